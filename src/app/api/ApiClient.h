@@ -1,0 +1,91 @@
+#pragma once
+// The one client of the service's HTTPS JSON API. Every JSON operation goes through _request,
+// which signs the request, adds the client headers, limits the wait for the answer's head and
+// turns error answers into ApiException. The operations themselves live in one source file per
+// group (ApiAuth.cpp, ...).
+
+#include "api/ApiException.h"
+#include "models/PublicUser.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace quillmar {
+
+class Auth;
+
+struct AuthOptions {
+    bool phone = false; // whether sign-in by phone number is offered
+};
+
+struct RequestOptions {
+    std::optional<QJsonValue> body;                 // sent as JSON when given
+    bool refreshToken = false;                      // ask the token source for a fresh token
+    bool signedIn = true;                           // send "Authorization: Bearer …"
+    std::optional<std::chrono::milliseconds> timeout; // wait for the answer's head; 15 s when none
+};
+
+class ApiClient {
+public:
+    // Yields the bearer token, or nullopt when nobody is signed in; `refresh` asks for a new one.
+    using TokenSource = std::function<QCoro::Task<std::optional<QString>>(bool refresh)>;
+
+    static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
+
+    // `http` is not owned; when null the client makes and owns a default one.
+    ApiClient(bool quiet, QNetworkAccessManager *http, TokenSource tokenSource);
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
+    bool quiet() const { return m_quiet; }
+    QNetworkAccessManager &http() const { return *m_http; }
+
+    // ---- process-wide ----------------------------------------------------------------------
+    // The authentication object of the signed-in account; start-up points it at Accounts::auth,
+    // so switching accounts switches the token without rebuilding the client.
+    static std::function<Auth &()> currentAuth;
+    // Called (never awaited) when the service answers "session_ended" / "password_needed".
+    static std::function<void()> onSessionEnded;
+    static std::function<void()> onPasswordNeeded;
+    // Wait before retry number `attempt` of an upload in pieces: 2^(attempt-1) s, 0 above 64.
+    static std::function<std::chrono::seconds(int attempt)> retryWait;
+    static std::chrono::seconds defaultRetryWait(int attempt);
+
+    // The token source of the start-up client: the signed-in user of currentAuth().
+    static QCoro::Task<std::optional<QString>> _firebaseToken(bool refresh);
+
+    // ---- pipeline --------------------------------------------------------------------------
+    QCoro::Task<QString> idToken(bool refresh = false);
+    // The decoded JSON of the answer; Null when the body is empty or not JSON.
+    QCoro::Task<QJsonValue> _request(QString method, QString path, RequestOptions options = {});
+    static QJsonValue _decode(const QByteArray &body);
+    static ApiException _apiError(int status, const QJsonValue &body);
+
+    // ---- session ---------------------------------------------------------------------------
+    QCoro::Task<Me> startSession();
+    QCoro::Task<Me> getMe();
+    QCoro::Task<AuthOptions> authOptions();
+
+    // ---- diagnostics -----------------------------------------------------------------------
+    // Posts the events to "/v1/debug/log", each with the app version "v" unless it has its own.
+    QCoro::Task<> sendDebugLog(QList<QJsonObject> events);
+
+private:
+    const bool m_quiet;
+    std::unique_ptr<QNetworkAccessManager> m_ownedHttp;
+    QNetworkAccessManager *m_http;
+    const TokenSource m_tokenSource;
+};
+
+} // namespace quillmar

@@ -1,0 +1,36 @@
+#include "config/AppConfig.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace quillmar {
+
+QString apiBase()
+{
+    QString base = qEnvironmentVariable("QUILLMAR_API_BASE");
+    if (base.isEmpty())
+        base = QStringLiteral(QUILLMAR_DEFAULT_API_BASE);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QString appSupportDir()
+{
+    QString dir = qEnvironmentVariable("QUILLMAR_HOME");
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+std::optional<QString> absoluteUrl(const std::optional<QString> &pathOrUrl)
+{
+    if (!pathOrUrl || pathOrUrl->isEmpty())
+        return std::nullopt;
+    if (pathOrUrl->startsWith(QLatin1String("http://")) || pathOrUrl->startsWith(QLatin1String("https://")))
+        return pathOrUrl;
+    return apiBase() + *pathOrUrl;
+}
+
+} // namespace quillmar

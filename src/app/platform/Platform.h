@@ -1,0 +1,15 @@
+#pragma once
+// Facts about the machine the client runs on.
+
+#include <QString>
+
+namespace quillmar {
+
+// True on the desktop. The phone paths run instead when QUILLMAR_PHONE_LAYOUT=1 is set
+// (the tests of those paths set it). Decided once, on first use.
+bool isDesktop();
+
+// COMPUTERNAME, else HOSTNAME, else empty; blanks at both ends removed.
+QString computerName();
+
+} // namespace quillmar

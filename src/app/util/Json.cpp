@@ -1,0 +1,223 @@
+#include "util/Json.h"
+
+#include <QCborValue>
+#include <QJsonDocument>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace quillmar::json {
+
+namespace {
+
+[[noreturn]] void fail(const char *key, const char *expected)
+{
+    throw TypeError(QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(expected)).toStdString());
+}
+
+QString typeName(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("a bool");
+    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("a text");
+    case QJsonValue::Array: return QStringLiteral("a list");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("absent");
+}
+
+} // namespace
+
+QJsonValue get(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
+}
+
+bool has(const QJsonObject &object, const char *key)
+{
+    return !get(object, key).isUndefined();
+}
+
+bool isInteger(const QJsonValue &value)
+{
+    // QJsonValue keeps integral numbers as 64-bit integers; QCborValue tells which one we hold.
+    return value.isDouble() && QCborValue::fromJsonValue(value).isInteger();
+}
+
+qint64 toInteger(const QJsonValue &value, const char *what)
+{
+    if (!isInteger(value))
+        throw TypeError(QStringLiteral("%1 is %2, not an integer").arg(QLatin1String(what), typeName(value)).toStdString());
+    return value.toInteger();
+}
+
+qint64 requireInt(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = get(object, key);
+    if (value.isUndefined())
+        fail(key, "present (an integer is required)");
+    return toInteger(value, key);
+}
+
+std::optional<qint64> optInt(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = get(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    return toInteger(value, key);
+}
+
+qint64 intOr(const QJsonObject &object, const char *key, qint64 fallback)
+{
+    return optInt(object, key).value_or(fallback);
+}
+
+qint64 truncatedOr(const QJsonObject &object, const char *key, qint64 fallback)
+{
+    const QJsonValue value = get(object, key);
+    if (value.isUndefined())
+        return fallback;
+    if (!value.isDouble())
+        fail(key, "a number");
+    if (isInteger(value))
+        return value.toInteger();
+    const double number = std::trunc(value.toDouble());
+    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+        fail(key, "a number in range");
+    return static_cast<qint64>(number);
+}
+
+std::optional<double> optNumber(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = get(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isDouble())
+        fail(key, "a number");
+    return value.toDouble();
+}
+
+double numberOr(const QJsonObject &object, const char *key, double fallback)
+{
+    return optNumber(object, key).value_or(fallback);
+}
+
+std::optional<QString> optString(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = get(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isString())
+        fail(key, "a text");
+    return value.toString();
+}
+
+QString requireString(const QJsonObject &object, const char *key)
+{
+    if (auto value = optString(object, key))
+        return *value;
+    fail(key, "present (a text is required)");
+}
+
+QString stringOr(const QJsonObject &object, const char *key, const QString &fallback)
+{
+    return optString(object, key).value_or(fallback);
+}
+
+std::optional<bool> optBool(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = get(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isBool())
+        fail(key, "a bool");
+    return value.toBool();
+}
+
+bool boolOr(const QJsonObject &object, const char *key, bool fallback)
+{
+    return optBool(object, key).value_or(fallback);
+}
+
+std::optional<QJsonObject> optObject(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = get(object, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isObject())
+        fail(key, "an object");
+    return value.toObject();
+}
+
+QJsonObject requireObject(const QJsonObject &object, const char *key)
+{
+    if (auto value = optObject(object, key))
+        return *value;
+    fail(key, "present (an object is required)");
+}
+
+QJsonArray arrayOr(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = get(object, key);
+    if (value.isUndefined())
+        return {};
+    if (!value.isArray())
+        fail(key, "a list");
+    return value.toArray();
+}
+
+QJsonObject asObject(const QJsonValue &value, const char *what)
+{
+    if (!value.isObject())
+        throw TypeError(QStringLiteral("%1 is %2, not an object").arg(QLatin1String(what), typeName(value)).toStdString());
+    return value.toObject();
+}
+
+QJsonArray asArray(const QJsonValue &value, const char *what)
+{
+    if (!value.isArray())
+        throw TypeError(QStringLiteral("%1 is %2, not a list").arg(QLatin1String(what), typeName(value)).toStdString());
+    return value.toArray();
+}
+
+QJsonValue orNull(const std::optional<QString> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue orNull(const std::optional<qint64> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue orNull(const std::optional<bool> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+std::optional<QJsonValue> parse(const QByteArray &utf8)
+{
+    // Strict UTF-8 first: QJsonDocument would replace a malformed sequence silently.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(utf8);
+    if (decoder.hasError())
+        return std::nullopt;
+    // QJsonDocument takes only an object or a list at the top; wrap the text in a list of one.
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + utf8 + "]", &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().first();
+}
+
+QByteArray serialize(const QJsonValue &value)
+{
+    QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return list.mid(1, list.size() - 2);
+}
+
+} // namespace quillmar::json

@@ -1,0 +1,66 @@
+#pragma once
+// Strict readers for the service's JSON.
+//
+// A key present with JSON null counts as absent. A required key that is absent, or any value of
+// another JSON type than expected, throws json::TypeError. TypeError is deliberately not an
+// ApiException: a malformed answer is a fault of the other side, and callers that only handle
+// service errors let it pass as an unexpected error.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace quillmar::json {
+
+class TypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The value under key, or Undefined when the key is absent or null.
+QJsonValue get(const QJsonObject &object, const char *key);
+bool has(const QJsonObject &object, const char *key);
+
+// A JSON number with no fraction, exactly (64-bit ids never pass through a double).
+bool isInteger(const QJsonValue &value);
+qint64 toInteger(const QJsonValue &value, const char *what);
+
+qint64 requireInt(const QJsonObject &object, const char *key);
+std::optional<qint64> optInt(const QJsonObject &object, const char *key);
+qint64 intOr(const QJsonObject &object, const char *key, qint64 fallback);
+// Any JSON number; a fraction is truncated toward zero.
+qint64 truncatedOr(const QJsonObject &object, const char *key, qint64 fallback);
+double numberOr(const QJsonObject &object, const char *key, double fallback);
+std::optional<double> optNumber(const QJsonObject &object, const char *key);
+
+QString requireString(const QJsonObject &object, const char *key);
+std::optional<QString> optString(const QJsonObject &object, const char *key);
+QString stringOr(const QJsonObject &object, const char *key, const QString &fallback = {});
+
+bool boolOr(const QJsonObject &object, const char *key, bool fallback);
+std::optional<bool> optBool(const QJsonObject &object, const char *key);
+
+QJsonObject requireObject(const QJsonObject &object, const char *key);
+std::optional<QJsonObject> optObject(const QJsonObject &object, const char *key);
+QJsonArray arrayOr(const QJsonObject &object, const char *key);
+
+// The value itself as an object or a list; anything else is a TypeError naming `what`.
+QJsonObject asObject(const QJsonValue &value, const char *what = "answer");
+QJsonArray asArray(const QJsonValue &value, const char *what = "answer");
+
+// Writers: an absent optional becomes JSON null.
+QJsonValue orNull(const std::optional<QString> &value);
+QJsonValue orNull(const std::optional<qint64> &value);
+QJsonValue orNull(const std::optional<bool> &value);
+
+// Parses any JSON text, scalars at the top level included. Malformed UTF-8 or a syntax error
+// gives nullopt.
+std::optional<QJsonValue> parse(const QByteArray &utf8);
+// Compact UTF-8 JSON text of any value.
+QByteArray serialize(const QJsonValue &value);
+
+} // namespace quillmar::json

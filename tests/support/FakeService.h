@@ -1,0 +1,108 @@
+#pragma once
+// The fake service: one HTTP/1.1 server on 127.0.0.1 (a random port) that also accepts the
+// WebSocket upgrade at "/v1/ws". Tests script the answers per method and path and read back
+// every request it received. It runs in the test's own event loop.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace quillmar::test {
+
+struct FakeRequest {
+    QByteArray method;
+    QString path;   // with its query, as sent
+    QList<std::pair<QByteArray, QByteArray>> headers; // in the order sent, names as sent
+    QByteArray body;                 // empty when the body was over 1 MB
+    qint64 bodyLength = 0;
+    QByteArray bodySha256;           // hex, of every body
+    bool bodyKept = true;
+
+    // The path without its query.
+    QString route() const;
+    std::optional<QByteArray> header(const QByteArray &name) const; // case-insensitive
+    // Lower-cased header names.
+    QList<QByteArray> headerNames() const;
+    QJsonValue json() const;
+};
+
+struct FakeReply {
+    int status = 200;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers; // "Content-Length" is added
+    std::chrono::milliseconds headDelay{0};          // wait before the head is sent
+    std::chrono::milliseconds chunkDelay{0};         // with chunkSize: a slow body
+    int chunkSize = 0;
+    bool dropBeforeHead = false;                     // close the connection without an answer
+    bool dropMidBody = false;                        // send the head and half the body, then close
+
+    static FakeReply json(const QJsonValue &value, int status = 200);
+    static FakeReply error(int status, const QString &code, const std::optional<QString> &detail = std::nullopt);
+    static FakeReply raw(int status, QByteArray body, QByteArray contentType = "text/plain");
+};
+
+class FakeService : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeReply(const FakeRequest &)>;
+
+    static constexpr qint64 kKeptBodyLimit = 1024 * 1024;
+
+    explicit FakeService(QObject *parent = nullptr);
+    ~FakeService() override;
+
+    quint16 port() const;
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+
+    // The standing answer of a method and route (path without query).
+    void on(const QByteArray &method, const QString &route, Handler handler);
+    void on(const QByteArray &method, const QString &route, FakeReply reply);
+    // One-shot answers, used in order before the standing one.
+    void once(const QByteArray &method, const QString &route, FakeReply reply);
+    // Unscripted routes answer 404 {"error": "not_found"}.
+
+    const QList<FakeRequest> &requests() const { return m_requests; }
+    QList<FakeRequest> requestsTo(const QString &route) const;
+    void clearRequests() { m_requests.clear(); }
+    // Processes events until `count` requests have arrived (or the limit passes).
+    bool waitForRequests(qsizetype count, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // WebSocket connections accepted at "/v1/ws", oldest first (closed ones stay listed).
+    const QList<QWebSocket *> &webSockets() const { return m_webSockets; }
+    QWebSocketServer &webSocketServer() const { return *m_wsServer; }
+
+Q_SIGNALS:
+    void requestReceived(const quillmar::test::FakeRequest &request);
+    void webSocketConnected(QWebSocket *socket);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadable(QTcpSocket *socket);
+    void serve(QTcpSocket *socket, FakeRequest request);
+    void writeReply(QTcpSocket *socket, FakeReply reply);
+
+    QTcpServer m_server;
+    QWebSocketServer *m_wsServer;
+    std::map<std::pair<QByteArray, QString>, Handler> m_handlers;
+    std::map<std::pair<QByteArray, QString>, std::deque<FakeReply>> m_once;
+    QHash<QTcpSocket *, Connection *> m_connections;
+    QList<FakeRequest> m_requests;
+    QList<QWebSocket *> m_webSockets;
+};
+
+} // namespace quillmar::test

@@ -1,0 +1,9 @@
+#pragma once
+#include <QtCore>
+#include <QtGui>
+#include <QtWidgets>
+#include <QtNetwork>
+#include <QtTest>
+#include <QCoro/QCoroTask>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
