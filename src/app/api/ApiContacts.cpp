@@ -1,0 +1,119 @@
+// The account's contact list, friend invites, and importing a chat exported from another
+// messenger.
+#include "api/ApiClient.h"
+
+#include "util/Json.h"
+
+namespace quillmar {
+
+namespace {
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+const QString kDelete = QStringLiteral("DELETE");
+
+QString contactPath(qint64 userId)
+{
+    return QStringLiteral("/v1/contacts/") + QString::number(userId);
+}
+
+QString importPath(qint64 chatId)
+{
+    return QStringLiteral("/v1/chats/%1/import").arg(chatId);
+}
+
+QList<SyncedContact> readContacts(const QJsonObject &answer)
+{
+    const QJsonValue list = json::get(answer, "contacts");
+    QList<SyncedContact> contacts;
+    for (const QJsonValue &entry : json::asArray(list, "\"contacts\""))
+        contacts.append(SyncedContact::fromJson(json::asObject(entry, "a contact")));
+    return contacts;
+}
+
+} // namespace
+
+QCoro::Task<QList<SyncedContact>> ApiClient::contacts()
+{
+    const QJsonValue answer = co_await _request(kGet, QStringLiteral("/v1/contacts"));
+    co_return readContacts(json::asObject(answer));
+}
+
+QCoro::Task<ContactsSync> ApiClient::syncContactsWithMatches(QJsonArray entries)
+{
+    const RequestOptions options{.body = QJsonObject{{QStringLiteral("contacts"), entries}, {QStringLiteral("full"), true}}};
+    const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/contacts/sync"), options);
+    const QJsonObject object = json::asObject(answer);
+    ContactsSync sync{.contacts = readContacts(object)};
+    const QJsonValue matched = object.value(QLatin1String("matched"));
+    if (matched.isArray()) {
+        QSet<QString> phones;
+        for (const QJsonValue &phone : matched.toArray()) {
+            if (phone.isString())
+                phones.insert(phone.toString());
+        }
+        sync.matched = phones;
+    }
+    co_return sync;
+}
+
+QCoro::Task<SyncedContact> ApiClient::saveContact(qint64 userId, std::optional<QString> name, bool sharePhone)
+{
+    QJsonObject body;
+    if (name)
+        body.insert(QStringLiteral("name"), *name);
+    body.insert(QStringLiteral("share_phone"), sharePhone);
+    const RequestOptions options{.body = body};
+    const QJsonValue answer = co_await _request(QStringLiteral("PUT"), contactPath(userId), options);
+    co_return SyncedContact::fromJson(json::asObject(answer));
+}
+
+QCoro::Task<> ApiClient::removeContact(qint64 userId)
+{
+    co_await _request(kDelete, contactPath(userId));
+}
+
+QCoro::Task<> ApiClient::removeAllContacts()
+{
+    co_await _request(kDelete, QStringLiteral("/v1/contacts"));
+}
+
+QCoro::Task<FriendInvites> ApiClient::friendInvites()
+{
+    const QJsonValue answer = co_await _request(kGet, QStringLiteral("/v1/friends/invites"));
+    co_return FriendInvites::fromJson(json::asObject(answer));
+}
+
+QCoro::Task<> ApiClient::markInvited(QString phone)
+{
+    const RequestOptions options{.body = QJsonObject{{QStringLiteral("phone"), phone}}};
+    co_await _request(kPost, QStringLiteral("/v1/friends/invited"), options);
+}
+
+QCoro::Task<std::optional<PublicUser>> ApiClient::cameFromFriend(QString inviteCode)
+{
+    const RequestOptions options{.body = QJsonObject{{QStringLiteral("code"), inviteCode}}};
+    const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/friends/came-from"), options);
+    const QJsonValue inviter = answer.toObject().value(QLatin1String("inviter"));
+    if (!inviter.isObject())
+        co_return std::nullopt;
+    co_return PublicUser::fromJson(inviter.toObject());
+}
+
+QCoro::Task<ImportCheck> ApiClient::canImportInto(qint64 chatId)
+{
+    const QJsonValue answer = co_await _request(kGet, importPath(chatId));
+    const QJsonObject object = json::asObject(answer);
+    co_return ImportCheck{.ok = object.value(QLatin1String("ok")) == QJsonValue(true),
+                          .reason = json::stringOr(object, "reason")};
+}
+
+QCoro::Task<qint64> ApiClient::importMessages(qint64 chatId, QJsonArray messages)
+{
+    const RequestOptions options{
+        .body = QJsonObject{{QStringLiteral("source"), QStringLiteral("whatsapp")}, {QStringLiteral("messages"), messages}}};
+    const QJsonValue answer = co_await _request(kPost, importPath(chatId), options);
+    co_return json::truncatedOr(json::asObject(answer), "added", 0);
+}
+
+} // namespace quillmar
