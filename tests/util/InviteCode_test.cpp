@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         InviteCase{"+ and code after a blank", QStringLiteral("my group is +") + kCode + QStringLiteral(" join!"),
                    kCode},
         InviteCase{"+ and code after a line break", QStringLiteral("group:\n+") + kCode, kCode},
+        InviteCase{"+ and code after a no-break space", QStringLiteral("group:\u00A0+") + kCode, kCode},
         InviteCase{"bare code", kCode, kCode},
         InviteCase{"bare code with blanks around", QStringLiteral("  \t") + kCode + QStringLiteral(" \n"), kCode},
         InviteCase{"minimum length", QStringLiteral("abcdefgh"), QStringLiteral("abcdefgh")},

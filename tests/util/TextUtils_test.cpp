@@ -34,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmojiCase{"three separated by blanks", "\U0001F44D \U0001F600  \U0001F389", 3},
         EmojiCase{"three adjacent", "\U0001F44D\U0001F600\U0001F389", 3},
         EmojiCase{"four", "\U0001F44D\U0001F600\U0001F389\U0001F525", 0},
+        EmojiCase{"separated by ideographic spaces", "\U0001F600\u3000\U0001F600", 2},
         EmojiCase{"surrounding white space and a line break", "  \U0001F600\n\U0001F600\t", 2},
         EmojiCase{"skin tone is part of its emoji", "\U0001F44D\U0001F3FD", 1},
         EmojiCase{"three with skin tones", "\U0001F44B\U0001F3FB\U0001F44D\U0001F3FF\U0001F64F\U0001F3FD", 3},
