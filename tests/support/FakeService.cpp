@@ -111,11 +111,7 @@ FakeService::FakeService(QObject *parent)
         qFatal("fake service: cannot listen on 127.0.0.1");
 }
 
-FakeService::~FakeService()
-{
-    for (Connection *connection : std::as_const(m_connections))
-        delete connection;
-}
+FakeService::~FakeService() = default;
 
 quint16 FakeService::port() const
 {
@@ -161,10 +157,10 @@ void FakeService::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
-        m_connections.insert(socket, new Connection);
+        m_connections.insert(socket, std::make_shared<Connection>());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            delete m_connections.take(socket);
+            m_connections.remove(socket);
             socket->deleteLater();
         });
     }
@@ -172,7 +168,8 @@ void FakeService::onNewConnection()
 
 void FakeService::onReadable(QTcpSocket *socket)
 {
-    Connection *c = m_connections.value(socket);
+    // Held here: answering may close the socket, which drops the connection from the table.
+    const std::shared_ptr<Connection> c = m_connections.value(socket);
     if (!c)
         return;
     if (!c->routed) {
@@ -186,7 +183,7 @@ void FakeService::onReadable(QTcpSocket *socket)
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() >= 2 && parts[0] == "GET" && QUrl(QString::fromLatin1(parts[1])).path() == QLatin1String("/v1/ws")) {
             disconnect(socket, nullptr, this, nullptr);
-            delete m_connections.take(socket);
+            m_connections.remove(socket);
             socket->setParent(nullptr);
             m_wsServer->handleConnection(socket);
             return;
@@ -320,7 +317,7 @@ void FakeService::writeReply(QTcpSocket *socket, FakeReply reply)
     }
 
     const auto finish = [this](QTcpSocket *s) {
-        if (Connection *c = m_connections.value(s)) {
+        if (const std::shared_ptr<Connection> c = m_connections.value(s)) {
             c->busy = false;
             if (!c->buffer.isEmpty() || s->bytesAvailable() > 0)
                 QTimer::singleShot(0, s, [this, s] { onReadable(s); });

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -100,7 +101,7 @@ private:
     QWebSocketServer *m_wsServer;
     std::map<std::pair<QByteArray, QString>, Handler> m_handlers;
     std::map<std::pair<QByteArray, QString>, std::deque<FakeReply>> m_once;
-    QHash<QTcpSocket *, Connection *> m_connections;
+    QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
     QList<FakeRequest> m_requests;
     QList<QWebSocket *> m_webSockets;
 };

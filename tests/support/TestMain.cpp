@@ -5,9 +5,18 @@
 
 #include <gtest/gtest.h>
 
+// NAME=value entries of the test folder's ENVIRONMENT file, ending with nullptr.
+extern const char *const quillmarTestEnvironment[];
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char *const *entry = quillmarTestEnvironment; *entry; ++entry) {
+        const QByteArray line(*entry);
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            qputenv(line.left(equals).constData(), line.mid(equals + 1));
+    }
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

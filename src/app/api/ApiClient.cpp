@@ -98,8 +98,9 @@ QCoro::Task<QJsonValue> ApiClient::_request(QString method, QString path, Reques
     if (options.signedIn && !options.refreshToken
         && (code == QLatin1String("invalid_token") || code == QLatin1String("email_not_verified"))) {
         // One silent retry with a freshly issued token; whatever happens then is final.
-        co_return co_await _request(std::move(method), std::move(path),
-                                    RequestOptions{.body = options.body, .refreshToken = true});
+        RequestOptions repeat;
+        repeat.body = options.body;
+        co_return co_await _request(std::move(method), std::move(path), repeat.withFreshToken());
     }
     if (code == QLatin1String("session_ended") && !m_quiet && onSessionEnded)
         onSessionEnded();
@@ -124,7 +125,7 @@ QCoro::Task<Me> ApiClient::getMe()
 QCoro::Task<AuthOptions> ApiClient::authOptions()
 {
     const QJsonValue answer = co_await _request(QStringLiteral("GET"), QStringLiteral("/v1/auth/options"),
-                                                {.signedIn = false});
+                                                RequestOptions().signedOut());
     const QJsonObject obj = json::asObject(answer);
     // Read for their types only: a malformed answer fails the call.
     json::optBool(obj, "email");
@@ -141,8 +142,9 @@ QCoro::Task<> ApiClient::sendDebugLog(QList<QJsonObject> events)
             event.insert(QStringLiteral("v"), ClientInfo::appVersion());
         list.append(event);
     }
-    const QJsonObject body{{QStringLiteral("events"), list}};
-    co_await _request(QStringLiteral("POST"), QStringLiteral("/v1/debug/log"), {.body = body});
+    QJsonObject body;
+    body.insert(QStringLiteral("events"), list);
+    co_await _request(QStringLiteral("POST"), QStringLiteral("/v1/debug/log"), RequestOptions().withBody(body));
 }
 
 } // namespace quillmar

@@ -45,11 +45,43 @@ struct AuthOptions {
     bool phone = false; // whether sign-in by phone number is offered
 };
 
-struct RequestOptions {
-    std::optional<QJsonValue> body;                 // sent as JSON when given
-    bool refreshToken = false;                      // ask the token source for a fresh token
-    bool signedIn = true;                           // send "Authorization: Bearer …"
+// How one request is made. Build it with the chained setters:
+//   _request("POST", path, RequestOptions().withBody(json).withTimeout(40s))
+// It is deliberately not an aggregate: g++ 12 destroys an aggregate temporary that holds a
+// non-trivial member twice when it appears inside a co_await expression.
+class RequestOptions {
+public:
+    RequestOptions() {}
+
+    std::optional<QJsonValue> body;                   // sent as JSON when given
+    bool refreshToken = false;                        // ask the token source for a fresh token
+    bool signedIn = true;                             // send "Authorization: Bearer …"
     std::optional<std::chrono::milliseconds> timeout; // wait for the answer's head; 15 s when none
+
+    RequestOptions withBody(QJsonValue value) const
+    {
+        RequestOptions next = *this;
+        next.body = std::move(value);
+        return next;
+    }
+    RequestOptions signedOut() const
+    {
+        RequestOptions next = *this;
+        next.signedIn = false;
+        return next;
+    }
+    RequestOptions withFreshToken() const
+    {
+        RequestOptions next = *this;
+        next.refreshToken = true;
+        return next;
+    }
+    RequestOptions withTimeout(std::chrono::milliseconds limit) const
+    {
+        RequestOptions next = *this;
+        next.timeout = limit;
+        return next;
+    }
 };
 
 class ApiClient {
@@ -85,7 +117,7 @@ public:
     // ---- pipeline --------------------------------------------------------------------------
     QCoro::Task<QString> idToken(bool refresh = false);
     // The decoded JSON of the answer; Null when the body is empty or not JSON.
-    QCoro::Task<QJsonValue> _request(QString method, QString path, RequestOptions options = {});
+    QCoro::Task<QJsonValue> _request(QString method, QString path, RequestOptions options = RequestOptions());
     static QJsonValue _decode(const QByteArray &body);
     static ApiException _apiError(int status, const QJsonValue &body);
 

@@ -12,12 +12,15 @@ namespace quillmar {
 
 namespace {
 
-// Connection, proxy and protocol failures: no usable answer arrived. Content and server error
-// codes come with an HTTP status and are answers.
+// Failures of the connection itself (refused, closed, timed out, aborted, TLS) and of the
+// protocol: no complete answer arrived. Qt reports HTTP error statuses as errors too (400 as
+// ProtocolInvalidOperationError, 407 as a proxy error, 4xx/5xx as content and server errors):
+// those are answers.
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
     const int code = error;
-    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+    return (code >= 1 && code <= 99) || error == QNetworkReply::ProtocolUnknownError
+        || error == QNetworkReply::ProtocolFailure;
 }
 
 struct ReplyDeleter {
