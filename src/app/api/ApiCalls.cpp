@@ -25,7 +25,8 @@ QString livePath(qint64 chatId)
 
 QCoro::Task<CallStart> ApiClient::placeCall(qint64 userId, bool video)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("user_id"), userId}, {QStringLiteral("video"), video}}};
+    const QJsonObject body{{QStringLiteral("user_id"), userId}, {QStringLiteral("video"), video}};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/calls"), options);
     co_return CallStart::fromJson(json::asObject(answer));
 }
@@ -44,7 +45,8 @@ QCoro::Task<CallInfo> ApiClient::callAction(qint64 callId, QString action)
 
 QCoro::Task<> ApiClient::callSignal(qint64 callId, QString kind, QJsonObject data)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("kind"), kind}, {QStringLiteral("data"), data}}};
+    const QJsonObject body{{QStringLiteral("kind"), kind}, {QStringLiteral("data"), data}};
+    const RequestOptions options = RequestOptions().withBody(body);
     co_await _request(kPost, callPath(callId) + QStringLiteral("/signal"), options);
 }
 
@@ -56,7 +58,7 @@ QCoro::Task<QJsonObject> ApiClient::callSignals(qint64 callId, qint64 after)
 
 QCoro::Task<> ApiClient::callReport(qint64 callId, QJsonObject report)
 {
-    const RequestOptions options{.body = report};
+    const RequestOptions options = RequestOptions().withBody(report);
     co_await _request(kPost, callPath(callId) + QStringLiteral("/report"), options);
 }
 
@@ -74,7 +76,8 @@ QCoro::Task<QList<CallInfo>> ApiClient::callHistory(std::optional<qint64> limit)
 
 QCoro::Task<LiveInfo> ApiClient::liveStart(qint64 chatId, QString title, bool video)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("video"), video}}};
+    const QJsonObject body{{QStringLiteral("title"), title}, {QStringLiteral("video"), video}};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(kPost, livePath(chatId), options);
     co_return LiveInfo::fromJson(json::asObject(answer));
 }

@@ -41,7 +41,8 @@ QCoro::Task<QList<SyncedContact>> ApiClient::contacts()
 
 QCoro::Task<ContactsSync> ApiClient::syncContactsWithMatches(QJsonArray entries)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("contacts"), entries}, {QStringLiteral("full"), true}}};
+    const QJsonObject body{{QStringLiteral("contacts"), entries}, {QStringLiteral("full"), true}};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/contacts/sync"), options);
     const QJsonObject object = json::asObject(answer);
     ContactsSync sync{.contacts = readContacts(object)};
@@ -63,7 +64,7 @@ QCoro::Task<SyncedContact> ApiClient::saveContact(qint64 userId, std::optional<Q
     if (name)
         body.insert(QStringLiteral("name"), *name);
     body.insert(QStringLiteral("share_phone"), sharePhone);
-    const RequestOptions options{.body = body};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(QStringLiteral("PUT"), contactPath(userId), options);
     co_return SyncedContact::fromJson(json::asObject(answer));
 }
@@ -86,13 +87,14 @@ QCoro::Task<FriendInvites> ApiClient::friendInvites()
 
 QCoro::Task<> ApiClient::markInvited(QString phone)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("phone"), phone}}};
+    const RequestOptions options = RequestOptions().withBody(QJsonObject{{QStringLiteral("phone"), phone}});
     co_await _request(kPost, QStringLiteral("/v1/friends/invited"), options);
 }
 
 QCoro::Task<std::optional<PublicUser>> ApiClient::cameFromFriend(QString inviteCode)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("code"), inviteCode}}};
+    const QJsonObject body{{QStringLiteral("code"), inviteCode}};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/friends/came-from"), options);
     const QJsonValue inviter = answer.toObject().value(QLatin1String("inviter"));
     if (!inviter.isObject())
@@ -110,8 +112,9 @@ QCoro::Task<ImportCheck> ApiClient::canImportInto(qint64 chatId)
 
 QCoro::Task<qint64> ApiClient::importMessages(qint64 chatId, QJsonArray messages)
 {
-    const RequestOptions options{
-        .body = QJsonObject{{QStringLiteral("source"), QStringLiteral("whatsapp")}, {QStringLiteral("messages"), messages}}};
+    const QJsonObject body{{QStringLiteral("source"), QStringLiteral("whatsapp")},
+                            {QStringLiteral("messages"), messages}};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(kPost, importPath(chatId), options);
     co_return json::truncatedOr(json::asObject(answer), "added", 0);
 }

@@ -29,18 +29,16 @@ QString withBuild(QString path, qint64 build)
 
 QCoro::Task<DesktopQr> ApiClient::desktopQrStart(QString deviceName)
 {
-    const RequestOptions options{
-        .body = QJsonObject{{QStringLiteral("device"), deviceName}, {QStringLiteral("platform"), kDesktopPlatform}},
-        .signedIn = false};
+    const QJsonObject body{{QStringLiteral("device"), deviceName}, {QStringLiteral("platform"), kDesktopPlatform}};
+    const RequestOptions options = RequestOptions().withBody(body).signedOut();
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/desktop/qr"), options);
     co_return DesktopQr::fromJson(json::asObject(answer));
 }
 
 QCoro::Task<DesktopLogin> ApiClient::desktopQrWait(QString secret)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("secret"), secret}},
-                                 .signedIn = false,
-                                 .timeout = desktopQrWaitLimit};
+    const QJsonObject body{{QStringLiteral("secret"), secret}};
+    const RequestOptions options = RequestOptions().withBody(body).signedOut().withTimeout(desktopQrWaitLimit);
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/desktop/qr/wait"), options);
     co_return DesktopLogin::fromJson(json::asObject(answer));
 }
@@ -60,19 +58,18 @@ QCoro::Task<> ApiClient::approveDesktopQr(QString qrToken)
 
 QCoro::Task<QString> ApiClient::desktopCodeSend(QString phoneOrEmail, QString deviceName)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("phone"), phoneOrEmail},
-                                                     {QStringLiteral("device"), deviceName},
-                                                     {QStringLiteral("platform"), kDesktopPlatform}},
-                                 .signedIn = false};
+    const QJsonObject body{{QStringLiteral("phone"), phoneOrEmail},
+                            {QStringLiteral("device"), deviceName},
+                            {QStringLiteral("platform"), kDesktopPlatform}};
+    const RequestOptions options = RequestOptions().withBody(body).signedOut();
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/desktop/code"), options);
     co_return json::requireString(json::asObject(answer), "request_id");
 }
 
 QCoro::Task<DesktopLogin> ApiClient::desktopCodeSignIn(QString requestId, QString code)
 {
-    const RequestOptions options{
-        .body = QJsonObject{{QStringLiteral("request_id"), requestId}, {QStringLiteral("code"), code}},
-        .signedIn = false};
+    const QJsonObject body{{QStringLiteral("request_id"), requestId}, {QStringLiteral("code"), code}};
+    const RequestOptions options = RequestOptions().withBody(body).signedOut();
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/desktop/code/sign_in"), options);
     // A sign-in by code that answers without a state went through; the answer's own state wins.
     QJsonObject login{{QStringLiteral("state"), QStringLiteral("done")}};
@@ -109,14 +106,16 @@ QCoro::Task<qint64> ApiClient::endOtherSessions()
 
 QCoro::Task<> ApiClient::registerDevice(QString pushToken)
 {
-    const RequestOptions options{
-        .body = QJsonObject{{QStringLiteral("token"), pushToken}, {QStringLiteral("platform"), QStringLiteral("android")}}};
+    const QJsonObject body{{QStringLiteral("token"), pushToken},
+                            {QStringLiteral("platform"), QStringLiteral("android")}};
+    const RequestOptions options = RequestOptions().withBody(body);
     co_await _request(kPost, QStringLiteral("/v1/devices"), options);
 }
 
 QCoro::Task<> ApiClient::removeDevice(QString pushToken)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("token"), pushToken}}};
+    const QJsonObject body{{QStringLiteral("token"), pushToken}};
+    const RequestOptions options = RequestOptions().withBody(body);
     co_await _request(kPost, QStringLiteral("/v1/devices/remove"), options);
 }
 

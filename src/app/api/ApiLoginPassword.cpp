@@ -33,19 +33,21 @@ QCoro::Task<LoginPasswordState> ApiClient::setLoginPassword(QString password, QS
     QJsonObject body{{QStringLiteral("password"), password}, {QStringLiteral("hint"), hint}};
     if (current)
         body.insert(QStringLiteral("current"), *current);
-    const RequestOptions options{.body = body};
+    const RequestOptions options = RequestOptions().withBody(body);
     co_return readState(co_await _request(QStringLiteral("PUT"), QStringLiteral("/v1/auth/password"), options));
 }
 
 QCoro::Task<LoginPasswordState> ApiClient::unlockLoginPassword(QString password)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("password"), password}}};
+    const QJsonObject body{{QStringLiteral("password"), password}};
+    const RequestOptions options = RequestOptions().withBody(body);
     co_return readState(co_await _request(kPost, QStringLiteral("/v1/auth/password/unlock"), options));
 }
 
 QCoro::Task<LoginPasswordState> ApiClient::turnOffLoginPassword(QString currentPassword)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("current"), currentPassword}}};
+    const QJsonObject body{{QStringLiteral("current"), currentPassword}};
+    const RequestOptions options = RequestOptions().withBody(body);
     co_return readState(co_await _request(kPost, QStringLiteral("/v1/auth/password/off"), options));
 }
 
@@ -66,13 +68,14 @@ QCoro::Task<QString> ApiClient::forgotLoginPasswordByEmail()
 
 QCoro::Task<LoginPasswordState> ApiClient::forgotLoginPasswordConfirm(QString code)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("code"), code}}};
+    const RequestOptions options = RequestOptions().withBody(QJsonObject{{QStringLiteral("code"), code}});
     co_return readState(co_await _request(kPost, QStringLiteral("/v1/auth/password/forgot/email/confirm"), options));
 }
 
 QCoro::Task<LoginPasswordState> ApiClient::resetLoginPassword(QString password, QString hint)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("password"), password}, {QStringLiteral("hint"), hint}}};
+    const QJsonObject body{{QStringLiteral("password"), password}, {QStringLiteral("hint"), hint}};
+    const RequestOptions options = RequestOptions().withBody(body);
     co_return readState(co_await _request(kPost, QStringLiteral("/v1/auth/password/reset"), options));
 }
 

@@ -40,28 +40,28 @@ QCoro::Task<CodeSent> ApiClient::phoneStart(QString phone, QString channel, bool
         body.insert(QStringLiteral("device_key"), ClientInfo::deviceKey());
     if (!ClientInfo::deviceName().isEmpty())
         body.insert(QStringLiteral("device"), ClientInfo::deviceName());
-    const RequestOptions options{.body = body, .signedIn = false};
+    const RequestOptions options = RequestOptions().withBody(body).signedOut();
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/auth/phone/start"), options);
     co_return CodeSent::fromJson(json::asObject(answer));
 }
 
 QCoro::Task<PhoneLogin> ApiClient::phoneVerify(QString requestId, QString code)
 {
-    const RequestOptions options{.body = verifyBody(requestId, code), .signedIn = false};
+    const RequestOptions options = RequestOptions().withBody(verifyBody(requestId, code)).signedOut();
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/auth/phone/verify"), options);
     co_return PhoneLogin::fromJson(json::asObject(answer));
 }
 
 QCoro::Task<CodeSent> ApiClient::addPhoneStart(QString phone, QString channel)
 {
-    const RequestOptions options{.body = phoneBody(phone, channel)};
+    const RequestOptions options = RequestOptions().withBody(phoneBody(phone, channel));
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/me/phone/start"), options);
     co_return CodeSent::fromJson(json::asObject(answer));
 }
 
 QCoro::Task<Me> ApiClient::addPhoneVerify(QString requestId, QString code)
 {
-    const RequestOptions options{.body = verifyBody(requestId, code)};
+    const RequestOptions options = RequestOptions().withBody(verifyBody(requestId, code));
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/me/phone/verify"), options);
     co_return Me::fromJson(json::asObject(answer));
 }
@@ -74,27 +74,28 @@ QCoro::Task<QString> ApiClient::emailCode()
 
 QCoro::Task<> ApiClient::emailVerify(QString code)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("code"), code}}};
+    const RequestOptions options = RequestOptions().withBody(QJsonObject{{QStringLiteral("code"), code}});
     co_await _request(kPost, QStringLiteral("/v1/auth/email/verify"), options);
 }
 
 QCoro::Task<QString> ApiClient::emailNewStart(QString email)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("email"), email}}};
+    const RequestOptions options = RequestOptions().withBody(QJsonObject{{QStringLiteral("email"), email}});
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/auth/email/new/start"), options);
     co_return sentTo(answer);
 }
 
 QCoro::Task<Me> ApiClient::emailNewVerify(QString code)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("code"), code}}};
+    const RequestOptions options = RequestOptions().withBody(QJsonObject{{QStringLiteral("code"), code}});
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/auth/email/new/verify"), options);
     co_return Me::fromJson(json::asObject(answer));
 }
 
 QCoro::Task<Me> ApiClient::emailFromGoogle(QString googleIdToken)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("id_token"), googleIdToken}}};
+    const QJsonObject body{{QStringLiteral("id_token"), googleIdToken}};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/auth/email/google"), options);
     co_return Me::fromJson(json::asObject(answer));
 }

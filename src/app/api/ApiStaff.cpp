@@ -36,7 +36,8 @@ QCoro::Task<QList<AdminReport>> ApiClient::adminReports(QString status)
 
 QCoro::Task<AdminReport> ApiClient::resolveReport(qint64 reportId, QString action, QString note)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("action"), action}, {QStringLiteral("note"), note}}};
+    const QJsonObject body{{QStringLiteral("action"), action}, {QStringLiteral("note"), note}};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QString path = QStringLiteral("/v1/admin/reports/%1/resolve").arg(reportId);
     co_return AdminReport::fromJson(json::asObject(co_await _request(kPost, path, options)));
 }
@@ -49,7 +50,7 @@ QCoro::Task<QList<AdminUser>> ApiClient::adminFindUsers(QString query)
 
 QCoro::Task<> ApiClient::adminBan(qint64 userId, bool banned)
 {
-    const RequestOptions options{.body = QJsonObject{{QStringLiteral("banned"), banned}}};
+    const RequestOptions options = RequestOptions().withBody(QJsonObject{{QStringLiteral("banned"), banned}});
     co_await _request(kPost, QStringLiteral("/v1/admin/users/%1/ban").arg(userId), options);
 }
 

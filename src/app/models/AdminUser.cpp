@@ -11,7 +11,8 @@ bool requireBool(const QJsonObject &json, const char *key)
 {
     if (auto value = json::optBool(json, key))
         return *value;
-    throw json::TypeError(QStringLiteral("\"%1\" is not present (a bool is required)").arg(QLatin1String(key)).toStdString());
+    throw json::TypeError(
+        QStringLiteral("\"%1\" is not present (a bool is required)").arg(QLatin1String(key)).toStdString());
 }
 
 } // namespace
