@@ -15,20 +15,19 @@
 
 #include <functional>
 #include <optional>
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QJsonValue &value, std::ostream *out)
-{
-    *out << QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
-}
-QT_END_NAMESPACE
+#include <string>
 
 namespace quillmar::test {
+
+// Readable forms for failure messages (gtest would print Qt values byte by byte).
+inline std::string text(const QString &value)
+{
+    return value.toStdString();
+}
+inline std::string text(const QJsonValue &value)
+{
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+}
 
 struct OperationCase {
     const char *name;
@@ -59,9 +58,9 @@ protected:
         ASSERT_EQ(service.requests().size(), 1);
         const FakeRequest &request = service.requests().first();
         EXPECT_EQ(request.method, c.method);
-        EXPECT_EQ(request.path, c.path);
+        EXPECT_EQ(text(request.path), text(c.path));
         if (c.body)
-            EXPECT_EQ(request.json(), *c.body);
+            EXPECT_EQ(text(request.json()), text(*c.body));
         else
             EXPECT_TRUE(request.body.isEmpty()) << request.body.toStdString();
         EXPECT_EQ(request.header("Authorization"),

@@ -124,7 +124,7 @@ TEST_F(SignInOps, RefusalReachesTheCallerAsApiException)
 {
     service.on("POST", "/v1/auth/phone/start", FakeReply::error(400, "invalid_phone", "Bad number"));
     const ApiException error = refusal(api.phoneStart("123", "", true));
-    EXPECT_EQ(error.status, 400) << error.what() << service.requests().size();
+    EXPECT_EQ(error.status, 400);
     EXPECT_EQ(error.code, "invalid_phone");
     EXPECT_EQ(error.detail, "Bad number");
 }
