@@ -25,7 +25,9 @@ TEST_F(DeviceOps, EveryOperationSendsWhatTheServiceExpects)
         {"desktopQrStart",
          [](ApiClient &api) -> QCoro::Task<> {
              const DesktopQr qr = co_await api.desktopQrStart("DESK-1");
-             EXPECT_EQ(qr, (DesktopQr{.expiresIn = 59, .qr = "quillmar-login://abc", .secret = "s3"}));
+             EXPECT_EQ(qr.expiresIn, 59);
+             EXPECT_EQ(qr.qr, QStringLiteral("quillmar-login://abc"));
+             EXPECT_EQ(qr.secret, QStringLiteral("s3"));
          },
          "POST", "/v1/desktop/qr", QJsonObject{{"device", "DESK-1"}, {"platform", "Windows"}},
          answer(QJsonObject{{"qr", "quillmar-login://abc"}, {"secret", "s3"}, {"expires_in", 59.9}}), false},
@@ -39,7 +41,10 @@ TEST_F(DeviceOps, EveryOperationSendsWhatTheServiceExpects)
         {"desktopQrInfo",
          [](ApiClient &api) -> QCoro::Task<> {
              const DesktopAsking asking = co_await api.desktopQrInfo("Ab-9_xyzAb-9_xyz");
-             EXPECT_EQ(asking, (DesktopAsking{.device = "A computer", .platform = "Windows", .ip = "10.0.0.1"}));
+             EXPECT_EQ(asking.device, QStringLiteral("A computer"));
+             EXPECT_EQ(asking.platform, QStringLiteral("Windows"));
+             EXPECT_EQ(asking.ip, QStringLiteral("10.0.0.1"));
+             EXPECT_FALSE(asking.country);
          },
          "GET", "/v1/desktop/qr/Ab-9_xyzAb-9_xyz", std::nullopt,
          answer(QJsonObject{{"platform", "Windows"}, {"ip", "10.0.0.1"}})},

@@ -45,7 +45,8 @@ QCoro::Task<ContactsSync> ApiClient::syncContactsWithMatches(QJsonArray entries)
     const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/contacts/sync"), options);
     const QJsonObject object = json::asObject(answer);
-    ContactsSync sync{.contacts = readContacts(object)};
+    ContactsSync sync;
+    sync.contacts = readContacts(object);
     const QJsonValue matched = object.value(QLatin1String("matched"));
     if (matched.isArray()) {
         QSet<QString> phones;
@@ -106,8 +107,10 @@ QCoro::Task<ImportCheck> ApiClient::canImportInto(qint64 chatId)
 {
     const QJsonValue answer = co_await _request(kGet, importPath(chatId));
     const QJsonObject object = json::asObject(answer);
-    co_return ImportCheck{.ok = object.value(QLatin1String("ok")) == QJsonValue(true),
-                          .reason = json::stringOr(object, "reason")};
+    ImportCheck check;
+    check.ok = object.value(QLatin1String("ok")) == QJsonValue(true);
+    check.reason = json::stringOr(object, "reason");
+    co_return check;
 }
 
 QCoro::Task<qint64> ApiClient::importMessages(qint64 chatId, QJsonArray messages)
