@@ -130,7 +130,7 @@ public:
     // Posts the events to "/v1/debug/log", each with the app version "v" unless it has its own.
     QCoro::Task<> sendDebugLog(QList<QJsonObject> events);
 
-    // ---- sign-in and credentials -----------------------------------------------------------
+    // ---- sign-in and credentials (ApiSignIn.cpp) -------------------------------------------
     // A phone sign-in code, signed out. "channel" is written only when not empty, "in_app" only
     // when set; the device key and name only when the client identity has them.
     QCoro::Task<CodeSent> phoneStart(QString phone, QString channel, bool inApp);
@@ -147,7 +147,7 @@ public:
     QCoro::Task<Me> emailFromGoogle(QString googleIdToken);
     QCoro::Task<Me> removeEmail();
 
-    // ---- login password --------------------------------------------------------------------
+    // ---- login password (ApiLoginPassword.cpp) ---------------------------------------------
     QCoro::Task<LoginPasswordState> loginPasswordState();
     // Without `current` turns the password on; with the old password changes it.
     QCoro::Task<LoginPasswordState> setLoginPassword(QString password, QString hint,
@@ -165,7 +165,7 @@ public:
     // E-mails a code that proves ownership in place of the password; the address that got it.
     QCoro::Task<QString> ownerCode();
 
-    // ---- desktop linking and devices -------------------------------------------------------
+    // ---- desktop linking and devices (ApiDevices.cpp) --------------------------------------
     // The service holds a QR wait open until the sign-in's state changes; 40 s by default.
     static std::chrono::milliseconds desktopQrWaitLimit;
     static constexpr std::chrono::milliseconds kDesktopQrWaitLimit{40000};
@@ -193,7 +193,7 @@ public:
     QCoro::Task<QJsonObject> appHome();
     QCoro::Task<qint64> unreadTotal();
 
-    // ---- calls and lives -------------------------------------------------------------------
+    // ---- calls and lives (ApiCalls.cpp) ----------------------------------------------------
     QCoro::Task<CallStart> placeCall(qint64 userId, bool video);
     QCoro::Task<CallStart> getCall(qint64 callId);
     // "ringing", "accept", "decline", "hangup", "failed", "ping"; the call's new state.
@@ -207,7 +207,7 @@ public:
     QCoro::Task<LiveInfo> liveState(qint64 chatId);
     QCoro::Task<> liveEnd(qint64 chatId);
 
-    // ---- contacts, friend invites and chat import ------------------------------------------
+    // ---- contacts, friend invites and chat import (ApiContacts.cpp) ------------------------
     QCoro::Task<QList<SyncedContact>> contacts();
     // `entries`: objects with "name" and "phones", sent unchanged as a full sync.
     QCoro::Task<ContactsSync> syncContactsWithMatches(QJsonArray entries);
@@ -222,7 +222,7 @@ public:
     // Messages built by the chat importer, sent unchanged; how many the service took in.
     QCoro::Task<qint64> importMessages(qint64 chatId, QJsonArray messages);
 
-    // ---- staff console ---------------------------------------------------------------------
+    // ---- staff console (ApiStaff.cpp) ------------------------------------------------------
     QCoro::Task<AdminStats> adminStats();
     // "open" or "resolved".
     QCoro::Task<QList<AdminReport>> adminReports(QString status);

@@ -97,7 +97,7 @@ QCoro::Task<std::optional<PublicUser>> ApiClient::cameFromFriend(QString inviteC
     const QJsonObject body{{QStringLiteral("code"), inviteCode}};
     const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(kPost, QStringLiteral("/v1/friends/came-from"), options);
-    const QJsonValue inviter = answer.toObject().value(QLatin1String("inviter"));
+    const QJsonValue inviter = json::asObject(answer).value(QLatin1String("inviter"));
     if (!inviter.isObject())
         co_return std::nullopt;
     co_return PublicUser::fromJson(inviter.toObject());
