@@ -95,10 +95,23 @@ RealtimeSettings fastSettings()
     return s;
 }
 
+// Every line Qt or the app logged during a test.
+QStringList loggedLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    loggedLines.append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 class Realtime : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        loggedLines.clear();
+        previousHandler = qInstallMessageHandler(captureLog);
         qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
         clock.start();
         tokens->clock = &clock;
@@ -109,6 +122,14 @@ protected:
             QObject::connect(socket, &QWebSocket::disconnected, &service,
                              [this, index] { closedAt[index] = clock.elapsed(); });
         });
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        qInstallMessageHandler(previousHandler);
+        for (const QString &line : std::as_const(loggedLines))
+            EXPECT_FALSE(line.contains(QLatin1String("secret-"))) << "a token was logged: " << line.toStdString();
     }
 
     RealtimeClient &makeClient(RealtimeSettings settings = fastSettings())
