@@ -575,31 +575,37 @@ TEST_F(Realtime, DisconnectSilencesTheSocketInUse)
     EXPECT_EQ(service.webSocketMessages(old).size(), 1) << "the old socket got only its auth frame";
 }
 
-TEST_F(Realtime, RetryNowOpensAtOnceUnlessOnline)
+TEST_F(Realtime, RetryNowOpensAtOnceAndRestartsTheBackoffUnlessOnline)
 {
     RealtimeSettings settings = fastSettings();
     settings.backoff.fill(3s);
+    settings.backoff[0] = 100ms;
     RealtimeClient &rt = makeClient(settings);
+    // Sockets 0 to 2 are cut off before "ready"; 3 gets it.
     onAuth([](qsizetype index, QWebSocket *socket) {
-        if (index == 0)
+        if (index < 3)
             socket->abort();
         else
             socket->sendTextMessage(kReady);
     });
     rt.connect();
-    ASSERT_TRUE(waitUntil([&] { return !closedAt.isEmpty() && closedAt[0] >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return closedAt.size() == 2 && closedAt[1] >= 0; }));
     idle(100ms); // the client has noticed and waits three seconds
-    EXPECT_EQ(service.webSockets().size(), 1);
+    EXPECT_EQ(service.webSockets().size(), 2);
 
     rt.retryNow();
-    ASSERT_TRUE(waitForSockets(2, 1s));
-    EXPECT_LT(acceptedAt[1] - closedAt[0], 100 + kSlackMs);
+    ASSERT_TRUE(waitForSockets(3, 1s));
+    EXPECT_LT(acceptedAt[2] - closedAt[1], 100 + kSlackMs);
+    ASSERT_TRUE(waitForSockets(4, 1s));
+    const qint64 gap = acceptedAt[3] - closedAt[2];
+    EXPECT_GE(gap, 100 - 5) << "the back-off starts again at its first step";
+    EXPECT_LT(gap, 100 + kSlackMs);
     ASSERT_TRUE(waitForStatus(online));
 
     rt.retryNow();
     idle(200ms);
-    EXPECT_EQ(service.webSockets().size(), 2);
-    EXPECT_EQ(closedAt[1], -1);
+    EXPECT_EQ(service.webSockets().size(), 4);
+    EXPECT_EQ(closedAt[3], -1);
     EXPECT_EQ(rt.status(), online);
 }
 
