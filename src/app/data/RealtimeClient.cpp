@@ -339,7 +339,8 @@ void RealtimeClient::dropQuietly(QWebSocket *socket)
     QObject::disconnect(socket, nullptr, this, nullptr);
     socket->setParent(nullptr);
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        socket->abort();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->abort();
         socket->deleteLater();
         return;
     }
