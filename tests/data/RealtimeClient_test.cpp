@@ -362,6 +362,7 @@ TEST_F(Realtime, CloseCodesAndErrorFramesSteerTheNextAttempt)
         {"normal close", 1000, nullptr, false, 100, -1},
         {"4401 token expired", 4401, nullptr, true, 100, -1},
         {"1012 service restart", 1012, nullptr, false, 500, 400},
+        {"1002 protocol error", 1002, nullptr, false, 100, -1},
         {"invalid_token error", 1000, R"({"type":"error","error":"invalid_token"})", true, 100, -1},
         {"email_not_verified error", 1000, R"({"type":"error","error":"email_not_verified"})", true, 100, -1},
         {"other error", 1000, R"({"type":"error","error":"rate_limited"})", false, 100, -1},
