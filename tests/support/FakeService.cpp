@@ -104,6 +104,11 @@ FakeService::FakeService(QObject *parent)
         while (QWebSocket *socket = m_wsServer->nextPendingConnection()) {
             socket->setParent(this);
             m_webSockets.append(socket);
+            m_webSocketMessages.insert(socket, {});
+            connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &message) {
+                m_webSocketMessages[socket].append(message);
+                Q_EMIT webSocketMessage(socket, message);
+            });
             Q_EMIT webSocketConnected(socket);
         }
     });
@@ -181,7 +186,7 @@ void FakeService::onReadable(QTcpSocket *socket)
         c->routed = true;
         const QByteArray line = start.left(lineEnd);
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() >= 2 && parts[0] == "GET" && QUrl(QString::fromLatin1(parts[1])).path() == QLatin1String("/v1/ws")) {
+        if (m_upgradeWebSockets && parts.size() >= 2 && parts[0] == "GET" && QUrl(QString::fromLatin1(parts[1])).path() == QLatin1String("/v1/ws")) {
             disconnect(socket, nullptr, this, nullptr);
             m_connections.remove(socket);
             socket->setParent(nullptr);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <chrono>
@@ -85,10 +86,17 @@ public:
     // WebSocket connections accepted at "/v1/ws", oldest first (closed ones stay listed).
     const QList<QWebSocket *> &webSockets() const { return m_webSockets; }
     QWebSocketServer &webSocketServer() const { return *m_wsServer; }
+    // Every text message a socket of webSockets() received, in order (recorded from the moment
+    // it was accepted, so nothing is missed before a test connects to it).
+    QStringList webSocketMessages(const QWebSocket *socket) const { return m_webSocketMessages.value(socket); }
+    // With false, "/v1/ws" is no longer upgraded: it is answered like any other route (a scripted
+    // on/once reply for GET "/v1/ws", otherwise 404). True again restores the upgrade.
+    void setWebSocketUpgrade(bool upgrade) { m_upgradeWebSockets = upgrade; }
 
 Q_SIGNALS:
     void requestReceived(const quillmar::test::FakeRequest &request);
     void webSocketConnected(QWebSocket *socket);
+    void webSocketMessage(QWebSocket *socket, const QString &message);
 
 private:
     struct Connection;
@@ -104,6 +112,8 @@ private:
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
     QList<FakeRequest> m_requests;
     QList<QWebSocket *> m_webSockets;
+    QHash<const QWebSocket *, QStringList> m_webSocketMessages;
+    bool m_upgradeWebSockets = true;
 };
 
 } // namespace quillmar::test
