@@ -5,8 +5,25 @@
 // group (ApiAuth.cpp, ...).
 
 #include "api/ApiException.h"
+#include "models/AdminReport.h"
+#include "models/AdminStats.h"
+#include "models/AdminUser.h"
+#include "models/CallInfo.h"
+#include "models/CodeSent.h"
+#include "models/ContactsSync.h"
+#include "models/DesktopAsking.h"
+#include "models/DesktopLogin.h"
+#include "models/DesktopQr.h"
+#include "models/DeviceSession.h"
+#include "models/FriendInvites.h"
+#include "models/ImportCheck.h"
+#include "models/LiveInfo.h"
+#include "models/LoginPasswordState.h"
+#include "models/PhoneLogin.h"
 #include "models/PublicUser.h"
+#include "models/SyncedContact.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -112,6 +129,106 @@ public:
     // ---- diagnostics -----------------------------------------------------------------------
     // Posts the events to "/v1/debug/log", each with the app version "v" unless it has its own.
     QCoro::Task<> sendDebugLog(QList<QJsonObject> events);
+
+    // ---- sign-in and credentials (ApiSignIn.cpp) -------------------------------------------
+    // A phone sign-in code, signed out. "channel" is written only when not empty, "in_app" only
+    // when set; the device key and name only when the client identity has them.
+    QCoro::Task<CodeSent> phoneStart(QString phone, QString channel, bool inApp);
+    QCoro::Task<PhoneLogin> phoneVerify(QString requestId, QString code);
+    // Adding a phone number to the signed-in account: no in-app flag, no device keys.
+    QCoro::Task<CodeSent> addPhoneStart(QString phone, QString channel);
+    QCoro::Task<Me> addPhoneVerify(QString requestId, QString code);
+    // A code to the account's current e-mail address; the address as the service shows it.
+    QCoro::Task<QString> emailCode();
+    QCoro::Task<> emailVerify(QString code);
+    // A code to a new address; the address as the service shows it.
+    QCoro::Task<QString> emailNewStart(QString email);
+    QCoro::Task<Me> emailNewVerify(QString code);
+    QCoro::Task<Me> emailFromGoogle(QString googleIdToken);
+    QCoro::Task<Me> removeEmail();
+
+    // ---- login password (ApiLoginPassword.cpp) ---------------------------------------------
+    QCoro::Task<LoginPasswordState> loginPasswordState();
+    // Without `current` turns the password on; with the old password changes it.
+    QCoro::Task<LoginPasswordState> setLoginPassword(QString password, QString hint,
+                                                     std::optional<QString> current = std::nullopt);
+    QCoro::Task<LoginPasswordState> unlockLoginPassword(QString password);
+    QCoro::Task<LoginPasswordState> turnOffLoginPassword(QString currentPassword);
+    // Starts the 7-day wait, or removes the password once it has run out.
+    QCoro::Task<LoginPasswordState> forgotLoginPassword();
+    QCoro::Task<LoginPasswordState> keepLoginPassword();
+    // E-mails a recovery code; the address that got it.
+    QCoro::Task<QString> forgotLoginPasswordByEmail();
+    QCoro::Task<LoginPasswordState> forgotLoginPasswordConfirm(QString code);
+    QCoro::Task<LoginPasswordState> resetLoginPassword(QString password, QString hint);
+    QCoro::Task<LoginPasswordState> resetLoginPasswordOff();
+    // E-mails a code that proves ownership in place of the password; the address that got it.
+    QCoro::Task<QString> ownerCode();
+
+    // ---- desktop linking and devices (ApiDevices.cpp) --------------------------------------
+    // The service holds a QR wait open until the sign-in's state changes; 40 s by default.
+    static std::chrono::milliseconds desktopQrWaitLimit;
+    static constexpr std::chrono::milliseconds kDesktopQrWaitLimit{40000};
+
+    QCoro::Task<DesktopQr> desktopQrStart(QString deviceName);
+    QCoro::Task<DesktopLogin> desktopQrWait(QString secret);
+    // On the phone that scanned a desktop's code: who asks, and the approval.
+    QCoro::Task<DesktopAsking> desktopQrInfo(QString qrToken);
+    QCoro::Task<> approveDesktopQr(QString qrToken);
+    // Posts a code into the account's chat with the service; the request id.
+    QCoro::Task<QString> desktopCodeSend(QString phoneOrEmail, QString deviceName);
+    // An answer without "state" counts as done.
+    QCoro::Task<DesktopLogin> desktopCodeSignIn(QString requestId, QString code);
+    QCoro::Task<> desktopLogOut();
+    QCoro::Task<QList<DeviceSession>> sessions();
+    QCoro::Task<> endSession(QString sessionId);
+    // Ends every session but this one; how many were ended.
+    QCoro::Task<qint64> endOtherSessions();
+    // Push registration of phone builds.
+    QCoro::Task<> registerDevice(QString pushToken);
+    QCoro::Task<> removeDevice(QString pushToken);
+    // The update information for the running build (sent when above 0), unchanged.
+    QCoro::Task<QJsonObject> appVersionInfo(qint64 build);
+    QCoro::Task<QJsonObject> desktopVersionInfo(qint64 build);
+    QCoro::Task<QJsonObject> appHome();
+    QCoro::Task<qint64> unreadTotal();
+
+    // ---- calls and lives (ApiCalls.cpp) ----------------------------------------------------
+    QCoro::Task<CallStart> placeCall(qint64 userId, bool video);
+    QCoro::Task<CallStart> getCall(qint64 callId);
+    // "ringing", "accept", "decline", "hangup", "failed", "ping"; the call's new state.
+    QCoro::Task<CallInfo> callAction(qint64 callId, QString action);
+    QCoro::Task<> callSignal(qint64 callId, QString kind, QJsonObject data);
+    // The signals numbered above `after`, with the call's state; the answer unread.
+    QCoro::Task<QJsonObject> callSignals(qint64 callId, qint64 after);
+    QCoro::Task<> callReport(qint64 callId, QJsonObject report);
+    QCoro::Task<QList<CallInfo>> callHistory(std::optional<qint64> limit = std::nullopt);
+    QCoro::Task<LiveInfo> liveStart(qint64 chatId, QString title, bool video);
+    QCoro::Task<LiveInfo> liveState(qint64 chatId);
+    QCoro::Task<> liveEnd(qint64 chatId);
+
+    // ---- contacts, friend invites and chat import (ApiContacts.cpp) ------------------------
+    QCoro::Task<QList<SyncedContact>> contacts();
+    // `entries`: objects with "name" and "phones", sent unchanged as a full sync.
+    QCoro::Task<ContactsSync> syncContactsWithMatches(QJsonArray entries);
+    QCoro::Task<SyncedContact> saveContact(qint64 userId, std::optional<QString> name, bool sharePhone);
+    QCoro::Task<> removeContact(qint64 userId);
+    QCoro::Task<> removeAllContacts();
+    QCoro::Task<FriendInvites> friendInvites();
+    QCoro::Task<> markInvited(QString phone);
+    // The friend whose invite link brought the user here, when the service names one.
+    QCoro::Task<std::optional<PublicUser>> cameFromFriend(QString inviteCode);
+    QCoro::Task<ImportCheck> canImportInto(qint64 chatId);
+    // Messages built by the chat importer, sent unchanged; how many the service took in.
+    QCoro::Task<qint64> importMessages(qint64 chatId, QJsonArray messages);
+
+    // ---- staff console (ApiStaff.cpp) ------------------------------------------------------
+    QCoro::Task<AdminStats> adminStats();
+    // "open" or "resolved".
+    QCoro::Task<QList<AdminReport>> adminReports(QString status);
+    QCoro::Task<AdminReport> resolveReport(qint64 reportId, QString action, QString note);
+    QCoro::Task<QList<AdminUser>> adminFindUsers(QString query);
+    QCoro::Task<> adminBan(qint64 userId, bool banned);
 
 private:
     const bool m_quiet;

@@ -1,0 +1,25 @@
+#include "api/UrlParts.h"
+
+#include <QUrl>
+
+namespace quillmar::url {
+
+QString segment(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
+        throw SegmentError("\"" + text.toStdString() + "\" cannot be a path segment");
+    // toPercentEncoding keeps letters, digits and -._~ as they are; the rest of the characters
+    // that a URI component may carry unencoded are added here.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
+}
+
+QString formValue(const QString &text)
+{
+    // Blanks are left out of the encoding first, then written as "+"; a plus sign in the text is
+    // percent-encoded, so the two never meet.
+    QByteArray encoded = QUrl::toPercentEncoding(text, " ");
+    encoded.replace(' ', '+');
+    return QString::fromLatin1(encoded);
+}
+
+} // namespace quillmar::url

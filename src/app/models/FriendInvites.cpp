@@ -1,0 +1,21 @@
+#include "models/FriendInvites.h"
+
+#include "util/Json.h"
+
+namespace quillmar {
+
+FriendInvites FriendInvites::fromJson(const QJsonObject &json)
+{
+    FriendInvites invites;
+    invites.code = json::stringOr(json, "code");
+    invites.joined = json::truncatedOr(json, "joined", 0);
+    invites.level = json::truncatedOr(json, "level", 0);
+    if (json::has(json, "next_at"))
+        invites.nextAt = json::truncatedOr(json, "next_at", 0);
+    invites.nextStarName = json::optString(json, "next_name");
+    for (const QJsonValue &person : json::arrayOr(json, "people"))
+        invites.people.append(PublicUser::fromJson(json::asObject(person, "a joined friend")));
+    return invites;
+}
+
+} // namespace quillmar
