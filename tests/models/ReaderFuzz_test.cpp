@@ -142,8 +142,9 @@ void readEverything(const QJsonValue &value)
         guard([&] { LocationData::from(entry); });
         guard([&] { TextEntity::listFrom(entry); });
         guard([&] {
-            if (auto ref = StoryRef::from(entry))
+            if (auto ref = StoryRef::from(entry)) {
                 EXPECT_EQ(StoryRef::from(ref->toJson()), ref);
+            }
         });
         guard([&] {
             const MediaInfo media = MediaInfo::fromJson(json::asObject(entry));
