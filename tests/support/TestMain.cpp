@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 // NAME=value entries of the test folder's ENVIRONMENT file, ending with nullptr.
@@ -17,6 +19,7 @@ int main(int argc, char **argv)
         if (equals > 0)
             qputenv(line.left(equals).constData(), line.mid(equals + 1));
     }
+    tzset(); // a TZ from the file applies to the C library's local time too
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

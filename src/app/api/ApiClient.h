@@ -22,6 +22,7 @@
 #include "models/PhoneLogin.h"
 #include "models/PublicUser.h"
 #include "models/SyncedContact.h"
+#include "models/Story.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -229,6 +230,18 @@ public:
     QCoro::Task<AdminReport> resolveReport(qint64 reportId, QString action, QString note);
     QCoro::Task<QList<AdminUser>> adminFindUsers(QString query);
     QCoro::Task<> adminBan(qint64 userId, bool banned);
+    // ---- stories (ApiStories.cpp) ----------------------------------------------------------
+    // Every current story group, in the order sent.
+    QCoro::Task<QList<StoryGroup>> stories();
+    // Posts the uploaded media as a story; `widgets` in StoryWidget::toJson form, `music` in
+    // StorySong::toJson form. Each is sent only when given.
+    QCoro::Task<Story> postStory(QString mediaId, QString caption, std::optional<QJsonObject> music,
+                                 QList<QJsonObject> widgets);
+    QCoro::Task<> deleteStory(qint64 storyId);
+    QCoro::Task<> viewStory(qint64 storyId);
+    // The answer object: the caller reads "counts" and "my_vote".
+    QCoro::Task<QJsonObject> voteStory(qint64 storyId, qint64 option);
+    QCoro::Task<QList<StoryViewer>> storyViewers(qint64 storyId);
 
 private:
     const bool m_quiet;
