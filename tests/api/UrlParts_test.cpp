@@ -2,7 +2,7 @@
 // one value, whatever the text holds.
 #include "OperationTable.h"
 
-#include "api/UrlParts.h"
+#include "util/UrlParts.h"
 
 using namespace quillmar;
 using namespace quillmar::test;

@@ -2,6 +2,7 @@
 // daylight saving time (the folder's ENVIRONMENT sets TZ).
 #include "util/Json.h"
 #include "util/SafeId.h"
+#include "util/UrlParts.h"
 #include "util/Time.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST(SafeIds, RefuseOnlyWhatLeavesASegment)
         EXPECT_TRUE(isSafeId(QString::fromUtf8(id))) << id;
     for (const char *id : {"", ".", "..", "/", "a/b", "a\\b", "a\tb", "\x1b", "a\x7f", "a\xc2\x85"})
         EXPECT_FALSE(isSafeId(QString::fromUtf8(id))) << id;
-    EXPECT_EQ(encodeIdForPath(QStringLiteral("a b/c?d")), "a%20b%2Fc%3Fd");
+    EXPECT_EQ(url::encodeSegment(QStringLiteral("a b/c?d")), "a%20b%2Fc%3Fd");
 }
 
 TEST(JsonTextForm, EveryKindOfValue)

@@ -1,7 +1,7 @@
 // One-to-one calls (placing, state actions, signalling, reports, history) and chats' lives.
 #include "api/ApiClient.h"
 
-#include "api/UrlParts.h"
+#include "util/UrlParts.h"
 #include "util/Json.h"
 
 namespace quillmar {

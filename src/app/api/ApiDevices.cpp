@@ -3,7 +3,7 @@
 // an account's unread total.
 #include "api/ApiClient.h"
 
-#include "api/UrlParts.h"
+#include "util/UrlParts.h"
 #include "util/Json.h"
 
 namespace quillmar {

@@ -2,7 +2,7 @@
 // search and bans.
 #include "api/ApiClient.h"
 
-#include "api/UrlParts.h"
+#include "util/UrlParts.h"
 #include "util/Json.h"
 
 namespace quillmar {

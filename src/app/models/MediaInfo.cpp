@@ -2,6 +2,7 @@
 
 #include "util/Json.h"
 #include "util/SafeId.h"
+#include "util/UrlParts.h"
 
 namespace quillmar {
 
@@ -49,7 +50,7 @@ QJsonObject MediaInfo::toJson() const
 
 QString MediaInfo::url() const
 {
-    return QStringLiteral("/v1/media/") + encodeIdForPath(id);
+    return QStringLiteral("/v1/media/") + url::encodeSegment(id);
 }
 
 QString MediaInfo::previewUrl() const

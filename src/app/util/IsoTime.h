@@ -1,5 +1,6 @@
 #pragma once
-// Times as the service sends them: ISO-8601 texts, held here in local time.
+// Times as the service sends them, as plain local QDateTime values for records that need no
+// microseconds (see util/Time.h for the exact form).
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,7 +1,5 @@
 #include "util/SafeId.h"
 
-#include <QUrl>
-
 namespace quillmar {
 
 bool isSafeId(QStringView id)
@@ -14,11 +12,6 @@ bool isSafeId(QStringView id)
             return false;
     }
     return true;
-}
-
-QString encodeIdForPath(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
 } // namespace quillmar

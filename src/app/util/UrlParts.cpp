@@ -1,16 +1,21 @@
-#include "api/UrlParts.h"
+#include "util/UrlParts.h"
 
 #include <QUrl>
 
 namespace quillmar::url {
 
+QString encodeSegment(const QString &text)
+{
+    // toPercentEncoding keeps letters, digits and -._~ as they are; the rest of the characters
+    // that a URI component may carry unencoded are added here.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
+}
+
 QString segment(const QString &text)
 {
     if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
         throw SegmentError("\"" + text.toStdString() + "\" cannot be a path segment");
-    // toPercentEncoding keeps letters, digits and -._~ as they are; the rest of the characters
-    // that a URI component may carry unencoded are added here.
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
+    return encodeSegment(text);
 }
 
 QString formValue(const QString &text)

@@ -23,6 +23,10 @@ public:
 // (URL parsers drop or resolve them, even when written as %2E), so they throw SegmentError.
 QString segment(const QString &text);
 
+// The percent-encoding of segment() without its check, for ids a holder has already checked
+// (isSafeId) or whose record marks them unusable.
+QString encodeSegment(const QString &text);
+
 // `text` form-encoded as a query value.
 QString formValue(const QString &text);
 
