@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "util/Brightness.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -30,7 +32,7 @@ class QWidget;
 
 namespace quillmar::theme {
 
-enum class Brightness { Light, Dark };
+using quillmar::Brightness;
 
 // The Material 3 colour roles. QUILLMAR_COLOR_ROLES(X) lists them all, for code that walks
 // every role (blending, tests).
