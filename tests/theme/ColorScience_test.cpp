@@ -112,6 +112,39 @@ TEST(ColorScience, TonalPaletteTonesAreLstar)
     }
 }
 
+TEST(ColorScience, ErrorPaletteMatchesTheMaterialBaseline)
+{
+    // The Material 3 baseline error tones (hue 25, chroma 84), as the design system publishes them.
+    struct Case {
+        double tone;
+        Argb argb;
+    };
+    const Case cases[] = {{0, 0xFF000000}, {10, 0xFF410002}, {20, 0xFF690005}, {30, 0xFF93000A},
+                          {40, 0xFFBA1A1A}, {80, 0xFFFFB4AB}, {90, 0xFFFFDAD6}, {100, 0xFFFFFFFF}};
+    const TonalPalette error(25, 84);
+    for (const auto &c : cases)
+        EXPECT_EQ(error.tone(c.tone), c.argb) << c.tone << " " << std::hex << error.tone(c.tone);
+}
+
+TEST(ColorScience, BaselinePalettesWithinOneStep)
+{
+    // The Material 3 baseline palettes from 0xFF6750A4 (primary chroma 48, secondary 16,
+    // neutral 4, neutral variant 8), as published; they were made with an earlier solver, so
+    // each channel may differ by one.
+    const Hct seed = Hct::fromArgb(0xFF6750A4);
+    struct Case {
+        double chroma, tone;
+        Argb argb;
+    };
+    const Case cases[] = {{48, 10, 0xFF21005D}, {48, 20, 0xFF381E72}, {48, 30, 0xFF4F378B}, {48, 40, 0xFF6750A4},
+                          {48, 80, 0xFFD0BCFF}, {48, 90, 0xFFEADDFF}, {16, 40, 0xFF625B71}, {16, 90, 0xFFE8DEF8},
+                          {4, 10, 0xFF1C1B1F},  {4, 99, 0xFFFFFBFE},  {8, 30, 0xFF49454F}};
+    for (const auto &c : cases) {
+        const Argb got = TonalPalette(seed.hue(), c.chroma).tone(c.tone);
+        EXPECT_LE(channelDistance(got, c.argb), 1) << c.chroma << "/" << c.tone << " " << std::hex << got;
+    }
+}
+
 TEST(ColorScience, ContrastRatiosFollowWcag)
 {
     EXPECT_NEAR(contrast::ratioOfTones(0, 100), 21.0, 1e-9);

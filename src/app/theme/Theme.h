@@ -78,7 +78,7 @@ QStringList textFamilies();
 // "Inter Name", "Inter", "Quillmar Emoji", "Noto Color Emoji".
 QStringList nameFamilies();
 // Registers "Inter Name" and "Quillmar Emoji" as aliases of what is installed ("Inter" and
-// "Noto Color Emoji"). Start-up calls it once, before the first window; calling again is harmless.
+// "Noto Color Emoji"). The current theme calls it when first used; calling again is harmless.
 void registerAliases();
 } // namespace fonts
 
@@ -223,7 +223,8 @@ struct Theme {
     BottomSheetLook bottomSheet;
     TextFieldLook textField;
     ButtonStyle textButton, filledButton, outlinedButton, raisedButton;
-    bool glidePageTransition = true; // this platform uses the glide transition
+    bool glidePageTransition = true; // this platform uses the glide transition (Linux does; Windows
+                                     // and macOS keep the default one)
 
     bool isDark() const { return brightness == Brightness::Dark; }
 };
