@@ -345,6 +345,8 @@ TEST_F(ThemeSettings, HidingAndArranging)
     EXPECT_EQ(c->stripOrder(c->visibleTabs(), {3}), QStringList({"bot", "folder-3", "user", "group"}));
     EXPECT_EQ(c->stripOrder(c->availableTabs(), {3}), QStringList({"bot", "folder-3", "channel", "user", "group"}));
     EXPECT_FALSE(c->tabsAsDefault());
+    c->setStripOrder({"bot", "folder-3", "bot", "channel"});
+    EXPECT_EQ(onDisk().value("tab_strip").toArray(), QJsonArray({"bot", "folder-3", "channel"}));
     c->resetTabs();
     EXPECT_TRUE(c->tabsAsDefault());
     EXPECT_EQ(keys(c->visibleTabs()), QStringList({"user", "channel", "group", "bot"}));

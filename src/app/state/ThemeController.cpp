@@ -511,8 +511,10 @@ QStringList ThemeController::stripOrder(const QList<HomeTab> &tabs, const QList<
     return result;
 }
 
-void ThemeController::setStripOrder(const QStringList &keys)
+void ThemeController::setStripOrder(const QStringList &arranged)
 {
+    QStringList keys = arranged;
+    keys.removeDuplicates(); // the strip is saved with each entry once
     QStringList tabKeys;
     for (const QString &key : keys)
         if (!key.startsWith(kFolderPrefix))

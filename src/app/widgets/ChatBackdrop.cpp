@@ -58,6 +58,12 @@ const QImage *ChatBackdrop::photoImage(const BackgroundPhoto &photo)
         // Read-only: the reader opens the file for reading and nothing else.
         QImageReader reader(*path);
         reader.setAutoTransform(true);
+        // A backdrop never needs more than a large window's worth of pixels: decode huge
+        // photos scaled down, which is faster and keeps memory small.
+        constexpr int kLongestSide = 3200;
+        const QSize full = reader.size();
+        if (full.isValid() && std::max(full.width(), full.height()) > kLongestSide)
+            reader.setScaledSize(full.scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio));
         m_photo = reader.read();
     }
     return m_photo.isNull() ? nullptr : &m_photo;
