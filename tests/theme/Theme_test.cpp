@@ -330,6 +330,11 @@ TEST(Theme, CurrentThemeNotifiesAndSubtreesOverride)
     current.setBrightness(Brightness::Dark);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_TRUE(current.theme().isDark());
+    ASSERT_NE(current.previous(), nullptr);
+    EXPECT_FALSE(current.previous()->isDark());
+    // Halfway through the change every role lies between the two themes' values.
+    const ColorScheme half = ColorScheme::lerp(current.previous()->scheme, current.theme().scheme, 0.5);
+    EXPECT_NEAR(half.surface.red(), (250 + 14) / 2.0, 1);
 
     QWidget root;
     auto *child = new QWidget(&root);

@@ -423,6 +423,7 @@ void CurrentTheme::setBrightness(Brightness brightness)
 {
     if (brightness == m_theme->brightness)
         return;
+    m_previous = std::move(m_theme);
     m_theme = std::make_unique<Theme>(buildTheme(brightness));
     Q_EMIT changed();
 }

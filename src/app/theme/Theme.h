@@ -300,6 +300,9 @@ public:
     Brightness brightness() const { return m_theme->brightness; }
     // Rebuilds the theme for the brightness and emits changed() when it differs.
     void setBrightness(Brightness brightness);
+    // The theme in force before the latest change (none before the first), so that a change
+    // can be animated: blend ColorScheme::lerp(previous, current, t) over motion::kThemeChange.
+    const Theme *previous() const { return m_previous.get(); }
 
 Q_SIGNALS:
     void changed();
@@ -307,6 +310,7 @@ Q_SIGNALS:
 private:
     CurrentTheme();
     std::unique_ptr<Theme> m_theme;
+    std::unique_ptr<Theme> m_previous;
 };
 
 // The theme a widget paints with: that of its nearest ancestor (itself included) marked by
