@@ -118,7 +118,7 @@ struct ToneDeltaPair {
 
 using Scheme = FidelityScheme;
 
-struct Spec {
+struct RoleRule {
     std::function<const TonalPalette &(const Scheme &)> palette;
     std::function<double(const Scheme &)> tone;
     bool isBackground = false;
@@ -167,9 +167,9 @@ double findDesiredChromaByTone(double hue, double chroma, double tone, bool byDe
     return answer;
 }
 
-const Spec &spec(Role role);
+const RoleRule &rule(Role role);
 
-double rawTone(Role role, const Scheme &s) { return spec(role).tone(s); }
+double rawTone(Role role, const Scheme &s) { return rule(role).tone(s); }
 
 auto fixedTone(double dark, double light)
 {
@@ -196,14 +196,14 @@ constexpr ContrastCurve kOnAccent{4.5, 7, 11, 21};
 constexpr ContrastCurve kContainer{1, 1, 3, 4.5};
 constexpr ContrastCurve kOnContainer{3, 4.5, 7, 11};
 
-std::map<Role, Spec> buildSpecs()
+std::map<Role, RoleRule> buildRules()
 {
-    std::map<Role, Spec> m;
+    std::map<Role, RoleRule> m;
     auto surfaceRole = [&](Role r, std::function<double(const Scheme &)> tone) {
-        m[r] = Spec{neutral, std::move(tone), true, {}, {}, {}};
+        m[r] = RoleRule{neutral, std::move(tone), true, {}, {}, {}};
     };
-    m[Role::Background] = Spec{neutral, fixedTone(6, 98), true, {}, {}, {}};
-    m[Role::OnBackground] = Spec{neutral, fixedTone(90, 10), false, on(Role::Background), ContrastCurve{3, 3, 4.5, 7}, {}};
+    m[Role::Background] = RoleRule{neutral, fixedTone(6, 98), true, {}, {}, {}};
+    m[Role::OnBackground] = RoleRule{neutral, fixedTone(90, 10), false, on(Role::Background), ContrastCurve{3, 3, 4.5, 7}, {}};
     surfaceRole(Role::Surface, fixedTone(6, 98));
     surfaceRole(Role::SurfaceDim, [](const Scheme &s) {
         return s.isDark ? 6.0 : ContrastCurve{87, 87, 80, 75}.get(s.contrastLevel);
@@ -218,72 +218,72 @@ std::map<Role, Spec> buildSpecs()
     surfaceRole(Role::SurfaceContainer, curveTone({12, 12, 16, 20}, {94, 94, 92, 90}));
     surfaceRole(Role::SurfaceContainerHigh, curveTone({17, 17, 21, 25}, {92, 92, 88, 85}));
     surfaceRole(Role::SurfaceContainerHighest, curveTone({22, 22, 26, 30}, {90, 90, 84, 80}));
-    m[Role::OnSurface] = Spec{neutral, fixedTone(90, 10), false, highestSurface, kOnAccent, {}};
-    m[Role::SurfaceVariant] = Spec{neutralVariant, fixedTone(30, 90), true, {}, {}, {}};
-    m[Role::OnSurfaceVariant] = Spec{neutralVariant, fixedTone(80, 30), false, highestSurface, kOnContainer, {}};
-    m[Role::InverseSurface] = Spec{neutral, fixedTone(90, 20), false, {}, {}, {}};
-    m[Role::InverseOnSurface] = Spec{neutral, fixedTone(20, 95), false, on(Role::InverseSurface), kOnAccent, {}};
-    m[Role::Outline] = Spec{neutralVariant, fixedTone(60, 50), false, highestSurface, ContrastCurve{1.5, 3, 4.5, 7}, {}};
-    m[Role::OutlineVariant] = Spec{neutralVariant, fixedTone(30, 80), false, highestSurface, kContainer, {}};
-    m[Role::Shadow] = Spec{neutral, fixedTone(0, 0), false, {}, {}, {}};
-    m[Role::Scrim] = Spec{neutral, fixedTone(0, 0), false, {}, {}, {}};
-    m[Role::SurfaceTint] = Spec{primaryP, fixedTone(80, 40), true, {}, {}, {}};
+    m[Role::OnSurface] = RoleRule{neutral, fixedTone(90, 10), false, highestSurface, kOnAccent, {}};
+    m[Role::SurfaceVariant] = RoleRule{neutralVariant, fixedTone(30, 90), true, {}, {}, {}};
+    m[Role::OnSurfaceVariant] = RoleRule{neutralVariant, fixedTone(80, 30), false, highestSurface, kOnContainer, {}};
+    m[Role::InverseSurface] = RoleRule{neutral, fixedTone(90, 20), false, {}, {}, {}};
+    m[Role::InverseOnSurface] = RoleRule{neutral, fixedTone(20, 95), false, on(Role::InverseSurface), kOnAccent, {}};
+    m[Role::Outline] = RoleRule{neutralVariant, fixedTone(60, 50), false, highestSurface, ContrastCurve{1.5, 3, 4.5, 7}, {}};
+    m[Role::OutlineVariant] = RoleRule{neutralVariant, fixedTone(30, 80), false, highestSurface, kContainer, {}};
+    m[Role::Shadow] = RoleRule{neutral, fixedTone(0, 0), false, {}, {}, {}};
+    m[Role::Scrim] = RoleRule{neutral, fixedTone(0, 0), false, {}, {}, {}};
+    m[Role::SurfaceTint] = RoleRule{primaryP, fixedTone(80, 40), true, {}, {}, {}};
 
     const ToneDeltaPair primaryPair{Role::PrimaryContainer, Role::Primary, 10, Polarity::Nearer, false};
-    m[Role::Primary] = Spec{primaryP, fixedTone(80, 40), true, highestSurface, kAccent, primaryPair};
-    m[Role::OnPrimary] = Spec{primaryP, fixedTone(20, 100), false, on(Role::Primary), kOnAccent, {}};
-    m[Role::PrimaryContainer] = Spec{primaryP, [](const Scheme &s) { return s.source.tone(); }, true, highestSurface,
+    m[Role::Primary] = RoleRule{primaryP, fixedTone(80, 40), true, highestSurface, kAccent, primaryPair};
+    m[Role::OnPrimary] = RoleRule{primaryP, fixedTone(20, 100), false, on(Role::Primary), kOnAccent, {}};
+    m[Role::PrimaryContainer] = RoleRule{primaryP, [](const Scheme &s) { return s.source.tone(); }, true, highestSurface,
                                      kContainer, primaryPair};
-    m[Role::OnPrimaryContainer] = Spec{
+    m[Role::OnPrimaryContainer] = RoleRule{
         primaryP, [](const Scheme &s) { return foregroundTone(rawTone(Role::PrimaryContainer, s), 4.5); }, false,
         on(Role::PrimaryContainer), kOnContainer, {}};
-    m[Role::InversePrimary] = Spec{primaryP, fixedTone(40, 80), false, on(Role::InverseSurface), kAccent, {}};
+    m[Role::InversePrimary] = RoleRule{primaryP, fixedTone(40, 80), false, on(Role::InverseSurface), kAccent, {}};
 
     const ToneDeltaPair secondaryPair{Role::SecondaryContainer, Role::Secondary, 10, Polarity::Nearer, false};
-    m[Role::Secondary] = Spec{secondaryP, fixedTone(80, 40), true, highestSurface, kAccent, secondaryPair};
-    m[Role::OnSecondary] = Spec{secondaryP, fixedTone(20, 100), false, on(Role::Secondary), kOnAccent, {}};
-    m[Role::SecondaryContainer] = Spec{secondaryP,
+    m[Role::Secondary] = RoleRule{secondaryP, fixedTone(80, 40), true, highestSurface, kAccent, secondaryPair};
+    m[Role::OnSecondary] = RoleRule{secondaryP, fixedTone(20, 100), false, on(Role::Secondary), kOnAccent, {}};
+    m[Role::SecondaryContainer] = RoleRule{secondaryP,
                                        [](const Scheme &s) {
                                            return findDesiredChromaByTone(s.secondaryPalette.hue(),
                                                                           s.secondaryPalette.chroma(),
                                                                           s.isDark ? 30.0 : 90.0, !s.isDark);
                                        },
                                        true, highestSurface, kContainer, secondaryPair};
-    m[Role::OnSecondaryContainer] = Spec{
+    m[Role::OnSecondaryContainer] = RoleRule{
         secondaryP, [](const Scheme &s) { return foregroundTone(rawTone(Role::SecondaryContainer, s), 4.5); }, false,
         on(Role::SecondaryContainer), kOnContainer, {}};
 
     const ToneDeltaPair tertiaryPair{Role::TertiaryContainer, Role::Tertiary, 10, Polarity::Nearer, false};
-    m[Role::Tertiary] = Spec{tertiaryP, fixedTone(80, 40), true, highestSurface, kAccent, tertiaryPair};
-    m[Role::OnTertiary] = Spec{tertiaryP, fixedTone(20, 100), false, on(Role::Tertiary), kOnAccent, {}};
-    m[Role::TertiaryContainer] = Spec{tertiaryP,
+    m[Role::Tertiary] = RoleRule{tertiaryP, fixedTone(80, 40), true, highestSurface, kAccent, tertiaryPair};
+    m[Role::OnTertiary] = RoleRule{tertiaryP, fixedTone(20, 100), false, on(Role::Tertiary), kOnAccent, {}};
+    m[Role::TertiaryContainer] = RoleRule{tertiaryP,
                                       [](const Scheme &s) {
                                           return dislike::fixIfDisliked(s.tertiaryPalette.hctAt(s.source.tone())).tone();
                                       },
                                       true, highestSurface, kContainer, tertiaryPair};
-    m[Role::OnTertiaryContainer] = Spec{
+    m[Role::OnTertiaryContainer] = RoleRule{
         tertiaryP, [](const Scheme &s) { return foregroundTone(rawTone(Role::TertiaryContainer, s), 4.5); }, false,
         on(Role::TertiaryContainer), kOnContainer, {}};
 
     const ToneDeltaPair errorPair{Role::ErrorContainer, Role::Error, 10, Polarity::Nearer, false};
-    m[Role::Error] = Spec{errorP, fixedTone(80, 40), true, highestSurface, kAccent, errorPair};
-    m[Role::OnError] = Spec{errorP, fixedTone(20, 100), false, on(Role::Error), kOnAccent, {}};
-    m[Role::ErrorContainer] = Spec{errorP, fixedTone(30, 90), true, highestSurface, kContainer, errorPair};
-    m[Role::OnErrorContainer] = Spec{errorP, fixedTone(90, 30), false, on(Role::ErrorContainer), kOnContainer, {}};
+    m[Role::Error] = RoleRule{errorP, fixedTone(80, 40), true, highestSurface, kAccent, errorPair};
+    m[Role::OnError] = RoleRule{errorP, fixedTone(20, 100), false, on(Role::Error), kOnAccent, {}};
+    m[Role::ErrorContainer] = RoleRule{errorP, fixedTone(30, 90), true, highestSurface, kContainer, errorPair};
+    m[Role::OnErrorContainer] = RoleRule{errorP, fixedTone(90, 30), false, on(Role::ErrorContainer), kOnContainer, {}};
     return m;
 }
 
-const Spec &spec(Role role)
+const RoleRule &rule(Role role)
 {
-    static const std::map<Role, Spec> specs = buildSpecs();
-    return specs.at(role);
+    static const std::map<Role, RoleRule> rules = buildRules();
+    return rules.at(role);
 }
 
 } // namespace
 
 double toneOf(Role role, const FidelityScheme &s)
 {
-    const Spec &me = spec(role);
+    const RoleRule &me = rule(role);
     const bool decreasingContrast = s.contrastLevel < 0;
 
     if (me.pair) {
@@ -297,8 +297,8 @@ double toneOf(Role role, const FidelityScheme &s)
         const Role farther = aIsNearer ? pair.roleB : pair.roleA;
         const bool amNearer = role == nearer;
         const double expansionDir = s.isDark ? 1 : -1;
-        const double nContrast = spec(nearer).curve->get(s.contrastLevel);
-        const double fContrast = spec(farther).curve->get(s.contrastLevel);
+        const double nContrast = rule(nearer).curve->get(s.contrastLevel);
+        const double fContrast = rule(farther).curve->get(s.contrastLevel);
         const double nInitial = rawTone(nearer, s);
         double nTone = contrast::ratioOfTones(bgTone, nInitial) >= nContrast ? nInitial : foregroundTone(bgTone, nContrast);
         const double fInitial = rawTone(farther, s);
@@ -352,6 +352,6 @@ double toneOf(Role role, const FidelityScheme &s)
     return answer;
 }
 
-Argb argbOf(Role role, const FidelityScheme &s) { return spec(role).palette(s).tone(toneOf(role, s)); }
+Argb argbOf(Role role, const FidelityScheme &s) { return rule(role).palette(s).tone(toneOf(role, s)); }
 
 } // namespace quillmar::material
