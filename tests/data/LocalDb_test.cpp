@@ -518,6 +518,13 @@ TEST_F(LocalDbTest, MessageRowsRoundTripAndReplaceByTheirKey)
     EXPECT_EQ(db->latestMessages(1), QList<ChatMessage>{acknowledged});
     EXPECT_TRUE(db->pendingMessages().isEmpty());
 
+    // An empty text (a photo without caption) is stored as an empty text, not as NULL.
+    ChatMessage uncaptioned = makeMessage(4, QStringLiteral("photo"), 1, 100);
+    uncaptioned.text = QString();
+    db->saveMessage(uncaptioned);
+    ASSERT_EQ(db->latestMessages(4).size(), 1);
+    EXPECT_EQ(db->latestMessages(4)[0].text, "");
+
     // Another sender with the same client id is another message.
     ChatMessage other = acknowledged;
     other.senderId = 6;
