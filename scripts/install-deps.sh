@@ -12,6 +12,8 @@ packages=(
   libsqlite3-dev
   # tests
   googletest libgtest-dev libgmock-dev
+  # benchmarks
+  libbenchmark-dev
 )
 
 missing=()
