@@ -176,20 +176,21 @@ qint64 nowMicros()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// Moves the file and its journal files aside under one free name; all or nothing.
+// Moves the file and its journal files aside under one free name; all or nothing. None of its
+// journals may stay under the old name, where SQLite would replay it into the fresh file.
 QString moveAside(const QString &path)
 {
+    const QString suffixes[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside;
     for (int attempt = 0;; ++attempt) {
         aside = path + QStringLiteral(".unreadable-") + stamp;
         if (attempt > 0)
             aside += QLatin1Char('-') + QString::number(attempt);
-        if (!QFileInfo::exists(aside) && !QFileInfo::exists(aside + QLatin1String("-wal"))
-            && !QFileInfo::exists(aside + QLatin1String("-shm")))
+        if (std::none_of(std::begin(suffixes), std::end(suffixes),
+                         [&](const QString &suffix) { return QFileInfo::exists(aside + suffix); }))
             break;
     }
-    const QString suffixes[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
     QList<QString> moved;
     for (const QString &suffix : suffixes) {
         if (!QFileInfo::exists(path + suffix))
