@@ -21,12 +21,6 @@ namespace {
 
 constexpr const char *createChats =
     "CREATE TABLE chats (id INTEGER PRIMARY KEY, data TEXT NOT NULL, sort_key INTEGER NOT NULL)";
-// The messages table as version 1 made it; later versions add columns at its end.
-constexpr const char *createMessagesV1 =
-    "CREATE TABLE messages (chat_id INTEGER NOT NULL, sender_id INTEGER NOT NULL, "
-    "client_msg_id TEXT NOT NULL, seq INTEGER, text TEXT NOT NULL, reply_to_seq INTEGER, "
-    "created_at INTEGER NOT NULL, edited_at INTEGER, deleted INTEGER NOT NULL DEFAULT 0, "
-    "status TEXT NOT NULL, PRIMARY KEY (chat_id, sender_id, client_msg_id))";
 constexpr const char *createMessages =
     "CREATE TABLE messages (chat_id INTEGER NOT NULL, sender_id INTEGER NOT NULL, "
     "client_msg_id TEXT NOT NULL, seq INTEGER, text TEXT NOT NULL, reply_to_seq INTEGER, "
