@@ -2,7 +2,7 @@
 // the same rows, the row form built and read by ChatMessage::toRow/fromRow (its JSON columns
 // encoded and decoded) on both sides, so the difference is LocalDb's own layer.
 //
-//   quillmar_LocalDb_bench                     all four
+//   quillmar_LocalDb_bench                     all of them
 //   quillmar_LocalDb_bench --benchmark_filter=Insert
 #include "data/LocalDb.h"
 #include "util/Json.h"
@@ -298,11 +298,38 @@ void NewestPageBare(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * LocalDb::pageSize);
 }
 
+// ---- the calls that grow with the cache (LocalDb alone) ------------------------------------
+
+// pendingMessages scans the whole messages table: it runs once at start.
+void PendingScanLocalDb(benchmark::State &state)
+{
+    auto db = LocalDb::openFile(filledFile());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db->pendingMessages());
+}
+
+// deleteChat removes every message of the chat in one transaction.
+void DeleteChatLocalDb(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto db = LocalDb::openFile(dir.filePath(QStringLiteral("quillmar_1.db")));
+        const QList<ChatMessage> &all = messages();
+        for (qsizetype start = 0; start < all.size(); start += 1000)
+            db->saveMessages(all.mid(start, 1000));
+        state.ResumeTiming();
+        db->deleteChat(kChat);
+    }
+}
+
 } // namespace
 
 BENCHMARK(InsertBatchesLocalDb)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(InsertBatchesBare)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(NewestPageLocalDb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(NewestPageBare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PendingScanLocalDb)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeleteChatLocalDb)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
