@@ -66,6 +66,10 @@ TEST(TimestampWrite, UtcWithMillisAndMicrosWhenSet)
     }
     const auto local = Timestamp::parse(u"2024-01-15T08:00:00.250");
     EXPECT_EQ(local->toIso(), "2024-01-15T11:30:00.250Z"); // St. John's is UTC-3:30 in winter
+    // 02:30 does not exist on 10 March 2024 in St. John's (clocks go from 02:00 to 03:00).
+    const auto skipped = Timestamp::parse(u"2024-03-10T02:30:00");
+    ASSERT_TRUE(skipped);
+    EXPECT_EQ(skipped->toIso(), "2024-03-10T06:00:00.000Z");
 }
 
 TEST(TimestampOrder, MicrosecondsCount)
