@@ -14,6 +14,8 @@ packages=(
   fonts-inter fonts-noto-color-emoji fonts-noto-core
   # tests
   googletest libgtest-dev libgmock-dev
+  # benchmarks
+  libbenchmark-dev
 )
 
 missing=()
