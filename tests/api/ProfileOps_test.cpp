@@ -177,7 +177,7 @@ TEST_F(ProfileOps, EveryOperationSendsWhatTheServiceExpects)
                  ADD_FAILURE() << "no last message";
                  co_return;
              }
-             EXPECT_EQ(chat.lastMessage->status, SendStatus::sent);
+             EXPECT_EQ(text(toString(chat.lastMessage->status)), "SendStatus.sent");
              EXPECT_FALSE(chat.lastMessage->local);
          },
          "POST", "/v1/chats/9/return", std::nullopt,
