@@ -8,7 +8,11 @@
 #include "models/AdminReport.h"
 #include "models/AdminStats.h"
 #include "models/AdminUser.h"
+#include "models/BotAccount.h"
+#include "models/BotInfo.h"
 #include "models/CallInfo.h"
+#include "models/Chat.h"
+#include "models/ChatMessage.h"
 #include "models/CodeSent.h"
 #include "models/ContactsSync.h"
 #include "models/DesktopAsking.h"
@@ -17,12 +21,16 @@
 #include "models/DeviceSession.h"
 #include "models/FriendInvites.h"
 #include "models/ImportCheck.h"
+#include "models/InlineResult.h"
 #include "models/LiveInfo.h"
 #include "models/LoginPasswordState.h"
 #include "models/PhoneLogin.h"
+#include "models/Profile.h"
 #include "models/PublicUser.h"
 #include "models/SyncedContact.h"
 #include "models/Story.h"
+#include "models/UserSettings.h"
+#include "models/WebAppLaunch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -242,6 +250,46 @@ public:
     // The answer object: the caller reads "counts" and "my_vote".
     QCoro::Task<QJsonObject> voteStory(qint64 storyId, qint64 option);
     QCoro::Task<QList<StoryViewer>> storyViewers(qint64 storyId);
+
+    // ---- profile, settings and privacy (ApiProfile.cpp) ------------------------------------
+    QCoro::Task<Profile> profile(qint64 userId);
+    // The phone text travels form-encoded; "not_found" when nobody has the number.
+    QCoro::Task<Profile> userByPhone(QString phone);
+    // In the order the service sends them; an empty list asks nothing.
+    QCoro::Task<QList<PublicUser>> usersByIds(QList<qint64> ids);
+    QCoro::Task<Me> updateProfile(ProfileChanges changes);
+    // Without the leading "@"; "username_taken" when someone has it.
+    QCoro::Task<Me> setUsername(QString username);
+    QCoro::Task<UsernameCheck> checkUsername(QString username);
+    QCoro::Task<UserSettings> settings();
+    // `changes`: only the keys that change, sent unchanged; the answer is the whole new settings.
+    QCoro::Task<UserSettings> updateSettings(QJsonObject changes);
+    QCoro::Task<CallPrivacyExceptions> privacyExceptions();
+    // Replaces both lists at once.
+    QCoro::Task<CallPrivacyExceptions> setPrivacyExceptions(QList<qint64> allow, QList<qint64> deny);
+    QCoro::Task<QList<PublicUser>> blockedUsers();
+    // The web page for deleting the account, for the browser.
+    QCoro::Task<QString> deletionLink();
+    // Brings the owner back into a group or channel they left.
+    QCoro::Task<Chat> comeBack(qint64 chatId);
+
+    // ---- bots, inline queries and mini apps (ApiBots.cpp) ----------------------------------
+    QCoro::Task<BotInfo> botInfo(qint64 botId);
+    QCoro::Task<InlineQueryAnswer> inlineQuery(QString botUsername, QString query, qint64 chatId);
+    QCoro::Task<ChatMessage> inlineSend(qint64 chatId, QString queryId, QString resultId, QString clientMsgId,
+                                        std::optional<qint64> replyToSeq = std::nullopt);
+    // The id the bot's answer will carry when it arrives as a realtime event.
+    QCoro::Task<QString> pressButton(qint64 chatId, qint64 seq, QString data);
+    // Answers a bot's request to choose a chat with the chosen chat's id.
+    QCoro::Task<ChatMessage> chooseForBot(qint64 chatId, QString clientMsgId, qint64 chooseRequestId,
+                                          qint64 chosenChatId);
+    QCoro::Task<WebAppLaunch> launchWebApp(qint64 botId, QString url, std::optional<qint64> chatId = std::nullopt,
+                                           std::optional<qint64> seq = std::nullopt);
+    QCoro::Task<QList<BotAccount>> myBots();
+    QCoro::Task<BotAccount> updateBot(qint64 botId, BotChanges changes);
+    QCoro::Task<> deleteBot(qint64 botId);
+    // The bot with its new token.
+    QCoro::Task<BotAccount> resetBotToken(qint64 botId);
 
 private:
     const bool m_quiet;
