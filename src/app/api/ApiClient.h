@@ -5,6 +5,7 @@
 // group (ApiAuth.cpp, ...).
 
 #include "api/ApiException.h"
+#include "api/ChatChanges.h"
 #include "models/AdminReport.h"
 #include "models/AdminStats.h"
 #include "models/AdminUser.h"
@@ -13,6 +14,10 @@
 #include "models/CallInfo.h"
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
+#include "models/ChannelPreview.h"
+#include "models/Chat.h"
+#include "models/ChatActivity.h"
+#include "models/ChatFolder.h"
 #include "models/CodeSent.h"
 #include "models/ContactsSync.h"
 #include "models/DesktopAsking.h"
@@ -20,14 +25,20 @@
 #include "models/DesktopQr.h"
 #include "models/DeviceSession.h"
 #include "models/FriendInvites.h"
+#include "models/InviteLinkInfo.h"
+#include "models/InvitePreview.h"
+#include "models/JoinRequestInfo.h"
 #include "models/ImportCheck.h"
 #include "models/InlineResult.h"
 #include "models/LiveInfo.h"
 #include "models/LoginPasswordState.h"
+#include "models/Member.h"
+#include "models/MutedChats.h"
 #include "models/PhoneLogin.h"
 #include "models/Profile.h"
 #include "models/PublicUser.h"
 #include "models/SyncedContact.h"
+#include "models/UnavailableChat.h"
 #include "models/Story.h"
 #include "models/UserSettings.h"
 #include "models/WebAppLaunch.h"
@@ -290,6 +301,79 @@ public:
     QCoro::Task<> deleteBot(qint64 botId);
     // The bot with its new token.
     QCoro::Task<BotAccount> resetBotToken(qint64 botId);
+    // ---- chats (ApiChats.cpp) --------------------------------------------------------------
+    QCoro::Task<Chat> getChat(qint64 chatId);
+    QCoro::Task<QList<Chat>> listChats();
+    QCoro::Task<Chat> setChatFlags(qint64 chatId, ChatFlags flags);
+    // Without hours a mute has no end; `muted` false unmutes.
+    QCoro::Task<Chat> mute(qint64 chatId, bool muted, std::optional<qint64> forHours = std::nullopt);
+    QCoro::Task<MutedChats> muteMany(QList<qint64> chatIds, bool muted, std::optional<qint64> forHours = std::nullopt);
+    // Clears the history for the user; with `forget` the chat also leaves the user's list.
+    QCoro::Task<> clearChat(qint64 chatId, bool forget = false);
+    // Deletes a group or channel for everyone, with the owner's proof: the 6-digit code e-mailed
+    // for this confirmation or the login password.
+    QCoro::Task<> deleteChat(qint64 chatId, std::optional<QString> code = std::nullopt,
+                             std::optional<QString> password = std::nullopt);
+    QCoro::Task<> block(qint64 userId);
+    QCoro::Task<> unblock(qint64 userId);
+    // The private chat with the user; with the user's own id, the own notes chat.
+    QCoro::Task<Chat> openPrivateChat(qint64 userId);
+    QCoro::Task<Chat> joinChannel(qint64 chatId);
+    QCoro::Task<> leaveGroup(qint64 chatId);
+    // The description is sent also when empty.
+    QCoro::Task<Chat> createGroup(QString title, QList<qint64> memberIds, QString description,
+                                  std::optional<QString> photoMediaId = std::nullopt);
+    // A username makes the channel public.
+    QCoro::Task<Chat> createChannel(QString title, QString description, std::optional<QString> photoMediaId = std::nullopt,
+                                    std::optional<QString> username = std::nullopt);
+    QCoro::Task<Chat> updateGroup(qint64 chatId, GroupChanges changes);
+    QCoro::Task<QList<ChatFolder>> folders();
+    QCoro::Task<QList<ChatFolder>> setFolders(QList<ChatFolder> list);
+    // The groups and channels the user left but still owns.
+    QCoro::Task<QList<Chat>> awayChats();
+    QCoro::Task<QList<UnavailableChat>> unavailableChats();
+    QCoro::Task<QList<ChatActivity>> chatActivity(qint64 chatId);
+    // The last 30 days' statistics, the answer unread.
+    QCoro::Task<QJsonObject> chatInsights(qint64 chatId);
+    // A person or bot by username (without "@"); 404 when there is none.
+    QCoro::Task<PublicUser> findByUsername(QString username);
+    // `reference`: "@" and a username, or a chat id in decimal.
+    QCoro::Task<ChannelPreview> channel(QString reference);
+    // `fromInstall`: the code came with the link that installed the app.
+    QCoro::Task<InvitePreview> invitePreview(QString code, bool fromInstall);
+    // The chat joined, or none when the link needs approval and a join request was filed.
+    QCoro::Task<std::optional<Chat>> useInvite(QString code);
+    QCoro::Task<QList<ChannelPreview>> suggestedChannels();
+
+    // ---- members, invite links and join requests (ApiMembers.cpp) --------------------------
+    QCoro::Task<QList<Member>> members(qint64 chatId);
+    // The chat after the change; its skippedUserIds names who was not added.
+    QCoro::Task<Chat> addMembers(qint64 chatId, QList<qint64> userIds);
+    // With `ban` the person cannot come back until letBackIn.
+    QCoro::Task<> removeMember(qint64 chatId, qint64 userId, bool ban);
+    // `role`: "admin" (with exactly the given rights and title), "member", or "owner" (with the
+    // current owner's proof in `details`).
+    QCoro::Task<> setRole(qint64 chatId, qint64 userId, QString role, RoleDetails details = RoleDetails());
+    QCoro::Task<> letBackIn(qint64 chatId, qint64 userId);
+    QCoro::Task<QList<PublicUser>> removedPeople(qint64 chatId);
+    // With an invite id, only the requests made with that link.
+    QCoro::Task<QList<JoinRequestInfo>> joinRequests(qint64 chatId, std::optional<qint64> inviteId = std::nullopt);
+    // No user ids decides every pending request (of the link, when an invite id is given).
+    QCoro::Task<> decideJoinRequests(qint64 chatId, bool approve, std::optional<qint64> inviteId,
+                                     std::optional<QList<qint64>> userIds);
+    // All links of the chat, active and revoked.
+    QCoro::Task<QList<InviteLinkInfo>> inviteLinks(qint64 chatId);
+    // A link that needs approval has no usage limit, whatever `usageLimit` says.
+    QCoro::Task<InviteLinkInfo> createInviteLink(qint64 chatId, std::optional<Timestamp> expiresAt, QString name,
+                                                 bool needsApproval, std::optional<qint64> usageLimit);
+    QCoro::Task<InviteLinkInfo> editInviteLink(qint64 chatId, qint64 linkId, std::optional<Timestamp> expiresAt,
+                                               QString name, bool needsApproval, std::optional<qint64> usageLimit);
+    QCoro::Task<InviteLinkInfo> revokeInviteLink(qint64 chatId, qint64 linkId);
+    QCoro::Task<> deleteInviteLink(qint64 chatId, qint64 linkId);
+    // Deletes every revoked link of the chat.
+    QCoro::Task<> deleteRevokedLinks(qint64 chatId);
+    // The people who joined with the link.
+    QCoro::Task<QList<Member>> joinedWithLink(qint64 chatId, qint64 linkId);
 
 private:
     const bool m_quiet;
