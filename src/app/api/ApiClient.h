@@ -6,6 +6,7 @@
 
 #include "api/ApiException.h"
 #include "models/PublicUser.h"
+#include "models/Story.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -112,6 +113,19 @@ public:
     // ---- diagnostics -----------------------------------------------------------------------
     // Posts the events to "/v1/debug/log", each with the app version "v" unless it has its own.
     QCoro::Task<> sendDebugLog(QList<QJsonObject> events);
+
+    // ---- stories (ApiStories.cpp) ----------------------------------------------------------
+    // Every current story group, in the order sent.
+    QCoro::Task<QList<StoryGroup>> stories();
+    // Posts the uploaded media as a story; `widgets` in StoryWidget::toJson form, `music` in
+    // StorySong::toJson form. Each is sent only when given.
+    QCoro::Task<Story> postStory(QString mediaId, QString caption, std::optional<QJsonObject> music,
+                                 QList<QJsonObject> widgets);
+    QCoro::Task<> deleteStory(qint64 storyId);
+    QCoro::Task<> viewStory(qint64 storyId);
+    // The answer object: the caller reads "counts" and "my_vote".
+    QCoro::Task<QJsonObject> voteStory(qint64 storyId, qint64 option);
+    QCoro::Task<QList<StoryViewer>> storyViewers(qint64 storyId);
 
 private:
     const bool m_quiet;

@@ -2,6 +2,7 @@
 
 #include <QCborValue>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -81,13 +82,18 @@ qint64 truncatedOr(const QJsonObject &object, const char *key, qint64 fallback)
     const QJsonValue value = get(object, key);
     if (value.isUndefined())
         return fallback;
+    return toTruncated(value, key);
+}
+
+qint64 toTruncated(const QJsonValue &value, const char *what)
+{
     if (!value.isDouble())
-        fail(key, "a number");
+        fail(what, "a number");
     if (isInteger(value))
         return value.toInteger();
     const double number = std::trunc(value.toDouble());
     if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-        fail(key, "a number in range");
+        fail(what, "a number in range");
     return static_cast<qint64>(number);
 }
 
@@ -160,6 +166,32 @@ QJsonObject requireObject(const QJsonObject &object, const char *key)
     fail(key, "present (an object is required)");
 }
 
+std::optional<QList<QString>> optStringList(const QJsonObject &object, const char *key)
+{
+    if (!has(object, key))
+        return std::nullopt;
+    QList<QString> list;
+    for (const QJsonValue &entry : arrayOr(object, key)) {
+        if (!entry.isString())
+            fail(key, "a list of texts");
+        list.append(entry.toString());
+    }
+    return list;
+}
+
+std::optional<QList<qint64>> optIntList(const QJsonObject &object, const char *key)
+{
+    if (!has(object, key))
+        return std::nullopt;
+    QList<qint64> list;
+    for (const QJsonValue &entry : arrayOr(object, key)) {
+        if (!isInteger(entry))
+            fail(key, "a list of integers");
+        list.append(entry.toInteger());
+    }
+    return list;
+}
+
 QJsonArray arrayOr(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = get(object, key);
@@ -184,6 +216,23 @@ QJsonArray asArray(const QJsonValue &value, const char *what)
     return value.toArray();
 }
 
+QString textForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        if (isInteger(value))
+            return QString::number(value.toInteger());
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Array:
+    case QJsonValue::Object: return QString::fromUtf8(serialize(value));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: break;
+    }
+    return {};
+}
+
 QJsonValue orNull(const std::optional<QString> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -197,6 +246,37 @@ QJsonValue orNull(const std::optional<qint64> &value)
 QJsonValue orNull(const std::optional<bool> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue orNull(const std::optional<QJsonObject> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue orNull(const std::optional<QList<QString>> &value)
+{
+    return value ? QJsonValue(toArray(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue orNull(const std::optional<QList<qint64>> &value)
+{
+    return value ? QJsonValue(toArray(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray toArray(const QList<QString> &values)
+{
+    QJsonArray list;
+    for (const QString &value : values)
+        list.append(value);
+    return list;
+}
+
+QJsonArray toArray(const QList<qint64> &values)
+{
+    QJsonArray list;
+    for (qint64 value : values)
+        list.append(value);
+    return list;
 }
 
 std::optional<QJsonValue> parse(const QByteArray &utf8)

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,14 @@ namespace quillmar::json {
 class TypeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A value of the right JSON type whose content is not usable: a time text that does not parse,
+// a name outside its enumeration, a stored JSON text that does not decode. A kind of TypeError,
+// so whoever handles malformed records handles both.
+class FormatError : public TypeError {
+public:
+    using TypeError::TypeError;
 };
 
 // The value under key, or Undefined when the key is absent or null.
@@ -34,6 +43,7 @@ std::optional<qint64> optInt(const QJsonObject &object, const char *key);
 qint64 intOr(const QJsonObject &object, const char *key, qint64 fallback);
 // Any JSON number; a fraction is truncated toward zero.
 qint64 truncatedOr(const QJsonObject &object, const char *key, qint64 fallback);
+qint64 toTruncated(const QJsonValue &value, const char *what);
 double numberOr(const QJsonObject &object, const char *key, double fallback);
 std::optional<double> optNumber(const QJsonObject &object, const char *key);
 
@@ -45,6 +55,9 @@ bool boolOr(const QJsonObject &object, const char *key, bool fallback);
 std::optional<bool> optBool(const QJsonObject &object, const char *key);
 
 QJsonObject requireObject(const QJsonObject &object, const char *key);
+// A list whose entries must all be of one type; absent gives nullopt.
+std::optional<QList<QString>> optStringList(const QJsonObject &object, const char *key);
+std::optional<QList<qint64>> optIntList(const QJsonObject &object, const char *key);
 std::optional<QJsonObject> optObject(const QJsonObject &object, const char *key);
 QJsonArray arrayOr(const QJsonObject &object, const char *key);
 
@@ -52,10 +65,20 @@ QJsonArray arrayOr(const QJsonObject &object, const char *key);
 QJsonObject asObject(const QJsonValue &value, const char *what = "answer");
 QJsonArray asArray(const QJsonValue &value, const char *what = "answer");
 
+// The text form of any value: a text as itself, an integer in decimal, a fraction in its
+// shortest exact form, a bool as "true"/"false", a list or object as compact JSON; null and
+// absent give an empty text.
+QString textForm(const QJsonValue &value);
+
 // Writers: an absent optional becomes JSON null.
 QJsonValue orNull(const std::optional<QString> &value);
 QJsonValue orNull(const std::optional<qint64> &value);
 QJsonValue orNull(const std::optional<bool> &value);
+QJsonValue orNull(const std::optional<QJsonObject> &value);
+QJsonValue orNull(const std::optional<QList<QString>> &value);
+QJsonValue orNull(const std::optional<QList<qint64>> &value);
+QJsonArray toArray(const QList<QString> &values);
+QJsonArray toArray(const QList<qint64> &values);
 
 // Parses any JSON text, scalars at the top level included. Malformed UTF-8 or a syntax error
 // gives nullopt.
