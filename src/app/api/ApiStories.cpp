@@ -37,7 +37,7 @@ QCoro::Task<Story> ApiClient::postStory(QString mediaId, QString caption, std::o
     }
     if (music)
         body.insert(QStringLiteral("music"), *music);
-    RequestOptions options{.body = body};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(QStringLiteral("POST"), QStringLiteral("/v1/stories"), options);
     co_return Story::fromJson(json::asObject(answer));
 }
@@ -54,7 +54,8 @@ QCoro::Task<> ApiClient::viewStory(qint64 storyId)
 
 QCoro::Task<QJsonObject> ApiClient::voteStory(qint64 storyId, qint64 option)
 {
-    RequestOptions options{.body = QJsonObject{{QStringLiteral("option"), option}}};
+    const QJsonObject body{{QStringLiteral("option"), option}};
+    const RequestOptions options = RequestOptions().withBody(body);
     const QJsonValue answer = co_await _request(QStringLiteral("POST"), storyPath(storyId, "/vote"), options);
     co_return json::asObject(answer);
 }
