@@ -285,3 +285,57 @@ TEST_F(Download, RangeStartReadsTheFirstNumberAfterBytes)
     EXPECT_EQ(ApiClient::_rangeStart(std::nullopt), std::nullopt);
     EXPECT_EQ(ApiClient::_rangeStart(QString("bytes 99999999999999999999999-")), std::nullopt);
 }
+
+TEST_F(Download, TheTokenGoesOnlyToTheServiceOrigin)
+{
+    // Plain http to another host (here the same socket under another name) is not fetched.
+    const QString elsewhere = QStringLiteral("http://localhost:%1/v1/media/m1").arg(service.port());
+    EXPECT_EQ(failure(elsewhere).code, "network_error");
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_THAT(log, ElementsAre("token", "error InsecureUrl"));
+
+    // A redirect within the service is followed with the token; one that leaves it is not followed.
+    FakeService other;
+    service.on("GET", "/v1/media/m1", FakeReply::raw(200, "photo"));
+    service.on("GET", "/v1/media/here",
+               FakeReply{.status = 302, .headers = {{"Location", "/v1/media/m1"}}});
+    service.on("GET", "/v1/media/away",
+               FakeReply{.status = 302, .headers = {{"Location", other.baseUrl().toUtf8() + "/v1/media/m1"}}});
+    download("/v1/media/here");
+    EXPECT_EQ(readFile(target), "photo");
+    EXPECT_EQ(service.requests().last().header("Authorization"), "Bearer t2");
+
+    QFile::remove(target);
+    EXPECT_EQ(failure("/v1/media/away").code, "network_error");
+    EXPECT_TRUE(other.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(TokenUse, FollowsSchemeHostAndPortOfTheApiBase)
+{
+    using Use = ApiClient::TokenUse;
+    struct Case {
+        const char *base;
+        const char *url;
+        Use use;
+    };
+    const Case cases[] = {
+        {"https://api.example", "https://api.example/v1/media/1", Use::send},
+        {"https://api.example", "https://API.example:443/v1/media/1", Use::send},
+        {"https://api.example", "https://api.example:8443/v1/media/1", Use::omit},
+        {"https://api.example", "https://cdn.example/m/1", Use::omit},
+        {"https://api.example", "http://api.example/v1/media/1", Use::refuse},
+        {"https://api.example", "http://cdn.example/m/1", Use::refuse},
+        {"https://api.example", "ftp://api.example/m/1", Use::refuse},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/v1/media/1", Use::send},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8081/v1/media/1", Use::refuse},
+        {"http://127.0.0.1:8080", "https://127.0.0.1:8080/v1/media/1", Use::omit},
+    };
+    const QByteArray saved = qgetenv("QUILLMAR_API_BASE");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        qputenv("QUILLMAR_API_BASE", c.base);
+        EXPECT_EQ(ApiClient::tokenUseFor(QUrl(c.url)), c.use);
+    }
+    qputenv("QUILLMAR_API_BASE", saved);
+}
