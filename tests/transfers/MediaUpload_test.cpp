@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -336,4 +337,164 @@ TEST_F(Upload, APieceThatFailsIsRetriedAfterAStatusQuery)
         EXPECT_EQ(routes.count("POST /v1/media/uploads"), 1);
         EXPECT_TRUE(resumeEntries().isEmpty());
     }
+}
+
+TEST_F(Upload, AnOffsetMismatchMovesToTheServiceCountWithoutAWait)
+{
+    const QString path = makeFile(kThreshold);
+    PiecesService pieces(service);
+    // The service took the first piece, but its answer was lost: it says so at the next PUT.
+    pieces.failures[kPiece] = {FakeReply::json(QJsonObject{{"error", "offset_mismatch"}, {"received", 2 * kPiece}}, 409)};
+    service.on("POST", "/v1/media/uploads", [&pieces](const FakeRequest &request) {
+        pieces.size = request.json().toObject().value("size").toInteger();
+        return FakeReply::json(QJsonObject{{"id", "up1"}, {"chunk", kPiece}});
+    });
+    pieces.held = content(2 * kPiece); // as if it already held two pieces
+
+    EXPECT_EQ(upload(path).id, "stored-up1");
+    EXPECT_TRUE(waits.isEmpty());
+    EXPECT_EQ(pieces.held, content(kThreshold));
+    EXPECT_EQ(pieces.puts()[0].path, "/v1/media/uploads/up1?offset=0");
+    EXPECT_EQ(pieces.puts()[1].path, "/v1/media/uploads/up1?offset=1000000");
+}
+
+TEST_F(Upload, UploadsThatCannotGoOnEnd)
+{
+    const QString interrupted = "The upload was interrupted. It will start again.";
+    const QString cantReach = "Can't reach the server. Check your internet.";
+    const FakeReply mismatchAtZero = FakeReply::json(QJsonObject{{"error", "offset_mismatch"}, {"received", 0}}, 409);
+    struct Case {
+        const char *name;
+        QList<FakeReply> putReplies; // to the first piece, the last one standing
+        std::optional<FakeReply> statusReply;
+        int status;
+        QString code;
+        std::optional<QString> detail;
+        bool entryKept;
+        QList<int> waits;
+    };
+    const Case cases[] = {
+        {"six failed retries", {FakeReply::error(503, "down")}, FakeReply::error(502, "gateway"), 0, "network_error",
+         cantReach, true, {1, 2, 3, 4, 5, 6}},
+        {"upload gone during a retry", {FakeReply::error(500, "oops")}, FakeReply::error(404, "not_found"), 0,
+         "network_error", interrupted, false, {1}},
+        {"offset mismatches without end", {mismatchAtZero}, std::nullopt, 0, "network_error", interrupted, false, {}},
+        {"a count beyond the file", {FakeReply::json(QJsonObject{{"received", kThreshold + 1}})}, std::nullopt, 0,
+         "network_error", interrupted, false, {}},
+        {"a negative count", {FakeReply::json(QJsonObject{{"error", "offset_mismatch"}, {"received", -5}}, 409)},
+         std::nullopt, 0, "network_error", interrupted, false, {}},
+        {"a refusal", {FakeReply::error(400, "bad_piece", QString("No"))}, std::nullopt, 400, "bad_piece", QString("No"),
+         false, {}},
+        {"signed out", {FakeReply::error(401, "session_ended")}, std::nullopt, 401, "session_ended", std::nullopt, true, {}},
+        {"an answer that is not an object", {FakeReply::raw(200, "[1]")}, std::nullopt, 200, "http_200", std::nullopt,
+         false, {}},
+    };
+    const QString path = makeFile(kThreshold);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(resumeFile());
+        UploadResume::reset();
+        waits.clear();
+        PiecesService pieces(service);
+        QList<FakeReply> replies;
+        for (int i = 0; i < 20; ++i)
+            replies += c.putReplies;
+        pieces.failures[0] = replies;
+        if (c.statusReply)
+            service.on("GET", "/v1/media/uploads/up1", *c.statusReply);
+
+        const ApiException e = failure(path);
+        EXPECT_EQ(e.status, c.status);
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(e.detail, c.detail);
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(resumeEntries().size(), c.entryKept ? 1 : 0);
+        EXPECT_EQ(service.requestsTo("/v1/media/uploads/up1/finish").size(), 0);
+    }
+}
+
+TEST_F(Upload, AKeptUploadContinuesWithItsPieceSize)
+{
+    const QString path = makeFile(kThreshold + 10);
+    {
+        // The first attempt gets two pieces across, then the service stays down.
+        PiecesService pieces(service, 700000);
+        pieces.failures[1400000] = QList<FakeReply>(7, FakeReply::error(503, "down"));
+        service.on("GET", "/v1/media/uploads/up1", FakeReply::error(503, "down"));
+        EXPECT_EQ(failure(path).code, "network_error");
+        const QJsonObject entry = resumeEntries().begin()->toObject();
+        EXPECT_EQ(entry.value("id"), "up1");
+        EXPECT_EQ(entry.value("chunk").toInteger(), 700000);
+        EXPECT_EQ(pieces.held.size(), 1400000);
+
+        // After a restart the next attempt at the same file asks where the service stands and
+        // goes on from there, in pieces of the size the service gave.
+        UploadResume::reset();
+        service.clearRequests();
+        PiecesService again(service, 700000);
+        again.size = kThreshold + 10;
+        again.held = pieces.held;
+        EXPECT_EQ(upload(path).id, "stored-up1");
+        EXPECT_EQ(again.held, content(kThreshold + 10));
+        EXPECT_EQ(again.created, 0);
+        EXPECT_EQ(service.requests().first().method, "GET");
+        EXPECT_EQ(again.puts().first().path, "/v1/media/uploads/up1?offset=1400000");
+        for (const FakeRequest &put : again.puts())
+            EXPECT_LE(put.bodyLength, 700000);
+        EXPECT_GE(progress.first(), 1400000.0 / (kThreshold + 10));
+        EXPECT_TRUE(resumeEntries().isEmpty());
+    }
+
+    // A kept upload whose size the service no longer agrees with is dropped for a new one.
+    const QString key = QStringList{"video", path, QString::number(kThreshold + 10),
+                                    QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch()), "", ""}
+                            .join('|');
+    UploadResume::remember(key, "up1", 700000);
+    service.clearRequests();
+    PiecesService third(service);
+    service.on("GET", "/v1/media/uploads/up1",
+               FakeReply::json(QJsonObject{{"size", 99}, {"received", 0}, {"finishing", false}}));
+    EXPECT_EQ(upload(path).id, "stored-up1");
+    EXPECT_EQ(third.created, 1);
+    EXPECT_EQ(methodsAndRoutes().mid(0, 2), (QList<QByteArray>{"GET /v1/media/uploads/up1", "POST /v1/media/uploads"}));
+    EXPECT_EQ(third.held, content(kThreshold + 10));
+}
+
+TEST_F(Upload, TheResumeFileDropsOldAndDamagedEntries)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 hour = 3600 * 1000;
+    QFile file(resumeFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{
+                                 {"fresh", QJsonObject{{"id", "u1"}, {"at", double(now - 19 * hour)}, {"chunk", 1000}}},
+                                 {"old", QJsonObject{{"id", "u2"}, {"at", double(now - 21 * hour)}}},
+                                 {"other old", QJsonObject{{"id", "u3"}, {"at", double(now - 21 * hour)}}},
+                                 {"no time", QJsonObject{{"id", "u4"}}},
+                                 {"not an object", "u5"},
+                             })
+                   .toJson());
+    file.close();
+    UploadResume::reset();
+
+    const auto fresh = UploadResume::find("fresh");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->id, "u1");
+    EXPECT_EQ(fresh->chunk, 1000);
+    EXPECT_FALSE(UploadResume::find("old"));
+    EXPECT_FALSE(UploadResume::find("no time"));
+    EXPECT_FALSE(UploadResume::find("not an object"));
+    // find forgot "old"; remembering drops every other old entry.
+    EXPECT_TRUE(resumeEntries().contains("other old"));
+    UploadResume::remember("new", "u6", 4096);
+    EXPECT_EQ(resumeEntries().keys(), (QStringList{"fresh", "new"}));
+
+    // A damaged file reads as empty and is replaced by the next change.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{ not json");
+    file.close();
+    UploadResume::reset();
+    EXPECT_FALSE(UploadResume::find("fresh"));
+    UploadResume::remember("k", "u7", std::nullopt);
+    EXPECT_EQ(resumeEntries().keys(), QStringList{"k"});
 }
