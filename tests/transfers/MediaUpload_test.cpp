@@ -498,3 +498,42 @@ TEST_F(Upload, TheResumeFileDropsOldAndDamagedEntries)
     UploadResume::remember("k", "u7", std::nullopt);
     EXPECT_EQ(resumeEntries().keys(), QStringList{"k"});
 }
+
+TEST_F(Upload, TheFinishWaitsWhileTheServiceAssembles)
+{
+    const QString path = makeFile(kThreshold);
+    PiecesService pieces(service);
+    service.once("POST", "/v1/media/uploads/up1/finish", FakeReply::error(409, "busy"));
+    service.once("GET", "/v1/media/uploads/up1",
+                 FakeReply::json(QJsonObject{{"size", kThreshold}, {"received", kThreshold}, {"finishing", true}}));
+    ApiClient::transferLimits.finishingWait = 300ms;
+    QElapsedTimer clock;
+    clock.start();
+
+    EXPECT_EQ(upload(path).id, "stored-up1");
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_THAT(waits, ElementsAre(1));
+    EXPECT_EQ(service.requestsTo("/v1/media/uploads/up1/finish").size(), 2);
+    EXPECT_DOUBLE_EQ(progress.last(), 1.0);
+}
+
+TEST_F(Upload, ATokenRefusedToACallWithoutBodyIsRepeatedAtOnce)
+{
+    const QString path = makeFile(kThreshold);
+    PiecesService pieces(service);
+    service.once("POST", "/v1/media/uploads", FakeReply::error(401, "invalid_token"));
+    service.once("POST", "/v1/media/uploads/up1/finish", FakeReply::error(401, "invalid_token"));
+
+    EXPECT_EQ(upload(path).id, "stored-up1");
+    EXPECT_TRUE(waits.isEmpty());
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(service.requestsTo("/v1/media/uploads").size(), 2);
+    EXPECT_EQ(service.requestsTo("/v1/media/uploads/up1/finish").size(), 2);
+
+    // Refused again after the refresh: the upload ends with the service's refusal.
+    service.once("POST", "/v1/media/uploads", FakeReply::error(401, "invalid_token"));
+    service.once("POST", "/v1/media/uploads", FakeReply::error(401, "invalid_token"));
+    const ApiException e = failure(path);
+    EXPECT_EQ(e.status, 401);
+    EXPECT_EQ(e.code, "invalid_token");
+}
