@@ -314,10 +314,12 @@ TEST_F(Upload, APieceThatFailsIsRetriedAfterAStatusQuery)
         // answer; a connection that keeps dropping reaches the upload's own retry.
         {"connection dropped before the answer", {dropped, dropped, dropped}, 0},
         {"connection dropped during the answer", {FakeReply{.body = "{\"received\": 1}", .dropMidBody = true}}, 0},
+        {"answer later than the limit", {FakeReply{.status = 200, .body = "{}", .headDelay = 900ms}}, 0},
         {"server error", {FakeReply::error(503, "down")}, 0},
         {"busy", {FakeReply::error(409, "busy")}, 0},
         {"expired token", {FakeReply::error(401, "invalid_token")}, 1},
     };
+    ApiClient::transferLimits.pieceHead = 300ms;
     const QString path = makeFile(kThreshold + 1000);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
