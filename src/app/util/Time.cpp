@@ -92,6 +92,12 @@ std::optional<Timestamp> Timestamp::parse(QStringView text)
         moment = QDateTime(date, time, Qt::OffsetFromUTC, sign * (offsetHours * 3600 + offsetMinutes * 60));
     } else {
         moment = QDateTime(date, time, Qt::LocalTime);
+        if (!moment.isValid()) {
+            // A wall-clock time skipped by a daylight-saving change: read it with the offset in
+            // force before the change, which lands the same distance past the gap.
+            const int offsetBefore = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+            moment = QDateTime(date, time, Qt::UTC).addSecs(-offsetBefore);
+        }
     }
     if (!moment.isValid())
         return std::nullopt;
