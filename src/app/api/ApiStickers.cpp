@@ -176,7 +176,7 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::customEmojiFile(QString addres
             // base's host or port ("evil.example/x", "@evil.example/x").
             text = apiBase() + (address.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + address;
         }
-        const QUrl target(text, QUrl::StrictMode);
+        const QUrl target(text);
         if (!mayFetch(target))
             co_return std::nullopt;
 
