@@ -2,6 +2,7 @@
 // sticker, saved GIFs and the service's GIF search and import, custom emoji metadata and the
 // custom emoji file download.
 #include "api/ApiClient.h"
+#include "api/HttpExchange.h"
 
 #include "config/AppConfig.h"
 #include "util/Json.h"
@@ -37,18 +38,6 @@ StickerSetInfo setFrom(const QJsonValue &answer)
     return StickerSetInfo::fromJson(json::asObject(answer, "the sticker pack"));
 }
 
-int portOf(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
-}
-
 // The service's own origin may be reached over whatever scheme its base uses; anywhere else
 // only over https, so a file from another host is never read off an unprotected connection.
 bool mayFetch(const QUrl &target)
@@ -60,10 +49,6 @@ bool mayFetch(const QUrl &target)
         return false;
     return sameOrigin(target, QUrl(apiBase())) || scheme == QLatin1String("https");
 }
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 } // namespace
 
@@ -183,7 +168,7 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::customEmojiFile(QString addres
         // A plain GET: no token and none of the client headers.
         QNetworkRequest request(target);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_http->get(request));
+        ReplyHandle reply(m_http->get(request));
         QNetworkReply *const r = reply.get();
 
         bool failed = false; // too long, sent elsewhere, or out of time
@@ -222,7 +207,7 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::customEmojiFile(QString addres
 
         const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (failed || r->error() != QNetworkReply::NoError || status.toInt() != 200
-            || bytes.size() > kCustomEmojiFileMaxBytes)
+            || bytes.size() > kCustomEmojiFileMaxBytes || bodyIsShort(*r, bytes.size()))
             co_return std::nullopt;
         co_return bytes;
     } catch (const std::exception &) {

@@ -126,10 +126,21 @@ QCoro::Task<HttpResponse> complete(ReplyHandle reply, std::chrono::milliseconds 
         co_await qCoro(reply.get()).waitForFinished();
     if (endedInTransportFailure(*reply))
         throw TransportFailure(networkErrorName(*reply), networkDetail);
-    co_return HttpResponse{status, reply->readAll()};
+    QByteArray body = reply->readAll();
+    if (bodyIsShort(*reply, body.size()))
+        throw TransportFailure(QStringLiteral("ShortBody"), networkDetail);
+    co_return HttpResponse{status, std::move(body)};
 }
 
 } // namespace
+
+bool bodyIsShort(const QNetworkReply &reply, qint64 received)
+{
+    if (!reply.rawHeader("Content-Encoding").isEmpty())
+        return false; // Qt hands out the decoded body; the announced length is of the encoded one
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    return announced.isValid() && received < announced.toLongLong();
+}
 
 TransportFailure::TransportFailure(QString reason_, const QString &detail)
     : ApiException(0, kNetworkError, detail), reason(std::move(reason_))

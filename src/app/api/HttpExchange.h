@@ -73,6 +73,9 @@ QCoro::Task<bool> awaitMoreBody(QNetworkReply *reply, std::chrono::milliseconds 
 // Whether the reply ended without a complete answer (broken, refused, aborted, ...), as opposed
 // to ending with an HTTP status, error statuses included.
 bool endedInTransportFailure(const QNetworkReply &reply);
+// True when the answer announced a length (uncompressed) and fewer bytes arrived: a connection
+// that closed mid-body, which Qt does not always report as an error.
+bool bodyIsShort(const QNetworkReply &reply, qint64 received);
 // The name of the reply's network error ("RemoteHostClosedError", ...).
 QString networkErrorName(const QNetworkReply &reply);
 
