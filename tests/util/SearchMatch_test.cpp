@@ -1,6 +1,8 @@
 // Folding, query words, ranks and typo tolerance of the local name search.
 #include "util/SearchMatch.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -39,6 +41,45 @@ TEST(SearchMatch, Folding)
     };
     for (const auto &c : cases)
         EXPECT_EQ(foldForSearch(u(c.text)), u(c.folded)) << c.text;
+}
+
+TEST(SearchMatch, FoldingLowerCasesEveryCharacterAsTheTextLibraryDoes)
+{
+    // The reference: QString's full lower-casing, then the folding table (its own copy here).
+    const std::pair<char16_t, const char *> rows[] = {
+        {u'a', "àáâãäåāăą"}, {u'c', "çćč"}, {u'd', "ďđ"}, {u'e', "èéêëēėęě"}, {u'g', "ğ"},
+        {u'i', "ìíîïīı"},    {u'l', "łľ"},  {u'n', "ñńň"}, {u'o', "òóôõöøōő"}, {u'r', "ř"},
+        {u's', "śšşß"},      {u't', "ťţ"},  {u'u', "ùúûüūůű"}, {u'y', "ýÿ"},   {u'z', "žźż"},
+    };
+    QHash<char16_t, char16_t> table;
+    for (const auto &[plain, marked] : rows) {
+        for (const QChar c : u(marked))
+            table.insert(c.unicode(), plain);
+    }
+    EXPECT_EQ(table.size(), 61);
+    const auto reference = [&](const QString &text) {
+        QString folded = text.toLower();
+        for (QChar &c : folded)
+            c = QChar(table.value(c.unicode(), c.unicode()));
+        return folded;
+    };
+
+    int mismatches = 0;
+    // Planes 2 to 16 hold no letters with case.
+    for (char32_t code = 0; code <= 0x1FFFF && mismatches < 5; ++code) {
+        // Surrogate code points stand for lone surrogate units.
+        const QString text = QChar::isSurrogate(code) ? QString(QChar(char16_t(code))) : QString::fromUcs4(&code, 1);
+        const QString expected = reference(text);
+        if (foldForSearch(text) != expected) {
+            ++mismatches;
+            ADD_FAILURE() << "U+" << std::hex << unsigned(code);
+        }
+    }
+    // Lone surrogates stay as they are, beside other characters too (QString::toLower turns a
+    // lone low surrogate into U+FFFD, but only once something before it has changed case).
+    const QChar units[] = {QChar(0xD800), QChar(u'A'), QChar(0xDC00), QChar(u'\u00C4')};
+    const QChar folded[] = {QChar(0xD800), QChar(u'a'), QChar(0xDC00), QChar(u'a')};
+    EXPECT_EQ(foldForSearch(QString(units, 4)), QString(folded, 4));
 }
 
 TEST(SearchMatch, QueryWords)

@@ -50,27 +50,38 @@ inline char16_t foldedUnit(char16_t unit)
 }
 
 // A folded text kept on the stack when it is short: names are folded once per candidate on
-// every keystroke, and plain ASCII names (the common case) then cost no allocation at all.
+// every keystroke, and then cost no allocation at all.
+//
+// Lower-casing goes one character at a time through the platform's tables (QChar::toLower),
+// which gives what QString::toLower gives: full lower-casing differs from the single-character
+// mapping only for the dotted capital I, which becomes i and a combining dot above.
 class FoldedText {
 public:
-    explicit FoldedText(const QString &text)
+    explicit FoldedText(QStringView text)
     {
-        const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        if (ascii) {
-            m_units.resize(text.size());
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                const char16_t unit = text[i].unicode();
-                m_units[i] = (unit >= u'A' && unit <= u'Z') ? char16_t(unit + (u'a' - u'A')) : unit;
+        m_units.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            if (unit < 0x80) {
+                m_units.append((unit >= u'A' && unit <= u'Z') ? char16_t(unit + (u'a' - u'A')) : unit);
+                continue;
             }
-            return;
-        }
-        // Full lower-casing can change the length (İ becomes i and a combining dot).
-        const QString lowered = text.toLower();
-        m_units.resize(lowered.size());
-        for (qsizetype i = 0; i < lowered.size(); ++i) {
-            const char16_t unit = lowered[i].unicode();
-            const char16_t plain = foldedUnit(unit);
-            m_units[i] = plain ? plain : unit;
+            char32_t code = unit;
+            if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(unit, text[++i].unicode());
+            if (code == 0x0130) {
+                m_units.append(u'i');
+                m_units.append(u'\u0307');
+                continue;
+            }
+            const char32_t lower = QChar::toLower(code);
+            if (QChar::requiresSurrogates(lower)) {
+                m_units.append(QChar::highSurrogate(lower));
+                m_units.append(QChar::lowSurrogate(lower));
+                continue;
+            }
+            const char16_t plain = foldedUnit(char16_t(lower));
+            m_units.append(plain ? plain : char16_t(lower));
         }
     }
 
@@ -89,6 +100,8 @@ bool isWordStart(QStringView text, qsizetype i)
 {
     const QChar unit = text[i];
     char32_t code = unit.unicode();
+    if (code < 0x80)
+        return !((code >= u'a' && code <= u'z') || (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z'));
     if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
         code = QChar::surrogateToUcs4(unit, text[i + 1]);
     else if (unit.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
@@ -177,15 +190,7 @@ bool startsLaterWord(QStringView name, QStringView word)
 
 QString foldForSearch(const QString &text)
 {
-    QString folded = text.toLower();
-    const QChar *units = folded.constData();
-    for (qsizetype i = 0; i < folded.size(); ++i) {
-        if (const char16_t plain = foldedUnit(units[i].unicode())) {
-            folded[i] = QChar(plain); // detaches on the first change only
-            units = folded.constData();
-        }
-    }
-    return folded;
+    return FoldedText(text).view().toString();
 }
 
 QStringList searchWords(const QString &text)
