@@ -17,7 +17,8 @@
 
 namespace quillmar {
 
-// Full Unicode lower-casing, then each of 61 accented Latin letters (and ß) to its plain letter.
+// Full Unicode lower-casing, then each of the 61 marked Latin letters of the folding table (ß
+// among them) to its plain letter. Lone surrogates stay as they are.
 QString foldForSearch(const QString &text);
 
 // The folded words of a query; "@" counts as a blank, so "@anna" searches for "anna".
