@@ -40,6 +40,7 @@
 #include "models/PollVote.h"
 #include "models/Profile.h"
 #include "models/PublicUser.h"
+#include "models/QuillmarFound.h"
 #include "models/ReactedUser.h"
 #include "models/StickerSetInfo.h"
 #include "models/Story.h"
@@ -158,6 +159,23 @@ public:
     // ---- diagnostics -----------------------------------------------------------------------
     // Posts the events to "/v1/debug/log", each with the app version "v" unless it has its own.
     QCoro::Task<> sendDebugLog(QList<QJsonObject> events);
+
+    // ---- search (ApiSearch.cpp) ------------------------------------------------------------
+    // Query texts are form-encoded. People, bots and channels across the service: `kind` "all"
+    // for the first page, "people", "bots" or "channels" for a further page of one tab.
+    QCoro::Task<QuillmarFound> searchQuillmar(QString query, QString kind = QStringLiteral("all"), qint64 limit = 20,
+                                              qint64 offset = 0);
+    // Messages across all chats; `perChat` adds "per_chat=true" (the global search's first glance).
+    QCoro::Task<QList<SearchHitInfo>> searchMessages(QString query, qint64 limit, qint64 offset = 0,
+                                                     bool perChat = false);
+    // Shared media of every chat in pages of kSharedPageSize; `kind` "media", "links", "files"
+    // or "voice". An empty query sends no "q".
+    static constexpr qint64 kSharedPageSize = 30;
+    QCoro::Task<QList<SearchHitInfo>> sharedEverywhere(QString kind, qint64 offset, QString query);
+    // One chat's history: the first page without `beforeSeq`, each further page before the seq
+    // of the last message listed. Messages in the order received.
+    QCoro::Task<QList<ChatMessage>> searchChat(qint64 chatId, QString query,
+                                               std::optional<qint64> beforeSeq = std::nullopt);
 
     // ---- sign-in and credentials (ApiSignIn.cpp) -------------------------------------------
     // A phone sign-in code, signed out. "channel" is written only when not empty, "in_app" only
