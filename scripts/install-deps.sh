@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-websockets-dev qt6-qpa-plugins qcoro-qt6-dev
   # storage
   libsqlite3-dev
+  # fonts: text, emoji, the Devanagari fallback
+  fonts-inter fonts-noto-color-emoji fonts-noto-core
   # tests
   googletest libgtest-dev libgmock-dev
 )
