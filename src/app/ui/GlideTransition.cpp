@@ -1,24 +1,20 @@
 #include "ui/GlideTransition.h"
 
-#include "ui/Motion.h"
+#include "theme/Theme.h"
 
 namespace quillmar::ui {
 
 GlideFrame glideFrame(double primary, double secondary, bool fingerDriven, bool fullscreenDialog, QSizeF size)
 {
-    static const QEasingCurve curve = motion::easeOutCubic();
+    using theme::GlideTransition;
+    const QPointF in = GlideTransition::incomingOffset(primary, fullscreenDialog, fingerDriven);
+    const QPointF aside = GlideTransition::coveredOffset(secondary, fingerDriven);
     GlideFrame frame{};
-    if (fullscreenDialog) {
-        frame.offset.setY((1 - curve.valueForProgress(primary)) * size.height());
-    } else {
-        const double in = fingerDriven ? primary : curve.valueForProgress(primary);
-        frame.offset.setX((1 - in) * size.width());
-        if (primary > 0 && primary < 1)
-            frame.shadowOpacity = (1 - primary * 0.5) * 0.28;
-    }
-    const double aside = fingerDriven ? secondary : curve.valueForProgress(secondary);
-    frame.offset.rx() += -0.25 * aside * size.width();
-    frame.shadeOpacity = 0.12 * curve.valueForProgress(secondary);
+    frame.offset = QPointF((in.x() + aside.x()) * size.width(), (in.y() + aside.y()) * size.height());
+    const auto shadow = GlideTransition::edgeShadow(primary, fullscreenDialog);
+    // The colour carries the opacity only as a float; the exact value is (1 - v/2) x 0.28.
+    frame.shadowOpacity = shadow ? (1 - primary * 0.5) * GlideTransition::kShadowOpacity : 0;
+    frame.shadeOpacity = GlideTransition::shadeOpacity(secondary);
     return frame;
 }
 

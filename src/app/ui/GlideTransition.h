@@ -17,7 +17,7 @@ struct GlideFrame {
 GlideFrame glideFrame(double primary, double secondary, bool fingerDriven, bool fullscreenDialog, QSizeF size);
 
 // The edge shadow's geometry: offset (-4, 0), blur radius 18.
-inline constexpr double glideShadowOffsetX = -4;
+inline constexpr double glideShadowOffsetX = -4; // theme::GlideTransition::kShadowOffsetX
 inline constexpr double glideShadowBlur = 18;
 
 } // namespace quillmar::ui
