@@ -13,7 +13,9 @@ packages=(
   # fonts: text, emoji, the Devanagari fallback
   fonts-inter fonts-noto-color-emoji fonts-noto-core
   # tests
-  googletest libgtest-dev libgmock-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the widget kit's icons
+  fonts-material-design-icons-iconfont
 )
 
 missing=()
