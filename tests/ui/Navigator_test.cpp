@@ -4,6 +4,7 @@
 #include "ui/GlideTransition.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorObserver.h"
+#include "ui/ScreenSize.h"
 
 #include "support/RunTask.h"
 
@@ -368,6 +369,23 @@ TEST(Navigator, BackSwipeFollowsTheFingerAndGoesBackOnlyWhereAsked)
     QTest::mouseMove(&window.root, QPoint(350, 300));
     QTest::mouseRelease(&window.root, Qt::LeftButton, {}, QPoint(350, 300));
     EXPECT_EQ(nav.depth(), 2);
+}
+
+TEST(Navigator, ScreenSizeContextCanBeSetByAHost)
+{
+    Window window;
+    auto *page = new QWidget;
+    auto *pane = new Navigator(page);
+    pane->setGeometry(0, 0, 300, 600);
+    auto *inner = new QWidget;
+    window.navigator->push(page);
+    pane->push(inner);
+    EXPECT_EQ(screenSizeOf(inner), QSize(400, 600)) << "by default the window's size";
+    setScreenSizeOverride(pane, QSize(300, 600));
+    EXPECT_EQ(screenSizeOf(inner), QSize(300, 600));
+    EXPECT_EQ(screenSizeOf(page), QSize(400, 600)) << "the override holds only inside the host";
+    setScreenSizeOverride(pane, std::nullopt);
+    EXPECT_EQ(screenSizeOf(inner), QSize(400, 600));
 }
 
 TEST(GlideTransition, FramesAtTheEdgesAndUnderTheFinger)
