@@ -1,5 +1,7 @@
 #include "ui/ListView.h"
 
+#include "ui/Scrolling.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,6 +22,7 @@ ListView::ListView(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
     verticalScrollBar()->setSingleStep(20);
+    enableBounce(this); // touch drags, with overshoot at both ends
 }
 
 ListView::~ListView()
