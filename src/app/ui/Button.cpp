@@ -165,7 +165,7 @@ QSize FloatingButton::sizeHint() const
         return {56, 56};
     const auto &look = lookOf(this);
     const QSizeF text = textSize(look.textTheme.labelLarge, m_label);
-    return {int(std::ceil(16 + 24 + 12 + text.width() + 20)), 56};
+    return {int(std::ceil(16 + 24 + 12 + text.width() + 22)), 56};
 }
 
 void FloatingButton::paintEvent(QPaintEvent *)
@@ -186,7 +186,8 @@ void FloatingButton::paintEvent(QPaintEvent *)
         drawIcon(painter, box, m_icon, scheme.onPrimaryContainer, 24);
     } else {
         drawIcon(painter, QRectF(box.left() + 16, box.center().y() - 12, 24, 24), m_icon, scheme.onPrimaryContainer, 24);
-        drawText(painter, QRectF(box.left() + 52, box.top(), box.width() - 72, box.height()), look.textTheme.labelLarge,
+        drawText(painter, QRectF(box.left() + 52, box.top(), box.right() - 18 - (box.left() + 52), box.height()),
+                 look.textTheme.labelLarge,
                  m_label, Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onPrimaryContainer);
     }
     if (hasVisibleFocus())

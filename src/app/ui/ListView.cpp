@@ -21,6 +21,8 @@ ListView::ListView(QWidget *parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    viewport()->setAutoFillBackground(false); // rows sit on whatever the list lies on
+    setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     enableBounce(this); // touch drags, with overshoot at both ends
 }

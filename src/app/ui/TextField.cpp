@@ -13,6 +13,7 @@ namespace quillmar::ui {
 
 namespace {
 constexpr int kPadding = 16;
+constexpr int kTop = 8; // room above the box for the floating label
 constexpr int kSupportingGap = 4;
 constexpr int kMaxSupportingLines = 3;
 } // namespace
@@ -146,7 +147,7 @@ int TextField::supportingHeight(int width) const
 
 int TextField::heightForWidth(int width) const
 {
-    return boxHeight + supportingHeight(width);
+    return kTop + boxHeight + supportingHeight(width);
 }
 
 QSize TextField::sizeHint() const
@@ -156,7 +157,7 @@ QSize TextField::sizeHint() const
 
 QSize TextField::minimumSizeHint() const
 {
-    return {120, boxHeight};
+    return {120, kTop + boxHeight};
 }
 
 void TextField::refresh()
@@ -190,7 +191,7 @@ void TextField::refresh()
 void TextField::placeEdit()
 {
     const int editHeight = 24;
-    m_edit->setGeometry(kPadding, (boxHeight - editHeight) / 2, std::max(0, width() - 2 * kPadding), editHeight);
+    m_edit->setGeometry(kPadding, kTop + (boxHeight - editHeight) / 2, std::max(0, width() - 2 * kPadding), editHeight);
 }
 
 void TextField::resizeEvent(QResizeEvent *)
@@ -233,7 +234,7 @@ void TextField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double lineWidth = outlineWidth();
-    const QRectF box = QRectF(0, 0, width(), boxHeight).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    const QRectF box = QRectF(0, kTop, width(), boxHeight).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     const QColor colour = outlineColour();
     const double t = m_float;
 
@@ -251,7 +252,7 @@ void TextField::paintEvent(QPaintEvent *)
         // Cut the gap for the floating label out of the outline.
         QRegion clip(rect());
         const double gapWidth = (labelSize.width() + 2 * gap) * t;
-        clip -= QRegion(QRectF(kPadding - gap, 0, gapWidth, lineWidth + 2).toAlignedRect());
+        clip -= QRegion(QRectF(kPadding - gap, kTop - 2, gapWidth, lineWidth + 4).toAlignedRect());
         painter.setClipRegion(clip);
     }
     painter.setPen(QPen(colour, lineWidth));
@@ -260,8 +261,8 @@ void TextField::paintEvent(QPaintEvent *)
     painter.restore();
 
     if (!m_label.isEmpty()) {
-        const double restingY = boxHeight / 2.0 - labelSize.height() / 2;
-        const double floatingY = -labelSize.height() / 2;
+        const double restingY = kTop + boxHeight / 2.0 - labelSize.height() / 2;
+        const double floatingY = kTop - labelSize.height() / 2;
         const double y = restingY + (floatingY - restingY) * t;
         QColor labelColour = state() == State::Idle || state() == State::Hovered ? s.onSurfaceVariant : colour;
         if (state() == State::Disabled)
@@ -278,7 +279,8 @@ void TextField::paintEvent(QPaintEvent *)
     const QString supporting = supportingText();
     if (!supporting.isEmpty()) {
         const QColor fg = !m_error.isEmpty() ? s.error : isEnabled() ? s.onSurfaceVariant : withOpacity(s.onSurface, 0.38);
-        drawText(painter, QRectF(kPadding, boxHeight + kSupportingGap, width() - 2 * kPadding, height() - boxHeight - kSupportingGap),
+        const double top = kTop + boxHeight + kSupportingGap;
+        drawText(painter, QRectF(kPadding, top, width() - 2 * kPadding, height() - top),
                  look.textTheme.bodySmall, supporting, Qt::AlignLeft | Qt::AlignTop, kMaxSupportingLines, fg);
     }
 }

@@ -13,8 +13,6 @@
 namespace quillmar::ui {
 
 namespace {
-constexpr char kTooltipProperty[] = "quillmarTooltip";
-
 theme::TextStyle tooltipStyle(const QWidget *widget)
 {
     return lookOf(widget).textTheme.bodySmall;
@@ -82,14 +80,16 @@ Tooltip::Tooltip(QWidget *window, QString text) : QWidget(window), m_text(std::m
         if (m_opacity <= 0)
             deleteLater();
     });
-    window->setProperty(kTooltipProperty, QVariant::fromValue(static_cast<QObject *>(this)));
 }
 
 Tooltip *Tooltip::current(const QWidget *window)
 {
     if (!window)
         return nullptr;
-    return qobject_cast<Tooltip *>(window->property(kTooltipProperty).value<QObject *>());
+    for (Tooltip *tip : window->findChildren<Tooltip *>(Qt::FindDirectChildrenOnly))
+        if (tip->m_life->isActive() || tip->m_fade->endValue().toDouble() > 0)
+            return tip;
+    return nullptr;
 }
 
 Tooltip *Tooltip::show(QWidget *anchor, const QString &text, std::chrono::milliseconds duration)

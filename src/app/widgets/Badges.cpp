@@ -134,12 +134,13 @@ void TickedTitle::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const Lines lines = layOut(width());
     const double lineHeight = m_style.lineHeightPx();
+    const QColor colour = m_style.color.isValid() ? m_style.color : ui::schemeOf(this).onSurface;
     const double badge = m_verified ? m_badgeSize + VerifiedBadge::spaceBefore : 0;
     for (int i = 0; i < lines.lines.size(); ++i) {
         const bool last = i == lines.lines.size() - 1;
         const double w = lines.widths[std::size_t(i)] + (last ? badge : 0);
         const QRectF line((width() - w) / 2, i * lineHeight, lines.widths[std::size_t(i)] + 1, lineHeight);
-        ui::drawText(painter, line, m_style, lines.lines[i], Qt::AlignLeft | Qt::AlignVCenter, 1);
+        ui::drawText(painter, line, m_style, lines.lines[i], Qt::AlignLeft | Qt::AlignVCenter, 1, colour);
     }
     if (m_verified && !lines.lines.isEmpty())
         ui::drawIcon(painter, badgeRect(), QStringLiteral("verified"), VerifiedBadge::colour, m_badgeSize);
