@@ -3,6 +3,7 @@
 #include "ui/Button.h"
 #include "ui/Choice.h"
 #include "ui/Look.h"
+#include "ui/Paint.h"
 #include "ui/Slider.h"
 #include "ui/Snapshot.h"
 #include "ui/TextField.h"
@@ -152,4 +153,35 @@ TEST(Controls, DisabledFilledButtonAndTextButtonLooks)
     QSignalSpy clicked(&text, &Control::clicked);
     QTest::mouseClick(&text, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(Look, ThemeChangeAnimatesFromTheOldSchemeToTheNew)
+{
+    auto &current = theme::CurrentTheme::instance();
+    const auto before = current.brightness();
+    const auto target = before == theme::Brightness::Dark ? theme::Brightness::Light : theme::Brightness::Dark;
+    const QColor from = ThemeAnimator::instance().scheme().surface;
+    QWidget widget;
+    current.setBrightness(target);
+    const QColor to = current.theme().scheme.surface;
+    EXPECT_TRUE(ThemeAnimator::instance().isAnimating());
+    QTest::qWait(100);
+    const QColor mid = schemeOf(&widget).surface;
+    EXPECT_NE(mid, from);
+    EXPECT_NE(mid, to);
+    EXPECT_TRUE(test::waitUntil([] { return !ThemeAnimator::instance().isAnimating(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(schemeOf(&widget).surface, to);
+    // A subtree with a theme of its own is not animated.
+    theme::setThemeOverride(&widget, &theme::viewerTheme());
+    EXPECT_EQ(schemeOf(&widget).surface, theme::viewerTheme().scheme.surface);
+    current.setBrightness(before);
+    test::waitUntil([] { return !ThemeAnimator::instance().isAnimating(); }, std::chrono::seconds(2));
+}
+
+TEST(Look, TabularDigitsTakeEqualWidths)
+{
+    QFont font(theme::fonts::kText);
+    font.setPixelSize(12);
+    EXPECT_DOUBLE_EQ(tabularWidth(font, "11:11"), tabularWidth(font, "08:48"));
+    EXPECT_DOUBLE_EQ(tabularWidth(font, "1"), tabularWidth(font, "0"));
 }

@@ -367,8 +367,13 @@ Navigator::~Navigator()
 {
     auto routes = m_routes;
     m_routes.clear();
-    for (Route *route : routes)
+    for (Route *route : routes) {
         route->m_result->complete(std::nullopt);
+        route->m_navigator = nullptr;
+    }
+    // The routes go before the pages, so no page's destruction reaches back into this navigator
+    // once its members are gone.
+    qDeleteAll(routes);
 }
 
 Navigator *Navigator::of(const QWidget *widget)
