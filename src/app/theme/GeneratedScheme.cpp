@@ -1,49 +1,49 @@
 #include "theme/Theme.h"
+#include "theme/material/Scheme.h"
 
 namespace quillmar::theme {
 
-// Placeholder until the colour science lands: fixed tones of a blue scheme.
 ColorScheme generatedScheme(QRgb seed, Brightness brightness)
 {
-    Q_UNUSED(seed);
+    using material::Role;
+    const material::FidelityScheme scheme(seed, brightness == Brightness::Dark);
+    auto c = [&](Role role) { return QColor::fromRgba(material::argbOf(role, scheme)); };
     ColorScheme s;
     s.brightness = brightness;
-    const bool dark = brightness == Brightness::Dark;
-    auto c = [](QRgb v) { return QColor::fromRgba(v); };
-    s.primary = c(dark ? 0xFF8FCDFF : 0xFF00639B);
-    s.onPrimary = c(dark ? 0xFF003354 : 0xFFFFFFFF);
-    s.primaryContainer = c(dark ? 0xFF004B76 : 0xFFCDE5FF);
-    s.onPrimaryContainer = c(dark ? 0xFFCDE5FF : 0xFF001D33);
-    s.secondary = c(dark ? 0xFFB7C9D9 : 0xFF50606F);
-    s.onSecondary = c(dark ? 0xFF22323F : 0xFFFFFFFF);
-    s.secondaryContainer = c(dark ? 0xFF384956 : 0xFFD4E4F6);
-    s.onSecondaryContainer = c(dark ? 0xFFD4E4F6 : 0xFF0D1D2A);
-    s.tertiary = c(dark ? 0xFFD3BFE6 : 0xFF67587A);
-    s.onTertiary = c(dark ? 0xFF382A49 : 0xFFFFFFFF);
-    s.tertiaryContainer = c(dark ? 0xFF4F4160 : 0xFFEEDBFF);
-    s.onTertiaryContainer = c(dark ? 0xFFEEDBFF : 0xFF221533);
-    s.error = c(dark ? 0xFFFFB4AB : 0xFFBA1A1A);
-    s.onError = c(dark ? 0xFF690005 : 0xFFFFFFFF);
-    s.errorContainer = c(dark ? 0xFF93000A : 0xFFFFDAD6);
-    s.onErrorContainer = c(dark ? 0xFFFFDAD6 : 0xFF410002);
-    s.surface = c(dark ? 0xFF101418 : 0xFFF7F9FF);
-    s.onSurface = c(dark ? 0xFFE0E2E8 : 0xFF181C20);
-    s.onSurfaceVariant = c(dark ? 0xFFC1C7CE : 0xFF41474D);
-    s.surfaceDim = c(dark ? 0xFF101418 : 0xFFD7DADF);
-    s.surfaceBright = c(dark ? 0xFF36393E : 0xFFF7F9FF);
-    s.surfaceContainerLowest = c(dark ? 0xFF0B0F12 : 0xFFFFFFFF);
-    s.surfaceContainerLow = c(dark ? 0xFF181C20 : 0xFFF1F4F9);
-    s.surfaceContainer = c(dark ? 0xFF1C2024 : 0xFFEBEEF3);
-    s.surfaceContainerHigh = c(dark ? 0xFF272A2F : 0xFFE5E8ED);
-    s.surfaceContainerHighest = c(dark ? 0xFF31353A : 0xFFE0E2E8);
-    s.outline = c(dark ? 0xFF8B9198 : 0xFF71787E);
-    s.outlineVariant = c(dark ? 0xFF41474D : 0xFFC1C7CE);
-    s.inverseSurface = c(dark ? 0xFFE0E2E8 : 0xFF2D3135);
-    s.onInverseSurface = c(dark ? 0xFF2D3135 : 0xFFEEF1F6);
-    s.inversePrimary = c(dark ? 0xFF00639B : 0xFF8FCDFF);
-    s.shadow = c(0xFF000000);
-    s.scrim = c(0xFF000000);
-    s.surfaceTint = s.primary;
+    s.primary = c(Role::Primary);
+    s.onPrimary = c(Role::OnPrimary);
+    s.primaryContainer = c(Role::PrimaryContainer);
+    s.onPrimaryContainer = c(Role::OnPrimaryContainer);
+    s.secondary = c(Role::Secondary);
+    s.onSecondary = c(Role::OnSecondary);
+    s.secondaryContainer = c(Role::SecondaryContainer);
+    s.onSecondaryContainer = c(Role::OnSecondaryContainer);
+    s.tertiary = c(Role::Tertiary);
+    s.onTertiary = c(Role::OnTertiary);
+    s.tertiaryContainer = c(Role::TertiaryContainer);
+    s.onTertiaryContainer = c(Role::OnTertiaryContainer);
+    s.error = c(Role::Error);
+    s.onError = c(Role::OnError);
+    s.errorContainer = c(Role::ErrorContainer);
+    s.onErrorContainer = c(Role::OnErrorContainer);
+    s.surface = c(Role::Surface);
+    s.onSurface = c(Role::OnSurface);
+    s.onSurfaceVariant = c(Role::OnSurfaceVariant);
+    s.surfaceDim = c(Role::SurfaceDim);
+    s.surfaceBright = c(Role::SurfaceBright);
+    s.surfaceContainerLowest = c(Role::SurfaceContainerLowest);
+    s.surfaceContainerLow = c(Role::SurfaceContainerLow);
+    s.surfaceContainer = c(Role::SurfaceContainer);
+    s.surfaceContainerHigh = c(Role::SurfaceContainerHigh);
+    s.surfaceContainerHighest = c(Role::SurfaceContainerHighest);
+    s.outline = c(Role::Outline);
+    s.outlineVariant = c(Role::OutlineVariant);
+    s.inverseSurface = c(Role::InverseSurface);
+    s.onInverseSurface = c(Role::InverseOnSurface);
+    s.inversePrimary = c(Role::InversePrimary);
+    s.shadow = c(Role::Shadow);
+    s.scrim = c(Role::Scrim);
+    s.surfaceTint = c(Role::SurfaceTint);
     return s;
 }
 

@@ -279,7 +279,11 @@ Theme buildTheme(Brightness brightness, bool chat)
     th.filledButton = Buttons::filled(s, t);
     th.outlinedButton = Buttons::outlined(s, t);
     th.raisedButton = Buttons::tonalStyle(s, t);
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    th.glidePageTransition = false; // these keep the toolkit's default transition
+#else
     th.glidePageTransition = true;
+#endif
     return th;
 }
 
@@ -409,12 +413,17 @@ CurrentTheme &CurrentTheme::instance()
     return *current;
 }
 
-CurrentTheme::CurrentTheme() : m_theme(std::make_unique<Theme>(buildTheme(Brightness::Light))) {}
+CurrentTheme::CurrentTheme() : m_theme(std::make_unique<Theme>(buildTheme(Brightness::Light)))
+{
+    // The alias families must exist before the first text is laid out.
+    fonts::registerAliases();
+}
 
 void CurrentTheme::setBrightness(Brightness brightness)
 {
     if (brightness == m_theme->brightness)
         return;
+    m_previous = std::move(m_theme);
     m_theme = std::make_unique<Theme>(buildTheme(brightness));
     Q_EMIT changed();
 }

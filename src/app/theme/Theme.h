@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "util/Brightness.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -30,7 +32,7 @@ class QWidget;
 
 namespace quillmar::theme {
 
-enum class Brightness { Light, Dark };
+using quillmar::Brightness;
 
 // The Material 3 colour roles. QUILLMAR_COLOR_ROLES(X) lists them all, for code that walks
 // every role (blending, tests).
@@ -76,7 +78,7 @@ QStringList textFamilies();
 // "Inter Name", "Inter", "Quillmar Emoji", "Noto Color Emoji".
 QStringList nameFamilies();
 // Registers "Inter Name" and "Quillmar Emoji" as aliases of what is installed ("Inter" and
-// "Noto Color Emoji"). Start-up calls it once, before the first window; calling again is harmless.
+// "Noto Color Emoji"). The current theme calls it when first used; calling again is harmless.
 void registerAliases();
 } // namespace fonts
 
@@ -221,7 +223,8 @@ struct Theme {
     BottomSheetLook bottomSheet;
     TextFieldLook textField;
     ButtonStyle textButton, filledButton, outlinedButton, raisedButton;
-    bool glidePageTransition = true; // this platform uses the glide transition
+    bool glidePageTransition = true; // this platform uses the glide transition (Linux does; Windows
+                                     // and macOS keep the default one)
 
     bool isDark() const { return brightness == Brightness::Dark; }
 };
@@ -297,6 +300,9 @@ public:
     Brightness brightness() const { return m_theme->brightness; }
     // Rebuilds the theme for the brightness and emits changed() when it differs.
     void setBrightness(Brightness brightness);
+    // The theme in force before the latest change (none before the first), so that a change
+    // can be animated: blend ColorScheme::lerp(previous, current, t) over motion::kThemeChange.
+    const Theme *previous() const { return m_previous.get(); }
 
 Q_SIGNALS:
     void changed();
@@ -304,6 +310,7 @@ Q_SIGNALS:
 private:
     CurrentTheme();
     std::unique_ptr<Theme> m_theme;
+    std::unique_ptr<Theme> m_previous;
 };
 
 // The theme a widget paints with: that of its nearest ancestor (itself included) marked by
