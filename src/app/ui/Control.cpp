@@ -220,8 +220,9 @@ void Control::keyReleaseEvent(QKeyEvent *event)
 
 void Control::focusInEvent(QFocusEvent *event)
 {
+    // The ring shows for focus that came from the keyboard, not for a click or a page giving focus.
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-                      || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
+                      || event->reason() == Qt::ShortcutFocusReason;
     updateOverlay();
     QWidget::focusInEvent(event);
 }
