@@ -2,6 +2,7 @@
 // the position kept when rows arrive above it, the ends, keys, clicks and the wheel hook.
 #include "ui/ListView.h"
 
+#include <QLabel>
 #include <QStringListModel>
 #include <QTest>
 
@@ -195,4 +196,39 @@ TEST(ListView, ScrollBarDrivesThePosition)
     EXPECT_TRUE(f.view.atTop());
     bar->setValue(bar->maximum() / 2);
     EXPECT_NEAR(f.view.anchorRow(), 500, 60);
+}
+
+TEST(ListView, RowWidgetsExistOnlyForTheVisibleWindowAndAreReused)
+{
+    QStringListModel model;
+    QStringList texts;
+    for (int i = 0; i < 10000; ++i)
+        texts << QString::number(i);
+    model.setStringList(texts);
+    ListView view;
+    view.setModel(&model);
+    view.resize(300, 400);
+    view.setRowWidgets([] { auto *label = new QLabel; label->setTextFormat(Qt::PlainText); label->setFixedHeight(40); return label; },
+                       [](QWidget *widget, const QModelIndex &index) {
+                           static_cast<QLabel *>(widget)->setText(index.data().toString());
+                       });
+    view.show();
+    EXPECT_LE(view.rowWidgetCount(), 11) << "400 px of 40 px rows";
+    const int made = view.rowWidgetCount();
+    for (int step = 0; step < 200; ++step)
+        view.scrollByPixels(37);
+    EXPECT_LE(view.rowWidgetCount(), made + 1) << "scrolling reuses the widgets";
+    const int top = view.anchorRow();
+    auto *label = qobject_cast<QLabel *>(view.rowWidget(top));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString::number(top));
+    EXPECT_EQ(label->geometry(), view.visualRect(top));
+
+    // Rows arriving above rebind the widgets to the rows they now show.
+    model.insertRows(0, 3);
+    label = qobject_cast<QLabel *>(view.rowWidget(view.anchorRow()));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString::number(top));
+    model.setData(model.index(view.anchorRow()), "changed");
+    EXPECT_EQ(qobject_cast<QLabel *>(view.rowWidget(view.anchorRow()))->text(), "changed");
 }

@@ -87,8 +87,12 @@ int ListView::heightOf(int row) const
         return 0;
     int &height = m_heights[std::size_t(row)];
     if (height < 0) {
-        height = m_delegate && m_model ? std::max(0, m_delegate->rowHeight(m_model->index(row, 0), viewport()->width()))
-                                       : 0;
+        if (m_delegate && m_model)
+            height = std::max(0, m_delegate->rowHeight(m_model->index(row, 0), viewport()->width()));
+        else if (m_createRow && m_model)
+            height = measureWithWidget(row);
+        else
+            height = 0;
         m_measuredSum += height;
         ++m_measuredCount;
     }
@@ -155,6 +159,7 @@ void ListView::syncScrollBar()
     bar->setSingleStep(int(std::max(8.0, average / 2)));
     bar->setValue(std::clamp(value, 0, maximum));
     m_syncing = false;
+    placeRowWidgets();
 }
 
 void ListView::scrollContentsBy(int, int)
@@ -174,6 +179,7 @@ void ListView::scrollContentsBy(int, int)
     m_anchorRow = std::clamp(row, 0, std::max(0, rowCount() - 1));
     m_anchorOffset = int((position - row) * heightOf(m_anchorRow));
     clampPosition();
+    placeRowWidgets();
     viewport()->update();
     emit scrolled();
 }
@@ -329,6 +335,73 @@ void ListView::setCurrentRow(int row)
     emit currentRowChanged(row);
 }
 
+void ListView::setRowWidgets(std::function<QWidget *()> create, std::function<void(QWidget *, const QModelIndex &)> bind)
+{
+    m_createRow = std::move(create);
+    m_bindRow = std::move(bind);
+    invalidateHeights();
+    placeRowWidgets();
+}
+
+QWidget *ListView::rowWidget(int row) const
+{
+    for (const auto &[shownRow, widget] : m_shown)
+        if (shownRow == row)
+            return widget;
+    return nullptr;
+}
+
+int ListView::measureWithWidget(int row) const
+{
+    if (!m_measurer) {
+        m_measurer = m_createRow();
+        m_measurer->setParent(const_cast<ListView *>(this));
+        m_measurer->hide();
+    }
+    m_bindRow(m_measurer, m_model->index(row, 0));
+    const int width = viewport()->width();
+    return m_measurer->hasHeightForWidth() ? m_measurer->heightForWidth(width) : m_measurer->sizeHint().height();
+}
+
+void ListView::placeRowWidgets()
+{
+    if (!m_createRow || !m_model || !isVisible())
+        return; // placed once shown, at the size the list really has
+    // Widgets whose rows left the screen go back to the pool; rows that came on screen take one.
+    std::vector<std::pair<int, QWidget *>> shown;
+    std::vector<QWidget *> free;
+    const std::vector<int> rows = visibleRows();
+    for (const auto &entry : m_shown)
+        if (std::find(rows.begin(), rows.end(), entry.first) != rows.end())
+            shown.push_back(entry);
+    for (QWidget *widget : m_pool)
+        if (std::none_of(shown.begin(), shown.end(), [widget](const auto &e) { return e.second == widget; }))
+            free.push_back(widget);
+    for (int row : rows) {
+        auto it = std::find_if(shown.begin(), shown.end(), [row](const auto &e) { return e.first == row; });
+        if (it != shown.end())
+            continue;
+        QWidget *widget = nullptr;
+        if (!free.empty()) {
+            widget = free.back();
+            free.pop_back();
+        } else {
+            widget = m_createRow();
+            widget->setParent(viewport());
+            m_pool.push_back(widget);
+        }
+        m_bindRow(widget, m_model->index(row, 0));
+        shown.emplace_back(row, widget);
+    }
+    for (QWidget *widget : free)
+        widget->hide();
+    for (const auto &[row, widget] : shown) {
+        widget->setGeometry(visualRect(row));
+        widget->show();
+    }
+    m_shown = std::move(shown);
+}
+
 void ListView::paintEvent(QPaintEvent *event)
 {
     if (!m_delegate || !m_model)
@@ -354,6 +427,12 @@ void ListView::paintEvent(QPaintEvent *event)
         }
         y += height;
     }
+}
+
+void ListView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    placeRowWidgets();
 }
 
 void ListView::resizeEvent(QResizeEvent *event)
@@ -499,6 +578,7 @@ void ListView::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
     if (parent.isValid())
         return;
+    m_shown.clear(); // row numbers moved: every widget is bound afresh
     const int added = last - first + 1;
     m_heights.insert(m_heights.begin() + std::clamp(first, 0, int(m_heights.size())), std::size_t(added), -1);
     // Rows inserted above (or at) the top row push it down by as many rows: what is on screen
@@ -516,6 +596,7 @@ void ListView::onRowsRemoved(const QModelIndex &parent, int first, int last)
 {
     if (parent.isValid())
         return;
+    m_shown.clear(); // row numbers moved: every widget is bound afresh
     const int removed = last - first + 1;
     for (int row = first; row <= last && row < int(m_heights.size()); ++row) {
         if (m_heights[std::size_t(row)] >= 0) {
@@ -546,6 +627,10 @@ void ListView::onRowsRemoved(const QModelIndex &parent, int first, int last)
 
 void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
+    if (m_bindRow && m_model)
+        for (const auto &[row, widget] : m_shown)
+            if (row >= topLeft.row() && row <= bottomRight.row())
+                m_bindRow(widget, m_model->index(row, 0));
     for (int row = std::max(0, topLeft.row()); row <= bottomRight.row() && row < int(m_heights.size()); ++row) {
         int &height = m_heights[std::size_t(row)];
         if (height >= 0) {
@@ -561,6 +646,7 @@ void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bott
 
 void ListView::onReset()
 {
+    m_shown.clear(); // row numbers moved: every widget is bound afresh
     m_heights.assign(std::size_t(rowCount()), -1);
     m_measuredSum = 0;
     m_measuredCount = 0;

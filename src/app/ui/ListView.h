@@ -76,6 +76,14 @@ public:
     // Pixels one wheel notch scrolls without a hook.
     void setWheelStep(int pixels) { m_wheelStep = pixels; }
 
+    // Rows as widgets instead of painted rows: `create` makes an empty row widget, `bind` fills it
+    // for a row. Widgets exist only for the rows on screen and are reused as rows scroll by; a row's
+    // height comes from the delegate when there is one, else from the bound widget (heightForWidth,
+    // else its size hint).
+    void setRowWidgets(std::function<QWidget *()> create, std::function<void(QWidget *, const QModelIndex &)> bind);
+    int rowWidgetCount() const { return int(m_pool.size()); } // every row widget made so far
+    QWidget *rowWidget(int row) const;                       // the widget showing `row`, if on screen
+
     // Drops measured heights (after a change the model did not report, such as a font change).
     void invalidateHeights();
     int measuredHeight(int row) const; // -1 when not measured
@@ -89,6 +97,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -109,6 +118,8 @@ private:
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void onReset();
     double estimatedRowHeight() const;
+    void placeRowWidgets();
+    int measureWithWidget(int row) const;
 
     QPointer<QAbstractItemModel> m_model;
     std::unique_ptr<ListRowDelegate> m_delegate;
@@ -125,6 +136,11 @@ private:
     bool m_syncing = false;
     int m_wheelStep = 60;
     std::function<bool(QWheelEvent *)> m_wheelHook;
+    std::function<QWidget *()> m_createRow;
+    std::function<void(QWidget *, const QModelIndex &)> m_bindRow;
+    std::vector<QWidget *> m_pool;            // every row widget, shown or waiting
+    std::vector<std::pair<int, QWidget *>> m_shown; // row and widget, for the rows on screen
+    mutable QWidget *m_measurer = nullptr;
 };
 
 } // namespace quillmar::ui
