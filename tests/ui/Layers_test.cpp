@@ -6,6 +6,7 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
+#include "ui/Tooltip.h"
 
 #include "support/RunTask.h"
 
@@ -182,4 +183,20 @@ TEST(SnackBar, ShowsOneMessageAndRunsItsAction)
 
     host.show({.text = "Saved", .duration = std::chrono::milliseconds(50)});
     EXPECT_TRUE(test::waitUntil([&] { return !host.isShowing(); }, std::chrono::seconds(2)));
+}
+
+TEST(Tooltip, ShowsPlainTextByItsAnchorAndGoesAway)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *anchor = new QWidget(&window);
+    anchor->setGeometry(10, 10, 40, 40);
+    window.show();
+    Tooltip *tip = Tooltip::show(anchor, "<i>not italic</i>", std::chrono::milliseconds(80));
+    EXPECT_EQ(tip->text(), "<i>not italic</i>");
+    EXPECT_EQ(Tooltip::current(&window), tip);
+    EXPECT_TRUE(window.rect().contains(tip->geometry()));
+    EXPECT_GE(tip->geometry().top(), anchor->geometry().bottom()) << "no room above: it goes below";
+    QPointer<Tooltip> watched = tip;
+    EXPECT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(2)));
 }

@@ -352,6 +352,14 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent)
     connect(drag, &HorizontalDrag::finished, this,
             [this](double velocity) { endUserGesture(width() > 0 ? velocity / width() : 0); });
     connect(drag, &HorizontalDrag::cancelled, this, [this] { endUserGesture(0); });
+    // Touches are watched only while the top page asks for swipe-back; otherwise they go to the
+    // pages untouched.
+    auto updateDrag = [this, drag] {
+        Route *top = topRoute();
+        drag->setEnabled(top && !top->isPopup() && top->pageOptions().swipeBack && canPop());
+    };
+    updateDrag();
+    connect(this, &Navigator::routesChanged, drag, updateDrag);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         // Keyboard focus stays inside the top popup: the pages under it are dimmed, not usable.
         Route *top = topRoute();
