@@ -16,6 +16,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # benchmarks
   libbenchmark-dev
+  # the widget kit's icons
+  fonts-material-design-icons-iconfont
 )
 
 missing=()

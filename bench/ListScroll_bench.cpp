@@ -1,0 +1,101 @@
+// Scrolling 10,000 rows, one frame at a time: our virtualised ListView with a painting delegate
+// beside a plain QListView with a text delegate. A frame scrolls by 24 px and repaints the
+// viewport synchronously. Run it by hand; compare the time per frame of the two.
+#include "ui/ListView.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+
+#include <benchmark/benchmark.h>
+
+using quillmar::ui::ListRowDelegate;
+using quillmar::ui::ListRowState;
+using quillmar::ui::ListView;
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kStep = 24;
+
+QStringList rows()
+{
+    QStringList texts;
+    texts.reserve(kRows);
+    for (int i = 0; i < kRows; ++i)
+        texts << QStringLiteral("Row %1: a line of text as a list would show it").arg(i);
+    return texts;
+}
+
+class TextRow : public ListRowDelegate {
+public:
+    bool variable = false;
+    int rowHeight(const QModelIndex &index, int) const override
+    {
+        return variable && index.row() % 3 == 0 ? 56 : 32;
+    }
+    void paintRow(QPainter &painter, const QRect &rect, const QModelIndex &index, const ListRowState &) const override
+    {
+        painter.drawText(rect.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::TextSingleLine, index.data().toString());
+    }
+};
+
+void ourList(benchmark::State &state, bool variable)
+{
+    QStringListModel model(rows());
+    ListView view;
+    auto delegate = std::make_unique<TextRow>();
+    delegate->variable = variable;
+    view.setModel(&model);
+    view.setDelegate(std::move(delegate));
+    view.resize(420, 720);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (view.atBottom())
+            view.scrollToTop();
+        view.scrollByPixels(kStep);
+        view.viewport()->repaint();
+    }
+    state.SetLabel(variable ? "ui::ListView, variable heights" : "ui::ListView");
+}
+
+void plainList(benchmark::State &state)
+{
+    QStringListModel model(rows());
+    QListView view;
+    view.setModel(&model);
+    view.setItemDelegate(new QStyledItemDelegate(&view));
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.resize(420, 720);
+    view.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = view.verticalScrollBar();
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum())
+            bar->setValue(0);
+        bar->setValue(bar->value() + kStep);
+        view.viewport()->repaint();
+    }
+    state.SetLabel("QListView + QStyledItemDelegate");
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(ourList, uniform, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ourList, variable, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainList)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Segmented choice (one of a few options, the chosen one filled with the secondary container and a
+// check mark) and chips (filter chips that toggle, action chips that are pressed). Labels are plain
+// text. The segmented choice moves with Left/Right and chooses with Space or Enter.
+
+#include "ui/Control.h"
+
+#include <QStringList>
+
+namespace quillmar::ui {
+
+class SegmentedChoice : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedChoice(QStringList options, QWidget *parent = nullptr);
+    int selected() const { return m_selected; }
+    void setSelected(int index);
+    int focusedSegment() const { return m_focus; }
+    QSize sizeHint() const override;
+    QRectF segmentRect(int index) const;
+
+signals:
+    void selectedChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QStringList m_options;
+    int m_selected = 0;
+    int m_focus = 0;
+};
+
+class Chip : public Control {
+    Q_OBJECT
+public:
+    enum class Kind { Filter, Action };
+    Chip(Kind kind, QString label, QWidget *parent = nullptr);
+    QString label() const { return m_label; }
+    void setIcon(const QString &name) { m_icon = name; updateGeometry(); update(); }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    QSize sizeHint() const override;
+
+signals:
+    void toggled(bool selected);
+
+protected:
+    void activate() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Kind m_kind;
+    QString m_label;
+    QString m_icon;
+    bool m_selected = false;
+};
+
+} // namespace quillmar::ui

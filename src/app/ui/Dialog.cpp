@@ -1,0 +1,176 @@
+#include "ui/Dialog.h"
+
+#include "ui/Button.h"
+#include "ui/Look.h"
+#include "ui/Paint.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillmar::ui {
+
+namespace {
+constexpr int kCardPadding = 24;
+constexpr int kCardRadius = 28;
+constexpr int kMaxCardWidth = 560;
+constexpr int kMinCardWidth = 280;
+
+QRect placeDialog(const QRect &area, QWidget *card)
+{
+    const int width = std::clamp(card->sizeHint().width(), std::min(kMinCardWidth, area.width() - 48),
+                                 std::min(kMaxCardWidth, area.width() - 48));
+    int height = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+    height = std::min(height, area.height() - 48);
+    QRect rect(0, 0, std::max(0, width), std::max(0, height));
+    rect.moveCenter(area.center());
+    return rect;
+}
+} // namespace
+
+DialogCard::DialogCard(QWidget *content, QWidget *parent) : QWidget(parent), m_content(content)
+{
+    content->setParent(this);
+    followTheme(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(content->hasHeightForWidth());
+    setSizePolicy(policy);
+}
+
+QSize DialogCard::sizeHint() const
+{
+    return m_content->sizeHint() + QSize(2 * kCardPadding, 2 * kCardPadding);
+}
+
+int DialogCard::heightForWidth(int width) const
+{
+    if (m_content->hasHeightForWidth())
+        return m_content->heightForWidth(width - 2 * kCardPadding) + 2 * kCardPadding;
+    return sizeHint().height();
+}
+
+void DialogCard::resizeEvent(QResizeEvent *)
+{
+    m_content->setGeometry(rect().adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding));
+}
+
+void DialogCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedRect(QRectF(rect()), kCardRadius), schemeOf(this).surfaceContainerHigh);
+}
+
+AlertContent::AlertContent(AlertSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+{
+    followTheme(this);
+    setAccessibleName(m_spec.title);
+    setAccessibleDescription(m_spec.message);
+    for (const DialogAction &action : m_spec.actions) {
+        auto *button = new Button(action.primary ? Button::Kind::Filled : Button::Kind::Text, action.label, this);
+        if (action.destructive) {
+            auto style = button->style();
+            style.foreground = schemeOf(this).error;
+            button->setStyle(style);
+        }
+        const QVariant value = action.value;
+        connect(button, &Control::clicked, this, [this, value] {
+            if (auto *navigator = Navigator::of(this))
+                if (Route *route = navigator->routeOf(this))
+                    route->pop(value);
+        });
+        m_buttons.push_back(button);
+    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int AlertContent::textHeight(int width) const
+{
+    const auto &look = lookOf(this);
+    int height = 0;
+    if (!m_spec.title.isEmpty())
+        height += int(std::ceil(textSize(look.dialog.title, m_spec.title, width, 0).height())) + 16;
+    if (!m_spec.message.isEmpty())
+        height += int(std::ceil(textSize(look.dialog.content, m_spec.message, width, 0).height()));
+    return height;
+}
+
+QSize AlertContent::sizeHint() const
+{
+    int buttons = 0;
+    for (QWidget *button : m_buttons)
+        buttons += button->sizeHint().width() + 8;
+    const int width = std::clamp(std::max(buttons, 312), kMinCardWidth - 2 * kCardPadding, kMaxCardWidth - 2 * kCardPadding);
+    return {width, heightForWidth(width)};
+}
+
+int AlertContent::heightForWidth(int width) const
+{
+    int height = textHeight(width);
+    if (!m_buttons.empty())
+        height += 24 + 40;
+    return height;
+}
+
+void AlertContent::resizeEvent(QResizeEvent *)
+{
+    layOutButtons();
+}
+
+void AlertContent::layOutButtons()
+{
+    int x = width();
+    const int y = height() - 40;
+    for (auto it = m_buttons.rbegin(); it != m_buttons.rend(); ++it) {
+        QWidget *button = *it;
+        const int w = std::min(button->sizeHint().width(), width());
+        x -= w;
+        button->setGeometry(x, std::max(0, y), w, 40);
+        x -= 8;
+    }
+}
+
+void AlertContent::paintEvent(QPaintEvent *)
+{
+    const auto &look = lookOf(this);
+    const auto scheme = schemeOf(this);
+    QPainter painter(this);
+    double y = 0;
+    if (!m_spec.title.isEmpty()) {
+        const QSizeF size = textSize(look.dialog.title, m_spec.title, width(), 0);
+        drawText(painter, QRectF(0, y, width(), size.height()), look.dialog.title, m_spec.title,
+                 Qt::AlignLeft | Qt::AlignTop, 0, scheme.onSurface);
+        y += size.height() + 16;
+    }
+    if (!m_spec.message.isEmpty()) {
+        const QSizeF size = textSize(look.dialog.content, m_spec.message, width(), 0);
+        drawText(painter, QRectF(0, y, width(), size.height()), look.dialog.content, m_spec.message,
+                 Qt::AlignLeft | Qt::AlignTop, 0, scheme.onSurfaceVariant);
+    }
+}
+
+RouteResult showDialog(Navigator &navigator, QWidget *content, bool dismissible, QString barrierLabel)
+{
+    auto *card = new DialogCard(content);
+    PopupOptions options;
+    options.barrierLabel = std::move(barrierLabel);
+    options.barrierDismissible = dismissible;
+    options.popOnEscape = dismissible;
+    options.motion = PopupMotion::FadeScale;
+    options.duration = std::chrono::milliseconds(150);
+    options.reverseDuration = std::chrono::milliseconds(150);
+    options.place = [](const QRect &area, QWidget *widget) { return placeDialog(area, widget); };
+    return navigator.pushPopup(card, std::move(options));
+}
+
+RouteResult showAlert(Navigator &navigator, AlertSpec spec)
+{
+    const bool dismissible = spec.dismissible;
+    QString label = spec.barrierLabel;
+    return showDialog(navigator, new AlertContent(std::move(spec)), dismissible, std::move(label));
+}
+
+} // namespace quillmar::ui

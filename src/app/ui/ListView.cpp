@@ -1,0 +1,662 @@
+#include "ui/ListView.h"
+
+#include "ui/Scrolling.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillmar::ui {
+
+ListView::ListView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    viewport()->setAutoFillBackground(false); // rows sit on whatever the list lies on
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    enableBounce(this); // touch drags, with overshoot at both ends
+}
+
+ListView::~ListView()
+{
+    for (auto &connection : m_connections)
+        disconnect(connection);
+}
+
+void ListView::setModel(QAbstractItemModel *model)
+{
+    for (auto &connection : m_connections)
+        disconnect(connection);
+    m_connections.clear();
+    m_model = model;
+    if (model) {
+        m_connections.push_back(connect(model, &QAbstractItemModel::rowsInserted, this, &ListView::onRowsInserted));
+        m_connections.push_back(connect(model, &QAbstractItemModel::rowsRemoved, this, &ListView::onRowsRemoved));
+        m_connections.push_back(connect(model, &QAbstractItemModel::dataChanged, this,
+                                        [this](const QModelIndex &a, const QModelIndex &b) { onDataChanged(a, b); }));
+        m_connections.push_back(connect(model, &QAbstractItemModel::modelReset, this, &ListView::onReset));
+        m_connections.push_back(connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::onReset));
+        m_connections.push_back(connect(model, &QAbstractItemModel::rowsMoved, this, &ListView::onReset));
+        m_connections.push_back(connect(model, &QObject::destroyed, this, [this] { onReset(); }));
+    }
+    m_anchorRow = 0;
+    m_anchorOffset = 0;
+    m_currentRow = -1;
+    onReset();
+}
+
+void ListView::setDelegate(std::unique_ptr<ListRowDelegate> delegate)
+{
+    m_delegate = std::move(delegate);
+    invalidateHeights();
+}
+
+int ListView::rowCount() const
+{
+    return m_model ? m_model->rowCount() : 0;
+}
+
+void ListView::invalidateHeights()
+{
+    m_heights.assign(std::size_t(rowCount()), -1);
+    m_measuredSum = 0;
+    m_measuredCount = 0;
+    clampPosition();
+    syncScrollBar();
+    viewport()->update();
+}
+
+int ListView::measuredHeight(int row) const
+{
+    return row >= 0 && row < int(m_heights.size()) ? m_heights[std::size_t(row)] : -1;
+}
+
+int ListView::heightOf(int row) const
+{
+    if (row < 0 || row >= int(m_heights.size()))
+        return 0;
+    int &height = m_heights[std::size_t(row)];
+    if (height < 0) {
+        if (m_delegate && m_model)
+            height = std::max(0, m_delegate->rowHeight(m_model->index(row, 0), viewport()->width()));
+        else if (m_createRow && m_model)
+            height = measureWithWidget(row);
+        else
+            height = 0;
+        m_measuredSum += height;
+        ++m_measuredCount;
+    }
+    return height;
+}
+
+double ListView::estimatedRowHeight() const
+{
+    return m_measuredCount > 0 ? std::max(1.0, double(m_measuredSum) / m_measuredCount) : 40.0;
+}
+
+void ListView::clampPosition()
+{
+    const int count = rowCount();
+    if (count == 0) {
+        m_anchorRow = 0;
+        m_anchorOffset = 0;
+        return;
+    }
+    m_anchorRow = std::clamp(m_anchorRow, 0, count - 1);
+    m_anchorOffset = std::clamp(m_anchorOffset, 0, std::max(0, heightOf(m_anchorRow) - 1));
+    // The end of the list stays at the bottom of the viewport: never scroll past it.
+    const int viewportHeight = viewport()->height();
+    int below = heightOf(m_anchorRow) - m_anchorOffset;
+    for (int row = m_anchorRow + 1; row < count && below < viewportHeight; ++row)
+        below += heightOf(row);
+    int missing = viewportHeight - below;
+    while (missing > 0 && (m_anchorRow > 0 || m_anchorOffset > 0)) {
+        if (m_anchorOffset >= missing) {
+            m_anchorOffset -= missing;
+            missing = 0;
+        } else if (m_anchorRow == 0) {
+            m_anchorOffset = 0;
+            missing = 0;
+        } else {
+            missing -= m_anchorOffset;
+            --m_anchorRow;
+            m_anchorOffset = heightOf(m_anchorRow);
+        }
+    }
+    if (m_anchorRow >= 0 && m_anchorOffset >= heightOf(m_anchorRow) && m_anchorOffset > 0) {
+        m_anchorOffset -= heightOf(m_anchorRow);
+        ++m_anchorRow;
+    }
+}
+
+void ListView::syncScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int count = rowCount();
+    const double average = estimatedRowHeight();
+    const int total = int(std::min<double>(count * average, 1e9));
+    const int maximum = std::max(0, total - viewport()->height());
+    int value = 0;
+    if (count > 0) {
+        const int anchorHeight = std::max(1, heightOf(m_anchorRow));
+        value = int(std::lround((m_anchorRow + double(m_anchorOffset) / anchorHeight) * average));
+        if (atBottom())
+            value = maximum;
+    }
+    m_syncing = true;
+    bar->setRange(0, maximum);
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(int(std::max(8.0, average / 2)));
+    bar->setValue(std::clamp(value, 0, maximum));
+    m_syncing = false;
+    placeRowWidgets();
+}
+
+void ListView::scrollContentsBy(int, int)
+{
+    if (m_syncing)
+        return;
+    // The scroll bar (or a QScroller driving it) moved: map its estimate back to a row.
+    QScrollBar *bar = verticalScrollBar();
+    const int value = bar->value();
+    if (value >= bar->maximum() && bar->maximum() > 0) {
+        scrollToBottom();
+        return;
+    }
+    const double average = estimatedRowHeight();
+    const double position = value / average;
+    const int row = int(std::floor(position));
+    m_anchorRow = std::clamp(row, 0, std::max(0, rowCount() - 1));
+    m_anchorOffset = int((position - row) * heightOf(m_anchorRow));
+    clampPosition();
+    placeRowWidgets();
+    viewport()->update();
+    emit scrolled();
+}
+
+void ListView::scrollToRow(int row, int offset)
+{
+    m_anchorRow = row;
+    m_anchorOffset = 0;
+    clampPosition();
+    if (offset != 0)
+        scrollByPixels(offset);
+    syncScrollBar();
+    viewport()->update();
+    emit scrolled();
+}
+
+void ListView::scrollByPixels(double dy)
+{
+    const int count = rowCount();
+    if (count == 0)
+        return;
+    int move = int(std::lround(dy));
+    if (move == 0)
+        return;
+    m_anchorOffset += move;
+    while (m_anchorOffset < 0 && m_anchorRow > 0) {
+        --m_anchorRow;
+        m_anchorOffset += heightOf(m_anchorRow);
+    }
+    if (m_anchorOffset < 0)
+        m_anchorOffset = 0;
+    while (m_anchorRow < count - 1 && m_anchorOffset >= heightOf(m_anchorRow)) {
+        m_anchorOffset -= heightOf(m_anchorRow);
+        ++m_anchorRow;
+    }
+    clampPosition();
+    syncScrollBar();
+    viewport()->update();
+    emit scrolled();
+}
+
+void ListView::scrollToTop()
+{
+    scrollToRow(0);
+}
+
+void ListView::scrollToBottom()
+{
+    const int count = rowCount();
+    if (count == 0)
+        return;
+    m_anchorRow = count - 1;
+    m_anchorOffset = 0;
+    clampPosition(); // walks up until the last row's bottom meets the viewport's
+    syncScrollBar();
+    viewport()->update();
+    emit scrolled();
+}
+
+bool ListView::atTop() const
+{
+    return m_anchorRow == 0 && m_anchorOffset == 0;
+}
+
+bool ListView::atBottom() const
+{
+    const int count = rowCount();
+    if (count == 0)
+        return true;
+    int y = -m_anchorOffset;
+    for (int row = m_anchorRow; row < count; ++row) {
+        y += heightOf(row);
+        if (y > viewport()->height())
+            return false;
+    }
+    return true;
+}
+
+void ListView::ensureRowVisible(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    if (row < m_anchorRow || (row == m_anchorRow && m_anchorOffset > 0)) {
+        scrollToRow(row);
+        return;
+    }
+    int y = -m_anchorOffset;
+    for (int r = m_anchorRow; r < row; ++r) {
+        y += heightOf(r);
+        if (y > viewport()->height() * 4)
+            break; // far below: jump instead of walking
+    }
+    const int bottom = y + heightOf(row);
+    if (y > viewport()->height() * 4) {
+        m_anchorRow = row;
+        m_anchorOffset = 0;
+        scrollByPixels(-(viewport()->height() - heightOf(row)));
+        return;
+    }
+    if (bottom > viewport()->height())
+        scrollByPixels(bottom - viewport()->height());
+}
+
+std::vector<int> ListView::visibleRows() const
+{
+    std::vector<int> rows;
+    const int count = rowCount();
+    int y = -m_anchorOffset;
+    for (int row = m_anchorRow; row < count && y < viewport()->height(); ++row) {
+        const int height = heightOf(row);
+        if (y + height > 0)
+            rows.push_back(row);
+        y += height;
+    }
+    return rows;
+}
+
+QRect ListView::visualRect(int row) const
+{
+    const int count = rowCount();
+    int y = -m_anchorOffset;
+    for (int r = m_anchorRow; r < count && y < viewport()->height(); ++r) {
+        const int height = heightOf(r);
+        if (r == row)
+            return QRect(0, y, viewport()->width(), height);
+        y += height;
+    }
+    return {};
+}
+
+int ListView::rowAt(const QPoint &pos) const
+{
+    const int count = rowCount();
+    int y = -m_anchorOffset;
+    for (int row = m_anchorRow; row < count && y < viewport()->height(); ++row) {
+        const int height = heightOf(row);
+        if (pos.y() >= y && pos.y() < y + height)
+            return row;
+        y += height;
+    }
+    return -1;
+}
+
+void ListView::setCurrentRow(int row)
+{
+    row = rowCount() == 0 ? -1 : std::clamp(row, -1, rowCount() - 1);
+    if (row == m_currentRow)
+        return;
+    m_currentRow = row;
+    if (row >= 0)
+        ensureRowVisible(row);
+    viewport()->update();
+    emit currentRowChanged(row);
+}
+
+void ListView::setRowWidgets(std::function<QWidget *()> create, std::function<void(QWidget *, const QModelIndex &)> bind)
+{
+    m_createRow = std::move(create);
+    m_bindRow = std::move(bind);
+    invalidateHeights();
+    placeRowWidgets();
+}
+
+QWidget *ListView::rowWidget(int row) const
+{
+    for (const auto &[shownRow, widget] : m_shown)
+        if (shownRow == row)
+            return widget;
+    return nullptr;
+}
+
+int ListView::measureWithWidget(int row) const
+{
+    if (!m_measurer) {
+        m_measurer = m_createRow();
+        m_measurer->setParent(const_cast<ListView *>(this));
+        m_measurer->hide();
+    }
+    m_bindRow(m_measurer, m_model->index(row, 0));
+    const int width = viewport()->width();
+    return m_measurer->hasHeightForWidth() ? m_measurer->heightForWidth(width) : m_measurer->sizeHint().height();
+}
+
+void ListView::placeRowWidgets()
+{
+    if (!m_createRow || !m_model || !isVisible())
+        return; // placed once shown, at the size the list really has
+    // Widgets whose rows left the screen go back to the pool; rows that came on screen take one.
+    std::vector<std::pair<int, QWidget *>> shown;
+    std::vector<QWidget *> free;
+    const std::vector<int> rows = visibleRows();
+    for (const auto &entry : m_shown)
+        if (std::find(rows.begin(), rows.end(), entry.first) != rows.end())
+            shown.push_back(entry);
+    for (QWidget *widget : m_pool)
+        if (std::none_of(shown.begin(), shown.end(), [widget](const auto &e) { return e.second == widget; }))
+            free.push_back(widget);
+    for (int row : rows) {
+        auto it = std::find_if(shown.begin(), shown.end(), [row](const auto &e) { return e.first == row; });
+        if (it != shown.end())
+            continue;
+        QWidget *widget = nullptr;
+        if (!free.empty()) {
+            widget = free.back();
+            free.pop_back();
+        } else {
+            widget = m_createRow();
+            widget->setParent(viewport());
+            m_pool.push_back(widget);
+        }
+        m_bindRow(widget, m_model->index(row, 0));
+        shown.emplace_back(row, widget);
+    }
+    for (QWidget *widget : free)
+        widget->hide();
+    for (const auto &[row, widget] : shown) {
+        widget->setGeometry(visualRect(row));
+        widget->show();
+    }
+    m_shown = std::move(shown);
+}
+
+void ListView::paintEvent(QPaintEvent *event)
+{
+    if (!m_delegate || !m_model)
+        return;
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    const int count = rowCount();
+    const int width = viewport()->width();
+    int y = -m_anchorOffset;
+    const bool focused = hasFocus();
+    for (int row = m_anchorRow; row < count && y < viewport()->height(); ++row) {
+        const int height = heightOf(row);
+        const QRect rect(0, y, width, height);
+        if (rect.intersects(dirty)) {
+            ListRowState state;
+            state.hovered = row == m_hoverRow;
+            state.pressed = row == m_pressedRow;
+            state.current = row == m_currentRow;
+            state.focused = focused;
+            painter.save();
+            m_delegate->paintRow(painter, rect, m_model->index(row, 0), state);
+            painter.restore();
+        }
+        y += height;
+    }
+}
+
+void ListView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    placeRowWidgets();
+}
+
+void ListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != m_measuredWidth) {
+        m_measuredWidth = viewport()->width();
+        m_heights.assign(std::size_t(rowCount()), -1);
+        m_measuredSum = 0;
+        m_measuredCount = 0;
+    }
+    clampPosition();
+    syncScrollBar();
+}
+
+void ListView::wheelEvent(QWheelEvent *event)
+{
+    if (m_wheelHook && m_wheelHook(event)) {
+        event->accept();
+        return;
+    }
+    double dy = 0;
+    if (!event->pixelDelta().isNull())
+        dy = -event->pixelDelta().y();
+    else
+        dy = -event->angleDelta().y() / 120.0 * m_wheelStep;
+    if (dy == 0) {
+        event->ignore();
+        return;
+    }
+    const bool blocked = (dy < 0 && atTop()) || (dy > 0 && atBottom());
+    scrollByPixels(dy);
+    if (blocked)
+        event->ignore(); // at an end: let an outer scrollable take it
+    else
+        event->accept();
+}
+
+void ListView::keyPressEvent(QKeyEvent *event)
+{
+    const int count = rowCount();
+    const int visible = std::max(1, int(visibleRows().size()) - 1);
+    switch (event->key()) {
+    case Qt::Key_Down:
+        setCurrentRow(m_currentRow < 0 ? m_anchorRow : std::min(count - 1, m_currentRow + 1));
+        break;
+    case Qt::Key_Up:
+        setCurrentRow(m_currentRow < 0 ? m_anchorRow : std::max(0, m_currentRow - 1));
+        break;
+    case Qt::Key_PageDown:
+        setCurrentRow(std::min(count - 1, std::max(0, m_currentRow) + visible));
+        break;
+    case Qt::Key_PageUp:
+        setCurrentRow(std::max(0, m_currentRow - visible));
+        break;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        break;
+    case Qt::Key_End:
+        setCurrentRow(count - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_currentRow >= 0)
+            emit rowActivated(m_currentRow);
+        else
+            event->ignore();
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ListView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_pressedRow = rowAt(event->position().toPoint());
+    viewport()->update();
+    event->accept();
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const int row = rowAt(event->position().toPoint());
+    const int pressed = m_pressedRow;
+    m_pressedRow = -1;
+    viewport()->update();
+    if (row >= 0 && row == pressed) {
+        m_currentRow = row;
+        emit currentRowChanged(row);
+        emit rowClicked(row);
+    }
+    event->accept();
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->position().toPoint());
+    if (row >= 0)
+        emit rowActivated(row);
+    event->accept();
+}
+
+void ListView::mouseMoveEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->position().toPoint());
+    if (row != m_hoverRow) {
+        m_hoverRow = row;
+        viewport()->update();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ListView::leaveEvent(QEvent *event)
+{
+    if (m_hoverRow >= 0) {
+        m_hoverRow = -1;
+        viewport()->update();
+    }
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+bool ListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave && m_hoverRow >= 0) {
+        m_hoverRow = -1;
+        viewport()->update();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ListView::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    m_shown.clear(); // row numbers moved: every widget is bound afresh
+    const int added = last - first + 1;
+    m_heights.insert(m_heights.begin() + std::clamp(first, 0, int(m_heights.size())), std::size_t(added), -1);
+    // Rows inserted above (or at) the top row push it down by as many rows: what is on screen
+    // stays where it is.
+    if (first <= m_anchorRow && rowCount() > added)
+        m_anchorRow += added;
+    if (m_currentRow >= first)
+        m_currentRow += added;
+    clampPosition();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void ListView::onRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    m_shown.clear(); // row numbers moved: every widget is bound afresh
+    const int removed = last - first + 1;
+    for (int row = first; row <= last && row < int(m_heights.size()); ++row) {
+        if (m_heights[std::size_t(row)] >= 0) {
+            m_measuredSum -= m_heights[std::size_t(row)];
+            --m_measuredCount;
+        }
+    }
+    const int from = std::clamp(first, 0, int(m_heights.size()));
+    const int to = std::clamp(last + 1, from, int(m_heights.size()));
+    m_heights.erase(m_heights.begin() + from, m_heights.begin() + to);
+    if (last < m_anchorRow) {
+        m_anchorRow -= removed;
+    } else if (first <= m_anchorRow) {
+        m_anchorRow = first;
+        m_anchorOffset = 0;
+    }
+    if (m_currentRow > last)
+        m_currentRow -= removed;
+    else if (m_currentRow >= first)
+        m_currentRow = -1;
+    if (m_hoverRow >= first)
+        m_hoverRow = -1;
+    m_pressedRow = -1;
+    clampPosition();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (m_bindRow && m_model)
+        for (const auto &[row, widget] : m_shown)
+            if (row >= topLeft.row() && row <= bottomRight.row())
+                m_bindRow(widget, m_model->index(row, 0));
+    for (int row = std::max(0, topLeft.row()); row <= bottomRight.row() && row < int(m_heights.size()); ++row) {
+        int &height = m_heights[std::size_t(row)];
+        if (height >= 0) {
+            m_measuredSum -= height;
+            --m_measuredCount;
+            height = -1;
+        }
+    }
+    clampPosition();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void ListView::onReset()
+{
+    m_shown.clear(); // row numbers moved: every widget is bound afresh
+    m_heights.assign(std::size_t(rowCount()), -1);
+    m_measuredSum = 0;
+    m_measuredCount = 0;
+    m_hoverRow = -1;
+    m_pressedRow = -1;
+    if (m_currentRow >= rowCount())
+        m_currentRow = -1;
+    clampPosition();
+    syncScrollBar();
+    viewport()->update();
+}
+
+} // namespace quillmar::ui

@@ -1,0 +1,107 @@
+#pragma once
+// A stack of pages. Each page fills the navigator; popups sit over the page below them behind a
+// barrier. Pages come in with the glide transition (from the right, the page below moving a
+// quarter to the left under a light shade) and are drawn from a picture of themselves while they
+// move. Navigators nest: a pane of the window can hold its own.
+//
+// Keys: Escape pops the top route only when that route binds it (PageOptions::popOnEscape, or a
+// popup); otherwise the key is ignored here and travels on to the navigator's parent, so an outer
+// navigator or the window's own shortcuts still receive it.
+
+#include "ui/Route.h"
+#include "ui/RouteResult.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quillmar::ui {
+
+class NavigatorObserver;
+
+namespace detail {
+class NavigatorStage;
+}
+
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    // The nearest navigator that holds `widget` (the navigator itself when `widget` is one), and the
+    // outermost one.
+    static Navigator *of(const QWidget *widget);
+    static Navigator *rootOf(const QWidget *widget);
+
+    // The navigator takes ownership of the page. The first route comes in without animation.
+    RouteResult push(QWidget *page, PageOptions options = {});
+    RouteResult pushPopup(QWidget *content, PopupOptions options = {});
+    // Pushes `page` and drops the current top route, which completes with `resultForOld`.
+    RouteResult pushReplacement(QWidget *page, PageOptions options = {},
+                                std::optional<QVariant> resultForOld = std::nullopt);
+    // Puts `page` in the place of `old` without animation.
+    RouteResult replace(Route *old, QWidget *page, PageOptions options = {});
+
+    bool canPop() const;
+    // Pops the top route with `result`. The first route refuses: nothing happens and false is
+    // returned.
+    bool pop(std::optional<QVariant> result = std::nullopt);
+    // Pops routes from the top until `keep` holds for the top one (the first route always stays).
+    void popUntil(const std::function<bool(Route *)> &keep);
+    // Takes `route` out of the stack at once, without animation. Its pusher receives no result.
+    void removeRoute(Route *route);
+
+    QList<Route *> routes() const;
+    Route *topRoute() const;
+    int depth() const { return int(routes().size()); } // routes still leaving do not count
+    Route *routeOf(const QWidget *widget) const;
+
+    void addObserver(NavigatorObserver *observer);
+    void removeObserver(NavigatorObserver *observer);
+
+    // Back swipe driven from outside (the built-in one drives these too): fraction is how far the
+    // top page is dragged out (0 in place, 1 gone); velocity in page widths per second, positive
+    // toward going back.
+    bool userGestureInProgress() const { return m_gestureRoute != nullptr; }
+    bool startUserGesture();
+    void updateUserGesture(double fraction);
+    void endUserGesture(double velocity);
+
+    bool isTransitioning() const;
+
+signals:
+    void routesChanged();
+    void transitionFinished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend class Route;
+    friend class detail::NavigatorStage;
+
+    Route *addRoute(QWidget *page, Route::Kind kind, int at);
+    void finishRoute(Route *route); // deletes the page and the route once it has left
+    void routeMoved();
+    void routeSettled(Route *route);
+    void dropRoute(Route *route, bool notifyRemoved);
+    void relayout();
+    void updateVisibility();
+    void focusTop();
+    void takeBack(Route *route, std::optional<QVariant> result);
+    std::vector<Route *> visibleRoutes() const;
+    double secondaryFor(int index) const;
+
+    std::vector<Route *> m_routes; // bottom first; routes leaving stay until their animation ends
+    std::vector<NavigatorObserver *> m_observers;
+    detail::NavigatorStage *m_stage = nullptr;
+    Route *m_gestureRoute = nullptr;
+};
+
+} // namespace quillmar::ui

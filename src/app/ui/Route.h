@@ -1,0 +1,120 @@
+#pragma once
+// One entry of a Navigator's stack: the page widget, how it moves in and out, and the result it
+// hands back to whoever pushed it. A route's animation value runs from 0 (off screen) to 1 (in
+// place); a push runs it forward, a pop in reverse, and a drag (swipe-back, a sheet pulled down)
+// sets it directly.
+
+#include "ui/RouteResult.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace quillmar::ui {
+
+class Navigator;
+
+// A full page: opaque, slides in with the glide transition.
+struct PageOptions {
+    QString name;                  // what observers and popUntil see besides the page's type
+    bool fullscreenDialog = false; // rises from below instead of sliding in, casts no edge shadow
+    bool popOnEscape = false;      // the page binds Escape to going back
+    bool swipeBack = false;        // a rightward horizontal drag goes back
+    std::chrono::milliseconds duration{320};
+    std::chrono::milliseconds reverseDuration{320};
+};
+
+// How a popup's content moves while its route animates.
+enum class PopupMotion { Fade, FadeScale, SlideUp, None };
+
+// A popup over the page below it: a barrier that dims what lies under it, and the popup's content
+// placed inside the navigator.
+struct PopupOptions {
+    QString name;
+    QColor barrierColor = QColor(0, 0, 0);
+    double barrierOpacity = 0.54;   // the barrier's opacity when the popup is fully in
+    QString barrierLabel;           // what assistive technology reads for the barrier
+    bool barrierDismissible = true; // a click on the barrier closes the popup
+    bool popOnEscape = true;
+    PopupMotion motion = PopupMotion::FadeScale;
+    std::chrono::milliseconds duration{150};
+    std::chrono::milliseconds reverseDuration{150};
+    // Where the content goes in the navigator's rectangle; by default centred at its size hint.
+    std::function<QRect(const QRect &area, QWidget *content)> place;
+};
+
+class Route : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Page, Popup };
+
+    Kind kind() const { return m_kind; }
+    bool isPopup() const { return m_kind == Kind::Popup; }
+    QWidget *page() const { return m_page.data(); }
+    QString name() const;
+    Navigator *navigator() const;
+    const PageOptions &pageOptions() const { return m_pageOptions; }
+    const PopupOptions &popupOptions() const { return m_popupOptions; }
+
+    bool popOnEscape() const;
+    bool isFirst() const;   // the bottom route of its navigator: it refuses to be popped
+    bool isCurrent() const; // the top route of its navigator
+    bool isActive() const { return m_active; }
+
+    // The route's animation value and whether a drag is setting it.
+    double value() const { return m_value; }
+    bool isAnimating() const;
+    bool fingerDriven() const { return m_fingerDriven; }
+
+    // Pops this route with a result when it is on top, otherwise removes it without animation.
+    void pop(std::optional<QVariant> result = std::nullopt);
+
+    // A drag that moves the route by hand (a sheet pulled down): dragTo sets the value directly;
+    // endDrag either pops the route from where it is or springs it back into place.
+    void dragTo(double value);
+    void endDrag(bool close);
+
+    RouteResult result() const { return RouteResult(m_result, const_cast<Route *>(this)); }
+
+    // The content's rectangle inside `area` (the navigator's rectangle).
+    QRect placeIn(const QRect &area) const;
+
+signals:
+    void valueChanged(double value);
+    void settled(); // the animation came to rest
+
+private:
+    friend class Navigator;
+    Route(Navigator *navigator, QWidget *page, Kind kind);
+
+    void animateTo(double target);
+    void stopAnimation();
+    void setValue(double value);
+    std::chrono::milliseconds durationTo(double target) const;
+
+    Kind m_kind;
+    QPointer<Navigator> m_navigator;
+    QPointer<QWidget> m_page;
+    PageOptions m_pageOptions;
+    PopupOptions m_popupOptions;
+    std::shared_ptr<detail::RouteResultState> m_result = std::make_shared<detail::RouteResultState>();
+    QVariantAnimation *m_animation = nullptr;
+    double m_value = 0;
+    bool m_fingerDriven = false;
+    bool m_active = true;  // false once popped or removed
+    bool m_leaving = false; // popped, animating out
+    QPointer<QWidget> m_lastFocus;
+    QWidget *m_barrier = nullptr;
+};
+
+} // namespace quillmar::ui

@@ -1,0 +1,72 @@
+#pragma once
+// The outlined text field: a floating label that rests inside the box and floats onto its top edge
+// (with a gap cut in the outline) when the field has focus or text, a hint shown while the label
+// floats over an empty field (or always when there is no label), and helper or error text under
+// the box wrapping to at most 3 lines. An error text replaces the helper and colours the outline.
+// Everything it shows is plain text.
+
+#include <QLineEdit>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace quillmar::ui {
+
+class TextField : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { Idle, Hovered, Focused, Error, FocusedError, Disabled };
+
+    explicit TextField(QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QString text() const { return m_edit->text(); }
+    void setText(const QString &text) { m_edit->setText(text); }
+    void setLabel(const QString &label);
+    void setHint(const QString &hint);
+    void setHelperText(const QString &helper);
+    void setErrorText(const QString &error); // empty: no error
+    void setObscured(bool obscured);          // a password field
+    QString label() const { return m_label; }
+    QString errorText() const { return m_error; }
+
+    State state() const;
+    bool isLabelFloating() const;   // where the label is going (the animation may still run)
+    double labelProgress() const { return m_float; } // 0 inside .. 1 floating
+    bool isHintVisible() const;
+    QString supportingText() const; // what is written under the box: the error, else the helper
+    QColor outlineColour() const;
+    double outlineWidth() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    static constexpr int boxHeight = 56;
+
+signals:
+    void textChanged(const QString &text);
+    void submitted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void refresh();
+    void placeEdit();
+    int supportingHeight(int width) const;
+
+    QLineEdit *m_edit;
+    QString m_label, m_hint, m_helper, m_error;
+    double m_float = 0;
+    bool m_hovered = false;
+    QVariantAnimation *m_floatMotion;
+};
+
+} // namespace quillmar::ui

@@ -1,0 +1,56 @@
+#pragma once
+// The round avatar: the initial of a name on a tinted circle, an icon in its place when there is
+// no photo, and the photo over both once it has loaded. A photo that can't be loaded is never
+// shown and the initial stays.
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace quillmar::theme {
+struct ColorScheme;
+}
+
+namespace quillmar::widgets {
+
+class Avatar : public QWidget {
+    Q_OBJECT
+public:
+    Avatar(QString name, std::optional<QString> photoUrl, double radius, QWidget *parent = nullptr);
+
+    void setIcon(const QString &iconName) { m_icon = iconName; update(); } // the icon font's name
+    void setColor(std::optional<QColor> tint) { m_tint = tint; update(); } // the kind tint
+    // The loaded photo (whoever fetches photoAddress() hands it in); a null pixmap clears it.
+    void setPhoto(const QPixmap &photo) { m_photo = photo; update(); }
+
+    QString name() const { return m_name; }
+    double radius() const { return m_radius; }
+    // The address to fetch the photo from, or none.
+    std::optional<QString> photoAddress() const { return photoAddressFor(m_photoUrl, m_radius); }
+
+    QSize sizeHint() const override;
+
+    // The first user-perceived character of the trimmed name in upper case; "?" for a blank name.
+    static QString initialOf(const QString &name);
+    // `photoUrl` made absolute; small avatars (radius <= 40) of the service's media ask for the
+    // preview variant.
+    static std::optional<QString> photoAddressFor(const std::optional<QString> &photoUrl, double radius);
+    static QColor fillColour(const theme::ColorScheme &scheme, std::optional<QColor> tint);
+    static QColor inkColour(const theme::ColorScheme &scheme, std::optional<QColor> tint);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_name;
+    std::optional<QString> m_photoUrl;
+    double m_radius;
+    QString m_icon;
+    std::optional<QColor> m_tint;
+    QPixmap m_photo;
+};
+
+} // namespace quillmar::widgets

@@ -1,0 +1,181 @@
+#include "widgets/Motion.h"
+
+#include "theme/Theme.h"
+
+#include <QGraphicsEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace quillmar::widgets {
+
+namespace {
+
+// Draws its widget from a picture, moved, scaled about its centre and faded.
+class MoveEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    QPointF translation;
+    double scale = 1;
+    double opacity = 1;
+    void changed() { update(); }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (opacity <= 0)
+            return;
+        QPoint offset;
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+        const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+        painter->save();
+        painter->setOpacity(painter->opacity() * opacity);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(translation);
+        if (scale != 1) {
+            painter->translate(box.center());
+            painter->scale(scale, scale);
+            painter->translate(-box.center());
+        }
+        painter->drawPixmap(offset, picture);
+        painter->restore();
+    }
+};
+
+QVBoxLayout *holder(QWidget *widget, QWidget *child)
+{
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    return layout;
+}
+
+} // namespace
+
+RiseIn::RiseIn(QWidget *child, RiseInOptions options, QWidget *parent)
+    : QWidget(parent), m_child(child), m_options(options)
+{
+    holder(this, child);
+    auto *effect = new MoveEffect(child);
+    effect->opacity = 0;
+    child->setGraphicsEffect(effect);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(int(options.duration.count()));
+    m_animation->setEasingCurve(theme::motion::easeOutCubic());
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_t = v.toDouble();
+        if (auto *e = static_cast<MoveEffect *>(m_child->graphicsEffect())) {
+            e->opacity = m_t;
+            e->translation = QPointF(m_options.offset.x() * m_child->width(), m_options.offset.y() * m_child->height())
+                             * (1 - m_t);
+            e->scale = m_options.scale + (1 - m_options.scale) * m_t;
+            e->changed();
+        }
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        m_t = 1;
+        m_child->setGraphicsEffect(nullptr); // at rest the child is drawn live
+    });
+    if (options.delay.count() > 0) {
+        // The timer belongs to this view: a view removed before the delay never starts.
+        QTimer::singleShot(options.delay, this, [this] {
+            if (isVisible())
+                start();
+        });
+    } else {
+        start();
+    }
+}
+
+void RiseIn::start()
+{
+    m_started = true;
+    if (m_options.duration.count() <= 0) {
+        m_t = 1;
+        m_child->setGraphicsEffect(nullptr);
+        return;
+    }
+    m_animation->start();
+}
+
+Pressable::Pressable(QWidget *child, std::function<void()> onTap, double scale, QWidget *parent)
+    : QWidget(parent), m_child(child), m_onTap(std::move(onTap)), m_scale(scale)
+{
+    holder(this, child);
+    m_animation = new QVariantAnimation(this);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_current = v.toDouble();
+        auto *effect = static_cast<MoveEffect *>(m_child->graphicsEffect());
+        if (!effect) {
+            effect = new MoveEffect(m_child);
+            m_child->setGraphicsEffect(effect);
+        }
+        effect->scale = m_current;
+        effect->changed();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (!m_pressed && m_current == 1)
+            m_child->setGraphicsEffect(nullptr);
+    });
+    if (m_onTap)
+        setCursor(Qt::PointingHandCursor);
+    else
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void Pressable::setPressed(bool pressed)
+{
+    if (pressed == m_pressed || !isVisible())
+        return;
+    m_pressed = pressed;
+    m_animation->stop();
+    m_animation->setStartValue(m_current);
+    m_animation->setEndValue(pressed ? m_scale : 1.0);
+    m_animation->setDuration(pressed ? 90 : 220);
+    m_animation->setEasingCurve(pressed ? theme::motion::easeOut() : theme::motion::easeOutBack());
+    m_animation->start();
+}
+
+void Pressable::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_onTap || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    setPressed(true);
+    event->accept();
+}
+
+void Pressable::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressed && !rect().contains(event->position().toPoint()))
+        setPressed(false); // a cancelled tap
+}
+
+void Pressable::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_onTap || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const bool tapped = m_pressed && rect().contains(event->position().toPoint());
+    setPressed(false);
+    event->accept();
+    if (tapped)
+        m_onTap();
+}
+
+void Pressable::hideEvent(QHideEvent *event)
+{
+    m_pressed = false;
+    m_animation->stop();
+    m_current = 1;
+    m_child->setGraphicsEffect(nullptr);
+    QWidget::hideEvent(event);
+}
+
+} // namespace quillmar::widgets
