@@ -536,6 +536,14 @@ TEST(Names, YouUnlessAskedOtherwiseAndSomeoneForUncachedUsers)
     ChatMessage live = message(kBo, R"({"action": "live_start"})");
     live.kind = "service";
     EXPECT_EQ(labels::serviceText(bare, live), QStringLiteral("🔴 Someone started a live"));
+
+    // A store that keeps users and chats as plain values reads the same.
+    const QHash<qint64, PublicUser> users{{kBo, *store().users[kBo]}};
+    const QHash<qint64, Chat> chats{{kChannelId, *store().chats[kChannelId]}};
+    const LabelReads values{kMe, userLookup(users), chatLookup(chats)};
+    EXPECT_EQ(labels::serviceText(values, live), QStringLiteral("🔴 Bo started a live"));
+    live.chatId = kChannelId;
+    EXPECT_EQ(labels::serviceText(values, live), QStringLiteral("🔴 A live started"));
 }
 
 TEST(Names, SenderNameHonoursImportedAuthors)

@@ -15,7 +15,7 @@ namespace {
 const QString kYou = QStringLiteral("You");
 const QString kSomeone = QStringLiteral("Someone");
 
-UserRef cachedUser(const LabelReads &reads, qint64 userId)
+const PublicUser *cachedUser(const LabelReads &reads, qint64 userId)
 {
     return reads.user ? reads.user(userId) : nullptr;
 }
@@ -152,14 +152,36 @@ QString toString(Ticks ticks)
     return QStringLiteral("Ticks.?");
 }
 
-std::function<UserRef(qint64)> userLookup(const QHash<qint64, UserRef> &users)
+std::function<const PublicUser *(qint64)> userLookup(const QHash<qint64, UserRef> &users)
 {
-    return [&users](qint64 id) { return users.value(id); };
+    return [&users](qint64 id) -> const PublicUser * {
+        const auto found = users.constFind(id);
+        return found == users.cend() ? nullptr : found->get();
+    };
+}
+
+std::function<const PublicUser *(qint64)> userLookup(const QHash<qint64, PublicUser> &users)
+{
+    return [&users](qint64 id) -> const PublicUser * {
+        const auto found = users.constFind(id);
+        return found == users.cend() ? nullptr : &*found;
+    };
 }
 
 std::function<const Chat *(qint64)> chatLookup(const QHash<qint64, ChatPtr> &chats)
 {
-    return [&chats](qint64 id) -> const Chat * { return chats.value(id).get(); };
+    return [&chats](qint64 id) -> const Chat * {
+        const auto found = chats.constFind(id);
+        return found == chats.cend() ? nullptr : found->get();
+    };
+}
+
+std::function<const Chat *(qint64)> chatLookup(const QHash<qint64, Chat> &chats)
+{
+    return [&chats](qint64 id) -> const Chat * {
+        const auto found = chats.constFind(id);
+        return found == chats.cend() ? nullptr : &*found;
+    };
 }
 
 namespace labels {
@@ -168,7 +190,7 @@ QString nameOf(const LabelReads &reads, qint64 userId, bool you)
 {
     if (you && userId == reads.myId)
         return kYou;
-    if (UserRef user = cachedUser(reads, userId))
+    if (const PublicUser *user = cachedUser(reads, userId))
         return user->displayName();
     return kSomeone;
 }
@@ -177,7 +199,7 @@ QString firstNameOf(const LabelReads &reads, qint64 userId)
 {
     if (userId == reads.myId)
         return kYou;
-    UserRef user = cachedUser(reads, userId);
+    const PublicUser *user = cachedUser(reads, userId);
     return firstPiece(user ? user->displayName() : kSomeone);
 }
 

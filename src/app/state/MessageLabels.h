@@ -29,14 +29,18 @@ QString toString(Ticks ticks);
 // What the labels read of the chat store.
 struct LabelReads {
     qint64 myId = 0;                           // the signed-in user
-    std::function<UserRef(qint64)> user;       // a cached user, or null when not cached
-    std::function<const Chat *(qint64)> chat;  // a chat the store holds, or null
+    // A cached user, or null when not cached. An unset lookup reads as an empty cache.
+    std::function<const PublicUser *(qint64)> user;
+    // A chat the store holds (joined or only previewed), or null. Unset: no chat is held.
+    std::function<const Chat *(qint64)> chat;
 };
 
 // Lookups over plain maps, for a store (or a test) that keeps its users and chats in them. The
 // maps are read by reference: they must outlive the lookup.
-std::function<UserRef(qint64)> userLookup(const QHash<qint64, UserRef> &users);
+std::function<const PublicUser *(qint64)> userLookup(const QHash<qint64, UserRef> &users);
+std::function<const PublicUser *(qint64)> userLookup(const QHash<qint64, PublicUser> &users);
 std::function<const Chat *(qint64)> chatLookup(const QHash<qint64, ChatPtr> &chats);
+std::function<const Chat *(qint64)> chatLookup(const QHash<qint64, Chat> &chats);
 
 namespace labels {
 
