@@ -230,6 +230,10 @@ public:
     QCoro::Task<AdminReport> resolveReport(qint64 reportId, QString action, QString note);
     QCoro::Task<QList<AdminUser>> adminFindUsers(QString query);
     QCoro::Task<> adminBan(qint64 userId, bool banned);
+    // ---- account deletion (ApiAccount.cpp) ------------------------------------------------
+    // The address of the service's account deletion page.
+    QCoro::Task<QString> deletionLink();
+
     // ---- stories (ApiStories.cpp) ----------------------------------------------------------
     // Every current story group, in the order sent.
     QCoro::Task<QList<StoryGroup>> stories();
