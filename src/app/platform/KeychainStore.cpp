@@ -47,11 +47,14 @@ SecureStoreError errorOf(const Outcome &outcome)
     const QString message = outcome.message.isEmpty() ? QStringLiteral("error %1").arg(int(outcome.error))
                                                       : outcome.message;
     switch (outcome.error) {
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-        return SecureStoreError(SecureStoreError::Kind::Unavailable, message);
-    default:
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::CouldNotDeleteEntry:
         return SecureStoreError(SecureStoreError::Kind::Failed, message);
+    default:
+        // No backend, and on Linux every failure to reach the Secret Service over D-Bus (no
+        // session bus, no service registered), which QtKeychain reports as OtherError.
+        return SecureStoreError(SecureStoreError::Kind::Unavailable, message);
     }
 }
 
