@@ -62,9 +62,9 @@ QString toString(Stage stage)
     return QStringLiteral("Stage.error");
 }
 
-SessionController::BeforeSignOut SessionController::desktopSignOutHook(ApiClient &api)
+SessionController::BeforeSignOut SessionController::desktopSignOutHook(ApiClient &api, std::chrono::milliseconds limit)
 {
-    return [api = &api]() { return desktopLogOutWithin(api, kSignOutHookLimit); };
+    return [api = &api, limit]() { return desktopLogOutWithin(api, limit); };
 }
 
 SessionController::SessionController(ApiClient &api, Accounts &accounts, BeforeSignOut beforeSignOut, QObject *parent)

@@ -44,7 +44,7 @@ public:
     static const QList<std::chrono::milliseconds> retrySchedule;
 
     // The desktop's sign-out hook: tells the service this computer logs out, waiting at most 8 s.
-    static BeforeSignOut desktopSignOutHook(ApiClient &api);
+    static BeforeSignOut desktopSignOutHook(ApiClient &api, std::chrono::milliseconds limit = kSignOutHookLimit);
 
     SessionController(ApiClient &api, Accounts &accounts, BeforeSignOut beforeSignOut = {},
                       QObject *parent = nullptr);
