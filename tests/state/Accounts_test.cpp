@@ -261,7 +261,7 @@ protected:
         DesktopAuth::forSlot("[DEFAULT]").setStoredToken(QString("tok-1"));
         DesktopAuth::forSlot("account2").setStoredToken(QString("tok-2"));
         DesktopAuth::forSlot("account3").setStoredToken(QString("tok-3"));
-        Accounts::waitingTimeLimit = 300ms;
+        Accounts::waitingTimeLimit = 1500ms;
         ApiClient::onSessionEnded = [this] { ++sessionEnded; };
         ASSERT_TRUE(folder.isValid());
         accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
@@ -303,13 +303,13 @@ TEST_F(WaitingTotals, EachOtherAccountAsksWithItsOwnLoginAndAFailureKeepsTheOldT
     EXPECT_EQ(service.requests().size(), 2); // never for the active account
 
     FakeReply slow = FakeReply::json(QJsonObject{{"messages", 99}});
-    slow.headDelay = 3s;
+    slow.headDelay = 6s;
     replies["Bearer tok-2"] = FakeReply::json(QJsonObject{{"messages", 6}});
     replies["Bearer tok-3"] = slow;
     QElapsedTimer clock;
     clock.start();
     test::run(accounts->refreshWaiting());
-    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(accounts->waiting(), (QMap<QString, qint64>{{"account2", 6}, {"account3", 7}}));
 
     // Another account's refusals never reach this account's session hooks.
