@@ -50,6 +50,11 @@ QCoro::Task<T> limited(QCoro::Task<T> call)
         throw SecureStoreError(SecureStoreError::Kind::Unavailable,
                                QStringLiteral("the secure store did not answer within %1 ms")
                                    .arg(DesktopAuth::storeTimeLimit.count()));
+    } catch (const SecureStoreError &) {
+        throw;
+    } catch (const std::exception &error) {
+        // No failure of the store leaves the sign-in object's operations as anything else.
+        throw SecureStoreError(SecureStoreError::Kind::Failed, QString::fromUtf8(error.what()));
     }
 }
 
