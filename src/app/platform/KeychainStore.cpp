@@ -1,5 +1,5 @@
 // The system's secure store through QtKeychain (the Secret Service on Linux, the credential store
-// on Windows). The plain-file fallback of QtKeychain is never switched on.
+// on Windows).
 #include "platform/SecureStore.h"
 
 #include "util/TimeLimit.h"
@@ -26,8 +26,8 @@ struct Outcome {
 QCoro::Task<std::shared_ptr<Outcome>> runJob(QKeychain::Job *job)
 {
     auto outcome = std::make_shared<Outcome>();
+    // QtKeychain's plain-file fallback stays off (its default): a secret never lands in a file.
     job->setAutoDelete(true);
-    job->setInsecureFallback(false);
     QObject::connect(job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job *finished) {
         outcome->error = finished->error();
         outcome->message = finished->errorString();
