@@ -352,3 +352,46 @@ TEST(AuthErrorText, OneLineForEveryKindOfFailure)
         EXPECT_EQ(authErrorText(row.error), row.text);
     EXPECT_EQ(toString(Stage::loginPassword), "Stage.loginPassword");
 }
+
+TEST_F(Session, AnAccountDeletedOnTheWebSignsOutWithItsReason)
+{
+    DesktopAuth::forSlot("[DEFAULT]").setStoredToken(QString("tok-1"));
+    service.on("POST", kSession, sessionOf(1));
+    service.on("POST", "/v1/me/deletion-link", FakeReply::json(QJsonObject{{"url", "https://chat.example/delete/abc"}}));
+    start();
+    ASSERT_TRUE(settlesAt(Stage::ready));
+
+    // Nothing is asked before the deletion page was opened.
+    test::run(session->checkDeleted());
+    EXPECT_TRUE(service.requestsTo("/v1/me").isEmpty());
+
+    EXPECT_EQ(test::run(session->deletionLink()), "https://chat.example/delete/abc");
+    service.once("GET", "/v1/me", FakeReply::error(503, "down"));
+    test::run(session->checkDeleted());
+    EXPECT_EQ(session->stage(), Stage::ready); // still pending
+
+    service.once("GET", "/v1/me", FakeReply::error(401, "no_session"));
+    test::run(session->checkDeleted());
+    ASSERT_TRUE(settlesAt(Stage::signedOut));
+    EXPECT_EQ(session->errorText(), "Your account was deleted.");
+    EXPECT_EQ(service.requestsTo("/v1/me").size(), 2);
+    EXPECT_TRUE(accounts->saved().isEmpty());
+}
+
+TEST_F(Session, SignInOperationsOfOtherPlatformsFailOnTheDesktop)
+{
+    start();
+    ASSERT_TRUE(settlesAt(Stage::signedOut));
+    EXPECT_FALSE(test::run(session->addGoogleEmail())); // nobody signed in
+    EXPECT_FALSE(test::run(session->checkVerified()));
+    EXPECT_FALSE(session->emailHasPassword());
+    EXPECT_THROW(test::run(session->signInWithGoogle()), UnsupportedOperation);
+    EXPECT_THROW(test::run(session->signInWithEmail(" a@b.c ", "pw")), UnsupportedOperation);
+    EXPECT_THROW(test::run(session->signInWithPhone(PhoneLogin{"custom"})), UnsupportedOperation);
+    try {
+        test::run(session->createAccount("a@b.c", "pw"));
+        ADD_FAILURE() << "created an account";
+    } catch (...) {
+        EXPECT_EQ(authErrorText(std::current_exception()), "Something went wrong. Try again.");
+    }
+}
