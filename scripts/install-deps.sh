@@ -8,8 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   # Qt 6 and coroutines
   qt6-base-dev qt6-websockets-dev qt6-qpa-plugins qcoro-qt6-dev
-  # storage
-  libsqlite3-dev
+  # storage; the secure store of desktop logins (QtKeychain, and libsecret for the Secret Service)
+  libsqlite3-dev qtkeychain-qt6-dev libsecret-1-0
   # fonts: text, emoji, the Devanagari fallback
   fonts-inter fonts-noto-color-emoji fonts-noto-core
   # tests

@@ -15,6 +15,26 @@ QString apiBase()
     return base;
 }
 
+QString webDomain()
+{
+    QString domain = qEnvironmentVariable("QUILLMAR_WEB_DOMAIN").trimmed();
+    if (domain.isEmpty())
+        domain = QStringLiteral(QUILLMAR_DEFAULT_WEB_DOMAIN);
+    return domain.toLower();
+}
+
+QString webOrigin()
+{
+    QString origin = qEnvironmentVariable("QUILLMAR_WEB_ORIGIN").trimmed();
+    if (origin.isEmpty())
+        origin = QStringLiteral(QUILLMAR_DEFAULT_WEB_ORIGIN);
+    if (origin.isEmpty())
+        origin = QStringLiteral("https://") + webDomain();
+    while (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    return origin;
+}
+
 QString appSupportDir()
 {
     QString dir = qEnvironmentVariable("QUILLMAR_HOME");

@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide configuration: the service's origin and the application-support folder.
+// Process-wide configuration: the service's origins and the application-support folder.
 
 #include <QString>
 
@@ -10,6 +10,12 @@ namespace quillmar {
 // Origin of the service's API ("https://host", no trailing slash). A build setting that the
 // environment variable QUILLMAR_API_BASE overrides at run time.
 QString apiBase();
+
+// The service's web site: its host name ("quillmar.example" unless set), and the origin its
+// public links start with ("https://" and webDomain unless set; no trailing slash). Build
+// settings that QUILLMAR_WEB_DOMAIN and QUILLMAR_WEB_ORIGIN override at run time.
+QString webDomain();
+QString webOrigin();
 
 // The application-support folder (Qt's AppDataLocation, or QUILLMAR_HOME when set). Created on demand.
 QString appSupportDir();
