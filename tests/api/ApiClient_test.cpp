@@ -350,3 +350,28 @@ TEST(RetryWait, DoublesFromOneSecondAndStopsAboveSixtyFour)
     EXPECT_EQ(ApiClient::retryWait(6), seconds(32));
     EXPECT_EQ(ApiClient::retryWait(65), seconds(0));
 }
+
+TEST_F(Pipeline, AClientDestroyedMidRequestFailsItsRequestsCleanly)
+{
+    // The quiet clients of other accounts and background handlers are short-lived: a request
+    // still on its way when its client goes must end as a network failure, not touch freed memory.
+    service.on("GET", "/v1/slow-head", FakeReply{.body = "{}", .headDelay = 400ms});
+    FakeReply slowBody = FakeReply::json(QJsonObject{{"x", QString(4000, 'x')}});
+    slowBody.chunkSize = 100;
+    slowBody.chunkDelay = 20ms;
+    service.on("GET", "/v1/slow-body", slowBody);
+
+    for (const char *route : {"/v1/slow-head", "/v1/slow-body"}) {
+        SCOPED_TRACE(route);
+        auto *api = new ApiClient(true, nullptr, countingTokens());
+        QCoro::Task<QJsonValue> pending = api->_request("GET", route);
+        QTimer::singleShot(150ms, [api] { delete api; });
+        try {
+            test::run(std::move(pending));
+            ADD_FAILURE() << "no exception";
+        } catch (const ApiException &e) {
+            EXPECT_EQ(e.status, 0);
+            EXPECT_EQ(e.code, "network_error");
+        }
+    }
+}

@@ -200,7 +200,7 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::customEmojiFile(QString addres
         limit.start(customEmojiFileLimit);
 
         if (!r->isFinished())
-            co_await qCoro(r).waitForFinished();
+            co_await awaitFinished(r);
         limit.stop();
         if (!failed)
             bytes += r->read(kCustomEmojiFileMaxBytes + 1 - bytes.size());

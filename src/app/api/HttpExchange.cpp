@@ -60,6 +60,17 @@ public:
         m_connections.append(QObject::connect(sender, signal, sender, [this] { fire(); }));
     }
 
+    // Also wakes when `object` is destroyed. The wait resumes from the event loop, never inside
+    // the destructor of whatever is tearing the object down.
+    void untilDestroyed(QObject *object)
+    {
+        m_connections.append(QObject::connect(object, &QObject::destroyed, m_timer.get(), [this] {
+            m_timer->stop();
+            m_timer->setInterval(0);
+            m_timer->start();
+        }, Qt::DirectConnection));
+    }
+
     // What the coroutine awaits: a copyable handle on this object.
     struct Awaiter {
         FirstSignal *wait;
@@ -122,8 +133,7 @@ QCoro::Task<HttpResponse> complete(ReplyHandle reply, std::chrono::milliseconds 
         networkDetail = ApiException::kCantReach;
     const int status = co_await awaitHead(reply.get(), headLimit, networkDetail);
     // The limit covers the wait for the head only; a slow body after a timely head is read to the end.
-    if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
+    co_await awaitFinished(reply.get(), networkDetail);
     if (endedInTransportFailure(*reply))
         throw TransportFailure(networkErrorName(*reply), networkDetail);
     QByteArray body = reply->readAll();
@@ -147,11 +157,23 @@ TransportFailure::TransportFailure(QString reason_, const QString &detail)
 {
 }
 
-void ReplyDeleter::operator()(QNetworkReply *reply) const
+ReplyHandle &ReplyHandle::operator=(ReplyHandle &&other) noexcept
 {
-    if (!reply->isFinished())
-        reply->abort();
-    reply->deleteLater();
+    if (this != &other) {
+        release();
+        m_reply = std::exchange(other.m_reply, nullptr);
+    }
+    return *this;
+}
+
+void ReplyHandle::release()
+{
+    if (QNetworkReply *reply = m_reply.data()) {
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+    m_reply.clear();
 }
 
 bool endedInTransportFailure(const QNetworkReply &reply)
@@ -180,17 +202,21 @@ QCoro::Task<int> awaitHead(QNetworkReply *reply, std::chrono::milliseconds headL
 {
     if (networkDetail.isEmpty())
         networkDetail = ApiException::kCantReach;
+    const QPointer<QNetworkReply> alive(reply);
     const Clock::time_point deadline = Clock::now() + headLimit;
     while (!headKnown(*reply) && !reply->isFinished()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         FirstSignal wait(left);
         wait.on(reply, &QNetworkReply::metaDataChanged);
         wait.on(reply, &QNetworkReply::finished);
+        wait.untilDestroyed(reply);
         // The outcome goes through a named local: g++ 12 miscompiles a co_await inside an if
         // condition (the awaiting coroutine is resumed through a garbage handle).
         bool arrived = false;
         if (left.count() > 0)
             arrived = co_await wait.arrived();
+        if (!alive)
+            throw TransportFailure(QStringLiteral("OperationCanceledError"), networkDetail);
         if (!arrived) {
             reply->abort();
             throw TransportFailure(QStringLiteral("TimeoutError"), networkDetail);
@@ -201,14 +227,32 @@ QCoro::Task<int> awaitHead(QNetworkReply *reply, std::chrono::milliseconds headL
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+QCoro::Task<> awaitFinished(QNetworkReply *reply, QString networkDetail)
+{
+    const QPointer<QNetworkReply> alive(reply);
+    while (alive && !reply->isFinished()) {
+        FirstSignal wait(std::chrono::hours(24));
+        wait.on(reply, &QNetworkReply::finished);
+        wait.untilDestroyed(reply);
+        co_await wait.arrived();
+    }
+    if (!alive)
+        throw TransportFailure(QStringLiteral("OperationCanceledError"),
+                               networkDetail.isEmpty() ? ApiException::kCantReach : networkDetail);
+}
+
 QCoro::Task<bool> awaitMoreBody(QNetworkReply *reply, std::chrono::milliseconds limit)
 {
     if (reply->bytesAvailable() > 0 || reply->isFinished())
         co_return true;
+    const QPointer<QNetworkReply> alive(reply);
     FirstSignal wait(limit);
     wait.on(reply, &QNetworkReply::readyRead);
     wait.on(reply, &QNetworkReply::finished);
+    wait.untilDestroyed(reply);
     const bool arrived = co_await wait.arrived();
+    if (!alive)
+        throw TransportFailure(QStringLiteral("OperationCanceledError"), ApiException::kCantReach);
     co_return arrived;
 }
 

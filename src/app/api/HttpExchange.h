@@ -5,7 +5,9 @@
 #include "api/ApiException.h"
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -54,20 +56,44 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager &http, QNetworkRequest 
 
 // ---- the pieces, for answers whose body is read chunk by chunk -------------------------------
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const;
+// Owns a reply while an exchange runs: aborts it if unfinished and releases it with
+// deleteLater. The reply may die first (its QNetworkAccessManager went away with the client
+// that owned it); the handle then reads as empty instead of dangling.
+class ReplyHandle {
+public:
+    ReplyHandle() = default;
+    explicit ReplyHandle(QNetworkReply *reply) : m_reply(reply) {}
+    ReplyHandle(ReplyHandle &&other) noexcept : m_reply(std::exchange(other.m_reply, nullptr)) {}
+    ReplyHandle &operator=(ReplyHandle &&other) noexcept;
+    ReplyHandle(const ReplyHandle &) = delete;
+    ReplyHandle &operator=(const ReplyHandle &) = delete;
+    ~ReplyHandle() { release(); }
+
+    QNetworkReply *get() const { return m_reply.data(); }
+    QNetworkReply *operator->() const { return m_reply.data(); }
+    QNetworkReply &operator*() const { return *m_reply; }
+    explicit operator bool() const { return !m_reply.isNull(); }
+
+private:
+    void release();
+    QPointer<QNetworkReply> m_reply;
 };
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // Sends a GET under the redirect rule above and caps the reply's read buffer at
 // `readBufferSize` bytes, so a body is never gathered in memory faster than it is taken.
 ReplyHandle sendGet(QNetworkAccessManager &http, const QNetworkRequest &request, qint64 readBufferSize);
 
 // Waits at most `headLimit` for the head of `reply` and returns its status; throws
-// TransportFailure as exchange does. The body may still be arriving.
+// TransportFailure as exchange does, also when the reply is destroyed while it waits. The body
+// may still be arriving.
 QCoro::Task<int> awaitHead(QNetworkReply *reply, std::chrono::milliseconds headLimit, QString networkDetail = {});
 
+// Waits without a limit until `reply` has finished; throws TransportFailure when it is
+// destroyed first.
+QCoro::Task<> awaitFinished(QNetworkReply *reply, QString networkDetail = {});
+
 // Waits until `reply` has bytes to read or has finished; false when `limit` passed first.
+// Throws TransportFailure when the reply is destroyed while it waits.
 QCoro::Task<bool> awaitMoreBody(QNetworkReply *reply, std::chrono::milliseconds limit);
 
 // Whether the reply ended without a complete answer (broken, refused, aborted, ...), as opposed
