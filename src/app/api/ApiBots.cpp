@@ -1,6 +1,7 @@
 // Bots: a bot's profile, inline queries and sending their results, callback buttons, answering a
 // bot's request to choose a chat, launching a mini app, and the bots the signed-in user owns.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/Json.h"
 #include "util/UrlParts.h"
@@ -9,8 +10,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
 
 QString botPath(qint64 botId)
 {

@@ -1,5 +1,6 @@
 // One-to-one calls (placing, state actions, signalling, reports, history) and chats' lives.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/UrlParts.h"
 #include "util/Json.h"
@@ -8,8 +9,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
 
 QString callPath(qint64 callId)
 {

@@ -3,6 +3,7 @@
 // chats the user left or cannot open, activity and statistics, finding people and public
 // channels by name, invite links seen from outside, and suggested channels.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/Json.h"
 #include "util/UrlParts.h"
@@ -11,11 +12,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
-const QString kPut = QStringLiteral("PUT");
-const QString kPatch = QStringLiteral("PATCH");
-const QString kDelete = QStringLiteral("DELETE");
 
 QString chatPath(qint64 chatId)
 {

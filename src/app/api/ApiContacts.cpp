@@ -1,6 +1,7 @@
 // The account's contact list, friend invites, and importing a chat exported from another
 // messenger.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/Json.h"
 
@@ -8,9 +9,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
-const QString kDelete = QStringLiteral("DELETE");
 
 QString contactPath(qint64 userId)
 {

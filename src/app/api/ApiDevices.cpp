@@ -2,6 +2,7 @@
 // phone, the account's signed-in devices, push registration, version and home information, and
 // an account's unread total.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/UrlParts.h"
 #include "util/Json.h"
@@ -12,9 +13,6 @@ std::chrono::milliseconds ApiClient::desktopQrWaitLimit = ApiClient::kDesktopQrW
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
-const QString kDelete = QStringLiteral("DELETE");
 // The service tells desktop builds apart by this value.
 const QString kDesktopPlatform = QStringLiteral("Windows");
 

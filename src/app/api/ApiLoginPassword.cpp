@@ -1,6 +1,7 @@
 // The login password: its state, turning it on, off and changing it, the lock of a new sign-in,
 // recovery of a forgotten password, and the e-mailed owner code.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/Json.h"
 
@@ -8,7 +9,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kPost = QStringLiteral("POST");
 
 QString sentTo(const QJsonValue &answer)
 {

@@ -1,6 +1,7 @@
 // Who is in a group or channel: members and their roles, adding, removing and banning, the
 // chat's invite links, and the requests to join that links with an admin's approval produce.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/Json.h"
 
@@ -8,11 +9,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
-const QString kPut = QStringLiteral("PUT");
-const QString kPatch = QStringLiteral("PATCH");
-const QString kDelete = QStringLiteral("DELETE");
 
 QString chatPath(qint64 chatId, const QString &rest)
 {

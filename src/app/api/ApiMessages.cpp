@@ -2,6 +2,7 @@
 // contact), edits, deletion, reactions, pins, read and delivery marks, view counts, history
 // pages, polls, live locations, reports, link previews and a chat's shared media.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/Json.h"
 #include "util/UrlParts.h"
@@ -12,8 +13,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
 
 QString chatPath(qint64 chatId)
 {

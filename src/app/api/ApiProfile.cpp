@@ -2,6 +2,7 @@
 // settings, the calls exceptions, blocked people, the account deletion link, and an owner's
 // return into a group or channel they left.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/Json.h"
 #include "util/UrlParts.h"
@@ -12,10 +13,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
-const QString kPatch = QStringLiteral("PATCH");
-const QString kPut = QStringLiteral("PUT");
 const QString kCallExceptionsPath = QStringLiteral("/v1/me/privacy/calls/exceptions");
 const QString kSettingsPath = QStringLiteral("/v1/me/settings");
 

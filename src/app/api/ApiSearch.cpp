@@ -2,6 +2,7 @@
 // media across all chats, and one chat's history. Every query text and kind is form-encoded, so
 // whatever the user types stays one query value.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/Json.h"
 #include "util/UrlParts.h"
@@ -10,7 +11,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
 
 QList<SearchHitInfo> hitsOf(const QJsonValue &answer)
 {

@@ -1,5 +1,6 @@
 // Phone sign-in, adding a phone number, and the account's e-mail address.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "api/ClientInfo.h"
 #include "util/Json.h"
@@ -8,7 +9,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kPost = QStringLiteral("POST");
 
 // The first two keys of every phone code request; the rest depends on the caller.
 QJsonObject phoneBody(const QString &phone, const QString &channel)

@@ -1,6 +1,7 @@
 // The staff moderation console: service counts, abuse reports and their handling, the user
 // search and bans.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 
 #include "util/UrlParts.h"
 #include "util/Json.h"
@@ -9,8 +10,6 @@ namespace quillmar {
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
 
 template<typename Record>
 QList<Record> readList(const QJsonValue &answer, const char *what)

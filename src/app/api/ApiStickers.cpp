@@ -2,6 +2,7 @@
 // sticker, saved GIFs and the service's GIF search and import, custom emoji metadata and the
 // custom emoji file download.
 #include "api/ApiClient.h"
+#include "api/HttpMethods.h"
 #include "api/HttpExchange.h"
 
 #include "config/AppConfig.h"
@@ -24,9 +25,6 @@ std::chrono::milliseconds ApiClient::customEmojiFileLimit = ApiClient::kCustomEm
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
-const QString kDelete = QStringLiteral("DELETE");
 
 QString setPath(qint64 setId)
 {
