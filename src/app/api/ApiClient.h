@@ -15,7 +15,6 @@
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
 #include "models/ChannelPreview.h"
-#include "models/Chat.h"
 #include "models/ChatActivity.h"
 #include "models/ChatFolder.h"
 #include "models/CodeSent.h"
@@ -28,6 +27,7 @@
 #include "models/InviteLinkInfo.h"
 #include "models/InvitePreview.h"
 #include "models/JoinRequestInfo.h"
+#include "models/GifLists.h"
 #include "models/ImportCheck.h"
 #include "models/InlineResult.h"
 #include "models/LiveInfo.h"
@@ -36,7 +36,10 @@
 #include "models/MutedChats.h"
 #include "models/PhoneLogin.h"
 #include "models/Profile.h"
+#include "models/PollVote.h"
 #include "models/PublicUser.h"
+#include "models/ReactedUser.h"
+#include "models/StickerSetInfo.h"
 #include "models/SyncedContact.h"
 #include "models/UnavailableChat.h"
 #include "models/Story.h"
@@ -46,7 +49,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QCoro/QCoroTask>
 
@@ -374,6 +379,95 @@ public:
     QCoro::Task<> deleteRevokedLinks(qint64 chatId);
     // The people who joined with the link.
     QCoro::Task<QList<Member>> joinedWithLink(qint64 chatId, qint64 linkId);
+    // ---- messages (ApiMessages.cpp) --------------------------------------------------------
+    // Plain text travels over the realtime link; this sends a forward or an uploaded medium.
+    // "text" is always the empty text; "forward_plain" is sent only when true.
+    QCoro::Task<ChatMessage> sendMessage(qint64 chatId, QString clientMsgId,
+                                         std::optional<qint64> replyToSeq = std::nullopt,
+                                         std::optional<QString> mediaId = std::nullopt,
+                                         std::optional<qint64> forwardFromChatId = std::nullopt,
+                                         std::optional<qint64> forwardFromSeq = std::nullopt,
+                                         bool forwardPlain = false);
+    // `entities` in their JSON form, sent only when not empty; `mediaId` replaces the medium.
+    QCoro::Task<ChatMessage> editMessage(qint64 chatId, qint64 seq, QString text, QJsonArray entities,
+                                         std::optional<QString> mediaId = std::nullopt);
+    QCoro::Task<> deleteMessage(qint64 chatId, qint64 seq);
+    // Deletes for this user only.
+    QCoro::Task<> hideMessages(qint64 chatId, QList<qint64> seqs);
+    // No emoji takes the user's reaction back; the message's new reaction counts.
+    QCoro::Task<QList<ReactionCount>> react(qint64 chatId, qint64 seq, std::optional<QString> emoji);
+    QCoro::Task<> pinMessage(qint64 chatId, qint64 seq, bool unpin);
+    QCoro::Task<> markRead(qint64 chatId, qint64 seq);
+    QCoro::Task<> markReceived(qint64 chatId, qint64 seq);
+    // One page of history, in the order sent; both bounds may be given.
+    QCoro::Task<QList<ChatMessage>> getMessages(qint64 chatId, qint64 limit,
+                                                std::optional<qint64> afterSeq = std::nullopt,
+                                                std::optional<qint64> beforeSeq = std::nullopt);
+    // `target` "message", "chat" or "user" with its ids; "comment" is always sent (null when none).
+    QCoro::Task<> report(QString target, QString reason, std::optional<qint64> chatId = std::nullopt,
+                         std::optional<QString> comment = std::nullopt, std::optional<qint64> seq = std::nullopt,
+                         std::optional<qint64> userId = std::nullopt);
+    // Counts the messages as viewed; their view counts by seq.
+    QCoro::Task<QMap<qint64, qint64>> reportViews(qint64 chatId, QList<qint64> seqs);
+    QCoro::Task<ChatMessage> shareContact(qint64 chatId, QString clientMsgId);
+    QCoro::Task<QList<ReactedUser>> whoReacted(qint64 chatId, qint64 seq);
+    // All seven poll keys are always sent, an absent correct option or explanation as null.
+    QCoro::Task<ChatMessage> sendPoll(qint64 chatId, QString clientMsgId, QString question, QList<QString> options,
+                                      bool anonymous, bool multiple, bool quiz,
+                                      std::optional<qint64> correctOption = std::nullopt,
+                                      std::optional<QString> explanation = std::nullopt);
+    // An empty list takes the vote back.
+    QCoro::Task<PollVote> vote(qint64 chatId, qint64 seq, QList<qint64> options);
+    // The closed poll's state.
+    QCoro::Task<QJsonObject> closePoll(qint64 chatId, qint64 seq);
+    // Who chose each option; a later entry for the same option wins.
+    QCoro::Task<QMap<qint64, QList<PublicUser>>> pollVoters(qint64 chatId, qint64 seq);
+    QCoro::Task<ChatMessage> sendLocation(qint64 chatId, QString clientMsgId, double latitude, double longitude,
+                                          std::optional<double> accuracy = std::nullopt,
+                                          std::optional<qint64> livePeriod = std::nullopt);
+    // The newest position of a live share; the updated message.
+    QCoro::Task<ChatMessage> moveLiveLocation(qint64 chatId, qint64 seq, double latitude, double longitude,
+                                              double accuracy, std::optional<double> heading = std::nullopt);
+    QCoro::Task<ChatMessage> stopLiveLocation(qint64 chatId, qint64 seq);
+    // The service's preview of a link, unchanged.
+    QCoro::Task<QJsonObject> linkPreview(QString url);
+    // How many shared items of each kind ("media", "files", "links", "voice", "gifs") a chat has.
+    QCoro::Task<QMap<QString, qint64>> sharedCounts(qint64 chatId);
+    // One page of a chat's shared items of one kind, before `beforeSeq` and/or after `afterSeq`.
+    QCoro::Task<QList<ChatMessage>> sharedMessages(qint64 chatId, QString kind, std::optional<qint64> beforeSeq,
+                                                   qint64 limit, std::optional<qint64> afterSeq = std::nullopt);
+
+    // ---- stickers, GIFs and custom emoji (ApiStickers.cpp) ---------------------------------
+    // The custom emoji file download: no token, no client headers, its own time limit (20 s by
+    // default) and a cap on the body.
+    static std::chrono::milliseconds customEmojiFileLimit;
+    static constexpr std::chrono::milliseconds kCustomEmojiFileLimit{20000};
+    static constexpr qint64 kCustomEmojiFileMaxBytes = 8 * 1024 * 1024;
+
+    QCoro::Task<QList<StickerSetInfo>> stickerSets();
+    // `reference`: the pack's id in decimal (sent as one path segment).
+    QCoro::Task<StickerSetInfo> stickerSet(QString reference);
+    // Puts the pack into the user's sticker panel, or takes it out.
+    QCoro::Task<> installStickerSet(qint64 setId, bool install);
+    QCoro::Task<StickerSetInfo> createStickerSet(QString title);
+    // Adds an uploaded picture to a pack of the user's own; the updated pack.
+    QCoro::Task<StickerSetInfo> addSticker(qint64 setId, QString mediaId, QString emoji);
+    QCoro::Task<> removeSticker(qint64 setId, qint64 stickerId);
+    QCoro::Task<> deleteStickerSet(qint64 setId);
+    // "reply_to_seq" only when replying.
+    QCoro::Task<ChatMessage> sendSticker(qint64 chatId, QString clientMsgId, qint64 stickerId,
+                                         std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> saveGif(QString mediaId);
+    QCoro::Task<GifLists> gifs();
+    QCoro::Task<GifSearchResults> gifSearch(QString query);
+    // Brings a found GIF into the service's media store.
+    QCoro::Task<MediaInfo> gifImport(QString url);
+    QCoro::Task<> removeGif(QString mediaId);
+    // The metadata objects of the given custom emoji, unread.
+    QCoro::Task<QList<QJsonObject>> customEmoji(QList<QString> ids);
+    // The file's bytes, or none on any failure; never throws. A path is taken relative to the
+    // service; only the service's own origin may be plain http.
+    QCoro::Task<std::optional<QByteArray>> customEmojiFile(QString address);
 
 private:
     const bool m_quiet;
