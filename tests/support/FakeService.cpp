@@ -307,7 +307,11 @@ void FakeService::writeReply(QTcpSocket *socket, FakeReply reply)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    const qint64 bodyLength = reply.generatedLength > 0 ? reply.generatedLength : reply.body.size();
+    if (reply.noContentLength)
+        head += "Connection: close\r\n\r\n";
+    else
+        head += "Content-Length: " + QByteArray::number(bodyLength) + "\r\n\r\n";
     socket->write(head);
 
     if (reply.dropMidBody) {
@@ -329,6 +333,38 @@ void FakeService::writeReply(QTcpSocket *socket, FakeReply reply)
         }
     };
 
+    if (reply.noContentLength) {
+        // The end of the body is the end of the connection.
+        socket->write(reply.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    if (reply.generatedLength > 0 && !reply.generatedPattern.isEmpty()) {
+        // Refilled whenever the socket has taken most of what was written, a block at a time.
+        static constexpr qint64 kBlock = 256 * 1024;
+        QByteArray source;
+        while (source.size() < kBlock + reply.generatedPattern.size())
+            source += reply.generatedPattern;
+        auto sent = std::make_shared<qint64>(0);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        const qint64 total = reply.generatedLength;
+        const qsizetype period = reply.generatedPattern.size();
+        auto pump = [socket, sent, connection, source, total, period, finish]() {
+            while (*sent < total && socket->bytesToWrite() < 4 * kBlock) {
+                const qint64 count = std::min(kBlock, total - *sent);
+                socket->write(source.constData() + *sent % period, count);
+                *sent += count;
+            }
+            if (*sent >= total && *connection) {
+                QObject::disconnect(*connection);
+                *connection = QMetaObject::Connection();
+                finish(socket);
+            }
+        };
+        *connection = connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        return;
+    }
     if (reply.chunkSize <= 0 || reply.body.isEmpty()) {
         socket->write(reply.body);
         finish(socket);

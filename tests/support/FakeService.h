@@ -51,6 +51,11 @@ struct FakeReply {
     int chunkSize = 0;
     bool dropBeforeHead = false;                     // close the connection without an answer
     bool dropMidBody = false;                        // send the head and half the body, then close
+    // A big body made up here: `generatedLength` bytes of `generatedPattern` repeated, written
+    // as the socket drains, so it is never held whole. `body` is then not sent.
+    qint64 generatedLength = 0;
+    QByteArray generatedPattern = "0123456789abcdef";
+    bool noContentLength = false; // no "Content-Length": the body ends when the connection closes
 
     static FakeReply json(const QJsonValue &value, int status = 200);
     static FakeReply error(int status, const QString &code, const std::optional<QString> &detail = std::nullopt);

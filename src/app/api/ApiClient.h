@@ -37,6 +37,8 @@
 #include "models/PhoneLogin.h"
 #include "models/Profile.h"
 #include "models/PollVote.h"
+#include "api/TransferOptions.h"
+#include "models/MediaInfo.h"
 #include "models/PublicUser.h"
 #include "models/ReactedUser.h"
 #include "models/StickerSetInfo.h"
@@ -59,8 +61,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
+class QUrl;
 
 namespace quillmar {
 
@@ -254,6 +258,49 @@ public:
     QCoro::Task<AdminReport> resolveReport(qint64 reportId, QString action, QString note);
     QCoro::Task<QList<AdminUser>> adminFindUsers(QString query);
     QCoro::Task<> adminBan(qint64 userId, bool banned);
+    // ---- media transfers (MediaUpload.cpp, MediaDownload.cpp) ------------------------------
+    // Time limits of the transfers, shared by all instances.
+    static TransferLimits transferLimits;
+
+    // Sends the file at `path` and returns the service's record of the stored media. Files of
+    // 3 MiB and more go up in resumable pieces (remembered in "uploads_in_pieces.json" for
+    // 20 hours, so a failed upload of the same file continues later); smaller files, and every
+    // file when the service offers no pieces, go up in one multipart request. The file is
+    // streamed from disk. Failures are ApiException; their detail is the text to show.
+    QCoro::Task<MediaInfo> uploadMedia(QString kind, QString path, std::optional<QString> name,
+                                       std::optional<QString> mime, UploadOptions options = UploadOptions());
+    // The single multipart request; `refresh` asks for a fresh token (one retry on "invalid_token").
+    QCoro::Task<MediaInfo> _uploadWhole(QString kind, QString path, std::optional<QString> name,
+                                        std::optional<QString> mime, UploadOptions options, bool refresh);
+    // The upload in pieces; nullopt when the service offers none (the caller sends the file whole).
+    QCoro::Task<std::optional<MediaInfo>> _uploadInPieces(QString kind, QString path, std::optional<QString> name,
+                                                          std::optional<QString> mime, UploadOptions options,
+                                                          qint64 size);
+    // The content type to send: `mime` when it parses as one, else "application/octet-stream".
+    static QString _mediaType(const std::optional<QString> &mime);
+    // One request of a resumable upload: the token, the client headers, and the answer as
+    // (status, decoded body). With `network` false a transport failure answers (0, null).
+    QCoro::Task<std::pair<int, QJsonValue>> _piecesCall(QString method, QString path,
+                                                        PiecesCallOptions options = PiecesCallOptions());
+
+    // Fetches the media at `url` (absolute, or a path under the API origin) into `target`
+    // through `target` + ".part": a partial file left by an earlier attempt is continued with
+    // "Range: bytes=N-" unless `fromStart`, and the target appears only once the whole body has
+    // arrived. `onProgress` hears fractions when the total length is known; `log` hears short
+    // diagnostic notes (never the token). Failures: ApiException with the answer's status
+    // (404 "not_found", else "http_" + status), or status 0 "network_error" when the network
+    // failed ("Download interrupted" once the body had begun; the partial file is kept).
+    QCoro::Task<> download(QString url, QString target, std::function<void(double)> onProgress,
+                           std::function<void(const QString &)> log, bool fromStart = false);
+    // The start of the range in a "content-range" value ("bytes 1000-1999/2000" gives 1000).
+    static std::optional<qint64> _rangeStart(const std::optional<QString> &contentRange);
+
+    // Whether a transfer to `url` carries the bearer token. The token goes only to the service's
+    // own origin (apiBase: scheme, host and port); another host is reached only over https,
+    // without it.
+    enum class TokenUse { send, omit, refuse };
+    static TokenUse tokenUseFor(const QUrl &url);
+
     // ---- stories (ApiStories.cpp) ----------------------------------------------------------
     // Every current story group, in the order sent.
     QCoro::Task<QList<StoryGroup>> stories();
