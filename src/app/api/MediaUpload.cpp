@@ -8,6 +8,7 @@
 #include "config/AppConfig.h"
 #include "util/Json.h"
 #include "util/SafeId.h"
+#include "util/UrlParts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -320,7 +321,7 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
 
     if (const std::optional<UploadResume::Entry> entry = UploadResume::find(key)) {
         const std::pair<int, QJsonValue> status = co_await _piecesCall(
-            QStringLiteral("GET"), QStringLiteral("/v1/media/uploads/") + encodeIdForPath(entry->id));
+            QStringLiteral("GET"), QStringLiteral("/v1/media/uploads/") + url::encodeSegment(entry->id));
         const QJsonObject obj = status.second.toObject();
         if (status.first == 200 && status.second.isObject() && json::get(obj, "size").isDouble()
             && json::toInteger(json::get(obj, "size"), "size") == size) {
@@ -363,7 +364,7 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
         UploadResume::remember(key, created, piece);
     }
 
-    const QString base = QStringLiteral("/v1/media/uploads/") + encodeIdForPath(*id);
+    const QString base = QStringLiteral("/v1/media/uploads/") + url::encodeSegment(*id);
     progress(std::min(kBeforeFinish, double(received) / double(size)));
 
     int tries = 0;
