@@ -1,0 +1,204 @@
+// Incoming "message" frames and the catch-up after a dropped connection, end to end over the fake
+// service's WebSocket and HTTP, with the account's real database file.
+#include "ChatStoreFixture.h"
+
+#include "config/AppConfig.h"
+#include "media/MediaTools.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+namespace {
+
+QJsonObject frameOf(const char *type, const QJsonObject &message)
+{
+    QJsonObject frame;
+    frame.insert("type", type);
+    frame.insert("message", message);
+    return frame;
+}
+
+} // namespace
+
+TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
+{
+    QDir().mkpath(outboxDir());
+    const QString outboxCopy = QDir(outboxDir()).filePath("photo-1.jpg");
+    {
+        QFile file(outboxCopy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+    }
+    // An own photo whose upload finished but whose frame was not acknowledged yet, and a pending
+    // row of somebody else that this device must not send in the user's name.
+    QJsonObject mine = messageJson(1, std::nullopt, 42, "caption", 50, "mine-1");
+    mine.insert("status", "pending");
+    QJsonObject local;
+    local.insert("path", outboxCopy);
+    local.insert("kind", "photo");
+    local.insert("name", "photo-1.jpg");
+    local.insert("mime", "image/jpeg");
+    mine.insert("local", local);
+    QJsonObject uploaded;
+    uploaded.insert("id", "m-77");
+    uploaded.insert("kind", "photo");
+    mine.insert("media", uploaded);
+    QJsonObject foreign = messageJson(1, std::nullopt, 77, "not mine", 51, "theirs-1");
+    foreign.insert("status", "pending");
+    const QJsonArray chats{chatJson(1, "private", 2, messageJson(1, 2, 7, "two", 2), 7)};
+    seed(42, chats, {messageJson(1, 1, 7, "one", 1), messageJson(1, 2, 7, "two", 2), mine, foreign});
+    serviceChats = chats;
+    service.on("GET", "/v1/chats/11", FakeReply::json(chatJson(11, "group", 0)));
+
+    startOnline(42);
+    const QList<QJsonObject> resent = framesOfType("send");
+    ASSERT_EQ(resent.size(), 1);
+    EXPECT_EQ(resent[0].value("client_msg_id"), "mine-1");
+    EXPECT_EQ(resent[0].value("media_id"), "m-77");
+    EXPECT_EQ(resent[0].value("reply_to_seq"), QJsonValue());
+    run(store->prime(1));
+    const auto findMine = [&]() -> MessagePtr {
+        for (const MessagePtr &m : store->messages(1))
+            if (m->clientMsgId == "mine-1")
+                return m;
+        return nullptr;
+    };
+    const MessagePtr pendingCopy = findMine();
+    ASSERT_TRUE(pendingCopy);
+
+    // A message in a chat the store does not know: the chat is fetched first.
+    push(frameOf("message", messageJson(11, 1, 9, "hello group", 55)));
+    ASSERT_TRUE(waitUntil([&] { return store->chat(11) && store->chat(11)->lastSeq == 1; }));
+    EXPECT_EQ(store->chat(11)->unreadCount, 1);
+    EXPECT_EQ(store->chat(11)->lastMessage->text, "hello group");
+    EXPECT_EQ(store->chats().first()->id, 11) << "the newest chat leads";
+
+    // A message in a known chat whose messages are loaded.
+    push(frameOf("message", messageJson(1, 3, 7, "three", 56)));
+    ASSERT_TRUE(waitUntil([&] { return store->chat(1)->lastSeq == 3; }));
+    EXPECT_EQ(store->chat(1)->unreadCount, 1);
+    EXPECT_EQ(store->messages(1).size(), 5);
+    EXPECT_EQ(store->totalUnread(), 2);
+    EXPECT_EQ(sounds, (QStringList{"other", "other"}));
+    EXPECT_EQ(notices, (QStringList{"11|hello group|1", "1|three|1"}));
+    ASSERT_TRUE(waitUntil([&] { return framesOfType("received").size() == 2; }));
+    EXPECT_EQ(framesOfType("received")[1].value("seq"), 3);
+
+    // The same message again (a late repeat) neither counts nor sounds twice.
+    push(frameOf("message", messageJson(1, 3, 7, "three", 56)));
+    settle();
+    EXPECT_EQ(store->chat(1)->unreadCount, 1);
+    EXPECT_EQ(store->messages(1).size(), 5);
+    EXPECT_EQ(sounds.size(), 2);
+
+    // The acknowledgement of the own message updates the pending copy in place.
+    QJsonObject acked = messageJson(1, 4, 42, "caption", 50, "mine-1");
+    acked.insert("media", uploaded);
+    push(frameOf("ack", acked));
+    ASSERT_TRUE(waitUntil([&] { return pendingCopy->seq == 4; }));
+    EXPECT_EQ(store->messages(1).size(), 5);
+    EXPECT_EQ(findMine(), pendingCopy);
+    EXPECT_EQ(store->messages(1)[3], pendingCopy) << "sorted in by its new seq";
+    EXPECT_EQ(pendingCopy->status, SendStatus::sent);
+    EXPECT_FALSE(pendingCopy->local);
+    EXPECT_EQ(store->chat(1)->lastMessage, pendingCopy);
+    EXPECT_EQ(store->chat(1)->unreadCount, 1) << "an own message is not unread";
+    ASSERT_EQ(media.adopted.size(), 1);
+    EXPECT_EQ(media.adopted[0], std::make_pair(QString("m-77"), outboxCopy));
+    EXPECT_FALSE(QFile::exists(outboxCopy)) << "the outbox copy is removed";
+
+    store.reset();
+    auto db = LocalDb::open(42);
+    const QList<ChatMessage> pending = db->pendingMessages();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].clientMsgId, "theirs-1");
+    EXPECT_EQ(db->maxSeq(1), 4);
+    EXPECT_EQ(db->maxSeq(11), 1);
+}
+
+TEST_F(ChatStoreTest, ADroppedLinkIsFollowedByACatchUpOfExactlyWhatWasMissed)
+{
+    QList<QJsonObject> stored;
+    for (int seq = 1; seq <= 10; ++seq)
+        stored.append(messageJson(5, seq, 9, QStringLiteral("m%1").arg(seq), seq));
+    for (int seq = 1; seq <= 3; ++seq)
+        stored.append(messageJson(6, seq, 7, QStringLiteral("p%1").arg(seq), seq));
+    const QJsonArray before{chatJson(5, "group", 10, stored[9]), chatJson(6, "private", 3, stored[12], 7)};
+    seed(42, before, stored);
+    serviceChats = before;
+    startOnline(42);
+    EXPECT_TRUE(service.requestsTo("/v1/chats/5/messages").isEmpty()) << "nothing was missing yet";
+
+    // While the link is down, five messages arrive in the group.
+    QJsonArray missed;
+    for (int seq = 11; seq <= 15; ++seq)
+        missed.append(messageJson(5, seq, 9, QStringLiteral("m%1").arg(seq), 10 + seq));
+    serviceChats = QJsonArray{chatJson(5, "group", 15, missed.last().toObject()), before[1]};
+    service.on("GET", "/v1/chats/5/messages", [&](const FakeRequest &request) {
+        const QUrlQuery query(QUrl(request.path).query());
+        return FakeReply::json(query.queryItemValue("after_seq") == "10" ? missed : QJsonArray{});
+    });
+    const qsizetype listsBefore = service.requestsTo("/v1/chats").size();
+    socket()->close();
+    ASSERT_TRUE(waitUntil([&] { return service.webSockets().size() == 2; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() == ConnectionStatus::online; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return framesOfType("received").size() == 1; }, 5s));
+
+    EXPECT_EQ(service.requestsTo("/v1/chats").size(), listsBefore + 1);
+    const QList<FakeRequest> pages = service.requestsTo("/v1/chats/5/messages");
+    ASSERT_EQ(pages.size(), 1);
+    const QUrlQuery query(QUrl(pages[0].path).query());
+    EXPECT_EQ(query.queryItemValue("after_seq"), "10");
+    EXPECT_EQ(query.queryItemValue("limit"), "200");
+    EXPECT_TRUE(service.requestsTo("/v1/chats/6/messages").isEmpty()) << "the private chat was up to date";
+    const QJsonObject receipt = framesOfType("received")[0];
+    EXPECT_EQ(receipt.value("chat_id"), 5);
+    EXPECT_EQ(receipt.value("seq"), 15);
+    EXPECT_EQ(store->chat(5)->lastSeq, 15);
+    EXPECT_EQ(store->chat(5)->lastMessage->text, "m15");
+
+    store.reset();
+    auto db = LocalDb::open(42);
+    EXPECT_EQ(db->seqsBetween(5, 1, 100).size(), 15);
+}
+
+TEST(OutboxCleaning, OnlyCopiesInsideTheOutboxFolderAreDeleted)
+{
+    QDir().mkpath(outboxDir());
+    QTemporaryDir elsewhere;
+    QDir(elsewhere.path()).mkpath("outbox");
+    const auto write = [](const QString &path) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+        return path;
+    };
+    const QString copy = write(QDir(outboxDir()).filePath("copy.mp4"));
+    const QString lookalike = write(elsewhere.filePath("outbox/own.mp4"));
+    const QString own = write(elsewhere.filePath("own-photo.jpg"));
+    const QString link = QDir(outboxDir()).filePath("link.jpg");
+    QFile::link(own, link);
+    const QString escape = QDir(outboxDir()).filePath("../own-file.txt");
+    const QString outside = write(QDir(appSupportDir()).filePath("own-file.txt"));
+
+    const struct {
+        QString path;
+        QString watched;
+        bool deleted;
+    } cases[] = {
+        {copy, copy, true},
+        {lookalike, lookalike, false},
+        {link, own, false},
+        {escape, outside, false},
+    };
+    for (const auto &c : cases) {
+        run(cleanOutbox(c.path));
+        EXPECT_EQ(!QFile::exists(c.watched), c.deleted) << c.path.toStdString();
+    }
+    run(cleanOutbox(std::nullopt));
+    QFile::remove(link);
+    QFile::remove(outside);
+}
