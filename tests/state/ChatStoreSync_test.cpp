@@ -145,7 +145,12 @@ TEST_F(ChatStoreTest, ADroppedLinkIsFollowedByACatchUpOfExactlyWhatWasMissed)
     socket()->close();
     ASSERT_TRUE(waitUntil([&] { return service.webSockets().size() == 2; }, 5s));
     ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() == ConnectionStatus::online; }, 5s));
-    ASSERT_TRUE(waitUntil([&] { return framesOfType("received").size() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return framesOfType("received").size() == 1; }, 5s)) << [&] {
+        QString seen;
+        for (const FakeRequest &r : service.requests())
+            seen += QString::fromLatin1(r.method) + " " + r.path + "\n";
+        return seen.toStdString();
+    }();
 
     EXPECT_EQ(service.requestsTo("/v1/chats").size(), listsBefore + 1);
     const QList<FakeRequest> pages = service.requestsTo("/v1/chats/5/messages");

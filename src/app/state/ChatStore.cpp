@@ -51,6 +51,7 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
     QObject::connect(&_typingSweep, &QTimer::timeout, this, &ChatStore::_sweepTyping);
 
     _connectingTimer.setSingleShot(true);
+    _connectingTimer.setTimerType(Qt::PreciseTimer);
     _connectingTimer.setInterval(kConnectingDelay);
     QObject::connect(&_connectingTimer, &QTimer::timeout, this, [this] {
         _showConnecting = connectionStatus() != ConnectionStatus::online;

@@ -104,6 +104,8 @@ public:
     bool ready(qint64 chatId) const { return _messages.contains(chatId); }
     ConnectionStatus connectionStatus() const;
     int generation() const { return _generation; }
+    // A catch-up with the service runs.
+    bool syncing() const { return _syncing; }
 
     QCoro::Task<ChatPtr> comeBack(qint64 chatId);
     QCoro::Task<qint64> storageUsed();
