@@ -83,7 +83,7 @@ TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
     EXPECT_EQ(store->messages(1).size(), 5);
     EXPECT_EQ(store->totalUnread(), 2);
     EXPECT_EQ(sounds, (QStringList{"other", "other"}));
-    EXPECT_EQ(notices, (QStringList{"11|hello group|1", "1|three|1"}));
+    EXPECT_EQ(notices, (QStringList{"11|Someone: hello group|1", "1|three|1"}));
     ASSERT_TRUE(waitUntil([&] { return framesOfType("received").size() == 2; }));
     EXPECT_EQ(framesOfType("received")[1].value("seq"), 3);
 
@@ -94,18 +94,27 @@ TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
     EXPECT_EQ(store->messages(1).size(), 5);
     EXPECT_EQ(sounds.size(), 2);
 
+    // With message texts kept out of notices, a notice says only that something came.
+    UserSettings quiet;
+    quiet.notifyPrivate = quiet.notifyGroups = quiet.notifyChannels = true;
+    quiet.notifyPreview = false;
+    store->noteNotifySettings(quiet);
+    push(frameOf("message", messageJson(1, 4, 7, "secret", 57)));
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 3; }));
+    EXPECT_EQ(notices.last(), "1|New message|0");
+
     // The acknowledgement of the own message updates the pending copy in place.
-    QJsonObject acked = messageJson(1, 4, 42, "caption", 50, "mine-1");
+    QJsonObject acked = messageJson(1, 5, 42, "caption", 50, "mine-1");
     acked.insert("media", uploaded);
     push(frameOf("ack", acked));
-    ASSERT_TRUE(waitUntil([&] { return pendingCopy->seq == 4; }));
-    EXPECT_EQ(store->messages(1).size(), 5);
+    ASSERT_TRUE(waitUntil([&] { return pendingCopy->seq == 5; }));
+    EXPECT_EQ(store->messages(1).size(), 6);
     EXPECT_EQ(findMine(), pendingCopy);
-    EXPECT_EQ(store->messages(1)[3], pendingCopy) << "sorted in by its new seq";
+    EXPECT_EQ(store->messages(1)[4], pendingCopy) << "sorted in by its new seq";
     EXPECT_EQ(pendingCopy->status, SendStatus::sent);
     EXPECT_FALSE(pendingCopy->local);
     EXPECT_EQ(store->chat(1)->lastMessage, pendingCopy);
-    EXPECT_EQ(store->chat(1)->unreadCount, 1) << "an own message is not unread";
+    EXPECT_EQ(store->chat(1)->unreadCount, 2) << "an own message is not unread";
     ASSERT_EQ(media.adopted.size(), 1);
     EXPECT_EQ(media.adopted[0], std::make_pair(QString("m-77"), outboxCopy));
     EXPECT_FALSE(QFile::exists(outboxCopy)) << "the outbox copy is removed";
@@ -115,7 +124,7 @@ TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
     const QList<ChatMessage> pending = db->pendingMessages();
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending[0].clientMsgId, "theirs-1");
-    EXPECT_EQ(db->maxSeq(1), 4);
+    EXPECT_EQ(db->maxSeq(1), 5);
     EXPECT_EQ(db->maxSeq(11), 1);
 }
 

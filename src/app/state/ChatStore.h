@@ -29,6 +29,7 @@
 #include "models/Story.h"
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
+#include "state/MessageLabels.h"
 #include "util/Gate.h"
 #include "util/Time.h"
 
@@ -135,6 +136,24 @@ public:
     QCoro::Task<> setMarkedUnread(qint64 chatId, bool value);
     bool isTyping(qint64 chatId) const;
 
+    // ---- labels (what the labels read comes from this store) --------------------------------
+    LabelReads labelReads() const;
+    QString nameOf(qint64 userId, bool you = true) const { return labels::nameOf(labelReads(), userId, you); }
+    QString firstNameOf(qint64 userId) const { return labels::firstNameOf(labelReads(), userId); }
+    QString senderName(const ChatMessage &message, bool you = true) const
+    {
+        return labels::senderName(labelReads(), message, you);
+    }
+    static QString mediaLabel(const ChatMessage &message) { return labels::mediaLabel(message); }
+    QString serviceText(const ChatMessage &message) const { return labels::serviceText(labelReads(), message); }
+    QString callText(const ChatMessage &message) const { return labels::callText(labelReads(), message); }
+    QString bodyOf(const ChatMessage &message) const { return labels::bodyOf(labelReads(), message); }
+    QString previewOf(const Chat &chat, const ChatMessage &message) const
+    {
+        return labels::previewOf(labelReads(), chat, message);
+    }
+    static Ticks ticksFor(const Chat &chat, const ChatMessage &message) { return labels::ticksFor(chat, message); }
+
     // ---- events -----------------------------------------------------------------------------
     static QString sendErrorText(const QString &code);
     void setPendingRequests(qint64 chatId, qint64 count);
@@ -216,8 +235,6 @@ private:
     void _resendPending();
     void _sendReceived(qint64 chatId, qint64 seq);
     void _showNotice(const ChatPtr &chat, const MessagePtr &message);
-    // The notice text of a message; the message labels fill it.
-    QString _noticeText(const ChatMessage &message) const;
 
     // ChatStoreHistory.cpp
     void _prime(qint64 chatId);

@@ -170,14 +170,8 @@ void ChatStore::_showNotice(const ChatPtr &chat, const MessagePtr &message)
 {
     if (!desktopNotice)
         return;
-    const QString text = _notifyPreview ? _noticeText(*message) : QStringLiteral("New message");
+    const QString text = _notifyPreview ? previewOf(*chat, *message) : QStringLiteral("New message");
     desktopNotice(chat, message, text, _notifyPreview);
-}
-
-QString ChatStore::_noticeText(const ChatMessage &message) const
-{
-    // Until the message labels are in, a notice shows the plain text of the message.
-    return message.isService() ? QString() : message.text;
 }
 
 void ChatStore::_keepNewer(const ChatPtr &older, Chat &newer)
