@@ -11,6 +11,7 @@
 #include "util/Log.h"
 
 #include <QGuiApplication>
+#include <QCoro/QCoroTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -475,6 +476,10 @@ QCoro::Task<> ChatStore::_primeTop()
 {
     QPointer<ChatStore> self(this);
     const int generation = _generation;
+    // Set-up ends (and the link opens) before the first chats are read.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!current(self, generation))
+        co_return;
     QList<ChatPtr> top = chats().mid(0, kPrimedChats);
     for (const ChatPtr &chat : top) {
         if (!current(self, generation))
