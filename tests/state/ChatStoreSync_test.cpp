@@ -216,3 +216,63 @@ TEST(OutboxCleaning, OnlyCopiesInsideTheOutboxFolderAreDeleted)
     QFile::remove(link);
     QFile::remove(outside);
 }
+
+TEST_F(ChatStoreTest, APendingFileIsUploadedAgainAfterReadyAndARefusalMakesItFailed)
+{
+    QTemporaryDir files;
+    const QString photo = files.filePath("own.jpg");
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'p'));
+    }
+    QJsonObject uploaded;
+    uploaded.insert("id", "m-9");
+    uploaded.insert("kind", "photo");
+    const struct {
+        const char *name;
+        FakeReply answer;
+        SendStatus status;
+        bool framed;
+    } cases[] = {
+        {"uploaded, then framed", FakeReply::json(uploaded), SendStatus::pending, true},
+        {"refused for good", FakeReply::error(400, "invalid_media"), SendStatus::failed, false},
+        {"a passing trouble keeps it pending", FakeReply::error(503, "unavailable"), SendStatus::pending, false},
+    };
+    qint64 user = 60;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.on("POST", "/v1/media", c.answer);
+        QJsonObject mine = messageJson(1, std::nullopt, user, "look", 50, "file-1");
+        mine.insert("status", "pending");
+        QJsonObject local;
+        local.insert("path", photo);
+        local.insert("kind", "photo");
+        local.insert("name", "own.jpg");
+        local.insert("mime", "image/jpeg");
+        mine.insert("local", local);
+        const QJsonArray chats{chatJson(1, "private", 0, std::nullopt, 7)};
+        seed(user, chats, {mine});
+        serviceChats = chats;
+        token = QStringLiteral("token-of-%1").arg(user);
+        const qsizetype uploadsBefore = service.requestsTo("/v1/media").size();
+        const qsizetype framesBefore = framesOfType("send").size();
+        startOnline(user);
+        ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/media").size() == uploadsBefore + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return store->uploadProgress.isEmpty(); }));
+        settle();
+        const QList<QJsonObject> frames = framesOfType("send").mid(framesBefore);
+        EXPECT_EQ(frames.size(), c.framed ? 1 : 0);
+        if (c.framed) {
+            EXPECT_EQ(frames[0].value("media_id"), "m-9");
+        }
+        run(store->stop(&owner));
+        auto db = LocalDb::open(user);
+        const QList<ChatMessage> rows = db->latestMessages(1, 60);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].status, c.status);
+        EXPECT_EQ(rows[0].media.has_value(), c.framed);
+        EXPECT_TRUE(QFile::exists(photo)) << "the user's own file stays";
+        ++user;
+    }
+}
