@@ -32,7 +32,11 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
         chatJson(2, "group", 2, messageJson(2, 2, 9, "two", 2)),
         chatJson(3, "private", 0, std::nullopt, 8),
     };
-    seed(42, chats,
+    // Two chats the service no longer lists: the private one stays, the group goes.
+    QJsonArray stored = chats;
+    stored.append(chatJson(4, "private", 1, messageJson(4, 1, 8, "kept", 1), 8));
+    stored.append(chatJson(5, "group", 1, messageJson(5, 1, 8, "left", 1)));
+    seed(42, stored,
          {messageJson(1, 1, 7, "one", 1), messageJson(1, 2, 7, "two", 2), messageJson(1, 3, 7, "three", 3),
           messageJson(2, 1, 9, "one", 1), messageJson(2, 2, 9, "two", 2), pending});
     serviceChats = chats;
@@ -62,6 +66,8 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
     startOnline(42);
     run(s.prime(1));
     ASSERT_EQ(s.messages(1).size(), 4);
+    EXPECT_TRUE(s.chat(4)) << "a private chat missing from the list stays";
+    EXPECT_FALSE(s.chat(5)) << "a group missing from the list was left";
     ASSERT_EQ(framesOfType("send").size(), 1) << "the pending message went out again after ready";
     const int reportsBefore = errorReportCount();
     const qsizetype chatListsBefore = service.requestsTo("/v1/chats").size();
@@ -83,6 +89,8 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
         {"own typing is ignored", event(R"({"type":"typing","chat_id":1,"user_id":42})"), [&] { return !s.isTyping(1); }},
         {"chat_updated fetches the chat", event(R"({"type":"chat_updated","chat_id":2})"),
          [&] { return chat(2)->title == "Renamed"; }},
+        {"chat_updated answered 404 forgets the chat", event(R"({"type":"chat_updated","chat_id":4})"),
+         [&] { return !chat(4); }},
         {"chats_muted mutes the chats in memory",
          event(R"({"type":"chats_muted","chat_ids":[1,"x",99],"muted_until":"2030-01-01T00:00:00Z"})"),
          [&] { return chat(1)->mutedUntil.has_value(); }},

@@ -276,3 +276,41 @@ TEST_F(ChatStoreTest, APendingFileIsUploadedAgainAfterReadyAndARefusalMakesItFai
         ++user;
     }
 }
+
+TEST_F(ChatStoreTest, LateAndGoneMessagesKeepTheCountersAndRepairTheLastMessage)
+{
+    QList<QJsonObject> stored;
+    for (int seq = 1; seq <= 5; ++seq)
+        stored.append(messageJson(1, seq, 7, QStringLiteral("m%1").arg(seq), seq));
+    const QJsonArray chats{chatJson(1, "private", 5, stored.last(), 7)};
+    seed(42, chats, stored);
+    serviceChats = chats;
+    startOnline(42);
+    run(store->prime(1));
+    const ChatPtr chat = store->chat(1);
+
+    // A late repeat of an older message changes neither lastSeq, the count nor the last message.
+    push(frameOf("message", messageJson(1, 3, 7, "m3 again", 3)));
+    ASSERT_TRUE(waitUntil([&] { return store->findBySeq(1, 3)->text == "m3 again"; }));
+    EXPECT_EQ(chat->lastSeq, 5);
+    EXPECT_EQ(chat->unreadCount, 0);
+    EXPECT_EQ(chat->lastMessage->seq, 5);
+    EXPECT_TRUE(sounds.isEmpty());
+
+    // A message that is gone is removed instead of merged; when it was the last one, the
+    // newest loaded message takes its place.
+    QJsonObject gone4 = messageJson(1, 4, 7, "", 4);
+    gone4.insert("gone", true);
+    push(frameOf("message_deleted", gone4));
+    ASSERT_TRUE(waitUntil([&] { return !store->findBySeq(1, 4); }));
+    QJsonObject gone5 = messageJson(1, 5, 7, "", 5);
+    gone5.insert("gone", true);
+    push(frameOf("message_deleted", gone5));
+    ASSERT_TRUE(waitUntil([&] { return chat->lastMessage && chat->lastMessage->seq == 3; }));
+    EXPECT_EQ(store->messages(1).size(), 3);
+
+    store.reset();
+    auto db = LocalDb::open(42);
+    EXPECT_EQ(db->maxSeq(1), 3);
+    EXPECT_EQ(db->loadChats().value(0).lastMessage->seq, 3);
+}
