@@ -314,3 +314,29 @@ TEST_F(ChatStoreTest, LateAndGoneMessagesKeepTheCountersAndRepairTheLastMessage)
     EXPECT_EQ(db->maxSeq(1), 3);
     EXPECT_EQ(db->loadChats().value(0).lastMessage->seq, 3);
 }
+
+TEST_F(ChatStoreTest, FailedCatchUpsAreRetriedWithAGrowingPause)
+{
+    struct Restore {
+        std::chrono::milliseconds unit = ChatStore::syncRetryUnit;
+        ~Restore() { ChatStore::syncRetryUnit = unit; }
+    } restore;
+    ChatStore::syncRetryUnit = 30ms;
+    seed(42, QJsonArray{});
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> askedAt;
+    service.on("GET", "/v1/chats", [&](const FakeRequest &) {
+        askedAt.append(clock.elapsed());
+        return askedAt.size() <= 5 ? FakeReply::error(503, "unavailable") : FakeReply::json(QJsonArray{});
+    });
+    makeStore();
+    usedUsers << 42;
+    run(store->start(42, &owner));
+    ASSERT_TRUE(waitUntil([&] { return askedAt.size() == 6; }, 5s));
+    const qint64 pauses[] = {3, 5, 7, 9, 10};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GE(askedAt[i + 1] - askedAt[i], pauses[i] * 30) << "pause " << i;
+    settle(400ms);
+    EXPECT_EQ(askedAt.size(), 6) << "a catch-up that went through is not repeated";
+}

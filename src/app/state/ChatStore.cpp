@@ -64,6 +64,7 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
                      [this] { startDetached(_fetchUsers(), QStringLiteral("ChatStore._fetchUsers")); });
 
     _syncTimer.setSingleShot(true);
+    _syncTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&_syncTimer, &QTimer::timeout, this, [this] {
         if (_realtime && _realtime->status() == ConnectionStatus::online)
             startDetached(_sync(), QStringLiteral("ChatStore._sync"));

@@ -66,6 +66,10 @@ public:
         std::function<void(const ChatPtr &chat, const MessagePtr &message, const QString &text, bool showText)>;
 
     ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtime = {}, QObject *parent = nullptr);
+
+    // A failed catch-up is retried after min(2n + 1, 10) of these (n: failures in a row).
+    static std::chrono::milliseconds syncRetryUnit;
+    static constexpr std::chrono::milliseconds kSyncRetryUnit{1000};
     ~ChatStore() override;
 
     // ---- hooks set by start-up and the signed-in root ---------------------------------------

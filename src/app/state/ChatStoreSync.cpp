@@ -308,11 +308,13 @@ QCoro::Task<> ChatStore::_sync()
         _syncing = false;
 }
 
+std::chrono::milliseconds ChatStore::syncRetryUnit = ChatStore::kSyncRetryUnit;
+
 void ChatStore::_scheduleSyncRetry()
 {
     _syncFailures += 1;
     _syncTimer.stop();
-    _syncTimer.start(std::chrono::seconds(std::min(2 * _syncFailures + 1, 10)));
+    _syncTimer.start(syncRetryUnit * std::min(2 * _syncFailures + 1, 10));
 }
 
 QCoro::Task<> ChatStore::_syncSteps(int generation)
