@@ -340,3 +340,28 @@ TEST_F(ChatStoreTest, FailedCatchUpsAreRetriedWithAGrowingPause)
     settle(400ms);
     EXPECT_EQ(askedAt.size(), 6) << "a catch-up that went through is not repeated";
 }
+
+TEST_F(ChatStoreTest, ACatchUpFarBehindFetchesOnlyTheNewestPart)
+{
+    const struct {
+        qint64 chat;
+        qint64 lastSeq;
+        const char *after;
+    } cases[] = {
+        {7, 401, "301"}, // more than 400 behind: the newest hundred and what follows
+        {8, 400, "0"},   // 400 behind: from the newest stored message
+    };
+    QJsonArray chats;
+    for (const auto &c : cases) {
+        chats.append(chatJson(c.chat, "private", c.lastSeq, messageJson(c.chat, c.lastSeq, 7, "last"), 7));
+        service.on("GET", QStringLiteral("/v1/chats/%1/messages").arg(c.chat), FakeReply::json(QJsonArray{}));
+    }
+    seed(42, QJsonArray{});
+    serviceChats = chats;
+    startOnline(42);
+    for (const auto &c : cases) {
+        const QList<FakeRequest> asked = service.requestsTo(QStringLiteral("/v1/chats/%1/messages").arg(c.chat));
+        ASSERT_EQ(asked.size(), 1) << c.chat;
+        EXPECT_EQ(QUrlQuery(QUrl(asked[0].path).query()).queryItemValue("after_seq"), c.after) << c.chat;
+    }
+}
