@@ -1,0 +1,7 @@
+#include "state/ChatSounds.h"
+
+namespace quillmar::ChatSounds {
+
+void play(const QString &) {}
+
+} // namespace quillmar::ChatSounds

@@ -1,0 +1,565 @@
+// The store's life cycle (the serial start/stop queue, set-up and teardown), the connection
+// indication, the application's foreground state and the read-only views.
+#include "state/ChatStore.h"
+
+#include "media/MediaCache.h"
+#include "models/PeopleNames.h"
+#include "platform/Platform.h"
+#include "state/ChatSounds.h"
+#include "util/Detached.h"
+#include "util/Json.h"
+#include "util/Log.h"
+
+#include <QGuiApplication>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+
+namespace quillmar {
+
+namespace {
+
+constexpr int kPrimedChats = 14;
+constexpr std::chrono::milliseconds kConnectingDelay{2500};
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtime, QObject *parent)
+    : QObject(parent)
+    , _api(api)
+    , _media(media)
+    , _realtimeSettings(std::move(realtime))
+    , _playSound(&ChatSounds::play)
+    , _lifecycle(std::make_shared<Gate>())
+{
+    _lifecycle->open();
+    QObject::connect(&PeopleNames::changes(), &PeopleNames::changed, this, &ChatStore::_namesChanged);
+
+    _typingSweep.setInterval(std::chrono::seconds(1));
+    QObject::connect(&_typingSweep, &QTimer::timeout, this, &ChatStore::_sweepTyping);
+
+    _connectingTimer.setSingleShot(true);
+    _connectingTimer.setInterval(kConnectingDelay);
+    QObject::connect(&_connectingTimer, &QTimer::timeout, this, [this] {
+        _showConnecting = connectionStatus() != ConnectionStatus::online;
+        notifyListeners();
+    });
+
+    _usersTimer.setSingleShot(true);
+    QObject::connect(&_usersTimer, &QTimer::timeout, this,
+                     [this] { startDetached(_fetchUsers(), QStringLiteral("ChatStore._fetchUsers")); });
+
+    _syncTimer.setSingleShot(true);
+    QObject::connect(&_syncTimer, &QTimer::timeout, this, [this] {
+        if (_realtime && _realtime->status() == ConnectionStatus::online)
+            startDetached(_sync(), QStringLiteral("ChatStore._sync"));
+    });
+    _viewsTimer.setSingleShot(true);
+}
+
+ChatStore::~ChatStore()
+{
+    // Nothing may reach the store's slots while its members go.
+    _generation += 1;
+    if (_realtime)
+        _realtime->dispose();
+    if (_db)
+        _db->close();
+}
+
+void ChatStore::notifyListeners()
+{
+    _sorted.reset();
+    Q_EMIT changed();
+}
+
+QString ChatStore::seqKey(qint64 chatId, qint64 seq)
+{
+    return QString::number(chatId) + QLatin1Char(':') + QString::number(seq);
+}
+
+// ---- start and stop queue --------------------------------------------------------------------
+
+QCoro::Task<> ChatStore::start(qint64 userId, const QObject *owner)
+{
+    _owner = owner;
+    _wantedUser = userId;
+    return _queueLifecycle();
+}
+
+QCoro::Task<> ChatStore::stop(const QObject *owner)
+{
+    if (owner && owner != _owner)
+        return Gate::wait(_lifecycle);
+    _owner = nullptr;
+    _wantedUser.reset();
+    return _queueLifecycle();
+}
+
+QCoro::Task<> ChatStore::_queueLifecycle()
+{
+    auto previous = _lifecycle;
+    auto mine = std::make_shared<Gate>();
+    _lifecycle = mine;
+    startDetached(_runQueued(previous, mine), QStringLiteral("ChatStore lifecycle"));
+    return Gate::wait(mine);
+}
+
+QCoro::Task<> ChatStore::_runQueued(std::shared_ptr<Gate> previous, std::shared_ptr<Gate> mine)
+{
+    QPointer<ChatStore> self(this);
+    co_await Gate::wait(previous);
+    if (self) {
+        try {
+            _settle();
+        } catch (...) {
+            logNote(QStringLiteral("ChatStore start/stop failed: ") + describe(std::current_exception()));
+        }
+    }
+    mine->open();
+}
+
+void ChatStore::_settle()
+{
+    const std::optional<qint64> want = _wantedUser;
+    if (want && _myId == want && _db)
+        return;
+    if (!want && !_myId && !_db)
+        return;
+    if (_myId || _db)
+        _teardown();
+    if (want && _wantedUser == want && !_disposed)
+        _setup(*want);
+}
+
+void ChatStore::_setup(qint64 userId)
+{
+    if (_lastUser && *_lastUser != userId) {
+        // What the teardown keeps for the same user must not reach another one.
+        _previews.clear();
+        suggested.clear();
+        _suggestedHidden = false;
+        _earlyAnswers.clear();
+        _silent.clear();
+    }
+    _lastUser = userId;
+    _myId = userId;
+
+    try {
+        _db = std::shared_ptr<LocalDb>(LocalDb::open(userId));
+    } catch (const LocalDbError &error) {
+        // No file can be opened (a locked or unwritable folder): this run works on a database
+        // in memory, so merges and catch-up still land and the link still connects.
+        logNote(QStringLiteral("the local database of the account cannot be opened (%1); this run keeps its cache in memory")
+                    .arg(QString::fromUtf8(error.what())));
+        _db = std::shared_ptr<LocalDb>(LocalDb::openFile(QStringLiteral(":memory:")));
+    }
+
+    // Each load stands alone: a read that fails is noted and the store goes on with the rest,
+    // so a damaged table never leaves an account without its link.
+    const auto load = [](const char *what, const auto &step) {
+        try {
+            step();
+        } catch (const std::exception &error) {
+            logNote(QStringLiteral("ChatStore could not load its %1: %2").arg(QLatin1String(what), QString::fromUtf8(error.what())));
+        }
+    };
+    load("chats", [&] {
+        for (const Chat &stored : _db->loadChats()) {
+            auto chat = std::make_shared<Chat>(stored);
+            _chats.insert(chat->id, chat);
+        }
+    });
+    load("users", [&] {
+        for (const PublicUser &stored : _db->loadUsers())
+            _users.insert(stored.id, std::make_shared<const PublicUser>(stored));
+    });
+    _drafts.clear();
+    load("drafts", [&] { _drafts = _db->loadDrafts(); });
+    load("recent search entries", [&] {
+        QList<QJsonObject> entries;
+        for (const QJsonObject &entry : _db->loadFound()) {
+            if (entry.value(QLatin1String("kind")).isString() && json::isInteger(entry.value(QLatin1String("id"))))
+                entries.append(entry);
+        }
+        found = std::move(entries);
+    });
+    notifyListeners();
+
+    startDetached(_primeTop(), QStringLiteral("ChatStore._primeTop"));
+    startDetached(_haveNotes(), QStringLiteral("ChatStore._haveNotes"));
+    startDetached(_loadFolders(), QStringLiteral("ChatStore._loadFolders"));
+    startDetached(_loadUnavailable(), QStringLiteral("ChatStore._loadUnavailable"));
+    startDetached(loadStories(), QStringLiteral("ChatStore.loadStories"));
+    startDetached(_loadNotifySettings(), QStringLiteral("ChatStore._loadNotifySettings"));
+
+    ApiClient *api = &_api;
+    _realtime = std::make_unique<RealtimeClient>(
+        [api](bool refresh) -> QCoro::Task<QString> { co_return co_await api->idToken(refresh); }, _realtimeSettings);
+    _eventsSub = QObject::connect(_realtime.get(), &RealtimeClient::events, this, [this](const QJsonObject &event) {
+        startDetached(_onEvent(event), QStringLiteral("ChatStore._onEvent"));
+    });
+    _statusSub = QObject::connect(_realtime.get(), &RealtimeClient::statusChanges, this, &ChatStore::_onConnection);
+    _onConnection(_realtime->status());
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        _lifecycleSub = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                                         [this](Qt::ApplicationState state) {
+                                             switch (state) {
+                                             case Qt::ApplicationActive:
+                                                 didChangeAppLifecycleState(AppLifecycleState::resumed);
+                                                 break;
+                                             case Qt::ApplicationInactive:
+                                                 didChangeAppLifecycleState(AppLifecycleState::inactive);
+                                                 break;
+                                             case Qt::ApplicationHidden:
+                                                 didChangeAppLifecycleState(AppLifecycleState::hidden);
+                                                 break;
+                                             case Qt::ApplicationSuspended:
+                                                 didChangeAppLifecycleState(AppLifecycleState::paused);
+                                                 break;
+                                             }
+                                         });
+    }
+    _realtime->connect();
+    _typingSweep.start();
+}
+
+void ChatStore::_teardown()
+{
+    _generation += 1;
+    _drafts.clear();
+    found.clear();
+    QObject::disconnect(_lifecycleSub);
+    _typingSweep.stop();
+    _connectingTimer.stop();
+    _showConnecting = false;
+    _syncTimer.stop();
+    _syncFailures = 0;
+    QObject::disconnect(_eventsSub);
+    QObject::disconnect(_statusSub);
+    if (_realtime)
+        _realtime->dispose();
+    if (_db)
+        _db->close();
+    _usersTimer.stop();
+    _viewsTimer.stop();
+    _viewsPending.clear();
+    _viewed.clear();
+    folders.clear();
+    unavailable.clear();
+    stories.clear();
+    for (auto it = _buttonWaits.begin(); it != _buttonWaits.end(); ++it) {
+        if (!(*it)->gate->isOpen()) {
+            (*it)->answer = QJsonObject();
+            (*it)->gate->open();
+        }
+    }
+    _buttonWaits.clear();
+    _botInfo.clear();
+    stickerSets.reset();
+    // The client goes after this step: a slot of its own may be what runs the teardown.
+    if (_realtime)
+        _realtime.release()->deleteLater();
+    _db.reset();
+    _myId.reset();
+    openChatId.reset();
+    _chats.clear();
+    _sorted.reset();
+    _messages.clear();
+    _typingUntil.clear();
+    _typingUser.clear();
+    _historyDone.clear();
+    _historyDoneFirstSeq.clear();
+    _pageRefreshed.clear();
+    _users.clear();
+    _usersWanted.clear();
+    _members.clear();
+    _uploading.clear();
+    uploadProgress.clear();
+    _syncing = false;
+}
+
+void ChatStore::dispose()
+{
+    QObject::disconnect(&PeopleNames::changes(), &PeopleNames::changed, this, &ChatStore::_namesChanged);
+    startDetached(stop(), QStringLiteral("ChatStore.dispose"));
+    _disposed = true;
+}
+
+// ---- application state and connection --------------------------------------------------------
+
+void ChatStore::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (isDesktop()) {
+        const bool foreground = state == AppLifecycleState::resumed;
+        if (foreground == _resumed)
+            return;
+        _resumed = foreground;
+        if (!foreground)
+            return;
+        if (_realtime)
+            _realtime->retryNow();
+        if (openChatId)
+            markRead(*openChatId);
+        return;
+    }
+    if (state == AppLifecycleState::paused) {
+        _active = false;
+        if (_realtime)
+            _realtime->disconnect();
+        return;
+    }
+    if (state == AppLifecycleState::resumed) {
+        _active = true;
+        if (_realtime) {
+            _realtime->connect();
+            _realtime->retryNow();
+        }
+        if (openChatId)
+            markRead(*openChatId);
+    }
+}
+
+ConnectionStatus ChatStore::connectionStatus() const
+{
+    return _realtime ? _realtime->status() : ConnectionStatus::offline;
+}
+
+void ChatStore::_onConnection(ConnectionStatus status)
+{
+    if (status == ConnectionStatus::online) {
+        _connectingTimer.stop();
+        _showConnecting = false;
+    } else if (!_showConnecting && !_connectingTimer.isActive()) {
+        _connectingTimer.start();
+    }
+    notifyListeners();
+}
+
+bool ChatStore::showConnecting() const
+{
+    if (connectionStatus() == ConnectionStatus::online)
+        return false;
+    return _showConnecting;
+}
+
+void ChatStore::reconnectNow()
+{
+    if (!_realtime)
+        return;
+    _realtime->connect();
+    _realtime->retryNow();
+}
+
+void ChatStore::_namesChanged()
+{
+    notifyListeners();
+}
+
+void ChatStore::_sweepTyping()
+{
+    if (_typingUntil.isEmpty())
+        return;
+    const Timestamp now = Timestamp::now();
+    bool removed = false;
+    for (auto it = _typingUntil.begin(); it != _typingUntil.end();) {
+        if (*it < now) {
+            it = _typingUntil.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (removed)
+        notifyListeners();
+}
+
+// ---- views -----------------------------------------------------------------------------------
+
+const QList<ChatPtr> &ChatStore::chats() const
+{
+    if (_sorted)
+        return *_sorted;
+    QList<ChatPtr> list;
+    list.reserve(_chats.size());
+    for (const ChatPtr &chat : _chats) {
+        if (chat->archived)
+            continue;
+        if (chat->notes || chat->lastMessage || chat->clearedSeq > 0)
+            list.append(chat);
+    }
+    // Ties keep the order of chat id, which is the order of _chats.
+    std::stable_sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) {
+        if (a->pinned != b->pinned)
+            return a->pinned;
+        return a->sortTime() > b->sortTime();
+    });
+    _sorted = std::move(list);
+    return *_sorted;
+}
+
+QList<ChatPtr> ChatStore::archivedChats() const
+{
+    QList<ChatPtr> list;
+    for (const ChatPtr &chat : _chats) {
+        if (chat->archived && !chat->notes)
+            list.append(chat);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ChatPtr &a, const ChatPtr &b) { return a->sortTime() > b->sortTime(); });
+    return list;
+}
+
+qint64 ChatStore::totalUnread() const
+{
+    qint64 total = 0;
+    for (const ChatPtr &chat : _chats)
+        total += chat->unreadCount;
+    return total;
+}
+
+QList<UserRef> ChatStore::contacts() const
+{
+    QList<UserRef> people;
+    QSet<qint64> seen;
+    for (const ChatPtr &chat : chats()) {
+        if (chat->type != QLatin1String("private") || !chat->peer || chat->peer->isBot)
+            continue;
+        if (seen.contains(chat->peer->id))
+            continue;
+        seen.insert(chat->peer->id);
+        people.append(std::make_shared<const PublicUser>(static_cast<const PublicUser &>(*chat->peer)));
+    }
+    return people;
+}
+
+ChatPtr ChatStore::chat(qint64 chatId) const
+{
+    if (ChatPtr known = _chats.value(chatId))
+        return known;
+    return _previews.value(chatId);
+}
+
+UserRef ChatStore::user(qint64 userId) const
+{
+    return _users.value(userId);
+}
+
+void ChatStore::_sort(QList<MessagePtr> &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const MessagePtr &a, const MessagePtr &b) {
+        if (a->seq && b->seq)
+            return *a->seq < *b->seq;
+        if (!a->seq && !b->seq)
+            return a->createdAt < b->createdAt;
+        return bool(a->seq);
+    });
+}
+
+// ---- background loads of set-up --------------------------------------------------------------
+
+QCoro::Task<> ChatStore::_primeTop()
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    QList<ChatPtr> top = chats().mid(0, kPrimedChats);
+    for (const ChatPtr &chat : top) {
+        if (!current(self, generation))
+            co_return;
+        co_await prime(chat->id);
+    }
+}
+
+QCoro::Task<> ChatStore::_loadFolders()
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    try {
+        QList<ChatFolder> list = co_await _api.folders();
+        if (!current(self, generation))
+            co_return;
+        folders = std::move(list);
+        notifyListeners();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> ChatStore::_loadUnavailable()
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    try {
+        QList<UnavailableChat> list = co_await _api.unavailableChats();
+        if (!current(self, generation))
+            co_return;
+        unavailable = std::move(list);
+        notifyListeners();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> ChatStore::_loadNotifySettings()
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    try {
+        const UserSettings settings = co_await _api.settings();
+        if (!current(self, generation))
+            co_return;
+        noteNotifySettings(settings);
+    } catch (...) {
+    }
+}
+
+void ChatStore::noteNotifySettings(const UserSettings &settings)
+{
+    _notifyPrivate = settings.notifyPrivate;
+    _notifyGroups = settings.notifyGroups;
+    _notifyChannels = settings.notifyChannels;
+    _notifyPreview = settings.notifyPreview;
+}
+
+// ---- other operations ------------------------------------------------------------------------
+
+QCoro::Task<ChatPtr> ChatStore::comeBack(qint64 chatId)
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    auto chat = std::make_shared<Chat>(co_await _api.comeBack(chatId));
+    if (!current(self, generation))
+        co_return chat;
+    co_await _adoptChat(chat);
+    if (!current(self, generation))
+        co_return chat;
+    co_await loadMessages(chat->id);
+    co_return chat;
+}
+
+QCoro::Task<qint64> ChatStore::storageUsed()
+{
+    return _media.sizeOnDisk();
+}
+
+QCoro::Task<> ChatStore::clearMediaCache()
+{
+    return _media.clear();
+}
+
+QCoro::Task<> ChatStore::takeUpdated(MessagePtr message)
+{
+    return _onServerMessage(std::move(message), false, true);
+}
+
+} // namespace quillmar

@@ -1,0 +1,302 @@
+#pragma once
+// The signed-in account's chats, messages and users in memory, backed by the account's local
+// database and kept in step with the service over the realtime link. One store lives for the
+// whole process; the signed-in root starts it for the session's user and stops it when it goes.
+// Screens read its getters and repaint on `changed`; they change the model only through its
+// operations.
+//
+// Every change ends with notifyListeners (the `changed` signal). Asynchronous work remembers the
+// store's generation (raised by every teardown) and the database it started with, and drops its
+// result after any wait once the generation moved: nothing of one account reaches another's
+// memory or file.
+//
+// The store's operations live in one source file per area: ChatStore.cpp (life cycle, views),
+// ChatStoreEvents.cpp (server events), ChatStoreSync.cpp (incoming messages and catch-up),
+// ChatStoreHistory.cpp (loaded messages and pages), ChatStoreUsers.cpp (users, read marks,
+// sounds), ChatStoreOutbox.cpp (frames and uploads), ChatStoreStories.cpp (stories, notes chat).
+
+#include "api/ApiClient.h"
+#include "data/LocalDb.h"
+#include "data/RealtimeClient.h"
+#include "models/BotInfo.h"
+#include "models/ChannelPreview.h"
+#include "models/Chat.h"
+#include "models/ChatFolder.h"
+#include "models/ChatMessage.h"
+#include "models/Member.h"
+#include "models/PublicUser.h"
+#include "models/StickerSetInfo.h"
+#include "models/Story.h"
+#include "models/UnavailableChat.h"
+#include "models/UserSettings.h"
+#include "util/Gate.h"
+#include "util/Time.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillmar {
+
+class MediaCache;
+
+// The application's life-cycle states as the store reacts to them.
+enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
+
+class ChatStore : public QObject {
+    Q_OBJECT
+public:
+    using PlaySound = std::function<void(const QString &name)>;
+    // A desktop notice for a new message: the chat, the message, the text to show, and whether
+    // the user lets notices show message texts (off: the chat's name and "New message").
+    using DesktopNotice =
+        std::function<void(const ChatPtr &chat, const MessagePtr &message, const QString &text, bool showText)>;
+
+    ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtime = {}, QObject *parent = nullptr);
+    ~ChatStore() override;
+
+    // ---- hooks set by start-up and the signed-in root ---------------------------------------
+    DesktopNotice desktopNotice;
+    std::function<void()> onContactsChanged;
+    std::function<void()> onSessionChanged;
+    std::function<void()> onAccountDeleted;
+    // The chat open on screen; the chat screen sets and clears it.
+    std::optional<qint64> openChatId;
+    // Replaces the sound player (ChatSounds::play by default).
+    void setPlaySound(PlaySound play) { _playSound = std::move(play); }
+
+    // ---- life cycle -------------------------------------------------------------------------
+    // Completes when the queued step has run. Starts and stops run one after another; each step
+    // reads the latest wish, so a burst of requests ends in the state of the last one.
+    QCoro::Task<> start(qint64 userId, const QObject *owner);
+    // With an owner that did not make the last start: nothing is queued.
+    QCoro::Task<> stop(const QObject *owner = nullptr);
+    // Stops for good; the store must not be started again.
+    void dispose();
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    void reconnectNow();
+
+    // ---- views ------------------------------------------------------------------------------
+    std::optional<qint64> myId() const { return _myId; }
+    // Listed chats: not archived, and the notes chat or with a last message or a cleared history;
+    // pinned first, then newest first, ties by chat id. Shared until the next change.
+    const QList<ChatPtr> &chats() const;
+    // Every chat, archived and hidden ones included, by chat id.
+    const QMap<qint64, ChatPtr> &allChats() const { return _chats; }
+    QList<ChatPtr> archivedChats() const;
+    qint64 totalUnread() const;
+    QList<UserRef> contacts() const;
+    bool showConnecting() const;
+    ChatPtr chat(qint64 chatId) const;
+    UserRef user(qint64 userId) const;
+    bool ready(qint64 chatId) const { return _messages.contains(chatId); }
+    ConnectionStatus connectionStatus() const;
+    int generation() const { return _generation; }
+
+    QCoro::Task<ChatPtr> comeBack(qint64 chatId);
+    QCoro::Task<qint64> storageUsed();
+    QCoro::Task<> clearMediaCache();
+    // A message changed elsewhere in the application goes the way of a server update.
+    QCoro::Task<> takeUpdated(MessagePtr message);
+    void noteNotifySettings(const UserSettings &settings);
+    bool notifyPreview() const { return _notifyPreview; }
+
+    // ---- messages ---------------------------------------------------------------------------
+    // The chat's loaded messages, or an empty list (nothing is created) when none are loaded.
+    QList<MessagePtr> messages(qint64 chatId) const;
+    MessagePtr findBySeq(qint64 chatId, qint64 seq) const;
+    // Completes when the chat's newest stored messages are in memory.
+    QCoro::Task<> prime(qint64 chatId);
+    QCoro::Task<> loadMessages(qint64 chatId);
+    // Checks one page against the service and drops what it no longer has. Fails when the
+    // request fails.
+    QCoro::Task<> refreshPage(qint64 chatId, std::optional<qint64> beforeSeq = std::nullopt, bool force = false);
+    QCoro::Task<> refreshChat(qint64 chatId);
+    QCoro::Task<> loadSuggested();
+    QCoro::Task<> loadStories();
+
+    // ---- users, reads -----------------------------------------------------------------------
+    void needUsers(const QSet<qint64> &ids);
+    void markRead(qint64 chatId);
+    QCoro::Task<> setMarkedUnread(qint64 chatId, bool value);
+    bool isTyping(qint64 chatId) const;
+
+    // ---- events -----------------------------------------------------------------------------
+    static QString sendErrorText(const QString &code);
+    void setPendingRequests(qint64 chatId, qint64 count);
+
+    // ---- public state -----------------------------------------------------------------------
+    QList<QJsonObject> found;         // recent search entries, newest first
+    QList<ChatFolder> folders;
+    QList<UnavailableChat> unavailable;
+    QList<StoryGroup> stories;
+    std::optional<QList<StickerSetInfo>> stickerSets;
+    QList<ChannelPreview> suggested;
+    QHash<QString, double> uploadProgress; // by client message id, while the upload runs
+
+Q_SIGNALS:
+    void changed();
+    // The user-facing text of a refused send; delivered after the current step.
+    void sendError(const QString &text);
+    // Server events whose type begins with "call_", unchanged; delivered after the current step.
+    void callEvent(const QJsonObject &event);
+
+protected:
+    void notifyListeners();
+
+private:
+    friend class ChatStoreTestAccess;
+
+    struct ButtonWait {
+        std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+        QJsonObject answer;
+    };
+
+    // Whether work that remembered `generation` may still change the store.
+    static bool current(const QPointer<ChatStore> &self, int generation)
+    {
+        return self && self->_generation == generation;
+    }
+    static QString seqKey(qint64 chatId, qint64 seq);
+
+    // ChatStore.cpp
+    QCoro::Task<> _queueLifecycle();
+    QCoro::Task<> _runQueued(std::shared_ptr<Gate> previous, std::shared_ptr<Gate> mine);
+    void _settle();
+    void _setup(qint64 userId);
+    void _teardown();
+    void _onConnection(ConnectionStatus status);
+    void _namesChanged();
+    void _sweepTyping();
+    QCoro::Task<> _primeTop();
+    QCoro::Task<> _loadFolders();
+    QCoro::Task<> _loadUnavailable();
+    QCoro::Task<> _loadNotifySettings();
+    static void _sort(QList<MessagePtr> &list);
+
+    // ChatStoreEvents.cpp
+    QCoro::Task<> _onEvent(QJsonObject event);
+    QCoro::Task<> _handleEvent(QJsonObject event);
+    QCoro::Task<> _onReceipt(const QJsonObject &event, bool read);
+    void _onTyping(const QJsonObject &event);
+    void _onMuted(const QJsonObject &event);
+    QCoro::Task<> _onReactions(QJsonObject event);
+    QCoro::Task<> _onPoll(QJsonObject event);
+    QCoro::Task<> _onSendRefused(QJsonObject event);
+    QCoro::Task<> _onPresenceRefresh(qint64 userId);
+    void _onPresence(const QJsonObject &event);
+    void _onButtonAnswer(const QJsonObject &event);
+    void _setMuted(const QList<qint64> &chatIds, std::optional<Timestamp> until);
+
+    // ChatStoreSync.cpp
+    QCoro::Task<> _onServerMessage(MessagePtr message, bool fromAck = false, bool isUpdate = false);
+    static void _keepNewer(const ChatPtr &older, Chat &newer);
+    QCoro::Task<> _adoptChat(ChatPtr chat);
+    void _forget(qint64 chatId);
+    QCoro::Task<> _removeMessages(qint64 chatId, QList<qint64> seqs);
+    void _cleared(qint64 chatId, qint64 seq);
+    QCoro::Task<> _sync();
+    QCoro::Task<> _syncSteps(int generation);
+    void _scheduleSyncRetry();
+    QCoro::Task<> _catchUp(ChatPtr chat);
+    void _resendPending();
+    void _sendReceived(qint64 chatId, qint64 seq);
+    void _showNotice(const ChatPtr &chat, const MessagePtr &message);
+    // The notice text of a message; the message labels fill it.
+    QString _noticeText(const ChatMessage &message) const;
+
+    // ChatStoreHistory.cpp
+    void _prime(qint64 chatId);
+    void _mergeIntoMemory(qint64 chatId, const QList<MessagePtr> &messages);
+    void _prefetch(const QList<MessagePtr> &messages);
+
+    // ChatStoreUsers.cpp
+    void _needUsersFor(const ChatPtr &chat, const QList<MessagePtr> &messages);
+    QCoro::Task<> _fetchUsers();
+    std::optional<QString> _soundFor(const Chat &chat, const ChatMessage &message, const MessagePtr &match,
+                                     bool isUpdate);
+
+    // ChatStoreOutbox.cpp
+    bool _sendFrame(const ChatMessage &message);
+    QCoro::Task<> _upload(MessagePtr message);
+    QCoro::Task<std::optional<QString>> _uploadOverlay(LocalAttachment attachment);
+
+    // ChatStoreStories.cpp
+    QCoro::Task<> _haveNotes();
+
+    // ---- services and links -----------------------------------------------------------------
+    ApiClient &_api;
+    MediaCache &_media;
+    const RealtimeSettings _realtimeSettings;
+    PlaySound _playSound;
+    std::optional<qint64> _myId;
+    std::shared_ptr<LocalDb> _db;
+    std::unique_ptr<RealtimeClient> _realtime;
+    QMetaObject::Connection _eventsSub;
+    QMetaObject::Connection _statusSub;
+    QMetaObject::Connection _lifecycleSub;
+    QTimer _typingSweep;
+    int _generation = 0;
+    bool _disposed = false;
+
+    // ---- life-cycle queue -------------------------------------------------------------------
+    const QObject *_owner = nullptr;
+    std::optional<qint64> _wantedUser;
+    std::shared_ptr<Gate> _lifecycle; // the tail of the queue
+
+    // ---- presentation and application state -------------------------------------------------
+    mutable std::optional<QList<ChatPtr>> _sorted;
+    bool _showConnecting = false;
+    QTimer _connectingTimer;
+    bool _resumed = true;
+    bool _active = true;
+    bool _notifyPrivate = true;
+    bool _notifyGroups = true;
+    bool _notifyChannels = true;
+    bool _notifyPreview = true;
+
+    // ---- the account's data -----------------------------------------------------------------
+    QMap<qint64, ChatPtr> _chats;
+    QHash<qint64, QList<MessagePtr>> _messages;
+    QHash<qint64, UserRef> _users;
+    QHash<qint64, QString> _drafts;
+    QHash<qint64, QList<Member>> _members;
+    QHash<qint64, BotInfo> _botInfo;
+    QHash<qint64, Timestamp> _typingUntil;
+    QHash<qint64, qint64> _typingUser;
+    QHash<qint64, Timestamp> _typingSent;
+    QList<qint64> _usersWanted; // insertion order, each id once
+    QTimer _usersTimer;
+    QHash<qint64, QList<qint64>> _viewsPending;
+    QSet<QString> _viewed;
+    QTimer _viewsTimer;
+    QStringList _sounded; // oldest first, at most 400
+    QSet<qint64> _historyDone;
+    QHash<qint64, qint64> _historyDoneFirstSeq;
+    QHash<QString, Timestamp> _pageRefreshed;
+    bool _syncing = false;
+    QTimer _syncTimer;
+    int _syncFailures = 0;
+    QSet<QString> _uploading;
+    QSet<QString> _silent;
+    QHash<QString, std::shared_ptr<ButtonWait>> _buttonWaits;
+    QList<std::pair<QString, QJsonObject>> _earlyAnswers; // oldest first, at most 20
+    QHash<qint64, Timestamp> _requestsSetAt;
+    QHash<qint64, ChatPtr> _previews;
+    bool _suggestedHidden = false;
+    std::optional<qint64> _lastUser; // the user of the last set-up: a change of user clears more
+};
+
+} // namespace quillmar

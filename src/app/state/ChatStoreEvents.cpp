@@ -1,0 +1,317 @@
+// The catalogue of server events: what each event type pushed over the realtime link changes in
+// memory, in the database, and in the hooks and streams of the store.
+#include "state/ChatStore.h"
+
+#include "media/MediaCache.h"
+#include "util/Json.h"
+
+#include <QJsonArray>
+#include <QTimer>
+
+namespace quillmar {
+
+namespace {
+
+constexpr qsizetype kEarlyAnswersKept = 20;
+constexpr std::chrono::seconds kTypingLasts{5};
+
+QString typeOf(const QJsonObject &event)
+{
+    const QJsonValue type = event.value(QLatin1String("type"));
+    return type.isString() ? type.toString() : QString();
+}
+
+} // namespace
+
+QCoro::Task<> ChatStore::_onEvent(QJsonObject event)
+{
+    if (typeOf(event).startsWith(QLatin1String("call_"))) {
+        QTimer::singleShot(0, this, [this, event] { Q_EMIT callEvent(event); });
+        co_return;
+    }
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    try {
+        co_await _handleEvent(event);
+    } catch (...) {
+        if (current(self, generation))
+            throw;
+    }
+}
+
+QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
+{
+    const QString type = typeOf(event);
+    if (type == QLatin1String("ready")) {
+        co_await _sync();
+    } else if (type == QLatin1String("ack") || type == QLatin1String("message") ||
+               type == QLatin1String("message_edited") || type == QLatin1String("message_deleted")) {
+        auto message = std::make_shared<ChatMessage>(ChatMessage::fromServiceJson(json::requireObject(event, "message")));
+        const bool fromAck = type == QLatin1String("ack");
+        const bool isUpdate = type == QLatin1String("message_edited") || type == QLatin1String("message_deleted");
+        co_await _onServerMessage(message, fromAck, isUpdate);
+    } else if (type == QLatin1String("delivered") || type == QLatin1String("read")) {
+        co_await _onReceipt(event, type == QLatin1String("read"));
+    } else if (type == QLatin1String("typing")) {
+        _onTyping(event);
+    } else if (type == QLatin1String("chat_updated")) {
+        co_await refreshChat(json::requireInt(event, "chat_id"));
+    } else if (type == QLatin1String("chats_muted")) {
+        _onMuted(event);
+    } else if (type == QLatin1String("folders")) {
+        folders = ChatFolder::listFromJson(event);
+        notifyListeners();
+    } else if (type == QLatin1String("contacts_changed")) {
+        if (onContactsChanged)
+            onContactsChanged();
+    } else if (type == QLatin1String("chat_removed")) {
+        _forget(json::requireInt(event, "chat_id"));
+        notifyListeners();
+    } else if (type == QLatin1String("chat_cleared")) {
+        const qint64 chatId = json::requireInt(event, "chat_id");
+        _cleared(chatId, json::toTruncated(event.value(QLatin1String("seq")), "seq"));
+    } else if (type == QLatin1String("messages_hidden")) {
+        const qint64 chatId = json::requireInt(event, "chat_id");
+        const QJsonValue list = event.value(QLatin1String("seqs"));
+        if (!list.isArray())
+            throw json::TypeError("\"seqs\" is not a list");
+        QList<qint64> seqs;
+        for (const QJsonValue &seq : list.toArray())
+            seqs.append(json::toTruncated(seq, "an entry of \"seqs\""));
+        co_await _removeMessages(chatId, seqs);
+        notifyListeners();
+    } else if (type == QLatin1String("stories_changed")) {
+        co_await loadStories();
+    } else if (type == QLatin1String("chat_unavailable") || type == QLatin1String("chat_available")) {
+        co_await _loadUnavailable();
+    } else if (type == QLatin1String("join_requests")) {
+        const qint64 chatId = json::requireInt(event, "chat_id");
+        setPendingRequests(chatId, json::intOr(event, "pending", 0));
+    } else if (type == QLatin1String("reactions")) {
+        co_await _onReactions(event);
+    } else if (type == QLatin1String("poll")) {
+        co_await _onPoll(event);
+    } else if (type == QLatin1String("error")) {
+        co_await _onSendRefused(event);
+    } else if (type == QLatin1String("presence_refresh")) {
+        co_await _onPresenceRefresh(json::requireInt(event, "user_id"));
+    } else if (type == QLatin1String("account_banned") || type == QLatin1String("sessions_changed")) {
+        if (onSessionChanged)
+            onSessionChanged();
+    } else if (type == QLatin1String("account_deleted")) {
+        if (onAccountDeleted)
+            onAccountDeleted();
+    } else if (type == QLatin1String("callback_answer")) {
+        _onButtonAnswer(event);
+    } else if (type == QLatin1String("presence")) {
+        _onPresence(event);
+    }
+}
+
+QCoro::Task<> ChatStore::_onReceipt(const QJsonObject &event, bool read)
+{
+    const ChatPtr chat = _chats.value(json::requireInt(event, "chat_id"));
+    if (!chat)
+        co_return;
+    if (json::optInt(event, "user_id") == _myId)
+        co_return;
+    const qint64 seq = json::requireInt(event, "seq");
+    chat->peerLastDeliveredSeq = std::max(chat->peerLastDeliveredSeq, seq);
+    if (read)
+        chat->peerLastReadSeq = std::max(chat->peerLastReadSeq, seq);
+    if (_db)
+        _db->saveChat(*chat);
+    notifyListeners();
+}
+
+void ChatStore::_onTyping(const QJsonObject &event)
+{
+    const qint64 chatId = json::requireInt(event, "chat_id");
+    const QJsonValue user = event.value(QLatin1String("user_id"));
+    // The own typing, echoed back from another device, is not shown.
+    if (json::isInteger(user) && _myId && user.toInteger() == *_myId)
+        return;
+    _typingUntil.insert(chatId, Timestamp::fromMsecs(Timestamp::now().msecsSinceEpoch() +
+                                                     std::chrono::milliseconds(kTypingLasts).count()));
+    if (json::isInteger(user))
+        _typingUser.insert(chatId, user.toInteger());
+    notifyListeners();
+}
+
+void ChatStore::_onMuted(const QJsonObject &event)
+{
+    std::optional<Timestamp> until;
+    const QJsonValue end = event.value(QLatin1String("muted_until"));
+    if (end.isString())
+        until = Timestamp::parse(end.toString());
+    QList<qint64> ids;
+    for (const QJsonValue &id : json::arrayOr(event, "chat_ids")) {
+        if (json::isInteger(id))
+            ids.append(id.toInteger());
+    }
+    _setMuted(ids, until);
+}
+
+void ChatStore::_setMuted(const QList<qint64> &chatIds, std::optional<Timestamp> until)
+{
+    bool changedAny = false;
+    for (qint64 id : chatIds) {
+        const ChatPtr chat = _chats.value(id);
+        if (!chat)
+            continue;
+        chat->mutedUntil = until;
+        if (_db)
+            _db->saveChat(*chat);
+        changedAny = true;
+    }
+    if (changedAny)
+        notifyListeners();
+}
+
+void ChatStore::setPendingRequests(qint64 chatId, qint64 count)
+{
+    _requestsSetAt.insert(chatId, Timestamp::now());
+    const ChatPtr chat = _chats.value(chatId);
+    if (!chat || chat->pendingRequests == count)
+        return;
+    chat->pendingRequests = count;
+    if (_db)
+        _db->saveChat(*chat);
+    notifyListeners();
+}
+
+QCoro::Task<> ChatStore::_onReactions(QJsonObject event)
+{
+    const qint64 chatId = json::requireInt(event, "chat_id");
+    const MessagePtr message = findBySeq(chatId, json::requireInt(event, "seq"));
+    if (!message)
+        co_return;
+    message->reactions = ReactionCount::list(event.value(QLatin1String("reactions")));
+    if (_db)
+        _db->saveMessage(*message);
+    notifyListeners();
+}
+
+QCoro::Task<> ChatStore::_onPoll(QJsonObject event)
+{
+    const qint64 chatId = json::requireInt(event, "chat_id");
+    const MessagePtr message = findBySeq(chatId, json::requireInt(event, "seq"));
+    if (!message)
+        co_return;
+    QJsonObject extra = message->extra.value_or(QJsonObject());
+    extra.insert(QStringLiteral("poll"), event.value(QLatin1String("poll")));
+    message->extra = extra;
+    if (_db)
+        _db->saveMessage(*message);
+    notifyListeners();
+}
+
+QString ChatStore::sendErrorText(const QString &code)
+{
+    if (code == QLatin1String("blocked"))
+        return QStringLiteral("You can't message this person.");
+    if (code == QLatin1String("you_blocked"))
+        return QStringLiteral("Unblock this person to send messages.");
+    if (code == QLatin1String("admins_only"))
+        return QStringLiteral("Only admins can send messages here.");
+    if (code == QLatin1String("rate_limited"))
+        return QStringLiteral("You're sending too fast. Wait a moment.");
+    if (code == QLatin1String("chat_not_found") || code == QLatin1String("chat_unavailable"))
+        return QStringLiteral("This chat is no longer available.");
+    if (code == QLatin1String("invalid_media"))
+        return QStringLiteral("This file couldn't be sent.");
+    return QStringLiteral("Couldn't send (") + code + QStringLiteral(").");
+}
+
+QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
+{
+    const QString code = json::optString(event, "error").value_or(QStringLiteral("error"));
+    const QJsonValue ref = event.value(QLatin1String("ref"));
+    if (!ref.isString() || code == QLatin1String("rate_limited"))
+        co_return;
+    const QString clientMsgId = ref.toString();
+    for (auto it = _messages.begin(); it != _messages.end(); ++it) {
+        MessagePtr found;
+        for (const MessagePtr &message : std::as_const(*it)) {
+            if (message->clientMsgId == clientMsgId && _myId && message->senderId == *_myId) {
+                found = message;
+                break;
+            }
+        }
+        if (!found || found->seq)
+            continue;
+        QJsonObject note;
+        note.insert(QStringLiteral("ev"), QStringLiteral("send_refused"));
+        note.insert(QStringLiteral("chat"), it.key());
+        note.insert(QStringLiteral("code"), code);
+        _media.note(note);
+        found->status = SendStatus::failed;
+        if (_db)
+            _db->saveMessage(*found);
+        const QString text = sendErrorText(code);
+        QTimer::singleShot(0, this, [this, text] { Q_EMIT sendError(text); });
+        notifyListeners();
+    }
+}
+
+QCoro::Task<> ChatStore::_onPresenceRefresh(qint64 userId)
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    QList<qint64> ids;
+    for (const ChatPtr &chat : std::as_const(_chats)) {
+        if (chat->type == QLatin1String("private") && chat->peer && chat->peer->id == userId)
+            ids.append(chat->id);
+    }
+    for (qint64 id : ids) {
+        if (!current(self, generation))
+            co_return;
+        co_await refreshChat(id);
+    }
+}
+
+void ChatStore::_onPresence(const QJsonObject &event)
+{
+    const qint64 userId = json::requireInt(event, "user_id");
+    const QJsonValue onlineValue = event.value(QLatin1String("online"));
+    if (!onlineValue.isBool())
+        throw json::TypeError("\"online\" is not a bool");
+    const bool online = onlineValue.toBool();
+    const std::optional<Timestamp> lastSeen = json::optTime(event, "last_seen_at");
+    for (const ChatPtr &chat : std::as_const(_chats)) {
+        if (!chat->peer || chat->peer->id != userId)
+            continue;
+        chat->peer->online = online;
+        if (lastSeen)
+            chat->peer->lastSeenAt = lastSeen;
+        if (!online)
+            _typingUntil.remove(chat->id);
+    }
+    notifyListeners();
+}
+
+void ChatStore::_onButtonAnswer(const QJsonObject &event)
+{
+    const QJsonValue id = event.value(QLatin1String("id"));
+    const QString key = id.isString() ? id.toString() : json::textForm(id);
+    if (const std::shared_ptr<ButtonWait> wait = _buttonWaits.take(key)) {
+        if (!wait->gate->isOpen()) {
+            wait->answer = event;
+            wait->gate->open();
+        }
+        return;
+    }
+    if (!id.isString())
+        return;
+    for (auto &entry : _earlyAnswers) {
+        if (entry.first == key) {
+            entry.second = event;
+            return;
+        }
+    }
+    _earlyAnswers.append({key, event});
+    while (_earlyAnswers.size() > kEarlyAnswersKept)
+        _earlyAnswers.removeFirst();
+}
+
+} // namespace quillmar

@@ -1,0 +1,474 @@
+// Incoming messages and catch-up: the merge of one message from the service into memory, the
+// database and the chat's counters; the synchronisation after every (re)connection; and the
+// chat-level steps around them (adopting, refreshing and forgetting a chat, removing messages,
+// a cleared history).
+#include "state/ChatStore.h"
+
+#include "media/MediaCache.h"
+#include "media/MediaTools.h"
+#include "util/Detached.h"
+
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+
+namespace quillmar {
+
+namespace {
+
+constexpr int kCatchUpPage = 200;
+constexpr int kCatchUpPages = 5;
+constexpr qint64 kCatchUpGap = 400;
+constexpr qint64 kCatchUpTail = 100;
+constexpr int kPrefetchLast = 20;
+
+bool samePending(const MessagePtr &a, const ChatMessage &b)
+{
+    return a->clientMsgId == b.clientMsgId && a->senderId == b.senderId;
+}
+
+bool isPending(const MessagePtr &message)
+{
+    return message && message->status == SendStatus::pending;
+}
+
+} // namespace
+
+void ChatStore::_sendReceived(qint64 chatId, qint64 seq)
+{
+    if (!_realtime)
+        return;
+    QJsonObject frame;
+    frame.insert(QStringLiteral("type"), QStringLiteral("received"));
+    frame.insert(QStringLiteral("chat_id"), chatId);
+    frame.insert(QStringLiteral("seq"), seq);
+    _realtime->send(frame);
+}
+
+QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool isUpdate)
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    if (fromAck)
+        _silent.remove(message->clientMsgId);
+    const std::shared_ptr<LocalDb> db = _db;
+    if (!db)
+        co_return;
+    if (message->gone && message->seq) {
+        QList<qint64> seqs{*message->seq};
+        co_await _removeMessages(message->chatId, seqs);
+        co_return;
+    }
+
+    ChatPtr chat = _chats.value(message->chatId);
+    if (!chat) {
+        ChatPtr fetched;
+        try {
+            fetched = std::make_shared<Chat>(co_await _api.getChat(message->chatId));
+        } catch (...) {
+            co_return; // the next catch-up brings the message
+        }
+        if (!current(self, generation))
+            co_return;
+        const ChatPtr arrived = _chats.value(message->chatId);
+        if (arrived && arrived->lastSeq >= fetched->lastSeq) {
+            chat = arrived;
+        } else {
+            chat = fetched;
+            _chats.insert(chat->id, chat);
+        }
+    }
+
+    const bool hadList = _messages.contains(chat->id);
+    MessagePtr match;
+    if (hadList) {
+        for (const MessagePtr &loaded : std::as_const(_messages[chat->id])) {
+            if (samePending(loaded, *message)) {
+                match = loaded;
+                break;
+            }
+        }
+    }
+    const qint64 oldLastSeq = chat->lastSeq;
+    const std::optional<QString> sound = _soundFor(*chat, *message, match, isUpdate);
+
+    MessagePtr stored = message;
+    if (match) {
+        match->mergeFrom(*message);
+        stored = match;
+        _sort(_messages[chat->id]);
+    } else if (hadList) {
+        _messages[chat->id].append(message);
+        _sort(_messages[chat->id]);
+    }
+    if (!match && !isUpdate)
+        stored->arrivedAt = Timestamp::now();
+
+    if (fromAck && stored->local && stored->media) {
+        const LocalAttachment local = *stored->local;
+        stored->local.reset();
+        co_await _media.adopt(stored->media->id, local.path);
+        if (!current(self, generation))
+            co_return;
+        co_await cleanOutbox(local.path);
+        co_await cleanOutbox(local.overlayPath);
+        if (!current(self, generation))
+            co_return;
+    }
+
+    db->saveMessage(*stored);
+
+    if (!hadList && _messages.contains(chat->id)) {
+        QList<MessagePtr> &list = _messages[chat->id];
+        const bool present = std::any_of(list.begin(), list.end(),
+                                         [&](const MessagePtr &loaded) { return samePending(loaded, *stored); });
+        if (!present) {
+            list.append(stored);
+            _sort(list);
+        }
+    }
+    _needUsersFor(chat, {stored});
+    if (stored->isService())
+        _members.remove(chat->id);
+
+    const qint64 seq = message->seq.value_or(0);
+    if (seq < chat->lastSeq) {
+        const std::optional<qint64> lastSeqOfLast = chat->lastMessage ? chat->lastMessage->seq : std::nullopt;
+        if (lastSeqOfLast == message->seq)
+            chat->lastMessage = stored;
+    } else {
+        chat->lastSeq = seq;
+        chat->lastMessage = stored;
+    }
+
+    const bool foreign = !_myId || stored->senderId != *_myId;
+    if (foreign && !isUpdate) {
+        if (stored->media && !stored->deleted)
+            _media.prefetch(*stored->media);
+        _typingUntil.remove(chat->id);
+        _sendReceived(chat->id, seq);
+        if (openChatId == chat->id && _active && _resumed)
+            markRead(chat->id);
+        else if (oldLastSeq < seq && chat->myLastReadSeq < seq)
+            chat->unreadCount += 1;
+    }
+
+    db->saveChat(*chat);
+    notifyListeners();
+
+    if (sound) {
+        if (_playSound)
+            _playSound(*sound);
+        const bool visible = openChatId == chat->id && _resumed;
+        if (*sound == QLatin1String("other") || (*sound == QLatin1String("notice") && !visible))
+            _showNotice(chat, stored);
+    }
+}
+
+void ChatStore::_showNotice(const ChatPtr &chat, const MessagePtr &message)
+{
+    if (!desktopNotice)
+        return;
+    const QString text = _notifyPreview ? _noticeText(*message) : QStringLiteral("New message");
+    desktopNotice(chat, message, text, _notifyPreview);
+}
+
+QString ChatStore::_noticeText(const ChatMessage &message) const
+{
+    // Until the message labels are in, a notice shows the plain text of the message.
+    return message.isService() ? QString() : message.text;
+}
+
+void ChatStore::_keepNewer(const ChatPtr &older, Chat &newer)
+{
+    if (!older || newer.lastSeq >= older->lastSeq)
+        return;
+    newer.lastSeq = older->lastSeq;
+    newer.lastMessage = older->lastMessage;
+    newer.unreadCount = older->unreadCount;
+    newer.myLastReadSeq = std::max(newer.myLastReadSeq, older->myLastReadSeq);
+    newer.peerLastReadSeq = std::max(newer.peerLastReadSeq, older->peerLastReadSeq);
+    newer.peerLastDeliveredSeq = std::max(newer.peerLastDeliveredSeq, older->peerLastDeliveredSeq);
+}
+
+QCoro::Task<> ChatStore::_adoptChat(ChatPtr chat)
+{
+    const ChatPtr known = _chats.value(chat->id);
+    if (known && isPending(known->lastMessage))
+        chat->lastMessage = known->lastMessage;
+    _keepNewer(known, *chat);
+    _chats.insert(chat->id, chat);
+    if (_db)
+        _db->saveChat(*chat);
+    if (chat->lastMessage)
+        _needUsersFor(chat, {chat->lastMessage});
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    const Timestamp started = Timestamp::now();
+    ChatPtr fetched;
+    try {
+        fetched = std::make_shared<Chat>(co_await _api.getChat(chatId));
+    } catch (const ApiException &error) {
+        if (!current(self, generation))
+            co_return;
+        if (error.status == 404) {
+            _forget(chatId);
+            notifyListeners();
+        }
+        co_return;
+    } catch (...) {
+        co_return;
+    }
+    if (!current(self, generation))
+        co_return;
+    _members.remove(chatId);
+    const ChatPtr known = _chats.value(chatId);
+    if (known && _requestsSetAt.contains(chatId) && _requestsSetAt.value(chatId) > started)
+        fetched->pendingRequests = known->pendingRequests;
+    co_await _adoptChat(fetched);
+}
+
+void ChatStore::_forget(qint64 chatId)
+{
+    _chats.remove(chatId);
+    _sorted.reset();
+    _messages.remove(chatId);
+    _members.remove(chatId);
+    _typingUntil.remove(chatId);
+    if (_db)
+        _db->deleteChat(chatId);
+}
+
+QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
+{
+    if (seqs.isEmpty())
+        co_return;
+    const QSet<qint64> gone(seqs.begin(), seqs.end());
+    if (_messages.contains(chatId)) {
+        _messages[chatId].removeIf([&](const MessagePtr &m) { return m->seq && gone.contains(*m->seq); });
+    }
+    if (_db)
+        _db->deleteMessagesBySeq(chatId, seqs);
+    const ChatPtr chat = _chats.value(chatId);
+    if (chat && chat->lastMessage && chat->lastMessage->seq && gone.contains(*chat->lastMessage->seq)) {
+        MessagePtr last;
+        if (_messages.contains(chatId)) {
+            if (!_messages[chatId].isEmpty())
+                last = _messages[chatId].last();
+        } else if (_db) {
+            const QList<ChatMessage> newest = _db->latestMessages(chatId, 1);
+            if (!newest.isEmpty())
+                last = std::make_shared<ChatMessage>(newest.last());
+        }
+        chat->lastMessage = last;
+        if (!last && chat->clearedSeq == 0)
+            startDetached(refreshChat(chatId), QStringLiteral("ChatStore.refreshChat"));
+        if (_db)
+            _db->saveChat(*chat);
+    }
+    notifyListeners();
+}
+
+void ChatStore::_cleared(qint64 chatId, qint64 seq)
+{
+    if (_messages.contains(chatId))
+        _messages[chatId].removeIf([&](const MessagePtr &m) { return m->seq && *m->seq <= seq; });
+    if (_db)
+        _db->deleteMessagesUpTo(chatId, seq);
+    if (const ChatPtr chat = _chats.value(chatId)) {
+        chat->clearedSeq = std::max(chat->clearedSeq, seq);
+        if (chat->lastMessage && chat->lastMessage->seq && *chat->lastMessage->seq <= seq)
+            chat->lastMessage.reset();
+        chat->unreadCount = 0;
+        if (_db)
+            _db->saveChat(*chat);
+    }
+    notifyListeners();
+}
+
+// ---- synchronisation -------------------------------------------------------------------------
+
+QCoro::Task<> ChatStore::_sync()
+{
+    if (_syncing || !_db)
+        co_return;
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    _syncing = true;
+    try {
+        co_await _syncSteps(generation);
+        if (current(self, generation))
+            _syncFailures = 0;
+    } catch (...) {
+        if (current(self, generation))
+            _scheduleSyncRetry();
+    }
+    if (current(self, generation))
+        _syncing = false;
+}
+
+void ChatStore::_scheduleSyncRetry()
+{
+    _syncFailures += 1;
+    _syncTimer.stop();
+    _syncTimer.start(std::chrono::seconds(std::min(2 * _syncFailures + 1, 10)));
+}
+
+QCoro::Task<> ChatStore::_syncSteps(int generation)
+{
+    QPointer<ChatStore> self(this);
+    const std::shared_ptr<LocalDb> db = _db;
+    const QList<qint64> knownIds = _chats.keys();
+
+    const QList<Chat> list = co_await _api.listChats();
+    if (!current(self, generation))
+        co_return;
+    QList<ChatPtr> fetched;
+    QSet<qint64> fetchedIds;
+    for (const Chat &entry : list) {
+        auto chat = std::make_shared<Chat>(entry);
+        const ChatPtr known = _chats.value(chat->id);
+        if (known && isPending(known->lastMessage)) {
+            const Timestamp fetchedTime = chat->lastMessage ? chat->lastMessage->createdAt : Timestamp();
+            if (known->lastMessage->createdAt > fetchedTime)
+                chat->lastMessage = known->lastMessage;
+        }
+        _keepNewer(known, *chat);
+        _chats.insert(chat->id, chat);
+        fetched.append(chat);
+        fetchedIds.insert(chat->id);
+    }
+    db->saveChats(fetched);
+
+    startDetached(_haveNotes(), QStringLiteral("ChatStore._haveNotes"));
+    startDetached(_loadFolders(), QStringLiteral("ChatStore._loadFolders"));
+    startDetached(_loadUnavailable(), QStringLiteral("ChatStore._loadUnavailable"));
+    startDetached(loadStories(), QStringLiteral("ChatStore.loadStories"));
+    startDetached(loadSuggested(), QStringLiteral("ChatStore.loadSuggested"));
+
+    for (qint64 id : knownIds) {
+        const ChatPtr chat = _chats.value(id);
+        if (!chat || !chat->isMulti() || fetchedIds.contains(id) || isPending(chat->lastMessage))
+            continue;
+        _forget(id);
+    }
+    for (const ChatPtr &chat : std::as_const(fetched)) {
+        if (chat->lastMessage)
+            _needUsersFor(chat, {chat->lastMessage});
+    }
+    notifyListeners();
+
+    for (const ChatPtr &chat : std::as_const(fetched)) {
+        co_await _catchUp(chat);
+        if (!current(self, generation))
+            co_return;
+    }
+    _resendPending();
+    if (openChatId) {
+        const qint64 open = *openChatId;
+        markRead(open);
+        startDetached(
+            [](QPointer<ChatStore> store, qint64 chatId) -> QCoro::Task<> {
+                try {
+                    if (store)
+                        co_await store->refreshPage(chatId, std::nullopt, true);
+                } catch (...) {
+                }
+            }(self, open),
+            QStringLiteral("ChatStore.refreshPage"));
+    }
+}
+
+QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    const std::shared_ptr<LocalDb> db = _db;
+    if (!db)
+        co_return;
+    const qint64 local = db->maxSeq(chat->id);
+    if (local >= chat->lastSeq)
+        co_return;
+    qint64 after = local;
+    if (chat->lastSeq - local > kCatchUpGap)
+        after = chat->lastSeq - kCatchUpTail;
+    std::optional<qint64> highestForeign;
+    for (int page = 0; page < kCatchUpPages && after < chat->lastSeq; ++page) {
+        const QList<ChatMessage> got = co_await _api.getMessages(chat->id, kCatchUpPage, after);
+        if (!current(self, generation))
+            co_return;
+        if (got.isEmpty())
+            break;
+        QList<MessagePtr> messages;
+        messages.reserve(got.size());
+        for (const ChatMessage &m : got)
+            messages.append(std::make_shared<ChatMessage>(m));
+        db->saveMessages(messages);
+        _mergeIntoMemory(chat->id, messages);
+        _needUsersFor(chat, messages);
+        for (const MessagePtr &m : std::as_const(messages)) {
+            if (m->seq && (!_myId || m->senderId != *_myId))
+                highestForeign = std::max(highestForeign.value_or(0), *m->seq);
+        }
+        _prefetch(messages.mid(std::max<qsizetype>(0, messages.size() - kPrefetchLast)));
+        const std::optional<qint64> next = messages.last()->seq;
+        if (!next || *next <= after)
+            break; // a page that does not move on would ask the same again
+        after = *next;
+    }
+    if (highestForeign)
+        _sendReceived(chat->id, *highestForeign);
+    notifyListeners();
+}
+
+void ChatStore::_resendPending()
+{
+    if (!_db || !_myId)
+        return;
+    const qint64 me = *_myId;
+    for (const ChatMessage &row : _db->pendingMessages()) {
+        // Only what this device wrote for its own user goes out again.
+        if (row.senderId != me)
+            continue;
+        MessagePtr message;
+        for (const MessagePtr &loaded : _messages.value(row.chatId)) {
+            if (loaded->clientMsgId == row.clientMsgId && loaded->senderId == me) {
+                message = loaded;
+                break;
+            }
+        }
+        if (!message)
+            message = std::make_shared<ChatMessage>(row);
+        if (message->local && message->local->path.isEmpty())
+            continue;
+        if (!message->local || message->media)
+            _sendFrame(*message);
+        else
+            startDetached(_upload(message), QStringLiteral("ChatStore._upload"));
+    }
+}
+
+QCoro::Task<> ChatStore::loadSuggested()
+{
+    if (_suggestedHidden)
+        co_return;
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    try {
+        QList<ChannelPreview> list = co_await _api.suggestedChannels();
+        if (!current(self, generation))
+            co_return;
+        suggested = std::move(list);
+        notifyListeners();
+    } catch (...) {
+    }
+}
+
+} // namespace quillmar
