@@ -1,0 +1,324 @@
+// The app root against the fake service: the root gate's screen for each stage of a session, the
+// error screen's actions, the signed-in root starting and stopping the per-user services, and a
+// change of user in the ready stage replacing the signed-in root.
+#include "screens/root/App.h"
+#include "screens/root/ChatsRunning.h"
+#include "screens/root/RootGate.h"
+#include "screens/root/RootScreens.h"
+
+#include "api/ApiClient.h"
+#include "platform/DesktopAuth.h"
+#include "state/Accounts.h"
+#include "state/ChatStore.h"
+#include "state/SessionController.h"
+#include "ui/Button.h"
+#include "ui/Navigator.h"
+#include "widgets/TopNotice.h"
+
+#include "support/FakeSecureStore.h"
+#include "support/FakeService.h"
+#include "support/RunTask.h"
+#include "support/TestServices.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+using test::FakeReply;
+
+namespace {
+
+const QString kSession = QStringLiteral("/v1/auth/session");
+
+QJsonObject userJson(qint64 id, bool complete = true, bool needsPhone = false)
+{
+    return QJsonObject{{"id", id}, {"name", QString("User %1").arg(id)}, {"username", QString("user%1").arg(id)},
+                       {"profile_complete", complete}, {"needs_phone", needsPhone}};
+}
+
+FakeReply sessionOf(qint64 id, bool complete = true, bool needsPhone = false)
+{
+    return FakeReply::json(QJsonObject{{"user", userJson(id, complete, needsPhone)}});
+}
+
+QStringList labelsIn(const QWidget *root)
+{
+    QStringList labels;
+    for (const auto *button : root->findChildren<ui::Button *>())
+        labels << button->label();
+    return labels;
+}
+
+ui::Button *button(const QWidget *root, const QString &label)
+{
+    for (auto *found : root->findChildren<ui::Button *>())
+        if (found->label() == label)
+            return found;
+    return nullptr;
+}
+
+QStringList textsIn(const QWidget *root)
+{
+    QStringList texts;
+    for (const auto *text : root->findChildren<RootText *>())
+        texts << text->text();
+    return texts;
+}
+
+class Root : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+        store = std::make_shared<test::FakeSecureStore>();
+        DesktopAuth::useStore(store);
+        for (const QString &slot : Accounts::accountSlots)
+            DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
+        ASSERT_TRUE(folder.isValid());
+        service.on("POST", "/v1/desktop/log_out", FakeReply::json(QJsonObject{}));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        tree.reset();
+        for (const QString &slot : Accounts::accountSlots)
+            DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
+    }
+
+    void writeAccounts(const QJsonArray &accounts, const QString &active)
+    {
+        QFile file(folder.filePath("accounts.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"active", active}, {"accounts", accounts}}).toJson());
+    }
+
+    void open()
+    {
+        tree = std::make_unique<test::TestTree>(folder.path());
+        window = std::make_unique<QWidget>();
+        window->resize(900, 640);
+        app = new App(*tree->services, window.get());
+        app->setGeometry(window->rect());
+        window->show();
+    }
+
+    RootGate &gate() const { return app->gate(); }
+    bool settlesAt(Stage stage, std::chrono::milliseconds limit = 5s)
+    {
+        return test::waitUntil([&] { return tree->services->session().stage() == stage; }, limit);
+    }
+
+    test::FakeService service;
+    std::shared_ptr<test::FakeSecureStore> store;
+    QTemporaryDir folder;
+    std::unique_ptr<test::TestTree> tree;
+    std::unique_ptr<QWidget> window;
+    App *app = nullptr;
+};
+
+} // namespace
+
+TEST_F(Root, TheGateShowsTheScreenOfEachStage)
+{
+    struct Row {
+        const char *what;
+        bool signedIn;
+        std::optional<FakeReply> answer;
+        Stage stage;
+        QString title;
+        bool offersSignOut;
+    };
+    const QList<Row> rows{
+        {"signed out", false, std::nullopt, Stage::signedOut, "Desktop sign-in", false},
+        {"e-mail not verified", true, FakeReply::error(403, "email_not_verified"), Stage::verifyEmail,
+         "Verify your e-mail", true},
+        {"needs a phone", true, sessionOf(1, true, true), Stage::addPhone, "Add a phone number", true},
+        {"profile not set up", true, sessionOf(1, false), Stage::profileSetup, "Set up your profile", true},
+        {"login password", true, FakeReply::error(403, "password_needed"), Stage::loginPassword, "Login password", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        if (row.signedIn)
+            DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+        if (row.answer)
+            service.on("POST", kSession, *row.answer);
+        open();
+        ASSERT_TRUE(settlesAt(row.stage));
+        auto *page = qobject_cast<PlaceholderPage *>(gate().screen());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->title(), row.title);
+        EXPECT_EQ(gate().key(), RootGate::stageName(row.stage) + "-[DEFAULT]");
+        EXPECT_EQ(labelsIn(page).contains("Sign out"), row.offersSignOut);
+    }
+
+    // "Sign out" on a stage screen signs the slot out: the sign-in screen follows.
+    QTest::mouseClick(button(gate().screen(), "Sign out"), Qt::LeftButton);
+    ASSERT_TRUE(settlesAt(Stage::signedOut));
+    EXPECT_EQ(qobject_cast<PlaceholderPage *>(gate().screen())->title(), "Desktop sign-in");
+    EXPECT_FALSE(DesktopAuth::forSlot(Accounts::kDefaultSlot).hasToken());
+}
+
+TEST_F(Root, LoadingShowsTheSavedAccountUntilTheSessionAnswers)
+{
+    struct Row {
+        const char *what;
+        QJsonObject account;
+        QStringList texts;
+    };
+    const QList<Row> rows{
+        {"with a username",
+         QJsonObject{{"slot", "[DEFAULT]"}, {"user_id", 5}, {"name", "Ada"}, {"username", "ada"}},
+         {"Ada", "@ada"}},
+        {"without a username", QJsonObject{{"slot", "[DEFAULT]"}, {"user_id", 5}, {"name", "Ada"}},
+         {"Ada", "Opening your chats…"}},
+        {"without a user", QJsonObject{{"slot", "[DEFAULT]"}, {"name", "Ada"}}, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        writeAccounts(QJsonArray{row.account}, "[DEFAULT]");
+        open();
+        // The first check runs from the event loop: until then the stage is loading.
+        ASSERT_EQ(tree->services->session().stage(), Stage::loading);
+        ASSERT_NE(qobject_cast<LoadingScreen *>(gate().screen()), nullptr);
+        EXPECT_EQ(textsIn(gate().screen()), row.texts);
+    }
+}
+
+TEST_F(Root, TheErrorScreenRetriesOrSignsOut)
+{
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    service.on("POST", kSession, FakeReply::error(400, "odd_code"));
+    open();
+    ASSERT_TRUE(settlesAt(Stage::error));
+    auto *screen = qobject_cast<ErrorScreen *>(gate().screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->message(), "Something went wrong (odd_code).");
+    EXPECT_EQ(labelsIn(screen), (QStringList{"Try again", "Sign out"}));
+
+    // The service goes away: the controller retries on its own and the screen says so.
+    service.on("POST", kSession, FakeReply::error(503, "down"));
+    QTest::mouseClick(button(screen, "Try again"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return tree->services->session().unreachable(); }, 5s));
+    ASSERT_EQ(gate().screen(), screen); // same stage and slot: the same screen
+    ASSERT_TRUE(test::waitUntil([&] { return labelsIn(screen).contains("Try now"); }, 2s));
+    EXPECT_EQ(screen->message(), SessionController::kUnreachableText);
+
+    // Back: a ready session replaces the error screen.
+    service.on("POST", kSession, sessionOf(7));
+    QTest::mouseClick(button(screen, "Try now"), Qt::LeftButton);
+    ASSERT_TRUE(settlesAt(Stage::ready));
+    ASSERT_NE(gate().signedInRoot(), nullptr);
+    EXPECT_EQ(gate().key(), "ready-7");
+}
+
+TEST_F(Root, TheSignedInRootRunsThePerUserServicesWhileItIsShown)
+{
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    service.on("POST", kSession, sessionOf(7));
+    open();
+    ASSERT_TRUE(settlesAt(Stage::ready));
+    ChatsRunning *root = gate().signedInRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->userId(), 7);
+    ChatStore &chats = tree->services->store();
+    ASSERT_TRUE(test::waitUntil([&] { return chats.myId() == 7; }, 5s));
+    EXPECT_EQ(tree->contacts->log, QStringList{"start 7"});
+    EXPECT_EQ(tree->calls->log, QStringList{"start 7"});
+    // After the first frame: the update check, and the call check 1200 ms later.
+    ASSERT_TRUE(test::waitUntil([&] { return tree->updates->checks == 1 && tree->calls->broughtToFront == 1; }, 3s));
+
+    // The store's session events reach the session controller and the contacts.
+    ASSERT_TRUE(chats.onContactsChanged);
+    chats.onContactsChanged();
+    EXPECT_EQ(tree->contacts->refreshes, 1);
+    const auto checksBefore = service.requestsTo(kSession).size();
+    chats.onSessionChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo(kSession).size() > checksBefore; }, 3s));
+
+    // Several "session_ended" answers at once start one refresh.
+    const auto before = service.requestsTo(kSession).size();
+    ApiClient::onSessionEnded();
+    ApiClient::onSessionEnded();
+    ApiClient::onSessionEnded();
+    ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo(kSession).size() == before + 1; }, 3s));
+    QTest::qWait(200);
+    EXPECT_EQ(service.requestsTo(kSession).size(), before + 1);
+
+    // Signing out disposes the root, and its stops take effect.
+    test::run(tree->services->session().signOut());
+    ASSERT_TRUE(settlesAt(Stage::signedOut));
+    EXPECT_EQ(gate().signedInRoot(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !chats.myId().has_value(); }, 5s));
+    EXPECT_EQ(tree->contacts->log, (QStringList{"start 7", "stop"}));
+    EXPECT_EQ(tree->calls->log, (QStringList{"start 7", "stop"}));
+}
+
+TEST_F(Root, AnotherUserInTheReadyStageReplacesTheSignedInRoot)
+{
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    service.on("POST", kSession, sessionOf(7));
+    open();
+    ASSERT_TRUE(settlesAt(Stage::ready));
+    QPointer<ChatsRunning> first = gate().signedInRoot();
+    ChatStore &chats = tree->services->store();
+    ASSERT_TRUE(test::waitUntil([&] { return chats.myId() == 7; }, 5s));
+
+    // The same stage with the same user keeps the root.
+    Q_EMIT tree->services->session().changed();
+    EXPECT_EQ(gate().signedInRoot(), first.data());
+
+    // The service now names another user for this login: ready goes straight to ready.
+    service.on("POST", kSession, sessionOf(8));
+    test::run(tree->services->session().refresh());
+    ASSERT_EQ(gate().key(), "ready-8");
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(gate().signedInRoot(), nullptr);
+    EXPECT_EQ(gate().signedInRoot()->userId(), 8);
+    // The new root started the services before the old one went: the old stops were ignored.
+    EXPECT_EQ(tree->contacts->log, (QStringList{"start 7", "start 8", "stop ignored"}));
+    EXPECT_EQ(tree->calls->log, (QStringList{"start 7", "start 8", "stop ignored"}));
+    ASSERT_TRUE(test::waitUntil([&] { return chats.myId() == 8; }, 5s));
+    QTest::qWait(100);
+    EXPECT_EQ(chats.myId(), 8);
+    EXPECT_EQ(tree->contacts->userId(), 8);
+}
+
+TEST_F(Root, SwitchingSavedAccountsRestartsTheServicesForTheOtherUser)
+{
+    writeAccounts(QJsonArray{QJsonObject{{"slot", "[DEFAULT]"}, {"user_id", 7}, {"name", "User 7"}},
+                             QJsonObject{{"slot", "account2"}, {"user_id", 8}, {"name", "User 8"}}},
+                  "[DEFAULT]");
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-7"));
+    DesktopAuth::forSlot("account2").setStoredToken(QStringLiteral("login-token-8"));
+    service.on("POST", kSession, [](const test::FakeRequest &request) {
+        const bool second = request.header("Authorization").value_or("").contains("login-token-8");
+        return sessionOf(second ? 8 : 7);
+    });
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return gate().key() == "ready-7"; }, 5s));
+    ChatStore &chats = tree->services->store();
+    ASSERT_TRUE(test::waitUntil([&] { return chats.myId() == 7; }, 5s));
+
+    tree->services->accounts().switchTo("account2");
+    ASSERT_TRUE(test::waitUntil([&] { return gate().key() == "ready-8"; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return chats.myId() == 8; }, 5s));
+    EXPECT_EQ(gate().signedInRoot()->userId(), 8);
+    EXPECT_EQ(tree->contacts->userId(), 8);
+    EXPECT_EQ(tree->contacts->log.first(), "start 7");
+    EXPECT_EQ(tree->contacts->log.last(), "start 8");
+}
+
+TEST_F(Root, TheAppRootHoldsTheNoticeHostAndTheGateAsFirstPage)
+{
+    open();
+    EXPECT_EQ(app->navigator().depth(), 1);
+    EXPECT_EQ(app->navigator().topRoute()->page(), &gate());
+    EXPECT_EQ(widgets::TopNoticeMessenger::maybeOf(&gate()), &app->notices());
+}
