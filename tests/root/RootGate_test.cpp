@@ -23,7 +23,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -321,4 +324,36 @@ TEST_F(Root, TheAppRootHoldsTheNoticeHostAndTheGateAsFirstPage)
     EXPECT_EQ(app->navigator().depth(), 1);
     EXPECT_EQ(app->navigator().topRoute()->page(), &gate());
     EXPECT_EQ(widgets::TopNoticeMessenger::maybeOf(&gate()), &app->notices());
+}
+
+TEST_F(Root, AnUnreachableServiceShowsTheErrorScreenAndTheWindowStaysResponsive)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv("QUILLMAR_API_BASE", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    open();
+    ASSERT_TRUE(settlesAt(Stage::error));
+    auto *screen = qobject_cast<ErrorScreen *>(gate().screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->message(), SessionController::kUnreachableText);
+    EXPECT_TRUE(tree->services->session().pendingRetry().has_value());
+    EXPECT_TRUE(labelsIn(screen).contains("Try now"));
+
+    // While it retries, the event loop keeps turning: a short timer fires on time.
+    QElapsedTimer clock;
+    clock.start();
+    bool fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
+    QTest::mouseClick(button(screen, "Try now"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return fired; }, 2s));
+    EXPECT_LT(clock.elapsed(), 500);
+
+    // Without a stored login the same start shows the sign-in screen.
+    TearDown();
+    open();
+    ASSERT_TRUE(settlesAt(Stage::signedOut));
+    EXPECT_EQ(qobject_cast<PlaceholderPage *>(gate().screen())->title(), "Desktop sign-in");
 }

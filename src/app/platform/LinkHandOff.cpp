@@ -78,10 +78,15 @@ void LinkHandOff::accept()
 QCoro::Task<bool> LinkHandOff::handOver(QString folder, QString link)
 {
     QLocalSocket socket;
-    const bool connected = co_await qCoro(socket).connectToServer(socketPath(folder), QIODevice::ReadWrite,
-                                                                   kHandOverLimit);
-    if (!connected)
+    socket.connectToServer(socketPath(folder));
+    // A socket nobody listens on fails at once.
+    if (socket.state() == QLocalSocket::UnconnectedState)
         co_return false;
+    if (socket.state() != QLocalSocket::ConnectedState) {
+        const bool connected = co_await qCoro(socket).waitForConnected(kHandOverLimit);
+        if (!connected)
+            co_return false;
+    }
     const QByteArray line = link.toUtf8().left(kMaxLink) + '\n';
     socket.write(line);
     while (socket.bytesToWrite() > 0) {

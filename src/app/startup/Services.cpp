@@ -26,6 +26,11 @@ const QStringList Services::publicationOrder{
     QStringLiteral("AppUpdates"),        QStringLiteral("CallService"),     QStringLiteral("LiveLocation"),
 };
 
+Services::Parts::Parts() = default;
+Services::Parts::Parts(Parts &&) noexcept = default;
+Services::Parts &Services::Parts::operator=(Parts &&) noexcept = default;
+Services::Parts::~Parts() = default;
+
 Services::Services(Parts parts) : m_parts(std::move(parts))
 {
     if (!m_parts.api || !m_parts.push || !m_parts.media || !m_parts.accounts || !m_parts.theme)

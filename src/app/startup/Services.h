@@ -38,6 +38,12 @@ public:
     // What start-up hands over, and how the entries created on first use are made (an empty
     // function makes the standard one).
     struct Parts {
+        // Defined where the entries' types are complete.
+        Parts();
+        Parts(Parts &&) noexcept;
+        Parts &operator=(Parts &&) noexcept;
+        ~Parts();
+
         std::unique_ptr<ApiClient> api;
         std::unique_ptr<PushService> push;
         std::unique_ptr<MediaCache> media;
