@@ -10,6 +10,9 @@
 #include "platform/DesktopAuth.h"
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
+#include "state/DeepLinks.h"
+#include "state/PushService.h"
+#include "state/ShareInbox.h"
 #include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
@@ -23,7 +26,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -356,4 +361,131 @@ TEST_F(Root, AnUnreachableServiceShowsTheErrorScreenAndTheWindowStaysResponsive)
     open();
     ASSERT_TRUE(settlesAt(Stage::signedOut));
     EXPECT_EQ(qobject_cast<PlaceholderPage *>(gate().screen())->title(), "Desktop sign-in");
+}
+
+namespace {
+
+void clearPending()
+{
+    DeepLinks &links = DeepLinks::instance();
+    links.invite.set(std::nullopt);
+    links.friendCode.set(std::nullopt);
+    links.username.set(std::nullopt);
+    links.desktopLogin.set(std::nullopt);
+    links.messageLink.set(std::nullopt);
+    links.fromInstall = false;
+    (void)links.takeStart();
+    ShareInbox::instance().pending.set(std::nullopt);
+}
+
+} // namespace
+
+TEST_F(Root, WhatArrivedWhileSignedOutIsOpenedByTheFirstPass)
+{
+    clearPending();
+    DeepLinks &links = DeepLinks::instance();
+    links.invite.set(QStringLiteral("Join42"));
+    links.openUsername(QStringLiteral("bob"), QStringLiteral("go"));
+    links.messageLink.set(MessageLink{.username = QStringLiteral("ann"), .chatId = std::nullopt, .seq = 3});
+    links.desktopLogin.set(QStringLiteral("abcdefghijklmnop"));
+    IncomingShare share;
+    share.text = QStringLiteral("hello");
+    ShareInbox::instance().pending.set(share);
+    service.on("GET", "/v1/chats/5", FakeReply::json(QJsonObject{{"id", 5}, {"type", "private"}, {"title", "Five"}}));
+
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    service.on("POST", kSession, sessionOf(7));
+    open();
+    tree->services->push().setOpenChat(5);
+    ASSERT_TRUE(settlesAt(Stage::ready));
+    ASSERT_TRUE(test::waitUntil([&] { return tree->openers->opened.size() == 6; }, 5s)) << tree->openers->opened.join(", ").toStdString();
+    const QStringList opened = tree->openers->opened;
+    EXPECT_EQ(QSet<QString>(opened.begin(), opened.end()),
+              (QSet<QString>{"invite Join42", "username bob go", "message @ann/3", "desktop login abcdefghijklmnop",
+                             "share hello", "chat 5"}));
+    // Each value was taken once.
+    EXPECT_FALSE(links.invite.value());
+    EXPECT_FALSE(links.username.value());
+    EXPECT_FALSE(ShareInbox::instance().pending.value());
+    EXPECT_FALSE(tree->services->push().openChat());
+
+    // A link that arrives now opens at once; a tap on the chat already open opens nothing.
+    links.got(QStringLiteral("https://quillmar.example/+LaterCode7"));
+    EXPECT_EQ(tree->openers->opened.last(), "invite LaterCode7");
+    tree->services->store().openChatId = 5;
+    tree->services->push().setOpenChat(5);
+    QTest::qWait(50);
+    EXPECT_EQ(tree->openers->opened.size(), 7);
+    EXPECT_FALSE(tree->services->push().openChat());
+    tree->services->store().openChatId.reset();
+
+    // A friend link whose inviter the service does not know opens nothing.
+    service.on("POST", "/v1/friends/came-from", FakeReply::json(QJsonObject{{"inviter", QJsonValue()}}));
+    links.friendCode.set(QStringLiteral("nobody"));
+    ASSERT_TRUE(service.waitForRequests(service.requests().size() + 1, 3s));
+    QTest::qWait(50);
+    EXPECT_EQ(tree->openers->opened.size(), 7);
+    EXPECT_FALSE(links.friendCode.value());
+}
+
+TEST_F(Root, TheClipboardIsReadForAnInvitationOnlyAfterAFreshSignIn)
+{
+    struct Row {
+        const char *what;
+        QString text;
+        QString opened; // empty: nothing
+        bool cleared;
+    };
+    const QList<Row> rows{
+        {"invite link", "https://quillmar.example/+AbCd1234", "invite AbCd1234 from install", true},
+        {"bot link with a start", "https://quillmar.example/@helperbot?start=go", "username helperbot go", true},
+        {"profile without a start", "https://quillmar.example/@bob", "", false},
+        {"not https", "http://quillmar.example/+AbCd1234", "", false},
+        {"with a space", "https://quillmar.example/+AbCd1234 x", "", false},
+        {"201 characters", "https://quillmar.example/+" + QString(175, 'a'), "", false},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        clearPending();
+        service.on("POST", kSession, sessionOf(7));
+        open();
+        ASSERT_TRUE(settlesAt(Stage::signedOut));
+        clipboard->setText(row.text);
+        // Signing in now: the next ready stage is a fresh sign-in.
+        DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+        test::run(tree->services->session().refresh());
+        ASSERT_EQ(gate().key(), "ready-7");
+        ASSERT_TRUE(test::waitUntil([&] { return tree->updates && tree->updates->checks > 0; }, 3s));
+        QTest::qWait(20);
+        EXPECT_EQ(tree->openers->opened, row.opened.isEmpty() ? QStringList() : QStringList{row.opened});
+        EXPECT_EQ(clipboard->text().isEmpty(), row.cleared);
+    }
+
+    // A plain restart, already signed in, leaves the clipboard alone.
+    TearDown();
+    clearPending();
+    clipboard->setText("https://quillmar.example/+AbCd1234");
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    open();
+    ASSERT_TRUE(settlesAt(Stage::ready));
+    ASSERT_TRUE(test::waitUntil([&] { return tree->updates && tree->updates->checks > 0; }, 3s));
+    QTest::qWait(20);
+    EXPECT_TRUE(tree->openers->opened.isEmpty());
+    EXPECT_EQ(clipboard->text(), "https://quillmar.example/+AbCd1234");
+}
+
+TEST(LoadFailedPanel, OffersTryAgainOnlyWithARetryAction)
+{
+    int retries = 0;
+    LoadFailed with("The list could not be loaded.", [&] { ++retries; });
+    EXPECT_EQ(textsIn(&with), (QStringList{"Couldn't load this", "The list could not be loaded."}));
+    ASSERT_EQ(labelsIn(&with), QStringList{"Try again"});
+    button(&with, "Try again")->click();
+    EXPECT_EQ(retries, 1);
+    EXPECT_GE(button(&with, "Try again")->minimumWidth(), 160);
+
+    LoadFailed without("The list could not be loaded.");
+    EXPECT_TRUE(labelsIn(&without).isEmpty());
 }
