@@ -147,6 +147,7 @@ protected:
         run(store->start(user, &owner));
         ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() == ConnectionStatus::online; }, 5s));
         ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats").size() > 0; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return !store->syncing(); }, 5s));
         settle();
     }
 

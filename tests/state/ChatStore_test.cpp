@@ -42,7 +42,8 @@ TEST_F(ChatStoreTest, StartShowsTheStoredChatsSortedThenConnectsAndCatchesUp)
 
     ChatStore &s = makeStore();
     int notified = 0;
-    QObject::connect(&s, &ChatStore::changed, [&] { ++notified; });
+    QObject listening; // goes before `notified`, taking the connection with it
+    QObject::connect(&s, &ChatStore::changed, &listening, [&] { ++notified; });
     run(s.start(42, &owner));
 
     // Pinned first; then newest first; ties in chat id order; the notes chat and a cleared chat

@@ -11,6 +11,7 @@
 #include "util/Log.h"
 
 #include <QGuiApplication>
+#include <QCoro/QCoroTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -51,6 +52,7 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
     QObject::connect(&_typingSweep, &QTimer::timeout, this, &ChatStore::_sweepTyping);
 
     _connectingTimer.setSingleShot(true);
+    _connectingTimer.setTimerType(Qt::PreciseTimer);
     _connectingTimer.setInterval(kConnectingDelay);
     QObject::connect(&_connectingTimer, &QTimer::timeout, this, [this] {
         _showConnecting = connectionStatus() != ConnectionStatus::online;
@@ -62,6 +64,7 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
                      [this] { startDetached(_fetchUsers(), QStringLiteral("ChatStore._fetchUsers")); });
 
     _syncTimer.setSingleShot(true);
+    _syncTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&_syncTimer, &QTimer::timeout, this, [this] {
         if (_realtime && _realtime->status() == ConnectionStatus::online)
             startDetached(_sync(), QStringLiteral("ChatStore._sync"));
@@ -474,6 +477,10 @@ QCoro::Task<> ChatStore::_primeTop()
 {
     QPointer<ChatStore> self(this);
     const int generation = _generation;
+    // Set-up ends (and the link opens) before the first chats are read.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!current(self, generation))
+        co_return;
     QList<ChatPtr> top = chats().mid(0, kPrimedChats);
     for (const ChatPtr &chat : top) {
         if (!current(self, generation))

@@ -29,6 +29,7 @@
 #include "models/Story.h"
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
+#include "state/MessageLabels.h"
 #include "util/Gate.h"
 #include "util/Time.h"
 
@@ -65,6 +66,10 @@ public:
         std::function<void(const ChatPtr &chat, const MessagePtr &message, const QString &text, bool showText)>;
 
     ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtime = {}, QObject *parent = nullptr);
+
+    // A failed catch-up is retried after min(2n + 1, 10) of these (n: failures in a row).
+    static std::chrono::milliseconds syncRetryUnit;
+    static constexpr std::chrono::milliseconds kSyncRetryUnit{1000};
     ~ChatStore() override;
 
     // ---- hooks set by start-up and the signed-in root ---------------------------------------
@@ -104,6 +109,8 @@ public:
     bool ready(qint64 chatId) const { return _messages.contains(chatId); }
     ConnectionStatus connectionStatus() const;
     int generation() const { return _generation; }
+    // A catch-up with the service runs.
+    bool syncing() const { return _syncing; }
 
     QCoro::Task<ChatPtr> comeBack(qint64 chatId);
     QCoro::Task<qint64> storageUsed();
@@ -132,6 +139,24 @@ public:
     void markRead(qint64 chatId);
     QCoro::Task<> setMarkedUnread(qint64 chatId, bool value);
     bool isTyping(qint64 chatId) const;
+
+    // ---- labels (what the labels read comes from this store) --------------------------------
+    LabelReads labelReads() const;
+    QString nameOf(qint64 userId, bool you = true) const { return labels::nameOf(labelReads(), userId, you); }
+    QString firstNameOf(qint64 userId) const { return labels::firstNameOf(labelReads(), userId); }
+    QString senderName(const ChatMessage &message, bool you = true) const
+    {
+        return labels::senderName(labelReads(), message, you);
+    }
+    static QString mediaLabel(const ChatMessage &message) { return labels::mediaLabel(message); }
+    QString serviceText(const ChatMessage &message) const { return labels::serviceText(labelReads(), message); }
+    QString callText(const ChatMessage &message) const { return labels::callText(labelReads(), message); }
+    QString bodyOf(const ChatMessage &message) const { return labels::bodyOf(labelReads(), message); }
+    QString previewOf(const Chat &chat, const ChatMessage &message) const
+    {
+        return labels::previewOf(labelReads(), chat, message);
+    }
+    static Ticks ticksFor(const Chat &chat, const ChatMessage &message) { return labels::ticksFor(chat, message); }
 
     // ---- events -----------------------------------------------------------------------------
     static QString sendErrorText(const QString &code);
@@ -214,8 +239,6 @@ private:
     void _resendPending();
     void _sendReceived(qint64 chatId, qint64 seq);
     void _showNotice(const ChatPtr &chat, const MessagePtr &message);
-    // The notice text of a message; the message labels fill it.
-    QString _noticeText(const ChatMessage &message) const;
 
     // ChatStoreHistory.cpp
     void _prime(qint64 chatId);

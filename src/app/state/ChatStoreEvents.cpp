@@ -113,7 +113,7 @@ QCoro::Task<> ChatStore::_onReceipt(const QJsonObject &event, bool read)
     const ChatPtr chat = _chats.value(json::requireInt(event, "chat_id"));
     if (!chat)
         co_return;
-    if (json::optInt(event, "user_id") == _myId)
+    if (json::requireInt(event, "user_id") == _myId)
         co_return;
     const qint64 seq = json::requireInt(event, "seq");
     chat->peerLastDeliveredSeq = std::max(chat->peerLastDeliveredSeq, seq);

@@ -170,14 +170,8 @@ void ChatStore::_showNotice(const ChatPtr &chat, const MessagePtr &message)
 {
     if (!desktopNotice)
         return;
-    const QString text = _notifyPreview ? _noticeText(*message) : QStringLiteral("New message");
+    const QString text = _notifyPreview ? previewOf(*chat, *message) : QStringLiteral("New message");
     desktopNotice(chat, message, text, _notifyPreview);
-}
-
-QString ChatStore::_noticeText(const ChatMessage &message) const
-{
-    // Until the message labels are in, a notice shows the plain text of the message.
-    return message.isService() ? QString() : message.text;
 }
 
 void ChatStore::_keepNewer(const ChatPtr &older, Chat &newer)
@@ -314,11 +308,13 @@ QCoro::Task<> ChatStore::_sync()
         _syncing = false;
 }
 
+std::chrono::milliseconds ChatStore::syncRetryUnit = ChatStore::kSyncRetryUnit;
+
 void ChatStore::_scheduleSyncRetry()
 {
     _syncFailures += 1;
     _syncTimer.stop();
-    _syncTimer.start(std::chrono::seconds(std::min(2 * _syncFailures + 1, 10)));
+    _syncTimer.start(syncRetryUnit * std::min(2 * _syncFailures + 1, 10));
 }
 
 QCoro::Task<> ChatStore::_syncSteps(int generation)

@@ -76,6 +76,15 @@ QCoro::Task<> ChatStore::_fetchUsers()
         _usersTimer.start(kUsersNextBatch);
 }
 
+LabelReads ChatStore::labelReads() const
+{
+    LabelReads reads;
+    reads.myId = _myId.value_or(0);
+    reads.user = [this](qint64 id) -> const PublicUser * { return _users.value(id).get(); };
+    reads.chat = [this](qint64 id) -> const Chat * { return chat(id).get(); };
+    return reads;
+}
+
 bool ChatStore::isTyping(qint64 chatId) const
 {
     const auto it = _typingUntil.constFind(chatId);
