@@ -286,7 +286,8 @@ TEST_F(Root, AnotherUserInTheReadyStageReplacesTheSignedInRoot)
     service.on("POST", kSession, sessionOf(8));
     test::run(tree->services->session().refresh());
     ASSERT_EQ(gate().key(), "ready-8");
-    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(first->retired());
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 2s));
     ASSERT_NE(gate().signedInRoot(), nullptr);
     EXPECT_EQ(gate().signedInRoot()->userId(), 8);
     // The new root started the services before the old one went: the old stops were ignored.
@@ -488,4 +489,21 @@ TEST(LoadFailedPanel, OffersTryAgainOnlyWithARetryAction)
 
     LoadFailed without("The list could not be loaded.");
     EXPECT_TRUE(labelsIn(&without).isEmpty());
+}
+
+TEST_F(Root, AScreenReplacedFromItsOwnButtonGoesAfterTheClick)
+{
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    service.on("POST", kSession, FakeReply::error(400, "odd_code"));
+    open();
+    ASSERT_TRUE(settlesAt(Stage::error));
+    QPointer<QWidget> screen = gate().screen();
+    // Without a login the check decides without asking the service.
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(std::nullopt);
+    QTest::mouseClick(button(screen, "Try again"), Qt::LeftButton);
+    ASSERT_TRUE(settlesAt(Stage::signedOut));
+    EXPECT_EQ(qobject_cast<PlaceholderPage *>(gate().screen())->title(), "Desktop sign-in");
+    // Deferred deletions run when control is back in an event loop; in a test, by hand.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(screen.isNull());
 }

@@ -97,7 +97,15 @@ ChatsRunning::ChatsRunning(Services &services, qint64 userId, QWidget *child, QW
 
 ChatsRunning::~ChatsRunning()
 {
-    for (const auto &unlisten : m_unlisten)
+    retire();
+}
+
+void ChatsRunning::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    for (const auto &unlisten : std::exchange(m_unlisten, {}))
         unlisten();
     m_services.calls().stop(this);
     storeStop(m_services.store(), this);
@@ -111,7 +119,7 @@ void ChatsRunning::resizeEvent(QResizeEvent *)
 
 void ChatsRunning::setUserId(qint64 userId)
 {
-    if (userId == m_userId)
+    if (m_retired || userId == m_userId)
         return;
     m_userId = userId;
     startServices();
@@ -123,7 +131,7 @@ void ChatsRunning::setHooks()
     storeHooks(m_services.store(), session, m_services.contacts());
     QPointer<ChatsRunning> self(this);
     ApiClient::onSessionEnded = [self, &session] {
-        if (!self || self->m_refreshingEnded)
+        if (!self || self->m_retired || self->m_refreshingEnded)
             return;
         self->m_refreshingEnded = true;
         startDetached(
@@ -141,7 +149,7 @@ void ChatsRunning::setHooks()
             kPlace);
     };
     ApiClient::onPasswordNeeded = [self, &session] {
-        if (!self || self->m_refreshingPassword)
+        if (!self || self->m_retired || self->m_refreshingPassword)
             return;
         self->m_refreshingPassword = true;
         self->closePagesAboveFirst();
@@ -196,6 +204,8 @@ void ChatsRunning::listen()
 
 void ChatsRunning::firstFrame()
 {
+    if (m_retired)
+        return;
     startDetached(openRequested(), kPlace);
     startDetached(openInvite(), kPlace);
     startDetached(openUsername(), kPlace);
@@ -203,7 +213,10 @@ void ChatsRunning::firstFrame()
     startDetached(openMessage(), kPlace);
     startDetached(openDesktopLogin(), kPlace);
     startDetached(openShare(), kPlace);
-    QTimer::singleShot(kCallCheckDelayMs, this, [this] { m_services.calls().cameToFront(); });
+    QTimer::singleShot(kCallCheckDelayMs, this, [this] {
+        if (!m_retired)
+            m_services.calls().cameToFront();
+    });
     startDetached(inviteFromClipboard(), kPlace);
     startDetached(m_services.updates().check(false), kPlace);
 }
@@ -219,7 +232,7 @@ void ChatsRunning::resumed()
 
 ui::Navigator *ChatsRunning::navigator() const
 {
-    return ui::Navigator::rootOf(this);
+    return m_retired ? nullptr : ui::Navigator::rootOf(this);
 }
 
 void ChatsRunning::closePagesAboveFirst()

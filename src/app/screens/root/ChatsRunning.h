@@ -34,6 +34,10 @@ public:
     QWidget *child() const { return m_child; }
     // The same root given another user: the per-user services start for that user.
     void setUserId(qint64 userId);
+    // Stops listening and stops the per-user services (each only while this root still owns
+    // it). The root gate calls it when it replaces the root; the root's end does it otherwise.
+    void retire();
+    bool retired() const { return m_retired; }
 
     // The handlers of the pending values (each clears its value before its first wait).
     QCoro::Task<> openRequested();
@@ -64,6 +68,7 @@ private:
     QWidget *m_child;
     bool m_refreshingEnded = false;
     bool m_refreshingPassword = false;
+    bool m_retired = false;
     std::vector<std::function<void()>> m_unlisten;
 };
 

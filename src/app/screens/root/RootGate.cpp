@@ -54,9 +54,16 @@ void RootGate::rebuild()
     rise->setGeometry(rect());
     rise->show();
     QPointer<QWidget> old = m_rise;
+    if (auto *oldRoot = qobject_cast<ChatsRunning *>(m_screen.data()))
+        oldRoot->retire();
     m_rise = rise;
     m_screen = screen;
-    delete old.data();
+    // The change may come from inside a control of the old screen (a click that signs out):
+    // it goes once that control has returned.
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 QWidget *RootGate::screenFor(Stage stage)
