@@ -131,6 +131,15 @@ TEST(LinkHandOff, ALinkGivenToASecondCopyReachesTheFirst)
     ASSERT_TRUE(test::waitUntil([&] { return links.friendCode.value().has_value(); }, std::chrono::seconds(5)));
     EXPECT_EQ(links.friendCode.value(), "fromtwo");
 
+    // A second copy started without a link only asks the first to come to the front.
+    int fronts = 0;
+    QStringList arrived;
+    QObject::connect(&running, &LinkHandOff::secondCopyStarted, [&] { ++fronts; });
+    QObject::connect(&running, &LinkSource::linkArrived, [&](const QString &link) { arrived << link; });
+    EXPECT_TRUE(test::run(LinkHandOff::handOver(folder.path(), QString())));
+    ASSERT_TRUE(test::waitUntil([&] { return fronts == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(arrived.isEmpty());
+
     // Nobody listening: the hand-over says so.
     QTemporaryDir empty;
     EXPECT_FALSE(test::run(LinkHandOff::handOver(empty.path(), "https://quillmar.example/i/lost")));

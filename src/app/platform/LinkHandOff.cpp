@@ -60,6 +60,7 @@ void LinkHandOff::accept()
             *done = true;
             if (buffer->size() <= kMaxLink || end >= 0) {
                 const QString link = QString::fromUtf8(end >= 0 ? buffer->left(end) : *buffer).trimmed();
+                Q_EMIT secondCopyStarted();
                 if (!link.isEmpty()) {
                     logNote(QStringLiteral("links: a link came from another copy"));
                     Q_EMIT linkArrived(link);

@@ -2,7 +2,8 @@
 // Links for the running copy of the program. The first copy takes the link from its command line
 // and listens on a local socket in the application-support folder; a second copy, which may not
 // run, hands its link over that socket and ends. Only the user's own processes can connect.
-// A connection carries one link: its text up to the first line break, at most kMaxLink bytes.
+// A connection carries one link: its text up to the first line break, at most kMaxLink bytes;
+// an empty line only asks the running copy to come to the front.
 
 #include "state/DeepLinks.h"
 
@@ -35,8 +36,13 @@ public:
 
     std::optional<QString> initialLink() const override { return m_initial; }
 
-    // From a second copy: hands the link to the running one. True when it was delivered.
+    // From a second copy: hands the link (or, with an empty one, only the wish to be seen) to
+    // the running one. True when it was delivered.
     static QCoro::Task<bool> handOver(QString folder, QString link);
+
+Q_SIGNALS:
+    // A second copy was started: the running one should come to the front.
+    void secondCopyStarted();
 
 private:
     void accept();

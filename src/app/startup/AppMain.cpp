@@ -97,11 +97,10 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
                       || (theme->mode() == ThemeMode::System && theme::systemBrightness() == Brightness::Dark);
     DesktopSetup::Prepared prepared = co_await DesktopSetup::prepare(dark);
     if (prepared.result == DesktopSetup::Result::OtherCopy) {
-        if (link) {
-            const bool delivered = co_await LinkHandOff::handOver(prepared.folder, *link);
-            if (!delivered)
-                logNote(QStringLiteral("links: the running copy did not take the link"));
-        }
+        // The running copy takes the link and comes to the front.
+        const bool delivered = co_await LinkHandOff::handOver(prepared.folder, link.value_or(QString()));
+        if (!delivered && link)
+            logNote(QStringLiteral("links: the running copy did not take the link"));
         QCoreApplication::exit(0);
         co_return;
     }
@@ -114,6 +113,13 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     running.window = std::move(prepared.window);
     running.links = std::make_unique<LinkHandOff>(prepared.folder, link);
     running.links->listen();
+    QWidget *window = running.window.get();
+    QObject::connect(running.links.get(), &LinkHandOff::secondCopyStarted, window, [window] {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
 
     // 4. The fonts' licence texts ship beside the fonts; Qt keeps no licence registry.
     // 5. The client's description.
