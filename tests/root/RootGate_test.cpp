@@ -170,6 +170,8 @@ TEST_F(Root, TheGateShowsTheScreenOfEachStage)
     ASSERT_TRUE(settlesAt(Stage::signedOut));
     EXPECT_EQ(qobject_cast<PlaceholderPage *>(gate().screen())->title(), "Desktop sign-in");
     EXPECT_FALSE(DesktopAuth::forSlot(Accounts::kDefaultSlot).hasToken());
+    // The tree's session tells the service that this computer logs out.
+    EXPECT_EQ(service.requestsTo("/v1/desktop/log_out").size(), 1);
 }
 
 TEST_F(Root, LoadingShowsTheSavedAccountUntilTheSessionAnswers)
