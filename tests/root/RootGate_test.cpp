@@ -13,6 +13,8 @@
 #include "state/DeepLinks.h"
 #include "state/PushService.h"
 #include "state/ShareInbox.h"
+#include "state/ThemeController.h"
+#include "theme/Theme.h"
 #include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
@@ -332,6 +334,20 @@ TEST_F(Root, TheAppRootHoldsTheNoticeHostAndTheGateAsFirstPage)
     EXPECT_EQ(app->navigator().depth(), 1);
     EXPECT_EQ(app->navigator().topRoute()->page(), &gate());
     EXPECT_EQ(widgets::TopNoticeMessenger::maybeOf(&gate()), &app->notices());
+}
+
+TEST_F(Root, TheAppFollowsTheThemeModeAndTheGateFillsWithTheSurface)
+{
+    open();
+    ASSERT_TRUE(settlesAt(Stage::signedOut));
+    for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
+        SCOPED_TRACE(nameOf(mode).toStdString());
+        tree->services->theme().set(mode);
+        const theme::Theme &current = theme::CurrentTheme::instance().theme();
+        EXPECT_EQ(current.brightness, mode == ThemeMode::Dark ? Brightness::Dark : Brightness::Light);
+        QTest::qWait(400); // the 320 ms change has run
+        EXPECT_EQ(gate().grab().toImage().pixelColor(2, 2), current.scheme.surface);
+    }
 }
 
 TEST_F(Root, AnUnreachableServiceShowsTheErrorScreenAndTheWindowStaysResponsive)
