@@ -1,20 +1,126 @@
-// The quillmar program starts offscreen and ends cleanly when asked to.
+// The quillmar program itself, started offscreen: it ends cleanly when asked to, runs as one copy
+// per QUILLMAR_HOME (a second copy ends with 0 and hands its link to the first; a lock left by
+// a killed copy does not block), and an unusable home ends the start with a message and a
+// non-zero code.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-TEST(QuillmarProgram, StartsOffscreenAndExitsCleanlyOnTerminate)
+#include <memory>
+
+namespace {
+
+// An address where nothing answers.
+QString unreachableBase()
 {
-    QProcess program;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+std::unique_ptr<QProcess> start(const QString &home, const QStringList &arguments = {})
+{
+    auto program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
-    program.start(QUILLMAR_PROGRAM, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    EXPECT_FALSE(program.waitForFinished(1500)) << program.readAllStandardError().toStdString();
+    environment.insert("QUILLMAR_HOME", home);
+    environment.insert("QUILLMAR_API_BASE", unreachableBase());
+    program->setProcessEnvironment(environment);
+    program->start(QUILLMAR_PROGRAM, arguments);
+    EXPECT_TRUE(program->waitForStarted(10000));
+    return program;
+}
+
+// Running and holding its lock, with the link socket open.
+bool isUp(QProcess &program, const QString &home)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (program.state() != QProcess::Running)
+            return false;
+        if (QFile::exists(QDir(home).filePath("running.lock")) && QFile::exists(QDir(home).filePath("links.socket")))
+            return true;
+        program.waitForFinished(100);
+    }
+    return false;
+}
+
+void endsCleanly(QProcess &program)
+{
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+} // namespace
+
+TEST(QuillmarProgram, StartsOffscreenAndExitsCleanlyOnTerminate)
+{
+    // The service can't be reached: the program still starts, stays up and ends cleanly.
+    QTemporaryDir home;
+    auto program = start(home.path());
+    ASSERT_TRUE(isUp(*program, home.path())) << program->readAllStandardError().toStdString();
+    EXPECT_FALSE(program->waitForFinished(1500)) << program->readAllStandardError().toStdString();
+    endsCleanly(*program);
+    EXPECT_TRUE(QDir(home.filePath("databases")).exists());
+    EXPECT_FALSE(QFile::exists(home.filePath("running.lock")));
+}
+
+TEST(QuillmarProgram, ASecondCopyEndsWithZeroAndHandsItsLinkToTheFirst)
+{
+    QTemporaryDir home;
+    auto first = start(home.path());
+    ASSERT_TRUE(isUp(*first, home.path())) << first->readAllStandardError().toStdString();
+
+    auto second = start(home.path(), {"https://quillmar.example/i/handed"});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    // It ended before any window: nothing of the window's set-up reached its output.
+    EXPECT_FALSE(second->readAllStandardError().contains("raise()"));
+
+    QByteArray output;
+    for (int i = 0; i < 50 && !output.contains("a link came from another copy"); ++i) {
+        first->waitForReadyRead(100);
+        output += first->readAllStandardError();
+    }
+    EXPECT_TRUE(output.contains("QUILLMAR NOTE links: a link came from another copy")) << output.toStdString();
+    EXPECT_FALSE(output.contains("handed")); // the link itself is never logged
+    EXPECT_EQ(first->state(), QProcess::Running);
+    endsCleanly(*first);
+}
+
+TEST(QuillmarProgram, ALockLeftByAKilledCopyDoesNotBlock)
+{
+    QTemporaryDir home;
+    auto first = start(home.path());
+    ASSERT_TRUE(isUp(*first, home.path()));
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(home.filePath("running.lock")));
+
+    auto next = start(home.path());
+    ASSERT_TRUE(isUp(*next, home.path())) << next->readAllStandardError().toStdString();
+    EXPECT_FALSE(next->waitForFinished(1000));
+    endsCleanly(*next);
+}
+
+TEST(QuillmarProgram, AnUnusableHomeEndsTheStartWithAMessage)
+{
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto program = start(folder.filePath("file/home"));
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(program->exitCode(), 0);
+    EXPECT_TRUE(program->readAllStandardError().contains("Quillmar can't start: "));
 }

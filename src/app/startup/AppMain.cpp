@@ -1,31 +1,203 @@
 #include "startup/AppMain.h"
 
+#include "api/ApiClient.h"
+#include "api/ClientInfo.h"
+#include "desktop/DesktopSetup.h"
+#include "media/MediaCache.h"
+#include "platform/LinkHandOff.h"
 #include "platform/QuitSignals.h"
+#include "screens/root/App.h"
+#include "startup/ErrorHooks.h"
+#include "startup/Services.h"
+#include "state/Accounts.h"
+#include "state/DeepLinks.h"
+#include "state/PushService.h"
+#include "state/QuickReaction.h"
+#include "state/SessionController.h"
+#include "state/ShareInbox.h"
+#include "state/ThemeController.h"
+#include "theme/Theme.h"
+#include "util/Detached.h"
+#include "util/ErrorReport.h"
+#include "util/Log.h"
 
-#include <QApplication>
-#include <QScreen>
-#include <QWidget>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace quillmar {
+
+ProcessValues &processValues()
+{
+    static ProcessValues values;
+    return values;
+}
+
+namespace {
+
+const QString kPlace = QStringLiteral("start-up");
+
+// Everything start-up makes, kept for the life of the process and let go in reverse.
+struct Running {
+    std::unique_ptr<RunningLock> lock;
+    std::unique_ptr<LinkHandOff> links;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<Services> services;
+
+    ~Running()
+    {
+        // The window (and with it the signed-in root) goes before the services it uses.
+        window.reset();
+        setErrorReportSink({});
+        processValues().debugEvent = {};
+        processValues().navigator = nullptr;
+        services.reset();
+        ApiClient::currentAuth = []() -> Auth & { return Accounts::authFor(Accounts::kDefaultSlot); };
+    }
+};
+
+// A display to show a message box on: not the offscreen and minimal platforms of tests.
+bool hasDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return !platform.isEmpty() && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void cannotStart(const QString &error)
+{
+    const QString text = QStringLiteral("Quillmar can't start: ") + error;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (hasDisplay())
+        QMessageBox::critical(nullptr, QStringLiteral("Quillmar"), text);
+}
+
+void sendQuietly(ApiClient &api, QJsonObject event)
+{
+    // A report or event that can't be sent is dropped.
+    (void)[](ApiClient &client, QJsonObject one) -> QCoro::Task<> {
+        try {
+            QList<QJsonObject> batch;
+            batch.append(std::move(one));
+            co_await client.sendDebugLog(std::move(batch));
+        } catch (...) {
+        }
+    }(api, std::move(event));
+}
+
+QCoro::Task<> startUp(Running &running, std::optional<QString> link)
+{
+    // 1. Smooth wheel scrolling binds to the widgets themselves (the desktop shell's lists).
+    // 3. The theme settings, then the desktop: one copy per folder, SQLite, the window, logins.
+    std::unique_ptr<ThemeController> theme = ThemeController::load();
+    const bool dark = theme->mode() == ThemeMode::Dark
+                      || (theme->mode() == ThemeMode::System && theme::systemBrightness() == Brightness::Dark);
+    DesktopSetup::Prepared prepared = co_await DesktopSetup::prepare(dark);
+    if (prepared.result == DesktopSetup::Result::OtherCopy) {
+        // The running copy takes the link and comes to the front.
+        const bool delivered = co_await LinkHandOff::handOver(prepared.folder, link.value_or(QString()));
+        if (!delivered && link)
+            logNote(QStringLiteral("links: the running copy did not take the link"));
+        QCoreApplication::exit(0);
+        co_return;
+    }
+    if (prepared.result == DesktopSetup::Result::Failed) {
+        cannotStart(prepared.error);
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    running.lock = std::move(prepared.lock);
+    running.window = std::move(prepared.window);
+    running.links = std::make_unique<LinkHandOff>(prepared.folder, link);
+    running.links->listen();
+    QWidget *window = running.window.get();
+    QObject::connect(running.links.get(), &LinkHandOff::secondCopyStarted, window, [window] {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+
+    // 4. The fonts' licence texts ship beside the fonts; Qt keeps no licence registry.
+    // 5. The client's description.
+    co_await ClientInfo::load();
+    // 7. The error hooks.
+    if (auto *application = qobject_cast<QuillmarApplication *>(QCoreApplication::instance()))
+        application->installFrameworkHook();
+    installPlatformHook();
+    // 8. Push runs on phones only.
+    PushService::setUpBackgroundHandler();
+    // 10, 11. The saved accounts.
+    std::unique_ptr<Accounts> accounts = Accounts::load();
+    processValues().startsSignedIn = accounts->signedIn();
+    // 13. The quick reaction, not waited for.
+    startDetached(QuickReaction::load(), QStringLiteral("quick reaction"));
+    // 14. Requests sign with the current account's login.
+    Accounts *accountsOf = accounts.get();
+    ApiClient::currentAuth = [accountsOf]() -> Auth & { return accountsOf->auth(); };
+    // 15. The one main client; error reports go through it from now on.
+    auto api = std::make_unique<ApiClient>(false, nullptr, &ApiClient::_firebaseToken);
+    ApiClient *client = api.get();
+    setErrorReportSink([client](QJsonObject event) { sendQuietly(*client, std::move(event)); });
+    // 16. Push and the media cache.
+    auto push = std::make_unique<PushService>(*api);
+    auto media = std::make_unique<MediaCache>();
+    // 17. Push, links and shares, none waited for.
+    startDetached(push->init(), QStringLiteral("push"));
+    DeepLinks::instance().init(*running.links);
+    ShareInbox::instance().init();
+    // 18. Single events for the debug log.
+    processValues().debugEvent = [client](QJsonObject event) { sendQuietly(*client, std::move(event)); };
+    // 19. The service tree, with the app root innermost.
+    Services::Parts parts;
+    parts.api = std::move(api);
+    parts.push = std::move(push);
+    parts.media = std::move(media);
+    parts.accounts = std::move(accounts);
+    parts.theme = std::move(theme);
+    running.services = std::make_unique<Services>(std::move(parts));
+    running.services->session().clearShareShortcuts = [] { ShareInbox::instance().clear(); };
+    // 20. The app in the window.
+    auto *app = new App(*running.services);
+    processValues().navigator = &app->navigator();
+    auto *layout = new QVBoxLayout(running.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(app);
+}
+
+} // namespace
 
 int appMain(int argc, char **argv)
 {
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMAR_APP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillmar"));
-    QApplication app(argc, argv);
+    QuillmarApplication application(argc, argv);
     quitOnTerminationSignals();
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Quillmar"));
-    window.setMinimumSize(720, 520);
-    window.resize(1180, 760);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window.move(area.center() - window.rect().center());
+    const std::optional<QString> link = LinkHandOff::linkInArguments(application.arguments().mid(1));
+    int code = 0;
+    {
+        Running running;
+        QTimer::singleShot(0, &application, [&running, link] {
+            startDetached(
+                [](Running &state, std::optional<QString> given) -> QCoro::Task<> {
+                    try {
+                        co_await startUp(state, std::move(given));
+                    } catch (...) {
+                        reportException(std::current_exception(), QStringLiteral("start-up"));
+                        cannotStart(QStringLiteral("an unexpected error (see the log)."));
+                        QCoreApplication::exit(1);
+                    }
+                }(running, link),
+                kPlace);
+        });
+        code = application.exec();
     }
-    window.show();
-    return app.exec();
+    return code;
 }
 
 } // namespace quillmar

@@ -1,0 +1,55 @@
+#pragma once
+// Links for the running copy of the program. The first copy takes the link from its command line
+// and listens on a local socket in the application-support folder; a second copy, which may not
+// run, hands its link over that socket and ends. Only the user's own processes can connect.
+// A connection carries one link: its text up to the first line break, at most kMaxLink bytes;
+// an empty line only asks the running copy to come to the front.
+
+#include "state/DeepLinks.h"
+
+#include <QLocalServer>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+namespace quillmar {
+
+class LinkHandOff : public LinkSource {
+    Q_OBJECT
+public:
+    static inline const QString kSocketName = QStringLiteral("links.socket");
+    static constexpr qint64 kMaxLink = 8192;
+    static constexpr std::chrono::milliseconds kHandOverLimit{3000};
+
+    // The link among the program's arguments (those after the program's name): the first that
+    // is no option. None when there is none.
+    static std::optional<QString> linkInArguments(const QStringList &arguments);
+    static QString socketPath(const QString &folder);
+
+    LinkHandOff(QString folder, std::optional<QString> initial, QObject *parent = nullptr);
+    // Listens for links of later copies; the socket left by a copy that ended is replaced (the
+    // caller holds the single-copy lock). False when the socket can't be made.
+    bool listen();
+
+    std::optional<QString> initialLink() const override { return m_initial; }
+
+    // From a second copy: hands the link (or, with an empty one, only the wish to be seen) to
+    // the running one. True when it was delivered.
+    static QCoro::Task<bool> handOver(QString folder, QString link);
+
+Q_SIGNALS:
+    // A second copy was started: the running one should come to the front.
+    void secondCopyStarted();
+
+private:
+    void accept();
+
+    QString m_folder;
+    std::optional<QString> m_initial;
+    QLocalServer m_server;
+};
+
+} // namespace quillmar

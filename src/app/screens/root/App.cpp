@@ -1,0 +1,49 @@
+#include "screens/root/App.h"
+
+#include "calls/CallBarLayer.h"
+#include "media/FloatingNoteLayer.h"
+#include "screens/root/RootGate.h"
+#include "startup/Services.h"
+#include "state/ThemeController.h"
+#include "theme/Theme.h"
+#include "ui/Navigator.h"
+#include "widgets/TopNotice.h"
+
+namespace quillmar {
+
+App::App(Services &services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    setWindowTitle(kTitle);
+    followThemeMode();
+    connect(&services.theme(), &ThemeController::changed, this, &App::followThemeMode);
+
+    m_navigator = new ui::Navigator;
+    auto *floating = new FloatingNoteLayer(m_navigator);
+    m_notices = new widgets::TopNoticeMessenger(floating);
+    m_outer = new CallBarLayer(m_notices, &services.calls(), this);
+    m_gate = new RootGate(services);
+    m_navigator->push(m_gate, ui::PageOptions{.name = QStringLiteral("root")});
+}
+
+void App::resizeEvent(QResizeEvent *)
+{
+    m_outer->setGeometry(rect());
+}
+
+void App::followThemeMode()
+{
+    Brightness brightness = Brightness::Light;
+    switch (m_services.theme().mode()) {
+    case ThemeMode::Dark:
+        brightness = Brightness::Dark;
+        break;
+    case ThemeMode::System:
+        brightness = theme::systemBrightness();
+        break;
+    case ThemeMode::Light:
+        break;
+    }
+    theme::CurrentTheme::instance().setBrightness(brightness);
+}
+
+} // namespace quillmar

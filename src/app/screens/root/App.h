@@ -1,0 +1,47 @@
+#pragma once
+// The app root: the single root navigator, whose first page is the root gate, under the layers
+// that sit above every page, from outside in: the call bar layer, the top notice host and the
+// floating round-video layer. It follows the theme mode of ThemeController: the current theme
+// becomes light or dark (following the system when the mode says so).
+
+#include <QWidget>
+
+namespace quillmar {
+
+class CallBarLayer;
+class RootGate;
+class Services;
+
+namespace ui {
+class Navigator;
+}
+namespace widgets {
+class TopNoticeMessenger;
+}
+
+class App : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("Quillmar");
+
+    explicit App(Services &services, QWidget *parent = nullptr);
+
+    // The root navigator: pages are pushed and popped through it.
+    ui::Navigator &navigator() const { return *m_navigator; }
+    RootGate &gate() const { return *m_gate; }
+    widgets::TopNoticeMessenger &notices() const { return *m_notices; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void followThemeMode();
+
+    Services &m_services;
+    ui::Navigator *m_navigator;
+    RootGate *m_gate;
+    widgets::TopNoticeMessenger *m_notices;
+    CallBarLayer *m_outer;
+};
+
+} // namespace quillmar

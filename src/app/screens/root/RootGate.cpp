@@ -1,0 +1,110 @@
+#include "screens/root/RootGate.h"
+
+#include "screens/root/ChatsRunning.h"
+#include "screens/root/RootScreens.h"
+#include "startup/Services.h"
+#include "state/Accounts.h"
+#include "ui/Look.h"
+#include "widgets/Motion.h"
+
+#include <QPainter>
+
+namespace quillmar {
+
+using namespace std::chrono_literals;
+
+QString RootGate::stageName(Stage stage)
+{
+    QString name = toString(stage);
+    if (name.startsWith(QLatin1String("Stage.")))
+        name.remove(0, 6);
+    return name;
+}
+
+RootGate::RootGate(Services &services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    ui::followTheme(this);
+    connect(&m_services.session(), &SessionController::changed, this, &RootGate::rebuild);
+    rebuild();
+}
+
+ChatsRunning *RootGate::signedInRoot() const
+{
+    return qobject_cast<ChatsRunning *>(m_screen.data());
+}
+
+void RootGate::rebuild()
+{
+    SessionController &session = m_services.session();
+    const Stage stage = session.stage();
+    // The controller can tell of a change while it is between users (ready, the user already
+    // dropped, the next stage not yet set): the screen stays until the stage is whole again.
+    if (stage == Stage::ready && !session.user())
+        return;
+    const QString id = stage == Stage::ready ? QString::number(session.user()->id) : m_services.accounts().currentSlot();
+    const QString key = stageName(stage) + QLatin1Char('-') + id;
+    if (key == m_key && m_rise)
+        return;
+    m_key = key;
+    // The new screen comes first; the old one (and with it an old signed-in root) goes after.
+    QWidget *screen = screenFor(stage);
+    auto *rise = new widgets::RiseIn(
+        screen, widgets::RiseInOptions{.duration = std::chrono::milliseconds(kRiseMs), .offset = {0, 0.02}, .scale = 0.985},
+        this);
+    rise->setGeometry(rect());
+    rise->show();
+    QPointer<QWidget> old = m_rise;
+    if (auto *oldRoot = qobject_cast<ChatsRunning *>(m_screen.data()))
+        oldRoot->retire();
+    m_rise = rise;
+    m_screen = screen;
+    // The change may come from inside a control of the old screen (a click that signs out):
+    // it goes once that control has returned.
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+QWidget *RootGate::screenFor(Stage stage)
+{
+    SessionController &session = m_services.session();
+    switch (stage) {
+    case Stage::loading:
+        return new LoadingScreen(m_services.accounts().current());
+    case Stage::signedOut:
+        return new PlaceholderPage(QStringLiteral("Desktop sign-in"),
+                                   session.errorText().value_or(QStringLiteral("Sign in with the QR code or a code sent to your phone.")),
+                                   nullptr);
+    case Stage::verifyEmail:
+        return new PlaceholderPage(QStringLiteral("Verify your e-mail"), {}, &session);
+    case Stage::addPhone:
+        return new PlaceholderPage(QStringLiteral("Add a phone number"), {}, &session);
+    case Stage::profileSetup:
+        return new PlaceholderPage(QStringLiteral("Set up your profile"), {}, &session);
+    case Stage::loginPassword:
+        return new PlaceholderPage(QStringLiteral("Login password"), {}, &session);
+    case Stage::ready: {
+        const Me &me = *session.user();
+        auto *home = new PlaceholderPage(QStringLiteral("Chats"), me.displayName(), &session);
+        return new ChatsRunning(m_services, me.id, home);
+    }
+    case Stage::error:
+        return new ErrorScreen(session);
+    }
+    return new QWidget;
+}
+
+void RootGate::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ui::schemeOf(this).surface);
+}
+
+void RootGate::resizeEvent(QResizeEvent *)
+{
+    if (m_rise)
+        m_rise->setGeometry(rect());
+}
+
+} // namespace quillmar

@@ -1,0 +1,138 @@
+#include "startup/Services.h"
+
+#include "api/ApiClient.h"
+#include "calls/CallService.h"
+#include "live/LiveLocation.h"
+#include "media/MediaCache.h"
+#include "media/VoicePlayer.h"
+#include "platform/Platform.h"
+#include "screens/root/Openers.h"
+#include "state/Accounts.h"
+#include "state/AppUpdates.h"
+#include "state/ChatStore.h"
+#include "state/ContactsService.h"
+#include "state/PushService.h"
+#include "state/SessionController.h"
+#include "state/ThemeController.h"
+
+#include <stdexcept>
+
+namespace quillmar {
+
+const QStringList Services::publicationOrder{
+    QStringLiteral("ApiClient"),         QStringLiteral("PushService"),     QStringLiteral("MediaCache"),
+    QStringLiteral("VoicePlayer"),       QStringLiteral("Accounts"),        QStringLiteral("ThemeController"),
+    QStringLiteral("SessionController"), QStringLiteral("ChatStore"),       QStringLiteral("ContactsService"),
+    QStringLiteral("AppUpdates"),        QStringLiteral("CallService"),     QStringLiteral("LiveLocation"),
+};
+
+Services::Parts::Parts() = default;
+Services::Parts::Parts(Parts &&) noexcept = default;
+Services::Parts &Services::Parts::operator=(Parts &&) noexcept = default;
+Services::Parts::~Parts() = default;
+
+Services::Services(Parts parts) : m_parts(std::move(parts))
+{
+    if (!m_parts.api || !m_parts.push || !m_parts.media || !m_parts.accounts || !m_parts.theme)
+        throw std::logic_error("the service tree needs its ready entries");
+    m_api = std::move(m_parts.api);
+    m_built << QStringLiteral("ApiClient");
+    m_push = std::move(m_parts.push);
+    m_built << QStringLiteral("PushService");
+    m_media = std::move(m_parts.media);
+    m_built << QStringLiteral("MediaCache");
+    m_accounts = std::move(m_parts.accounts);
+    m_built << QStringLiteral("Accounts");
+    m_theme = std::move(m_parts.theme);
+    m_built << QStringLiteral("ThemeController");
+    m_openers = m_parts.openers ? std::move(m_parts.openers) : std::make_unique<Openers>();
+}
+
+Services::~Services()
+{
+    // The per-user services stop before the ones they use go.
+    if (m_store)
+        m_store->dispose();
+    if (m_session)
+        m_session->dispose();
+}
+
+VoicePlayer &Services::voice()
+{
+    if (!m_voice) {
+        m_voice = m_parts.voice ? m_parts.voice() : std::make_unique<VoicePlayer>();
+        m_built << QStringLiteral("VoicePlayer");
+    }
+    return *m_voice;
+}
+
+SessionController &Services::session()
+{
+    if (!m_session) {
+        if (m_parts.session) {
+            m_session = m_parts.session(*m_api, *m_accounts);
+        } else {
+            // Signing out tells the service on the desktop (8 s at most); phones remove their
+            // push registration.
+            SessionController::BeforeSignOut hook;
+            if (isDesktop()) {
+                hook = SessionController::desktopSignOutHook(*m_api);
+            } else {
+                PushService *push = m_push.get();
+                hook = [push]() -> QCoro::Task<> { co_await push->unregister(); };
+            }
+            m_session = std::make_unique<SessionController>(*m_api, *m_accounts, std::move(hook));
+        }
+        m_built << QStringLiteral("SessionController");
+    }
+    return *m_session;
+}
+
+ChatStore &Services::store()
+{
+    if (!m_store) {
+        m_store = m_parts.store ? m_parts.store(*m_api, *m_media) : std::make_unique<ChatStore>(*m_api, *m_media);
+        m_built << QStringLiteral("ChatStore");
+    }
+    return *m_store;
+}
+
+ContactsService &Services::contacts()
+{
+    if (!m_contacts) {
+        m_contacts = m_parts.contacts ? m_parts.contacts(*m_api) : std::make_unique<ContactsService>();
+        m_built << QStringLiteral("ContactsService");
+    }
+    return *m_contacts;
+}
+
+AppUpdates &Services::updates()
+{
+    if (!m_updates) {
+        m_updates = m_parts.updates ? m_parts.updates(*m_api) : std::make_unique<AppUpdates>();
+        m_built << QStringLiteral("AppUpdates");
+    }
+    return *m_updates;
+}
+
+CallService &Services::calls()
+{
+    if (!m_calls) {
+        ChatStore &chats = store(); // looked up in the tree: it comes before
+        m_calls = m_parts.calls ? m_parts.calls(*m_api, chats) : std::make_unique<CallService>(*m_api, chats);
+        m_built << QStringLiteral("CallService");
+    }
+    return *m_calls;
+}
+
+LiveLocation &Services::live()
+{
+    if (!m_live) {
+        ChatStore &chats = store();
+        m_live = m_parts.live ? m_parts.live(*m_api, chats) : std::make_unique<LiveLocation>(*m_api, chats);
+        m_built << QStringLiteral("LiveLocation");
+    }
+    return *m_live;
+}
+
+} // namespace quillmar

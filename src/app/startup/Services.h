@@ -1,0 +1,107 @@
+#pragma once
+// The twelve shared services of the process, built by start-up and handed by reference to every
+// screen. They are published in this order, the first outermost, so an entry sees only the
+// entries before it:
+//   ApiClient, PushService, MediaCache, VoicePlayer, Accounts, ThemeController,
+//   SessionController, ChatStore, ContactsService, AppUpdates, CallService, LiveLocation.
+// ApiClient, PushService, MediaCache, Accounts and ThemeController come ready from start-up;
+// the others are created on first use, each from the entries before it. None is ever replaced;
+// they go in the reverse order when the object goes.
+//
+// Besides the twelve, the object holds the openers the signed-in root uses (Openers).
+
+#include "screens/root/Openers.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace quillmar {
+
+class Accounts;
+class ApiClient;
+class AppUpdates;
+class CallService;
+class ChatStore;
+class ContactsService;
+class LiveLocation;
+class MediaCache;
+class PushService;
+class SessionController;
+class ThemeController;
+class VoicePlayer;
+
+class Services {
+public:
+    // What start-up hands over, and how the entries created on first use are made (an empty
+    // function makes the standard one).
+    struct Parts {
+        // Defined where the entries' types are complete.
+        Parts();
+        Parts(Parts &&) noexcept;
+        Parts &operator=(Parts &&) noexcept;
+        ~Parts();
+
+        std::unique_ptr<ApiClient> api;
+        std::unique_ptr<PushService> push;
+        std::unique_ptr<MediaCache> media;
+        std::unique_ptr<Accounts> accounts;
+        std::unique_ptr<ThemeController> theme;
+        std::function<std::unique_ptr<VoicePlayer>()> voice;
+        std::function<std::unique_ptr<SessionController>(ApiClient &, Accounts &)> session;
+        std::function<std::unique_ptr<ChatStore>(ApiClient &, MediaCache &)> store;
+        std::function<std::unique_ptr<ContactsService>(ApiClient &)> contacts;
+        std::function<std::unique_ptr<AppUpdates>(ApiClient &)> updates;
+        std::function<std::unique_ptr<CallService>(ApiClient &, ChatStore &)> calls;
+        std::function<std::unique_ptr<LiveLocation>(ApiClient &, ChatStore &)> live;
+        std::unique_ptr<Openers> openers;
+    };
+
+    // The entries' names in the order of publication.
+    static const QStringList publicationOrder;
+
+    // Every ready part must be given.
+    explicit Services(Parts parts);
+    ~Services();
+    Services(const Services &) = delete;
+    Services &operator=(const Services &) = delete;
+
+    ApiClient &api() const { return *m_api; }
+    PushService &push() const { return *m_push; }
+    MediaCache &media() const { return *m_media; }
+    VoicePlayer &voice();
+    Accounts &accounts() const { return *m_accounts; }
+    ThemeController &theme() const { return *m_theme; }
+    SessionController &session();
+    ChatStore &store();
+    ContactsService &contacts();
+    AppUpdates &updates();
+    CallService &calls();
+    LiveLocation &live();
+    Openers &openers() const { return *m_openers; }
+
+    // The entries in the order they came into being (ready ones first, then by first use).
+    const QStringList &built() const { return m_built; }
+
+private:
+    Parts m_parts;
+    QStringList m_built;
+    // Declared in publication order, so they are destroyed innermost first.
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<PushService> m_push;
+    std::unique_ptr<MediaCache> m_media;
+    std::unique_ptr<VoicePlayer> m_voice;
+    std::unique_ptr<Accounts> m_accounts;
+    std::unique_ptr<ThemeController> m_theme;
+    std::unique_ptr<SessionController> m_session;
+    std::unique_ptr<ChatStore> m_store;
+    std::unique_ptr<ContactsService> m_contacts;
+    std::unique_ptr<AppUpdates> m_updates;
+    std::unique_ptr<CallService> m_calls;
+    std::unique_ptr<LiveLocation> m_live;
+    std::unique_ptr<Openers> m_openers;
+};
+
+} // namespace quillmar

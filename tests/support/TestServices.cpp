@@ -1,0 +1,121 @@
+#include "support/TestServices.h"
+
+#include "api/ApiClient.h"
+#include "media/MediaCache.h"
+#include "state/Accounts.h"
+#include "state/PushService.h"
+#include "state/ThemeController.h"
+
+#include <QDir>
+
+namespace quillmar::test {
+
+void RecordingContacts::start(qint64 userId, const QObject *owner)
+{
+    ContactsService::start(userId, owner);
+    log << QStringLiteral("start %1").arg(userId);
+}
+
+void RecordingContacts::stop(const QObject *owner)
+{
+    const bool honoured = owner == this->owner();
+    ContactsService::stop(owner);
+    log << (honoured ? QStringLiteral("stop") : QStringLiteral("stop ignored"));
+}
+
+QCoro::Task<> RecordingContacts::refresh()
+{
+    ++refreshes;
+    co_return;
+}
+
+void RecordingCalls::start(qint64 userId, const QObject *owner)
+{
+    CallService::start(userId, owner);
+    log << QStringLiteral("start %1").arg(userId);
+}
+
+void RecordingCalls::stop(const QObject *owner)
+{
+    const std::optional<qint64> before = userId();
+    CallService::stop(owner);
+    log << (before && !userId() ? QStringLiteral("stop") : QStringLiteral("stop ignored"));
+}
+
+QCoro::Task<> CountingUpdates::check(bool)
+{
+    ++checks;
+    co_return;
+}
+
+void RecordingOpeners::openChat(ui::Navigator &, qint64 chatId)
+{
+    opened << QStringLiteral("chat %1").arg(chatId);
+}
+
+QCoro::Task<> RecordingOpeners::openInvite(ui::Navigator &, QString code, bool fromInstall)
+{
+    opened << QStringLiteral("invite %1%2").arg(code, fromInstall ? QStringLiteral(" from install") : QString());
+    co_return;
+}
+
+void RecordingOpeners::openUsername(ui::Navigator &, QString username, std::optional<QString> start)
+{
+    opened << (QStringLiteral("username ") + username + (start ? QLatin1Char(' ') + *start : QString()));
+}
+
+void RecordingOpeners::openMessageLink(ui::Navigator &, MessageLink link)
+{
+    opened << QStringLiteral("message ") + link.toString();
+}
+
+void RecordingOpeners::approveDesktopSignIn(ui::Navigator &, QString token)
+{
+    opened << QStringLiteral("desktop login ") + token;
+}
+
+void RecordingOpeners::openShareTo(ui::Navigator &, IncomingShare share)
+{
+    opened << QStringLiteral("share ") + share.text;
+}
+
+TestTree::TestTree(const QString &folder)
+{
+    Services::Parts parts;
+    parts.api = std::make_unique<ApiClient>(false, nullptr, &ApiClient::_firebaseToken);
+    parts.push = std::make_unique<PushService>(*parts.api);
+    parts.media = std::make_unique<MediaCache>();
+    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName));
+    parts.theme = ThemeController::loadFrom(folder);
+    parts.contacts = [this](ApiClient &) {
+        auto made = std::make_unique<RecordingContacts>();
+        contacts = made.get();
+        return made;
+    };
+    parts.calls = [this](ApiClient &api, ChatStore &store) {
+        auto made = std::make_unique<RecordingCalls>(api, store);
+        calls = made.get();
+        return made;
+    };
+    parts.updates = [this](ApiClient &) {
+        auto made = std::make_unique<CountingUpdates>();
+        updates = made.get();
+        return made;
+    };
+    auto recording = std::make_unique<RecordingOpeners>();
+    openers = recording.get();
+    parts.openers = std::move(recording);
+    Accounts *accounts = parts.accounts.get();
+    ApiClient::currentAuth = [accounts]() -> Auth & { return accounts->auth(); };
+    services = std::make_unique<Services>(std::move(parts));
+}
+
+TestTree::~TestTree()
+{
+    services.reset();
+    ApiClient::currentAuth = []() -> Auth & { return Accounts::authFor(Accounts::kDefaultSlot); };
+    ApiClient::onSessionEnded = {};
+    ApiClient::onPasswordNeeded = {};
+}
+
+} // namespace quillmar::test

@@ -1,0 +1,70 @@
+#pragma once
+// A service tree for tests: the real API client (pointed at a FakeService), accounts and theme
+// settings in a temporary folder, the real session controller and chat store, and recording
+// doubles for the services and openers of later subsystems.
+
+#include "calls/CallService.h"
+#include "screens/root/Openers.h"
+#include "startup/Services.h"
+#include "state/AppUpdates.h"
+#include "state/ContactsService.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quillmar::test {
+
+// "start 7", "stop" (honoured) or "stop ignored", in order.
+class RecordingContacts : public ContactsService {
+public:
+    void start(qint64 userId, const QObject *owner) override;
+    void stop(const QObject *owner) override;
+    QCoro::Task<> refresh() override;
+    QStringList log;
+    int refreshes = 0;
+};
+
+class RecordingCalls : public CallService {
+public:
+    using CallService::CallService;
+    void start(qint64 userId, const QObject *owner) override;
+    void stop(const QObject *owner) override;
+    void cameToFront() override { ++broughtToFront; }
+    QStringList log;
+    int broughtToFront = 0;
+};
+
+class CountingUpdates : public AppUpdates {
+public:
+    QCoro::Task<> check(bool force) override;
+    int checks = 0;
+};
+
+// What the root asked to open, one line each ("chat 5", "username bob go", ...).
+class RecordingOpeners : public Openers {
+public:
+    void openChat(ui::Navigator &navigator, qint64 chatId) override;
+    QCoro::Task<> openInvite(ui::Navigator &navigator, QString code, bool fromInstall) override;
+    void openUsername(ui::Navigator &navigator, QString username, std::optional<QString> start) override;
+    void openMessageLink(ui::Navigator &navigator, MessageLink link) override;
+    void approveDesktopSignIn(ui::Navigator &navigator, QString token) override;
+    void openShareTo(ui::Navigator &navigator, IncomingShare share) override;
+    QStringList opened;
+};
+
+struct TestTree {
+    // `folder` holds "accounts.json" and "theme.json"; the API base must already point at the
+    // fake service.
+    explicit TestTree(const QString &folder);
+    ~TestTree();
+
+    std::unique_ptr<Services> services;
+    RecordingContacts *contacts = nullptr;
+    RecordingCalls *calls = nullptr;
+    CountingUpdates *updates = nullptr;
+    RecordingOpeners *openers = nullptr;
+};
+
+} // namespace quillmar::test
