@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QSysInfo>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -47,6 +46,16 @@ constexpr int kColumnWidth = 360;
 
 const QString kMarkImage = QStringLiteral(":/assets/brand/mark.png");
 const QString kLogoImage = QStringLiteral(":/assets/brand/logo.png");
+
+// A pause that never ends early (a coarse timer may fire up to 5 % sooner).
+QCoro::Task<> pauseFor(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await timer;
+}
 
 QColor pageColour(const QWidget *widget)
 {
@@ -434,12 +443,14 @@ void DesktopSignInScreen::build()
     scroll->viewport()->setAutoFillBackground(false);
     ui::enableBounce(scroll);
     auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(24, 72, 24, 48);
     auto *centred = new QHBoxLayout();
-    m_steps = new QStackedWidget(content);
+    // The three steps in one column; only the current one is shown, so it alone takes room.
+    m_steps = new QWidget(content);
     m_steps->setFixedWidth(kColumnWidth);
+    auto *stepsColumn = new QVBoxLayout(m_steps);
+    stepsColumn->setContentsMargins(0, 0, 0, 0);
     centred->addStretch(1);
     centred->addWidget(m_steps);
     centred->addStretch(1);
@@ -447,6 +458,7 @@ void DesktopSignInScreen::build()
     outer->addLayout(centred);
     outer->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // the page's own colour shows through
     area->addWidget(scroll, 0, 0);
 
     m_backBar = new QWidget(m_stepArea);
@@ -504,7 +516,8 @@ void DesktopSignInScreen::build()
         toNumber->setObjectName(QStringLiteral("to-number"));
         connect(toNumber, &ui::Button::clicked, this, [this] { go(Step::number); });
         column->addWidget(toNumber, 0, Qt::AlignHCenter);
-        m_steps->addWidget(page);
+        stepsColumn->addWidget(page);
+        m_pages.append(page);
     }
 
     // The number step.
@@ -541,7 +554,8 @@ void DesktopSignInScreen::build()
         toQr->setObjectName(QStringLiteral("number-to-qr"));
         connect(toQr, &ui::Button::clicked, this, [this] { go(Step::qr); });
         column->addWidget(toQr, 0, Qt::AlignHCenter);
-        m_steps->addWidget(page);
+        stepsColumn->addWidget(page);
+        m_pages.append(page);
     }
 
     // The code step.
@@ -585,7 +599,8 @@ void DesktopSignInScreen::build()
         toQr->setObjectName(QStringLiteral("code-to-qr"));
         connect(toQr, &ui::Button::clicked, this, [this] { go(Step::qr); });
         column->addWidget(toQr, 0, Qt::AlignHCenter);
-        m_steps->addWidget(page);
+        stepsColumn->addWidget(page);
+        m_pages.append(page);
     }
 }
 
@@ -614,14 +629,8 @@ QrArt *DesktopSignInScreen::qrArt() const
 
 void DesktopSignInScreen::render()
 {
-    const int index = int(m_step);
-    if (m_steps->currentIndex() != index) {
-        // Only the shown step takes room, so the column is centred on what it shows.
-        for (int i = 0; i < m_steps->count(); ++i)
-            m_steps->widget(i)->setSizePolicy(i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                              i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        m_steps->setCurrentIndex(index);
-    }
+    for (qsizetype i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setVisible(i == qsizetype(m_step));
     static_cast<QrCard *>(m_card)->show(m_qrText);
     showError(m_qrErrorLine, m_qrError);
     showError(m_numberError, m_step == Step::number ? m_error : std::nullopt);
@@ -767,14 +776,14 @@ QCoro::Task<> DesktopSignInScreen::runQr(quint64 generation)
                 co_return;
             self->m_qrError = qrErrorText(*failure);
             self->render();
-            co_await QCoro::sleepFor(errorPause);
+            co_await pauseFor(errorPause);
             if (!self || !self->isCurrent(generation))
                 co_return;
             needCode = true;
             continue;
         }
         if (pause) {
-            co_await QCoro::sleepFor(quickAnswerPause);
+            co_await pauseFor(quickAnswerPause);
             if (!self || !self->isCurrent(generation))
                 co_return;
         }

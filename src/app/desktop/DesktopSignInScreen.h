@@ -15,6 +15,7 @@
 
 #include "desktop/QrArt.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -24,7 +25,6 @@
 #include <optional>
 
 class QLineEdit;
-class QStackedWidget;
 class QVariantAnimation;
 
 namespace quillmar {
@@ -131,7 +131,8 @@ private:
     QWidget *m_brand = nullptr;
     QWidget *m_stepArea = nullptr;
     QWidget *m_backBar = nullptr;
-    QStackedWidget *m_steps = nullptr;
+    QWidget *m_steps = nullptr;
+    QList<QWidget *> m_pages; // by step
     QWidget *m_fade = nullptr;
     QVariantAnimation *m_fadeMotion = nullptr;
     // The QR step.
