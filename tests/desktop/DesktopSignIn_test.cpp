@@ -269,6 +269,7 @@ TEST_F(DesktopSignIn, AsksForACodeWaitsAndRefreshesItWithAPauseAfterEveryQuickAn
     service.once("POST", kWait, FakeReply::json(QJsonObject{}));
     service.once("POST", kWait, waitState("pending"));
     service.once("POST", kWait, FakeReply::json(QJsonObject{{"state", "done"}}));
+    DesktopSignInScreen::quickAnswerPause = 400ms;
     QList<std::pair<QString, qint64>> arrivals;
     QElapsedTimer clock;
     clock.start();
@@ -294,7 +295,7 @@ TEST_F(DesktopSignIn, AsksForACodeWaitsAndRefreshesItWithAPauseAfterEveryQuickAn
         EXPECT_EQ(requests[i].json(), QJsonObject({{"secret", secretOf(2)}})) << "the same code is waited on again";
     // Each quick answer that was not a login is followed by the pause before the next request.
     for (int i : {2, 4, 5})
-        EXPECT_GE(arrivals[i].second - arrivals[i - 1].second, 249) << "request " << i;
+        EXPECT_GE(arrivals[i].second - arrivals[i - 1].second, 399) << "request " << i;
     EXPECT_EQ(screen.qrText(), linkOf(2));
     EXPECT_FALSE(screen.qrError());
     EXPECT_FALSE(DesktopAuth::instance().hasToken());

@@ -206,7 +206,7 @@ public:
 
     QrArt *art() const { return m_art; }
 
-    void show(const std::optional<QString> &text)
+    void showCode(const std::optional<QString> &text)
     {
         if (!text) {
             if (m_art)
@@ -631,7 +631,7 @@ void DesktopSignInScreen::render()
 {
     for (qsizetype i = 0; i < m_pages.size(); ++i)
         m_pages[i]->setVisible(i == qsizetype(m_step));
-    static_cast<QrCard *>(m_card)->show(m_qrText);
+    static_cast<QrCard *>(m_card)->showCode(m_qrText);
     showError(m_qrErrorLine, m_qrError);
     showError(m_numberError, m_step == Step::number ? m_error : std::nullopt);
     showError(m_codeError, m_step == Step::code ? m_error : std::nullopt);
