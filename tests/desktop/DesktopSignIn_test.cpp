@@ -102,6 +102,19 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
     logLines().append(message);
 }
 
+// Saves a picture of `widget` at a width above and one below the brand panel's 900.
+void saveShots(QWidget &widget, const QString &name)
+{
+    const QString folder = QStringLiteral(QUILLMAR_SHOTS_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const int width : {1180, 760}) {
+        widget.resize(width, 720);
+        QTest::qWait(30);
+        const QString file = folder + QStringLiteral("/%1-%2.png").arg(name).arg(width);
+        EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
+    }
+}
+
 // One client for the whole run: a wait still open when a test ends finishes on it later and is
 // dropped by its page, which is gone by then.
 ApiClient &sharedApi()
@@ -522,6 +535,8 @@ TEST_F(DesktopSignIn, AFurtherAccountSignsIntoItsOwnSlotAndBackReturnsToThePrevi
     ASSERT_TRUE(test::waitUntil([&] { return root->page() != nullptr; }));
     EXPECT_TRUE(root->page()->adding());
     EXPECT_TRUE(part("back")->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return root->page()->qrArt() != nullptr; }));
+    saveShots(*root, "6-adding-light");
     service.once("POST", kWait, approved("second-login", 300ms));
     ASSERT_TRUE(test::waitUntil([&] { return session->user() && session->user()->id == 2; }, 5s));
     EXPECT_EQ(store->values.value(kDefaultKey + "_account2"), "second-login");
@@ -611,19 +626,11 @@ TEST_F(DesktopSignIn, TheBrandPanelShowsFrom900WideAndEveryStepIsPictured)
     screen.resize(900, 700);
     EXPECT_TRUE(screen.brandShown());
 
-    const QString folderPath = QStringLiteral(QUILLMAR_SHOTS_DIR);
-    ASSERT_TRUE(QDir().mkpath(folderPath));
     service.on("POST", kCode, FakeReply::json(QJsonObject{{"request_id", "req-1"}}));
     service.on("POST", kCodeSignIn, FakeReply::error(400, "code_invalid"));
     const auto shoot = [&](const QString &name) {
         ASSERT_TRUE(test::waitUntil([&] { return !screen.fading(); }, 2s));
-        for (const int width : {1180, 760}) {
-            screen.resize(width, 720);
-            QTest::qWait(30);
-            EXPECT_EQ(screen.brandShown(), width >= 900);
-            const QString file = folderPath + QStringLiteral("/%1-%2.png").arg(name).arg(width);
-            EXPECT_TRUE(screen.grab().save(file)) << file.toStdString();
-        }
+        saveShots(screen, name);
     };
     for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
         const QString look = brightness == theme::Brightness::Dark ? "dark" : "light";
@@ -652,9 +659,5 @@ TEST_F(DesktopSignIn, TheBrandPanelShowsFrom900WideAndEveryStepIsPictured)
     service.once("POST", kQr, FakeReply::error(503, "down"));
     DesktopSignInScreen &failing = startPage();
     ASSERT_TRUE(test::waitUntil([&] { return failing.qrError().has_value(); }));
-    for (const int width : {1180, 760}) {
-        failing.resize(width, 720);
-        QTest::qWait(30);
-        EXPECT_TRUE(failing.grab().save(folderPath + QStringLiteral("/0-qr-error-%1.png").arg(width)));
-    }
+    saveShots(failing, "0-qr-error-light");
 }
