@@ -359,7 +359,7 @@ void showError(QWidget *line, const std::optional<QString> &text)
     words->setVisible(text.has_value());
 }
 
-// A column of a step's pieces, each centred or stretched across.
+// The column that holds one step's widgets, top to bottom.
 QVBoxLayout *stepColumn(QWidget *page)
 {
     auto *column = new QVBoxLayout(page);
