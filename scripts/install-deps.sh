@@ -8,12 +8,14 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   # Qt 6 and coroutines
   qt6-base-dev qt6-websockets-dev qt6-qpa-plugins qcoro-qt6-dev
+  # the desktop sign-in's QR code
+  libqrencode-dev
   # storage; the secure store of desktop logins (QtKeychain, and libsecret for the Secret Service)
   libsqlite3-dev qtkeychain-qt6-dev libsecret-1-0
   # fonts: text, emoji, the Devanagari fallback
   fonts-inter fonts-noto-color-emoji fonts-noto-core
-  # tests
-  googletest libgtest-dev libgmock-dev
+  # tests (ZXing-cpp reads the drawn QR codes back)
+  googletest libgtest-dev libgmock-dev libzxing-dev
   # benchmarks
   libbenchmark-dev
   # the widget kit's icons
