@@ -1,6 +1,7 @@
 // The app root against the fake service: the root gate's screen for each stage of a session, the
 // error screen's actions, the signed-in root starting and stopping the per-user services, and a
 // change of user in the ready stage replacing the signed-in root.
+#include "desktop/DesktopSignInScreen.h"
 #include "screens/root/App.h"
 #include "screens/root/ChatsRunning.h"
 #include "screens/root/RootGate.h"
@@ -144,7 +145,6 @@ TEST_F(Root, TheGateShowsTheScreenOfEachStage)
         bool offersSignOut;
     };
     const QList<Row> rows{
-        {"signed out", false, std::nullopt, Stage::signedOut, "Desktop sign-in", false},
         {"e-mail not verified", true, FakeReply::error(403, "email_not_verified"), Stage::verifyEmail,
          "Verify your e-mail", true},
         {"needs a phone", true, sessionOf(1, true, true), Stage::addPhone, "Add a phone number", true},
@@ -170,7 +170,7 @@ TEST_F(Root, TheGateShowsTheScreenOfEachStage)
     // "Sign out" on a stage screen signs the slot out: the sign-in screen follows.
     QTest::mouseClick(button(gate().screen(), "Sign out"), Qt::LeftButton);
     ASSERT_TRUE(settlesAt(Stage::signedOut));
-    EXPECT_EQ(qobject_cast<PlaceholderPage *>(gate().screen())->title(), "Desktop sign-in");
+    EXPECT_NE(qobject_cast<desktop::DesktopSignInScreen *>(gate().screen()), nullptr);
     EXPECT_FALSE(DesktopAuth::forSlot(Accounts::kDefaultSlot).hasToken());
     // The tree's session tells the service that this computer logs out.
     EXPECT_EQ(service.requestsTo("/v1/desktop/log_out").size(), 1);
@@ -346,7 +346,10 @@ TEST_F(Root, TheAppFollowsTheThemeModeAndTheGateFillsWithTheSurface)
         const theme::Theme &current = theme::CurrentTheme::instance().theme();
         EXPECT_EQ(current.brightness, mode == ThemeMode::Dark ? Brightness::Dark : Brightness::Light);
         QTest::qWait(400); // the 320 ms change has run
-        EXPECT_EQ(gate().grab().toImage().pixelColor(2, 2), current.scheme.surface);
+        // The gate's own fill, under whatever screen it shows.
+        QPixmap own(gate().size());
+        gate().render(&own, {}, {}, QWidget::DrawWindowBackground);
+        EXPECT_EQ(own.toImage().pixelColor(2, 2), current.scheme.surface);
     }
 }
 
@@ -379,7 +382,7 @@ TEST_F(Root, AnUnreachableServiceShowsTheErrorScreenAndTheWindowStaysResponsive)
     TearDown();
     open();
     ASSERT_TRUE(settlesAt(Stage::signedOut));
-    EXPECT_EQ(qobject_cast<PlaceholderPage *>(gate().screen())->title(), "Desktop sign-in");
+    EXPECT_NE(qobject_cast<desktop::DesktopSignInScreen *>(gate().screen()), nullptr);
 }
 
 namespace {
@@ -520,7 +523,7 @@ TEST_F(Root, AScreenReplacedFromItsOwnButtonGoesAfterTheClick)
     DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(std::nullopt);
     QTest::mouseClick(button(screen, "Try again"), Qt::LeftButton);
     ASSERT_TRUE(settlesAt(Stage::signedOut));
-    EXPECT_EQ(qobject_cast<PlaceholderPage *>(gate().screen())->title(), "Desktop sign-in");
+    EXPECT_NE(qobject_cast<desktop::DesktopSignInScreen *>(gate().screen()), nullptr);
     // Deferred deletions run when control is back in an event loop; in a test, by hand.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screen.isNull());

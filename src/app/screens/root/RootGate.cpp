@@ -1,5 +1,7 @@
 #include "screens/root/RootGate.h"
 
+#include "desktop/DesktopSignInScreen.h"
+#include "platform/Platform.h"
 #include "screens/root/ChatsRunning.h"
 #include "screens/root/RootScreens.h"
 #include "startup/Services.h"
@@ -73,9 +75,10 @@ QWidget *RootGate::screenFor(Stage stage)
     case Stage::loading:
         return new LoadingScreen(m_services.accounts().current());
     case Stage::signedOut:
-        return new PlaceholderPage(QStringLiteral("Desktop sign-in"),
-                                   session.errorText().value_or(QStringLiteral("Sign in with the QR code or a code sent to your phone.")),
-                                   nullptr);
+        if (isDesktop())
+            return new desktop::DesktopSignInScreen(m_services.api(), session, desktop::QrLook::joined);
+        // The phone's sign-in screens come with their own subsystem.
+        return new PlaceholderPage(QStringLiteral("Sign in"), session.errorText().value_or(QString()), nullptr);
     case Stage::verifyEmail:
         return new PlaceholderPage(QStringLiteral("Verify your e-mail"), {}, &session);
     case Stage::addPhone:
