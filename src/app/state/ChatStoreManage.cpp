@@ -66,7 +66,7 @@ QCoro::Task<> ChatStore::muteMany(QList<qint64> chatIds, bool muted, std::option
         const MutedChats answer = co_await _api.muteMany(chunk, muted, forHours);
         if (!current(self, generation))
             co_return;
-        _setMuted(chunk, answer.mutedUntil);
+        _setMuted(answer.chatIds, answer.mutedUntil);
     }
 }
 
