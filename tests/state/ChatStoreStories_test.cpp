@@ -293,3 +293,30 @@ TEST_F(ChatStoreStoriesTest, PostingUploadsTheSongOverlayAndMediaThenPostsAndCle
         EXPECT_EQ(loads.size(), row.postFails ? 0 : 1) << "the stories are loaded again after a post";
     }
 }
+
+TEST_F(ChatStoreStoriesTest, AStopDuringTheUploadsPostsNothing)
+{
+    startWithStories();
+    QTemporaryDir own;
+    FakeReply slow = FakeReply::json(QJsonObject{{"id", "up-1"}, {"kind", "photo"}});
+    slow.headDelay = 300ms;
+    service.on("POST", "/v1/media", slow);
+    LocalAttachment media;
+    media.path = own.filePath("story.jpg");
+    media.kind = "photo";
+    media.name = "story.jpg";
+    media.mime = "image/jpeg";
+    writeFile(media.path);
+
+    auto posting = store->postStory(media, "Hello", std::nullopt, nullptr, {});
+    ASSERT_TRUE(service.waitForRequests(service.requests().size() + 1));
+    run(store->stop(&owner));
+    run(std::move(posting));
+    settle(400ms);
+    QList<FakeRequest> posts;
+    for (const FakeRequest &request : service.requestsTo("/v1/stories")) {
+        if (request.method == "POST")
+            posts.append(request);
+    }
+    EXPECT_TRUE(posts.isEmpty());
+}

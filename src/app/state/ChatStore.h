@@ -168,6 +168,7 @@ public:
     // A channel the user has not joined, with its newest 60 messages; kept apart from the chats.
     QCoro::Task<ChatPtr> openPreview(ChannelPreview preview);
     void closePreview(qint64 chatId);
+    // Null when the store stopped while the photo went up (nothing is created then).
     QCoro::Task<ChatPtr> createGroup(QString title, QList<qint64> memberIds, QString description = QString(),
                                      std::optional<QString> photoPath = std::nullopt);
     // An empty username counts as none.

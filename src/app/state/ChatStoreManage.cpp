@@ -376,6 +376,8 @@ QCoro::Task<ChatPtr> ChatStore::createGroup(QString title, QList<qint64> memberI
     std::optional<QString> photoId;
     if (photoPath) {
         const QString uploaded = co_await uploadAvatar(*photoPath);
+        if (!current(self, generation))
+            co_return ChatPtr(); // another account's session must not create it
         photoId = uploaded;
     }
     auto chat = std::make_shared<Chat>(co_await _api.createGroup(title, memberIds, description, photoId));
@@ -393,6 +395,8 @@ QCoro::Task<ChatPtr> ChatStore::createChannel(QString title, QString description
     std::optional<QString> photoId;
     if (photoPath) {
         const QString uploaded = co_await uploadAvatar(*photoPath);
+        if (!current(self, generation))
+            co_return ChatPtr(); // another account's session must not create it
         photoId = uploaded;
     }
     if (username && username->isEmpty())
@@ -412,6 +416,8 @@ QCoro::Task<> ChatStore::updateGroup(qint64 chatId, GroupChanges changes, std::o
     std::optional<QString> uploaded;
     if (photoPath) {
         const QString id = co_await uploadAvatar(*photoPath);
+        if (!current(self, generation))
+            co_return;
         uploaded = id;
     }
     changes.photoMediaId = removePhoto ? std::optional<QString>(QString(QLatin1String(""))) : uploaded;

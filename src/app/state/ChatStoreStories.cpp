@@ -86,17 +86,24 @@ QCoro::Task<> ChatStore::sawStory(Story story)
 QCoro::Task<> ChatStore::postStory(LocalAttachment media, QString caption, std::optional<StorySong> song,
                                    std::function<void(double)> onProgress, QList<QJsonObject> widgets)
 {
+    // Each step checks the store: after a stop or a change of account nothing more is sent.
     QPointer<ChatStore> self(this);
     const int generation = _generation;
     std::optional<QString> songId;
     if (song) {
         const MediaInfo uploaded = co_await _api.uploadMedia(QStringLiteral("file"), song->path, song->fileName, song->mime);
+        if (!current(self, generation))
+            co_return;
         songId = uploaded.id;
     }
     const std::optional<QString> overlayId = co_await _uploadOverlay(media);
+    if (!current(self, generation))
+        co_return;
     const UploadOptions options =
         UploadOptions().withDuration(media.durationMs).withOverlay(overlayId).withProgress(std::move(onProgress));
     const MediaInfo uploaded = co_await _api.uploadMedia(media.kind, media.path, media.name, media.mime, options);
+    if (!current(self, generation))
+        co_return;
     std::optional<QJsonObject> music;
     if (song && songId)
         music = song->toJson(*songId);
