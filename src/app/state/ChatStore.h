@@ -325,6 +325,9 @@ private:
     QCoro::Task<> _upload(MessagePtr message);
     QCoro::Task<std::optional<QString>> _uploadOverlay(LocalAttachment attachment);
 
+    // ChatStoreManage.cpp: refreshes the private chats with the user, one after the other.
+    QCoro::Task<> _refreshPrivateChatsWith(qint64 userId);
+
     // ChatStoreStories.cpp
     QCoro::Task<> _haveNotes();
     // The story of the list with this id, or null.

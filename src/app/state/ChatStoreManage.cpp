@@ -149,16 +149,7 @@ QCoro::Task<> ChatStore::block(qint64 userId)
     co_await _api.block(userId);
     if (!current(self, generation))
         co_return;
-    QList<qint64> affected;
-    for (const ChatPtr &chat : std::as_const(_chats)) {
-        if (isPrivateWith(*chat, userId))
-            affected.append(chat->id);
-    }
-    for (qint64 chatId : affected) {
-        co_await refreshChat(chatId);
-        if (!current(self, generation))
-            co_return;
-    }
+    co_await _refreshPrivateChatsWith(userId);
 }
 
 QCoro::Task<> ChatStore::unblock(qint64 userId)
@@ -168,6 +159,13 @@ QCoro::Task<> ChatStore::unblock(qint64 userId)
     co_await _api.unblock(userId);
     if (!current(self, generation))
         co_return;
+    co_await _refreshPrivateChatsWith(userId);
+}
+
+QCoro::Task<> ChatStore::_refreshPrivateChatsWith(qint64 userId)
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
     QList<qint64> affected;
     for (const ChatPtr &chat : std::as_const(_chats)) {
         if (isPrivateWith(*chat, userId))
