@@ -134,6 +134,75 @@ public:
     QCoro::Task<> loadSuggested();
     QCoro::Task<> loadStories();
 
+    // ---- chat management (ChatStoreManage.cpp) ----------------------------------------------
+    // Each asks the service first and changes the store only after it agreed; a refusal passes
+    // to the caller (ApiException) and leaves the store as it was.
+    QCoro::Task<> mute(qint64 chatId, bool muted, std::optional<qint64> forHours = std::nullopt);
+    // Repeated ids go once, at their first place; requests of at most 1000 ids, one after the
+    // other. A failing request stops the run; the ones before it stay applied.
+    QCoro::Task<> muteMany(QList<qint64> chatIds, bool muted, std::optional<qint64> forHours = std::nullopt);
+    QCoro::Task<> setArchived(qint64 chatId, bool value);
+    QCoro::Task<> setStarred(qint64 chatId, bool value);
+    QCoro::Task<> setPinned(qint64 chatId, bool value);
+    // A folder keeps at most 200 distinct chats; an unknown folder id saves the list unchanged.
+    QCoro::Task<> addToFolder(qint64 folderId, QList<qint64> chatIds);
+    QCoro::Task<> removeFromFolder(qint64 folderId, qint64 chatId);
+    QCoro::Task<> saveFolders(QList<ChatFolder> list);
+    // Then refreshes every private chat with the user, one after the other.
+    QCoro::Task<> block(qint64 userId);
+    QCoro::Task<> unblock(qint64 userId);
+    QCoro::Task<> leaveGroup(qint64 chatId);
+    QCoro::Task<> deleteChat(qint64 chatId, std::optional<QString> code = std::nullopt,
+                             std::optional<QString> password = std::nullopt);
+    QCoro::Task<> deleteChatForMe(qint64 chatId);
+    QCoro::Task<> clearHistory(qint64 chatId);
+    QCoro::Task<> leaveUnavailable(qint64 chatId);
+    QCoro::Task<ChatPtr> joinChannel(qint64 chatId);
+    // Null when the link filed a join request instead of letting the user in.
+    QCoro::Task<ChatPtr> useInvite(QString code);
+    // Whether the chat is in memory afterwards; never fails.
+    QCoro::Task<bool> ensureChat(qint64 chatId);
+    QCoro::Task<ChatPtr> openPrivateChat(PublicUser user);
+    // The private chat with the user in memory (never the notes chat), or null.
+    ChatPtr privateChatWith(qint64 userId) const;
+    // A channel the user has not joined, with its newest 60 messages; kept apart from the chats.
+    QCoro::Task<ChatPtr> openPreview(ChannelPreview preview);
+    void closePreview(qint64 chatId);
+    // Null when the store stopped while the photo went up (nothing is created then).
+    QCoro::Task<ChatPtr> createGroup(QString title, QList<qint64> memberIds, QString description = QString(),
+                                     std::optional<QString> photoPath = std::nullopt);
+    // An empty username counts as none.
+    QCoro::Task<ChatPtr> createChannel(QString title, QString description,
+                                       std::optional<QString> photoPath = std::nullopt,
+                                       std::optional<QString> username = std::nullopt);
+    // `changes` as ApiClient::updateGroup takes them, except the photo, which the store sets: the
+    // empty text with `removePhoto` (even when `photoPath` is given), else the media id of the
+    // uploaded `photoPath`, else nothing (unchanged).
+    QCoro::Task<> updateGroup(qint64 chatId, GroupChanges changes, std::optional<QString> photoPath = std::nullopt,
+                              bool removePhoto = false);
+    // The media id of the uploaded group photo.
+    QCoro::Task<QString> uploadAvatar(QString path);
+    // The user ids the service did not add.
+    QCoro::Task<QList<qint64>> addMembers(qint64 chatId, QList<qint64> userIds);
+    QCoro::Task<> removeMember(qint64 chatId, qint64 userId, bool ban);
+    QCoro::Task<> setRole(qint64 chatId, qint64 userId, QString role, RoleDetails details = RoleDetails());
+    // The suggested channels stay empty for the rest of the process.
+    void hideSuggested();
+    QCoro::Task<QList<StickerSetInfo>> loadStickerSets(bool refresh = false);
+
+    // ---- stories (ChatStoreStories.cpp) -----------------------------------------------------
+    // The user's group, never the signed-in user's own; none when there is no such group.
+    std::optional<StoryGroup> storyOf(qint64 userId) const;
+    // Marks the story seen and reports the view; never fails.
+    QCoro::Task<> sawStory(Story story);
+    // Uploads the song (if any), the overlay and the media, then posts and reloads the stories.
+    // `onProgress` hears the media upload's fraction; `widgets` in StoryWidget::toJson form.
+    QCoro::Task<> postStory(LocalAttachment media, QString caption, std::optional<StorySong> song,
+                            std::function<void(double)> onProgress, QList<QJsonObject> widgets);
+    QCoro::Task<> deleteStory(Story story);
+    // Nothing happens for a story without a poll.
+    QCoro::Task<> voteStory(Story story, qint64 option);
+
     // ---- users, reads -----------------------------------------------------------------------
     void needUsers(const QSet<qint64> &ids);
     void markRead(qint64 chatId);
@@ -256,8 +325,13 @@ private:
     QCoro::Task<> _upload(MessagePtr message);
     QCoro::Task<std::optional<QString>> _uploadOverlay(LocalAttachment attachment);
 
+    // ChatStoreManage.cpp: refreshes the private chats with the user, one after the other.
+    QCoro::Task<> _refreshPrivateChatsWith(qint64 userId);
+
     // ChatStoreStories.cpp
     QCoro::Task<> _haveNotes();
+    // The story of the list with this id, or null.
+    Story *_storedStory(qint64 storyId);
 
     // ---- services and links -----------------------------------------------------------------
     ApiClient &_api;

@@ -1,5 +1,10 @@
-// Stories in the store, and the check that the user's own notes chat is known.
+// Stories in the store, and the check that the user's own notes chat is known. Stories live in
+// memory only: a load replaces the list, and only a story's `seen` and its poll's counts and
+// the user's vote change in place.
 #include "state/ChatStore.h"
+
+#include "media/MediaTools.h"
+#include "util/Json.h"
 
 namespace quillmar {
 
@@ -37,6 +42,110 @@ QCoro::Task<> ChatStore::_haveNotes()
         notifyListeners();
     } catch (...) {
     }
+}
+
+Story *ChatStore::_storedStory(qint64 storyId)
+{
+    for (StoryGroup &group : stories) {
+        for (Story &story : group.stories) {
+            if (story.id == storyId)
+                return &story;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<StoryGroup> ChatStore::storyOf(qint64 userId) const
+{
+    for (const StoryGroup &group : stories) {
+        if (!group.mine && group.user.id == userId)
+            return group;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> ChatStore::sawStory(Story story)
+{
+    Story *stored = _storedStory(story.id);
+    if (stored ? stored->seen : story.seen)
+        co_return;
+    if (stored) {
+        stored->seen = true;
+        // A list of its own, so that screens holding the old one see a change.
+        QList<StoryGroup> fresh = stories;
+        fresh.detach();
+        stories = std::move(fresh);
+    }
+    notifyListeners();
+    try {
+        co_await _api.viewStory(story.id);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> ChatStore::postStory(LocalAttachment media, QString caption, std::optional<StorySong> song,
+                                   std::function<void(double)> onProgress, QList<QJsonObject> widgets)
+{
+    // Each step checks the store: after a stop or a change of account nothing more is sent.
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    std::optional<QString> songId;
+    if (song) {
+        const MediaInfo uploaded = co_await _api.uploadMedia(QStringLiteral("file"), song->path, song->fileName, song->mime);
+        if (!current(self, generation))
+            co_return;
+        songId = uploaded.id;
+    }
+    const std::optional<QString> overlayId = co_await _uploadOverlay(media);
+    if (!current(self, generation))
+        co_return;
+    const UploadOptions options =
+        UploadOptions().withDuration(media.durationMs).withOverlay(overlayId).withProgress(std::move(onProgress));
+    const MediaInfo uploaded = co_await _api.uploadMedia(media.kind, media.path, media.name, media.mime, options);
+    if (!current(self, generation))
+        co_return;
+    std::optional<QJsonObject> music;
+    if (song && songId)
+        music = song->toJson(*songId);
+    co_await _api.postStory(uploaded.id, caption, music, widgets);
+    co_await cleanOutbox(media.overlayPath);
+    if (song)
+        co_await cleanOutbox(song->path);
+    if (!current(self, generation))
+        co_return;
+    co_await loadStories();
+}
+
+QCoro::Task<> ChatStore::deleteStory(Story story)
+{
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    co_await _api.deleteStory(story.id);
+    if (!current(self, generation))
+        co_return;
+    co_await loadStories();
+}
+
+QCoro::Task<> ChatStore::voteStory(Story story, qint64 option)
+{
+    if (!story.poll())
+        co_return;
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    const QJsonObject answer = co_await _api.voteStory(story.id, option);
+    if (!current(self, generation))
+        co_return;
+    const QList<qint64> counts = json::optIntList(answer, "counts").value_or(QList<qint64>());
+    const std::optional<qint64> myVote = json::optInt(answer, "my_vote");
+    Story *stored = _storedStory(story.id);
+    if (!stored)
+        co_return;
+    if (StoryWidget *poll = stored->poll()) {
+        poll->counts = counts;
+        poll->myVote = myVote;
+    }
+    stored->seen = true;
+    notifyListeners();
 }
 
 } // namespace quillmar
