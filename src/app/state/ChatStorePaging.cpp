@@ -61,13 +61,18 @@ QCoro::Task<bool> ChatStore::loadOlder(qint64 chatId)
     } catch (const LocalDbError &) {
         // Unreadable rows: the service gives the same page.
     }
-    if (!stored.isEmpty() && stored.last().seq == *oldest - 1) {
-        // The stored page joins the loaded messages: show it now and check the same range
+    // The part of the stored page that runs on without a break from the oldest loaded message:
+    // a page may straddle a hole, and what lies below the hole waits for the service.
+    qsizetype joined = stored.size();
+    for (qint64 expected = *oldest - 1; joined > 0 && stored[joined - 1].seq == expected; --expected)
+        --joined;
+    if (joined < stored.size()) {
+        // The stored run joins the loaded messages: show it now and check the same range
         // against the service in the background.
         QList<MessagePtr> page;
-        page.reserve(stored.size());
-        for (const ChatMessage &row : std::as_const(stored))
-            page.append(std::make_shared<ChatMessage>(row));
+        page.reserve(stored.size() - joined);
+        for (qsizetype i = joined; i < stored.size(); ++i)
+            page.append(std::make_shared<ChatMessage>(stored[i]));
         _mergeIntoMemory(chatId, page);
         _needUsersFor(chat, page);
         notifyListeners();
