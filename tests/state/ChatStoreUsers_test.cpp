@@ -224,3 +224,63 @@ TEST_F(ChatStoreTest, MembersAndBotDescriptionsAreFetchedOnceAndFailuresReachThe
     EXPECT_THROW(run(store->botInfo(9)), ApiException);
     EXPECT_EQ(store->cachedBotInfo(9), std::nullopt);
 }
+
+TEST_F(ChatStoreTest, EachIncomingMessageEarnsTheSoundItsChatAndSenderCallFor)
+{
+    QJsonObject muted = chatJson(4, "group", 0);
+    muted.insert("muted_until", "2099-01-01T00:00:00Z");
+    const QJsonArray chats{chatJson(1, "private", 1, messageJson(1, 1, 7, "m1"), 7), chatJson(2, "private", 0, std::nullopt, 8),
+                           chatJson(3, "group", 0), muted, chatJson(5, "channel", 0)};
+    // An own message of this device waiting for its acknowledgement in the open chat.
+    QJsonObject pending = messageJson(1, std::nullopt, 42, "mine", 2, "own-1");
+    pending.insert("status", "pending");
+    seed(42, chats, {messageJson(1, 1, 7, "m1"), pending});
+    LocalDb::open(42)->saveUsers(QList<PublicUser>{
+        PublicUser::fromJson(QJsonObject{{"id", 7}, {"name", "Ann"}}),
+        PublicUser::fromJson(QJsonObject{{"id", 8}, {"name", "Helper"}, {"is_bot", true}, {"is_verified", true}}),
+        PublicUser::fromJson(QJsonObject{{"id", 10}, {"name", "Quizbot"}, {"is_bot", true}}),
+    });
+    serviceChats = chats;
+    serveHistory(1, {1});
+    startOnline(42);
+    store->openChatId = 1;
+    UserSettings settings;
+    settings.notifyPrivate = settings.notifyChannels = true;
+    settings.notifyGroups = false;
+    store->noteNotifySettings(settings);
+
+    QJsonObject edited = messageJson(1, 2, 7, "hi, edited");
+    edited.insert("edited_at", isoAt(5));
+    struct Case {
+        const char *what;
+        const char *type;
+        QJsonObject message;
+        std::optional<QString> sound;
+    };
+    const QList<Case> cases{
+        {"a person in the open chat", "message", messageJson(1, 2, 7, "hi"), "in"},
+        {"a bot in the open chat", "message", messageJson(1, 3, 10, "beep"), "bot"},
+        {"the same message again", "message", messageJson(1, 3, 10, "beep"), std::nullopt},
+        {"an edit in the open chat", "message_edited", edited, "edit"},
+        {"the same edit again", "message_edited", edited, std::nullopt},
+        {"the own message acknowledged", "ack", messageJson(1, 4, 42, "mine", 2, "own-1"), "out"},
+        {"a verified bot elsewhere", "message", messageJson(2, 1, 8, "notice"), "notice"},
+        {"a muted group", "message", messageJson(4, 1, 9, "shh"), std::nullopt},
+        {"a group with group sounds off", "message", messageJson(3, 1, 9, "quiet"), std::nullopt},
+        {"a channel with channel sounds on", "message", messageJson(5, 1, 9, "post"), "other"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sounds.clear();
+        push(QJsonObject{{"type", c.type}, {"message", c.message}});
+        const qint64 chatId = c.message.value("chat_id").toInteger();
+        const qint64 seq = c.message.value("seq").toInteger();
+        ASSERT_TRUE(waitUntil([&] {
+            const MessagePtr m = store->findBySeq(chatId, seq);
+            return store->chat(chatId) && store->chat(chatId)->lastSeq >= seq &&
+                   (!store->ready(chatId) || (m && m->text == c.message.value("text").toString()));
+        }));
+        settle(50ms);
+        EXPECT_EQ(sounds, c.sound ? QStringList{*c.sound} : QStringList{});
+    }
+}
