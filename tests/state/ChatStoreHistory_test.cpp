@@ -109,3 +109,22 @@ TEST_F(ChatStoreTest, ARefreshedPageDropsWhatTheServiceNoLongerHasAndIsThrottled
     auto db = LocalDb::open(42);
     EXPECT_EQ(db->maxSeq(5), 9);
 }
+
+TEST_F(ChatStoreTest, AFailedOlderPageIsAskedAgainOnTheNextScroll)
+{
+    seed(42, QJsonArray{chatJson(5, "group", 10, messageJson(5, 10, 9, "m10"))}, stored(5, range(5, 10)));
+    serviceChats = QJsonArray{chatJson(5, "group", 10, messageJson(5, 10, 9, "m10"))};
+    startOnline(42);
+    ASSERT_EQ(seqsOf(store->messages(5)), range(5, 10));
+
+    service.on("GET", "/v1/chats/5/messages", FakeReply::error(503, "unavailable"));
+    EXPECT_FALSE(run(store->loadOlder(5)));
+    EXPECT_FALSE(store->historyComplete(5));
+    EXPECT_EQ(seqsOf(store->messages(5)), range(5, 10));
+
+    serveHistory(5, range(1, 10));
+    EXPECT_TRUE(run(store->loadOlder(5)));
+    EXPECT_EQ(seqsOf(store->messages(5)), range(1, 10));
+    EXPECT_FALSE(run(store->loadOlder(5)));
+    EXPECT_TRUE(store->historyComplete(5));
+}
