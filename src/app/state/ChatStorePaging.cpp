@@ -111,7 +111,11 @@ QCoro::Task<bool> ChatStore::loadOlder(qint64 chatId)
             _historyIsComplete(chatId);
             co_return false;
         }
-        db->saveMessages(page);
+        try {
+            db->saveMessages(page);
+        } catch (const LocalDbError &) {
+            co_return false;
+        }
         _mergeIntoMemory(chatId, page);
         notifyListeners();
         co_return true;
