@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 
 namespace quillmar::test {
@@ -155,6 +156,36 @@ protected:
     static void settle(std::chrono::milliseconds span = 150ms)
     {
         waitUntil([] { return false; }, span);
+    }
+
+    // The service holds these seqs of the chat (ascending) and answers history pages from them
+    // the way the service does: the newest, the `limit` right below "before_seq", or the `limit`
+    // right above "after_seq", always ascending.
+    void serveHistory(qint64 chatId, const QList<qint64> &seqs, qint64 sender = 9)
+    {
+        service.on("GET", QStringLiteral("/v1/chats/%1/messages").arg(chatId), [=](const FakeRequest &request) {
+            const QUrlQuery query(QUrl(request.path).query());
+            const qsizetype limit = query.queryItemValue("limit").toLongLong();
+            QList<qint64> picked;
+            if (query.hasQueryItem("after_seq")) {
+                const qint64 after = query.queryItemValue("after_seq").toLongLong();
+                for (qint64 seq : seqs) {
+                    if (seq > after && picked.size() < limit)
+                        picked.append(seq);
+                }
+            } else {
+                const qint64 before = query.hasQueryItem("before_seq") ? query.queryItemValue("before_seq").toLongLong()
+                                                                       : std::numeric_limits<qint64>::max();
+                for (auto it = seqs.rbegin(); it != seqs.rend() && picked.size() < limit; ++it) {
+                    if (*it < before)
+                        picked.prepend(*it);
+                }
+            }
+            QJsonArray page;
+            for (qint64 seq : picked)
+                page.append(messageJson(chatId, seq, sender, QStringLiteral("m%1").arg(seq)));
+            return FakeReply::json(page);
+        });
     }
 
     QWebSocket *socket() const { return service.webSockets().isEmpty() ? nullptr : service.webSockets().last(); }

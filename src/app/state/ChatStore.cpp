@@ -70,6 +70,8 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
             startDetached(_sync(), QStringLiteral("ChatStore._sync"));
     });
     _viewsTimer.setSingleShot(true);
+    QObject::connect(&_viewsTimer, &QTimer::timeout, this,
+                     [this] { startDetached(_flushViews(), QStringLiteral("ChatStore._flushViews")); });
 }
 
 ChatStore::~ChatStore()
@@ -192,10 +194,19 @@ void ChatStore::_setup(qint64 userId)
     _drafts.clear();
     load("drafts", [&] { _drafts = _db->loadDrafts(); });
     load("recent search entries", [&] {
-        QList<QJsonObject> entries;
-        for (const QJsonObject &entry : _db->loadFound()) {
-            if (entry.value(QLatin1String("kind")).isString() && json::isInteger(entry.value(QLatin1String("id"))))
-                entries.append(entry);
+        // A row this version cannot read is left out; the others still show.
+        QList<FoundEntry> entries;
+        QSet<QString> keys;
+        for (const QJsonObject &stored : _db->loadFound()) {
+            try {
+                FoundEntry entry = FoundEntry::fromJson(stored);
+                if (keys.contains(entry.key()))
+                    continue;
+                keys.insert(entry.key());
+                entries.append(std::move(entry));
+            } catch (const json::TypeError &error) {
+                logNote(QStringLiteral("ChatStore skipped a recent search entry: ") + QString::fromUtf8(error.what()));
+            }
         }
         found = std::move(entries);
     });
@@ -259,6 +270,7 @@ void ChatStore::_teardown()
     _usersTimer.stop();
     _viewsTimer.stop();
     _viewsPending.clear();
+    _viewsChats.clear();
     _viewed.clear();
     folders.clear();
     unavailable.clear();

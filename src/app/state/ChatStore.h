@@ -23,6 +23,7 @@
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
 #include "models/ChatMessage.h"
+#include "models/FoundEntry.h"
 #include "models/Member.h"
 #include "models/PublicUser.h"
 #include "models/StickerSetInfo.h"
@@ -209,6 +210,37 @@ public:
     QCoro::Task<> setMarkedUnread(qint64 chatId, bool value);
     bool isTyping(qint64 chatId) const;
 
+    // ---- history paging (ChatStorePaging.cpp) -------------------------------------------------
+    // Adds the page below the oldest loaded message; true when older messages were added. A page
+    // from the database that does not reach the oldest loaded message is first filled from the
+    // service, so the loaded list never runs across a hole.
+    QCoro::Task<bool> loadOlder(qint64 chatId);
+    // The chat's history is loaded down to the first message this user may see.
+    bool historyComplete(qint64 chatId) const;
+
+    // ---- members, bots, typing and views (ChatStoreMembers.cpp) ------------------------------
+    // The chat's members, from the cache unless `refresh`; fails when the request fails.
+    QCoro::Task<QList<Member>> members(qint64 chatId, bool refresh = false);
+    std::optional<QList<Member>> cachedMembers(qint64 chatId) const;
+    // A bot's description, fetched once per run of the store; fails when the request fails.
+    QCoro::Task<BotInfo> botInfo(qint64 botId);
+    std::optional<BotInfo> cachedBotInfo(qint64 botId) const;
+    // The user types in the chat: at most one frame per chat every 3 seconds.
+    void typing(qint64 chatId);
+    // "typing…", or in a group "<first name> is typing…"; none while nobody types.
+    std::optional<QString> typingText(qint64 chatId) const;
+    // The channel post was seen; reported in batches.
+    void reportView(qint64 chatId, std::optional<qint64> seq);
+
+    // ---- drafts and recent search entries (ChatStoreDrafts.cpp) -------------------------------
+    QString draftOf(qint64 chatId) const;
+    // A text of blanks only removes the draft; any other text is kept as it is.
+    void setDraft(qint64 chatId, const QString &text);
+    // The database's failures reach the caller; memory keeps the change.
+    QCoro::Task<> rememberFound(FoundEntry entry);
+    QCoro::Task<> forgetFound(QString key);
+    QCoro::Task<> clearFound();
+
     // ---- labels (what the labels read comes from this store) --------------------------------
     LabelReads labelReads() const;
     QString nameOf(qint64 userId, bool you = true) const { return labels::nameOf(labelReads(), userId, you); }
@@ -232,7 +264,7 @@ public:
     void setPendingRequests(qint64 chatId, qint64 count);
 
     // ---- public state -----------------------------------------------------------------------
-    QList<QJsonObject> found;         // recent search entries, newest first
+    QList<FoundEntry> found;          // recent search entries, newest first, at most 50
     QList<ChatFolder> folders;
     QList<UnavailableChat> unavailable;
     QList<StoryGroup> stories;
@@ -333,6 +365,13 @@ private:
     // The story of the list with this id, or null.
     Story *_storedStory(qint64 storyId);
 
+    // ChatStorePaging.cpp
+    void _historyIsComplete(qint64 chatId);
+
+    // ChatStoreMembers.cpp
+    void _rememberUsers(const QList<PublicUser> &users);
+    QCoro::Task<> _flushViews();
+
     // ---- services and links -----------------------------------------------------------------
     ApiClient &_api;
     MediaCache &_media;
@@ -394,6 +433,9 @@ private:
     QHash<qint64, ChatPtr> _previews;
     bool _suggestedHidden = false;
     std::optional<qint64> _lastUser; // the user of the last set-up: a change of user clears more
+
+    // ---- views of channel posts (ChatStoreMembers.cpp) ----------------------------------------
+    QList<qint64> _viewsChats; // the chats of _viewsPending in the order their first view came
 };
 
 } // namespace quillmar

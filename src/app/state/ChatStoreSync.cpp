@@ -393,8 +393,14 @@ QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
     if (local >= chat->lastSeq)
         co_return;
     qint64 after = local;
-    if (chat->lastSeq - local > kCatchUpGap)
+    if (chat->lastSeq - local > kCatchUpGap) {
         after = chat->lastSeq - kCatchUpTail;
+        // Only the newest part comes now: the loaded messages below the skipped range leave
+        // memory (they stay stored), so the loaded list never runs across the hole. Paging
+        // back fills it from the service.
+        if (const auto loaded = _messages.find(chat->id); loaded != _messages.end())
+            loaded->removeIf([after](const MessagePtr &m) { return m->seq && *m->seq <= after; });
+    }
     std::optional<qint64> highestForeign;
     for (int page = 0; page < kCatchUpPages && after < chat->lastSeq; ++page) {
         const QList<ChatMessage> got = co_await _api.getMessages(chat->id, kCatchUpPage, after);
