@@ -62,12 +62,12 @@ void DialogCard::paintEvent(QPaintEvent *)
     painter.fillPath(roundedRect(QRectF(rect()), kCardRadius), schemeOf(this).surfaceContainerHigh);
 }
 
-AlertContent::AlertContent(AlertSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AlertContent::AlertContent(AlertSpec alert, QWidget *parent) : QWidget(parent), m_alert(std::move(alert))
 {
     followTheme(this);
-    setAccessibleName(m_spec.title);
-    setAccessibleDescription(m_spec.message);
-    for (const DialogAction &action : m_spec.actions) {
+    setAccessibleName(m_alert.title);
+    setAccessibleDescription(m_alert.message);
+    for (const DialogAction &action : m_alert.actions) {
         auto *button = new Button(action.primary ? Button::Kind::Filled : Button::Kind::Text, action.label, this);
         if (action.destructive) {
             auto style = button->style();
@@ -91,10 +91,10 @@ int AlertContent::textHeight(int width) const
 {
     const auto &look = lookOf(this);
     int height = 0;
-    if (!m_spec.title.isEmpty())
-        height += int(std::ceil(textSize(look.dialog.title, m_spec.title, width, 0).height())) + 16;
-    if (!m_spec.message.isEmpty())
-        height += int(std::ceil(textSize(look.dialog.content, m_spec.message, width, 0).height()));
+    if (!m_alert.title.isEmpty())
+        height += int(std::ceil(textSize(look.dialog.title, m_alert.title, width, 0).height())) + 16;
+    if (!m_alert.message.isEmpty())
+        height += int(std::ceil(textSize(look.dialog.content, m_alert.message, width, 0).height()));
     return height;
 }
 
@@ -139,15 +139,15 @@ void AlertContent::paintEvent(QPaintEvent *)
     const auto scheme = schemeOf(this);
     QPainter painter(this);
     double y = 0;
-    if (!m_spec.title.isEmpty()) {
-        const QSizeF size = textSize(look.dialog.title, m_spec.title, width(), 0);
-        drawText(painter, QRectF(0, y, width(), size.height()), look.dialog.title, m_spec.title,
+    if (!m_alert.title.isEmpty()) {
+        const QSizeF size = textSize(look.dialog.title, m_alert.title, width(), 0);
+        drawText(painter, QRectF(0, y, width(), size.height()), look.dialog.title, m_alert.title,
                  Qt::AlignLeft | Qt::AlignTop, 0, scheme.onSurface);
         y += size.height() + 16;
     }
-    if (!m_spec.message.isEmpty()) {
-        const QSizeF size = textSize(look.dialog.content, m_spec.message, width(), 0);
-        drawText(painter, QRectF(0, y, width(), size.height()), look.dialog.content, m_spec.message,
+    if (!m_alert.message.isEmpty()) {
+        const QSizeF size = textSize(look.dialog.content, m_alert.message, width(), 0);
+        drawText(painter, QRectF(0, y, width(), size.height()), look.dialog.content, m_alert.message,
                  Qt::AlignLeft | Qt::AlignTop, 0, scheme.onSurfaceVariant);
     }
 }
@@ -166,11 +166,11 @@ RouteResult showDialog(Navigator &navigator, QWidget *content, bool dismissible,
     return navigator.pushPopup(card, std::move(options));
 }
 
-RouteResult showAlert(Navigator &navigator, AlertSpec spec)
+RouteResult showAlert(Navigator &navigator, AlertSpec alert)
 {
-    const bool dismissible = spec.dismissible;
-    QString label = spec.barrierLabel;
-    return showDialog(navigator, new AlertContent(std::move(spec)), dismissible, std::move(label));
+    const bool dismissible = alert.dismissible;
+    QString label = alert.barrierLabel;
+    return showDialog(navigator, new AlertContent(std::move(alert)), dismissible, std::move(label));
 }
 
 } // namespace quillmar::ui

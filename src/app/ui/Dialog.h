@@ -52,8 +52,8 @@ private:
 class AlertContent : public QWidget {
     Q_OBJECT
 public:
-    explicit AlertContent(AlertSpec spec, QWidget *parent = nullptr);
-    const AlertSpec &spec() const { return m_spec; }
+    explicit AlertContent(AlertSpec alert, QWidget *parent = nullptr);
+    const AlertSpec &alert() const { return m_alert; }
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
@@ -66,11 +66,11 @@ private:
     void layOutButtons();
     int textHeight(int width) const;
 
-    AlertSpec m_spec;
+    AlertSpec m_alert;
     std::vector<QWidget *> m_buttons;
 };
 
-RouteResult showAlert(Navigator &navigator, AlertSpec spec);
+RouteResult showAlert(Navigator &navigator, AlertSpec alert);
 // `content` goes on a dialog card; it pops its route (Route::pop via Navigator::routeOf) to close.
 RouteResult showDialog(Navigator &navigator, QWidget *content, bool dismissible = true,
                        QString barrierLabel = QStringLiteral("Dismiss"));
