@@ -291,6 +291,11 @@ void ChatStore::_teardown()
     _members.clear();
     _uploading.clear();
     uploadProgress.clear();
+    // Uploads of this run end unheard; they stop instead of sending on.
+    for (const std::shared_ptr<UploadCancel> &cancel : std::as_const(_uploadCancels))
+        cancel->cancel();
+    _uploadCancels.clear();
+    _reactionChains.clear();
     _syncing = false;
 }
 

@@ -30,6 +30,7 @@
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
 #include "state/MessageLabels.h"
+#include "state/OutboxRecords.h"
 #include "util/Gate.h"
 #include "util/Time.h"
 
@@ -162,6 +163,64 @@ public:
     static QString sendErrorText(const QString &code);
     void setPendingRequests(qint64 chatId, qint64 count);
 
+    // ---- outbox and sending (ChatStoreSend.cpp) ---------------------------------------------
+    // A pending message goes into memory and the database at once, then out as a "send" frame.
+    // False when the message could not be made (no store open, no user, an unknown chat or an
+    // open channel preview); true otherwise, also for a text of blanks (nothing is sent).
+    QCoro::Task<bool> send(qint64 chatId, QString text, SendOptions options = SendOptions());
+    // A pending file message: shown and stored at once, uploaded with progress, then framed.
+    // Completes when the upload and the frame attempt are over.
+    QCoro::Task<> sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption = QString(),
+                                 std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> retry(MessagePtr message);
+    // Removes an unsent message (one without seq) with its outbox files; a running upload of it
+    // is cancelled.
+    QCoro::Task<> discard(MessagePtr message);
+    // One request each; the message shows when the service's answer is merged.
+    QCoro::Task<> sendGif(qint64 chatId, MediaInfo gif, std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendSticker(qint64 chatId, StickerInfo sticker, std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendInline(qint64 chatId, QString queryId, QString resultId,
+                             std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendPoll(qint64 chatId, QString question, QList<QString> options, bool anonymous, bool multiple,
+                           bool quiz, std::optional<qint64> correctOption, std::optional<QString> explanation);
+    // The message the service made (live-location sharing starts from it).
+    QCoro::Task<MessagePtr> sendLocation(qint64 chatId, std::optional<double> accuracy,
+                                         std::optional<qint64> livePeriod, double latitude, double longitude);
+    QCoro::Task<> shareContact(qint64 chatId);
+    // A fresh client message id: a random version-4 UUID in its 36-character form.
+    static QString newClientMsgId();
+
+    // ---- message actions (ChatStoreActions.cpp) ---------------------------------------------
+    // Between tries of a forward refused with status 429: the short pause for the first three,
+    // the long one after; after forwardTriesLimit pauses the refusal passes on.
+    static std::chrono::milliseconds forwardPauseShort;
+    static std::chrono::milliseconds forwardPauseLong;
+    static constexpr int kForwardPauses = 40;
+    // How long a pressed inline button waits for the bot's answer event.
+    static std::chrono::milliseconds buttonAnswerWait;
+
+    QCoro::Task<> edit(MessagePtr message, QString text, QJsonArray entities);
+    QCoro::Task<> replaceMedia(MessagePtr message, LocalAttachment attachment, QString text,
+                               std::optional<QJsonArray> entities = std::nullopt);
+    // For everyone; an unsent message is discarded.
+    QCoro::Task<> deleteForEveryone(MessagePtr message);
+    QCoro::Task<> deleteForMe(qint64 chatId, QList<MessagePtr> messages);
+    QCoro::Task<> forward(MessagePtr message, qint64 targetChatId, bool plain = false);
+    QCoro::Task<> _sendOwnCopy(MessagePtr message, MediaInfo media, qint64 targetChatId);
+    // Never fails: the outcome tells what happened.
+    QCoro::Task<ForwardOutcome> forwardMany(QList<MessagePtr> messages, QList<qint64> targetChatIds, bool plain,
+                                            std::function<void(int done)> progress = nullptr);
+    // Shown at once; the service settles it; a failure of the newest request rolls it back.
+    QCoro::Task<> react(MessagePtr message, QString emoji);
+    QCoro::Task<> pin(qint64 chatId, qint64 seq, bool unpin);
+    QCoro::Task<> vote(MessagePtr message, QList<qint64> options);
+    QCoro::Task<> closePoll(MessagePtr message);
+    // The bot's answer ("text", "show_alert", "url"); empty when there is nothing to wait for or
+    // no answer came in time.
+    QCoro::Task<QJsonObject> pressButton(MessagePtr message, InlineButton button);
+    QCoro::Task<> chooseForBot(qint64 chatId, qint64 chooseRequestId, qint64 chosenChatId);
+    QCoro::Task<ChatPtr> openMyNotes();
+
     // ---- public state -----------------------------------------------------------------------
     QList<QJsonObject> found;         // recent search entries, newest first
     QList<ChatFolder> folders;
@@ -254,7 +313,18 @@ private:
     // ChatStoreOutbox.cpp
     bool _sendFrame(const ChatMessage &message);
     QCoro::Task<> _upload(MessagePtr message);
-    QCoro::Task<std::optional<QString>> _uploadOverlay(LocalAttachment attachment);
+    QCoro::Task<std::optional<QString>> _uploadOverlay(LocalAttachment attachment,
+                                                       std::shared_ptr<UploadCancel> cancel = nullptr);
+
+    // ChatStoreSend.cpp
+    QCoro::Task<> _awaitStart();
+    // Whether an unsent message is still in the outbox: not discarded, its chat known, and in
+    // the chat's loaded list when one is loaded.
+    bool _stillInOutbox(const ChatMessage &message, const UploadCancel &cancel) const;
+    QCoro::Task<MessagePtr> _takeSent(ChatMessage answer, int generation);
+
+    // ChatStoreActions.cpp
+    QCoro::Task<> _paced(MessagePtr message, qint64 targetChatId, bool plain);
 
     // ChatStoreStories.cpp
     QCoro::Task<> _haveNotes();
@@ -320,6 +390,12 @@ private:
     QHash<qint64, ChatPtr> _previews;
     bool _suggestedHidden = false;
     std::optional<qint64> _lastUser; // the user of the last set-up: a change of user clears more
+
+    // ---- outbox and message actions (ChatStoreSend.cpp, ChatStoreActions.cpp) ---------------
+    QHash<QString, std::shared_ptr<UploadCancel>> _uploadCancels; // by client message id, while uploading
+    // By seqKey: the generation of the newest reaction request and the gate its call opens
+    // when it ends.
+    QHash<QString, std::pair<int, std::shared_ptr<Gate>>> _reactionChains;
 };
 
 } // namespace quillmar
