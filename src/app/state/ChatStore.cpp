@@ -296,6 +296,8 @@ void ChatStore::_teardown()
         cancel->cancel();
     _uploadCancels.clear();
     _reactionChains.clear();
+    _catchUpFloor.clear();
+    _syncAgain = false;
     _syncing = false;
 }
 

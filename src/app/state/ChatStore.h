@@ -296,6 +296,7 @@ private:
     void _scheduleSyncRetry();
     QCoro::Task<> _catchUp(ChatPtr chat);
     void _resendPending();
+    void _noteLinkReady();
     void _sendReceived(qint64 chatId, qint64 seq);
     void _showNotice(const ChatPtr &chat, const MessagePtr &message);
 
@@ -396,6 +397,11 @@ private:
     // By seqKey: the generation of the newest reaction request and the gate its call opens
     // when it ends.
     QHash<QString, std::pair<int, std::shared_ptr<Gate>>> _reactionChains;
+    // By chat: the highest stored seq when a link became ready and its catch-up had not run yet.
+    // Live messages of the new link raise the stored maximum before the catch-up reads it; the
+    // catch-up starts from here instead, so the gap of the break is fetched.
+    QHash<qint64, qint64> _catchUpFloor;
+    bool _syncAgain = false; // a link became ready while a catch-up ran
 };
 
 } // namespace quillmar
