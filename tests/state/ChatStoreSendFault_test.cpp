@@ -192,3 +192,60 @@ TEST_F(ChatStoreTest, ALinkThatKeepsBreakingLosesNoMessageAndDoublesNone)
     for (auto it = flaky.ownSeq.cbegin(); it != flaky.ownSeq.cend(); ++it)
         ASSERT_EQ(rows[it.value() - 1].clientMsgId, it.key());
 }
+
+TEST_F(ChatStoreTest, ALinkReadyAgainDuringACatchUpGetsACatchUpOfItsOwn)
+{
+    // Two groups: 5 is caught up quickly, 6 slowly; the link breaks again while 6 waits.
+    QHash<qint64, QList<QJsonObject>> history;
+    const auto add = [&](qint64 chat, int upTo) {
+        for (int seq = history[chat].size() + 1; seq <= upTo; ++seq)
+            history[chat].append(messageJson(chat, seq, 9, QStringLiteral("m%1").arg(seq), seq));
+        if (history[5].isEmpty() || history[6].isEmpty())
+            return;
+        serviceChats = QJsonArray{chatJson(5, "group", history[5].size(), history[5].last()),
+                                  chatJson(6, "group", history[6].size(), history[6].last())};
+    };
+    add(5, 10);
+    add(6, 10);
+    seed(kMe, serviceChats, history[5] + history[6]);
+    bool slow = false;
+    for (qint64 chat : {5, 6}) {
+        service.on("GET", QStringLiteral("/v1/chats/%1/messages").arg(chat), [&, chat](const FakeRequest &request) {
+            const qint64 after = QUrlQuery(QUrl(request.path).query()).queryItemValue("after_seq").toLongLong();
+            QJsonArray page;
+            for (qint64 seq = after + 1; seq <= history[chat].size(); ++seq)
+                page.append(history[chat][seq - 1]);
+            FakeReply reply = FakeReply::json(page);
+            if (chat == 6 && std::exchange(slow, false))
+                reply.headDelay = 600ms;
+            return reply;
+        });
+    }
+    startOnline(kMe);
+    run(store->prime(5));
+    service.clearRequests();
+
+    add(5, 15);
+    add(6, 12);
+    slow = true;
+    socket()->abort();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/6/messages").size() == 1; }, 5s));
+    ASSERT_EQ(store->messages(5).size(), 15) << "5 was caught up first";
+    add(5, 20);
+    socket()->abort();
+    ASSERT_TRUE(waitUntil([&] { return service.webSockets().size() == 3; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() == ConnectionStatus::online; }, 5s));
+    // The new link brings a live message at once, before any catch-up of its gap.
+    add(5, 21);
+    QJsonObject live;
+    live.insert("type", "message");
+    live.insert("message", history[5].last());
+    push(live);
+
+    ASSERT_TRUE(waitUntil([&] { return store->messages(5).size() == 21 && !store->syncing(); }, 5s))
+        << store->messages(5).size() << " messages";
+    store.reset();
+    auto db = LocalDb::open(kMe);
+    EXPECT_EQ(db->seqsBetween(5, 1, 100).size(), 21);
+    EXPECT_EQ(db->seqsBetween(6, 1, 100).size(), 12);
+}

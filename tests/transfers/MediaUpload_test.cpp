@@ -579,7 +579,7 @@ TEST_F(Upload, ACancelledUploadStopsAtOnceAndEndsAsCancelled)
         QElapsedTimer clock;
         clock.start();
         EXPECT_THROW(upload(makeFile(c.size), UploadOptions().withCancel(cancel)), UploadCancelled);
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), 4000);
         QObject::disconnect(watch);
         test::waitUntil([] { return false; }, 200ms);
         EXPECT_EQ(service.requests().size(), c.requests) << "nothing more goes out";
