@@ -54,8 +54,9 @@ class ChatStoreSendTest : public ChatStoreTest {
 protected:
     void startWithChat(qint64 user = 42)
     {
-        const QJsonArray chats{chatJson(1, "private", 2, messageJson(1, 2, 7, "two", 2), 7)};
-        seed(user, chats, {messageJson(1, 1, 7, "one", 1), messageJson(1, 2, 7, "two", 2)});
+        const QJsonArray chats{chatJson(1, "private", 2, messageJson(1, 2, 7, "two", 2), 7),
+                               chatJson(2, "group", 1, messageJson(2, 1, 8, "old", 1))};
+        seed(user, chats, {messageJson(1, 1, 7, "one", 1), messageJson(1, 2, 7, "two", 2), messageJson(2, 1, 8, "old", 1)});
         serviceChats = chats;
         startOnline(user);
         run(store->prime(1));
@@ -147,20 +148,26 @@ TEST_F(ChatStoreSendTest, ATextGoesOutAsExactlyTheSendFrameAndTheAckMakesItSent)
     EXPECT_TRUE(run(store->send(1, " \n\t ")));
     EXPECT_TRUE(run(store->send(3, "to a new chat")));
     EXPECT_FALSE(run(store->send(4, "to nowhere")));
-    ASSERT_TRUE(waitUntil([&] { return framesOfType("send").size() == framesBefore + 1; }));
-    EXPECT_EQ(framesOfType("send").last().value("chat_id"), 3);
+    // A chat whose messages were not loaded yet shows its stored ones with the new one.
+    EXPECT_TRUE(run(store->send(2, "to a closed chat")));
+    ASSERT_EQ(store->messages(2).size(), 2);
+    EXPECT_EQ(store->messages(2)[0]->text, "old");
+    ASSERT_TRUE(waitUntil([&] { return framesOfType("send").size() == framesBefore + 2; }));
+    EXPECT_EQ(framesOfType("send")[framesBefore].value("chat_id"), 3);
     ASSERT_FALSE(media.notes.isEmpty());
     EXPECT_EQ(media.notes.last().value("ev"), "send_skipped");
     EXPECT_EQ(media.notes.last().value("why"), "no_chat");
     ASSERT_TRUE(waitUntil([&] { return store->chat(3)->lastMessage->status == SendStatus::sent; }));
+    ASSERT_TRUE(waitUntil([&] { return store->chat(2)->lastMessage->status == SendStatus::sent; }));
     settle();
-    EXPECT_EQ(framesOfType("send").size(), framesBefore + 1);
+    EXPECT_EQ(framesOfType("send").size(), framesBefore + 2);
 
     store.reset();
     auto db = LocalDb::open(42);
     EXPECT_TRUE(db->pendingMessages().isEmpty());
     EXPECT_EQ(db->maxSeq(1), 4);
     EXPECT_EQ(db->maxSeq(3), 5);
+    EXPECT_EQ(db->maxSeq(2), 6);
 }
 
 TEST_F(ChatStoreSendTest, AFileIsUploadedFirstThenFramedThenAcknowledged)

@@ -83,6 +83,9 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
         co_return false;
     }
 
+    // The chat's stored newest messages come first, so its list never holds the new one alone.
+    if (!_messages.contains(chatId))
+        _prime(chatId);
     const MessagePtr message = pendingMessage(chatId, *_myId, QStringLiteral("text"), trimmed, options.replyToSeq);
     if (!options.entities.isEmpty() || options.story || options.noPreview) {
         QJsonObject extra;
@@ -118,6 +121,8 @@ QCoro::Task<> ChatStore::sendAttachment(qint64 chatId, LocalAttachment attachmen
         co_return;
     // A round video note is a video to every reader; only its upload says "note".
     const QString kind = attachment.kind == QLatin1String("note") ? QStringLiteral("video") : attachment.kind;
+    if (!_messages.contains(chatId))
+        _prime(chatId);
     const MessagePtr message = pendingMessage(chatId, *_myId, kind, caption.trimmed(), replyToSeq);
     message->local = attachment;
     _messages[chatId].append(message);
