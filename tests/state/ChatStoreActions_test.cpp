@@ -295,3 +295,57 @@ TEST_F(ChatStoreActionsTest, AForwardIsSentByTheServiceAndMergedIntoTheTarget)
     store.reset();
     EXPECT_EQ(LocalDb::open(42)->maxSeq(3), 4);
 }
+
+TEST_F(ChatStoreActionsTest, ForwardingToManyChatsGoesOnPastARefusalAndWaitsOutTheRateLimit)
+{
+    struct Restore {
+        std::chrono::milliseconds shortPause = ChatStore::forwardPauseShort;
+        std::chrono::milliseconds longPause = ChatStore::forwardPauseLong;
+        ~Restore()
+        {
+            ChatStore::forwardPauseShort = shortPause;
+            ChatStore::forwardPauseLong = longPause;
+        }
+    } restore;
+    ChatStore::forwardPauseShort = 1ms;
+    ChatStore::forwardPauseLong = 2ms;
+    startWithChats();
+    // Chat 3 is limited twice before it takes each message; chat 2 refuses; chat 1 takes all.
+    int limited = 0;
+    for (qint64 target : {1, 2, 3}) {
+        service.on("POST", QStringLiteral("/v1/chats/%1/messages").arg(target), [&, target](const FakeRequest &request) {
+            if (target == 2)
+                return FakeReply::error(403, "not_allowed", QStringLiteral("You can't post here."));
+            if (target == 3 && limited++ % 3 != 2)
+                return FakeReply::error(429, "rate_limited");
+            QJsonObject answer = messageJson(target, 100 + service.requestsTo(request.route()).size(), 42, "", 30,
+                                             request.json().toObject().value("client_msg_id").toString());
+            return FakeReply::json(answer);
+        });
+    }
+    QList<int> progress;
+    const QList<MessagePtr> messages{store->findBySeq(1, 1), store->findBySeq(1, 2), store->findBySeq(1, 3)};
+    const ForwardOutcome outcome =
+        run(store->forwardMany(messages, {3, 2, 1}, false, [&](int done) { progress.append(done); }));
+    ForwardOutcome expected;
+    expected.done = 2;
+    expected.total = 3;
+    expected.failedChatId = 2;
+    expected.error = "You can't post here.";
+    EXPECT_EQ(outcome, expected);
+    EXPECT_EQ(progress, (QList<int>{1, 2}));
+    EXPECT_EQ(service.requestsTo("/v1/chats/3/messages").size(), 9) << "each message after two waits";
+    EXPECT_EQ(service.requestsTo("/v1/chats/2/messages").size(), 1) << "the first refusal ends that chat";
+    EXPECT_EQ(store->messages(1).size(), 6);
+
+    // A refusal without detail names its code; a limit that never lifts fails after 40 waits.
+    service.on("POST", "/v1/chats/2/messages", FakeReply::error(403, "not_allowed"));
+    service.on("POST", "/v1/chats/3/messages", FakeReply::error(429, "rate_limited"));
+    service.clearRequests();
+    const ForwardOutcome refused = run(store->forwardMany({messages[0]}, {2, 3}, false));
+    EXPECT_EQ(refused.done, 0);
+    EXPECT_EQ(refused.failedChatId, 2);
+    EXPECT_EQ(refused.error, "Couldn't forward (not_allowed)");
+    EXPECT_FALSE(refused.aborted);
+    EXPECT_EQ(service.requestsTo("/v1/chats/3/messages").size(), 41);
+}
