@@ -349,3 +349,56 @@ TEST_F(ChatStoreActionsTest, ForwardingToManyChatsGoesOnPastARefusalAndWaitsOutT
     EXPECT_FALSE(refused.aborted);
     EXPECT_EQ(service.requestsTo("/v1/chats/3/messages").size(), 41);
 }
+
+TEST_F(ChatStoreActionsTest, APressedButtonYieldsTheBotsAnswerWhicheverComesFirst)
+{
+    struct Restore {
+        std::chrono::milliseconds wait = ChatStore::buttonAnswerWait;
+        ~Restore() { ChatStore::buttonAnswerWait = wait; }
+    } restore;
+    ChatStore::buttonAnswerWait = 300ms;
+    startWithChats();
+    const auto answerEvent = [](const QString &id, const QString &text) {
+        QJsonObject e;
+        e.insert("type", "callback_answer");
+        e.insert("id", id);
+        e.insert("text", text);
+        return e;
+    };
+    InlineButton button;
+    button.text = "Go";
+    button.callbackData = "go";
+    const struct {
+        const char *name;
+        bool early;             // the answer event comes before the press returns
+        std::optional<QString> late; // the answer event comes while the press waits
+        QString text;           // "" for an empty answer
+    } cases[] = {
+        {"the answer came before the press returned", true, std::nullopt, "early"},
+        {"the answer comes while it waits", false, QString("late"), "late"},
+        {"no answer in time", false, std::nullopt, ""},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("cb-%1").arg(++n);
+        QJsonObject pressed;
+        pressed.insert("id", id);
+        FakeReply reply = FakeReply::json(pressed);
+        if (c.early) {
+            reply.headDelay = 200ms;
+            push(answerEvent(id, "early"));
+        }
+        service.once("POST", "/v1/chats/1/messages/1/callback", reply);
+        if (c.late) {
+            QTimer::singleShot(100ms, &service, [&, id] { push(answerEvent(id, *c.late)); });
+        }
+        const QJsonObject answer = run(store->pressButton(store->findBySeq(1, 1), button));
+        EXPECT_EQ(answer.value("text").toString(), c.text);
+        EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/callback").last().json().toObject().value("data"), "go");
+    }
+    // Without callback data nothing is asked.
+    const qsizetype asked = service.requestsTo("/v1/chats/1/messages/1/callback").size();
+    EXPECT_TRUE(run(store->pressButton(store->findBySeq(1, 1), InlineButton())).isEmpty());
+    EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/callback").size(), asked);
+}
