@@ -319,8 +319,7 @@ private:
 
     // ChatStoreSend.cpp
     QCoro::Task<> _awaitStart();
-    // Whether an unsent message is still in the outbox: not discarded, its chat known, and in
-    // the chat's loaded list when one is loaded.
+    // Whether an unsent message is still in the outbox: not discarded, and its chat still known.
     bool _stillInOutbox(const ChatMessage &message, const UploadCancel &cancel) const;
     QCoro::Task<MessagePtr> _takeSent(ChatMessage answer, int generation);
 

@@ -8,7 +8,6 @@
 
 #include <QUuid>
 
-#include <algorithm>
 
 namespace quillmar {
 
@@ -45,14 +44,8 @@ QCoro::Task<> ChatStore::_awaitStart()
 
 bool ChatStore::_stillInOutbox(const ChatMessage &message, const UploadCancel &cancel) const
 {
-    if (cancel.cancelled() || !_chats.contains(message.chatId))
-        return false;
-    const auto it = _messages.constFind(message.chatId);
-    if (it == _messages.constEnd())
-        return true; // not loaded: the database row stands for it
-    return std::any_of(it->begin(), it->end(), [&](const MessagePtr &loaded) {
-        return loaded->clientMsgId == message.clientMsgId && loaded->senderId == message.senderId;
-    });
+    // Discarding cancels; a chat that went took its messages with it.
+    return !cancel.cancelled() && _chats.contains(message.chatId);
 }
 
 QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions options)
