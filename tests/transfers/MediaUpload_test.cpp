@@ -539,3 +539,49 @@ TEST_F(Upload, ATokenRefusedToACallWithoutBodyIsRepeatedAtOnce)
     EXPECT_EQ(e.status, 401);
     EXPECT_EQ(e.code, "invalid_token");
 }
+
+TEST_F(Upload, ACancelledUploadStopsAtOnceAndEndsAsCancelled)
+{
+    // The single request waits for an answer the service holds back; the upload in pieces
+    // waits between tries; a token raised before the start sends nothing.
+    enum class When { beforeStart, duringRequest, duringPause };
+    const struct {
+        const char *name;
+        qint64 size;
+        When when;
+        qsizetype requests; // what the service got in all
+    } cases[] = {
+        {"before the start", 1000, When::beforeStart, 0},
+        {"while the single request waits", 1000, When::duringRequest, 1},
+        {"while the pieces pause between tries", kThreshold + 1000, When::duringPause, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearRequests();
+        UploadResume::reset();
+        QFile::remove(resumeFile());
+        const auto cancel = std::make_shared<UploadCancel>();
+        const auto cancelSoon = [cancel] { QTimer::singleShot(50ms, [cancel] { cancel->cancel(); }); };
+        service.on("POST", "/v1/media", FakeReply{.status = 200, .body = "{}", .headDelay = 5s});
+        PiecesService pieces(service);
+        pieces.failures[0] = {FakeReply::error(503, "down")};
+        QMetaObject::Connection watch;
+        if (c.when == When::beforeStart)
+            cancel->cancel();
+        if (c.when == When::duringRequest)
+            watch = QObject::connect(&service, &FakeService::requestReceived, &service, [&] { cancelSoon(); });
+        if (c.when == When::duringPause) {
+            ApiClient::retryWait = [cancelSoon](int) {
+                cancelSoon();
+                return std::chrono::seconds(30);
+            };
+        }
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(upload(makeFile(c.size), UploadOptions().withCancel(cancel)), UploadCancelled);
+        EXPECT_LT(clock.elapsed(), 4000);
+        QObject::disconnect(watch);
+        test::waitUntil([] { return false; }, 200ms);
+        EXPECT_EQ(service.requests().size(), c.requests) << "nothing more goes out";
+    }
+}

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrl>
@@ -39,12 +40,21 @@ const QString kInterrupted = QStringLiteral("The upload was interrupted. It will
 // A read-only window [from, to) of a file, handed to the HTTP client as a request body. It is
 // random-access with a fixed size, so the client can send it with an exact content length and
 // rewind it should it have to send again. `onSent` hears the number of bytes handed out so far
-// (the furthest point read, relative to `from`).
+// (the furthest point read, relative to `from`). With a cancel token, raising it aborts the
+// request that sends this range (the reply the exchange made this device's owner).
 class FileRange : public QIODevice {
 public:
-    FileRange(const QString &path, qint64 from, qint64 to, std::function<void(qint64)> onSent)
-        : m_file(path), m_from(from), m_to(to), m_onSent(std::move(onSent))
+    FileRange(const QString &path, qint64 from, qint64 to, std::function<void(qint64)> onSent,
+              std::shared_ptr<UploadCancel> cancel = nullptr)
+        : m_file(path), m_from(from), m_to(to), m_onSent(std::move(onSent)), m_cancel(std::move(cancel))
     {
+        if (m_cancel)
+            m_cancelHook = m_cancel->onCancel([this] { abortRequest(); });
+    }
+    ~FileRange() override
+    {
+        if (m_cancel)
+            m_cancel->drop(m_cancelHook);
     }
 
     bool openRange()
@@ -89,12 +99,46 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    // The abort runs from the event loop, never inside the caller of cancel.
+    void abortRequest()
+    {
+        for (QObject *owner = parent(); owner; owner = owner->parent()) {
+            if (auto *reply = qobject_cast<QNetworkReply *>(owner)) {
+                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+                return;
+            }
+        }
+    }
+
     QFile m_file;
     const qint64 m_from;
     const qint64 m_to;
     const std::function<void(qint64)> m_onSent;
+    const std::shared_ptr<UploadCancel> m_cancel;
+    int m_cancelHook = 0;
     qint64 m_handed = 0;
 };
+
+void stopIfCancelled(const std::shared_ptr<UploadCancel> &cancel)
+{
+    if (cancel && cancel->cancelled())
+        throw UploadCancelled();
+}
+
+// A pause between tries that a cancel cuts short.
+QCoro::Task<> pause(std::chrono::milliseconds wait, std::shared_ptr<UploadCancel> cancel)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(wait);
+    int hook = 0;
+    if (cancel)
+        hook = cancel->onCancel([&timer] { timer.start(0); });
+    co_await timer;
+    if (cancel)
+        cancel->drop(hook);
+    stopIfCancelled(cancel);
+}
 
 // A query value, form-encoded: UTF-8 percent-encoding over letters, digits and -._~, a blank as
 // "+" (and a plus sign as "%2B"), so no value can add a parameter or end the query.
@@ -185,14 +229,24 @@ QString ApiClient::_mediaType(const std::optional<QString> &mime)
 QCoro::Task<MediaInfo> ApiClient::uploadMedia(QString kind, QString path, std::optional<QString> name,
                                               std::optional<QString> mime, UploadOptions options)
 {
-    const qint64 size = QFileInfo(path).size();
-    if (size >= kPiecesFrom) {
-        std::optional<MediaInfo> media = co_await _uploadInPieces(kind, path, name, mime, options, size);
-        if (media)
-            co_return std::move(*media);
+    const std::shared_ptr<UploadCancel> cancel = options.cancel;
+    stopIfCancelled(cancel);
+    std::optional<MediaInfo> media;
+    try {
+        const qint64 size = QFileInfo(path).size();
+        if (size >= kPiecesFrom)
+            media = co_await _uploadInPieces(kind, path, name, mime, options, size);
+        if (!media)
+            media = co_await _uploadWhole(std::move(kind), std::move(path), std::move(name), std::move(mime),
+                                          std::move(options), false);
+    } catch (...) {
+        // Whatever a cancelled upload ran into (an aborted request, most often), it ends as
+        // cancelled.
+        stopIfCancelled(cancel);
+        throw;
     }
-    co_return co_await _uploadWhole(std::move(kind), std::move(path), std::move(name), std::move(mime),
-                                    std::move(options), false);
+    stopIfCancelled(cancel);
+    co_return std::move(*media);
 }
 
 QCoro::Task<MediaInfo> ApiClient::_uploadWhole(QString kind, QString path, std::optional<QString> name,
@@ -200,13 +254,17 @@ QCoro::Task<MediaInfo> ApiClient::_uploadWhole(QString kind, QString path, std::
 {
     while (true) {
         const QString token = co_await idToken(refresh);
+        stopIfCancelled(options.cancel);
 
         const qint64 total = QFileInfo(path).size();
         const auto onProgress = options.onProgress;
-        auto *file = new FileRange(path, 0, total, [onProgress, total](qint64 sent) {
-            if (onProgress)
-                onProgress(total > 0 ? double(sent) / double(total) : 1.0);
-        });
+        auto *file = new FileRange(
+            path, 0, total,
+            [onProgress, total](qint64 sent) {
+                if (onProgress)
+                    onProgress(total > 0 ? double(sent) / double(total) : 1.0);
+            },
+            options.cancel);
         if (!file->openRange()) {
             delete file;
             throw ApiException::network();
@@ -322,6 +380,7 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
     if (const std::optional<UploadResume::Entry> entry = UploadResume::find(key)) {
         const std::pair<int, QJsonValue> status = co_await _piecesCall(
             QStringLiteral("GET"), QStringLiteral("/v1/media/uploads/") + url::encodeSegment(entry->id));
+        stopIfCancelled(options.cancel);
         const QJsonObject obj = status.second.toObject();
         if (status.first == 200 && status.second.isObject() && json::get(obj, "size").isDouble()
             && json::toInteger(json::get(obj, "size"), "size") == size) {
@@ -349,6 +408,7 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
         const PiecesCallOptions create = PiecesCallOptions().withJson(body);
         const std::pair<int, QJsonValue> answer =
             co_await _piecesCall(QStringLiteral("POST"), QStringLiteral("/v1/media/uploads"), create);
+        stopIfCancelled(options.cancel);
         const int status = answer.first;
         if (status == 404 || status == 405 || status == 503)
             co_return std::nullopt; // no uploads in pieces here: the caller sends the file whole
@@ -390,10 +450,13 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
             const qint64 end = std::min(received + piece, size);
             const auto onProgress = options.onProgress;
             const qint64 from = received;
-            auto *stream = new FileRange(path, from, end, [onProgress, from, size](qint64 sent) {
-                if (onProgress)
-                    onProgress(std::min(kBeforeFinish, double(from + sent) / double(size)));
-            });
+            auto *stream = new FileRange(
+                path, from, end,
+                [onProgress, from, size](qint64 sent) {
+                    if (onProgress)
+                        onProgress(std::min(kBeforeFinish, double(from + sent) / double(size)));
+                },
+                options.cancel);
             if (stream->openRange()) {
                 const PiecesCallOptions put = PiecesCallOptions().withBody(stream, end - from).failuresAsAnswers();
                 answer = co_await _piecesCall(QStringLiteral("PUT"),
@@ -401,6 +464,7 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
             } else {
                 delete stream; // the file cannot be read now: a failure worth retrying
             }
+            stopIfCancelled(options.cancel);
             if (answer.first == 200 && answer.second.isObject()) {
                 const qint64 count = receivedOf(answer.second.toObject(), size, key);
                 noteCount(count);
@@ -413,6 +477,7 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
             const PiecesCallOptions finish =
                 PiecesCallOptions().failuresAsAnswers().withTimeout(transferLimits.finishHead);
             answer = co_await _piecesCall(QStringLiteral("POST"), base + QStringLiteral("/finish"), finish);
+            stopIfCancelled(options.cancel);
             if (answer.first == 200 && answer.second.isObject()) {
                 UploadResume::forget(key);
                 MediaInfo media = MediaInfo::fromJson(answer.second.toObject());
@@ -440,14 +505,15 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
         while (true) {
             if (++tries > kMaxTries)
                 throw ApiException::network(); // the entry stays: the next attempt resumes
-            co_await QCoro::sleepFor(asWait(retryWait(tries)));
+            co_await pause(asWait(retryWait(tries)), options.cancel);
             const std::pair<int, QJsonValue> state =
                 co_await _piecesCall(QStringLiteral("GET"), base, PiecesCallOptions().failuresAsAnswers());
+            stopIfCancelled(options.cancel);
             if (state.first == 200 && state.second.isObject()) {
                 const QJsonObject current = state.second.toObject();
                 received = receivedOf(current, size, key);
                 if (json::boolOr(current, "finishing", false)) {
-                    co_await QCoro::sleepFor(transferLimits.finishingWait);
+                    co_await pause(transferLimits.finishingWait, options.cancel);
                     tries = 0;
                 }
                 break;

@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 class QIODevice;
 
@@ -27,6 +30,49 @@ struct TransferLimits {
     std::chrono::milliseconds downloadChunkGap{std::chrono::seconds(60)}; // silence allowed between body chunks
 };
 
+// A way to stop an upload that runs. Whoever started the upload calls `cancel`; the upload then
+// aborts the request under way, waits no longer between its tries, and ends with UploadCancelled.
+// Shared between the starter and the upload; used on the UI thread only.
+class UploadCancel {
+public:
+    bool cancelled() const { return m_cancelled; }
+    void cancel()
+    {
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        const std::map<int, std::function<void()>> hooks = std::move(m_hooks);
+        m_hooks.clear();
+        for (const auto &entry : hooks)
+            entry.second();
+    }
+    // Runs `hook` once when the upload is cancelled (at once when it already is); the number
+    // returned drops it again.
+    int onCancel(std::function<void()> hook)
+    {
+        if (m_cancelled) {
+            hook();
+            return 0;
+        }
+        const int id = ++m_next;
+        m_hooks.emplace(id, std::move(hook));
+        return id;
+    }
+    void drop(int id) { m_hooks.erase(id); }
+
+private:
+    bool m_cancelled = false;
+    int m_next = 0;
+    std::map<int, std::function<void()>> m_hooks;
+};
+
+// How ApiClient::uploadMedia ends once its UploadCancel was raised. Not an ApiException: no
+// answer of the service is behind it.
+class UploadCancelled : public std::runtime_error {
+public:
+    UploadCancelled() : std::runtime_error("the upload was cancelled") {}
+};
+
 // The named arguments of ApiClient::uploadMedia:
 //   api.uploadMedia("video", path, name, mime, UploadOptions().withDuration(ms).withProgress(f))
 class UploadOptions {
@@ -38,6 +84,7 @@ public:
     std::function<void(double fraction)> onProgress;  // 0.0 to 1.0
     std::optional<QString> overlayId;                 // media id of a drawn overlay uploaded before
     std::optional<QList<qint64>> waveform;            // voice-note waveform; sent only when not empty
+    std::shared_ptr<UploadCancel> cancel;             // none: the upload runs to its end
 
     UploadOptions withDuration(std::optional<qint64> value) const
     {
@@ -67,6 +114,12 @@ public:
     {
         UploadOptions next = *this;
         next.waveform = std::move(values);
+        return next;
+    }
+    UploadOptions withCancel(std::shared_ptr<UploadCancel> token) const
+    {
+        UploadOptions next = *this;
+        next.cancel = std::move(token);
         return next;
     }
 };

@@ -303,6 +303,13 @@ void ChatStore::_teardown()
     _members.clear();
     _uploading.clear();
     uploadProgress.clear();
+    // Uploads of this run end unheard; they stop instead of sending on.
+    for (const std::shared_ptr<UploadCancel> &cancel : std::as_const(_uploadCancels))
+        cancel->cancel();
+    _uploadCancels.clear();
+    _reactionChains.clear();
+    _catchUpFloor.clear();
+    _syncAgain = false;
     _syncing = false;
 }
 

@@ -12,8 +12,12 @@
 //
 // The store's operations live in one source file per area: ChatStore.cpp (life cycle, views),
 // ChatStoreEvents.cpp (server events), ChatStoreSync.cpp (incoming messages and catch-up),
-// ChatStoreHistory.cpp (loaded messages and pages), ChatStoreUsers.cpp (users, read marks,
-// sounds), ChatStoreOutbox.cpp (frames and uploads), ChatStoreStories.cpp (stories, notes chat).
+// ChatStoreHistory.cpp (loaded messages and pages), ChatStorePaging.cpp (older history),
+// ChatStoreUsers.cpp (users, read marks, sounds), ChatStoreMembers.cpp (members, bot
+// descriptions, typing, views), ChatStoreDrafts.cpp (drafts, recent search entries),
+// ChatStoreOutbox.cpp (frames and uploads), ChatStoreSend.cpp (the outbox), ChatStoreActions.cpp
+// (edits, deletions, forwards, reactions, pins, buttons), ChatStoreManage.cpp (chat management),
+// ChatStoreStories.cpp (stories, notes chat).
 
 #include "api/ApiClient.h"
 #include "data/LocalDb.h"
@@ -31,6 +35,7 @@
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
 #include "state/MessageLabels.h"
+#include "state/OutboxRecords.h"
 #include "util/Gate.h"
 #include "util/Time.h"
 
@@ -263,6 +268,64 @@ public:
     static QString sendErrorText(const QString &code);
     void setPendingRequests(qint64 chatId, qint64 count);
 
+    // ---- outbox and sending (ChatStoreSend.cpp) ---------------------------------------------
+    // A pending message goes into memory and the database at once, then out as a "send" frame.
+    // False when the message could not be made (no store open, no user, an unknown chat or an
+    // open channel preview); true otherwise, also for a text of blanks (nothing is sent).
+    QCoro::Task<bool> send(qint64 chatId, QString text, SendOptions options = SendOptions());
+    // A pending file message: shown and stored at once, uploaded with progress, then framed.
+    // Completes when the upload and the frame attempt are over.
+    QCoro::Task<> sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption = QString(),
+                                 std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> retry(MessagePtr message);
+    // Removes an unsent message (one without seq) with its outbox files; a running upload of it
+    // is cancelled.
+    QCoro::Task<> discard(MessagePtr message);
+    // One request each; the message shows when the service's answer is merged.
+    QCoro::Task<> sendGif(qint64 chatId, MediaInfo gif, std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendSticker(qint64 chatId, StickerInfo sticker, std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendInline(qint64 chatId, QString queryId, QString resultId,
+                             std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendPoll(qint64 chatId, QString question, QList<QString> options, bool anonymous, bool multiple,
+                           bool quiz, std::optional<qint64> correctOption, std::optional<QString> explanation);
+    // The message the service made (live-location sharing starts from it).
+    QCoro::Task<MessagePtr> sendLocation(qint64 chatId, std::optional<double> accuracy,
+                                         std::optional<qint64> livePeriod, double latitude, double longitude);
+    QCoro::Task<> shareContact(qint64 chatId);
+    // A fresh client message id: a random version-4 UUID in its 36-character form.
+    static QString newClientMsgId();
+
+    // ---- message actions (ChatStoreActions.cpp) ---------------------------------------------
+    // Between tries of a forward refused with status 429: the short pause for the first three,
+    // the long one after; after forwardTriesLimit pauses the refusal passes on.
+    static std::chrono::milliseconds forwardPauseShort;
+    static std::chrono::milliseconds forwardPauseLong;
+    static constexpr int kForwardPauses = 40;
+    // How long a pressed inline button waits for the bot's answer event.
+    static std::chrono::milliseconds buttonAnswerWait;
+
+    QCoro::Task<> edit(MessagePtr message, QString text, QJsonArray entities);
+    QCoro::Task<> replaceMedia(MessagePtr message, LocalAttachment attachment, QString text,
+                               std::optional<QJsonArray> entities = std::nullopt);
+    // For everyone; an unsent message is discarded.
+    QCoro::Task<> deleteForEveryone(MessagePtr message);
+    QCoro::Task<> deleteForMe(qint64 chatId, QList<MessagePtr> messages);
+    QCoro::Task<> forward(MessagePtr message, qint64 targetChatId, bool plain = false);
+    QCoro::Task<> _sendOwnCopy(MessagePtr message, MediaInfo media, qint64 targetChatId);
+    // Never fails: the outcome tells what happened.
+    QCoro::Task<ForwardOutcome> forwardMany(QList<MessagePtr> messages, QList<qint64> targetChatIds, bool plain,
+                                            std::function<void(int done)> progress = nullptr);
+    // Shown at once; the service settles it; a failure of the newest request rolls it back.
+    QCoro::Task<> react(MessagePtr message, QString emoji);
+    QCoro::Task<> pin(qint64 chatId, qint64 seq, bool unpin);
+    QCoro::Task<> vote(MessagePtr message, QList<qint64> options);
+    QCoro::Task<> closePoll(MessagePtr message);
+    // The bot's answer ("text", "show_alert", "url"); empty when there is nothing to wait for or
+    // no answer came in time.
+    QCoro::Task<QJsonObject> pressButton(MessagePtr message, InlineButton button);
+    QCoro::Task<> chooseForBot(qint64 chatId, qint64 chooseRequestId, qint64 chosenChatId);
+    QCoro::Task<ChatPtr> openMyNotes();
+
     // ---- public state -----------------------------------------------------------------------
     QList<FoundEntry> found;          // recent search entries, newest first, at most 50
     QList<ChatFolder> folders;
@@ -338,6 +401,7 @@ private:
     void _scheduleSyncRetry();
     QCoro::Task<> _catchUp(ChatPtr chat);
     void _resendPending();
+    void _noteLinkReady();
     void _sendReceived(qint64 chatId, qint64 seq);
     void _showNotice(const ChatPtr &chat, const MessagePtr &message);
 
@@ -355,7 +419,17 @@ private:
     // ChatStoreOutbox.cpp
     bool _sendFrame(const ChatMessage &message);
     QCoro::Task<> _upload(MessagePtr message);
-    QCoro::Task<std::optional<QString>> _uploadOverlay(LocalAttachment attachment);
+    QCoro::Task<std::optional<QString>> _uploadOverlay(LocalAttachment attachment,
+                                                       std::shared_ptr<UploadCancel> cancel = nullptr);
+
+    // ChatStoreSend.cpp
+    QCoro::Task<> _awaitStart();
+    // Whether an unsent message is still in the outbox: not discarded, and its chat still known.
+    bool _stillInOutbox(const ChatMessage &message, const UploadCancel &cancel) const;
+    QCoro::Task<MessagePtr> _takeSent(ChatMessage answer, int generation);
+
+    // ChatStoreActions.cpp
+    QCoro::Task<> _paced(MessagePtr message, qint64 targetChatId, bool plain);
 
     // ChatStoreManage.cpp: refreshes the private chats with the user, one after the other.
     QCoro::Task<> _refreshPrivateChatsWith(qint64 userId);
@@ -436,6 +510,16 @@ private:
 
     // ---- views of channel posts (ChatStoreMembers.cpp) ----------------------------------------
     QList<qint64> _viewsChats; // the chats of _viewsPending in the order their first view came
+    // ---- outbox and message actions (ChatStoreSend.cpp, ChatStoreActions.cpp) ---------------
+    QHash<QString, std::shared_ptr<UploadCancel>> _uploadCancels; // by client message id, while uploading
+    // By seqKey: the generation of the newest reaction request and the gate its call opens
+    // when it ends.
+    QHash<QString, std::pair<int, std::shared_ptr<Gate>>> _reactionChains;
+    // By chat: the highest stored seq when a link became ready and its catch-up had not run yet.
+    // Live messages of the new link raise the stored maximum before the catch-up reads it; the
+    // catch-up starts from here instead, so the gap of the break is fetched.
+    QHash<qint64, qint64> _catchUpFloor;
+    bool _syncAgain = false; // a link became ready while a catch-up ran
 };
 
 } // namespace quillmar

@@ -43,6 +43,7 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
 {
     const QString type = typeOf(event);
     if (type == QLatin1String("ready")) {
+        _noteLinkReady();
         co_await _sync();
     } else if (type == QLatin1String("ack") || type == QLatin1String("message") ||
                type == QLatin1String("message_edited") || type == QLatin1String("message_deleted")) {

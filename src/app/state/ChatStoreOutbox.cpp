@@ -1,5 +1,6 @@
 // The outbox's frames and uploads: the "send" frame of a message, and the upload of a message's
-// file (after shrinking a big video) that precedes its frame.
+// file (after shrinking a big video) that precedes its frame. Discarding a message cancels its
+// upload; a message that left the outbox meanwhile is neither stored nor framed afterwards.
 #include "state/ChatStore.h"
 
 #include "api/ApiException.h"
@@ -70,11 +71,13 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     const std::shared_ptr<LocalDb> db = _db;
     _uploading.insert(id);
     uploadProgress.insert(id, 0.0);
+    const auto cancel = std::make_shared<UploadCancel>();
+    _uploadCancels.insert(id, cancel);
     notifyListeners();
 
     auto published = std::make_shared<double>(0.0);
-    const auto progress = [self, generation, id, published](double p) {
-        if (!current(self, generation))
+    const auto progress = [self, generation, id, published, cancel](double p) {
+        if (!current(self, generation) || cancel->cancelled())
             return;
         if (p < *published + kProgressStep && p < 1.0)
             return;
@@ -92,23 +95,30 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
                 co_await compressVideo(*message->local, [progress](double f) { progress(kCompressShare * f); });
             if (!current(self, generation))
                 co_return;
+            if (!_stillInOutbox(*message, *cancel))
+                throw UploadCancelled();
             message->local = smaller;
             if (db)
                 db->saveMessage(*message);
         }
         const LocalAttachment local = *message->local;
-        const std::optional<QString> overlayId = co_await _uploadOverlay(local);
+        const std::optional<QString> overlayId = co_await _uploadOverlay(local, cancel);
         if (!current(self, generation))
             co_return;
+        if (!_stillInOutbox(*message, *cancel))
+            throw UploadCancelled();
         const UploadOptions options = UploadOptions()
                                           .withDuration(local.durationMs)
                                           .withMirror(local.mirror)
                                           .withWaveform(local.waveform)
                                           .withOverlay(overlayId)
+                                          .withCancel(cancel)
                                           .withProgress([progress, base](double u) { progress(base + u * (1.0 - base)); });
         const MediaInfo media = co_await _api.uploadMedia(local.kind, local.path, local.name, local.mime, options);
         if (!current(self, generation))
             co_return;
+        if (!_stillInOutbox(*message, *cancel))
+            throw UploadCancelled();
         message->media = media;
         if (db)
             db->saveMessage(*message);
@@ -118,22 +128,29 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     }
     if (!current(self, generation))
         co_return;
-    if (failure && failsForGood(failure))
+    // A message that left the outbox keeps no trace: no status, no row.
+    const bool left = !_stillInOutbox(*message, *cancel);
+    if (_uploadCancels.value(id) == cancel)
+        _uploadCancels.remove(id);
+    if (failure && !left && failsForGood(failure))
         message->status = SendStatus::failed;
     _uploading.remove(id);
     uploadProgress.remove(id);
     notifyListeners();
-    if (failure && db)
+    if (failure && !left && db)
         db->saveMessage(*message);
 }
 
-QCoro::Task<std::optional<QString>> ChatStore::_uploadOverlay(LocalAttachment attachment)
+QCoro::Task<std::optional<QString>> ChatStore::_uploadOverlay(LocalAttachment attachment,
+                                                             std::shared_ptr<UploadCancel> cancel)
 {
     if (attachment.kind != QLatin1String("video") || !attachment.overlayPath ||
         !QFileInfo::exists(*attachment.overlayPath))
         co_return std::nullopt;
+    const UploadOptions options = UploadOptions().withCancel(cancel);
     const MediaInfo overlay = co_await _api.uploadMedia(QStringLiteral("overlay"), *attachment.overlayPath,
-                                                        QStringLiteral("overlay.png"), QStringLiteral("image/png"));
+                                                        QStringLiteral("overlay.png"), QStringLiteral("image/png"),
+                                                        options);
     co_return overlay.id;
 }
 

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 
 namespace quillmar {
 
@@ -289,23 +290,46 @@ void ChatStore::_cleared(qint64 chatId, qint64 seq)
 
 // ---- synchronisation -------------------------------------------------------------------------
 
+void ChatStore::_noteLinkReady()
+{
+    if (!_db)
+        return;
+    for (auto it = _chats.cbegin(); it != _chats.cend(); ++it) {
+        if (!_catchUpFloor.contains(it.key()))
+            _catchUpFloor.insert(it.key(), _db->maxSeq(it.key()));
+    }
+}
+
 QCoro::Task<> ChatStore::_sync()
 {
-    if (_syncing || !_db)
+    if (_syncing) {
+        // The link came back while a catch-up runs: its gap needs a catch-up of its own.
+        _syncAgain = true;
+        co_return;
+    }
+    if (!_db)
         co_return;
     QPointer<ChatStore> self(this);
     const int generation = _generation;
     _syncing = true;
-    try {
-        co_await _syncSteps(generation);
-        if (current(self, generation))
-            _syncFailures = 0;
-    } catch (...) {
-        if (current(self, generation))
-            _scheduleSyncRetry();
+    bool again = true;
+    while (again) {
+        again = false;
+        _syncAgain = false;
+        try {
+            co_await _syncSteps(generation);
+            if (current(self, generation)) {
+                _syncFailures = 0;
+                again = _syncAgain;
+            }
+        } catch (...) {
+            if (current(self, generation))
+                _scheduleSyncRetry();
+        }
+        if (!current(self, generation))
+            co_return;
     }
-    if (current(self, generation))
-        _syncing = false;
+    _syncing = false;
 }
 
 std::chrono::milliseconds ChatStore::syncRetryUnit = ChatStore::kSyncRetryUnit;
@@ -365,6 +389,9 @@ QCoro::Task<> ChatStore::_syncSteps(int generation)
         co_await _catchUp(chat);
         if (!current(self, generation))
             co_return;
+        // Caught up through the gap; a link ready again since then keeps its floor.
+        if (!_syncAgain)
+            _catchUpFloor.remove(chat->id);
     }
     _resendPending();
     if (openChatId) {
@@ -389,7 +416,7 @@ QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
     const std::shared_ptr<LocalDb> db = _db;
     if (!db)
         co_return;
-    const qint64 local = db->maxSeq(chat->id);
+    const qint64 local = std::min(db->maxSeq(chat->id), _catchUpFloor.value(chat->id, LLONG_MAX));
     if (local >= chat->lastSeq)
         co_return;
     qint64 after = local;

@@ -1,0 +1,231 @@
+// The outbox: pending messages made here (text and files), shown and stored before the service
+// knows of them, retried and discarded by the user; and the one-request sends (GIFs, stickers,
+// inline results, polls, locations, contacts) that show only the service's answer.
+#include "state/ChatStore.h"
+
+#include "media/MediaCache.h"
+#include "media/MediaTools.h"
+
+#include <QUuid>
+
+
+namespace quillmar {
+
+namespace {
+
+MessagePtr pendingMessage(qint64 chatId, qint64 senderId, const QString &kind, const QString &text,
+                          std::optional<qint64> replyToSeq)
+{
+    auto message = std::make_shared<ChatMessage>();
+    message->chatId = chatId;
+    message->clientMsgId = ChatStore::newClientMsgId();
+    message->senderId = senderId;
+    message->kind = kind;
+    message->text = text;
+    message->replyToSeq = replyToSeq;
+    message->createdAt = Timestamp::now();
+    message->status = SendStatus::pending;
+    message->arrivedAt = Timestamp::now();
+    return message;
+}
+
+} // namespace
+
+QString ChatStore::newClientMsgId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QCoro::Task<> ChatStore::_awaitStart()
+{
+    if ((!_db || !_myId) && _wantedUser)
+        co_await Gate::wait(_lifecycle);
+}
+
+bool ChatStore::_stillInOutbox(const ChatMessage &message, const UploadCancel &cancel) const
+{
+    // Discarding cancels; a chat that went took its messages with it.
+    return !cancel.cancelled() && _chats.contains(message.chatId);
+}
+
+QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions options)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return true;
+    QPointer<ChatStore> self(this);
+    co_await _awaitStart();
+    if (!self)
+        co_return false;
+    const int generation = _generation;
+    if (!_chats.contains(chatId) && _db && _myId && !_previews.contains(chatId)) {
+        co_await refreshChat(chatId);
+        if (!current(self, generation))
+            co_return false;
+    }
+    const std::shared_ptr<LocalDb> db = _db;
+    const ChatPtr chat = _chats.value(chatId);
+    if (!db || !_myId || !chat) {
+        QJsonObject note;
+        note.insert(QStringLiteral("ev"), QStringLiteral("send_skipped"));
+        note.insert(QStringLiteral("chat"), chatId);
+        const char *why = !db ? "no_store" : !_myId ? "no_me" : _previews.contains(chatId) ? "preview" : "no_chat";
+        note.insert(QStringLiteral("why"), QLatin1String(why));
+        note.insert(QStringLiteral("chats"), qint64(_chats.size()));
+        _media.note(note);
+        co_return false;
+    }
+
+    // The chat's stored newest messages come first, so its list never holds the new one alone.
+    if (!_messages.contains(chatId))
+        _prime(chatId);
+    const MessagePtr message = pendingMessage(chatId, *_myId, QStringLiteral("text"), trimmed, options.replyToSeq);
+    if (!options.entities.isEmpty() || options.story || options.noPreview) {
+        QJsonObject extra;
+        if (!options.entities.isEmpty())
+            extra.insert(QStringLiteral("entities"), options.entities);
+        if (options.story)
+            extra.insert(QStringLiteral("story"), options.story->toJson());
+        if (options.noPreview)
+            extra.insert(QStringLiteral("no_preview"), true);
+        message->extra = extra;
+    }
+    _messages[chatId].append(message);
+    chat->lastMessage = message;
+    db->saveMessage(*message);
+    db->saveChat(*chat);
+    notifyListeners();
+    if (options.silent)
+        _silent.insert(message->clientMsgId);
+    _sendFrame(*message);
+    co_return true;
+}
+
+QCoro::Task<> ChatStore::sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption,
+                                        std::optional<qint64> replyToSeq)
+{
+    QPointer<ChatStore> self(this);
+    co_await _awaitStart();
+    if (!self)
+        co_return;
+    const std::shared_ptr<LocalDb> db = _db;
+    const ChatPtr chat = _chats.value(chatId);
+    if (!db || !_myId || !chat)
+        co_return;
+    // A round video note is a video to every reader; only its upload says "note".
+    const QString kind = attachment.kind == QLatin1String("note") ? QStringLiteral("video") : attachment.kind;
+    if (!_messages.contains(chatId))
+        _prime(chatId);
+    const MessagePtr message = pendingMessage(chatId, *_myId, kind, caption.trimmed(), replyToSeq);
+    message->local = attachment;
+    _messages[chatId].append(message);
+    chat->lastMessage = message;
+    db->saveMessage(*message);
+    db->saveChat(*chat);
+    notifyListeners();
+    co_await _upload(message);
+}
+
+QCoro::Task<> ChatStore::retry(MessagePtr message)
+{
+    message->status = SendStatus::pending;
+    if (_db)
+        _db->saveMessage(*message);
+    notifyListeners();
+    if (message->media || !message->local)
+        _sendFrame(*message);
+    else
+        co_await _upload(message);
+}
+
+QCoro::Task<> ChatStore::discard(MessagePtr message)
+{
+    if (message->seq)
+        co_return;
+    QPointer<ChatStore> self(this);
+    const int generation = _generation;
+    const QString id = message->clientMsgId;
+    if (const std::shared_ptr<UploadCancel> cancel = _uploadCancels.take(id))
+        cancel->cancel();
+    uploadProgress.remove(id);
+    const auto same = [&](const MessagePtr &m) { return m->clientMsgId == id && m->senderId == message->senderId; };
+    if (_messages.contains(message->chatId))
+        _messages[message->chatId].removeIf(same);
+    if (_db)
+        _db->deleteMessage(*message);
+    if (message->local) {
+        const LocalAttachment local = *message->local;
+        co_await cleanOutbox(local.path);
+        co_await cleanOutbox(local.overlayPath);
+        if (!current(self, generation))
+            co_return;
+    }
+    const ChatPtr chat = _chats.value(message->chatId);
+    if (chat && chat->lastMessage && same(chat->lastMessage)) {
+        const QList<MessagePtr> list = _messages.value(message->chatId);
+        chat->lastMessage = list.isEmpty() ? MessagePtr() : list.last();
+        if (_db)
+            _db->saveChat(*chat);
+    }
+    notifyListeners();
+}
+
+// ---- one-request sends -------------------------------------------------------------------------
+
+QCoro::Task<MessagePtr> ChatStore::_takeSent(ChatMessage answer, int generation)
+{
+    auto message = std::make_shared<ChatMessage>(std::move(answer));
+    QPointer<ChatStore> self(this);
+    if (current(self, generation))
+        co_await _onServerMessage(message, true);
+    co_return message;
+}
+
+QCoro::Task<> ChatStore::sendGif(qint64 chatId, MediaInfo gif, std::optional<qint64> replyToSeq)
+{
+    const int generation = _generation;
+    ChatMessage answer = co_await _api.sendMessage(chatId, newClientMsgId(), replyToSeq, gif.id);
+    co_await _takeSent(std::move(answer), generation);
+}
+
+QCoro::Task<> ChatStore::sendSticker(qint64 chatId, StickerInfo sticker, std::optional<qint64> replyToSeq)
+{
+    const int generation = _generation;
+    ChatMessage answer = co_await _api.sendSticker(chatId, newClientMsgId(), sticker.id, replyToSeq);
+    co_await _takeSent(std::move(answer), generation);
+}
+
+QCoro::Task<> ChatStore::sendInline(qint64 chatId, QString queryId, QString resultId, std::optional<qint64> replyToSeq)
+{
+    const int generation = _generation;
+    ChatMessage answer = co_await _api.inlineSend(chatId, queryId, resultId, newClientMsgId(), replyToSeq);
+    co_await _takeSent(std::move(answer), generation);
+}
+
+QCoro::Task<> ChatStore::sendPoll(qint64 chatId, QString question, QList<QString> options, bool anonymous,
+                                  bool multiple, bool quiz, std::optional<qint64> correctOption,
+                                  std::optional<QString> explanation)
+{
+    const int generation = _generation;
+    ChatMessage answer = co_await _api.sendPoll(chatId, newClientMsgId(), question, options, anonymous, multiple,
+                                                quiz, correctOption, explanation);
+    co_await _takeSent(std::move(answer), generation);
+}
+
+QCoro::Task<MessagePtr> ChatStore::sendLocation(qint64 chatId, std::optional<double> accuracy,
+                                                std::optional<qint64> livePeriod, double latitude, double longitude)
+{
+    const int generation = _generation;
+    ChatMessage answer =
+        co_await _api.sendLocation(chatId, newClientMsgId(), latitude, longitude, accuracy, livePeriod);
+    co_return co_await _takeSent(std::move(answer), generation);
+}
+
+QCoro::Task<> ChatStore::shareContact(qint64 chatId)
+{
+    const int generation = _generation;
+    ChatMessage answer = co_await _api.shareContact(chatId, newClientMsgId());
+    co_await _takeSent(std::move(answer), generation);
+}
+
+} // namespace quillmar
