@@ -177,14 +177,21 @@ void ChatStore::_showNotice(const ChatPtr &chat, const MessagePtr &message)
 
 void ChatStore::_keepNewer(const ChatPtr &older, Chat &newer)
 {
-    if (!older || newer.lastSeq >= older->lastSeq)
+    if (!older)
         return;
-    newer.lastSeq = older->lastSeq;
-    newer.lastMessage = older->lastMessage;
-    newer.unreadCount = older->unreadCount;
+    // Read and delivery marks only move forward, whichever copy is newer: a copy fetched while
+    // this device's read frame is still on its way must not mark read messages unread again.
     newer.myLastReadSeq = std::max(newer.myLastReadSeq, older->myLastReadSeq);
     newer.peerLastReadSeq = std::max(newer.peerLastReadSeq, older->peerLastReadSeq);
     newer.peerLastDeliveredSeq = std::max(newer.peerLastDeliveredSeq, older->peerLastDeliveredSeq);
+    if (newer.lastSeq >= older->lastSeq) {
+        if (newer.myLastReadSeq >= newer.lastSeq)
+            newer.unreadCount = 0;
+        return;
+    }
+    newer.lastSeq = older->lastSeq;
+    newer.lastMessage = older->lastMessage;
+    newer.unreadCount = older->unreadCount;
 }
 
 QCoro::Task<> ChatStore::_adoptChat(ChatPtr chat)
