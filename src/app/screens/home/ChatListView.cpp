@@ -632,8 +632,7 @@ ChatTileLook ChatListView::tileLook(qint64 chatId) const
                       : c.pinned && !c.notes                   ? ChatTileLook::Background::pinned
                                                                : ChatTileLook::Background::none;
     look.online = c.peer && c.peer->online;
-    const qsizetype index = m_main.indexOf(chat);
-    look.divider = !(index >= 0 && index + 1 == m_main.size() && m_unavailable.isEmpty());
+    look.divider = !(!m_main.isEmpty() && m_main.last() == chat && m_unavailable.isEmpty());
     return look;
 }
 
