@@ -502,6 +502,11 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
     ASSERT_TRUE(waitUntil([&] { return view->rowKeys().first() == "7"; }, 3s));
 
     EXPECT_EQ(view->tileLook(7).badgeText, "1");
+    // The new badge grows in over 180 ms.
+    QCoreApplication::processEvents();
+    EXPECT_LT(view->badgeScale(7), 1.0);
+    EXPECT_TRUE(waitUntil([&] { return view->badgeScale(7) == 1.0; }, 1s));
+    EXPECT_EQ(view->badgeScale(1), 1.0);
     EXPECT_EQ(view->tileLook(7).text, "news!");
     EXPECT_EQ(reset.size(), 0);
     ASSERT_EQ(removed.size(), 1);

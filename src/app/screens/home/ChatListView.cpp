@@ -45,6 +45,7 @@ constexpr double kLeft = 14;
 constexpr double kTextLeft = kLeft + 2 * kAvatarRadius + 13;
 const QColor kOnline = QColor::fromRgba(0xFF22C55E);
 const QColor kStar = QColor::fromRgba(0xFFF5A623);
+constexpr qint64 kBadgeSwitchMs = 180;
 
 QString flat(QString text)
 {
@@ -327,6 +328,17 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
             return;
         m_longPressed = true;
         m_selection->toggle(key.id);
+    });
+
+    m_clock.start();
+    m_badgeTick = new QTimer(this);
+    m_badgeTick->setInterval(16);
+    connect(m_badgeTick, &QTimer::timeout, this, [this] {
+        const qint64 now = m_clock.elapsed();
+        m_badgeSwitch.removeIf([now](const auto &entry) { return now - entry.value() >= kBadgeSwitchMs; });
+        if (m_badgeSwitch.isEmpty())
+            m_badgeTick->stop();
+        m_list->viewport()->update();
     });
 
     connect(m_list, &ui::ListView::rowClicked, this, [this](int row) {
@@ -655,6 +667,14 @@ ArchivedRowLook ChatListView::archivedLook() const
 
 // ---- painting -------------------------------------------------------------------------------------
 
+double ChatListView::badgeScale(qint64 chatId) const
+{
+    const auto it = m_badgeSwitch.constFind(chatId);
+    if (it == m_badgeSwitch.constEnd())
+        return 1;
+    return std::clamp(double(m_clock.elapsed() - *it) / kBadgeSwitchMs, 0.0, 1.0);
+}
+
 void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId, bool hovered, bool pressed) const
 {
     const ChatPtr chat = m_store.chat(chatId);
@@ -756,8 +776,21 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     mark(look.mutedMark, QStringLiteral("volume_off"), p.meta, 15);
     mark(look.star, QStringLiteral("star"), kStar, 16);
 
-    // Second line: preview and badge.
+    // Second line: preview and badge. A badge that differs from the one painted last grows in.
     const QRectF line2(column.left(), line1.bottom() + 4, column.width(), 18);
+    const std::pair<int, QString> badgeNow(int(look.badge), look.badgeText);
+    if (const auto seen = m_paintedBadge.constFind(chatId); seen != m_paintedBadge.constEnd() && *seen != badgeNow) {
+        m_badgeSwitch.insert(chatId, m_clock.elapsed());
+        if (!m_badgeTick->isActive())
+            m_badgeTick->start();
+    }
+    m_paintedBadge.insert(chatId, badgeNow);
+    const double scale = badgeScale(chatId);
+    auto scaled = [&](const QRectF &box) {
+        painter.translate(box.center());
+        painter.scale(scale, scale);
+        painter.translate(-box.center());
+    };
     double previewRight = line2.right();
     const QColor badgeFill = look.badgeMuted ? p.mutedBadge : p.accent;
     if (look.badge == ChatTileLook::Badge::count) {
@@ -765,6 +798,8 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         const QFont font = badgeStyle.font();
         const double width = std::max(22.0, ui::tabularWidth(font, look.badgeText) + 14);
         const QRectF pill(line2.right() - width, line2.center().y() - 11, width, 22);
+        painter.save();
+        scaled(pill);
         painter.setPen(Qt::NoPen);
         painter.setBrush(badgeFill);
         painter.drawPath(ui::roundedRect(pill, 11));
@@ -774,15 +809,23 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
                             QPointF(pill.center().x() - ui::tabularWidth(font, look.badgeText) / 2,
                                     pill.center().y() + (metrics.ascent() - metrics.descent()) / 2),
                             font, look.badgeText);
+        painter.restore();
         previewRight = pill.left() - 8;
     } else if (look.badge == ChatTileLook::Badge::dot) {
+        const QRectF dot(line2.right() - 20, line2.center().y() - 10, 20, 20);
+        painter.save();
+        scaled(dot);
         painter.setPen(Qt::NoPen);
         painter.setBrush(badgeFill);
-        painter.drawEllipse(QRectF(line2.right() - 20, line2.center().y() - 10, 20, 20));
+        painter.drawEllipse(dot);
+        painter.restore();
         previewRight = line2.right() - 20 - 8;
     } else if (look.badge == ChatTileLook::Badge::pin) {
-        ui::drawIcon(painter, QRectF(line2.right() - 16, line2.center().y() - 8, 16, 16), QStringLiteral("push_pin"),
-                     p.meta, 16);
+        const QRectF pin(line2.right() - 16, line2.center().y() - 8, 16, 16);
+        painter.save();
+        scaled(pin);
+        ui::drawIcon(painter, pin, QStringLiteral("push_pin"), p.meta, 16);
+        painter.restore();
         previewRight = line2.right() - 16 - 8;
     }
     const theme::TextStyle base = textStyle(14.5, 400);

@@ -14,6 +14,8 @@
 #include "models/UnavailableChat.h"
 #include "state/MessageLabels.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -22,6 +24,8 @@
 
 #include <functional>
 #include <optional>
+
+class QTimer;
 
 namespace quillmar {
 class ChatStore;
@@ -138,6 +142,10 @@ public:
     // The chats listed, in order.
     const QList<ChatPtr> &mainChats() const { return m_main; }
 
+    // How far the badge of a chat has grown in after it last switched (1: in place). A badge
+    // switches with a scale of 180 ms on a linear curve when the list has painted it before.
+    double badgeScale(qint64 chatId) const;
+
     // Rebuilds from the store now (it also does so on every change it is told of).
     void rebuild();
 
@@ -172,7 +180,12 @@ private:
     EmptyState *m_empty = nullptr;
     int m_pressRow = -1;
     bool m_longPressed = false;
-    class QTimer *m_longPress = nullptr;
+    QTimer *m_longPress = nullptr;
+    // The badge each chat was last painted with, and when a switch began (ms of m_clock).
+    mutable QHash<qint64, std::pair<int, QString>> m_paintedBadge;
+    mutable QHash<qint64, qint64> m_badgeSwitch;
+    QTimer *m_badgeTick = nullptr;
+    QElapsedTimer m_clock;
 };
 
 } // namespace quillmar::home
