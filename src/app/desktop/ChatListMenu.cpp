@@ -1,0 +1,216 @@
+#include "desktop/ChatListMenu.h"
+
+#include "api/ApiException.h"
+#include "state/ChatStore.h"
+#include "ui/Dialog.h"
+#include "ui/Navigator.h"
+#include "ui/SnackBar.h"
+#include "util/Log.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace quillmar::desktop {
+
+ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders)
+{
+    const bool notes = chat.notes;
+    const bool muted = chat.muted();
+    QList<ContextItem> first, second, third;
+    first.append({QStringLiteral("open"), QStringLiteral("open_in_new"), QStringLiteral("Open")});
+    first.append({QStringLiteral("pin"), chat.pinned ? QStringLiteral("push_pin") : QStringLiteral("push_pin_outlined"),
+                  chat.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin to the top")});
+    if (!notes)
+        first.append({QStringLiteral("mute"),
+                      muted ? QStringLiteral("notifications_active") : QStringLiteral("notifications_off"),
+                      muted ? QStringLiteral("Unmute") : QStringLiteral("Mute")});
+    if (chat.unreadCount > 0 || chat.markedUnread)
+        first.append({QStringLiteral("read"), QStringLiteral("mark_chat_read"), QStringLiteral("Mark as read")});
+    else if (!notes)
+        first.append({QStringLiteral("unread"), QStringLiteral("mark_chat_unread"), QStringLiteral("Mark as unread")});
+
+    if (!notes) {
+        second.append({QStringLiteral("archive"), chat.archived ? QStringLiteral("unarchive") : QStringLiteral("archive"),
+                       chat.archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive")});
+        second.append({QStringLiteral("star"), chat.starred ? QStringLiteral("star") : QStringLiteral("star_border"),
+                       chat.starred ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites")});
+    }
+    QList<ContextItem> removals;
+    for (const ChatFolder &folder : folders) {
+        const QString id = QString::number(folder.id);
+        if (folder.chatIds.contains(chat.id))
+            removals.append({QStringLiteral("unfolder-") + id, QStringLiteral("folder_off"),
+                             QStringLiteral("Remove from \u00AB") + folder.name + QStringLiteral("\u00BB")});
+        else
+            second.append({QStringLiteral("folder-") + id, QStringLiteral("folder"),
+                           QStringLiteral("Add to \u00AB") + folder.name + QStringLiteral("\u00BB")});
+    }
+    second.append(removals);
+
+    if (chat.type == QLatin1String("private") && !notes) {
+        third.append({QStringLiteral("clear"), QStringLiteral("cleaning_services"), QStringLiteral("Clear history")});
+        third.append({QStringLiteral("delete"), QStringLiteral("delete"), QStringLiteral("Delete chat"), true});
+    }
+    if (chat.isGroup() || chat.isChannel())
+        third.append({QStringLiteral("leave"), QStringLiteral("logout"),
+                      chat.isChannel() ? QStringLiteral("Leave channel") : QStringLiteral("Leave group"), true});
+    return {first, second, third};
+}
+
+QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString confirm)
+{
+    ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
+    if (!navigator)
+        co_return false;
+    ui::AlertSpec spec;
+    spec.title = title;
+    spec.message = text;
+    ui::DialogAction cancel;
+    cancel.label = QStringLiteral("Cancel");
+    cancel.value = false;
+    ui::DialogAction sure;
+    sure.label = confirm;
+    sure.value = true;
+    sure.destructive = true;
+    sure.primary = true;
+    spec.actions = {cancel, sure};
+    ui::RouteResult result = ui::showAlert(*navigator, std::move(spec));
+    const std::optional<QVariant> answer = co_await result;
+    co_return answer && answer->toBool();
+}
+
+namespace {
+
+// Awaits the action and shows `success`, or what went wrong.
+QCoro::Task<> reported(std::function<QCoro::Task<>()> action, QString success, std::function<void(const QString &)> bar)
+{
+    QString message;
+    try {
+        if (!action)
+            throw std::runtime_error("this action is not available here");
+        co_await action();
+        message = success;
+    } catch (const ApiException &error) {
+        message = error.detail && !error.detail->isEmpty() ? *error.detail
+                                                           : QStringLiteral("Couldn't do that (") + error.code +
+                                                                 QLatin1Char(')');
+    } catch (const std::exception &) {
+        message = QStringLiteral("Couldn't do that. Check your connection.");
+    }
+    if (bar)
+        bar(message);
+}
+
+const ChatFolder *folderFor(const QList<ChatFolder> &folders, const QString &prefix, const QString &answer)
+{
+    for (const ChatFolder &folder : folders)
+        if (prefix + QString::number(folder.id) == answer)
+            return &folder;
+    return nullptr;
+}
+
+} // namespace
+
+QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, ChatStore *store,
+                             ChatMenuActions actions)
+{
+    if (!chat)
+        co_return;
+    QPointer<QWidget> view(context);
+    // Everything is read at the click; the actions toggle the state the chat had then.
+    const Chat was = *chat;
+    const QList<ChatFolder> folders = store ? store->folders : QList<ChatFolder>();
+    if (!actions.bar)
+        actions.bar = [view](const QString &text) {
+            if (ui::SnackBarHost *host = view ? ui::SnackBarHost::of(view) : nullptr) {
+                ui::SnackBarRequest request;
+                request.text = text;
+                host->show(request);
+            }
+        };
+    const QString name = was.displayName();
+    const qint64 id = was.id;
+
+    ContextGroups groups = chatMenuGroups(was, folders);
+    const std::optional<QString> answer = co_await showContextMenu(context, std::move(groups), windowPos);
+    if (!answer || !view)
+        co_return;
+    const QString &a = *answer;
+    if (a == QLatin1String("open")) {
+        if (actions.openChat)
+            actions.openChat(id);
+    } else if (a == QLatin1String("pin")) {
+        if (actions.pinChats)
+            actions.pinChats({chat}, !was.pinned);
+    } else if (a == QLatin1String("mute")) {
+        const bool on = !was.muted();
+        std::function<QCoro::Task<>()> job;
+        if (auto mute = actions.mute)
+            job = [mute, id, on] { return mute(id, on); };
+        const QString done = on ? QStringLiteral("Muted") : QStringLiteral("Unmuted");
+        co_await reported(job, done, actions.bar);
+    } else if (a == QLatin1String("read")) {
+        if (store)
+            store->markRead(id);
+    } else if (a == QLatin1String("unread")) {
+        if (store) {
+            try {
+                co_await store->setMarkedUnread(id, true);
+            } catch (const std::exception &error) {
+                qDebug().noquote() << "QUILLMAR NOTE chat list: not marked unread:" << error.what();
+            }
+        }
+    } else if (a == QLatin1String("archive")) {
+        if (actions.archiveChats)
+            actions.archiveChats({chat}, !was.archived);
+    } else if (a == QLatin1String("star")) {
+        if (actions.starChats)
+            actions.starChats({chat}, !was.starred);
+    } else if (a == QLatin1String("clear")) {
+        const QString text = QStringLiteral("The messages in this chat are removed from your copy, on all your "
+                                            "devices. ") +
+                             name + QStringLiteral(" keeps theirs.");
+        const bool sure = co_await askSure(context, QStringLiteral("Clear history?"), text, QStringLiteral("Clear history"));
+        if (!sure || !view)
+            co_return;
+        std::function<QCoro::Task<>()> job;
+        if (auto clear = actions.clearHistory)
+            job = [clear, id] { return clear(id); };
+        const QString done = QStringLiteral("History cleared");
+        co_await reported(job, done, actions.bar);
+    } else if (a == QLatin1String("delete")) {
+        if (actions.deleteChatsFlow)
+            actions.deleteChatsFlow({chat});
+    } else if (a == QLatin1String("leave")) {
+        const QString title = was.isChannel() ? QStringLiteral("Leave this channel?") : QStringLiteral("Leave this group?");
+        const QString text = QStringLiteral("\u00AB") + name + QStringLiteral("\u00BB\n\nYou won't get its messages any more.");
+        const bool sure = co_await askSure(context, title, text, QStringLiteral("Leave"));
+        if (!sure || !view)
+            co_return;
+        std::function<QCoro::Task<>()> job;
+        if (auto leave = actions.leaveGroup)
+            job = [leave, id] { return leave(id); };
+        const QString done = QStringLiteral("You left \u00AB") + name + QStringLiteral("\u00BB");
+        co_await reported(job, done, actions.bar);
+    } else if (a.startsWith(QLatin1String("folder-"))) {
+        if (const ChatFolder *folder = folderFor(folders, QStringLiteral("folder-"), a)) {
+            const qint64 folderId = folder->id;
+            std::function<QCoro::Task<>()> job;
+            if (auto add = actions.addToFolder)
+                job = [add, folderId, id] { return add(folderId, id); };
+            const QString done = QStringLiteral("Added to \u00AB") + folder->name + QStringLiteral("\u00BB");
+            co_await reported(job, done, actions.bar);
+        }
+    } else if (a.startsWith(QLatin1String("unfolder-"))) {
+        if (const ChatFolder *folder = folderFor(folders, QStringLiteral("unfolder-"), a)) {
+            const qint64 folderId = folder->id;
+            std::function<QCoro::Task<>()> job;
+            if (auto remove = actions.removeFromFolder)
+                job = [remove, folderId, id] { return remove(folderId, id); };
+            const QString done = QStringLiteral("Removed from \u00AB") + folder->name + QStringLiteral("\u00BB");
+            co_await reported(job, done, actions.bar);
+        }
+    }
+}
+
+} // namespace quillmar::desktop

@@ -1,0 +1,49 @@
+#pragma once
+// The right-click menu of a chat in the chat list: open, pin, mute, mark read or unread, archive,
+// favourites, folders, clear, delete and leave, built from the chat's state at the click. Actions
+// that cannot be undone ask first; mute, clear, leave and the folder actions report their outcome
+// in a bar message of 4 seconds.
+
+#include "desktop/ContextMenu.h"
+#include "models/Chat.h"
+#include "models/ChatFolder.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace quillmar {
+class ChatStore;
+}
+
+namespace quillmar::desktop {
+
+// What the menu calls for the actions it does not carry out itself. The chat tidying flows report
+// on their own; the store operations are awaited and reported here.
+struct ChatMenuActions {
+    std::function<void(qint64 chatId)> openChat; // shows the chat in the desktop's pane
+    std::function<void(QList<ChatPtr> chats, bool on)> pinChats;
+    std::function<void(QList<ChatPtr> chats, bool on)> archiveChats;
+    std::function<void(QList<ChatPtr> chats, bool on)> starChats;
+    std::function<void(QList<ChatPtr> chats)> deleteChatsFlow;
+    // The store operations this menu awaits.
+    std::function<QCoro::Task<>(qint64 chatId, bool on)> mute;
+    std::function<QCoro::Task<>(qint64 chatId)> clearHistory;
+    std::function<QCoro::Task<>(qint64 chatId)> leaveGroup;
+    std::function<QCoro::Task<>(qint64 folderId, qint64 chatId)> addToFolder;
+    std::function<QCoro::Task<>(qint64 folderId, qint64 chatId)> removeFromFolder;
+    // A bar message of 4 seconds; by default through the window's snack bar host.
+    std::function<void(const QString &text)> bar;
+};
+
+// The menu's entries for the chat and the folders as they are now.
+ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders);
+
+// Shows the menu at `windowPos` over the window of `context` and carries out the pick.
+QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, ChatStore *store,
+                             ChatMenuActions actions);
+
+// A question with "Cancel" and a confirming button on the error colour: true when confirmed.
+QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString confirm);
+
+} // namespace quillmar::desktop

@@ -1,0 +1,972 @@
+#include "screens/home/ChatListView.h"
+
+#include "config/AppConfig.h"
+#include "models/ChatSelection.h"
+#include "screens/home/ChatsPalette.h"
+#include "screens/home/ListAvatar.h"
+#include "state/ChatStore.h"
+#include "state/ThemeController.h"
+#include "theme/Theme.h"
+#include "ui/ListView.h"
+#include "ui/Look.h"
+#include "ui/Paint.h"
+#include "util/Detached.h"
+#include "util/ListTime.h"
+#include "widgets/Avatar.h"
+#include "widgets/TickIcon.h"
+
+#include <QAbstractListModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quillmar::home {
+
+// ---- rows -------------------------------------------------------------------------------------
+
+namespace {
+
+enum class RowKind { padTop, archived, chat, unavailable, suggested, emptyText, padBottom };
+
+struct RowKey {
+    RowKind kind;
+    qint64 id = 0;
+    bool operator==(const RowKey &) const = default;
+};
+
+constexpr int kTileHeight = 72;
+constexpr int kAvatarRadius = 26;
+constexpr double kLeft = 14;
+constexpr double kTextLeft = kLeft + 2 * kAvatarRadius + 13;
+const QColor kOnline = QColor::fromRgba(0xFF22C55E);
+const QColor kStar = QColor::fromRgba(0xFFF5A623);
+
+QString flat(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+QString countText(qint64 count)
+{
+    return count > 999 ? QStringLiteral("999+") : QString::number(count);
+}
+
+theme::TextStyle textStyle(double size, int weight, double lineHeight = 1.25, bool names = false)
+{
+    theme::TextStyle s;
+    s.families = names ? theme::fonts::nameFamilies() : theme::fonts::textFamilies();
+    s.size = size;
+    s.weight = weight;
+    s.lineHeight = lineHeight;
+    return s;
+}
+
+// Whether the last message is previewed with its picture.
+bool pictured(const ChatMessage &m)
+{
+    if (m.extra && m.extra->contains(QLatin1String("sticker")))
+        return false;
+    if (m.isQuickVideo() || (m.media && (m.media->animated || m.media->note)))
+        return false;
+    const QString kind = m.media ? m.media->kind : m.local ? m.local->kind : m.kind;
+    if (kind != QLatin1String("photo") && kind != QLatin1String("video"))
+        return false;
+    return (m.media && (m.media->hasPreview || m.media->thumb)) || (kind == QLatin1String("photo") && m.local);
+}
+
+} // namespace
+
+class ChatListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(keys.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(keys.size()) || role != Qt::DisplayRole)
+            return {};
+        return index.row();
+    }
+
+    // Takes the new rows, telling the view as little as the change allows: a row that moved is
+    // one removal and one insertion, rows that came or went at one place are one of either.
+    void apply(std::vector<RowKey> next)
+    {
+        if (next == keys)
+            return;
+        const std::size_t oldSize = keys.size(), newSize = next.size();
+        std::size_t head = 0;
+        while (head < oldSize && head < newSize && keys[head] == next[head])
+            ++head;
+        std::size_t tail = 0;
+        while (tail < oldSize - head && tail < newSize - head && keys[oldSize - 1 - tail] == next[newSize - 1 - tail])
+            ++tail;
+        const std::size_t oldMid = oldSize - head - tail, newMid = newSize - head - tail;
+        const int at = int(head);
+        auto sameRun = [&](std::size_t oldFrom, std::size_t newFrom, std::size_t count) {
+            return std::equal(keys.begin() + std::ptrdiff_t(head + oldFrom),
+                              keys.begin() + std::ptrdiff_t(head + oldFrom + count),
+                              next.begin() + std::ptrdiff_t(head + newFrom));
+        };
+        if (oldMid == 0) {
+            beginInsertRows({}, at, at + int(newMid) - 1);
+            keys = std::move(next);
+            endInsertRows();
+        } else if (newMid == 0) {
+            beginRemoveRows({}, at, at + int(oldMid) - 1);
+            keys = std::move(next);
+            endRemoveRows();
+        } else if (oldMid == newMid && oldMid >= 2 && next[head] == keys[head + oldMid - 1] && sameRun(0, 1, oldMid - 1)) {
+            moveRow(int(head + oldMid - 1), at, std::move(next)); // one row moved up
+        } else if (oldMid == newMid && oldMid >= 2 && keys[head] == next[head + newMid - 1] && sameRun(1, 0, oldMid - 1)) {
+            moveRow(at, int(head + newMid - 1), std::move(next)); // one row moved down
+        } else if (oldMid == 1 && newMid == 1) {
+            beginRemoveRows({}, at, at);
+            keys.erase(keys.begin() + at);
+            endRemoveRows();
+            beginInsertRows({}, at, at);
+            keys = std::move(next);
+            endInsertRows();
+        } else {
+            beginResetModel();
+            keys = std::move(next);
+            endResetModel();
+        }
+    }
+
+    std::vector<RowKey> keys;
+
+private:
+    void moveRow(int from, int to, std::vector<RowKey> next)
+    {
+        beginRemoveRows({}, from, from);
+        keys.erase(keys.begin() + from);
+        endRemoveRows();
+        beginInsertRows({}, to, to);
+        keys = std::move(next);
+        endInsertRows();
+    }
+};
+
+class ChatTileDelegate : public ui::ListRowDelegate {
+public:
+    explicit ChatTileDelegate(const ChatListView &view) : m_view(view) {}
+
+    int rowHeight(const QModelIndex &index, int) const override
+    {
+        switch (m_view.m_model->keys[std::size_t(index.row())].kind) {
+        case RowKind::padTop: return 4;
+        case RowKind::padBottom: return 84;
+        case RowKind::suggested: return 56;
+        case RowKind::emptyText: return 56 + 20 + 28;
+        default: return kTileHeight;
+        }
+    }
+
+    void paintRow(QPainter &painter, const QRect &rect, const QModelIndex &index,
+                  const ui::ListRowState &state) const override
+    {
+        const RowKey key = m_view.m_model->keys[std::size_t(index.row())];
+        switch (key.kind) {
+        case RowKind::chat: m_view.paintTile(painter, rect, key.id, state.hovered, state.pressed); break;
+        case RowKind::archived: m_view.paintArchived(painter, rect); break;
+        case RowKind::unavailable: m_view.paintUnavailable(painter, rect, key.id); break;
+        case RowKind::suggested: m_view.paintSuggested(painter, rect); break;
+        case RowKind::emptyText: {
+            ui::drawText(painter, QRectF(rect).adjusted(32, 56, -32, -28), textStyle(14.5, 400),
+                         m_view.m_options.emptyText, Qt::AlignCenter, 3, ui::schemeOf(&m_view).outline);
+            break;
+        }
+        default: break;
+        }
+    }
+
+private:
+    const ChatListView &m_view;
+};
+
+// The strip that says only unread chats are shown; a click anywhere shows all again.
+class UnreadOnlyBar : public QWidget {
+public:
+    UnreadOnlyBar(QWidget *parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+    std::function<void()> onTap;
+    QSize sizeHint() const override { return {200, 10 + 20 + 10}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const auto &p = ChatsPalette::of(this);
+        QPainter painter(this);
+        painter.fillRect(rect(), ui::withOpacity(p.accent, p.dark ? 0.14 : 0.07));
+        const QRectF inner = QRectF(rect()).adjusted(20, 10, -12, -10);
+        ui::drawIcon(painter, QRectF(inner.left(), inner.top(), 19, inner.height()), QStringLiteral("mark_chat_unread"),
+                     p.accent, 19);
+        const theme::TextStyle all = textStyle(14, 700);
+        const double allWidth = ui::textSize(all, QStringLiteral("Show all")).width();
+        ui::drawText(painter, QRectF(inner.right() - allWidth, inner.top(), allWidth, inner.height()), all,
+                     QStringLiteral("Show all"), Qt::AlignRight | Qt::AlignVCenter, 1, p.accent);
+        ui::drawText(painter, QRectF(inner.left() + 29, inner.top(), inner.width() - 29 - allWidth, inner.height()),
+                     textStyle(14, 600), QStringLiteral("Showing unread chats only"), Qt::AlignLeft | Qt::AlignVCenter, 1,
+                     p.title);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+    }
+};
+
+// An icon of 56 above a text, centred.
+class EmptyState : public QWidget {
+public:
+    using QWidget::QWidget;
+    QString icon;
+    QString text;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QColor outline = ui::schemeOf(this).outline;
+        const theme::TextStyle body = textStyle(14.5, 400);
+        const double textHeight = ui::textSize(body, text, width() - 64, 3).height();
+        const double top = (height() - (56 + 12 + textHeight)) / 2;
+        ui::drawIcon(painter, QRectF(0, top, width(), 56), icon, outline, 56);
+        ui::drawText(painter, QRectF(32, top + 68, width() - 64, textHeight), body, text, Qt::AlignHCenter | Qt::AlignTop,
+                     3, outline);
+    }
+};
+
+// ---- membership ---------------------------------------------------------------------------------
+
+bool ChatListView::onTab(const Chat &chat, const std::optional<QString> &type)
+{
+    if (!type)
+        return true;
+    if (*type == QLatin1String("bot"))
+        return chat.isBotChat();
+    if (*type == QLatin1String("user"))
+        return chat.type == QLatin1String("private") && !chat.isBotChat() && !chat.notes;
+    return chat.type == *type;
+}
+
+QList<ChatPtr> chatsOnTab(const ChatStore &store, const QString &tabKey, const QList<ChatFolder> &folders)
+{
+    QList<ChatPtr> result;
+    if (tabKey.startsWith(QLatin1String("folder-"))) {
+        const auto folder = std::find_if(folders.begin(), folders.end(), [&](const ChatFolder &f) {
+            return QStringLiteral("folder-") + QString::number(f.id) == tabKey;
+        });
+        if (folder == folders.end())
+            return result;
+        const QSet<qint64> ids(folder->chatIds.begin(), folder->chatIds.end());
+        for (const ChatPtr &chat : store.chats())
+            if (ids.contains(chat->id))
+                result.append(chat);
+        return result;
+    }
+    const std::optional<QString> type = tabKey == QLatin1String("all") ? std::nullopt : std::optional(tabKey);
+    for (const ChatPtr &chat : store.chats())
+        if (ChatListView::onTab(*chat, type))
+            result.append(chat);
+    return result;
+}
+
+// ---- the view -----------------------------------------------------------------------------------
+
+ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSelection *selection, Options options,
+                           QWidget *parent)
+    : QWidget(parent), m_store(store), m_settings(settings), m_selection(selection), m_options(std::move(options))
+{
+    typingTextOf = [this](qint64 chatId) -> std::optional<QString> {
+        if (!m_store.isTyping(chatId))
+            return std::nullopt;
+        return QStringLiteral("typing\u2026");
+    };
+    draftOf = [](qint64) { return QString(); };
+
+    m_model = new ChatListModel(this);
+    m_bar = new UnreadOnlyBar(this);
+    m_bar->setObjectName(QStringLiteral("unread-only-") + tabKey());
+    m_bar->onTap = [this] {
+        if (m_settings)
+            m_settings->setUnreadOnly(tabKey(), false);
+    };
+    m_list = new ui::ListView(this);
+    m_list->setModel(m_model);
+    m_list->setDelegate(std::make_unique<ChatTileDelegate>(*this));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->installEventFilter(this);
+    m_empty = new EmptyState(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bar);
+    auto *stack = new QStackedLayout;
+    stack->addWidget(m_list);
+    stack->addWidget(m_empty);
+    column->addLayout(stack, 1);
+
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(500);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (m_pressRow < 0 || !m_selection || m_pressRow >= int(m_model->keys.size()))
+            return;
+        const RowKey key = m_model->keys[std::size_t(m_pressRow)];
+        if (key.kind != RowKind::chat)
+            return;
+        m_longPressed = true;
+        m_selection->toggle(key.id);
+    });
+
+    connect(m_list, &ui::ListView::rowClicked, this, [this](int row) {
+        if (!std::exchange(m_longPressed, false))
+            activate(row);
+    });
+    connect(m_list, &ui::ListView::rowActivated, this, &ChatListView::activate);
+    connect(&m_store, &ChatStore::changed, this, &ChatListView::rebuild);
+    if (m_settings)
+        connect(m_settings, &ThemeController::changed, this, &ChatListView::rebuild);
+    if (m_selection)
+        connect(m_selection, &ChatSelection::changed, this, &ChatListView::rebuild);
+    connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, [this] {
+        m_list->viewport()->update();
+        m_bar->update();
+        m_empty->update();
+    });
+    rebuild();
+}
+
+ChatListView::~ChatListView()
+{
+    m_list->setModel(nullptr);
+}
+
+QString ChatListView::tabKey() const
+{
+    QString key = m_options.folder ? QStringLiteral("folder-") + QString::number(m_options.folder->id)
+                                   : m_options.type.value_or(QStringLiteral("all"));
+    return m_options.archived ? QStringLiteral("archived-") + key : key;
+}
+
+bool ChatListView::here(const Chat &chat) const
+{
+    if (m_options.folder)
+        return m_options.folder->chatIds.contains(chat.id);
+    return onTab(chat, m_options.type);
+}
+
+void ChatListView::rebuild()
+{
+    const bool allChats = !m_options.type && !m_options.folder;
+    const QString key = tabKey();
+    std::unordered_set<qint64> folderIds;
+    if (m_options.folder)
+        folderIds.insert(m_options.folder->chatIds.begin(), m_options.folder->chatIds.end());
+    auto inList = [&](const Chat &chat) {
+        return m_options.folder ? folderIds.count(chat.id) > 0 : onTab(chat, m_options.type);
+    };
+
+    m_main.clear();
+    if (m_options.archived) {
+        for (const ChatPtr &chat : m_store.archivedChats())
+            if (allChats || inList(*chat))
+                m_main.append(chat);
+    } else if (allChats) {
+        m_main = m_store.chats();
+    } else {
+        for (const ChatPtr &chat : m_store.chats())
+            if (inList(*chat))
+                m_main.append(chat);
+    }
+
+    m_unreadOnly = !m_options.archived && m_settings && m_settings->unreadOnly(key);
+    if (m_unreadOnly)
+        m_main.removeIf([](const ChatPtr &chat) { return chat->unreadCount <= 0 && !chat->markedUnread; });
+    if (!m_options.archived && m_settings && m_settings->unreadFirst(key)) {
+        QList<ChatPtr> ordered;
+        ordered.reserve(m_main.size());
+        for (const ChatPtr &chat : m_main)
+            if (chat->pinned)
+                ordered.append(chat);
+        for (const ChatPtr &chat : m_main)
+            if (!chat->pinned && chat->unreadCount > 0)
+                ordered.append(chat);
+        for (const ChatPtr &chat : m_main)
+            if (!chat->pinned && chat->unreadCount <= 0)
+                ordered.append(chat);
+        m_main = std::move(ordered);
+    }
+
+    m_archivedRow.clear();
+    if (!m_options.archived)
+        for (const ChatPtr &chat : m_store.archivedChats())
+            if (allChats || inList(*chat))
+                m_archivedRow.append(chat);
+
+    m_unavailable.clear();
+    if (!m_options.archived) {
+        for (const UnavailableChat &chat : m_store.unavailable) {
+            if (m_options.folder ? folderIds.count(chat.id) > 0
+                                 : allChats || ((*m_options.type == QLatin1String("group") ||
+                                                 *m_options.type == QLatin1String("channel")) &&
+                                                chat.type == *m_options.type))
+                m_unavailable.append(chat);
+        }
+    }
+    m_suggested = !m_options.archived && !m_options.folder &&
+                  (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested.isEmpty();
+
+    // Which of the states shows.
+    std::vector<RowKey> rows;
+    auto *stack = static_cast<QStackedLayout *>(static_cast<QVBoxLayout *>(layout())->itemAt(1)->layout());
+    bool barShown = false;
+    if (m_unreadOnly && m_main.isEmpty()) {
+        barShown = true;
+        m_empty->icon = QStringLiteral("mark_chat_read");
+        m_empty->text = QStringLiteral("Nothing unread here.");
+        stack->setCurrentWidget(m_empty);
+    } else if (m_main.isEmpty() && m_unavailable.isEmpty() && m_archivedRow.isEmpty() && m_suggested) {
+        rows = {{RowKind::emptyText}, {RowKind::suggested}};
+        stack->setCurrentWidget(m_list);
+    } else if (m_main.isEmpty() && m_unavailable.isEmpty() && m_archivedRow.isEmpty()) {
+        m_empty->icon = m_options.folder    ? QStringLiteral("folder")
+                        : m_options.archived ? QStringLiteral("archive")
+                        : !m_options.type    ? QStringLiteral("chat_bubble")
+                        : *m_options.type == QLatin1String("group")   ? QStringLiteral("group")
+                        : *m_options.type == QLatin1String("user")    ? QStringLiteral("person")
+                        : *m_options.type == QLatin1String("channel") ? QStringLiteral("campaign")
+                        : *m_options.type == QLatin1String("bot")     ? QStringLiteral("smart_toy")
+                                                                      : QStringLiteral("chat_bubble");
+        m_empty->text = m_options.emptyText;
+        stack->setCurrentWidget(m_empty);
+    } else {
+        rows.reserve(std::size_t(m_main.size() + m_unavailable.size()) + 4);
+        rows.push_back({RowKind::padTop});
+        if (!m_archivedRow.isEmpty())
+            rows.push_back({RowKind::archived});
+        for (const ChatPtr &chat : m_main)
+            rows.push_back({RowKind::chat, chat->id});
+        for (const UnavailableChat &chat : m_unavailable)
+            rows.push_back({RowKind::unavailable, chat.id});
+        if (m_suggested)
+            rows.push_back({RowKind::suggested});
+        rows.push_back({RowKind::padBottom});
+        barShown = m_unreadOnly && !m_options.bare;
+        stack->setCurrentWidget(m_list);
+    }
+    m_bar->setVisible(barShown);
+    if (!m_options.archived && !m_options.bare) {
+        QPalette palette = m_list->viewport()->palette();
+        palette.setColor(QPalette::Window, ChatsPalette::of(this).background);
+        m_list->viewport()->setPalette(palette);
+        m_list->viewport()->setAutoFillBackground(true);
+    }
+
+    m_model->apply(std::move(rows));
+    m_empty->update();
+    // What is on screen is painted again from the store; no row is built anew and heights that
+    // were measured stay.
+    m_list->viewport()->update();
+}
+
+QString ChatListView::rowKeyAt(int row) const
+{
+    const RowKey key = m_model->keys[std::size_t(row)];
+    switch (key.kind) {
+    case RowKind::archived: return QStringLiteral("archived");
+    case RowKind::chat: return QString::number(key.id);
+    case RowKind::unavailable: return QStringLiteral("gone-") + QString::number(key.id);
+    case RowKind::suggested: return QStringLiteral("suggested");
+    case RowKind::emptyText: return QStringLiteral("empty");
+    default: return {};
+    }
+}
+
+QStringList ChatListView::rowKeys() const
+{
+    QStringList keys;
+    for (int row = 0; row < int(m_model->keys.size()); ++row)
+        if (QString key = rowKeyAt(row); !key.isEmpty())
+            keys.append(key);
+    return keys;
+}
+
+bool ChatListView::showsUnreadOnlyBar() const
+{
+    return !m_bar->isHidden();
+}
+
+QWidget *ChatListView::unreadOnlyBar() const
+{
+    return m_bar;
+}
+
+std::optional<QString> ChatListView::emptyShown() const
+{
+    auto *stack = static_cast<QStackedLayout *>(static_cast<QVBoxLayout *>(layout())->itemAt(1)->layout());
+    if (stack->currentWidget() == m_empty)
+        return m_empty->text;
+    if (!m_model->keys.empty() && m_model->keys.front().kind == RowKind::emptyText)
+        return m_options.emptyText;
+    return std::nullopt;
+}
+
+QString ChatListView::emptyIcon() const
+{
+    return m_empty->icon;
+}
+
+void ChatListView::setPaneChat(std::optional<qint64> chatId)
+{
+    if (chatId == m_paneChat)
+        return;
+    const std::optional<qint64> before = std::exchange(m_paneChat, chatId);
+    // Only the rows of the chat that was shown and the chat that is shown now change.
+    for (int row = 0; row < int(m_model->keys.size()); ++row) {
+        const RowKey key = m_model->keys[std::size_t(row)];
+        if (key.kind == RowKind::chat && (key.id == before || key.id == chatId))
+            Q_EMIT m_model->dataChanged(m_model->index(row), m_model->index(row));
+    }
+}
+
+// ---- what a tile shows ----------------------------------------------------------------------------
+
+ChatTileLook ChatListView::tileLook(qint64 chatId) const
+{
+    ChatTileLook look;
+    const ChatPtr chat = m_store.chat(chatId);
+    if (!chat)
+        return look;
+    const Chat &c = *chat;
+    const QString key = tabKey();
+    const bool muted = c.muted();
+    look.name = c.displayName();
+    if (key == QLatin1String("all") || key.startsWith(QLatin1String("folder-")))
+        look.kindIcon = c.isChannel() ? QStringLiteral("campaign") : c.isGroup() ? QStringLiteral("group") : QString();
+    look.verified = c.ticked();
+    look.botMark = c.isBotChat() && !(c.peer && c.peer->isVerified);
+    look.mutedMark = muted;
+    look.star = c.starred;
+    look.lit = (c.unreadCount > 0 || c.markedUnread) && !muted;
+
+    const std::optional<QString> typing = typingTextOf ? typingTextOf(c.id) : std::nullopt;
+    const QString draft = draftOf ? flat(draftOf(c.id)) : QString();
+    const MessagePtr last = c.lastMessage;
+    if (last) {
+        look.time = listTime(last->createdAt.dateTime());
+        if (m_store.myId() && last->senderId == *m_store.myId() && !typing && draft.isEmpty() && !last->isService() &&
+            !last->deleted && !c.isChannel())
+            look.ticks = ChatStore::ticksFor(c, *last);
+    }
+
+    auto senderPrefix = [&](const ChatMessage &m) -> QString {
+        if (!c.isGroup())
+            return {};
+        if (const std::optional<QString> imported = m.importedName(); imported && !imported->trimmed().isEmpty())
+            return imported->trimmed().split(QRegularExpression(QStringLiteral("\\s+"))).first() +
+                   QLatin1String(": ");
+        return m_store.firstNameOf(m.senderId) + QLatin1String(": ");
+    };
+    if (typing) {
+        look.preview = ChatTileLook::Preview::typing;
+        look.text = *typing;
+    } else if (!draft.isEmpty()) {
+        look.preview = ChatTileLook::Preview::draft;
+        look.text = draft;
+    } else if (last && pictured(*last) && !last->deleted && !last->isService()) {
+        look.preview = ChatTileLook::Preview::picture;
+        look.sender = senderPrefix(*last);
+        const QString kind = last->media ? last->media->kind : last->local ? last->local->kind : last->kind;
+        look.video = kind == QLatin1String("video");
+        if (last->media)
+            look.pictureAddress = absoluteUrl(last->media->previewUrl()).value_or(QString());
+        else if (last->local)
+            look.pictureAddress = last->local->path;
+        look.text = flat(last->text);
+        if (look.text.isEmpty())
+            look.text = last->extra && last->extra->contains(QLatin1String("album")) ? QStringLiteral("Album")
+                        : kind == QLatin1String("photo")                              ? QStringLiteral("Photo")
+                                                                                      : QStringLiteral("Video");
+    } else if (last) {
+        if (!last->deleted && !last->isService())
+            look.sender = senderPrefix(*last);
+        look.text = flat(m_store.bodyOf(*last));
+        look.italic = last->deleted;
+    } else {
+        look.text = c.notes ? QStringLiteral("Keep messages and files for yourself") : QString();
+    }
+
+    if (c.unreadCount >= 1) {
+        look.badge = ChatTileLook::Badge::count;
+        look.badgeText = countText(c.unreadCount);
+        look.badgeMuted = muted;
+    } else if (c.markedUnread) {
+        look.badge = ChatTileLook::Badge::dot;
+        look.badgeMuted = muted;
+    } else if (c.pinned && !c.notes) {
+        look.badge = ChatTileLook::Badge::pin;
+    }
+
+    look.selected = m_selection && m_selection->has(c.id);
+    look.background = look.selected                            ? ChatTileLook::Background::selected
+                      : m_paneChat && *m_paneChat == c.id      ? ChatTileLook::Background::open
+                      : c.pinned && !c.notes                   ? ChatTileLook::Background::pinned
+                                                               : ChatTileLook::Background::none;
+    look.online = c.peer && c.peer->online;
+    const qsizetype index = m_main.indexOf(chat);
+    look.divider = !(index >= 0 && index + 1 == m_main.size() && m_unavailable.isEmpty());
+    return look;
+}
+
+ArchivedRowLook ChatListView::archivedLook() const
+{
+    ArchivedRowLook look;
+    QStringList names;
+    qint64 unread = 0;
+    for (const ChatPtr &chat : m_archivedRow) {
+        if (names.size() < 4)
+            names.append(chat->displayName());
+        if (!chat->muted())
+            unread += chat->unreadCount;
+    }
+    look.subtitle = names.join(QStringLiteral(", "));
+    look.pillLit = unread > 0;
+    look.pill = unread > 0 ? countText(unread) : QString::number(m_archivedRow.size());
+    return look;
+}
+
+// ---- painting -------------------------------------------------------------------------------------
+
+void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId, bool hovered, bool pressed) const
+{
+    const ChatPtr chat = m_store.chat(chatId);
+    if (!chat)
+        return;
+    const ChatTileLook look = tileLook(chatId);
+    const ChatsPalette &p = ChatsPalette::of(this);
+    const theme::ColorScheme scheme = ui::schemeOf(this);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    switch (look.background) {
+    case ChatTileLook::Background::selected:
+        painter.fillRect(rect, ui::withOpacity(p.accent, p.dark ? 0.22 : 0.12));
+        break;
+    case ChatTileLook::Background::open:
+        painter.fillRect(rect, QColor::fromRgba(p.dark ? 0xFF15324A : 0xFFE0F2FE));
+        break;
+    case ChatTileLook::Background::pinned: painter.fillRect(rect, p.tint); break;
+    case ChatTileLook::Background::none: break;
+    }
+    if (pressed || hovered)
+        painter.fillRect(rect, ui::withOpacity(p.title, pressed ? 0.08 : 0.04));
+
+    // Avatar and its corner mark.
+    const QRectF avatar(rect.left() + kLeft, rect.center().y() + 0.5 - kAvatarRadius, 2 * kAvatarRadius,
+                        2 * kAvatarRadius);
+    QPixmap photo;
+    if (!chat->notes && photoFor)
+        if (const auto address = ListAvatar::addressFor(chat->avatarUrl()))
+            photo = photoFor(*address);
+    ListAvatar::paint(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
+    painter.setPen(Qt::NoPen);
+    if (look.selected) {
+        const QRectF mark(avatar.right() - 22 + 2, avatar.bottom() - 22 + 2, 22, 22);
+        painter.setBrush(p.background);
+        painter.drawEllipse(mark.adjusted(-2, -2, 2, 2));
+        painter.setBrush(p.accent);
+        painter.drawEllipse(mark);
+        ui::drawIcon(painter, mark, QStringLiteral("check"), p.onAccent, 14);
+    } else if (look.online) {
+        const QRectF dot(avatar.right() - 14, avatar.bottom() - 14, 14, 14);
+        painter.setBrush(p.background);
+        painter.drawEllipse(dot.adjusted(-2, -2, 2, 2));
+        painter.setBrush(kOnline);
+        painter.drawEllipse(dot);
+    }
+
+    // Text column.
+    const QRectF column(rect.left() + kTextLeft, rect.top() + 10, rect.width() - kTextLeft - 14, rect.height() - 20);
+    if (look.divider)
+        painter.fillRect(QRectF(column.left(), rect.bottom(), rect.right() + 1 - column.left(), 1), p.divider);
+
+    // First line: marks and name on the left, ticks and time on the right.
+    const QRectF line1(column.left(), column.top(), column.width(), 20);
+    double right = line1.right();
+    if (!look.time.isEmpty()) {
+        theme::TextStyle timeStyle = textStyle(12.5, look.lit ? 600 : 500);
+        const QFont font = timeStyle.font();
+        const double width = ui::tabularWidth(font, look.time);
+        right -= width;
+        painter.setPen(look.lit ? p.accent : p.meta);
+        const QFontMetricsF metrics(font);
+        ui::drawTabularLine(painter, QPointF(right, line1.center().y() + (metrics.ascent() - metrics.descent()) / 2),
+                            font, look.time);
+        if (look.ticks) {
+            right -= 3 + 16;
+            widgets::paintTicks(painter, QRectF(right, line1.center().y() - 8, 16, 16), *look.ticks, scheme, 16);
+        }
+        right -= 6;
+    }
+    double x = line1.left();
+    if (!look.kindIcon.isEmpty()) {
+        ui::drawIcon(painter, QRectF(x, line1.top() + 2, 16, 16), look.kindIcon, p.subtitle, 16);
+        x += 16 + 5;
+    }
+    double marks = 0;
+    if (look.verified)
+        marks += 4 + 15;
+    if (look.botMark)
+        marks += 4 + 15;
+    if (look.mutedMark)
+        marks += 4 + 15;
+    if (look.star)
+        marks += 4 + 16;
+    const theme::TextStyle nameStyle = textStyle(16, 600, 1.25, true);
+    const double nameWidth = std::min(ui::textSize(nameStyle, look.name).width() + 1, std::max(0.0, right - x - marks));
+    ui::drawText(painter, QRectF(x, line1.top(), nameWidth, 20), nameStyle, look.name, Qt::AlignLeft | Qt::AlignVCenter,
+                 1, p.title);
+    x += nameWidth;
+    auto mark = [&](bool on, const QString &icon, const QColor &colour, double size) {
+        if (!on)
+            return;
+        x += 4;
+        ui::drawIcon(painter, QRectF(x, line1.center().y() - size / 2, size, size), icon, colour, size);
+        x += size;
+    };
+    mark(look.verified, QStringLiteral("verified"), QColor::fromRgba(0xFF1A73E8), 15);
+    mark(look.botMark, QStringLiteral("smart_toy"), p.meta, 15);
+    mark(look.mutedMark, QStringLiteral("volume_off"), p.meta, 15);
+    mark(look.star, QStringLiteral("star"), kStar, 16);
+
+    // Second line: preview and badge.
+    const QRectF line2(column.left(), line1.bottom() + 4, column.width(), 18);
+    double previewRight = line2.right();
+    const QColor badgeFill = look.badgeMuted ? p.mutedBadge : p.accent;
+    if (look.badge == ChatTileLook::Badge::count) {
+        const theme::TextStyle badgeStyle = textStyle(12, 700, 1.0);
+        const QFont font = badgeStyle.font();
+        const double width = std::max(22.0, ui::tabularWidth(font, look.badgeText) + 14);
+        const QRectF pill(line2.right() - width, line2.center().y() - 11, width, 22);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badgeFill);
+        painter.drawPath(ui::roundedRect(pill, 11));
+        painter.setPen(!look.badgeMuted ? p.onAccent : p.dark ? p.title : QColor(Qt::white));
+        const QFontMetricsF metrics(font);
+        ui::drawTabularLine(painter,
+                            QPointF(pill.center().x() - ui::tabularWidth(font, look.badgeText) / 2,
+                                    pill.center().y() + (metrics.ascent() - metrics.descent()) / 2),
+                            font, look.badgeText);
+        previewRight = pill.left() - 8;
+    } else if (look.badge == ChatTileLook::Badge::dot) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badgeFill);
+        painter.drawEllipse(QRectF(line2.right() - 20, line2.center().y() - 10, 20, 20));
+        previewRight = line2.right() - 20 - 8;
+    } else if (look.badge == ChatTileLook::Badge::pin) {
+        ui::drawIcon(painter, QRectF(line2.right() - 16, line2.center().y() - 8, 16, 16), QStringLiteral("push_pin"),
+                     p.meta, 16);
+        previewRight = line2.right() - 16 - 8;
+    }
+    const theme::TextStyle base = textStyle(14.5, 400);
+    const QColor baseColour = look.lit ? ui::withOpacity(p.title, 0.82) : p.subtitle;
+    double px = line2.left();
+    auto run = [&](const QString &text, const theme::TextStyle &s, const QColor &colour, bool last) {
+        if (text.isEmpty() || px >= previewRight)
+            return;
+        const double width = last ? previewRight - px : std::min(ui::textSize(s, text).width(), previewRight - px);
+        ui::drawText(painter, QRectF(px, line2.top(), width, line2.height()), s, text, Qt::AlignLeft | Qt::AlignVCenter,
+                     1, colour);
+        px += width;
+    };
+    switch (look.preview) {
+    case ChatTileLook::Preview::typing: run(look.text, base, p.accent, true); break;
+    case ChatTileLook::Preview::draft:
+        run(QStringLiteral("Draft: "), textStyle(14.5, 500), scheme.error, false);
+        run(look.text, base, baseColour, true);
+        break;
+    case ChatTileLook::Preview::picture: {
+        run(look.sender, base, ui::withOpacity(p.title, 0.88), false);
+        if (px + 19 <= previewRight) {
+            const QRectF thumb(px, line2.center().y() - 9.5, 19, 19);
+            const QPixmap picture = photoFor && !look.pictureAddress.isEmpty() ? photoFor(look.pictureAddress) : QPixmap();
+            painter.save();
+            QPainterPath clip = ui::roundedRect(thumb, 3);
+            painter.setClipPath(clip);
+            if (picture.isNull()) {
+                painter.fillPath(clip, ui::withOpacity(p.subtitle, 0.3));
+            } else {
+                const QSizeF size = QSizeF(picture.size()).scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
+                painter.drawPixmap(QRectF(thumb.center() - QPointF(size.width() / 2, size.height() / 2), size), picture,
+                                   QRectF(picture.rect()));
+            }
+            painter.restore();
+            if (look.video)
+                ui::drawIcon(painter, thumb, QStringLiteral("play_arrow"), Qt::white, 13);
+            px += 19 + 5;
+        }
+        run(look.text, base, baseColour, true);
+        break;
+    }
+    case ChatTileLook::Preview::body: {
+        run(look.sender, base, ui::withOpacity(p.title, 0.88), false);
+        theme::TextStyle body = base;
+        QFont probe = body.font();
+        if (look.italic) {
+            // The style has no italic switch: draw the run with an italic font by hand.
+            probe.setItalic(true);
+            painter.setFont(probe);
+            painter.setPen(baseColour);
+            const QFontMetricsF metrics(probe);
+            const QString elided = metrics.elidedText(look.text, Qt::ElideRight, std::max(0.0, previewRight - px));
+            painter.drawText(QRectF(px, line2.top(), previewRight - px, line2.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
+        } else {
+            run(look.text, body, baseColour, true);
+        }
+        break;
+    }
+    }
+    painter.restore();
+}
+
+void ChatListView::paintArchived(QPainter &painter, const QRect &rect) const
+{
+    const ChatsPalette &p = ChatsPalette::of(this);
+    const ArchivedRowLook look = archivedLook();
+    const QColor neutral = QColor::fromRgba(p.dark ? 0xFF1C2530 : 0xFFEEF2F6);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect, p.tint);
+    const QRectF circle(rect.left() + 14, rect.center().y() + 0.5 - 26, 52, 52);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(neutral);
+    painter.drawEllipse(circle);
+    ui::drawIcon(painter, circle, QStringLiteral("archive"), p.subtitle, 24);
+    const theme::TextStyle pillStyle = textStyle(12, 600, 1.0);
+    const double pillWidth = ui::textSize(pillStyle, look.pill).width() + 16;
+    const QRectF pill(rect.right() - 14 - pillWidth, rect.center().y() - 9, pillWidth, 18);
+    painter.setBrush(look.pillLit ? p.accent : neutral);
+    painter.drawPath(ui::roundedRect(pill, 12));
+    ui::drawText(painter, pill, pillStyle, look.pill, Qt::AlignCenter, 1, look.pillLit ? p.onAccent : p.subtitle);
+    const double textLeft = circle.right() + 10;
+    const double textWidth = pill.left() - 10 - textLeft;
+    ui::drawText(painter, QRectF(textLeft, rect.top() + 14, textWidth, 22), textStyle(16, 600, 1.25, true),
+                 QStringLiteral("Archived"), Qt::AlignLeft | Qt::AlignVCenter, 1, p.title);
+    ui::drawText(painter, QRectF(textLeft, rect.top() + 38, textWidth, 20), textStyle(14.5, 400), look.subtitle,
+                 Qt::AlignLeft | Qt::AlignVCenter, 1, p.subtitle);
+    painter.restore();
+}
+
+void ChatListView::paintUnavailable(QPainter &painter, const QRect &rect, qint64 id) const
+{
+    const auto it = std::find_if(m_unavailable.begin(), m_unavailable.end(),
+                                 [id](const UnavailableChat &c) { return c.id == id; });
+    if (it == m_unavailable.end())
+        return;
+    const theme::ColorScheme scheme = ui::schemeOf(this);
+    const bool country = it->kind == QLatin1String("country");
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF avatar(rect.left() + 14, rect.center().y() + 0.5 - 26, 52, 52);
+    painter.setOpacity(0.45);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(widgets::Avatar::fillColour(scheme, std::nullopt));
+    painter.drawEllipse(avatar);
+    ui::drawText(painter, avatar, textStyle(20, 600, 1.0), widgets::Avatar::initialOf(it->title), Qt::AlignCenter, 1,
+                 widgets::Avatar::inkColour(scheme, std::nullopt));
+    painter.setOpacity(1);
+    const double left = avatar.right() + 16;
+    const double width = rect.right() - 14 - 20 - 16 - left;
+    ui::drawText(painter, QRectF(left, rect.top() + 14, width, 22), textStyle(16, 600), it->title,
+                 Qt::AlignLeft | Qt::AlignVCenter, 1, ui::withOpacity(scheme.onSurface, 0.6));
+    ui::drawText(painter, QRectF(left, rect.top() + 38, width, 20), textStyle(14, 400),
+                 country ? QStringLiteral("Not available in your country") : QStringLiteral("Unavailable: it broke the rules"),
+                 Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.error);
+    ui::drawIcon(painter, QRectF(rect.right() - 14 - 20, rect.center().y() - 10, 20, 20),
+                 country ? QStringLiteral("public_off") : QStringLiteral("block"), scheme.outline, 20);
+    painter.restore();
+}
+
+void ChatListView::paintSuggested(QPainter &painter, const QRect &rect) const
+{
+    // The suggested channels' own strip takes this place when it is built; until then its heading.
+    const ChatsPalette &p = ChatsPalette::of(this);
+    painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 1), p.divider);
+    ui::drawText(painter, QRectF(rect).adjusted(16, 8, -16, 0), textStyle(15, 600), QStringLiteral("Channels to follow"),
+                 Qt::AlignLeft | Qt::AlignVCenter, 1, p.title);
+}
+
+// ---- gestures -------------------------------------------------------------------------------------
+
+void ChatListView::activate(int row)
+{
+    if (row < 0 || row >= int(m_model->keys.size()))
+        return;
+    const RowKey key = m_model->keys[std::size_t(row)];
+    switch (key.kind) {
+    case RowKind::chat:
+        if (m_selection && m_selection->active())
+            m_selection->toggle(key.id);
+        else if (openChat)
+            openChat(key.id);
+        break;
+    case RowKind::archived:
+        if (openArchived)
+            openArchived(m_options.type, m_options.folder);
+        break;
+    case RowKind::unavailable:
+        if (openUnavailable)
+            for (const UnavailableChat &chat : m_unavailable)
+                if (chat.id == key.id)
+                    openUnavailable(chat);
+        break;
+    default: break;
+    }
+}
+
+bool ChatListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_list->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = m_list->rowAt(mouse->position().toPoint());
+        m_pressRow = row;
+        m_longPressed = false;
+        if (row >= 0 && m_model->keys[std::size_t(row)].kind == RowKind::chat) {
+            // Start reading the chat's messages while the click completes.
+            startDetached(m_store.prime(m_model->keys[std::size_t(row)].id), QStringLiteral("ChatListView.prime"));
+            if (mouse->button() == Qt::LeftButton && m_selection)
+                m_longPress->start();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        m_longPress->stop();
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const int row = m_list->rowAt(mouse->position().toPoint());
+            if (row >= 0 && m_model->keys[std::size_t(row)].kind == RowKind::chat && chatRightClick &&
+                !(m_selection && m_selection->active())) {
+                const ChatPtr chat = m_store.chat(m_model->keys[std::size_t(row)].id);
+                if (chat && !chat->preview)
+                    chatRightClick(chat, m_list->viewport()->mapTo(window(), mouse->position().toPoint()));
+            }
+        }
+    } else if (event->type() == QEvent::MouseMove) {
+        if (m_longPress->isActive() && m_pressRow != m_list->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            m_longPress->stop();
+    }
+    return false;
+}
+
+} // namespace quillmar::home

@@ -1,0 +1,174 @@
+#pragma once
+// The list from which the user picks a chat: one view for every chat-list page (each filter tab,
+// the desktop shell's column, the archived chats). Given a kind tab or a folder and whether it
+// shows archived chats, it lists the store's chats with their previews, times, ticks and badges,
+// a row leading to the tab's archived chats, the chats the service made unavailable, a bar while
+// only unread chats are shown, and the empty states.
+//
+// The list is virtualised (ui::ListView over a model of row keys): when the store changes, only
+// the rows whose place or look changed are told, so one incoming message moves one row and
+// repaints what is on screen; the other rows keep their measured heights.
+
+#include "models/Chat.h"
+#include "models/ChatFolder.h"
+#include "models/UnavailableChat.h"
+#include "state/MessageLabels.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace quillmar {
+class ChatStore;
+class ChatSelection;
+class ThemeController;
+} // namespace quillmar
+
+namespace quillmar::ui {
+class ListView;
+}
+
+namespace quillmar::home {
+
+class ChatListModel;
+class UnreadOnlyBar;
+class EmptyState;
+
+// The non-archived chats on a tab, in the store's order. A folder key whose folder is gone gives
+// none.
+QList<ChatPtr> chatsOnTab(const ChatStore &store, const QString &tabKey, const QList<ChatFolder> &folders);
+
+// What one chat tile shows, worked out from the store at the moment of asking; the tile paints
+// exactly this.
+struct ChatTileLook {
+    enum class Preview { body, typing, draft, picture };
+    enum class Badge { none, count, dot, pin };
+    enum class Background { none, selected, open, pinned };
+
+    QString name;
+    QString kindIcon; // "campaign" or "group" on the all-chats and folder tabs
+    bool verified = false;
+    bool botMark = false;
+    bool mutedMark = false;
+    bool star = false;
+    bool lit = false;
+    QString time; // empty without a last message
+    std::optional<Ticks> ticks;
+    Preview preview = Preview::body;
+    QString sender; // "Ann: " in groups
+    QString text;   // the preview text after any "Draft: " and sender prefix
+    bool italic = false;
+    bool video = false; // the picture preview carries a play mark
+    QString pictureAddress; // the picture preview's media address
+    Badge badge = Badge::none;
+    QString badgeText;
+    bool badgeMuted = false;
+    Background background = Background::none;
+    bool selected = false;
+    bool online = false;
+    bool divider = true;
+};
+
+struct ArchivedRowLook {
+    QString subtitle;
+    QString pill;
+    bool pillLit = false;
+};
+
+class ChatListView : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        bool archived = false;
+        bool bare = false;
+        std::optional<QString> type; // "user", "channel", "group", "bot"; none for all chats
+        std::optional<ChatFolder> folder;
+        QString emptyText;
+    };
+
+    // `settings` and `selection` may be null: both per-tab options are then off, and there is no
+    // long press and no selection look.
+    ChatListView(ChatStore &store, ThemeController *settings, ChatSelection *selection, Options options,
+                 QWidget *parent = nullptr);
+    ~ChatListView() override;
+
+    // Whether a chat belongs to a kind tab (none: the all-chats tab).
+    static bool onTab(const Chat &chat, const std::optional<QString> &type);
+
+    const Options &options() const { return m_options; }
+    QString tabKey() const;
+
+    // The chat the desktop pane shows (none: no pane or nothing open); repaints the two rows.
+    void setPaneChat(std::optional<qint64> chatId);
+    std::optional<qint64> paneChat() const { return m_paneChat; }
+
+    // ---- what the view hands to its host ------------------------------------------------------
+    std::function<void(qint64 chatId)> openChat;
+    // The archived chats of this tab: the type and folder of this list.
+    std::function<void(std::optional<QString> type, std::optional<ChatFolder> folder)> openArchived;
+    std::function<void(const UnavailableChat &chat)> openUnavailable;
+    // A right click on a chat row while nothing is selected (window coordinates of the pointer).
+    std::function<void(const ChatPtr &chat, QPoint windowPos)> chatRightClick;
+    // Until the store offers them: who is typing ("typing…", "Ann is typing…") and the draft.
+    std::function<std::optional<QString>(qint64 chatId)> typingTextOf;
+    std::function<QString(qint64 chatId)> draftOf;
+    // A loaded picture for an address, or a null pixmap (the letters stay).
+    std::function<QPixmap(const QString &address)> photoFor;
+
+    // ---- what the view shows ------------------------------------------------------------------
+    ui::ListView *listView() const { return m_list; }
+    // One key per list row: "archived", the chat id, "gone-" + id, "suggested".
+    QStringList rowKeys() const;
+    ChatTileLook tileLook(qint64 chatId) const;
+    ArchivedRowLook archivedLook() const;
+    bool showsUnreadOnlyBar() const;
+    QWidget *unreadOnlyBar() const;
+    // The empty state's text when it is shown, else none.
+    std::optional<QString> emptyShown() const;
+    QString emptyIcon() const;
+    // The chats listed, in order.
+    const QList<ChatPtr> &mainChats() const { return m_main; }
+
+    // Rebuilds from the store now (it also does so on every change it is told of).
+    void rebuild();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class ChatTileDelegate;
+    bool here(const Chat &chat) const;
+    void activate(int row);
+    void paintTile(QPainter &painter, const QRect &rect, qint64 chatId, bool hovered, bool pressed) const;
+    void paintArchived(QPainter &painter, const QRect &rect) const;
+    void paintUnavailable(QPainter &painter, const QRect &rect, qint64 id) const;
+    void paintSuggested(QPainter &painter, const QRect &rect) const;
+    QString rowKeyAt(int row) const;
+
+    ChatStore &m_store;
+    QPointer<ThemeController> m_settings;
+    QPointer<ChatSelection> m_selection;
+    Options m_options;
+    std::optional<qint64> m_paneChat;
+
+    QList<ChatPtr> m_main;
+    QList<ChatPtr> m_archivedRow;
+    QList<UnavailableChat> m_unavailable;
+    bool m_suggested = false;
+    bool m_unreadOnly = false;
+
+    ChatListModel *m_model = nullptr;
+    ui::ListView *m_list = nullptr;
+    UnreadOnlyBar *m_bar = nullptr;
+    EmptyState *m_empty = nullptr;
+    int m_pressRow = -1;
+    bool m_longPressed = false;
+    class QTimer *m_longPress = nullptr;
+};
+
+} // namespace quillmar::home

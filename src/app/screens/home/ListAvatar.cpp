@@ -1,0 +1,104 @@
+#include "screens/home/ListAvatar.h"
+
+#include "config/AppConfig.h"
+#include "theme/Theme.h"
+#include "ui/Paint.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+namespace quillmar::home {
+
+namespace {
+// The first user-perceived character of a word.
+QString firstGrapheme(const QString &word)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = finder.toNextBoundary();
+    return word.left(end > 0 ? end : word.size());
+}
+} // namespace
+
+QString initialsOf(const QString &name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    QString initials;
+    int taken = 0;
+    for (const QString &word : words) {
+        const QString first = firstGrapheme(word);
+        if (first.trimmed().isEmpty())
+            continue;
+        initials += first.toUpper();
+        if (++taken == 2)
+            break;
+    }
+    return initials.isEmpty() ? QStringLiteral("?") : initials;
+}
+
+ListAvatar::ListAvatar(qint64 id_, QString name_, std::optional<QString> photoUrl_, double radius_, bool notes_,
+                       QWidget *parent)
+    : QWidget(parent), id(id_), name(std::move(name_)), photoUrl(std::move(photoUrl_)), radius(radius_), notes(notes_)
+{
+    setFixedSize(sizeHint());
+    connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize ListAvatar::sizeHint() const
+{
+    const int side = int(std::ceil(2 * radius));
+    return {side, side};
+}
+
+std::optional<QString> ListAvatar::addressFor(const std::optional<QString> &photoUrl)
+{
+    std::optional<QString> address = absoluteUrl(photoUrl);
+    if (address && address->contains(QLatin1String("/v1/media/")) && !address->contains(QLatin1Char('?')))
+        address->append(QLatin1String("?variant=preview"));
+    return address;
+}
+
+void ListAvatar::paint(QPainter &painter, const QRectF &box, const ChatsPalette &palette, qint64 id,
+                       const QString &name, bool notes, const QPixmap &photo)
+{
+    const double r = box.width() / 2;
+    const auto [fill, ink] = notes ? std::pair(palette.notesFill, palette.notesIcon) : palette.avatarFor(id);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(box);
+    if (notes) {
+        ui::drawIcon(painter, box, QStringLiteral("bookmark"), ink, 0.95 * r);
+    } else {
+        const QString initials = initialsOf(name);
+        theme::TextStyle style;
+        style.families = theme::fonts::nameFamilies();
+        style.weight = 700;
+        style.lineHeight = 1.0;
+        style.size = (initials.size() < 2 ? 0.76 : 0.66) * r;
+        ui::drawText(painter, box, style, initials, Qt::AlignCenter, 1, ink);
+        if (!photo.isNull()) {
+            QPainterPath circle;
+            circle.addEllipse(box);
+            painter.setClipPath(circle);
+            // Cropped to fill: scale the short side to the circle, centre the rest.
+            const QSizeF size = QSizeF(photo.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(target, photo, QRectF(photo.rect()));
+        }
+    }
+    painter.restore();
+}
+
+void ListAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(0, 0, 2 * radius, 2 * radius), ChatsPalette::of(this), id, name, notes, m_photo);
+}
+
+} // namespace quillmar::home
