@@ -240,7 +240,7 @@ protected:
                     break;
                 case PopupMotion::FadeScale: {
                     painter.setOpacity(t);
-                    const double scale = 0.92 + 0.08 * t;
+                    const double scale = options.scaleFrom + (1 - options.scaleFrom) * t;
                     painter.translate(QPointF(place.center()));
                     painter.scale(scale, scale);
                     painter.translate(-QPointF(place.center()));
