@@ -119,7 +119,8 @@ void ChatsToPane::didReplace(ui::Navigator &navigator, ui::Route *route, ui::Rou
 void ChatsToPane::take(ui::Navigator &navigator, ui::Route *route)
 {
     QPointer<DesktopPane> pane = currentPane();
-    if (!pane || !route || !qobject_cast<ChatScreen *>(route->page()))
+    // A navigator's first page cannot be taken off it.
+    if (!pane || !route || route->isFirst() || !qobject_cast<ChatScreen *>(route->page()))
         return;
     QPointer<ui::Navigator> nav(&navigator);
     QPointer<ui::Route> taken(route);

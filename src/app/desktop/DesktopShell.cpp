@@ -264,10 +264,11 @@ private:
             }
             auto *navigator = new ui::Navigator;
             navigator->setObjectName(QStringLiteral("pane-navigator-%1").arg(m_shownSerial));
-            navigator->addObserver(&m_toPane);
             m_view = new AsScreen(navigator, this);
             m_navigator = navigator;
             navigator->push(screen, ui::PageOptions{.name = QStringLiteral("pane")});
+            // Watched from now on: a chat opened from inside the shown one takes its place.
+            navigator->addObserver(&m_toPane);
             m_view->setGeometry(rect());
             m_view->show();
             return;
@@ -572,6 +573,7 @@ void DesktopShell::buildRail()
     m_railList->addWidget(m_newFolder);
     m_railList->addStretch(1);
     m_railScroll->setWidget(list);
+    list->setAutoFillBackground(false); // setWidget turns it on: the rail's colour shows through
     column->addWidget(m_railScroll, 1);
 
     m_night = new RailItem(QStringLiteral("Night"), QStringLiteral("dark_mode"));
