@@ -502,6 +502,14 @@ QStringList ChatListView::rowKeys() const
     return keys;
 }
 
+int ChatListView::rowOfChat(qint64 chatId) const
+{
+    for (int row = 0; row < int(m_model->keys.size()); ++row)
+        if (m_model->keys[std::size_t(row)] == RowKey{RowKind::chat, chatId})
+            return row;
+    return -1;
+}
+
 bool ChatListView::showsUnreadOnlyBar() const
 {
     return !m_bar->isHidden();

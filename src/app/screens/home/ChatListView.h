@@ -72,6 +72,8 @@ struct ChatTileLook {
     bool selected = false;
     bool online = false;
     bool divider = true;
+
+    bool operator==(const ChatTileLook &) const = default;
 };
 
 struct ArchivedRowLook {
@@ -124,6 +126,8 @@ public:
     ui::ListView *listView() const { return m_list; }
     // One key per list row: "archived", the chat id, "gone-" + id, "suggested".
     QStringList rowKeys() const;
+    // The list row of a chat, or -1.
+    int rowOfChat(qint64 chatId) const;
     ChatTileLook tileLook(qint64 chatId) const;
     ArchivedRowLook archivedLook() const;
     bool showsUnreadOnlyBar() const;

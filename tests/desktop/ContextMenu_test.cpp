@@ -1,0 +1,183 @@
+// The menu at the pointer: placement, keys, groups and dividers, and the right-click watcher.
+#include "desktop/ContextMenu.h"
+
+#include "ui/Navigator.h"
+
+#include "support/RunTask.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using namespace quillmar::desktop;
+using namespace quillmar::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+ContextItem item(const QString &id)
+{
+    return {id, QStringLiteral("folder"), QStringLiteral("Entry ") + id};
+}
+
+struct Window {
+    QWidget root;
+    ui::Navigator *navigator = new ui::Navigator(&root);
+    QWidget *page = new QWidget; // the view the menus are opened from
+    explicit Window(QSize size = {800, 600})
+    {
+        root.resize(size);
+        navigator->setGeometry(QRect(QPoint(0, 0), size));
+        navigator->push(page);
+        root.show();
+        root.activateWindow();
+        QApplication::setActiveWindow(&root);
+        QCoreApplication::processEvents();
+    }
+    // The menu on top, if the top route is one.
+    ContextMenu *menu() const
+    {
+        ui::Route *top = navigator->topRoute();
+        return top ? qobject_cast<ContextMenu *>(top->page()) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST(ContextMenu, PlacementAtThePointer)
+{
+    const struct {
+        QPoint click;
+        QSize window, menu;
+        int inset;
+        QPoint at;
+    } cases[] = {
+        {{100, 100}, {800, 600}, {200, 150}, 0, {102, 102}},  // right of and below
+        {{750, 100}, {800, 600}, {200, 150}, 0, {548, 102}},  // 50 from the right edge: to the left
+        {{100, 560}, {800, 600}, {200, 150}, 0, {102, 408}},  // near the bottom: above
+        {{100, 10}, {800, 600}, {200, 590}, 30, {102, 36}},   // taller than the room: kept below the inset
+        {{3, 3}, {150, 100}, {200, 150}, 0, {6, 6}},          // larger than the window: pinned at 6
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(placeAtMouse(c.click, c.window, c.menu, c.inset), c.at) << c.click.x() << "," << c.click.y();
+}
+
+TEST(ContextMenu, EmptyGroupsAndDividers)
+{
+    // Nothing to show and no header: answered at once, nothing shown.
+    Window w;
+    auto none = showContextMenu(w.page, {{}, {}}, QPoint(10, 10));
+    EXPECT_TRUE(none.isReady());
+    EXPECT_EQ(run(std::move(none)), std::nullopt);
+    EXPECT_EQ(w.menu(), nullptr);
+
+    // An empty group between two others adds no second divider.
+    ContextMenu menu({{item("a")}, {}, {item("b")}});
+    menu.resize(menu.sizeHint());
+    EXPECT_EQ(menu.entries().size(), 2);
+    EXPECT_EQ(menu.rowRect(1).top() - menu.rowRect(0).top(), ContextMenu::kRowHeight + 9);
+    EXPECT_EQ(menu.sizeHint().height(), 5 + 34 + 9 + 34 + 5);
+    EXPECT_GE(menu.sizeHint().width(), ContextMenu::kMinWidth);
+    ContextMenu wide({{{"x", "folder", QString(200, QLatin1Char('w'))}}});
+    EXPECT_EQ(wide.sizeHint().width(), ContextMenu::kMaxWidth);
+}
+
+TEST(ContextMenu, KeysMoveTheHighlightAndPick)
+{
+    Window w;
+    auto task = showContextMenu(w.page, {{item("a"), item("b")}, {item("c")}}, QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return w.menu() && w.menu()->isVisible(); }, 2s));
+    ContextMenu *menu = w.menu();
+    EXPECT_EQ(menu->geometry().topLeft(), QPoint(102, 102));
+    EXPECT_EQ(menu->highlighted(), std::nullopt);
+    // Enter with nothing highlighted does not close the menu.
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_FALSE(task.isReady());
+    QTest::keyClick(menu, Qt::Key_Up);
+    EXPECT_EQ(menu->highlighted(), 2);
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->highlighted(), 0);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Space);
+    EXPECT_EQ(run(std::move(task)), "b");
+
+    // Escape answers none; so does a click outside on the barrier.
+    auto escaped = showContextMenu(w.page, {{item("a")}}, QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return w.menu() && w.menu()->isVisible(); }, 2s));
+    QTest::keyClick(w.menu(), Qt::Key_Escape);
+    EXPECT_EQ(run(std::move(escaped)), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return w.navigator->depth() == 1; }, 2s));
+
+    auto outside = showContextMenu(w.page, {{item("a")}}, QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return w.menu() && w.menu()->isVisible(); }, 2s));
+    QWidget *barrier = nullptr;
+    for (auto *child : w.navigator->findChildren<QWidget *>())
+        if (child->accessibleName() == "Close menu" && child->isVisible())
+            barrier = child;
+    ASSERT_NE(barrier, nullptr);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(700, 500) - barrier->mapTo(&w.root, QPoint(0, 0)));
+    EXPECT_EQ(run(std::move(outside)), std::nullopt);
+
+    // A click on a row picks it; hovering highlights it.
+    auto clicked = showContextMenu(w.page, {{item("a"), item("b")}}, QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return w.navigator->depth() == 2; }, 2s));
+    menu = qobject_cast<ContextMenu *>(w.navigator->topRoute()->page());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible() && !w.navigator->isTransitioning(); }, 2s));
+    QTest::mouseMove(menu, menu->rowRect(1).center());
+    EXPECT_EQ(menu->highlighted(), 1);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(1).center());
+    EXPECT_EQ(run(std::move(clicked)), "b");
+}
+
+TEST(ContextMenu, ALongMenuScrollsInsideTheWindow)
+{
+    Window w({400, 300});
+    QList<ContextItem> many;
+    for (int i = 0; i < 30; ++i)
+        many.append(item(QString::number(i)));
+    auto task = showContextMenu(w.page, {many}, QPoint(100, 200));
+    ASSERT_TRUE(waitUntil([&] { return w.menu() && w.menu()->isVisible(); }, 2s));
+    ContextMenu *menu = w.menu();
+    EXPECT_LE(menu->height(), 300 - 16);
+    EXPECT_GE(menu->y(), 6);
+    // Up from nothing goes to the last entry, which scrolls into view.
+    QTest::keyClick(menu, Qt::Key_Up);
+    EXPECT_EQ(menu->highlighted(), 29);
+    EXPECT_LE(menu->rowRect(29).bottom(), menu->height());
+    EXPECT_GE(menu->rowRect(29).top(), 0);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(run(std::move(task)), "29");
+}
+
+TEST(ContextMenu, RightClickWatchesAViewAndLeavesItsEvents)
+{
+    QWidget window;
+    window.resize(300, 300);
+    auto *view = new QWidget(&window);
+    view->setGeometry(50, 40, 100, 100);
+    window.show();
+    QList<QPoint> calls;
+    new RightClick(view, [&](QPoint at) { calls.append(at); }, false);
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(10, 20));
+    EXPECT_EQ(calls, QList<QPoint>({QPoint(60, 60)}));
+    // A long press does nothing without longPress; with it, it reports where the press began.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(RightClick::kLongPressMs + 100);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(calls.size(), 1);
+    auto *other = new QWidget(&window);
+    other->setGeometry(150, 150, 100, 100);
+    other->show();
+    new RightClick(other, [&](QPoint at) { calls.append(at); }, true);
+    QTest::mousePress(other, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(RightClick::kLongPressMs + 100);
+    QTest::mouseRelease(other, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(calls.last(), QPoint(155, 155));
+    // Without onMenu, a right click does nothing.
+    new RightClick(view, nullptr, true);
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(10, 20));
+    EXPECT_EQ(calls.size(), 3); // the first watcher still reports
+}
