@@ -52,9 +52,9 @@ TEST_F(Pane, ChatsOpenInThePaneFreshEachTimeAndCloseEverythingOverTheShell)
     desktop::DesktopShell &s = *shell();
     DesktopPane &pane = s.pane();
 
-    // A chat the list opens shows in the pane; the list marks it as open.
-    ASSERT_TRUE(s.chatList()->openChat);
-    s.chatList()->openChat(2);
+    // A click on a chat of the list shows it in the pane; the list marks it as open.
+    QTest::mouseClick(s.chatList()->listView()->viewport(), Qt::LeftButton, {},
+                      s.chatList()->listView()->visualRect(s.chatList()->rowOfChat(2)).center());
     ASSERT_TRUE(waitUntil([&] { return shown() != nullptr; }, 2s));
     EXPECT_EQ(shown()->chatId(), 2);
     EXPECT_EQ(pane.chatId(), std::optional<qint64>(2));
