@@ -4,11 +4,13 @@
 
 #include "desktop/ShellFixture.h"
 
+#include "desktop/CompactPage.h"
 #include "desktop/ContextMenu.h"
 #include "desktop/DesktopColors.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/home/ChatListView.h"
 #include "screens/search/SearchScreen.h"
+#include "screens/settings/SettingsScreen.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
@@ -22,6 +24,7 @@
 using namespace quillmar;
 using namespace quillmar::test;
 using desktop::DesktopShell;
+using desktop::RailItem;
 
 namespace {
 
@@ -267,6 +270,56 @@ TEST_F(Shell, TheNewFolderItemGoesAtTenFoldersAndThePlaceMenuOffersWhatFits)
     EXPECT_EQ(s.placeItems().size(), 15);
     pushFolders(QJsonArray{folderJson(501, "Work", {8, 16, 3})});
     EXPECT_TRUE(s.newFolderItem()->isVisible());
+}
+
+TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
+{
+    open();
+    DesktopShell &s = *shell();
+    ui::Navigator &root = app->navigator();
+    auto cardTitle = [&]() -> QString {
+        for (auto *box : window->findChildren<desktop::CompactBox *>())
+            if (box->isVisible() && box->screen())
+                if (auto *page = qobject_cast<PlaceholderPage *>(box->screen()))
+                    return page->title();
+        return {};
+    };
+    auto closeAll = [&] {
+        root.popUntil([](ui::Route *route) { return route->isFirst(); });
+        settle(300ms);
+    };
+
+    // "Settings" and "New folder" open compact pages of the default width.
+    struct Row {
+        RailItem *item;
+        QString title;
+    };
+    const Row rows[] = {{s.settingsItem(), "Settings"}, {s.newFolderItem(), "New folder"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.title.toStdString());
+        click(row.item);
+        ASSERT_TRUE(waitUntil([&] { return cardTitle() == row.title; }, 2s));
+        EXPECT_EQ(root.topRoute()->name(), "compact");
+        closeAll();
+    }
+
+    // "Edit folder" opens the editor for that folder.
+    QTest::mouseClick(s.placeItems()[5], Qt::RightButton, {}, s.placeItems()[5]->rect().center());
+    desktop::ContextMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
+    emit menu->picked("edit");
+    ASSERT_TRUE(waitUntil([&] { return cardTitle() == "Edit folder"; }, 2s));
+    auto *editor = window->findChild<FolderEditScreen *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->folder());
+    EXPECT_EQ(editor->folder()->id, 501);
+    closeAll();
+
+    // The menu button opens the desktop menu over the shell.
+    click(s.menuButton());
+    ASSERT_TRUE(waitUntil([&] { return root.topRoute()->name() == "desktop-menu"; }, 2s));
+    closeAll();
+    EXPECT_EQ(root.depth(), 1);
 }
 
 TEST_F(Shell, TheColumnEdgeDragsBetweenItsLimits)
