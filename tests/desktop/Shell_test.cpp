@@ -109,6 +109,15 @@ TEST_F(Shell, ThreeColumnsPlacesWithUnreadCountsAndTheEmptyPane)
     EXPECT_EQ(s.findChild<QWidget *>("shell-column")->geometry(), QRect(77, 0, 340, 760));
     EXPECT_EQ(s.paneView()->geometry(), QRect(418, 0, 1180 - 418, 760));
     EXPECT_EQ(s.resizeHandle()->geometry(), QRect(414, 0, 7, 760));
+    // At the smallest window the rail and the column keep their widths; the pane takes the rest.
+    window->resize(720, 520);
+    app->setGeometry(window->rect());
+    settle();
+    EXPECT_EQ(s.findChild<QWidget *>("shell-column")->geometry(), QRect(77, 0, 340, 520));
+    EXPECT_EQ(s.paneView()->geometry(), QRect(418, 0, 720 - 418, 520));
+    window->resize(1180, 760);
+    app->setGeometry(window->rect());
+    settle();
 
     EXPECT_EQ(labels(), (QStringList{"All chats", "Channels", "Groups", "Users", "Bots", "Work", "Empty"}));
     struct Row {
@@ -379,6 +388,13 @@ TEST_F(Shell, KeysSearchClosePickPlacesAndSwitchNightMode)
     key(Qt::Key_Escape);
     EXPECT_TRUE(s.pane().isEmpty());
     EXPECT_NE(s.paneView()->findChild<QWidget *>("pane-backdrop"), nullptr);
+
+    // The search's own back action ends the search too.
+    key(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(s.searching());
+    EXPECT_FALSE(s.searchNavigator()->pop());
+    settle();
+    EXPECT_FALSE(s.searching());
 
     // Ctrl+digit picks the place at that position when there is one; held Shift or Alt does not.
     struct Row {

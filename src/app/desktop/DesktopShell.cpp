@@ -92,7 +92,7 @@ bool isDarkNow()
 // The rail's background, with the menu button at its top.
 class RailView : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit RailView(QWidget *parent) : QWidget(parent) { ui::followTheme(this); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -641,6 +641,15 @@ void DesktopShell::syncColumn()
             m_searchToPane = std::make_unique<ChatsToPane>();
             m_searchNavigator->addObserver(m_searchToPane.get());
             m_searchNavigator->push(new SearchScreen(QString(), 0), ui::PageOptions{.name = QStringLiteral("search")});
+            // The search's back action on its first page ends searching; the page itself stays.
+            QPointer<DesktopShell> self(this);
+            m_searchNavigator->setOnFirstPop([self] {
+                if (self)
+                    QTimer::singleShot(0, self, [self] {
+                        if (self)
+                            self->endSearching();
+                    });
+            });
             m_inColumn = new InColumn(m_searchNavigator);
             layout->addWidget(m_inColumn, 1);
         }
@@ -801,8 +810,6 @@ void DesktopShell::resizeEvent(QResizeEvent *)
 {
     relayout();
 }
-
-void DesktopShell::paintEvent(QPaintEvent *) {}
 
 void DesktopShell::showEvent(QShowEvent *)
 {

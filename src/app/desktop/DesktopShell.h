@@ -142,7 +142,6 @@ public:
     QList<ChatPtr> unreadChatsOf(const Place &place) const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

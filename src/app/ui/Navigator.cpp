@@ -521,8 +521,11 @@ bool Navigator::canPop() const
 bool Navigator::pop(std::optional<QVariant> result)
 {
     Route *top = topRoute();
-    if (!top || !canPop())
+    if (!top || !canPop()) {
+        if (top && m_onFirstPop)
+            m_onFirstPop();
         return false;
+    }
     takeBack(top, std::move(result));
     return true;
 }
