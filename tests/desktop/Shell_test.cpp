@@ -461,6 +461,10 @@ TEST_F(Shell, ScreenshotsWithThirtyChatsInLightAndDark)
     shell()->pane().close();
     settle();
     EXPECT_TRUE(window->grab().save(QDir(folderPath).filePath("shell-dark-empty-pane.png")));
+    theme().set(ThemeMode::Light);
+    desktop::openCompact(shell(), new SettingsScreen);
+    settle(450ms);
+    EXPECT_TRUE(window->grab().save(QDir(folderPath).filePath("shell-light-compact.png")));
 }
 
 } // namespace
