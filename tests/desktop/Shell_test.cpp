@@ -318,7 +318,10 @@ TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
     emit menu->picked("edit");
     ASSERT_TRUE(waitUntil([&] { return cardTitle() == "Edit folder"; }, 2s));
-    auto *editor = window->findChild<FolderEditScreen *>();
+    FolderEditScreen *editor = nullptr;
+    for (auto *page : window->findChildren<FolderEditScreen *>())
+        if (page->isVisible())
+            editor = page; // the editor closed before may still wait to be deleted
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->folder());
     EXPECT_EQ(editor->folder()->id, 501);
