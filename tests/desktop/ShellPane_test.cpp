@@ -165,6 +165,94 @@ TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResu
     EXPECT_EQ(root().depth(), 1);
 }
 
+TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
+{
+    open();
+    desktop::DesktopShell &s = *shell();
+    DesktopPane &pane = s.pane();
+    auto key = [&](int k, Qt::KeyboardModifiers mods) {
+        QWidget *target = s.chatList() ? static_cast<QWidget *>(s.chatList()->listView()->viewport())
+                                       : static_cast<QWidget *>(s.searchNavigator());
+        QTest::keyClick(target, Qt::Key(k), mods);
+        settle(40ms);
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    const Qt::KeyboardModifiers ctrlShift = ctrl | Qt::ShiftModifier, altShift = alt | Qt::ShiftModifier;
+
+    // All chats lists 3, 2, 1 (the notes chat); only chat 2 has unread messages.
+    struct Row {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::optional<qint64> shown;
+        bool fresh; // a new chat screen was shown
+    };
+    const Row rows[] = {
+        {Qt::Key_Tab, ctrl, 3, true},          // empty pane: the first chat
+        {Qt::Key_Tab, ctrl, 2, true},
+        {Qt::Key_PageDown, ctrl, 1, true},
+        {Qt::Key_Down, alt, 3, true},          // past the last: the first
+        {Qt::Key_Backtab, ctrlShift, 1, true}, // before the first: the last
+        {Qt::Key_PageUp, ctrl, 2, true},
+        {Qt::Key_Up, alt, 3, true},
+        {Qt::Key_Down, altShift, 2, true},     // the next with unread messages
+        {Qt::Key_Down, altShift, 2, false},    // no other unread chat: nothing
+        {Qt::Key_Up, altShift, 2, false},
+        {Qt::Key_Tab, ctrl | Qt::MetaModifier, 2, false}, // the Windows key held: nothing
+        {Qt::Key_0, ctrl, 1, true},            // the notes chat
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QKeySequence(int(row.mods) | row.key).toString().toStdString());
+        const int serial = pane.serial();
+        key(row.key, row.mods);
+        EXPECT_EQ(pane.chatId(), row.shown);
+        EXPECT_EQ(pane.serial() != serial, row.fresh);
+    }
+    // With a fresh pane, Ctrl+Shift+Tab starts from the last chat.
+    pane.close();
+    key(Qt::Key_Backtab, ctrlShift);
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(1));
+
+    // The only chat of "Users" steps onto itself as a fresh screen; stepping ends a search, the
+    // notes key does not.
+    key(Qt::Key_4, ctrl);
+    ASSERT_EQ(s.chosenPlace().label, "Users");
+    key(Qt::Key_Tab, ctrl);
+    ASSERT_EQ(pane.chatId(), std::optional<qint64>(3));
+    int serial = pane.serial();
+    key(Qt::Key_F, ctrl);
+    ASSERT_TRUE(s.searching());
+    key(Qt::Key_0, ctrl);
+    EXPECT_TRUE(s.searching());
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(1));
+    key(Qt::Key_Tab, ctrl);
+    EXPECT_FALSE(s.searching());
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(3));
+    EXPECT_GT(pane.serial(), serial + 1);
+
+    // The main pages open as compact pages of their widths.
+    struct Page {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString title;
+        int width;
+    };
+    const Page pages[] = {{Qt::Key_N, ctrl, "Find people", 480},
+                          {Qt::Key_Comma, ctrl, "Settings", 480},
+                          {Qt::Key_Slash, ctrl, "Keyboard shortcuts", 560},
+                          {Qt::Key_F1, {}, "Keyboard shortcuts", 560}};
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.title.toStdString());
+        key(page.key, page.mods);
+        ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+        auto *screen = qobject_cast<PlaceholderPage *>(card()->screen());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->title(), page.title);
+        EXPECT_EQ(card()->cardRect().width(), page.width);
+        root().popUntil([](ui::Route *route) { return route->isFirst(); });
+        settle(250ms);
+    }
+}
+
 TEST(CompactSize, FollowsTheWindowWithinItsBounds)
 {
     struct Row {

@@ -6,6 +6,8 @@
 #include "desktop/DesktopColors.h"
 #include "desktop/DesktopMenu.h"
 #include "desktop/DesktopSetup.h"
+#include "desktop/ShortcutsScreen.h"
+#include "screens/contacts/FindPeopleScreen.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/home/ChatListView.h"
 #include "screens/search/SearchScreen.h"
@@ -747,6 +749,55 @@ QList<ChatPtr> DesktopShell::unreadChatsOf(const Place &place) const
     return unread;
 }
 
+void DesktopShell::step(int direction, bool unread)
+{
+    const Place &place = chosenPlace();
+    QList<ChatPtr> list;
+    for (const ChatPtr &chat : m_services.store().chats())
+        if (place.has(*chat))
+            list.append(chat);
+    if (list.isEmpty())
+        return;
+    const std::optional<qint64> shownId = m_pane->chatId();
+    std::optional<int> at;
+    if (shownId)
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i]->id == *shownId) {
+                at = i;
+                break;
+            }
+    const int count = int(list.size());
+    std::optional<int> stop;
+    for (int tries = 0; tries < count; ++tries) {
+        if (!at)
+            at = direction > 0 ? 0 : count - 1;
+        else
+            at = ((*at + direction) % count + count) % count;
+        if (!unread) {
+            stop = at;
+            break;
+        }
+        const ChatPtr &chat = list[*at];
+        if (chat->unreadCount > 0 && (!shownId || chat->id != *shownId)) {
+            stop = at;
+            break;
+        }
+    }
+    if (!stop)
+        return;
+    endSearching();
+    m_pane->show(new ChatScreen(m_services, list[*stop]->id));
+}
+
+void DesktopShell::showNotes()
+{
+    for (const ChatPtr &chat : m_services.store().allChats())
+        if (chat->notes) {
+            m_pane->show(new ChatScreen(m_services, chat->id));
+            return;
+        }
+}
+
 void DesktopShell::openFolderEditor(std::optional<ChatFolder> folder)
 {
     openCompact(this, new FolderEditScreen(std::move(folder)));
@@ -841,6 +892,37 @@ void DesktopShell::keyPressEvent(QKeyEvent *event)
     }
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_L) {
         toggleNightMode(m_services.theme());
+        event->accept();
+        return;
+    }
+    const auto is = [&](Qt::KeyboardModifiers wanted, int wantedKey) { return mods == wanted && key == wantedKey; };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+    std::function<void()> action;
+    if (is(ctrl, Qt::Key_Tab) || is(ctrl, Qt::Key_PageDown) || is(alt, Qt::Key_Down))
+        action = [this] { step(+1, false); };
+    else if (is(ctrlShift, Qt::Key_Backtab) || is(ctrlShift, Qt::Key_Tab) || is(ctrl, Qt::Key_PageUp) || is(alt, Qt::Key_Up))
+        action = [this] { step(-1, false); };
+    else if (is(altShift, Qt::Key_Down))
+        action = [this] { step(+1, true); };
+    else if (is(altShift, Qt::Key_Up))
+        action = [this] { step(-1, true); };
+    else if (event->modifiers() == ctrl && key == Qt::Key_0)
+        action = [this] { showNotes(); };
+    else if (is(ctrl, Qt::Key_N))
+        action = [this] { openCompact(this, new FindPeopleScreen); };
+    else if (is(ctrl, Qt::Key_Comma))
+        action = [this] { openCompact(this, new SettingsScreen); };
+    else if (is(ctrl, Qt::Key_Slash) || is(Qt::NoModifier, Qt::Key_F1))
+        action = [this] { showShortcuts(this); };
+    else if (is(ctrl, Qt::Key_M))
+        action = [this] { window()->showMinimized(); };
+    else if (is(ctrl, Qt::Key_Q))
+        action = [this] { window()->close(); };
+    if (action) {
+        action();
         event->accept();
         return;
     }

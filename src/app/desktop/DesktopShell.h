@@ -141,6 +141,12 @@ public:
     // The chats of the place with unread messages, muted ones included.
     QList<ChatPtr> unreadChatsOf(const Place &place) const;
 
+    // Shows the next (+1) or previous (-1) chat of the chosen place in the pane, wrapping around;
+    // with `unread` only chats with unread messages other than the one shown. Ends searching.
+    void step(int direction, bool unread);
+    // Shows the notes chat in the pane, when there is one.
+    void showNotes();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
