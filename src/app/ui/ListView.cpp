@@ -473,6 +473,12 @@ void ListView::wheelEvent(QWheelEvent *event)
 
 void ListView::keyPressEvent(QKeyEvent *event)
 {
+    // Keys with Ctrl, Alt, Shift or Meta belong to the views around the list (the window's
+    // shortcuts step between chats with Alt+Down or Ctrl+Page Down).
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
     const int count = rowCount();
     const int visible = std::max(1, int(visibleRows().size()) - 1);
     switch (event->key()) {

@@ -240,7 +240,7 @@ protected:
                     break;
                 case PopupMotion::FadeScale: {
                     painter.setOpacity(t);
-                    const double scale = 0.92 + 0.08 * t;
+                    const double scale = options.scaleFrom + (1 - options.scaleFrom) * t;
                     painter.translate(QPointF(place.center()));
                     painter.scale(scale, scale);
                     painter.translate(-QPointF(place.center()));
@@ -521,8 +521,11 @@ bool Navigator::canPop() const
 bool Navigator::pop(std::optional<QVariant> result)
 {
     Route *top = topRoute();
-    if (!top || !canPop())
+    if (!top || !canPop()) {
+        if (top && m_onFirstPop)
+            m_onFirstPop();
         return false;
+    }
     takeBack(top, std::move(result));
     return true;
 }

@@ -49,8 +49,11 @@ public:
 
     bool canPop() const;
     // Pops the top route with `result`. The first route refuses: nothing happens and false is
-    // returned.
+    // returned (after calling the first-pop hook, when one is set).
     bool pop(std::optional<QVariant> result = std::nullopt);
+    // Called when something tries to pop the first route: a host that shows the navigator can
+    // close it instead (a search in a column ends the search).
+    void setOnFirstPop(std::function<void()> hook) { m_onFirstPop = std::move(hook); }
     // Pops routes from the top until `keep` holds for the top one (the first route always stays).
     void popUntil(const std::function<bool(Route *)> &keep);
     // Takes `route` out of the stack at once, without animation. Its pusher receives no result.
@@ -102,6 +105,7 @@ private:
     std::vector<NavigatorObserver *> m_observers;
     detail::NavigatorStage *m_stage = nullptr;
     Route *m_gestureRoute = nullptr;
+    std::function<void()> m_onFirstPop;
 };
 
 } // namespace quillmar::ui

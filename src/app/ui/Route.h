@@ -47,6 +47,7 @@ struct PopupOptions {
     bool barrierDismissible = true; // a click on the barrier closes the popup
     bool popOnEscape = true;
     PopupMotion motion = PopupMotion::FadeScale;
+    double scaleFrom = 0.92; // FadeScale: the content's scale as it starts to come in
     std::chrono::milliseconds duration{150};
     std::chrono::milliseconds reverseDuration{150};
     // Where the content goes in the navigator's rectangle; by default centred at its size hint.

@@ -1,7 +1,9 @@
 #include "screens/root/App.h"
 
 #include "calls/CallBarLayer.h"
+#include "desktop/DesktopPane.h"
 #include "media/FloatingNoteLayer.h"
+#include "platform/Platform.h"
 #include "screens/root/RootGate.h"
 #include "startup/Services.h"
 #include "state/ThemeController.h"
@@ -18,11 +20,22 @@ App::App(Services &services, QWidget *parent) : QWidget(parent), m_services(serv
     connect(&services.theme(), &ThemeController::changed, this, &App::followThemeMode);
 
     m_navigator = new ui::Navigator;
+    // On the desktop a chat page pushed on the root navigator moves into the shell's pane.
+    if (isDesktop()) {
+        m_toPane = std::make_unique<desktop::ChatsToPane>();
+        m_navigator->addObserver(m_toPane.get());
+    }
     auto *floating = new FloatingNoteLayer(m_navigator);
     m_notices = new widgets::TopNoticeMessenger(floating);
     m_outer = new CallBarLayer(m_notices, &services.calls(), this);
     m_gate = new RootGate(services);
     m_navigator->push(m_gate, ui::PageOptions{.name = QStringLiteral("root")});
+}
+
+App::~App()
+{
+    if (m_toPane)
+        m_navigator->removeObserver(m_toPane.get());
 }
 
 void App::resizeEvent(QResizeEvent *)

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace quillmar {
 
 class CallBarLayer;
@@ -14,6 +16,9 @@ class Services;
 
 namespace ui {
 class Navigator;
+}
+namespace desktop {
+class ChatsToPane;
 }
 namespace widgets {
 class TopNoticeMessenger;
@@ -25,6 +30,7 @@ public:
     static inline const QString kTitle = QStringLiteral("Quillmar");
 
     explicit App(Services &services, QWidget *parent = nullptr);
+    ~App() override;
 
     // The root navigator: pages are pushed and popped through it.
     ui::Navigator &navigator() const { return *m_navigator; }
@@ -42,6 +48,7 @@ private:
     RootGate *m_gate;
     widgets::TopNoticeMessenger *m_notices;
     CallBarLayer *m_outer;
+    std::unique_ptr<desktop::ChatsToPane> m_toPane;
 };
 
 } // namespace quillmar

@@ -1,6 +1,7 @@
 #include "screens/root/RootGate.h"
 
 #include "desktop/DesktopSignInScreen.h"
+#include "desktop/DesktopShell.h"
 #include "platform/Platform.h"
 #include "screens/root/ChatsRunning.h"
 #include "screens/root/RootScreens.h"
@@ -89,7 +90,8 @@ QWidget *RootGate::screenFor(Stage stage)
         return new PlaceholderPage(QStringLiteral("Login password"), {}, &session);
     case Stage::ready: {
         const Me &me = *session.user();
-        auto *home = new PlaceholderPage(QStringLiteral("Chats"), me.displayName(), &session);
+        QWidget *home = isDesktop() ? static_cast<QWidget *>(new desktop::DesktopShell(m_services, nullptr))
+                                    : new PlaceholderPage(QStringLiteral("Chats"), me.displayName(), &session);
         return new ChatsRunning(m_services, me.id, home);
     }
     case Stage::error:

@@ -1,0 +1,13 @@
+#include "desktop/ShortcutsScreen.h"
+
+#include "desktop/CompactPage.h"
+#include "ui/Route.h"
+
+namespace quillmar::desktop {
+
+ui::RouteResult showShortcuts(QWidget *context)
+{
+    return openCompact(context, new ShortcutsScreen, 560);
+}
+
+} // namespace quillmar::desktop

@@ -1,0 +1,18 @@
+#pragma once
+// An opaque page that names the screen that will stand in its place, painted on the surface
+// colour so that it can sit in a navigator, a pane or a compact page.
+
+#include "screens/root/RootScreens.h"
+
+namespace quillmar {
+
+class SeamPage : public PlaceholderPage {
+    Q_OBJECT
+public:
+    SeamPage(QString title, QString detail, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace quillmar

@@ -1,0 +1,29 @@
+#pragma once
+// The settings tree and the folder editor. Until they are built these pages name themselves
+// (the folder editor also the folder it edits).
+
+#include "models/ChatFolder.h"
+#include "screens/root/SeamPage.h"
+
+#include <optional>
+
+namespace quillmar {
+
+class SettingsScreen : public SeamPage {
+    Q_OBJECT
+public:
+    explicit SettingsScreen(QWidget *parent = nullptr);
+};
+
+class FolderEditScreen : public SeamPage {
+    Q_OBJECT
+public:
+    // Without a folder: a new folder.
+    explicit FolderEditScreen(std::optional<ChatFolder> folder = std::nullopt, QWidget *parent = nullptr);
+    const std::optional<ChatFolder> &folder() const { return m_folder; }
+
+private:
+    std::optional<ChatFolder> m_folder;
+};
+
+} // namespace quillmar

@@ -1,0 +1,306 @@
+// The shell's pane and compact pages: what opens a chat in the pane, what moves chat pages into
+// it, the card of a compact page (its size, its keys, its result) and the phone layout's
+// ordinary pages.
+
+#include "desktop/ShellFixture.h"
+
+#include "desktop/CompactPage.h"
+#include "screens/chat/ChatScreen.h"
+#include "screens/home/ChatListView.h"
+#include "screens/root/SeamPage.h"
+#include "screens/settings/SettingsScreen.h"
+#include "ui/ListView.h"
+#include "ui/Navigator.h"
+#include "ui/ScreenSize.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quillmar;
+using namespace quillmar::test;
+using desktop::CompactBox;
+using desktop::DesktopPane;
+
+namespace {
+
+class Pane : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        chats = QJsonArray{shellChat(1, "private", "My Notes", 0, false, false, true), shellChat(2, "group", "Family", 3),
+                           shellChat(3, "private", "Ann Lee")};
+    }
+    ui::Navigator &root() const { return app->navigator(); }
+    CompactBox *card() const
+    {
+        for (auto *box : window->findChildren<CompactBox *>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+    ChatScreen *shown() const
+    {
+        ui::Navigator *nav = shell()->paneNavigator();
+        return nav && nav->topRoute() ? qobject_cast<ChatScreen *>(nav->topRoute()->page()) : nullptr;
+    }
+};
+
+TEST_F(Pane, ChatsOpenInThePaneFreshEachTimeAndCloseEverythingOverTheShell)
+{
+    open();
+    desktop::DesktopShell &s = *shell();
+    DesktopPane &pane = s.pane();
+
+    // A click on a chat of the list shows it in the pane; the list marks it as open.
+    QTest::mouseClick(s.chatList()->listView()->viewport(), Qt::LeftButton, {},
+                      s.chatList()->listView()->visualRect(s.chatList()->rowOfChat(2)).center());
+    ASSERT_TRUE(waitUntil([&] { return shown() != nullptr; }, 2s));
+    EXPECT_EQ(shown()->chatId(), 2);
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(2));
+    EXPECT_EQ(s.chatList()->paneChat(), std::optional<qint64>(2));
+    QWidget *backdrop = s.paneView()->findChild<QWidget *>("pane-backdrop");
+    EXPECT_TRUE(!backdrop || !backdrop->isVisible());
+    // The screens in the pane see the pane's size as the screen's.
+    EXPECT_EQ(ui::screenSizeOf(shown()), s.paneView()->size());
+
+    // Opening the same chat again builds a new screen; a compact page over the shell closes.
+    ChatScreen *first = shown();
+    const int serial = pane.serial();
+    desktop::openCompact(&s, new SettingsScreen);
+    ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+    desktop::openChat(&s, new ChatScreen(*tree->services, 2));
+    settle(300ms);
+    EXPECT_EQ(pane.serial(), serial + 1);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_NE(shown(), first);
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(root().depth(), 1);
+
+    // Closing an empty pane tells nobody.
+    pane.close();
+    QSignalSpy told(&pane, &DesktopPane::changed);
+    pane.close();
+    EXPECT_EQ(told.count(), 0);
+    EXPECT_EQ(pane.serial(), serial + 2);
+}
+
+TEST_F(Pane, ChatPagesPushedOnTheRootOrInsideTheShownChatMoveIntoThePane)
+{
+    open();
+    DesktopPane &pane = shell()->pane();
+
+    // On the root navigator: the chat page goes after the frame and its chat is in the pane.
+    root().push(new ChatScreen(*tree->services, 3));
+    ASSERT_TRUE(waitUntil([&] { return pane.chatId() == std::optional<qint64>(3); }, 2s));
+    settle(200ms);
+    EXPECT_EQ(root().depth(), 1);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->chatId(), 3);
+
+    // Inside the shown chat: the new chat takes its place.
+    shell()->paneNavigator()->push(new ChatScreen(*tree->services, 2));
+    ASSERT_TRUE(waitUntil([&] { return pane.chatId() == std::optional<qint64>(2); }, 2s));
+    settle(200ms);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->chatId(), 2);
+    EXPECT_EQ(shell()->paneNavigator()->depth(), 1);
+
+    // Any other page stays where it was pushed.
+    auto *other = new SeamPage("Other", {});
+    root().push(other);
+    settle(300ms);
+    EXPECT_EQ(root().depth(), 2);
+    EXPECT_EQ(root().topRoute()->page(), other);
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(2));
+}
+
+TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResult)
+{
+    open();
+    desktop::DesktopShell &s = *shell();
+
+    // 1180 × 760: asked for 480 the card is 480 × 696, centred.
+    ui::RouteResult closed = desktop::openCompact(&s, new SettingsScreen);
+    ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+    CompactBox *box = card();
+    settle(250ms);
+    const QRect cardInWindow(box->mapTo(window.get(), box->cardRect().topLeft()), box->cardRect().size());
+    EXPECT_EQ(cardInWindow, QRect((1180 - 480) / 2, (760 - 696) / 2, 480, 696));
+    ASSERT_NE(box->screen(), nullptr);
+    EXPECT_EQ(ui::screenSizeOf(box->screen()), QSize(480, 696));
+
+    // A second page inside: Esc closes only that page; the next Esc closes the card.
+    auto *second = new SeamPage("Second", {});
+    box->navigator()->push(second);
+    settle(400ms);
+    QTest::keyClick(second, Qt::Key_Escape);
+    settle(400ms);
+    EXPECT_EQ(box->navigator()->depth(), 2);
+    EXPECT_EQ(card(), box);
+    EXPECT_FALSE(closed.isDone());
+    QTest::keyClick(box->screen(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.isDone(); }, 2s));
+    EXPECT_FALSE(closed.value());
+    settle(250ms);
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(root().depth(), 1);
+
+    // The screen going back with a result closes the card with it.
+    ui::RouteResult saved = desktop::openCompact(&s, new SettingsScreen, 560);
+    ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+    EXPECT_EQ(card()->cardRect().size(), QSize(560, 696));
+    card()->navigator()->pop(QVariant(QStringLiteral("saved")));
+    ASSERT_TRUE(waitUntil([&] { return saved.isDone(); }, 2s));
+    ASSERT_TRUE(saved.value());
+    EXPECT_EQ(saved.value()->toString(), "saved");
+
+    // A chat opened inside a card closes it and shows in the pane.
+    desktop::openCompact(&s, new SettingsScreen);
+    ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+    card()->navigator()->push(new ChatScreen(*tree->services, 3));
+    ASSERT_TRUE(waitUntil([&] { return s.pane().chatId() == std::optional<qint64>(3); }, 2s));
+    settle(300ms);
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(root().depth(), 1);
+}
+
+TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
+{
+    open();
+    desktop::DesktopShell &s = *shell();
+    DesktopPane &pane = s.pane();
+    auto key = [&](int k, Qt::KeyboardModifiers mods) {
+        QWidget *target = s.chatList() ? static_cast<QWidget *>(s.chatList()->listView()->viewport())
+                                       : static_cast<QWidget *>(s.searchNavigator());
+        QTest::keyClick(target, Qt::Key(k), mods);
+        settle(40ms);
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    const Qt::KeyboardModifiers ctrlShift = ctrl | Qt::ShiftModifier, altShift = alt | Qt::ShiftModifier;
+
+    // All chats lists 3, 2, 1 (the notes chat); only chat 2 has unread messages.
+    struct Row {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::optional<qint64> shown;
+        bool fresh; // a new chat screen was shown
+    };
+    const Row rows[] = {
+        {Qt::Key_Tab, ctrl, 3, true},          // empty pane: the first chat
+        {Qt::Key_Tab, ctrl, 2, true},
+        {Qt::Key_PageDown, ctrl, 1, true},
+        {Qt::Key_Down, alt, 3, true},          // past the last: the first
+        {Qt::Key_Backtab, ctrlShift, 1, true}, // before the first: the last
+        {Qt::Key_PageUp, ctrl, 2, true},
+        {Qt::Key_Up, alt, 3, true},
+        {Qt::Key_Down, altShift, 2, true},     // the next with unread messages
+        {Qt::Key_Down, altShift, 2, false},    // no other unread chat: nothing
+        {Qt::Key_Up, altShift, 2, false},
+        {Qt::Key_Tab, ctrl | Qt::MetaModifier, 2, false}, // the Windows key held: nothing
+        {Qt::Key_0, ctrl, 1, true},            // the notes chat
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QKeySequence(int(row.mods) | row.key).toString().toStdString());
+        const int serial = pane.serial();
+        key(row.key, row.mods);
+        EXPECT_EQ(pane.chatId(), row.shown);
+        EXPECT_EQ(pane.serial() != serial, row.fresh);
+    }
+    // With a fresh pane, Ctrl+Shift+Tab starts from the last chat.
+    pane.close();
+    key(Qt::Key_Backtab, ctrlShift);
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(1));
+
+    // The only chat of "Users" steps onto itself as a fresh screen; stepping ends a search, the
+    // notes key does not.
+    key(Qt::Key_4, ctrl);
+    ASSERT_EQ(s.chosenPlace().label, "Users");
+    key(Qt::Key_Tab, ctrl);
+    ASSERT_EQ(pane.chatId(), std::optional<qint64>(3));
+    int serial = pane.serial();
+    key(Qt::Key_F, ctrl);
+    ASSERT_TRUE(s.searching());
+    key(Qt::Key_0, ctrl);
+    EXPECT_TRUE(s.searching());
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(1));
+    key(Qt::Key_Tab, ctrl);
+    EXPECT_FALSE(s.searching());
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(3));
+    EXPECT_GT(pane.serial(), serial + 1);
+
+    // The main pages open as compact pages of their widths.
+    struct Page {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString title;
+        int width;
+    };
+    const Page pages[] = {{Qt::Key_N, ctrl, "Find people", 480},
+                          {Qt::Key_Comma, ctrl, "Settings", 480},
+                          {Qt::Key_Slash, ctrl, "Keyboard shortcuts", 560},
+                          {Qt::Key_F1, {}, "Keyboard shortcuts", 560}};
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.title.toStdString());
+        key(page.key, page.mods);
+        ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+        auto *screen = qobject_cast<PlaceholderPage *>(card()->screen());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->title(), page.title);
+        EXPECT_EQ(card()->cardRect().width(), page.width);
+        root().popUntil([](ui::Route *route) { return route->isFirst(); });
+        settle(250ms);
+    }
+}
+
+TEST(CompactSize, FollowsTheWindowWithinItsBounds)
+{
+    struct Row {
+        QSize window;
+        int asked;
+        QSize card;
+    };
+    const Row rows[] = {
+        {{1180, 760}, 480, {480, 696}}, {{1180, 760}, 560, {560, 696}}, {{720, 760}, 1000, {672, 696}},
+        {{1180, 1400}, 480, {480, 860}}, {{1180, 520}, 480, {480, 456}}, {{1180, 300}, 100, {320, 360}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 asked %3").arg(row.window.width()).arg(row.window.height()).arg(row.asked).toStdString());
+        EXPECT_EQ(CompactBox::cardSize(row.window, row.asked), row.card);
+    }
+}
+
+TEST(WithoutAShell, ChatsAndCompactPagesAreOrdinaryPages)
+{
+    ASSERT_EQ(desktop::currentPane(), nullptr);
+    QWidget window;
+    window.resize(720, 600);
+    auto *navigator = new ui::Navigator(&window);
+    navigator->setGeometry(window.rect());
+    auto *home = new SeamPage("Home", {});
+    navigator->push(home);
+    window.show();
+
+    auto *settings = new SettingsScreen;
+    ui::RouteResult result = desktop::openCompact(home, settings);
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(navigator->topRoute()->page(), settings);
+    EXPECT_TRUE(window.findChildren<CompactBox *>().isEmpty());
+    navigator->pop(QVariant(7));
+    ASSERT_TRUE(waitUntil([&] { return result.isDone(); }, 2s));
+    EXPECT_EQ(result.value()->toInt(), 7);
+}
+
+TEST(CurrentPane, ALateEndOfAnOldShellLeavesTheNewPane)
+{
+    DesktopPane old;
+    DesktopPane fresh;
+    desktop::setCurrentPane(&old);
+    desktop::setCurrentPane(&fresh);
+    desktop::clearCurrentPane(&old);
+    EXPECT_EQ(desktop::currentPane(), &fresh);
+    desktop::clearCurrentPane(&fresh);
+    EXPECT_EQ(desktop::currentPane(), nullptr);
+}
+
+} // namespace
