@@ -28,10 +28,10 @@ int isoYear(int qtYear) { return qtYear < 0 ? qtYear + 1 : qtYear; }
 
 } // namespace
 
-Timestamp::Timestamp() : m_time(QDateTime::fromMSecsSinceEpoch(0)) {}
+Timestamp::Timestamp() : m_time(QDateTime::fromMSecsSinceEpoch(0)), m_msecs(0) {}
 
 Timestamp::Timestamp(const QDateTime &time, int microsBelowMs)
-    : m_time(time.toLocalTime()), m_micros(qBound(0, microsBelowMs, 999))
+    : m_time(time.toLocalTime()), m_msecs(m_time.toMSecsSinceEpoch()), m_micros(qBound(0, microsBelowMs, 999))
 {
 }
 

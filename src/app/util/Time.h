@@ -38,7 +38,7 @@ public:
     int microsBelowMs() const { return m_micros; }
 
     // Whole milliseconds since the epoch, rounded toward negative infinity.
-    qint64 msecsSinceEpoch() const { return m_time.toMSecsSinceEpoch(); }
+    qint64 msecsSinceEpoch() const { return m_msecs; }
     // Saturates at the qint64 range for times beyond about ±292,000 years.
     qint64 microsSinceEpoch() const;
 
@@ -58,6 +58,9 @@ public:
 
 private:
     QDateTime m_time; // local time
+    // The same instant, worked out once: a local QDateTime converts through the time zone on
+    // every comparison, which made sorting thousands of chats take a third of a second.
+    qint64 m_msecs = 0;
     int m_micros = 0; // 0..999
 };
 
