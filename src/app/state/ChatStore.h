@@ -346,6 +346,8 @@ protected:
     void notifyListeners();
 
 private:
+    // A flag change of a chat (archived, starred, pinned): the service first, then the chat it returns.
+    QCoro::Task<> _applyFlags(qint64 chatId, ChatFlags flags);
     friend class ChatStoreTestAccess;
 
     struct ButtonWait {

@@ -70,37 +70,29 @@ QCoro::Task<> ChatStore::muteMany(QList<qint64> chatIds, bool muted, std::option
     }
 }
 
-QCoro::Task<> ChatStore::setArchived(qint64 chatId, bool value)
+QCoro::Task<> ChatStore::_applyFlags(qint64 chatId, ChatFlags flags)
 {
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    const ChatFlags flags = ChatFlags().withArchived(value);
-    auto chat = std::make_shared<Chat>(co_await _api.setChatFlags(chatId, flags));
+    auto chat = std::make_shared<Chat>(co_await _api.setChatFlags(chatId, std::move(flags)));
     if (!current(self, generation))
         co_return;
     co_await _adoptChat(chat);
+}
+
+QCoro::Task<> ChatStore::setArchived(qint64 chatId, bool value)
+{
+    return _applyFlags(chatId, ChatFlags().withArchived(value));
 }
 
 QCoro::Task<> ChatStore::setStarred(qint64 chatId, bool value)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    const ChatFlags flags = ChatFlags().withStarred(value);
-    auto chat = std::make_shared<Chat>(co_await _api.setChatFlags(chatId, flags));
-    if (!current(self, generation))
-        co_return;
-    co_await _adoptChat(chat);
+    return _applyFlags(chatId, ChatFlags().withStarred(value));
 }
 
 QCoro::Task<> ChatStore::setPinned(qint64 chatId, bool value)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    const ChatFlags flags = ChatFlags().withPinned(value);
-    auto chat = std::make_shared<Chat>(co_await _api.setChatFlags(chatId, flags));
-    if (!current(self, generation))
-        co_return;
-    co_await _adoptChat(chat);
+    return _applyFlags(chatId, ChatFlags().withPinned(value));
 }
 
 // ---- folders --------------------------------------------------------------------------------------

@@ -27,6 +27,25 @@ namespace quillmar {
 
 namespace {
 
+// One session check per hook at a time: `running` is set while it runs, whatever its outcome.
+QCoro::Task<> refreshOnce(QPointer<ChatsRunning> root, SessionController &controller, bool ChatsRunning::*running)
+{
+    (*root).*running = true;
+    try {
+        co_await controller.refresh();
+    } catch (...) {
+        if (root)
+            (*root).*running = false;
+        throw;
+    }
+    if (root)
+        (*root).*running = false;
+}
+
+} // namespace
+
+namespace {
+
 const QString kPlace = QStringLiteral("signed-in root");
 
 // ---- the chat store: every call the root makes on it ---------------------------------------
@@ -133,39 +152,13 @@ void ChatsRunning::setHooks()
     ApiClient::onSessionEnded = [self, &session] {
         if (!self || self->m_retired || self->m_refreshingEnded)
             return;
-        self->m_refreshingEnded = true;
-        startDetached(
-            [](QPointer<ChatsRunning> root, SessionController &controller) -> QCoro::Task<> {
-                try {
-                    co_await controller.refresh();
-                } catch (...) {
-                    if (root)
-                        root->m_refreshingEnded = false;
-                    throw;
-                }
-                if (root)
-                    root->m_refreshingEnded = false;
-            }(self, session),
-            kPlace);
+        startDetached(refreshOnce(self, session, &ChatsRunning::m_refreshingEnded), kPlace);
     };
     ApiClient::onPasswordNeeded = [self, &session] {
         if (!self || self->m_retired || self->m_refreshingPassword)
             return;
-        self->m_refreshingPassword = true;
         self->closePagesAboveFirst();
-        startDetached(
-            [](QPointer<ChatsRunning> root, SessionController &controller) -> QCoro::Task<> {
-                try {
-                    co_await controller.refresh();
-                } catch (...) {
-                    if (root)
-                        root->m_refreshingPassword = false;
-                    throw;
-                }
-                if (root)
-                    root->m_refreshingPassword = false;
-            }(self, session),
-            kPlace);
+        startDetached(refreshOnce(self, session, &ChatsRunning::m_refreshingPassword), kPlace);
     };
 }
 
