@@ -83,3 +83,18 @@ TEST_F(Reports, DetachedWorkReportsItsFailureWithItsPlace)
     EXPECT_EQ(sent.first().value("where"), QJsonValue("store event"));
     EXPECT_EQ(sent.first().value("err"), QJsonValue("event failed"));
 }
+
+TEST_F(Reports, ABurstIsPrintedAtAMeasuredPaceAndNothingIsLost)
+{
+    // Each report is about 2,000 characters: a burst of 20 is far over what one second prints.
+    const QString stack(2000, QLatin1Char('s'));
+    for (int i = 0; i < 20; ++i)
+        reportError(QString("burst%1").arg(i), stack, QString("paint"));
+    EXPECT_GT(g_lines.size(), 0);
+    EXPECT_LT(g_lines.size(), 20) << "the burst is paced, not printed at once";
+    ASSERT_TRUE(test::waitUntil([] { return g_lines.size() == 20; }, std::chrono::seconds(8)));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(g_lines[i].startsWith(QString("QUILLMAR ERROR [paint] burst%1").arg(i))) << i;
+    // Sending is not paced: every one of the first thirty counts at once.
+    EXPECT_EQ(sent.size(), 20);
+}

@@ -39,7 +39,7 @@ QString appLines(const QString &stack)
 void reportError(const QString &error, const QString &stack, const std::optional<QString> &where)
 {
     Reporter &r = reporter();
-    logLine(QStringLiteral("QUILLMAR ERROR [") + where.value_or(QStringLiteral("null")) + QStringLiteral("] ") + error
+    logThrottled(QStringLiteral("QUILLMAR ERROR [") + where.value_or(QStringLiteral("null")) + QStringLiteral("] ") + error
             + QLatin1Char('\n') + stack);
     const int n = r.count++;
     if (n >= kReportsSent || !r.sink)
@@ -80,6 +80,7 @@ int errorReportCount()
 
 void resetErrorReportsForTesting()
 {
+    flushLogThrottle();
     reporter().count = 0;
 }
 
