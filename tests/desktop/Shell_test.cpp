@@ -471,3 +471,30 @@ TEST_F(Shell, ScreenshotsWithThirtyChatsInLightAndDark)
 }
 
 } // namespace
+
+TEST_F(Shell, TheChatMenuMutesThroughTheStore)
+{
+    open();
+    DesktopShell &s = *shell();
+    ChatPtr target;
+    for (const ChatPtr &chat : store().chats())
+        if (!chat->notes && !chat->mutedUntil) {
+            target = chat;
+            break;
+        }
+    ASSERT_TRUE(target);
+    QJsonObject answer = target->toJson();
+    answer.insert("muted_until", "2099-01-01T00:00:00Z");
+    const QString route = QStringLiteral("/v1/chats/%1/mute").arg(target->id);
+    service.on("POST", route, FakeReply::json(answer));
+
+    ui::ListView *list = s.chatList()->listView();
+    const QRect row = list->visualRect(s.chatList()->rowOfChat(target->id));
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, row.center());
+    desktop::ContextMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
+    emit menu->picked("mute");
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(route).size() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return store().chat(target->id)->mutedUntil.has_value(); }, 5s));
+}
