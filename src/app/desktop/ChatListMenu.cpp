@@ -62,9 +62,9 @@ QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString
     ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
     if (!navigator)
         co_return false;
-    ui::AlertSpec spec;
-    spec.title = title;
-    spec.message = text;
+    ui::AlertSpec alert;
+    alert.title = title;
+    alert.message = text;
     ui::DialogAction cancel;
     cancel.label = QStringLiteral("Cancel");
     cancel.value = false;
@@ -73,8 +73,8 @@ QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString
     sure.value = true;
     sure.destructive = true;
     sure.primary = true;
-    spec.actions = {cancel, sure};
-    ui::RouteResult result = ui::showAlert(*navigator, std::move(spec));
+    alert.actions = {cancel, sure};
+    ui::RouteResult result = ui::showAlert(*navigator, std::move(alert));
     const std::optional<QVariant> answer = co_await result;
     co_return answer && answer->toBool();
 }
