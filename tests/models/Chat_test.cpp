@@ -334,3 +334,25 @@ TEST(ChatDerived, MuteSortTimeAndOwnReactions)
     c.reactions = {};
     EXPECT_TRUE(c.ownReactions());
 }
+
+TEST(ChatAvatarIcon, IconAndTintFollowTheKind)
+{
+    struct Row {
+        const char *json;
+        std::optional<QString> icon;
+        std::optional<quint32> tint;
+    };
+    const Row rows[] = {
+        {R"({"id": 1, "type": "channel"})", QString("campaign"), 0xFF1E9E86u},
+        {R"({"id": 2, "type": "group"})", QString("group"), 0xFFE08A1Eu},
+        {R"({"id": 3, "type": "private", "peer": {"id": 9, "is_bot": true}})", std::nullopt, 0xFF7C5CE0u},
+        {R"({"id": 4, "type": "private", "peer": {"id": 9}})", std::nullopt, std::nullopt},
+        {R"({"id": 5, "type": "private", "notes": true})", QString("bookmark"), std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.json);
+        const Chat c = chat(row.json);
+        EXPECT_EQ(c.avatarIcon(), row.icon);
+        EXPECT_EQ(c.kindColor(), row.tint);
+    }
+}

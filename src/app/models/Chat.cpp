@@ -317,4 +317,26 @@ bool Chat::operator==(const Chat &other) const
     return sameLast && fields(*this) == fields(other);
 }
 
+std::optional<QString> Chat::avatarIcon() const
+{
+    if (notes)
+        return QStringLiteral("bookmark");
+    if (isChannel())
+        return QStringLiteral("campaign");
+    if (isGroup())
+        return QStringLiteral("group");
+    return std::nullopt;
+}
+
+std::optional<quint32> Chat::kindColor() const
+{
+    if (isChannel())
+        return 0xFF1E9E86u;
+    if (isGroup())
+        return 0xFFE08A1Eu;
+    if (isBotChat())
+        return 0xFF7C5CE0u;
+    return std::nullopt;
+}
+
 } // namespace quillmar

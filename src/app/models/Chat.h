@@ -99,6 +99,11 @@ public:
     bool isChannel() const { return type == QLatin1String("channel"); }
     bool isMulti() const { return isGroup() || isChannel(); }
     bool isBotChat() const;
+    // What an avatar without a photo shows for the chat's kind: the Material icon's name
+    // ("bookmark" for the notes chat, "campaign" for a channel, "group" for a group) and the
+    // tint (ARGB) of channels, groups and bot chats. None for other chats.
+    std::optional<QString> avatarIcon() const;
+    std::optional<quint32> kindColor() const;
     bool isOwner() const { return myRole == QLatin1String("owner"); }
     bool isAdmin() const { return isOwner() || myRole == QLatin1String("admin"); }
     bool can(const QString &right) const;
