@@ -1,4 +1,5 @@
 #include "ui/Bars.h"
+#include "ui/RowKeys.h"
 
 #include "ui/Badge.h"
 #include "ui/Look.h"
@@ -139,19 +140,7 @@ void ChoiceRow::focusInEvent(QFocusEvent *event)
 
 void ChoiceRow::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Left:
-        m_focus = std::max(0, m_focus - 1);
-        break;
-    case Qt::Key_Right:
-        m_focus = std::min(m_count - 1, m_focus + 1);
-        break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        setCurrent(m_focus);
-        break;
-    default:
+    if (!handleRowKeys(event, m_focus, m_count, [this](int index) { setCurrent(index); })) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -1,4 +1,5 @@
 #include "ui/Choice.h"
+#include "ui/RowKeys.h"
 
 #include "ui/Look.h"
 #include "ui/Paint.h"
@@ -54,20 +55,7 @@ void SegmentedChoice::mouseReleaseEvent(QMouseEvent *event)
 
 void SegmentedChoice::keyPressEvent(QKeyEvent *event)
 {
-    const int count = int(m_options.size());
-    switch (event->key()) {
-    case Qt::Key_Left:
-        m_focus = std::max(0, m_focus - 1);
-        break;
-    case Qt::Key_Right:
-        m_focus = std::min(count - 1, m_focus + 1);
-        break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        setSelected(m_focus);
-        break;
-    default:
+    if (!handleRowKeys(event, m_focus, int(m_options.size()), [this](int index) { setSelected(index); })) {
         QWidget::keyPressEvent(event);
         return;
     }

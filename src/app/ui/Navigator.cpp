@@ -424,12 +424,28 @@ Route *Navigator::addRoute(QWidget *page, Route::Kind kind, int at)
     return route;
 }
 
+void Navigator::rememberFocus(Route *previous)
+{
+    // The page that loses the top keeps its focused widget, to give it back when it returns.
+    QWidget *focused = QApplication::focusWidget();
+    if (previous && focused && previous->page() && previous->page()->isAncestorOf(focused))
+        previous->m_lastFocus = focused;
+}
+
+RouteResult Navigator::announcePush(Route *route, Route *previous)
+{
+    relayout();
+    for (auto *observer : std::vector(m_observers))
+        observer->didPush(*this, route, previous);
+    focusTop();
+    emit routesChanged();
+    return route->result();
+}
+
 RouteResult Navigator::push(QWidget *page, PageOptions options)
 {
     Route *previous = topRoute();
-    if (previous && QApplication::focusWidget() && previous->page()
-        && previous->page()->isAncestorOf(QApplication::focusWidget()))
-        previous->m_lastFocus = QApplication::focusWidget();
+    rememberFocus(previous);
     Route *route = addRoute(page, Route::Kind::Page, int(m_routes.size()));
     route->m_pageOptions = std::move(options);
     page->setGeometry(rect());
@@ -440,20 +456,13 @@ RouteResult Navigator::push(QWidget *page, PageOptions options)
         m_stage->begin();
         route->animateTo(1);
     }
-    relayout();
-    for (auto *observer : std::vector(m_observers))
-        observer->didPush(*this, route, previous);
-    focusTop();
-    emit routesChanged();
-    return route->result();
+    return announcePush(route, previous);
 }
 
 RouteResult Navigator::pushPopup(QWidget *content, PopupOptions options)
 {
     Route *previous = topRoute();
-    if (previous && QApplication::focusWidget() && previous->page()
-        && previous->page()->isAncestorOf(QApplication::focusWidget()))
-        previous->m_lastFocus = QApplication::focusWidget();
+    rememberFocus(previous);
     Route *route = addRoute(content, Route::Kind::Popup, int(m_routes.size()));
     route->m_popupOptions = std::move(options);
     route->m_barrier->setAccessibleName(route->m_popupOptions.barrierLabel);
@@ -461,12 +470,7 @@ RouteResult Navigator::pushPopup(QWidget *content, PopupOptions options)
     content->show();
     m_stage->begin();
     route->animateTo(1);
-    relayout();
-    for (auto *observer : std::vector(m_observers))
-        observer->didPush(*this, route, previous);
-    focusTop();
-    emit routesChanged();
-    return route->result();
+    return announcePush(route, previous);
 }
 
 RouteResult Navigator::pushReplacement(QWidget *page, PageOptions options, std::optional<QVariant> resultForOld)

@@ -90,6 +90,8 @@ private:
     friend class detail::NavigatorStage;
 
     Route *addRoute(QWidget *page, Route::Kind kind, int at);
+    void rememberFocus(Route *previous);
+    RouteResult announcePush(Route *route, Route *previous); // layout, observers, focus, signal
     void finishRoute(Route *route); // deletes the page and the route once it has left
     void routeMoved();
     void routeSettled(Route *route);
