@@ -151,14 +151,17 @@ QCoro::Task<> SessionController::refresh()
     const std::shared_ptr<AuthUser> signedIn = m_accounts.auth().currentUser();
 
     if (!signedIn) {
-        m_user.reset();
         const std::optional<QString> reason = std::exchange(m_signedOutReason, std::nullopt);
         // Another signed-in account taking over restarts the controller through the accounts'
         // change; the reason belongs to the account that is gone.
         if (!m_accounts.addingFrom() && m_accounts.forget(slot))
             co_return;
-        if (self)
+        if (self) {
+            // The user goes together with the ready stage, never before it: listeners told of
+            // the forgotten account meanwhile still see a whole ready session.
+            m_user.reset();
             set(Stage::signedOut, reason);
+        }
         co_return;
     }
     if (signedIn->providerIds().contains(Auth::kPasswordProvider) && !signedIn->emailVerified()) {

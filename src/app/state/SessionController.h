@@ -52,6 +52,7 @@ public:
 
     Accounts &accounts() const { return m_accounts; }
     Stage stage() const { return m_stage; }
+    // Always set in the ready stage; none when signed out.
     const std::optional<Me> &user() const { return m_user; }
     // The error screen's text, or the reason shown with the signed-out stage.
     const std::optional<QString> &errorText() const { return m_errorText; }

@@ -40,10 +40,6 @@ void RootGate::rebuild()
 {
     SessionController &session = m_services.session();
     const Stage stage = session.stage();
-    // The controller can tell of a change while it is between users (ready, the user already
-    // dropped, the next stage not yet set): the screen stays until the stage is whole again.
-    if (stage == Stage::ready && !session.user())
-        return;
     const QString id = stage == Stage::ready ? QString::number(session.user()->id) : m_services.accounts().currentSlot();
     const QString key = stageName(stage) + QLatin1Char('-') + id;
     if (key == m_key && m_rise)
