@@ -7,7 +7,7 @@
 #include "desktop/CompactPage.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/home/ChatListView.h"
-#include "screens/root/SeamPage.h"
+#include "widgets/SeamPage.h"
 #include "screens/settings/SettingsScreen.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"

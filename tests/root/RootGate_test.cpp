@@ -2,10 +2,11 @@
 // error screen's actions, the signed-in root starting and stopping the per-user services, and a
 // change of user in the ready stage replacing the signed-in root.
 #include "desktop/DesktopSignInScreen.h"
-#include "screens/root/App.h"
-#include "screens/root/ChatsRunning.h"
-#include "screens/root/RootGate.h"
-#include "screens/root/RootScreens.h"
+#include "root/App.h"
+#include "root/ChatsRunning.h"
+#include "root/RootGate.h"
+#include "root/RootScreens.h"
+#include "widgets/PlaceholderPage.h"
 
 #include "api/ApiClient.h"
 #include "platform/DesktopAuth.h"
@@ -13,10 +14,10 @@
 #include "state/ChatStore.h"
 #include "state/DeepLinks.h"
 #include "state/PushService.h"
+#include "state/SessionController.h"
 #include "state/ShareInbox.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
-#include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "widgets/TopNotice.h"

@@ -4,7 +4,7 @@
 // doubles for the services and openers of later subsystems.
 
 #include "calls/CallService.h"
-#include "screens/root/Openers.h"
+#include "root/Openers.h"
 #include "startup/Services.h"
 #include "state/AppUpdates.h"
 #include "state/ContactsService.h"

@@ -1,6 +1,6 @@
 #include "desktop/DesktopMenu.h"
 
-#include "screens/root/SeamPage.h"
+#include "widgets/SeamPage.h"
 #include "ui/Navigator.h"
 
 #include <QPointer>

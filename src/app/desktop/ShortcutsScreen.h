@@ -2,7 +2,7 @@
 // The help page that lists the keyboard shortcuts. Until it is built this page names itself;
 // `showShortcuts` opens it as a compact page 560 wide.
 
-#include "screens/root/SeamPage.h"
+#include "widgets/SeamPage.h"
 #include "ui/RouteResult.h"
 
 namespace quillmar::desktop {

@@ -5,7 +5,7 @@
 // A connection carries one link: its text up to the first line break, at most kMaxLink bytes;
 // an empty line only asks the running copy to come to the front.
 
-#include "state/DeepLinks.h"
+#include "platform/LinkSource.h"
 
 #include <QLocalServer>
 #include <QString>

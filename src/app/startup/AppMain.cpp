@@ -6,7 +6,7 @@
 #include "media/MediaCache.h"
 #include "platform/LinkHandOff.h"
 #include "platform/QuitSignals.h"
-#include "screens/root/App.h"
+#include "root/App.h"
 #include "startup/ErrorHooks.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"

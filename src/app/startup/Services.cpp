@@ -6,7 +6,7 @@
 #include "media/MediaCache.h"
 #include "media/VoicePlayer.h"
 #include "platform/Platform.h"
-#include "screens/root/Openers.h"
+#include "root/Openers.h"
 #include "state/Accounts.h"
 #include "state/AppUpdates.h"
 #include "state/ChatStore.h"

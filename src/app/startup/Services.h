@@ -10,7 +10,7 @@
 //
 // Besides the twelve, the object holds the openers the signed-in root uses (Openers).
 
-#include "screens/root/Openers.h"
+#include "root/Openers.h"
 
 #include <QString>
 #include <QStringList>

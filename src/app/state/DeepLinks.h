@@ -6,6 +6,7 @@
 // repeats the last accepted one within 5 seconds is dropped, so the starting link that also
 // arrives on the stream counts once. Unrecognised links are dropped without a message.
 
+#include "platform/LinkSource.h"
 #include "util/Links.h"
 #include "util/Notifying.h"
 
@@ -18,17 +19,6 @@
 #include <optional>
 
 namespace quillmar {
-
-// Where links come from: the one that started the program, then a stream of later ones.
-class LinkSource : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual std::optional<QString> initialLink() const = 0;
-
-Q_SIGNALS:
-    void linkArrived(const QString &link);
-};
 
 class DeepLinks {
 public:

@@ -2,7 +2,7 @@
 // The screen of one chat. Until the chat screen itself is built this page names itself and the
 // chat it stands for; the desktop pane and the chat stepping read its chat id.
 
-#include "screens/root/SeamPage.h"
+#include "widgets/SeamPage.h"
 
 namespace quillmar {
 

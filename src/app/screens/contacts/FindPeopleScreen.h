@@ -1,7 +1,7 @@
 #pragma once
 // Finds people to chat with. Until it is built this page names itself.
 
-#include "screens/root/SeamPage.h"
+#include "widgets/SeamPage.h"
 
 namespace quillmar {
 

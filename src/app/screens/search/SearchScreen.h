@@ -1,7 +1,7 @@
 #pragma once
 // The global search. Until it is built this page names itself and the query it was given.
 
-#include "screens/root/SeamPage.h"
+#include "widgets/SeamPage.h"
 
 namespace quillmar {
 

@@ -3,7 +3,7 @@
 // (the folder editor also the folder it edits).
 
 #include "models/ChatFolder.h"
-#include "screens/root/SeamPage.h"
+#include "widgets/SeamPage.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // An opaque page that names the screen that will stand in its place, painted on the surface
 // colour so that it can sit in a navigator, a pane or a compact page.
 
-#include "screens/root/RootScreens.h"
+#include "widgets/PlaceholderPage.h"
 
 namespace quillmar {
 

@@ -1,4 +1,4 @@
-#include "screens/root/SeamPage.h"
+#include "widgets/SeamPage.h"
 
 #include "ui/Look.h"
 

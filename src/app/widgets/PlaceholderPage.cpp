@@ -1,14 +1,10 @@
-#include "screens/root/RootScreens.h"
+#include "widgets/PlaceholderPage.h"
 
-#include "state/Accounts.h"
 #include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
-#include "ui/Progress.h"
 #include "util/Detached.h"
-#include "widgets/Avatar.h"
-#include "widgets/Motion.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,13 +13,9 @@
 
 namespace quillmar {
 
-using widgets::RiseIn;
-using widgets::RiseInOptions;
-using namespace std::chrono_literals;
-
 namespace {
 
-const QString kPlace = QStringLiteral("root screens");
+const QString kPlace = QStringLiteral("placeholder page");
 
 // A column centred on the page: stretch, the items, stretch.
 QVBoxLayout *centredColumn(QWidget *page)
@@ -39,17 +31,6 @@ void addCentred(QVBoxLayout *column, QWidget *item)
 {
     column->addWidget(item, 0, Qt::AlignHCenter);
 }
-
-// A spinner of a given side and stroke.
-class Spinner : public QWidget {
-public:
-    Spinner(int side, QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setFixedSize(side, side);
-        auto *progress = new ui::Progress(ui::Progress::Shape::Circular, this);
-        progress->setGeometry(rect());
-    }
-};
 
 // The cloud-off icon painted in a size and colour role.
 class Icon : public QWidget {
@@ -128,88 +109,6 @@ void RootText::paintEvent(QPaintEvent *)
     const theme::ColorScheme scheme = ui::schemeOf(this);
     ui::drawText(painter, rect(), style(), m_text, Qt::AlignHCenter | Qt::AlignTop, 0,
                  m_muted ? scheme.onSurfaceVariant : scheme.onSurface);
-}
-
-// ---- LoadingScreen
-
-LoadingScreen::LoadingScreen(const std::optional<SavedAccount> &account, QWidget *parent) : QWidget(parent)
-{
-    QVBoxLayout *column = centredColumn(this);
-    if (!account || !account->userId) {
-        addCentred(column, new Spinner(36));
-        column->addStretch(1);
-        return;
-    }
-    // The avatar in a ring that spins around it.
-    auto *box = new QWidget;
-    box->setFixedSize(108, 108);
-    auto *ring = new ui::Progress(ui::Progress::Shape::Circular, box);
-    ring->setGeometry(box->rect());
-    auto *avatar = new widgets::Avatar(account->displayName(), account->photoUrl, 46, box);
-    avatar->setGeometry(QRect(QPoint(54 - 46, 54 - 46), QSize(92, 92)));
-    addCentred(column, new RiseIn(box, RiseInOptions{.duration = 420ms, .offset = {0, 0}, .scale = 0.7}));
-    column->addSpacing(20);
-    addCentred(column, new RiseIn(new RootText(account->displayName(), RootText::Role::Name),
-                                  RiseInOptions{.delay = 90ms, .duration = 320ms}));
-    column->addSpacing(4);
-    const QString below = account->username ? QStringLiteral("@") + *account->username
-                                            : QStringLiteral("Opening your chats…");
-    addCentred(column, new RiseIn(new RootText(below, RootText::Role::Body, true),
-                                  RiseInOptions{.delay = 150ms, .duration = 320ms}));
-    column->addStretch(1);
-}
-
-// ---- ErrorScreen
-
-ErrorScreen::ErrorScreen(SessionController &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_message(new RootText({}, RootText::Role::Body)), m_actions(new QWidget)
-{
-    QVBoxLayout *column = centredColumn(this);
-    addCentred(column, new Icon(QStringLiteral("cloud_off"), 56));
-    column->addSpacing(16);
-    column->addWidget(m_message);
-    column->addSpacing(24);
-    addCentred(column, m_actions);
-    column->addStretch(1);
-    new QVBoxLayout(m_actions);
-    m_actions->layout()->setContentsMargins(0, 0, 0, 0);
-    m_actions->layout()->setSpacing(0);
-    connect(&session, &SessionController::changed, this, &ErrorScreen::rebuild);
-    rebuild();
-}
-
-QString ErrorScreen::message() const
-{
-    return m_message->text();
-}
-
-void ErrorScreen::rebuild()
-{
-    m_message->setText(m_session.errorText().value_or(kFallback));
-    auto *actions = static_cast<QVBoxLayout *>(m_actions->layout());
-    while (QLayoutItem *item = actions->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    SessionController *session = &m_session;
-    const auto refresh = [session] { startDetached(session->refresh(), kPlace); };
-    if (m_session.unreachable()) {
-        auto *spinner = new Spinner(22);
-        actions->addWidget(spinner, 0, Qt::AlignHCenter);
-        actions->addSpacing(20);
-        auto *now = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Try now"));
-        connect(now, &ui::Button::clicked, this, refresh);
-        actions->addWidget(now, 0, Qt::AlignHCenter);
-    } else {
-        auto *again = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Try again"));
-        connect(again, &ui::Button::clicked, this, refresh);
-        actions->addWidget(again, 0, Qt::AlignHCenter);
-    }
-    actions->addSpacing(8);
-    auto *out = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Sign out"));
-    connect(out, &ui::Button::clicked, this, [session] { signOut(*session); });
-    actions->addWidget(out, 0, Qt::AlignHCenter);
 }
 
 // ---- LoadFailed

@@ -1,9 +1,9 @@
-#include "screens/root/ChatsRunning.h"
+#include "root/ChatsRunning.h"
 
 #include "api/ApiClient.h"
 #include "calls/CallService.h"
 #include "platform/Platform.h"
-#include "screens/root/Openers.h"
+#include "root/Openers.h"
 #include "startup/Services.h"
 #include "state/AppUpdates.h"
 #include "state/ChatStore.h"

@@ -1,14 +1,15 @@
-#include "screens/root/RootGate.h"
+#include "root/RootGate.h"
 
-#include "desktop/DesktopSignInScreen.h"
 #include "desktop/DesktopShell.h"
+#include "desktop/DesktopSignInScreen.h"
 #include "platform/Platform.h"
-#include "screens/root/ChatsRunning.h"
-#include "screens/root/RootScreens.h"
+#include "root/ChatsRunning.h"
+#include "root/RootScreens.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "ui/Look.h"
 #include "widgets/Motion.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <QPainter>
 

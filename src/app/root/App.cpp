@@ -1,10 +1,10 @@
-#include "screens/root/App.h"
+#include "root/App.h"
 
 #include "calls/CallBarLayer.h"
 #include "desktop/DesktopPane.h"
 #include "media/FloatingNoteLayer.h"
 #include "platform/Platform.h"
-#include "screens/root/RootGate.h"
+#include "root/RootGate.h"
 #include "startup/Services.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"

@@ -1,4 +1,4 @@
-#include "screens/root/Openers.h"
+#include "root/Openers.h"
 
 #include "util/Log.h"
 

@@ -1,17 +1,14 @@
 #pragma once
-// The screens the root gate shows outside the signed-in app: the loading screen, the error
-// screen, the "Couldn't load this" panel (also used by many other screens) and the placeholder
-// pages of screens whose subsystems come later (the desktop sign-in, the account set-up stages
-// and the signed-in screen). All text is plain text.
+// Pages many screens build on: the "Couldn't load this" panel and the placeholder page that names
+// a screen whose subsystem comes later (the account set-up stages, the phone's screens, and the
+// seam pages inside the app). All text is plain text.
 
-#include "state/Accounts.h"
 #include "theme/Theme.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 namespace quillmar {
 
@@ -38,29 +35,6 @@ private:
     QString m_text;
     Role m_role;
     bool m_muted;
-};
-
-class LoadingScreen : public QWidget {
-    Q_OBJECT
-public:
-    // No account, or one without a user: a spinner alone.
-    explicit LoadingScreen(const std::optional<SavedAccount> &account, QWidget *parent = nullptr);
-};
-
-// The session's error with "Try again" (or, while the controller retries on its own, a spinner
-// and "Try now") and "Sign out".
-class ErrorScreen : public QWidget {
-    Q_OBJECT
-public:
-    static inline const QString kFallback = QStringLiteral("Something went wrong.");
-    ErrorScreen(SessionController &session, QWidget *parent = nullptr);
-    QString message() const;
-
-private:
-    void rebuild();
-    SessionController &m_session;
-    RootText *m_message;
-    QWidget *m_actions;
 };
 
 class LoadFailed : public QWidget {
