@@ -104,7 +104,7 @@ protected:
         tree = std::make_unique<TestTree>(folder.path());
         window = std::make_unique<QWidget>();
         window->resize(size);
-        app = new App(*tree->services, window.get());
+        app = new App(*tree->services, *tree->openers, window.get());
         app->setGeometry(window->rect());
         window->show();
         const int expected = listed >= 0 ? listed : int(chats.size());

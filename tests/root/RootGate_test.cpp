@@ -114,7 +114,7 @@ protected:
         tree = std::make_unique<test::TestTree>(folder.path());
         window = std::make_unique<QWidget>();
         window->resize(900, 640);
-        app = new App(*tree->services, window.get());
+        app = new App(*tree->services, *tree->openers, window.get());
         app->setGeometry(window->rect());
         window->show();
     }

@@ -102,9 +102,6 @@ TestTree::TestTree(const QString &folder)
         updates = made.get();
         return made;
     };
-    auto recording = std::make_unique<RecordingOpeners>();
-    openers = recording.get();
-    parts.openers = std::move(recording);
     Accounts *accounts = parts.accounts.get();
     ApiClient::currentAuth = [accounts]() -> Auth & { return accounts->auth(); };
     services = std::make_unique<Services>(std::move(parts));

@@ -64,7 +64,9 @@ struct TestTree {
     RecordingContacts *contacts = nullptr;
     RecordingCalls *calls = nullptr;
     CountingUpdates *updates = nullptr;
-    RecordingOpeners *openers = nullptr;
+    // What the tests hand to the app root beside the service tree.
+    std::unique_ptr<RecordingOpeners> recordingOpeners = std::make_unique<RecordingOpeners>();
+    RecordingOpeners *openers = recordingOpeners.get();
 };
 
 } // namespace quillmar::test

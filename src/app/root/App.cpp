@@ -13,7 +13,7 @@
 
 namespace quillmar {
 
-App::App(Services &services, QWidget *parent) : QWidget(parent), m_services(services)
+App::App(Services &services, Openers &openers, QWidget *parent) : QWidget(parent), m_services(services)
 {
     setWindowTitle(kTitle);
     followThemeMode();
@@ -28,7 +28,7 @@ App::App(Services &services, QWidget *parent) : QWidget(parent), m_services(serv
     auto *floating = new FloatingNoteLayer(m_navigator);
     m_notices = new widgets::TopNoticeMessenger(floating);
     m_outer = new CallBarLayer(m_notices, &services.calls(), this);
-    m_gate = new RootGate(services);
+    m_gate = new RootGate(services, openers);
     m_navigator->push(m_gate, ui::PageOptions{.name = QStringLiteral("root")});
 }
 

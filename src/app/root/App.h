@@ -11,6 +11,7 @@
 namespace quillmar {
 
 class CallBarLayer;
+class Openers;
 class RootGate;
 class Services;
 
@@ -29,7 +30,7 @@ class App : public QWidget {
 public:
     static inline const QString kTitle = QStringLiteral("Quillmar");
 
-    explicit App(Services &services, QWidget *parent = nullptr);
+    App(Services &services, Openers &openers, QWidget *parent = nullptr);
     ~App() override;
 
     // The root navigator: pages are pushed and popped through it.

@@ -104,8 +104,8 @@ std::function<void()> listenTo(Notifying<T> &value, std::function<void()> handle
 
 } // namespace
 
-ChatsRunning::ChatsRunning(Services &services, qint64 userId, QWidget *child, QWidget *parent)
-    : QWidget(parent), m_services(services), m_userId(userId), m_child(child)
+ChatsRunning::ChatsRunning(Services &services, Openers &openers, qint64 userId, QWidget *child, QWidget *parent)
+    : QWidget(parent), m_services(services), m_openers(openers), m_userId(userId), m_child(child)
 {
     m_child->setParent(this);
     setHooks();
@@ -248,7 +248,7 @@ QCoro::Task<> ChatsRunning::openRequested()
         co_return;
     closePagesAboveFirst();
     if (ui::Navigator *root = navigator())
-        m_services.openers().openChat(*root, *chatId);
+        m_openers.openChat(*root, *chatId);
 }
 
 QCoro::Task<> ChatsRunning::openInvite()
@@ -260,7 +260,7 @@ QCoro::Task<> ChatsRunning::openInvite()
     links.invite.set(std::nullopt);
     const bool fromInstall = std::exchange(links.fromInstall, false);
     if (ui::Navigator *root = navigator())
-        co_await m_services.openers().openInvite(*root, *code, fromInstall);
+        co_await m_openers.openInvite(*root, *code, fromInstall);
 }
 
 QCoro::Task<> ChatsRunning::openUsername()
@@ -273,7 +273,7 @@ QCoro::Task<> ChatsRunning::openUsername()
     links.username.set(std::nullopt);
     closePagesAboveFirst();
     if (ui::Navigator *root = navigator())
-        m_services.openers().openUsername(*root, *name, start);
+        m_openers.openUsername(*root, *name, start);
     co_return;
 }
 
@@ -297,7 +297,7 @@ QCoro::Task<> ChatsRunning::openFriend()
         if (!root)
             co_return;
         closePagesAboveFirst();
-        m_services.openers().openChat(*root, *chatId);
+        m_openers.openChat(*root, *chatId);
     } catch (...) {
         // A friend link that leads nowhere opens nothing.
     }
@@ -312,7 +312,7 @@ QCoro::Task<> ChatsRunning::openMessage()
     links.messageLink.set(std::nullopt);
     closePagesAboveFirst();
     if (ui::Navigator *root = navigator())
-        m_services.openers().openMessageLink(*root, *link);
+        m_openers.openMessageLink(*root, *link);
     co_return;
 }
 
@@ -324,7 +324,7 @@ QCoro::Task<> ChatsRunning::openDesktopLogin()
         co_return;
     links.desktopLogin.set(std::nullopt);
     if (ui::Navigator *root = navigator())
-        m_services.openers().approveDesktopSignIn(*root, *token);
+        m_openers.approveDesktopSignIn(*root, *token);
     co_return;
 }
 
@@ -344,13 +344,13 @@ QCoro::Task<> ChatsRunning::openShare()
             co_return;
         closePagesAboveFirst();
         if (ui::Navigator *root = navigator())
-            m_services.openers().openChat(*root, *share->open);
+            m_openers.openChat(*root, *share->open);
         co_return;
     }
     closePagesAboveFirst();
     std::shared_ptr<ChatExportShare> chatExport;
     if (!share->files.isEmpty())
-        chatExport = co_await m_services.openers().chatExportFrom(*share);
+        chatExport = co_await m_openers.chatExportFrom(*share);
     if (!self)
         co_return;
     if (!chatExport) {
@@ -360,11 +360,11 @@ QCoro::Task<> ChatsRunning::openShare()
                 co_return;
         }
         if (ui::Navigator *root = navigator())
-            m_services.openers().openShareTo(*root, *share);
+            m_openers.openShareTo(*root, *share);
         co_return;
     }
     if (ui::Navigator *root = navigator())
-        m_services.openers().openImport(*root, chatExport);
+        m_openers.openImport(*root, chatExport);
 }
 
 QCoro::Task<> ChatsRunning::inviteFromClipboard()

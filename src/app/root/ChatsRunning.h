@@ -16,6 +16,7 @@
 
 namespace quillmar {
 
+class Openers;
 class Services;
 
 namespace ui {
@@ -27,7 +28,7 @@ class ChatsRunning : public QWidget {
 public:
     static constexpr int kCallCheckDelayMs = 1200;
 
-    ChatsRunning(Services &services, qint64 userId, QWidget *child, QWidget *parent = nullptr);
+    ChatsRunning(Services &services, Openers &openers, qint64 userId, QWidget *child, QWidget *parent = nullptr);
     ~ChatsRunning() override;
 
     qint64 userId() const { return m_userId; }
@@ -64,6 +65,7 @@ private:
     void closePagesAboveFirst();
 
     Services &m_services;
+    Openers &m_openers;
     qint64 m_userId;
     QWidget *m_child;
     bool m_refreshingEnded = false;

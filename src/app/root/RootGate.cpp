@@ -25,7 +25,8 @@ QString RootGate::stageName(Stage stage)
     return name;
 }
 
-RootGate::RootGate(Services &services, QWidget *parent) : QWidget(parent), m_services(services)
+RootGate::RootGate(Services &services, Openers &openers, QWidget *parent)
+    : QWidget(parent), m_services(services), m_openers(openers)
 {
     ui::followTheme(this);
     connect(&m_services.session(), &SessionController::changed, this, &RootGate::rebuild);
@@ -89,7 +90,7 @@ QWidget *RootGate::screenFor(Stage stage)
         const Me &me = *session.user();
         QWidget *home = isDesktop() ? static_cast<QWidget *>(new desktop::DesktopShell(m_services, nullptr))
                                     : new PlaceholderPage(QStringLiteral("Chats"), me.displayName(), &session);
-        return new ChatsRunning(m_services, me.id, home);
+        return new ChatsRunning(m_services, m_openers, me.id, home);
     }
     case Stage::error:
         return new ErrorScreen(session);

@@ -14,6 +14,7 @@
 namespace quillmar {
 
 class ChatsRunning;
+class Openers;
 class Services;
 
 class RootGate : public QWidget {
@@ -21,7 +22,7 @@ class RootGate : public QWidget {
 public:
     static constexpr int kRiseMs = 240;
 
-    explicit RootGate(Services &services, QWidget *parent = nullptr);
+    RootGate(Services &services, Openers &openers, QWidget *parent = nullptr);
 
     // "ready-42", "signedOut-[DEFAULT]", ...
     const QString &key() const { return m_key; }
@@ -40,6 +41,7 @@ private:
     QWidget *screenFor(Stage stage);
 
     Services &m_services;
+    Openers &m_openers;
     QString m_key;
     QPointer<QWidget> m_rise;
     QPointer<QWidget> m_screen;

@@ -7,6 +7,7 @@
 #include "platform/LinkHandOff.h"
 #include "platform/QuitSignals.h"
 #include "root/App.h"
+#include "root/Openers.h"
 #include "startup/ErrorHooks.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
@@ -44,6 +45,7 @@ const QString kPlace = QStringLiteral("start-up");
 struct Running {
     std::unique_ptr<RunningLock> lock;
     std::unique_ptr<LinkHandOff> links;
+    std::unique_ptr<Openers> openers;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<Services> services;
 
@@ -161,7 +163,8 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     running.services = std::make_unique<Services>(std::move(parts));
     running.services->session().clearShareShortcuts = [] { ShareInbox::instance().clear(); };
     // 20. The app in the window.
-    auto *app = new App(*running.services);
+    running.openers = std::make_unique<Openers>();
+    auto *app = new App(*running.services, *running.openers);
     processValues().navigator = &app->navigator();
     auto *layout = new QVBoxLayout(running.window.get());
     layout->setContentsMargins(0, 0, 0, 0);

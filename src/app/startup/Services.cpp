@@ -6,7 +6,6 @@
 #include "media/MediaCache.h"
 #include "media/VoicePlayer.h"
 #include "platform/Platform.h"
-#include "root/Openers.h"
 #include "state/Accounts.h"
 #include "state/AppUpdates.h"
 #include "state/ChatStore.h"
@@ -45,7 +44,6 @@ Services::Services(Parts parts) : m_parts(std::move(parts))
     m_built << QStringLiteral("Accounts");
     m_theme = std::move(m_parts.theme);
     m_built << QStringLiteral("ThemeController");
-    m_openers = m_parts.openers ? std::move(m_parts.openers) : std::make_unique<Openers>();
 }
 
 Services::~Services()

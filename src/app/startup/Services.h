@@ -6,11 +6,8 @@
 //   SessionController, ChatStore, ContactsService, AppUpdates, CallService, LiveLocation.
 // ApiClient, PushService, MediaCache, Accounts and ThemeController come ready from start-up;
 // the others are created on first use, each from the entries before it. None is ever replaced;
-// they go in the reverse order when the object goes.
-//
-// Besides the twelve, the object holds the openers the signed-in root uses (Openers).
-
-#include "root/Openers.h"
+// they go in the reverse order when the object goes. The tree holds services only: what the
+// signed-in root opens (Openers) is handed to the app root by start-up.
 
 #include <QString>
 #include <QStringList>
@@ -56,7 +53,6 @@ public:
         std::function<std::unique_ptr<AppUpdates>(ApiClient &)> updates;
         std::function<std::unique_ptr<CallService>(ApiClient &, ChatStore &)> calls;
         std::function<std::unique_ptr<LiveLocation>(ApiClient &, ChatStore &)> live;
-        std::unique_ptr<Openers> openers;
     };
 
     // The entries' names in the order of publication.
@@ -80,7 +76,6 @@ public:
     AppUpdates &updates();
     CallService &calls();
     LiveLocation &live();
-    Openers &openers() const { return *m_openers; }
 
     // The entries in the order they came into being (ready ones first, then by first use).
     const QStringList &built() const { return m_built; }
@@ -101,7 +96,6 @@ private:
     std::unique_ptr<AppUpdates> m_updates;
     std::unique_ptr<CallService> m_calls;
     std::unique_ptr<LiveLocation> m_live;
-    std::unique_ptr<Openers> m_openers;
 };
 
 } // namespace quillmar
