@@ -7,11 +7,12 @@
 #include "desktop/CompactPage.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/home/ChatListView.h"
-#include "widgets/SeamPage.h"
 #include "screens/settings/SettingsScreen.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"
 #include "ui/ScreenSize.h"
+#include "widgets/Opening.h"
+#include "widgets/SeamPage.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -67,9 +68,9 @@ TEST_F(Pane, ChatsOpenInThePaneFreshEachTimeAndCloseEverythingOverTheShell)
     // Opening the same chat again builds a new screen; a compact page over the shell closes.
     ChatScreen *first = shown();
     const int serial = pane.serial();
-    desktop::openCompact(&s, new SettingsScreen);
+    quillmar::openCompact(&s, new SettingsScreen);
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
-    desktop::openChat(&s, new ChatScreen(*tree->services, 2));
+    quillmar::openChat(&s, new ChatScreen(*tree->services, 2));
     settle(300ms);
     EXPECT_EQ(pane.serial(), serial + 1);
     ASSERT_NE(shown(), nullptr);
@@ -121,7 +122,7 @@ TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResu
     desktop::DesktopShell &s = *shell();
 
     // 1180 × 760: asked for 480 the card is 480 × 696, centred.
-    ui::RouteResult closed = desktop::openCompact(&s, new SettingsScreen);
+    ui::RouteResult closed = quillmar::openCompact(&s, new SettingsScreen);
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
     CompactBox *box = card();
     settle(250ms);
@@ -147,7 +148,7 @@ TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResu
     EXPECT_EQ(root().depth(), 1);
 
     // The screen going back with a result closes the card with it.
-    ui::RouteResult saved = desktop::openCompact(&s, new SettingsScreen, 560);
+    ui::RouteResult saved = quillmar::openCompact(&s, new SettingsScreen, 560);
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
     EXPECT_EQ(card()->cardRect().size(), QSize(560, 696));
     card()->navigator()->pop(QVariant(QStringLiteral("saved")));
@@ -156,7 +157,7 @@ TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResu
     EXPECT_EQ(saved.value()->toString(), "saved");
 
     // A chat opened inside a card closes it and shows in the pane.
-    desktop::openCompact(&s, new SettingsScreen);
+    quillmar::openCompact(&s, new SettingsScreen);
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
     card()->navigator()->push(new ChatScreen(*tree->services, 3));
     ASSERT_TRUE(waitUntil([&] { return s.pane().chatId() == std::optional<qint64>(3); }, 2s));
@@ -282,7 +283,7 @@ TEST(WithoutAShell, ChatsAndCompactPagesAreOrdinaryPages)
     window.show();
 
     auto *settings = new SettingsScreen;
-    ui::RouteResult result = desktop::openCompact(home, settings);
+    ui::RouteResult result = quillmar::openCompact(home, settings);
     EXPECT_EQ(navigator->depth(), 2);
     EXPECT_EQ(navigator->topRoute()->page(), settings);
     EXPECT_TRUE(window.findChildren<CompactBox *>().isEmpty());

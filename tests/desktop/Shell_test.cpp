@@ -15,6 +15,7 @@
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"
+#include "widgets/Opening.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -372,7 +373,7 @@ TEST_F(Shell, KeysSearchClosePickPlacesAndSwitchNightMode)
     DesktopShell &s = *shell();
 
     // Ctrl+F and Ctrl+K start the search in the column; Esc ends it and leaves the pane alone.
-    desktop::openChat(&s, new ChatScreen(*tree->services, 16));
+    quillmar::openChat(&s, new ChatScreen(*tree->services, 16));
     ASSERT_EQ(s.pane().chatId(), std::optional<qint64>(16));
     for (int k : {int(Qt::Key_F), int(Qt::Key_K)}) {
         key(k, Qt::ControlModifier);
@@ -452,7 +453,7 @@ TEST_F(Shell, ScreenshotsWithThirtyChatsInLightAndDark)
     open();
     const QString folderPath = QDir(QCoreApplication::applicationDirPath()).filePath("screenshots");
     QDir().mkpath(folderPath);
-    desktop::openChat(shell(), new ChatScreen(*tree->services, 8));
+    quillmar::openChat(shell(), new ChatScreen(*tree->services, 8));
     for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
         theme().set(mode);
         settle(450ms);
@@ -465,7 +466,7 @@ TEST_F(Shell, ScreenshotsWithThirtyChatsInLightAndDark)
     settle();
     EXPECT_TRUE(window->grab().save(QDir(folderPath).filePath("shell-dark-empty-pane.png")));
     theme().set(ThemeMode::Light);
-    desktop::openCompact(shell(), new SettingsScreen);
+    quillmar::openCompact(shell(), new SettingsScreen);
     settle(450ms);
     EXPECT_TRUE(window->grab().save(QDir(folderPath).filePath("shell-light-compact.png")));
 }

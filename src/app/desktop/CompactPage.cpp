@@ -123,7 +123,7 @@ void CompactBox::showEvent(QShowEvent *)
         setFocus(Qt::OtherFocusReason);
 }
 
-ui::RouteResult openCompact(QWidget *context, QWidget *screen, int width)
+ui::RouteResult showCompactPage(QWidget *context, QWidget *screen, int width)
 {
     if (!isDesktop() || !currentPane()) {
         ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // Compact pages: on the desktop layout, screens that a phone pushes as full pages open as a card
 // of phone-like proportions centred over the dimmed window, with a navigator of their own, so the
-// three-column shell stays visible behind. `openCompact` is the one way in; on the phone layout,
-// or while no desktop shell lives, it pushes an ordinary page.
+// three-column shell stays visible behind. `openCompact` of widgets/Opening.h is the one way in;
+// on the phone layout, or while no desktop shell lives, it pushes an ordinary page.
 
 #include "desktop/DesktopPane.h"
 #include "ui/RouteResult.h"
@@ -19,8 +19,9 @@ class Route;
 
 namespace quillmar::desktop {
 
-// Takes `screen`; completes with the result the page is closed with.
-ui::RouteResult openCompact(QWidget *context, QWidget *screen, int width = 480);
+// What `openCompact` does while the shell lives. Takes `screen`; completes with the result the
+// page is closed with.
+ui::RouteResult showCompactPage(QWidget *context, QWidget *screen, int width = 480);
 
 // The card of one compact page. Esc (and the dismiss action) goes back one page inside the card;
 // going back from the screen itself closes the card with the screen's result.

@@ -1,15 +1,51 @@
 #include "desktop/DesktopPane.h"
 
+#include "desktop/CompactPage.h"
 #include "screens/chat/ChatScreen.h"
 #include "ui/Navigator.h"
+#include "widgets/Opening.h"
 
 #include <QTimer>
 
 namespace quillmar::desktop {
 
 namespace {
+
 QPointer<DesktopPane> g_currentPane;
 QPointer<ui::Navigator> g_shellNavigator;
+
+// Chats into the pane (everything over the shell closes first), other screens as compact pages.
+// A pane that went without clearing itself ends the desktop's turn as host.
+class DesktopOpening final : public OpeningHost {
+public:
+    void openChat(QWidget *context, QWidget *screen) override
+    {
+        DesktopPane *pane = currentPane();
+        if (!pane) {
+            clearOpeningHost(this);
+            quillmar::openChat(context, screen);
+            return;
+        }
+        ui::Navigator *navigator = shellNavigator();
+        if (!navigator && context)
+            navigator = ui::Navigator::rootOf(context);
+        if (navigator)
+            navigator->popUntil([](ui::Route *route) { return route->isFirst(); });
+        pane->show(screen);
+    }
+
+    ui::RouteResult openCompact(QWidget *context, QWidget *screen, int width) override
+    {
+        if (!currentPane()) {
+            clearOpeningHost(this);
+            return quillmar::openCompact(context, screen, width);
+        }
+        return showCompactPage(context, screen, width);
+    }
+};
+
+DesktopOpening g_opening;
+
 } // namespace
 
 DesktopPane::DesktopPane(QObject *parent) : QObject(parent) {}
@@ -61,12 +97,18 @@ DesktopPane *currentPane()
 void setCurrentPane(DesktopPane *pane)
 {
     g_currentPane = pane;
+    if (pane)
+        setOpeningHost(&g_opening);
+    else
+        clearOpeningHost(&g_opening);
 }
 
 void clearCurrentPane(DesktopPane *pane)
 {
-    if (g_currentPane == pane)
-        g_currentPane = nullptr;
+    if (g_currentPane != pane)
+        return;
+    g_currentPane = nullptr;
+    clearOpeningHost(&g_opening);
 }
 
 ui::Navigator *shellNavigator()
@@ -77,26 +119,6 @@ ui::Navigator *shellNavigator()
 void setShellNavigator(ui::Navigator *navigator)
 {
     g_shellNavigator = navigator;
-}
-
-void openChat(QWidget *context, ChatScreen *screen)
-{
-    DesktopPane *pane = currentPane();
-    if (!pane) {
-        ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
-        if (!navigator) {
-            delete screen;
-            return;
-        }
-        navigator->push(screen, ui::PageOptions{.name = QStringLiteral("chat"), .swipeBack = true});
-        return;
-    }
-    ui::Navigator *navigator = shellNavigator();
-    if (!navigator && context)
-        navigator = ui::Navigator::rootOf(context);
-    if (navigator)
-        navigator->popUntil([](ui::Route *route) { return route->isFirst(); });
-    pane->show(screen);
 }
 
 ChatsToPane::ChatsToPane(std::function<void()> onMoved) : m_onMoved(std::move(onMoved)) {}

@@ -1,7 +1,8 @@
 #pragma once
 // The right-hand pane of the desktop shell: what it shows, the two process-wide references
-// through which any code reaches it, `openChat` (how screens open a chat) and `ChatsToPane`,
-// which moves chat pages pushed on a navigator anyway into the pane.
+// through which any code reaches it and `ChatsToPane`, which moves chat pages pushed on a
+// navigator anyway into the pane. While a pane is recorded, the desktop is the opening host of
+// widgets/Opening.h: `openChat` shows chats in the pane and `openCompact` opens compact pages.
 
 #include "ui/NavigatorObserver.h"
 
@@ -53,16 +54,13 @@ private:
 
 // The pane of the living desktop shell; null without one.
 DesktopPane *currentPane();
-// The shell records its pane as it starts, and clears it as it goes only while it still is its.
+// The shell records its pane as it starts, and clears it as it goes only while it still is its;
+// the desktop is the opening host from the one to the other.
 void setCurrentPane(DesktopPane *pane);
 void clearCurrentPane(DesktopPane *pane);
 // The app's root navigator as handed to the shell; kept once set.
 ui::Navigator *shellNavigator();
 void setShellNavigator(ui::Navigator *navigator);
-
-// Opens a chat: in the pane when a shell lives (everything over the shell closes first), else as
-// an ordinary page on the navigator nearest `context`. Takes `screen`.
-void openChat(QWidget *context, ChatScreen *screen);
 
 // Watches a navigator: a chat page pushed on it (or put in the place of another) is taken off
 // after the current frame and its chat shown in the pane; `onMoved` then runs.

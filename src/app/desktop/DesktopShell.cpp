@@ -1,7 +1,7 @@
 #include "desktop/DesktopShell.h"
 
 #include "desktop/CompactPage.h"
-#include "desktop/ChatListMenu.h"
+#include "screens/home/ChatListMenu.h"
 #include "desktop/ContextMenu.h"
 #include "desktop/DesktopColors.h"
 #include "desktop/DesktopMenu.h"
@@ -23,6 +23,7 @@
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "widgets/ChatBackdrop.h"
+#include "widgets/Opening.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -680,35 +681,10 @@ void DesktopShell::syncColumn()
     m_list = new home::ChatListView(m_services.store(), &m_services.theme(), nullptr, options);
     m_list->setObjectName(QStringLiteral("shell-list-") + place.key());
     m_listKey = place.key();
-    m_list->openChat = [this](qint64 chatId) { desktop::openChat(this, new ChatScreen(m_services, chatId)); };
+    home::connectChatList(*m_list, m_services);
     ChatStore *store = &m_services.store();
     m_list->typingTextOf = [store](qint64 chatId) { return store->typingText(chatId); };
     m_list->draftOf = [store](qint64 chatId) { return store->draftOf(chatId); };
-    m_list->chatRightClick = [this, store](const ChatPtr &chat, QPoint windowPos) {
-        ChatMenuActions actions;
-        actions.openChat = [this](qint64 chatId) { desktop::openChat(this, new ChatScreen(m_services, chatId)); };
-        // Pinning, archiving and starring: each chat in turn, a refusal reported like any other
-        // failure of work nobody waits for.
-        const auto eachChat = [store](QCoro::Task<> (ChatStore::*verb)(qint64, bool), const char *where) {
-            return [store, verb, where](QList<ChatPtr> chats, bool on) {
-                for (const ChatPtr &each : chats)
-                    startDetached((store->*verb)(each->id, on), QString::fromLatin1(where));
-            };
-        };
-        actions.pinChats = eachChat(&ChatStore::setPinned, "chat list pin");
-        actions.archiveChats = eachChat(&ChatStore::setArchived, "chat list archive");
-        actions.starChats = eachChat(&ChatStore::setStarred, "chat list star");
-        actions.mute = [store](qint64 chatId, bool on) { return store->mute(chatId, on); };
-        actions.clearHistory = [store](qint64 chatId) { return store->clearHistory(chatId); };
-        actions.leaveGroup = [store](qint64 chatId) { return store->leaveGroup(chatId); };
-        actions.addToFolder = [store](qint64 folderId, qint64 chatId) {
-            return store->addToFolder(folderId, QList<qint64>{chatId});
-        };
-        actions.removeFromFolder = [store](qint64 folderId, qint64 chatId) {
-            return store->removeFromFolder(folderId, chatId);
-        };
-        startDetached(chatRightClick(this, chat, windowPos, store, std::move(actions)), kPlace);
-    };
     m_list->setPaneChat(m_pane->chatId());
     layout->addWidget(m_list, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "desktop/CompactPage.h"
 #include "ui/Route.h"
+#include "widgets/Opening.h"
 
 namespace quillmar::desktop {
 

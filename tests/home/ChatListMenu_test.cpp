@@ -4,7 +4,7 @@
 #include "state/ChatStoreFixture.h"
 
 #include "api/ApiException.h"
-#include "desktop/ChatListMenu.h"
+#include "screens/home/ChatListMenu.h"
 #include "screens/home/ChatListView.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"
@@ -14,6 +14,7 @@
 
 using namespace quillmar;
 using namespace quillmar::desktop;
+using namespace quillmar::home;
 using namespace quillmar::test;
 
 namespace {

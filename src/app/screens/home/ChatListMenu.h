@@ -2,7 +2,11 @@
 // The right-click menu of a chat in the chat list: open, pin, mute, mark read or unread, archive,
 // favourites, folders, clear, delete and leave, built from the chat's state at the click. Actions
 // that cannot be undone ask first; mute, clear, leave and the folder actions report their outcome
-// in a bar message of 4 seconds.
+// in a bar message of 4 seconds, shown by the app's notice host.
+//
+// `connectChatList` gives a chat list what its presses do in every place that shows one (the
+// desktop shell's column, the archived chats): open a chat, this menu with the store's actions,
+// the archived chats and an unavailable chat.
 
 #include "desktop/ContextMenu.h"
 #include "models/Chat.h"
@@ -14,9 +18,15 @@
 
 namespace quillmar {
 class ChatStore;
-}
+class Services;
+} // namespace quillmar
 
-namespace quillmar::desktop {
+namespace quillmar::home {
+
+class ChatListView;
+
+using desktop::ContextGroups;
+using desktop::ContextItem;
 
 // What the menu calls for the actions it does not carry out itself. The chat tidying flows report
 // on their own; the store operations are awaited and reported here.
@@ -32,7 +42,7 @@ struct ChatMenuActions {
     std::function<QCoro::Task<>(qint64 chatId)> leaveGroup;
     std::function<QCoro::Task<>(qint64 folderId, qint64 chatId)> addToFolder;
     std::function<QCoro::Task<>(qint64 folderId, qint64 chatId)> removeFromFolder;
-    // A bar message of 4 seconds; by default through the window's snack bar host.
+    // A bar message of 4 seconds; by default through the app's notice host.
     std::function<void(const QString &text)> bar;
 };
 
@@ -46,4 +56,13 @@ QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, C
 // A question with "Cancel" and a confirming button on the error colour: true when confirmed.
 QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString confirm);
 
-} // namespace quillmar::desktop
+// The menu's actions carried out through the store of `services`; chats open with `openChat`
+// (widgets/Opening.h) from `context`.
+ChatMenuActions storeMenuActions(Services &services, QWidget *context);
+
+// Sets what the list's presses do: a chat opens (in the desktop's pane, else as a page), a right
+// click shows this menu, the archived row opens the archived chats and an unavailable tile its
+// screen (both through `openCompact`).
+void connectChatList(ChatListView &list, Services &services);
+
+} // namespace quillmar::home

@@ -1,16 +1,30 @@
-#include "desktop/ChatListMenu.h"
+#include "screens/home/ChatListMenu.h"
 
 #include "api/ApiException.h"
+#include "screens/chat/ArchivedChatsScreen.h"
+#include "screens/chat/ChatScreen.h"
+#include "screens/chat/ChatTidy.h"
+#include "screens/groups/UnavailableChatScreen.h"
+#include "screens/home/ChatListView.h"
+#include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
-#include "ui/SnackBar.h"
+#include "util/Detached.h"
 #include "util/Log.h"
+#include "widgets/Opening.h"
+#include "widgets/TopNotice.h"
 
 #include <QPointer>
 #include <QSet>
 
-namespace quillmar::desktop {
+namespace quillmar::home {
+
+using desktop::showContextMenu;
+
+namespace {
+const QString kPlace = QStringLiteral("chat list");
+} // namespace
 
 ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders)
 {
@@ -122,10 +136,10 @@ QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, C
     const QList<ChatFolder> folders = store ? store->folders : QList<ChatFolder>();
     if (!actions.bar)
         actions.bar = [view](const QString &text) {
-            if (ui::SnackBarHost *host = view ? ui::SnackBarHost::of(view) : nullptr) {
-                ui::SnackBarRequest request;
+            if (widgets::TopNoticeMessenger *host = view ? widgets::TopNoticeMessenger::maybeOf(view) : nullptr) {
+                widgets::NoticeRequest request;
                 request.text = text;
-                host->show(request);
+                host->showNotice(std::move(request));
             }
         };
     const QString name = was.displayName();
@@ -213,4 +227,63 @@ QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, C
     }
 }
 
-} // namespace quillmar::desktop
+ChatMenuActions storeMenuActions(Services &services, QWidget *context)
+{
+    ChatMenuActions actions;
+    QPointer<QWidget> from(context);
+    Services *tree = &services;
+    ChatStore *store = &services.store();
+    actions.openChat = [tree, from](qint64 chatId) {
+        if (from)
+            openChat(from, new ChatScreen(*tree, chatId));
+    };
+    // Pinning, archiving and starring: each chat in turn, a refusal reported like any other
+    // failure of work nobody waits for.
+    const auto eachChat = [store](QCoro::Task<> (ChatStore::*verb)(qint64, bool), const char *where) {
+        return [store, verb, where](QList<ChatPtr> chats, bool on) {
+            for (const ChatPtr &each : chats)
+                startDetached((store->*verb)(each->id, on), QString::fromLatin1(where));
+        };
+    };
+    actions.pinChats = eachChat(&ChatStore::setPinned, "chat list pin");
+    actions.archiveChats = eachChat(&ChatStore::setArchived, "chat list archive");
+    actions.starChats = eachChat(&ChatStore::setStarred, "chat list star");
+    actions.deleteChatsFlow = [store, from](QList<ChatPtr> chats) {
+        if (from)
+            startDetached(deleteChatsFlow(from, *store, std::move(chats)), kPlace);
+    };
+    actions.mute = [store](qint64 chatId, bool on) { return store->mute(chatId, on); };
+    actions.clearHistory = [store](qint64 chatId) { return store->clearHistory(chatId); };
+    actions.leaveGroup = [store](qint64 chatId) { return store->leaveGroup(chatId); };
+    actions.addToFolder = [store](qint64 folderId, qint64 chatId) {
+        return store->addToFolder(folderId, QList<qint64>{chatId});
+    };
+    actions.removeFromFolder = [store](qint64 folderId, qint64 chatId) {
+        return store->removeFromFolder(folderId, chatId);
+    };
+    return actions;
+}
+
+void connectChatList(ChatListView &list, Services &services)
+{
+    Services *tree = &services;
+    QPointer<ChatListView> view(&list);
+    list.openChat = [tree, view](qint64 chatId) {
+        if (view)
+            openChat(view, new ChatScreen(*tree, chatId));
+    };
+    list.chatRightClick = [tree, view](const ChatPtr &chat, QPoint windowPos) {
+        if (view)
+            startDetached(chatRightClick(view, chat, windowPos, &tree->store(), storeMenuActions(*tree, view)), kPlace);
+    };
+    list.openArchived = [tree, view](std::optional<QString> type, std::optional<ChatFolder> folder) {
+        if (view)
+            openCompact(view, new ArchivedChatsScreen(*tree, std::move(type), std::move(folder)));
+    };
+    list.openUnavailable = [view](const UnavailableChat &chat) {
+        if (view)
+            openCompact(view, new UnavailableChatScreen(chat));
+    };
+}
+
+} // namespace quillmar::home
