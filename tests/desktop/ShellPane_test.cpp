@@ -1,18 +1,23 @@
 // The shell's pane and compact pages: what opens a chat in the pane, what moves chat pages into
-// it, the card of a compact page (its size, its keys, its result) and the phone layout's
-// ordinary pages.
+// it, the card of a compact page (its size, its keys, its result), what the list's other rows and
+// "Delete chat" open, and the phone layout's ordinary pages.
 
 #include "desktop/ShellFixture.h"
 
 #include "desktop/CompactPage.h"
+#include "desktop/ContextMenu.h"
+#include "screens/chat/ArchivedChatsScreen.h"
 #include "screens/chat/ChatScreen.h"
+#include "screens/groups/UnavailableChatScreen.h"
 #include "screens/home/ChatListView.h"
 #include "screens/settings/SettingsScreen.h"
+#include "ui/Bars.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"
 #include "ui/ScreenSize.h"
 #include "widgets/Opening.h"
 #include "widgets/SeamPage.h"
+#include "widgets/TopNotice.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -271,6 +276,63 @@ TEST(CompactSize, FollowsTheWindowWithinItsBounds)
     }
 }
 
+// The rows of the list that are no chats, and the menu's "Delete chat", each lead somewhere.
+TEST_F(Pane, TheArchivedRowTheUnavailableTileAndDeleteChatEachDoSomething)
+{
+    QJsonObject old = shellChat(4, "private", "Old Friend");
+    old.insert("archived", true);
+    chats.append(old);
+    service.on("GET", "/v1/chats/unavailable",
+               FakeReply::json(QJsonArray{QJsonObject{{"id", 60}, {"type", "group"}, {"title", "Gone Group"}}}));
+    service.on("POST", "/v1/chats/3/clear", FakeReply::json(QJsonObject{}));
+    open({1180, 760}, 3);
+    home::ChatListView *list = shell()->chatList();
+    ASSERT_TRUE(waitUntil([&] { return list->rowKeys().contains("gone-60") && list->rowKeys().contains("archived"); }, 5s));
+    const auto press = [&](const QString &key) {
+        // The keys leave out the padding rows above the first one.
+        const int padding = list->rowOfChat(3) - int(list->rowKeys().indexOf("3"));
+        ui::ListView *view = list->listView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(padding + int(list->rowKeys().indexOf(key))).center());
+    };
+
+    // The archived row: the archived chats over the shell; a chat there opens in the pane.
+    press("archived");
+    ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+    auto *archive = qobject_cast<ArchivedChatsScreen *>(card()->screen());
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->bar().title(), "Archived");
+    EXPECT_EQ(archive->list().mainChats().size(), 1);
+    ui::ListView *inCard = archive->list().listView();
+    QTest::mouseClick(inCard->viewport(), Qt::LeftButton, {}, inCard->visualRect(archive->list().rowOfChat(4)).center());
+    ASSERT_TRUE(waitUntil([&] { return shown() && shown()->chatId() == 4 && !card(); }, 2s));
+
+    // An unavailable tile: its screen's page, naming the chat.
+    press("gone-60");
+    ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+    auto *gone = qobject_cast<UnavailableChatScreen *>(card()->screen());
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->chat().id, 60);
+    root().popUntil([](ui::Route *route) { return route->isFirst(); });
+    ASSERT_TRUE(waitUntil([&] { return !card(); }, 2s));
+
+    // "Delete chat": asks in the choice sheet, deletes for the user only and says so.
+    ui::ListView *view = list->listView();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(list->rowOfChat(3)).center());
+    desktop::ContextMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = window->findChild<desktop::ContextMenu *>()) && menu->isVisible(); }, 2s));
+    emit menu->picked("delete");
+    QWidget *choice = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (choice = window->findChild<QWidget *>("choice-delete")) && choice->isVisible(); }, 2s));
+    EXPECT_TRUE(service.requestsTo("/v1/chats/3/clear").isEmpty()); // nothing before the answer
+    settle(300ms);
+    QTest::mouseClick(choice, Qt::LeftButton, {}, choice->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return !store().chat(3); }, 5s));
+    const QList<FakeRequest> sent = service.requestsTo("/v1/chats/3/clear");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().path, "/v1/chats/3/clear?forget=true");
+    EXPECT_TRUE(waitUntil([&] { return app->notices().currentText() == "Chat deleted"; }, 2s));
+}
+
 TEST(WithoutAShell, ChatsAndCompactPagesAreOrdinaryPages)
 {
     ASSERT_EQ(desktop::currentPane(), nullptr);
@@ -300,8 +362,10 @@ TEST(CurrentPane, ALateEndOfAnOldShellLeavesTheNewPane)
     desktop::setCurrentPane(&fresh);
     desktop::clearCurrentPane(&old);
     EXPECT_EQ(desktop::currentPane(), &fresh);
+    EXPECT_NE(openingHost(), nullptr); // screens still open through the new shell
     desktop::clearCurrentPane(&fresh);
     EXPECT_EQ(desktop::currentPane(), nullptr);
+    EXPECT_EQ(openingHost(), nullptr);
 }
 
 } // namespace

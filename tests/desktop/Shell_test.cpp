@@ -16,6 +16,7 @@
 #include "ui/ListView.h"
 #include "ui/Navigator.h"
 #include "widgets/Opening.h"
+#include "widgets/TopNotice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -498,4 +499,17 @@ TEST_F(Shell, TheChatMenuMutesThroughTheStore)
     emit menu->picked("mute");
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo(route).size() == 1; }, 5s));
     ASSERT_TRUE(waitUntil([&] { return store().chat(target->id)->mutedUntil.has_value(); }, 5s));
+    // The outcome shows in the app's notice host, over the shell.
+    ASSERT_TRUE(waitUntil([&] { return app->notices().currentText() == "Muted"; }, 2s));
+    ASSERT_NE(app->notices().currentStrip(), nullptr);
+    EXPECT_TRUE(app->notices().currentStrip()->isVisible());
+    EXPECT_EQ(app->notices().currentStrip()->text(), "Muted");
+
+    // A refusal says what went wrong.
+    service.on("POST", route, FakeReply::json(QJsonObject{{"error", "not_allowed"}}, 403));
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(s.chatList()->rowOfChat(target->id)).center());
+    ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
+    emit menu->picked("mute");
+    EXPECT_TRUE(waitUntil([&] { return app->notices().currentText() == "Couldn't do that (not_allowed)"; }, 5s))
+        << app->notices().currentText().toStdString();
 }

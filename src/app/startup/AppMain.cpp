@@ -5,10 +5,12 @@
 #include "desktop/DesktopSetup.h"
 #include "media/MediaCache.h"
 #include "platform/LinkHandOff.h"
+#include "platform/Platform.h"
 #include "platform/QuitSignals.h"
 #include "root/App.h"
 #include "root/Openers.h"
 #include "startup/ErrorHooks.h"
+#include "startup/LoginNotices.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "state/DeepLinks.h"
@@ -166,6 +168,8 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     running.openers = std::make_unique<Openers>();
     auto *app = new App(*running.services, *running.openers);
     processValues().navigator = &app->navigator();
+    if (isDesktop())
+        tellAboutLogins(app->notices());
     auto *layout = new QVBoxLayout(running.window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(app);

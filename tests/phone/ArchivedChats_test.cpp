@@ -1,0 +1,159 @@
+// The archived chats on the phone layout, under the real app root: the screen as an ordinary page
+// of the root navigator, its selection and top bar, and the archive flow's notice with "Undo"
+// shown by the app's notice host.
+#include "api/ApiClient.h"
+#include "data/LocalDb.h"
+#include "models/ChatSelection.h"
+#include "platform/DesktopAuth.h"
+#include "root/App.h"
+#include "screens/chat/ArchivedChatsScreen.h"
+#include "screens/home/ChatListView.h"
+#include "startup/Services.h"
+#include "state/Accounts.h"
+#include "state/ChatStore.h"
+#include "ui/Bars.h"
+#include "ui/Button.h"
+#include "ui/Navigator.h"
+#include "widgets/Opening.h"
+#include "widgets/TopNotice.h"
+
+#include "support/FakeService.h"
+#include "support/RunTask.h"
+#include "support/TestServices.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using namespace quillmar::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject archivedChat(qint64 id, const QString &type, const QString &title)
+{
+    QJsonObject last{{"chat_id", id}, {"client_msg_id", QStringLiteral("c-%1").arg(id)}, {"sender_id", 100 + id},
+                     {"seq", 3},      {"kind", "text"},                                  {"text", "hi"},
+                     {"created_at", "2026-01-02T10:00:00Z"}};
+    QJsonObject chat{{"id", id}, {"type", type}, {"title", title}, {"last_seq", 3}, {"last_message", last},
+                     {"archived", true}};
+    if (type == QLatin1String("private"))
+        chat.insert("peer", QJsonObject{{"id", 100 + id}, {"name", title}});
+    return chat;
+}
+
+class PhoneArchive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+        ASSERT_TRUE(folder.isValid());
+        chats = QJsonArray{archivedChat(4, "private", "Old Friend"), archivedChat(5, "group", "Old Club")};
+        service.on("GET", "/v1/chats", [this](const FakeRequest &) { return FakeReply::json(chats); });
+        // The flags change answers the chat with the flags asked for.
+        service.on("PUT", "/v1/chats/4/flags", [this](const FakeRequest &request) {
+            QJsonObject chat = chats[0].toObject();
+            chat.insert("archived", QJsonDocument::fromJson(request.body).object().value("archived").toBool());
+            return FakeReply::json(chat);
+        });
+        QObject::connect(&service, &FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {
+            if (QJsonDocument::fromJson(text.toUtf8()).object().value("type") != QLatin1String("auth"))
+                return;
+            QTimer::singleShot(0, socket, [socket] { socket->sendTextMessage(R"({"type":"ready"})"); });
+        });
+        // The chats as an earlier run left them in the local copy: the phone's sign-in comes with
+        // its own subsystem, so the store starts for the user directly.
+        forgetDatabase();
+        {
+            auto db = LocalDb::open(7);
+            for (const QJsonValue &chat : chats)
+                db->saveChat(Chat::fromJson(chat.toObject()));
+        }
+        tree = std::make_unique<TestTree>(folder.path());
+        // Requests carry a login as they would after the phone's sign-in.
+        DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+        ApiClient::currentAuth = []() -> Auth & { return DesktopAuth::forSlot(Accounts::kDefaultSlot); };
+        window.resize(420, 760);
+        app = new App(*tree->services, *tree->openers, &window);
+        app->setGeometry(window.rect());
+        window.show();
+        run(store().start(7, &owner));
+        ASSERT_TRUE(waitUntil([&] { return store().archivedChats().size() == 2; }, 5s));
+    }
+    void TearDown() override
+    {
+        store().stop(&owner);
+        window.hide();
+        delete app;
+        tree.reset();
+        DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(std::nullopt);
+        forgetDatabase();
+    }
+
+    static void forgetDatabase()
+    {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(LocalDb::pathFor(7) + suffix);
+    }
+
+    ChatStore &store() const { return tree->services->store(); }
+
+    FakeService service;
+    QTemporaryDir folder;
+    QJsonArray chats;
+    std::unique_ptr<TestTree> tree;
+    QWidget window;
+    QObject owner;
+    App *app = nullptr;
+};
+
+TEST_F(PhoneArchive, SelectingUnarchivingAndUndoingOnAnOrdinaryPage)
+{
+    ui::Navigator &root = app->navigator();
+    auto *screen = new ArchivedChatsScreen(*tree->services, std::nullopt, std::nullopt);
+    openCompact(root.topRoute()->page(), screen);
+    ASSERT_EQ(root.depth(), 2); // a page of its own, no card
+    EXPECT_EQ(screen->bar().title(), "Archived");
+    EXPECT_EQ(screen->list().mainChats().size(), 2);
+    EXPECT_FALSE(screen->unarchiveButton()->isVisible());
+
+    // Delete is offered only while every selected chat is one-to-one.
+    screen->selection().toggle(4);
+    EXPECT_EQ(screen->bar().title(), "1");
+    EXPECT_TRUE(screen->unarchiveButton()->isVisible());
+    EXPECT_TRUE(screen->deleteButton()->isVisible());
+    EXPECT_EQ(screen->leading()->accessibleName(), "Cancel");
+    screen->selection().toggle(5);
+    EXPECT_EQ(screen->bar().title(), "2");
+    EXPECT_FALSE(screen->deleteButton()->isVisible());
+
+    // Back empties the selection and stays; with nothing selected it leaves.
+    QTest::keyClick(screen, Qt::Key_Escape);
+    EXPECT_FALSE(screen->selection().active());
+    EXPECT_EQ(root.depth(), 2);
+    EXPECT_EQ(screen->bar().title(), "Archived");
+
+    // Unarchiving says so with "Undo", which archives the chat again.
+    screen->selection().toggle(4);
+    screen->unarchiveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return app->notices().currentText() == "Chat unarchived"; }, 5s))
+        << app->notices().currentText().toStdString();
+    EXPECT_FALSE(screen->selection().active());
+    EXPECT_FALSE(store().chat(4)->archived);
+    ASSERT_NE(app->notices().currentStrip(), nullptr);
+    auto *undo = qobject_cast<ui::Control *>(app->notices().currentStrip()->actionButton());
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    ASSERT_TRUE(waitUntil([&] { return store().chat(4)->archived; }, 5s));
+    EXPECT_EQ(service.requestsTo("/v1/chats/4/flags").size(), 2);
+
+    screen->back();
+    ASSERT_TRUE(waitUntil([&] { return root.depth() == 1; }, 2s));
+}
+
+} // namespace
