@@ -128,6 +128,11 @@ TEST_F(PhoneArchive, SelectingUnarchivingAndUndoingOnAnOrdinaryPage)
     EXPECT_TRUE(screen->unarchiveButton()->isVisible());
     EXPECT_TRUE(screen->deleteButton()->isVisible());
     EXPECT_EQ(screen->leading()->accessibleName(), "Cancel");
+    // One leading button shows: the back button it replaced is hidden at once.
+    int leadingShown = 0;
+    for (auto *button : screen->bar().findChildren<ui::IconButton *>())
+        leadingShown += button->isVisible() && button->x() < 100;
+    EXPECT_EQ(leadingShown, 1);
     screen->selection().toggle(5);
     EXPECT_EQ(screen->bar().title(), "2");
     EXPECT_FALSE(screen->deleteButton()->isVisible());

@@ -96,6 +96,7 @@ void ArchivedChatsScreen::rebuild()
     m_bar->setTitle(selecting ? QString::number(chats.size()) : titleFor(m_kind, m_folder));
     // Back, or while chats are selected a close button "Cancel" that empties the selection.
     if (selecting != (m_leading->iconName() == QLatin1String("close"))) {
+        m_leading->hide(); // the bar lets it go later
         m_leading = selecting ? new ui::IconButton(QStringLiteral("close"), QStringLiteral("Cancel"))
                               : new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
         connect(m_leading, &ui::Control::clicked, this, &ArchivedChatsScreen::back);
