@@ -1,6 +1,7 @@
 // Tidying chats over a store filled through the fake service: the delete flow's question, its
 // cancel and its report of failures; the archive flow's notices (with "Undo", or naming chats the
-// service no longer knows) and its silence when nothing changes.
+// service no longer knows) and its silence when nothing changes; pinning and starring, which stop
+// at the first refusal.
 #include "state/ChatStoreFixture.h"
 
 #include "models/ChatSelection.h"
@@ -62,6 +63,18 @@ protected:
     {
         settle(300ms); // the sheet has risen
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    // The flags change of a chat: answers the chat with the flags asked for.
+    std::function<FakeReply(const FakeRequest &)> flags(qint64 id)
+    {
+        return [this, id](const FakeRequest &request) {
+            QJsonObject chat = serviceChats[int(id - 1)].toObject();
+            const QJsonObject asked = QJsonDocument::fromJson(request.body).object();
+            for (auto it = asked.begin(); it != asked.end(); ++it)
+                chat.insert(it.key(), it.value());
+            return FakeReply::json(chat);
+        };
     }
 
     QWidget root;
@@ -130,13 +143,6 @@ TEST_F(Tidy, DeleteGoesOnPastAFailureAndReportsIt)
 
 TEST_F(Tidy, ArchivingReportsWithUndoOrNamesTheChatsThatAreGone)
 {
-    const auto flags = [this](qint64 id) {
-        return [this, id](const FakeRequest &request) {
-            QJsonObject chat = serviceChats[int(id - 1)].toObject();
-            chat.insert("archived", QJsonDocument::fromJson(request.body).object().value("archived"));
-            return FakeReply::json(chat);
-        };
-    };
     service.on("PUT", "/v1/chats/1/flags", flags(1));
     service.on("PUT", "/v1/chats/2/flags", flags(2));
     service.on("PUT", "/v1/chats/3/flags", FakeReply::error(404, "chat_not_found"));
@@ -161,6 +167,24 @@ TEST_F(Tidy, ArchivingReportsWithUndoOrNamesTheChatsThatAreGone)
     EXPECT_EQ(notices->currentStrip()->actionButton(), nullptr);
     EXPECT_GT(notices->remainingMs(), 5000);
     EXPECT_FALSE(store->chat(3));
+}
+
+TEST_F(Tidy, PinningStopsAtTheFirstRefusalAndStarringCountsTheChats)
+{
+    for (qint64 id : {1, 3, 4})
+        service.on("PUT", QStringLiteral("/v1/chats/%1/flags").arg(id), flags(id));
+    service.on("PUT", "/v1/chats/2/flags", FakeReply::error(403, "not_allowed", QStringLiteral("Too many pinned chats")));
+
+    run(pinChats(page, *store, chats({1, 2, 3}), true));
+    EXPECT_EQ(notices->currentText(), "Couldn't change «Person 12»: Too many pinned chats");
+    EXPECT_TRUE(store->chat(1)->pinned);
+    EXPECT_FALSE(store->chat(3)->pinned); // left as it was
+    EXPECT_TRUE(service.requestsTo("/v1/chats/3/flags").isEmpty());
+
+    run(starChats(page, *store, chats({4}), true));
+    EXPECT_EQ(notices->currentText(), "Added to favourites");
+    run(starChats(page, *store, chats({1, 3, 4}), true)); // 4 is starred already
+    EXPECT_EQ(notices->currentText(), "2 chats added to favourites");
 }
 
 } // namespace

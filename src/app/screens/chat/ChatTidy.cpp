@@ -163,6 +163,78 @@ QString goneWords(const QStringList &names)
            QStringLiteral(" taken off your list");
 }
 
+// The body of pinChats (pin) and starChats.
+QCoro::Task<> flagChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool on, bool pin,
+                        ChatSelection *selection)
+{
+    QPointer<QWidget> view(context);
+    if (selection)
+        selection->clear();
+    int succeeded = 0;
+    QStringList gone;
+    std::optional<QString> stoppedOn;
+    std::exception_ptr last;
+    for (const ChatPtr &chat : chats) {
+        if (!chat || (pin ? chat->pinned : chat->starred) == on)
+            continue;
+        const qint64 id = chat->id;
+        bool missing = false;
+        try {
+            if (pin)
+                co_await store.setPinned(id, on);
+            else
+                co_await store.setStarred(id, on);
+            ++succeeded;
+        } catch (const ApiException &error) {
+            if (error.status == 404) {
+                missing = true;
+            } else {
+                stoppedOn = chat->displayName();
+                last = std::current_exception();
+            }
+        } catch (...) {
+            stoppedOn = chat->displayName();
+            last = std::current_exception();
+        }
+        if (stoppedOn)
+            break;
+        if (missing) {
+            gone << chat->displayName();
+            try {
+                co_await store.refreshChat(id);
+            } catch (...) {
+                // The chat stays until the next refresh; the notice names it either way.
+            }
+        }
+    }
+    if (stoppedOn || !gone.isEmpty()) {
+        QStringList parts;
+        if (!gone.isEmpty())
+            parts << goneWords(gone);
+        if (stoppedOn)
+            parts << QStringLiteral("Couldn't change \u00AB") + *stoppedOn + QStringLiteral("\u00BB: ") + detailOf(last);
+        say(view, parts.join(QStringLiteral(". ")), 6000ms);
+        co_return;
+    }
+    if (succeeded == 0)
+        co_return;
+    QString one, many;
+    if (pin && on) {
+        one = QStringLiteral("Pinned to the top");
+        many = QStringLiteral("chats pinned to the top");
+    } else if (pin) {
+        one = QStringLiteral("Unpinned");
+        many = QStringLiteral("chats unpinned");
+    } else if (on) {
+        one = QStringLiteral("Added to favourites");
+        many = QStringLiteral("chats added to favourites");
+    } else {
+        one = QStringLiteral("Removed from favourites");
+        many = QStringLiteral("chats removed from favourites");
+    }
+    say(view, countedWords(succeeded, one, many));
+}
+
 } // namespace
 
 QString countedWords(int n, const QString &one, const QString &many)
@@ -348,6 +420,16 @@ QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> ch
             kPlace);
     };
     say(view, doneWords, 4000ms, std::move(undo));
+}
+
+QCoro::Task<> pinChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool pinned, ChatSelection *selection)
+{
+    return flagChats(context, store, std::move(chats), pinned, true, selection);
+}
+
+QCoro::Task<> starChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool starred, ChatSelection *selection)
+{
+    return flagChats(context, store, std::move(chats), starred, false, selection);
 }
 
 } // namespace quillmar

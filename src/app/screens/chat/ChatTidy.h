@@ -1,6 +1,7 @@
 #pragma once
 // Tidying the user's chat list from wherever chats are chosen (the chat list's menu, the archived
-// chats): deleting chats for the user and moving chats into or out of the archive. Each flow works
+// chats): deleting chats for the user, moving chats into or out of the archive, pinning them and
+// adding them to the favourites. Each flow works
 // through the chat store, goes on past chats that fail, and ends with one short notice through the
 // app's notice host that sums up what happened. Deleting asks first in a choice sheet.
 
@@ -49,5 +50,12 @@ QCoro::Task<bool> deleteChatsFlow(QWidget *context, ChatStore &store, QList<Chat
 // service no longer knows is refreshed off the list and named. Clears the selection first.
 QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool archived,
                            ChatSelection *selection = nullptr);
+
+// Pin (or unpin) and star (or unstar) each chat whose flag differs, in order, stopping at the first
+// failure other than a chat the service no longer knows (refreshed off the list and named).
+QCoro::Task<> pinChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool pinned,
+                       ChatSelection *selection = nullptr);
+QCoro::Task<> starChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool starred,
+                        ChatSelection *selection = nullptr);
 
 } // namespace quillmar

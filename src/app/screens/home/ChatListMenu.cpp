@@ -237,20 +237,18 @@ ChatMenuActions storeMenuActions(Services &services, QWidget *context)
         if (from)
             openChat(from, new ChatScreen(*tree, chatId));
     };
-    // Pinning, archiving and starring: each chat in turn, a refusal reported like any other
-    // failure of work nobody waits for.
-    const auto eachChat = [store](QCoro::Task<> (ChatStore::*verb)(qint64, bool), const char *where) {
-        return [store, verb, where](QList<ChatPtr> chats, bool on) {
-            for (const ChatPtr &each : chats)
-                startDetached((store->*verb)(each->id, on), QString::fromLatin1(where));
-        };
+    // Pinning, archiving, starring and deleting: the tidy flows, which report on their own.
+    actions.pinChats = [store, from](QList<ChatPtr> chats, bool on) {
+        startDetached(pinChats(from, *store, std::move(chats), on), kPlace);
     };
-    actions.pinChats = eachChat(&ChatStore::setPinned, "chat list pin");
-    actions.archiveChats = eachChat(&ChatStore::setArchived, "chat list archive");
-    actions.starChats = eachChat(&ChatStore::setStarred, "chat list star");
+    actions.archiveChats = [store, from](QList<ChatPtr> chats, bool on) {
+        startDetached(archiveChats(from, *store, std::move(chats), on), kPlace);
+    };
+    actions.starChats = [store, from](QList<ChatPtr> chats, bool on) {
+        startDetached(starChats(from, *store, std::move(chats), on), kPlace);
+    };
     actions.deleteChatsFlow = [store, from](QList<ChatPtr> chats) {
-        if (from)
-            startDetached(deleteChatsFlow(from, *store, std::move(chats)), kPlace);
+        startDetached(deleteChatsFlow(from, *store, std::move(chats)), kPlace);
     };
     actions.mute = [store](qint64 chatId, bool on) { return store->mute(chatId, on); };
     actions.clearHistory = [store](qint64 chatId) { return store->clearHistory(chatId); };
