@@ -19,6 +19,7 @@
 #include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
+#include "ui/Text.h"
 #include "widgets/TopNotice.h"
 
 #include "support/FakeSecureStore.h"
@@ -76,7 +77,7 @@ ui::Button *button(const QWidget *root, const QString &label)
 QStringList textsIn(const QWidget *root)
 {
     QStringList texts;
-    for (const auto *text : root->findChildren<RootText *>())
+    for (const auto *text : root->findChildren<ui::Text *>())
         texts << text->text();
     return texts;
 }
