@@ -5,7 +5,7 @@
 #include "desktop/ShellFixture.h"
 
 #include "desktop/CompactPage.h"
-#include "desktop/ContextMenu.h"
+#include "ui/Menu.h"
 #include "desktop/DesktopColors.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/home/ChatListView.h"
@@ -74,9 +74,9 @@ protected:
         return ids;
     }
     // The context menu on screen (a closed one may wait to be deleted).
-    desktop::ContextMenu *shownMenu() const
+    ui::PopupMenu *shownMenu() const
     {
-        for (auto *menu : window->findChildren<desktop::ContextMenu *>())
+        for (auto *menu : window->findChildren<ui::PopupMenu *>())
             if (menu->isVisible())
                 return menu;
         return nullptr;
@@ -248,11 +248,11 @@ TEST_F(Shell, TheNewFolderItemGoesAtTenFoldersAndThePlaceMenuOffersWhatFits)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.place);
         QTest::mouseClick(s.placeItems()[row.place], Qt::RightButton, {}, s.placeItems()[row.place]->rect().center());
-        desktop::ContextMenu *menu = nullptr;
+        ui::PopupMenu *menu = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
         QStringList ids;
-        for (const auto &entry : menu->entries())
-            ids << entry.id;
+        for (const auto &entry : menu->items())
+            ids << entry.id.toString();
         EXPECT_EQ(ids, row.ids);
         QTest::keyClick(menu, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return shownMenu() == nullptr; }, 2s));
@@ -260,9 +260,9 @@ TEST_F(Shell, TheNewFolderItemGoesAtTenFoldersAndThePlaceMenuOffersWhatFits)
 
     // "Mark all as read" on the folder marks each unread chat, the muted one too.
     QTest::mouseClick(s.placeItems()[5], Qt::RightButton, {}, s.placeItems()[5]->rect().center());
-    desktop::ContextMenu *menu = nullptr;
+    ui::PopupMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
-    emit menu->picked("read");
+    emit menu->chosen(QStringLiteral("read"));
     ASSERT_TRUE(waitUntil([&] { return framesOfType("read").size() == 3; }, 5s));
     QList<qint64> read = framesOfType("read");
     std::sort(read.begin(), read.end());
@@ -314,9 +314,9 @@ TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
 
     // "Edit folder" opens the editor for that folder.
     QTest::mouseClick(s.placeItems()[5], Qt::RightButton, {}, s.placeItems()[5]->rect().center());
-    desktop::ContextMenu *menu = nullptr;
+    ui::PopupMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
-    emit menu->picked("edit");
+    emit menu->chosen(QStringLiteral("edit"));
     ASSERT_TRUE(waitUntil([&] { return cardTitle() == "Edit folder"; }, 2s));
     FolderEditScreen *editor = nullptr;
     for (auto *page : window->findChildren<FolderEditScreen *>())
@@ -492,9 +492,9 @@ TEST_F(Shell, TheChatMenuMutesThroughTheStore)
     const QRect row = list->visualRect(s.chatList()->rowOfChat(target->id));
     ASSERT_TRUE(row.isValid());
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, row.center());
-    desktop::ContextMenu *menu = nullptr;
+    ui::PopupMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
-    emit menu->picked("mute");
+    emit menu->chosen(QStringLiteral("mute"));
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo(route).size() == 1; }, 5s));
     ASSERT_TRUE(waitUntil([&] { return store().chat(target->id)->mutedUntil.has_value(); }, 5s));
 }

@@ -4,7 +4,7 @@
 // that cannot be undone ask first; mute, clear, leave and the folder actions report their outcome
 // in a bar message of 4 seconds.
 
-#include "desktop/ContextMenu.h"
+#include "ui/Menu.h"
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
 
@@ -37,7 +37,7 @@ struct ChatMenuActions {
 };
 
 // The menu's entries for the chat and the folders as they are now.
-ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders);
+ui::ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders);
 
 // Shows the menu at `windowPos` over the window of `context` and carries out the pick.
 QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, ChatStore *store,

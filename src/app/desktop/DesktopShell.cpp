@@ -2,7 +2,6 @@
 
 #include "desktop/CompactPage.h"
 #include "desktop/ChatListMenu.h"
-#include "desktop/ContextMenu.h"
 #include "desktop/DesktopColors.h"
 #include "desktop/DesktopMenu.h"
 #include "desktop/DesktopSetup.h"
@@ -17,6 +16,7 @@
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/ScreenSize.h"
@@ -608,7 +608,7 @@ void DesktopShell::syncRail()
         auto *item = new RailItem({}, {});
         item->setObjectName(QStringLiteral("rail-place-%1").arg(index));
         connect(item, &RailItem::clicked, this, [this, index] { choose(index); });
-        new RightClick(item, [this, index](QPoint windowPos) { placeMenu(index, windowPos); });
+        new ui::RightClick(item, [this, index](QPoint windowPos) { placeMenu(index, windowPos); });
         m_railList->insertWidget(index, item);
         m_placeItems.append(item);
     }
@@ -832,21 +832,21 @@ void DesktopShell::placeMenu(int index, QPoint windowPos)
         return;
     const Place place = m_places.at(index);
     const QList<ChatPtr> unread = unreadChatsOf(place);
-    QList<ContextItem> first;
+    QList<ui::ContextItem> first;
     if (!unread.isEmpty())
         first.append({QStringLiteral("read"), QStringLiteral("mark_chat_read"), QStringLiteral("Mark all as read")});
-    QList<ContextItem> second;
+    QList<ui::ContextItem> second;
     if (place.folder)
         second.append({QStringLiteral("edit"), QStringLiteral("edit"), QStringLiteral("Edit folder")});
     second.append({QStringLiteral("new"), QStringLiteral("create_new_folder"), QStringLiteral("New folder")});
-    ContextGroups groups;
+    ui::ContextGroups groups;
     if (!first.isEmpty())
         groups.append(first);
     groups.append(second);
 
-    auto run = [](QPointer<DesktopShell> self, ContextGroups groups, QPoint at, Place place,
+    auto run = [](QPointer<DesktopShell> self, ui::ContextGroups groups, QPoint at, Place place,
                   QList<ChatPtr> unread) -> QCoro::Task<> {
-        const std::optional<QString> picked = co_await showContextMenu(self, groups, at);
+        const std::optional<QString> picked = co_await ui::showContextMenu(self, groups, at);
         if (!picked || !self)
             co_return;
         if (*picked == QLatin1String("read")) {
