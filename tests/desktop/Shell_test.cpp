@@ -327,8 +327,13 @@ TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
     EXPECT_EQ(editor->folder()->id, 501);
     closeAll();
 
-    // The menu button opens the desktop menu over the shell.
+    // The menu button opens the desktop menu over the shell, by the pointer and by the keyboard.
     click(s.menuButton());
+    ASSERT_TRUE(waitUntil([&] { return root.topRoute()->name() == "desktop-menu"; }, 2s));
+    closeAll();
+    EXPECT_EQ(root.depth(), 1);
+    s.menuButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s.menuButton(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return root.topRoute()->name() == "desktop-menu"; }, 2s));
     closeAll();
     EXPECT_EQ(root.depth(), 1);
@@ -391,6 +396,14 @@ TEST_F(Shell, KeysSearchClosePickPlacesAndSwitchNightMode)
     key(Qt::Key_Escape);
     EXPECT_TRUE(s.pane().isEmpty());
     EXPECT_NE(s.paneView()->findChild<QWidget *>("pane-backdrop"), nullptr);
+
+    // Enter on the search field starts the search like a click.
+    QWidget *field = s.searchField()->findChild<QWidget *>("shell-search");
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(s.searching());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(s.searching());
 
     // The search's own back action ends the search too.
     key(Qt::Key_K, Qt::ControlModifier);

@@ -9,11 +9,9 @@
 #include "theme/Palettes.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
-#include "ui/Paint.h"
 #include "ui/Progress.h"
 #include "ui/ScrollPage.h"
 #include "ui/Text.h"
-#include "ui/Scrolling.h"
 #include "ui/TextField.h"
 #include "util/Detached.h"
 
@@ -28,8 +26,6 @@
 #include <QVariantAnimation>
 #include <QCoro/QCoroTimer>
 
-#include <cmath>
-#include <functional>
 
 namespace quillmar::desktop {
 
