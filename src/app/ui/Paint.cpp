@@ -350,7 +350,7 @@ using Entry = std::shared_ptr<const LaidText>;
 QCache<TextKey, Entry> &cache()
 {
     static QCache<TextKey, Entry> *entries = [] {
-        auto *made = new QCache<TextKey, Entry>(6000); // lives for the process
+        auto *made = new QCache<TextKey, Entry>(4000); // lives for the process
         QObject::connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, [] { clearTextCache(); });
         return made;
     }();
