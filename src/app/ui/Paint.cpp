@@ -425,32 +425,6 @@ double tabularWidth(const QFont &font, const QString &text)
     return width + metrics.horizontalAdvance(run);
 }
 
-void drawTabularLine(QPainter &painter, QPointF at, const QFont &font, const QString &text)
-{
-    const QFontMetricsF metrics(font);
-    const double cell = digitCell(metrics);
-    QString run;
-    auto flush = [&] {
-        if (run.isEmpty())
-            return;
-        painter.drawText(at, run);
-        at.rx() += metrics.horizontalAdvance(run);
-        run.clear();
-    };
-    painter.setFont(font);
-    for (QChar c : text) {
-        if (isAsciiDigit(c)) {
-            flush();
-            const double advance = metrics.horizontalAdvance(c);
-            painter.drawText(QPointF(at.x() + (cell - advance) / 2, at.y()), QString(c));
-            at.rx() += cell;
-        } else {
-            run += c;
-        }
-    }
-    flush();
-}
-
 QFont iconFont(double pixelSize)
 {
     QFont font(QStringLiteral("Material Icons"));
