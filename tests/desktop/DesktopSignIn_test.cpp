@@ -680,6 +680,8 @@ TEST_F(DesktopSignIn, ThePageSaysWhyTheLastSessionEndedAboveEveryStep)
     ASSERT_TRUE(test::waitUntil([&] { return part<ui::Text>("session-reason")->isVisible(); }));
     auto *reason = part<ui::Text>("session-reason");
     EXPECT_EQ(reason->text(), "This device was signed out from another device.");
+    ASSERT_TRUE(test::waitUntil([&] { return shown().qrArt() != nullptr && !shown().fading(); }));
+    saveShots(shown(), "7-session-ended-light");
     press("to-number");
     EXPECT_TRUE(reason->isVisible()) << "the reason stands above every step";
 }
