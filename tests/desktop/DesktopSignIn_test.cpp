@@ -11,6 +11,7 @@
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
+#include "ui/Text.h"
 #include "ui/TextField.h"
 
 #include "QrRead.h"
@@ -660,4 +661,50 @@ TEST_F(DesktopSignIn, TheBrandPanelShowsFrom900WideAndEveryStepIsPictured)
     DesktopSignInScreen &failing = startPage();
     ASSERT_TRUE(test::waitUntil([&] { return failing.qrError().has_value(); }));
     saveShots(failing, "0-qr-error-light");
+}
+
+TEST_F(DesktopSignIn, ThePageSaysWhyTheLastSessionEndedAboveEveryStep)
+{
+    // A login the service no longer knows: the session ends and the page comes back with why.
+    service.on("POST", kSession, [](const FakeRequest &request) {
+        if (bearerOf(request) == "Bearer gone-login")
+            return FakeReply::error(401, "session_ended");
+        return FakeReply::json(QJsonObject{{"user", userJson(7)}});
+    });
+    startApp();
+    ASSERT_TRUE(test::waitUntil([&] { return root->page() != nullptr; }));
+    EXPECT_FALSE(part<ui::Text>("session-reason")->isVisible()) << "a first start has nothing to say";
+    service.once("POST", kWait, approved("gone-login", 100ms));
+    ASSERT_TRUE(test::waitUntil([&] { return !service.requestsTo(kSession).isEmpty(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return session->stage() == Stage::signedOut && root->page(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return part<ui::Text>("session-reason")->isVisible(); }));
+    auto *reason = part<ui::Text>("session-reason");
+    EXPECT_EQ(reason->text(), "This device was signed out from another device.");
+    ASSERT_TRUE(test::waitUntil([&] { return shown().qrArt() != nullptr && !shown().fading(); }));
+    saveShots(shown(), "7-session-ended-light");
+    press("to-number");
+    EXPECT_TRUE(reason->isVisible()) << "the reason stands above every step";
+}
+
+TEST_F(DesktopSignIn, TheCodeFieldsCaretStandsBeforeItsHintNotOverTheMiddleDot)
+{
+    service.on("POST", kCode, FakeReply::json(QJsonObject{{"request_id", "req-1"}}));
+    DesktopSignInScreen &screen = startPage();
+    press("to-number");
+    numberEdit()->setText("+91 98765 43210");
+    press("send-code");
+    ASSERT_TRUE(test::waitUntil([&] { return screen.step() == DesktopSignInScreen::Step::code && !screen.busy(); }));
+    auto *box = part<ui::TextField>("code-box");
+    QLineEdit *edit = codeEdit();
+    ASSERT_TRUE(edit->hasFocus());
+    const QRectF hint = box->hintRect();
+    const QRectF caret = QRectF(edit->inputMethodQuery(Qt::ImCursorRectangle).toRectF()).translated(edit->pos());
+    const QRectF middleDot(hint.left() + hint.width() * 2 / 5, hint.top(), hint.width() / 5, hint.height());
+    EXPECT_FALSE(caret.intersects(middleDot));
+    EXPECT_LE(caret.center().x(), hint.left() + hint.width() / 10) << "the caret stands where the hint begins";
+    // Typed digits are centred.
+    QTest::keyClicks(edit, "12");
+    EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    edit->clear();
+    EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 }

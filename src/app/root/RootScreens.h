@@ -10,8 +10,10 @@
 
 namespace quillmar {
 
-class RootText;
 class SessionController;
+namespace ui {
+class Text;
+}
 
 class LoadingScreen : public QWidget {
     Q_OBJECT
@@ -32,7 +34,7 @@ public:
 private:
     void rebuild();
     SessionController &m_session;
-    RootText *m_message;
+    ui::Text *m_message;
     QWidget *m_actions;
 };
 
