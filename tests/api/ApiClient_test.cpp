@@ -7,6 +7,9 @@
 #include "support/FakeService.h"
 #include "support/RunTask.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -265,6 +268,41 @@ TEST_F(Pipeline, HeadTimeLimitAndBrokenConnections)
     // Nothing listening at all.
     qputenv("QUILLMAR_API_BASE", "http://127.0.0.1:1");
     expectNetworkError("/v1/nowhere", 2s);
+}
+
+TEST_F(Pipeline, ATimeLimitNeverEndsAWaitEarly)
+{
+    // Limits that are no multiple of a coarse timer's step: such a timer wakes up to 5 % early.
+    ApiClient api(false, nullptr, countingTokens());
+    service.on("GET", "/v1/late", FakeReply{.status = 200, .body = "{}", .headDelay = 3s});
+    for (const std::chrono::milliseconds limit : {230ms, 470ms, 1030ms}) {
+        SCOPED_TRACE(limit.count());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(test::run(api._request("GET", "/v1/late", RequestOptions().withTimeout(limit))), ApiException);
+        EXPECT_GE(clock.elapsed(), limit.count());
+        EXPECT_LT(clock.elapsed(), limit.count() + 1000);
+    }
+
+    // The silence allowed between the chunks of a download's body.
+    QTemporaryDir dir;
+    FakeReply stalled = FakeReply::raw(200, QByteArray(4096, 'x'), "application/octet-stream");
+    stalled.chunkSize = 2048;
+    stalled.chunkDelay = 3s;
+    service.on("GET", "/media/stalled", stalled);
+    ApiClient::transferLimits.downloadChunkGap = 1030ms;
+    QElapsedTimer clock;
+    const auto headAt = std::make_shared<qint64>(-1);
+    clock.start();
+    EXPECT_THROW(test::run(api.download(service.baseUrl() + "/media/stalled", dir.filePath("m"), {},
+                                        [&clock, headAt](const QString &note) {
+                                            if (note.startsWith("headers"))
+                                                *headAt = clock.elapsed();
+                                        })),
+                 ApiException);
+    ApiClient::transferLimits = TransferLimits();
+    ASSERT_GE(*headAt, 0);
+    EXPECT_GE(clock.elapsed() - *headAt, 1030);
 }
 
 TEST_F(Pipeline, TokenSourceOutcomes)
