@@ -41,13 +41,13 @@ protected:
     {
         qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
         ClientInfo::reset();
-        ApiClient::onSessionEnded = [this] { ++sessionEndedCalls; };
-        ApiClient::onPasswordNeeded = [this] { ++passwordNeededCalls; };
     }
-    void TearDown() override
+
+    // Counts the client's session answers.
+    void listen(ApiClient &api)
     {
-        ApiClient::onSessionEnded = nullptr;
-        ApiClient::onPasswordNeeded = nullptr;
+        QObject::connect(&api, &ApiClient::sessionEnded, &api, [this] { ++sessionEndedCalls; });
+        QObject::connect(&api, &ApiClient::passwordNeeded, &api, [this] { ++passwordNeededCalls; });
     }
 
     // A token source that hands out "t1", "t2", ... and counts refreshes.
@@ -210,6 +210,7 @@ TEST_F(Pipeline, RetryLimits)
 TEST_F(Pipeline, HooksFireForTheirCodesAndNeverForAQuietClient)
 {
     ApiClient api(false, nullptr, countingTokens());
+    listen(api);
     service.on("GET", "/v1/ended", FakeReply::error(401, "session_ended"));
     service.on("POST", "/v1/auth/session", FakeReply::error(403, "password_needed"));
     service.on("GET", "/v1/locked", FakeReply::error(403, "password_needed"));
@@ -224,6 +225,7 @@ TEST_F(Pipeline, HooksFireForTheirCodesAndNeverForAQuietClient)
     EXPECT_EQ(passwordNeededCalls, 1);
 
     ApiClient quiet(true, nullptr, countingTokens());
+    listen(quiet);
     EXPECT_THROW(test::run(quiet._request("GET", "/v1/ended")), ApiException);
     EXPECT_THROW(test::run(quiet._request("GET", "/v1/locked")), ApiException);
     EXPECT_EQ(sessionEndedCalls, 1);
@@ -330,8 +332,8 @@ TEST_F(Pipeline, TokenSourceOutcomes)
 TEST_F(Pipeline, StartUpTokenFollowsTheCurrentAuthObject)
 {
     DesktopAuth &slot = DesktopAuth::forSlot("account2");
-    ApiClient::currentAuth = [&slot]() -> Auth & { return slot; };
-    ApiClient api(false, nullptr, &ApiClient::_firebaseToken);
+    Auth *current = &slot;
+    ApiClient api(false, nullptr, ApiClient::tokensOf([&current] { return current; }));
 
     slot.setStoredToken(std::nullopt);
     EXPECT_THROW(test::run(api.idToken()), ApiException);
@@ -341,6 +343,15 @@ TEST_F(Pipeline, StartUpTokenFollowsTheCurrentAuthObject)
     // A refresh on the desktop gives the same stored token.
     EXPECT_EQ(test::run(api.idToken(true)), "desk-token");
     slot.setStoredToken(std::nullopt);
+
+    // Switching the account switches the token; with no authentication object nobody signs.
+    DesktopAuth &other = DesktopAuth::forSlot("account3");
+    other.setStoredToken(QString("other-token"));
+    current = &other;
+    EXPECT_EQ(test::run(api.idToken()), "other-token");
+    current = nullptr;
+    EXPECT_THROW(test::run(api.idToken()), ApiException);
+    other.setStoredToken(std::nullopt);
 }
 
 TEST_F(Pipeline, SessionOperationsReadTheirRecords)

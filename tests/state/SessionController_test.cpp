@@ -59,13 +59,11 @@ protected:
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
         ASSERT_TRUE(folder.isValid());
         accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
-        ApiClient::currentAuth = [this]() -> Auth & { return accounts->auth(); };
         service.on("POST", kLogOut, FakeReply::json(QJsonObject{}));
     }
     void TearDown() override
     {
         session.reset();
-        ApiClient::currentAuth = []() -> Auth & { return DesktopAuth::forSlot("[DEFAULT]"); };
         for (const QString &slot : Accounts::accountSlots)
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
     }
@@ -89,7 +87,7 @@ protected:
     std::shared_ptr<test::FakeSecureStore> store;
     QTemporaryDir folder;
     std::unique_ptr<Accounts> accounts;
-    ApiClient api{false, nullptr, &ApiClient::_firebaseToken};
+    ApiClient api{false, nullptr, ApiClient::tokensOf([this]() -> Auth * { return accounts ? &accounts->auth() : nullptr; })};
     std::unique_ptr<SessionController> session;
 };
 

@@ -82,10 +82,12 @@ void RecordingOpeners::openShareTo(ui::Navigator &, IncomingShare share)
 TestTree::TestTree(const QString &folder)
 {
     Services::Parts parts;
-    parts.api = std::make_unique<ApiClient>(false, nullptr, &ApiClient::_firebaseToken);
+    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName));
+    Accounts *accounts = parts.accounts.get();
+    parts.api = std::make_unique<ApiClient>(false, nullptr,
+                                            ApiClient::tokensOf([accounts]() -> Auth * { return &accounts->auth(); }));
     parts.push = std::make_unique<PushService>(*parts.api);
     parts.media = std::make_unique<MediaCache>();
-    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName));
     parts.theme = ThemeController::loadFrom(folder);
     parts.contacts = [this](ApiClient &) {
         auto made = std::make_unique<RecordingContacts>();
@@ -105,17 +107,12 @@ TestTree::TestTree(const QString &folder)
     auto recording = std::make_unique<RecordingOpeners>();
     openers = recording.get();
     parts.openers = std::move(recording);
-    Accounts *accounts = parts.accounts.get();
-    ApiClient::currentAuth = [accounts]() -> Auth & { return accounts->auth(); };
     services = std::make_unique<Services>(std::move(parts));
 }
 
 TestTree::~TestTree()
 {
     services.reset();
-    ApiClient::currentAuth = []() -> Auth & { return Accounts::authFor(Accounts::kDefaultSlot); };
-    ApiClient::onSessionEnded = {};
-    ApiClient::onPasswordNeeded = {};
 }
 
 } // namespace quillmar::test

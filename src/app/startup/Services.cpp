@@ -5,6 +5,7 @@
 #include "live/LiveLocation.h"
 #include "media/MediaCache.h"
 #include "media/VoicePlayer.h"
+#include "platform/DesktopAuth.h"
 #include "platform/Platform.h"
 #include "screens/root/Openers.h"
 #include "state/Accounts.h"
@@ -46,6 +47,7 @@ Services::Services(Parts parts) : m_parts(std::move(parts))
     m_theme = std::move(m_parts.theme);
     m_built << QStringLiteral("ThemeController");
     m_openers = m_parts.openers ? std::move(m_parts.openers) : std::make_unique<Openers>();
+    m_desktopLogin = m_parts.desktopLogin ? std::move(m_parts.desktopLogin) : DesktopLoginOf(&DesktopAuth::forSlot);
 }
 
 Services::~Services()

@@ -10,6 +10,7 @@
 //
 // Besides the twelve, the object holds the openers the signed-in root uses (Openers).
 
+#include "platform/DesktopAuth.h"
 #include "screens/root/Openers.h"
 
 #include <QString>
@@ -57,6 +58,8 @@ public:
         std::function<std::unique_ptr<CallService>(ApiClient &, ChatStore &)> calls;
         std::function<std::unique_ptr<LiveLocation>(ApiClient &, ChatStore &)> live;
         std::unique_ptr<Openers> openers;
+        // The desktop sign-in facade of an account slot (DesktopAuth::forSlot when not given).
+        DesktopLoginOf desktopLogin;
     };
 
     // The entries' names in the order of publication.
@@ -81,6 +84,8 @@ public:
     CallService &calls();
     LiveLocation &live();
     Openers &openers() const { return *m_openers; }
+    // What the desktop sign-in signs into, as start-up chose it.
+    const DesktopLoginOf &desktopLogin() const { return m_desktopLogin; }
 
     // The entries in the order they came into being (ready ones first, then by first use).
     const QStringList &built() const { return m_built; }
@@ -102,6 +107,7 @@ private:
     std::unique_ptr<CallService> m_calls;
     std::unique_ptr<LiveLocation> m_live;
     std::unique_ptr<Openers> m_openers;
+    DesktopLoginOf m_desktopLogin;
 };
 
 } // namespace quillmar
