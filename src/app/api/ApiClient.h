@@ -306,9 +306,12 @@ public:
     // arrived. `onProgress` hears fractions when the total length is known; `log` hears short
     // diagnostic notes (never the token). Failures: ApiException with the answer's status
     // (404 "not_found", else "http_" + status), or status 0 "network_error" when the network
-    // failed ("Download interrupted" once the body had begun; the partial file is kept).
+    // failed ("Download interrupted" once the body had begun; the partial file is kept). With
+    // `maxBytes`, a body announced or grown beyond it ends the download with "too_large" and
+    // leaves no file.
     QCoro::Task<> download(QString url, QString target, std::function<void(double)> onProgress,
-                           std::function<void(const QString &)> log, bool fromStart = false);
+                           std::function<void(const QString &)> log, bool fromStart = false,
+                           std::optional<qint64> maxBytes = std::nullopt);
     // The start of the range in a "content-range" value ("bytes 1000-1999/2000" gives 1000).
     static std::optional<qint64> _rangeStart(const std::optional<QString> &contentRange);
 

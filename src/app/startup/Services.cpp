@@ -3,7 +3,9 @@
 #include "api/ApiClient.h"
 #include "calls/CallService.h"
 #include "live/LiveLocation.h"
+#include "config/AppConfig.h"
 #include "media/MediaCache.h"
+#include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
 #include "platform/DesktopAuth.h"
 #include "platform/Platform.h"
@@ -125,6 +127,15 @@ CallService &Services::calls()
         m_built << QStringLiteral("CallService");
     }
     return *m_calls;
+}
+
+PhotoLoader &Services::photos()
+{
+    if (!m_photos) {
+        m_photos = m_parts.photos ? m_parts.photos(*m_api)
+                                  : std::make_unique<PhotoLoader>(*m_api, appSupportDir() + QStringLiteral("/photos"));
+    }
+    return *m_photos;
 }
 
 LiveLocation &Services::live()

@@ -29,6 +29,7 @@ class ChatStore;
 class ContactsService;
 class LiveLocation;
 class MediaCache;
+class PhotoLoader;
 class PushService;
 class SessionController;
 class ThemeController;
@@ -58,6 +59,9 @@ public:
         std::function<std::unique_ptr<CallService>(ApiClient &, ChatStore &)> calls;
         std::function<std::unique_ptr<LiveLocation>(ApiClient &, ChatStore &)> live;
         std::unique_ptr<Openers> openers;
+        // The pictures by address, made on first use (files under "photos" in the
+        // application-support folder when not given).
+        std::function<std::unique_ptr<PhotoLoader>(ApiClient &)> photos;
         // The desktop sign-in facade of an account slot (DesktopAuth::forSlot when not given).
         DesktopLoginOf desktopLogin;
     };
@@ -84,6 +88,8 @@ public:
     CallService &calls();
     LiveLocation &live();
     Openers &openers() const { return *m_openers; }
+    // Besides the twelve: the one loader of pictures by address, made on first use.
+    PhotoLoader &photos();
     // What the desktop sign-in signs into, as start-up chose it.
     const DesktopLoginOf &desktopLogin() const { return m_desktopLogin; }
 
@@ -108,6 +114,8 @@ private:
     std::unique_ptr<LiveLocation> m_live;
     std::unique_ptr<Openers> m_openers;
     DesktopLoginOf m_desktopLogin;
+    // Last, so it goes first: its loads use the client.
+    std::unique_ptr<PhotoLoader> m_photos;
 };
 
 } // namespace quillmar
