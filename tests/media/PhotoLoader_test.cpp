@@ -123,20 +123,53 @@ TEST_F(Photos, OneAddressIsFetchedOnceAndDecodedOncePerSize)
     EXPECT_EQ(service.requestsTo("/v1/media/p1").size(), 1);
 }
 
+TEST_F(Photos, DecodedPicturesAreBoundedAndTheLeastRecentlyUsedGoesFirst)
+{
+    for (const char *name : {"a", "b", "c"})
+        service.on("GET", QStringLiteral("/v1/media/%1").arg(name), picture(solid(Qt::cyan, 52, 52)));
+    PhotoLoader::Limits limits;
+    limits.memoryBytes = 25 * 1024; // two pictures of 52 × 52
+    PhotoLoader photos(api, folder(), limits);
+    const QString a = address("/v1/media/a"), b = address("/v1/media/b"), c = address("/v1/media/c");
+    const qint64 keyA = loadedPhoto(photos, a).cacheKey();
+    ASSERT_FALSE(loadedPhoto(photos, b).isNull());
+    EXPECT_EQ(photos.photo(a, {52, 52}).cacheKey(), keyA); // a is used again: b is now the oldest
+    ASSERT_FALSE(loadedPhoto(photos, c).isNull());
+
+    EXPECT_EQ(photos.photo(a, {52, 52}).cacheKey(), keyA);
+    EXPECT_TRUE(photos.photo(b, {52, 52}).isNull()) << "the least recently used went";
+    // It comes back from its file, without another fetch.
+    EXPECT_FALSE(loadedPhoto(photos, b).isNull());
+    EXPECT_EQ(service.requestsTo("/v1/media/b").size(), 1);
+
+    // A picture larger than the whole cache is a failure, not a load that starts again at every
+    // paint.
+    const QString big = address("/v1/media/big");
+    service.on("GET", "/v1/media/big", picture(solid(Qt::cyan, 400, 400)));
+    EXPECT_TRUE(loadedPhoto(photos, big, {400, 400}).isNull());
+    EXPECT_TRUE(photos.photo(big, {400, 400}).isNull());
+    EXPECT_FALSE(photos.loading(big));
+}
+
 TEST_F(Photos, APictureThatFailsLeavesNothingAndIsAskedForAgainOnlyAfterAWhile)
 {
-    // A real 40-megapixel picture (one bit a pixel, so the test stays small): it would decode,
-    // but its header's size is refused before that.
-    QImage huge(8000, 5000, QImage::Format_Mono);
-    huge.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    huge.fill(1);
+    // Real pictures of one bit a pixel, so the test stays small: 40 megapixels, and one just
+    // over the pixel limit of this test that Qt itself would decode. Their headers' sizes are
+    // refused before anything is decoded.
+    const auto monochrome = [](int width, int height) {
+        QImage image(width, height, QImage::Format_Mono);
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        image.fill(1);
+        return encoded(image, "PNG");
+    };
     const QByteArray png = solid(Qt::blue, 400, 400);
     const QByteArray jpeg = solid(Qt::green, 400, 400, "JPEG");
     const struct {
         const char *name;
         FakeReply reply;
     } cases[] = {
-        {"40 megapixels", picture(encoded(huge, "PNG"))},
+        {"40 megapixels", picture(monochrome(8000, 5000))},
+        {"over the pixel limit", picture(monochrome(1100, 1000))},
         {"a truncated PNG", picture(png.left(png.size() / 2))},
         {"a truncated JPEG", picture(jpeg.left(jpeg.size() * 2 / 3), "image/jpeg")},
         {"not a picture", picture("<html>hello</html>", "text/html")},
@@ -146,6 +179,7 @@ TEST_F(Photos, APictureThatFailsLeavesNothingAndIsAskedForAgainOnlyAfterAWhile)
     };
     PhotoLoader::Limits limits;
     limits.maxBytes = 64 * 1024;
+    limits.maxPixels = 1'000'000;
     limits.retryAfter = 400ms;
     PhotoLoader photos(api, folder(), limits);
     int n = 0;
@@ -204,6 +238,7 @@ TEST_F(Photos, TheDiskCacheSurvivesARestartAndStaysUnderItsCap)
     // After a restart the kept pictures come from disk; the evicted one is fetched again.
     service.clearRequests();
     PhotoLoader again(api, folder(), limits);
+    EXPECT_TRUE(again.photo(address("/v1/media/d5"), {52, 52}).isNull()) << "decoded later, off this thread";
     const QPixmap kept = loadedPhoto(again, address("/v1/media/d5"));
     ASSERT_FALSE(kept.isNull());
     EXPECT_TRUE(service.requests().isEmpty());

@@ -172,7 +172,12 @@ QCoro::Task<> PhotoLoader::load(QString address)
             }
             auto *pixmap = new QPixmap(QPixmap::fromImage(decoded.image));
             const qint64 cost = std::max<qint64>(1, qint64(pixmap->width()) * pixmap->height() * 4 / 1024);
-            m_memory.insert(keyOf(address, size), pixmap, int(std::min<qint64>(cost, INT_MAX)));
+            // A picture larger than the whole cache is not kept (QCache drops it at once); taken
+            // as a failure, so painting does not load it again and again.
+            if (!m_memory.insert(keyOf(address, size), pixmap, int(std::min<qint64>(cost, INT_MAX)))) {
+                ok = false;
+                break;
+            }
             if (m_disk.contains(name))
                 m_disk[name].stamp = QDateTime::currentMSecsSinceEpoch();
             any = true;
