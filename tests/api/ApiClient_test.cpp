@@ -3,6 +3,7 @@
 #include "api/ClientInfo.h"
 #include "platform/DesktopAuth.h"
 #include "util/Json.h"
+#include "util/TimeLimit.h"
 
 #include "support/FakeService.h"
 #include "support/RunTask.h"
@@ -284,6 +285,14 @@ TEST_F(Pipeline, ATimeLimitNeverEndsAWaitEarly)
         EXPECT_THROW(test::run(api._request("GET", "/v1/late", RequestOptions().withTimeout(limit))), ApiException);
         EXPECT_GE(clock.elapsed(), limit.count());
         EXPECT_LT(clock.elapsed(), limit.count() + 1000);
+    }
+
+    // A limit around a whole request (the other accounts' totals, the desktop's log-out).
+    {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(test::run(withTimeLimit(api._request("GET", "/v1/late"), 1490ms)), TimeLimitExceeded);
+        EXPECT_GE(clock.elapsed(), 1490);
     }
 
     // The silence allowed between the chunks of a download's body.
