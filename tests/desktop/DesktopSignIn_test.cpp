@@ -181,7 +181,7 @@ protected:
         for (const QString &slot : Accounts::accountSlots)
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
         ASSERT_TRUE(folder.isValid());
-        accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
+        accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
         currentAccounts = accounts.get();
         DesktopSignInScreen::errorPause = 150ms;
         DesktopSignInScreen::quickAnswerPause = 250ms;
@@ -581,7 +581,7 @@ TEST_F(DesktopSignIn, ALoginKeptInTheSecureStoreIsUsedAtTheNextStartWithoutAQrCo
     for (const QString &slot : Accounts::accountSlots)
         DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
     test::run(DesktopAuth::loadAll());
-    accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
+    accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
     currentAccounts = accounts.get();
     service.clearRequests();
     startApp();

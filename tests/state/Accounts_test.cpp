@@ -62,7 +62,7 @@ protected:
         path = folder.filePath("accounts.json");
     }
 
-    std::unique_ptr<Accounts> load() { return Accounts::loadFrom(path); }
+    std::unique_ptr<Accounts> load() { return Accounts::loadFrom(path, &DesktopAuth::forSlot); }
 
     // Three users signed in, in "[DEFAULT]", "account2" and "account3".
     std::unique_ptr<Accounts> threeSignedIn()
@@ -265,7 +265,7 @@ protected:
         // The active account's own client: the other accounts' answers must never reach it.
         QObject::connect(&mainApi, &ApiClient::sessionEnded, &mainApi, [this] { ++sessionEnded; });
         ASSERT_TRUE(folder.isValid());
-        accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
+        accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
         accounts->remember(user(1, "Ann"));
         accounts->beginAdd();
         accounts->remember(user(2, "Bob"));

@@ -58,7 +58,7 @@ protected:
         for (const QString &slot : Accounts::accountSlots)
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
         ASSERT_TRUE(folder.isValid());
-        accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
+        accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
         service.on("POST", kLogOut, FakeReply::json(QJsonObject{}));
     }
     void TearDown() override
@@ -128,7 +128,7 @@ TEST_F(Session, EveryAnswerToASessionStartHasItsStageAndText)
         SCOPED_TRACE(row.what);
         session.reset();
         service.clearRequests();
-        accounts = Accounts::loadFrom(folder.filePath(QString("row-%1.json").arg(row.what)));
+        accounts = Accounts::loadFrom(folder.filePath(QString("row-%1.json").arg(row.what)), &DesktopAuth::forSlot);
         DesktopAuth::forSlot("[DEFAULT]").setStoredToken(QString("tok-1"));
         store->values.insert("quillmar_desktop_login", "tok-1");
         service.on("POST", kSession, row.reply);

@@ -82,7 +82,7 @@ void RecordingOpeners::openShareTo(ui::Navigator &, IncomingShare share)
 TestTree::TestTree(const QString &folder)
 {
     Services::Parts parts;
-    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName));
+    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName), &platformAuthOf);
     Accounts *accounts = parts.accounts.get();
     parts.api = std::make_unique<ApiClient>(false, nullptr,
                                             ApiClient::tokensOf([accounts]() -> Auth * { return &accounts->auth(); }));

@@ -132,7 +132,7 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     // 8. Push runs on phones only.
     PushService::setUpBackgroundHandler();
     // 10, 11. The saved accounts.
-    std::unique_ptr<Accounts> accounts = Accounts::load();
+    std::unique_ptr<Accounts> accounts = Accounts::load(&platformAuthOf);
     processValues().startsSignedIn = accounts->signedIn();
     // 13. The quick reaction, not waited for.
     startDetached(QuickReaction::load(), QStringLiteral("quick reaction"));

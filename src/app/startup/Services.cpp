@@ -8,6 +8,7 @@
 #include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
 #include "platform/DesktopAuth.h"
+#include "platform/PhoneAuth.h"
 #include "platform/Platform.h"
 #include "screens/root/Openers.h"
 #include "state/Accounts.h"
@@ -28,6 +29,13 @@ const QStringList Services::publicationOrder{
     QStringLiteral("SessionController"), QStringLiteral("ChatStore"),       QStringLiteral("ContactsService"),
     QStringLiteral("AppUpdates"),        QStringLiteral("CallService"),     QStringLiteral("LiveLocation"),
 };
+
+Auth &platformAuthOf(const QString &slot)
+{
+    if (isDesktop())
+        return DesktopAuth::forSlot(slot);
+    return PhoneAuth::forSlot(slot);
+}
 
 Services::Parts::Parts() = default;
 Services::Parts::Parts(Parts &&) noexcept = default;

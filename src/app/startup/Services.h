@@ -35,6 +35,12 @@ class SessionController;
 class ThemeController;
 class VoicePlayer;
 
+class Auth;
+
+// The authentication object of an account slot as this build picks it: the desktop sign-in
+// facade on the desktop, the phone sign-in provider elsewhere. Start-up hands it to Accounts.
+Auth &platformAuthOf(const QString &slot);
+
 class Services {
 public:
     // What start-up hands over, and how the entries created on first use are made (an empty
