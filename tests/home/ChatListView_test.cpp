@@ -641,6 +641,25 @@ TEST_F(ChatListTest, TheListShowsTheServicesPhotosAndANewOneWhenItChanges)
     for (int i = 0; i < 20; ++i)
         EXPECT_LE(service.requestsTo(QStringLiteral("/v1/media/ph%1").arg(i)).size(), 1) << "fetched once";
 
+    // An unavailable chat's tile shows its photo too, faded with the rest of its avatar.
+    service.on("GET", "/v1/media/gone", FakeReply::raw(200, solidPng(Qt::black), "image/png"));
+    UnavailableChat gone;
+    gone.id = 777;
+    gone.type = "group";
+    gone.title = "Banned";
+    gone.kind = "country";
+    gone.photoUrl = "/v1/media/gone";
+    store->unavailable = {gone};
+    view->rebuild();
+    bar->setValue(bar->maximum());
+    const auto goneCentre = [&] {
+        const QRect row = view->listView()->visualRect(view->rowKeys().indexOf("gone-777"));
+        return view->listView()->viewport()->grab().toImage().pixelColor(row.left() + 14 + 26, row.center().y());
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return service.requestsTo("/v1/media/gone").size() == 1; }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return goneCentre().lightness() < 160; }, 10s))
+        << goneCentre().name().toStdString();
+
     // The service gives chat 1 a new photo: its row shows the new picture.
     bar->setValue(0);
     const QColor fresh(Qt::magenta);
