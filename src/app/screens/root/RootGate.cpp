@@ -70,7 +70,7 @@ QWidget *RootGate::screenFor(Stage stage)
     SessionController &session = m_services.session();
     switch (stage) {
     case Stage::loading:
-        return new LoadingScreen(m_services.accounts().current());
+        return new LoadingScreen(m_services.accounts().current(), &m_services.photos());
     case Stage::signedOut:
         if (isDesktop())
             return new desktop::DesktopSignInScreen(m_services.api(), session, m_services.desktopLogin(),

@@ -15,6 +15,7 @@
 
 namespace quillmar {
 
+class PhotoLoader;
 class SessionController;
 
 // One painted text in a theme style; `muted` draws it in the muted text colour.
@@ -44,7 +45,8 @@ class LoadingScreen : public QWidget {
     Q_OBJECT
 public:
     // No account, or one without a user: a spinner alone.
-    explicit LoadingScreen(const std::optional<SavedAccount> &account, QWidget *parent = nullptr);
+    // The account's photo comes from `photos`.
+    LoadingScreen(const std::optional<SavedAccount> &account, PhotoLoader *photos, QWidget *parent = nullptr);
 };
 
 // The session's error with "Try again" (or, while the controller retries on its own, a spinner
