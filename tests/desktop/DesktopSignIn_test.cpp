@@ -118,9 +118,14 @@ void saveShots(QWidget &widget, const QString &name)
 
 // One client for the whole run: a wait still open when a test ends finishes on it later and is
 // dropped by its page, which is gone by then.
+// It signs with the active account of the test running, else with the default slot.
+Accounts *currentAccounts = nullptr;
+
 ApiClient &sharedApi()
 {
-    static ApiClient *api = new ApiClient(false, nullptr, &ApiClient::_firebaseToken);
+    static ApiClient *api = new ApiClient(false, nullptr, ApiClient::tokensOf([]() -> Auth * {
+        return currentAccounts ? &currentAccounts->auth() : &DesktopAuth::forSlot("[DEFAULT]");
+    }));
     return *api;
 }
 
@@ -148,7 +153,7 @@ private:
     {
         if (m_session.stage() == Stage::signedOut) {
             if (!m_page) {
-                m_page = new DesktopSignInScreen(m_api, m_session, QrLook::joined, this);
+                m_page = new DesktopSignInScreen(m_api, m_session, &DesktopAuth::forSlot, QrLook::joined, this);
                 layout()->addWidget(m_page);
                 ++pagesMade;
             }
@@ -177,8 +182,8 @@ protected:
         for (const QString &slot : Accounts::accountSlots)
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
         ASSERT_TRUE(folder.isValid());
-        accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
-        ApiClient::currentAuth = [this]() -> Auth & { return accounts->auth(); };
+        accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
+        currentAccounts = accounts.get();
         DesktopSignInScreen::errorPause = 150ms;
         DesktopSignInScreen::quickAnswerPause = 250ms;
         ApiClient::desktopQrWaitLimit = 3s;
@@ -207,7 +212,7 @@ protected:
         page.reset();
         session.reset();
         qInstallMessageHandler(previousHandler);
-        ApiClient::currentAuth = []() -> Auth & { return DesktopAuth::forSlot("[DEFAULT]"); };
+        currentAccounts = nullptr;
         ApiClient::desktopQrWaitLimit = ApiClient::kDesktopQrWaitLimit;
         DesktopSignInScreen::errorPause = 4s;
         DesktopSignInScreen::quickAnswerPause = 1s;
@@ -233,7 +238,7 @@ protected:
     {
         session = std::make_unique<SessionController>(sharedApi(), *accounts);
         EXPECT_TRUE(test::waitUntil([&] { return session->stage() == Stage::signedOut; }));
-        page = std::make_unique<DesktopSignInScreen>(sharedApi(), *session);
+        page = std::make_unique<DesktopSignInScreen>(sharedApi(), *session, &DesktopAuth::forSlot);
         page->resize(size);
         page->show();
         QApplication::setActiveWindow(page.get());
@@ -364,7 +369,7 @@ TEST_F(DesktopSignIn, EveryFailedQrRequestShowsItsLineAndANewCodeFollows)
         // The failure stands until the line shows (the network layer may resend a request whose
         // connection dropped).
         service.on("POST", row.route, row.failure);
-        DesktopSignInScreen screen(sharedApi(), *session);
+        DesktopSignInScreen screen(sharedApi(), *session, &DesktopAuth::forSlot);
         screen.resize(760, 700);
         screen.show();
         ASSERT_TRUE(test::waitUntil([&] { return screen.qrError() == row.line; }, 5s))
@@ -577,7 +582,8 @@ TEST_F(DesktopSignIn, ALoginKeptInTheSecureStoreIsUsedAtTheNextStartWithoutAQrCo
     for (const QString &slot : Accounts::accountSlots)
         DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
     test::run(DesktopAuth::loadAll());
-    accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
+    accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
+    currentAccounts = accounts.get();
     service.clearRequests();
     startApp();
     ASSERT_TRUE(settles(Stage::ready));

@@ -258,9 +258,10 @@ TEST_F(Root, TheSignedInRootRunsThePerUserServicesWhileItIsShown)
 
     // Several "session_ended" answers at once start one refresh.
     const auto before = service.requestsTo(kSession).size();
-    ApiClient::onSessionEnded();
-    ApiClient::onSessionEnded();
-    ApiClient::onSessionEnded();
+    ApiClient &api = tree->services->api();
+    Q_EMIT api.sessionEnded();
+    Q_EMIT api.sessionEnded();
+    Q_EMIT api.sessionEnded();
     ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo(kSession).size() == before + 1; }, 3s));
     QTest::qWait(200);
     EXPECT_EQ(service.requestsTo(kSession).size(), before + 1);

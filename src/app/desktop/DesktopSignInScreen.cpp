@@ -279,8 +279,9 @@ QString DesktopSignInScreen::qrErrorText(const ApiException &error)
 
 // ---- building
 
-DesktopSignInScreen::DesktopSignInScreen(ApiClient &api, SessionController &session, QrLook look, QWidget *parent)
-    : QWidget(parent), m_api(api), m_session(session), m_look(look)
+DesktopSignInScreen::DesktopSignInScreen(ApiClient &api, SessionController &session, DesktopLoginOf loginOf,
+                                         QrLook look, QWidget *parent)
+    : QWidget(parent), m_api(api), m_session(session), m_loginOf(std::move(loginOf)), m_look(look)
 {
     setObjectName(QStringLiteral("desktop-sign-in"));
     ui::followTheme(this);
@@ -561,13 +562,7 @@ void DesktopSignInScreen::setBusy(bool busy)
 
 DesktopAuth &DesktopSignInScreen::auth() const
 {
-    try {
-        if (auto *desktop = dynamic_cast<DesktopAuth *>(&m_session.accounts().auth()))
-            return *desktop;
-    } catch (const std::exception &) {
-        // Reading the active slot failed: the default slot takes the login.
-    }
-    return DesktopAuth::instance();
+    return m_loginOf(m_session.accounts().active());
 }
 
 // ---- the QR road

@@ -14,6 +14,7 @@
 // answers are dropped.
 
 #include "desktop/QrArt.h"
+#include "platform/DesktopAuth.h"
 
 #include <QList>
 #include <QPointer>
@@ -64,8 +65,9 @@ public:
     // the next request (1 s), so a service that answers at once is never asked in a tight loop.
     static std::chrono::milliseconds quickAnswerPause;
 
-    DesktopSignInScreen(ApiClient &api, SessionController &session, QrLook look = QrLook::joined,
-                        QWidget *parent = nullptr);
+    // `loginOf` gives the desktop sign-in facade of the slot being signed into.
+    DesktopSignInScreen(ApiClient &api, SessionController &session, DesktopLoginOf loginOf,
+                        QrLook look = QrLook::joined, QWidget *parent = nullptr);
     ~DesktopSignInScreen() override;
 
     Step step() const { return m_step; }
@@ -110,7 +112,7 @@ private:
     void back();
     void crossFade();
     bool isCurrent(quint64 generation) const { return m_generation == generation; }
-    // The sign-in object of the active slot when it is a DesktopAuth, else the default slot's.
+    // The desktop sign-in facade of the active slot.
     DesktopAuth &auth() const;
     QCoro::Task<> runQr(quint64 generation);
     QCoro::Task<> sendCode();
@@ -119,6 +121,7 @@ private:
 
     ApiClient &m_api;
     SessionController &m_session;
+    const DesktopLoginOf m_loginOf;
     QrLook m_look;
 
     Step m_step = Step::qr;
