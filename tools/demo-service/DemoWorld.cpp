@@ -63,16 +63,26 @@ bool flagAt(const QJsonObject &object, const char *key, const QString &where)
     return value.toBool();
 }
 
-QStringList textsAt(const QJsonObject &object, const char *key, const QString &where)
+// A list of texts; `where` names the list.
+QStringList textsOf(const QJsonValue &value, const QString &where)
 {
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        fail(where, QStringLiteral("a list is expected"));
     QStringList texts;
-    const QJsonArray list = arrayOr(object, key, where);
+    const QJsonArray list = value.toArray();
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (!list[i].isString())
-            fail(QStringLiteral("%1.%2[%3]").arg(where, QLatin1String(key)).arg(i), QStringLiteral("a text is expected"));
+            fail(QStringLiteral("%1[%2]").arg(where).arg(i), QStringLiteral("a text is expected"));
         texts.append(list[i].toString());
     }
     return texts;
+}
+
+QStringList textsAt(const QJsonObject &object, const char *key, const QString &where)
+{
+    return textsOf(object.value(QLatin1String(key)), where + QLatin1Char('.') + QLatin1String(key));
 }
 
 QString avatarId(const QString &owner)
@@ -176,10 +186,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
     // Phrase pools, shared photos and files.
     QHash<QString, QStringList> pools;
     const QJsonObject poolObject = objectAt(root.value(QLatin1String("pools")), QStringLiteral("pools"));
-    for (auto it = poolObject.begin(); it != poolObject.end(); ++it) {
-        const QJsonObject holder{{QStringLiteral("p"), it.value()}};
-        pools.insert(it.key(), textsAt(holder, "p", QStringLiteral("pools.") + it.key()));
-    }
+    for (auto it = poolObject.begin(); it != poolObject.end(); ++it)
+        pools.insert(it.key(), textsOf(it.value(), QStringLiteral("pools.") + it.key()));
     QStringList photoIds;
     const QStringList photoCaptions = textsAt(root, "photos", QStringLiteral("seed"));
     for (qsizetype i = 0; i < photoCaptions.size(); ++i) {
