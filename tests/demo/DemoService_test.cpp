@@ -4,6 +4,7 @@
 // bad requests, bad frames and bad seeds, none of which brings it down.
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/ChatChanges.h"
 #include "data/RealtimeClient.h"
 
 #include "DemoProcess.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,6 +202,89 @@ TEST(DemoService, SignsInServesTheSampleChatsAndTheFriendAnswersLive)
     EXPECT_EQ(after2.lastSeq, *reply.seq);
     EXPECT_EQ(after2.peerLastReadSeq, *sent.seq);
     link.dispose();
+}
+
+TEST(DemoService, TheCodeRoadAndEnterApproveSignInsToo)
+{
+    // With --approve-after 0 nothing is approved until Enter comes on the terminal.
+    DemoProcess demo({QStringLiteral("--approve-after"), QStringLiteral("0")});
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
+    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
+
+    const QString requestId = run(signedOut.desktopCodeSend(QStringLiteral("+1 000 555 0100"), QStringLiteral("Test box")));
+    EXPECT_TRUE(demo.waitForOutput("press Enter to have it sent"));
+    const auto codeRefused = [&](const QString &code) {
+        try {
+            run(signedOut.desktopCodeSignIn(requestId, code));
+        } catch (const ApiException &error) {
+            return error.code;
+        }
+        return QStringLiteral("taken");
+    };
+    EXPECT_EQ(codeRefused(QStringLiteral("00000")), "code_invalid"); // nothing was sent yet
+
+    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
+    EXPECT_TRUE(demo.waitForOutput("press Enter to approve it"));
+    demo.process.write("\n");
+    const DesktopLogin byQr = run(signedOut.desktopQrWait(qr.secret));
+    EXPECT_TRUE(byQr.done());
+
+    // Enter also sent the code, which is printed on the terminal; a wrong one is refused.
+    ASSERT_TRUE(demo.waitForOutput("Your Quillmar sign-in code: "));
+    const QString code = QRegularExpression(QStringLiteral("sign-in code: (\\d{5})")).match(demo.out).captured(1);
+    ASSERT_EQ(code.size(), 5) << demo.out.toStdString();
+    EXPECT_EQ(codeRefused(code == QLatin1String("12345") ? QStringLiteral("54321") : QStringLiteral("12345")), "code_invalid");
+    const DesktopLogin byCode = run(signedOut.desktopCodeSignIn(requestId, code));
+    ASSERT_TRUE(byCode.token);
+    EXPECT_NE(*byCode.token, *byQr.token);
+    // Each login works, and a code serves once.
+    for (const QString &token : {*byQr.token, *byCode.token}) {
+        ApiClient api(true, nullptr, tokenOf(token));
+        EXPECT_GE(run(api.listChats()).size(), 35);
+    }
+    EXPECT_EQ(codeRefused(code), "code_expired");
+}
+
+TEST(DemoService, FlagsMutesAndFoldersReachTheOtherDevices)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    const QString token = signIn(demo);
+    ApiClient api(true, nullptr, tokenOf(token));
+    RealtimeClient other([token](bool) -> QCoro::Task<QString> { co_return token; });
+    QList<QJsonObject> &events = collect(other);
+    other.connect();
+    ASSERT_TRUE(waitUntil([&] { return other.status() == ConnectionStatus::online; }, 5s));
+    const auto heard = [&](const QString &type) {
+        return waitUntil([&] { return firstOf(events, [&](const QJsonObject &e) { return e.value("type") == type; }).has_value(); },
+                         3s);
+    };
+
+    const Chat archived = run(api.setChatFlags(kFriendChat, ChatFlags().withArchived(true).withPinned(false)));
+    EXPECT_TRUE(archived.archived);
+    EXPECT_FALSE(archived.pinned);
+    EXPECT_TRUE(heard("chat_updated"));
+    EXPECT_TRUE(run(api.getChat(kFriendChat)).archived);
+
+    const Chat muted = run(api.mute(kFriendChat, true, 8));
+    ASSERT_TRUE(muted.mutedUntil);
+    EXPECT_FALSE(run(api.mute(kFriendChat, false, std::nullopt)).mutedUntil);
+    const MutedChats many = run(api.muteMany({3, 4, 999}, true, std::nullopt));
+    EXPECT_EQ(many.chatIds, (QList<qint64>{3, 4}));
+    EXPECT_TRUE(heard("chats_muted"));
+
+    ChatFolder folder;
+    folder.id = 0;
+    folder.name = QStringLiteral("Tested");
+    folder.chatIds = {2, 3, 999};
+    const QList<ChatFolder> saved = run(api.setFolders({folder}));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].name, "Tested");
+    EXPECT_EQ(saved[0].chatIds, (QList<qint64>{2, 3}));
+    EXPECT_TRUE(heard("folders"));
+    EXPECT_EQ(run(api.folders()).size(), 1);
+    other.dispose();
 }
 
 TEST(DemoService, KeepsUploadsAndServesThemWholeAndByRange)
