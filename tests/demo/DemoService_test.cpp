@@ -366,6 +366,9 @@ TEST(DemoService, AnswersMalformedRequestsAndStaysUp)
         {"a negative length", "POST /v1/desktop/code HTTP/1.1\r\nContent-Length: -9\r\n\r\n", 400},
         {"a chunk size of letters", "POST /v1/debug/log HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n\r\n", 200},
         {"a head that never ends", "GET /v1/chats HTTP/1.1\r\nX: " + QByteArray(70 * 1024, 'a'), 431},
+        {"a WebSocket upgrade without its headers", "GET /v1/ws HTTP/1.1\r\n\r\n", 0},
+        {"an unknown route with a token in it",
+         "GET /v1/desktop/qr/0123456789abcdef0123456789abcdef/peek HTTP/1.1\r\n" + login + "\r\n", 404},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -378,6 +381,8 @@ TEST(DemoService, AnswersMalformedRequestsAndStaysUp)
     }
     // Unknown operations are noted for the person running it.
     EXPECT_TRUE(demo.waitForOutput("no such operation: GET /v1/no/such/thing"));
+    EXPECT_TRUE(demo.waitForOutput("no such operation: GET /v1/desktop/qr/…/peek"));
+    EXPECT_FALSE(demo.err.contains("0123456789abcdef")) << demo.err.toStdString();
     // And it still answers a good request.
     EXPECT_EQ(rawStatus(demo.port(), "GET /v1/auth/options HTTP/1.1\r\n\r\n"), 200);
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr qint64 kLargestUpload = 64 * 1024 * 1024;
 constexpr qint64 kPiece = 512 * 1024;
-constexpr qint64 kLongestText = 4096;
 constexpr int kQrLifeSeconds = 120;
 constexpr int kCodeTries = 5;
 constexpr std::chrono::seconds kLongPoll{25};
@@ -186,8 +186,15 @@ void DemoService::route(const FakeRequest &request, FakeService::Answer answer)
 
 FakeReply DemoService::notFound(const FakeRequest &request)
 {
-    std::fprintf(stderr, "demo: no such operation: %s %s\n", request.method.constData(),
-                 request.route().left(200).toUtf8().constData());
+    // Long opaque segments (sign-in and upload tokens) are not written out.
+    QStringList parts = request.route().left(200).split(QLatin1Char('/'));
+    static const QRegularExpression opaque(QStringLiteral("^[A-Za-z0-9_-]{16,}$"));
+    for (QString &part : parts) {
+        if (opaque.match(part).hasMatch())
+            part = QStringLiteral("…");
+    }
+    std::fprintf(stderr, "demo: no such operation: %s %s\n", request.method.left(16).constData(),
+                 parts.join(QLatin1Char('/')).toUtf8().constData());
     std::fflush(stderr);
     return FakeReply::error(404, QStringLiteral("not_found"));
 }
@@ -785,8 +792,6 @@ QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSoc
     if (!textValue.isUndefined() && !textValue.isNull() && !textValue.isString())
         return refuse("bad_request");
     const QString text = textValue.toString();
-    if (text.size() > kLongestText)
-        return refuse("too_long");
     if (chat.type == QLatin1String("channel") && chat.myRole == QLatin1String("member"))
         return refuse("admins_only");
     std::optional<QString> mediaId;

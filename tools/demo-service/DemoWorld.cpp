@@ -296,6 +296,11 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         QList<QDateTime> times;
         QDateTime at = now.addSecs(-60 * agoMinutes);
         for (qint64 k = 0; k < count; ++k) {
+            // People sleep: what would fall between midnight and seven in the morning (local
+            // time) moves back to the evening before, unless it is from the last hour and a half.
+            const QTime local = at.toLocalTime().time();
+            if (local.hour() < 7 && at.secsTo(now) > 90 * 60)
+                at = at.addSecs(-(local.hour() * 3600 + local.minute() * 60 + 60 + random.bounded(90 * 60)));
             times.prepend(at);
             at = at.addSecs(-(20 + qint64(random.bounded(quint32(2 * meanGap)))));
         }
