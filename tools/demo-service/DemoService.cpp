@@ -224,6 +224,7 @@ std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, Fa
         return ok();
 
     if (method == "POST" && route == QLatin1String("/v1/desktop/qr")) {
+        forgetOldSignIns();
         const std::optional<QJsonObject> body = bodyObject(request);
         const QString device = body ? body->value(QLatin1String("device")).toString().left(100) : QString();
         QrRequest qr;
@@ -261,9 +262,15 @@ std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, Fa
             m_qr.erase(it);
             return FakeReply::json(QJsonObject{{"state", "done"}, {"token", token}});
         }
-        it->waiting.append(answer);
-        FakeService::Answer held = answer;
-        QTimer::singleShot(kLongPoll, this, [held] { held(FakeReply::json(QJsonObject{{"state", "waiting"}})); });
+        const quint64 poll = m_nextPoll++;
+        it->waiting.insert(poll, answer);
+        QTimer::singleShot(kLongPoll, this, [this, secret, poll] {
+            auto waited = m_qr.find(secret);
+            if (waited == m_qr.end())
+                return;
+            if (const FakeService::Answer held = waited->waiting.take(poll))
+                held(FakeReply::json(QJsonObject{{"state", "waiting"}}));
+        });
         answer = nullptr;
         return std::nullopt;
     }
@@ -272,6 +279,7 @@ std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, Fa
         const QJsonValue phone = body ? body->value(QLatin1String("phone")) : QJsonValue();
         if (!phone.isString() || phone.toString().trimmed().size() < 5)
             return FakeReply::error(400, QStringLiteral("invalid_phone"), QStringLiteral("Enter your phone number."));
+        forgetOldSignIns();
         const QString requestId = randomHex(12);
         CodeRequest code;
         code.code = QString::number(10000 + QRandomGenerator::global()->bounded(90000));
@@ -318,7 +326,7 @@ void DemoService::approveQr(QrRequest &qr)
     qr.approved = true;
     qr.loginToken = newLogin();
     m_options.say(QStringLiteral("QR sign-in approved"));
-    const QList<FakeService::Answer> waiting = std::exchange(qr.waiting, {});
+    const QHash<quint64, FakeService::Answer> waiting = std::exchange(qr.waiting, {});
     for (const FakeService::Answer &answer : waiting)
         answer(FakeReply::json(QJsonObject{{"state", "done"}, {"token", qr.loginToken}}));
     // The token goes to one wait only; the request is done once it is handed over.
@@ -330,6 +338,13 @@ void DemoService::approveQr(QrRequest &qr)
             }
         }
     }
+}
+
+void DemoService::forgetOldSignIns()
+{
+    // QR codes nobody asks after and codes nobody typed are dropped when they are long dead.
+    m_qr.removeIf([](const auto &entry) { return entry.value().age.elapsed() > 2 * kQrLifeSeconds * 1000; });
+    m_codes.removeIf([](const auto &entry) { return entry.value().age.elapsed() > 20 * 60 * 1000; });
 }
 
 void DemoService::releaseCode(const QString &requestId)

@@ -49,7 +49,7 @@ private:
         bool approved = false;
         QString loginToken;
         QElapsedTimer age;
-        QList<test::FakeService::Answer> waiting; // long polls
+        QHash<quint64, test::FakeService::Answer> waiting; // open long polls, by number
     };
     struct CodeRequest {
         QString code;
@@ -67,6 +67,7 @@ private:
     test::FakeReply notFound(const test::FakeRequest &request);
 
     void approveQr(QrRequest &qr);
+    void forgetOldSignIns();
     Media keepUpload(QString kind, QString mime, QString name, QByteArray bytes);
     void releaseCode(const QString &requestId);
     QString newLogin();
@@ -99,6 +100,7 @@ private:
     int m_nextAnswer = 0;
     int m_nextLine = 0;
     qint64 m_nextMedia = 1;
+    quint64 m_nextPoll = 1;
 };
 
 } // namespace quillmar::demo
