@@ -162,6 +162,13 @@ DemoService::DemoService(World world, Options options, QObject *parent)
         m_lively.start();
 }
 
+DemoService::~DemoService()
+{
+    // The sockets close as the server goes, after this object's members: they must not reach it.
+    for (QWebSocket *socket : m_server.webSockets())
+        disconnect(socket, nullptr, this, nullptr);
+}
+
 // ---- routing ---------------------------------------------------------------------------------
 
 void DemoService::route(const FakeRequest &request, FakeService::Answer answer)
@@ -910,7 +917,7 @@ void DemoService::livelyTick()
     const qint64 sender = chat->memberIds.value(QRandomGenerator::global()->bounded(int(chat->memberIds.size())));
     const QString text = m_world.livelyLines.value(m_nextLine++ % m_world.livelyLines.size());
     broadcast(QJsonObject{{"type", "typing"}, {"chat_id", chatId}, {"user_id", sender}});
-    QTimer::singleShot(1500, this, [this, chatId, sender, text] { postFrom(chatId, sender, text); });
+    QTimer::singleShot(m_options.livelyTyping, this, [this, chatId, sender, text] { postFrom(chatId, sender, text); });
 }
 
 } // namespace quillmar::demo

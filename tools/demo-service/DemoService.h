@@ -28,6 +28,7 @@ struct Options {
     std::optional<std::chrono::milliseconds> approveAfter = std::chrono::seconds(3);
     std::chrono::milliseconds livelyEvery = std::chrono::seconds(20);
     std::chrono::milliseconds answerAfter = std::chrono::seconds(1);
+    std::chrono::milliseconds livelyTyping = std::chrono::milliseconds(1500); // typing before each line
     // Where the service says what happens (the person at the terminal reads it).
     std::function<void(const QString &)> say;
 };
@@ -36,6 +37,7 @@ class DemoService : public QObject {
     Q_OBJECT
 public:
     DemoService(World world, Options options, QObject *parent = nullptr);
+    ~DemoService() override;
 
     bool isListening() const { return m_server.isListening(); }
     QString baseUrl() const { return m_server.baseUrl(); }

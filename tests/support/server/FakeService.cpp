@@ -132,7 +132,15 @@ FakeService::FakeService(quint16 port, QObject *parent)
     m_server.listen(QHostAddress::LocalHost, port);
 }
 
-FakeService::~FakeService() = default;
+FakeService::~FakeService()
+{
+    // The sockets are children and close after the members are gone: nothing of theirs may
+    // reach this object then.
+    for (QWebSocket *socket : std::as_const(m_webSockets))
+        disconnect(socket, nullptr, this, nullptr);
+    for (QTcpSocket *socket : m_connections.keys())
+        disconnect(socket, nullptr, this, nullptr);
+}
 
 quint16 FakeService::port() const
 {
