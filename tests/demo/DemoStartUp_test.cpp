@@ -1,7 +1,8 @@
 // The app's start-up against quillmar-demo-service, offscreen: the desktop is prepared (lock,
 // window, stored logins: none), the service tree and the app root go into the window as start-up
 // puts them, the QR sign-in shows a code, the demo approves it, and the shell lists the demo's
-// chats with their unread counts. Pictures of both steps are saved under the build folder.
+// chats with their unread counts. Pictures of both steps are saved under the build folder. And
+// the quillmar program itself, pointed at the demo, signs in and opens its live link.
 #include "desktop/DesktopSetup.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/DesktopSignInScreen.h"
@@ -19,6 +20,7 @@
 #include "support/TestServices.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -98,4 +100,31 @@ TEST(DemoStartUp, ShowsTheQrThenTheShellWithTheDemoChats)
         EXPECT_TRUE(demo.running());
     }
     qputenv("QUILLMAR_HOME", homeBefore);
+}
+
+TEST(DemoStartUp, TheProgramSignsInToTheDemoAndGoesOnline)
+{
+    test::DemoProcess demo({QStringLiteral("--approve-after"), QStringLiteral("0.5")});
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QUILLMAR_HOME", home.path());
+    environment.insert("QUILLMAR_API_BASE", demo.baseUrl);
+    // No session bus: the demo login must not reach the secure store of the machine's user.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUILLMAR_PROGRAM));
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_TRUE(demo.waitForOutput("QR sign-in approved", 20s)) << demo.out.toStdString();
+    // The live link opens only once the session is ready and the chat store runs.
+    EXPECT_TRUE(demo.waitForOutput("A signed-in device is online", 20s))
+        << demo.out.toStdString() << QString::fromUtf8(program.readAllStandardError()).toStdString();
+    EXPECT_FALSE(demo.err.contains("no such operation")) << demo.err.toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
 }

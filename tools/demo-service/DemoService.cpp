@@ -774,6 +774,7 @@ void DemoService::onFrame(QWebSocket *socket, const QString &text)
         }
         m_ready.insert(socket);
         socket->sendTextMessage(QString::fromUtf8(compact(QJsonObject{{"type", "ready"}})));
+        m_options.say(QStringLiteral("A signed-in device is online"));
         return;
     }
     const auto reply = [socket](const QJsonObject &event) { socket->sendTextMessage(QString::fromUtf8(compact(event))); };
