@@ -62,7 +62,8 @@ TEST(DemoLife, TheBusyGroupHearsFromAMemberAtEveryIntervalAfterTheyType)
         // The sender was seen typing in that chat before the line came.
         const qsizetype at = events.indexOf(QJsonObject{{"type", "message"}, {"message", lines[i]}});
         const bool typedFirst = std::any_of(events.begin(), events.begin() + at, [&](const QJsonObject &e) {
-            return e.value("type") == "typing" && e.value("chat_id").toInteger() == 5 && e.value("user_id").toInteger() == sender;
+            return e.value("type") == "typing" && e.value("chat_id").toInteger() == 5
+                && e.value("user_id").toInteger() == sender;
         });
         EXPECT_TRUE(typedFirst);
     }

@@ -16,13 +16,16 @@ class DemoProcess {
 public:
     explicit DemoProcess(QStringList arguments = {})
     {
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { out += QString::fromUtf8(process.readAllStandardOutput()); });
-        QObject::connect(&process, &QProcess::readyReadStandardError, [this] { err += QString::fromUtf8(process.readAllStandardError()); });
-        process.start(QStringLiteral(QUILLMAR_DEMO_SERVICE), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput,
+            [this] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+        QObject::connect(&process, &QProcess::readyReadStandardError,
+            [this] { err += QString::fromUtf8(process.readAllStandardError()); });
+        process.start(QStringLiteral(QUILLMAR_DEMO_SERVICE),
+            QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
         if (!process.waitForStarted(10000))
             return;
         waitUntil([this] { return out.contains(QLatin1Char('\n')) || process.state() != QProcess::Running; },
-                  std::chrono::seconds(20));
+            std::chrono::seconds(20));
         const QString first = out.section(QLatin1Char('\n'), 0, 0);
         if (first.startsWith(QLatin1String("http://127.0.0.1:")))
             baseUrl = first;

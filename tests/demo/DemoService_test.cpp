@@ -54,12 +54,14 @@ QString signIn(DemoProcess &demo)
 QList<QJsonObject> &collect(RealtimeClient &link)
 {
     auto *events = new QList<QJsonObject>;
-    QObject::connect(&link, &RealtimeClient::events, &link, [events](const QJsonObject &event) { events->append(event); });
+    QObject::connect(
+        &link, &RealtimeClient::events, &link, [events](const QJsonObject &event) { events->append(event); });
     QObject::connect(&link, &QObject::destroyed, [events] { delete events; });
     return *events;
 }
 
-std::optional<QJsonObject> firstOf(const QList<QJsonObject> &events, const std::function<bool(const QJsonObject &)> &match)
+std::optional<QJsonObject> firstOf(
+    const QList<QJsonObject> &events, const std::function<bool(const QJsonObject &)> &match)
 {
     for (const QJsonObject &event : events) {
         if (match(event))
@@ -77,17 +79,19 @@ int rawStatus(quint16 port, const QByteArray &bytes, QByteArray *body = nullptr)
         return -1;
     socket.write(bytes);
     QByteArray got;
-    waitUntil([&] {
-        got += socket.readAll();
-        const qsizetype head = got.indexOf("\r\n\r\n");
-        if (head < 0)
-            return socket.state() != QAbstractSocket::ConnectedState;
-        const qsizetype length = got.indexOf("Content-Length: ");
-        if (length < 0)
-            return socket.state() != QAbstractSocket::ConnectedState;
-        const qint64 size = got.mid(length + 16, got.indexOf("\r\n", length) - length - 16).toLongLong();
-        return got.size() >= head + 4 + size;
-    }, 5s);
+    waitUntil(
+        [&] {
+            got += socket.readAll();
+            const qsizetype head = got.indexOf("\r\n\r\n");
+            if (head < 0)
+                return socket.state() != QAbstractSocket::ConnectedState;
+            const qsizetype length = got.indexOf("Content-Length: ");
+            if (length < 0)
+                return socket.state() != QAbstractSocket::ConnectedState;
+            const qint64 size = got.mid(length + 16, got.indexOf("\r\n", length) - length - 16).toLongLong();
+            return got.size() >= head + 4 + size;
+        },
+        5s);
     if (!got.startsWith("HTTP/1.1 "))
         return 0;
     if (body)
@@ -137,11 +141,13 @@ TEST(DemoService, SignsInServesTheSampleChatsAndTheFriendAnswersLive)
         if (chat.photoUrl)
             kinds << "photo";
     }
-    EXPECT_EQ(kinds, (QSet<QString>{"notes", "bot", "private", "group", "channel", "archived", "muted", "pinned", "unread",
-                                    "marked unread", "photo"}));
+    EXPECT_EQ(kinds,
+        (QSet<QString>{"notes", "bot", "private", "group", "channel", "archived", "muted", "pinned", "unread",
+            "marked unread", "photo"}));
 
     // History by key: the newest page, then the page below it, without gaps or overlap.
-    const Chat friendChat = *std::find_if(chats.begin(), chats.end(), [](const Chat &c) { return c.id == kFriendChat; });
+    const Chat friendChat
+        = *std::find_if(chats.begin(), chats.end(), [](const Chat &c) { return c.id == kFriendChat; });
     EXPECT_GE(friendChat.lastSeq, 200);
     const QList<ChatMessage> newest = run(api.getMessages(kFriendChat, 50));
     ASSERT_EQ(newest.size(), 50);
@@ -164,8 +170,8 @@ TEST(DemoService, SignsInServesTheSampleChatsAndTheFriendAnswersLive)
     QList<QJsonObject> &events = collect(link);
     link.connect();
     ASSERT_TRUE(waitUntil([&] { return link.status() == ConnectionStatus::online; }, 5s));
-    ASSERT_TRUE(link.send(QJsonObject{{"type", "send"}, {"chat_id", kFriendChat}, {"client_msg_id", "test-1"},
-                                      {"text", "Hello from the test 👋"}}));
+    ASSERT_TRUE(link.send(QJsonObject{
+        {"type", "send"}, {"chat_id", kFriendChat}, {"client_msg_id", "test-1"}, {"text", "Hello from the test 👋"}}));
     const auto answer = [&](const QJsonObject &e) {
         return e.value("type") == "message" && e.value("message")["sender_id"].toInteger() == kFriend;
     };
@@ -176,11 +182,11 @@ TEST(DemoService, SignsInServesTheSampleChatsAndTheFriendAnswersLive)
     EXPECT_EQ(sent.clientMsgId, "test-1");
     EXPECT_EQ(sent.senderId, me.id);
     EXPECT_EQ(sent.seq, friendChat.lastSeq + 1);
-    EXPECT_TRUE(firstOf(events, [](const QJsonObject &e) {
-        return e.value("type") == "typing" && e.value("user_id").toInteger() == kFriend;
-    }));
+    EXPECT_TRUE(firstOf(events,
+        [](const QJsonObject &e) { return e.value("type") == "typing" && e.value("user_id").toInteger() == kFriend; }));
     EXPECT_TRUE(firstOf(events, [&](const QJsonObject &e) {
-        return e.value("type") == "read" && e.value("user_id").toInteger() == kFriend && e.value("seq").toInteger() == *sent.seq;
+        return e.value("type") == "read" && e.value("user_id").toInteger() == kFriend
+            && e.value("seq").toInteger() == *sent.seq;
     }));
     const ChatMessage reply = ChatMessage::fromServiceJson(firstOf(events, answer)->value("message").toObject());
     EXPECT_EQ(reply.seq, *sent.seq + 1);
@@ -188,11 +194,15 @@ TEST(DemoService, SignsInServesTheSampleChatsAndTheFriendAnswersLive)
 
     // The same message sent again is the one stored, not a second one.
     events.clear();
-    ASSERT_TRUE(link.send(QJsonObject{{"type", "send"}, {"chat_id", kFriendChat}, {"client_msg_id", "test-1"},
-                                      {"text", "Hello from the test 👋"}}));
-    ASSERT_TRUE(waitUntil([&] { return firstOf(events, [](const QJsonObject &e) { return e.value("type") == "ack"; }).has_value(); }, 3s));
-    EXPECT_EQ(firstOf(events, [](const QJsonObject &e) { return e.value("type") == "ack"; })->value("message")["seq"].toInteger(),
-              *sent.seq);
+    ASSERT_TRUE(link.send(QJsonObject{
+        {"type", "send"}, {"chat_id", kFriendChat}, {"client_msg_id", "test-1"}, {"text", "Hello from the test 👋"}}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return firstOf(events, [](const QJsonObject &e) { return e.value("type") == "ack"; }).has_value(); },
+        3s));
+    EXPECT_EQ(firstOf(events, [](const QJsonObject &e) { return e.value("type") == "ack"; })
+                  ->value("message")["seq"]
+                  .toInteger(),
+        *sent.seq);
 
     // Reading moves the user's mark: the chat counts no unread message after it.
     ASSERT_TRUE(link.send(QJsonObject{{"type", "read"}, {"chat_id", kFriendChat}, {"seq", *reply.seq}}));
@@ -212,7 +222,8 @@ TEST(DemoService, TheCodeRoadAndEnterApproveSignInsToo)
     qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
     ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
 
-    const QString requestId = run(signedOut.desktopCodeSend(QStringLiteral("+1 000 555 0100"), QStringLiteral("Test box")));
+    const QString requestId
+        = run(signedOut.desktopCodeSend(QStringLiteral("+1 000 555 0100"), QStringLiteral("Test box")));
     EXPECT_TRUE(demo.waitForOutput("press Enter to have it sent"));
     const auto codeRefused = [&](const QString &code) {
         try {
@@ -234,7 +245,8 @@ TEST(DemoService, TheCodeRoadAndEnterApproveSignInsToo)
     ASSERT_TRUE(demo.waitForOutput("Your Quillmar sign-in code: "));
     const QString code = QRegularExpression(QStringLiteral("sign-in code: (\\d{5})")).match(demo.out).captured(1);
     ASSERT_EQ(code.size(), 5) << demo.out.toStdString();
-    EXPECT_EQ(codeRefused(code == QLatin1String("12345") ? QStringLiteral("54321") : QStringLiteral("12345")), "code_invalid");
+    EXPECT_EQ(codeRefused(code == QLatin1String("12345") ? QStringLiteral("54321") : QStringLiteral("12345")),
+        "code_invalid");
     const DesktopLogin byCode = run(signedOut.desktopCodeSignIn(requestId, code));
     ASSERT_TRUE(byCode.token);
     EXPECT_NE(*byCode.token, *byQr.token);
@@ -257,8 +269,9 @@ TEST(DemoService, FlagsMutesAndFoldersReachTheOtherDevices)
     other.connect();
     ASSERT_TRUE(waitUntil([&] { return other.status() == ConnectionStatus::online; }, 5s));
     const auto heard = [&](const QString &type) {
-        return waitUntil([&] { return firstOf(events, [&](const QJsonObject &e) { return e.value("type") == type; }).has_value(); },
-                         3s);
+        return waitUntil(
+            [&] { return firstOf(events, [&](const QJsonObject &e) { return e.value("type") == type; }).has_value(); },
+            3s);
     };
 
     const Chat archived = run(api.setChatFlags(kFriendChat, ChatFlags().withArchived(true).withPinned(false)));
@@ -310,7 +323,8 @@ TEST(DemoService, KeepsUploadsAndServesThemWholeAndByRange)
     EXPECT_EQ(photo.width, 64);
     EXPECT_EQ(photo.height, 48);
     EXPECT_EQ(photo.name, "small.png");
-    const MediaInfo file = run(api.uploadMedia("file", folder.filePath("big.bin"), "big.bin", "application/octet-stream"));
+    const MediaInfo file
+        = run(api.uploadMedia("file", folder.filePath("big.bin"), "big.bin", "application/octet-stream"));
     EXPECT_EQ(file.size, big.size());
 
     run(api.download(photo.url(), folder.filePath("photo.png"), {}, {}));
@@ -356,11 +370,14 @@ TEST(DemoService, AnswersMalformedRequestsAndStaysUp)
         {"a path outside the API", "GET /index.html HTTP/1.1\r\n\r\n", 404},
         {"a chat that is not there", "GET /v1/chats/123456 HTTP/1.1\r\n" + login + "\r\n", 404, "chat_not_found"},
         {"a page asked for with words", "GET /v1/chats/2/messages?limit=many HTTP/1.1\r\n" + login + "\r\n", 400},
-        {"a download from beyond the end", "GET /v1/media/photo-1 HTTP/1.1\r\nRange: bytes=99999999-\r\n" + login + "\r\n", 416},
-        {"flags that are not true or false", "PUT /v1/chats/2/flags HTTP/1.1\r\nContent-Length: 16\r\n" + login + "\r\n{\"pinned\":\"yes\"}", 400},
+        {"a download from beyond the end",
+            "GET /v1/media/photo-1 HTTP/1.1\r\nRange: bytes=99999999-\r\n" + login + "\r\n", 416},
+        {"flags that are not true or false",
+            "PUT /v1/chats/2/flags HTTP/1.1\r\nContent-Length: 16\r\n" + login + "\r\n{\"pinned\":\"yes\"}", 400},
         {"a request line of nonsense", "NONSENSE\r\n\r\n", 404},
         {"no login", "GET /v1/chats HTTP/1.1\r\n\r\n", 401},
-        {"a login the service never gave", "GET /v1/chats HTTP/1.1\r\nAuthorization: Bearer demo-login-forged\r\n\r\n", 401},
+        {"a login the service never gave", "GET /v1/chats HTTP/1.1\r\nAuthorization: Bearer demo-login-forged\r\n\r\n",
+            401},
         {"a body that is not JSON", "POST /v1/desktop/qr/wait HTTP/1.1\r\nContent-Length: 5\r\n\r\n{{{{{", 200},
         {"a body of the wrong type", "POST /v1/desktop/code/sign_in HTTP/1.1\r\nContent-Length: 4\r\n\r\nnull", 400},
         {"a negative length", "POST /v1/desktop/code HTTP/1.1\r\nContent-Length: -9\r\n\r\n", 400},
@@ -368,7 +385,7 @@ TEST(DemoService, AnswersMalformedRequestsAndStaysUp)
         {"a head that never ends", "GET /v1/chats HTTP/1.1\r\nX: " + QByteArray(70 * 1024, 'a'), 431},
         {"a WebSocket upgrade without its headers", "GET /v1/ws HTTP/1.1\r\n\r\n", 0},
         {"an unknown route with a token in it",
-         "GET /v1/desktop/qr/0123456789abcdef0123456789abcdef/peek HTTP/1.1\r\n" + login + "\r\n", 404},
+            "GET /v1/desktop/qr/0123456789abcdef0123456789abcdef/peek HTTP/1.1\r\n" + login + "\r\n", 404},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -409,8 +426,8 @@ TEST(DemoService, RefusesBadFramesAndStrangeLoginsOnTheRealtimeLink)
     // Before "auth" nothing is answered; a login the service never gave is refused and closed.
     Socket stranger(address);
     ASSERT_TRUE(waitUntil([&] { return stranger.ws.state() == QAbstractSocket::ConnectedState; }, 5s));
-    for (const QString &frame : {QStringLiteral("not json"), QStringLiteral("[1,2]"), QStringLiteral("{\"type\":\"ping\"}"),
-                                 QStringLiteral("{\"type\":\"send\",\"chat_id\":2,\"text\":\"x\"}")})
+    for (const QString &frame : {QStringLiteral("not json"), QStringLiteral("[1,2]"),
+             QStringLiteral("{\"type\":\"ping\"}"), QStringLiteral("{\"type\":\"send\",\"chat_id\":2,\"text\":\"x\"}")})
         stranger.ws.sendTextMessage(frame);
     stranger.ws.sendTextMessage(R"({"type":"auth","token":"demo-login-forged"})");
     ASSERT_TRUE(waitUntil([&] { return stranger.closed; }, 5s));
@@ -427,10 +444,14 @@ TEST(DemoService, RefusesBadFramesAndStrangeLoginsOnTheRealtimeLink)
         const char *answer; // null: nothing comes back
     };
     const QList<Bad> bad{
-        {R"({"type":"send","chat_id":999999,"client_msg_id":"m1","text":"x"})", R"({"error":"chat_not_found","ref":"m1","type":"error"})"},
-        {R"({"type":"send","chat_id":2,"client_msg_id":7,"text":"x"})", R"({"error":"bad_request","ref":"","type":"error"})"},
-        {R"({"type":"send","chat_id":2,"client_msg_id":"m2","text":"   "})", R"({"error":"empty_message","ref":"m2","type":"error"})"},
-        {R"({"type":"send","chat_id":34,"client_msg_id":"m3","text":"hi"})", R"({"error":"admins_only","ref":"m3","type":"error"})"},
+        {R"({"type":"send","chat_id":999999,"client_msg_id":"m1","text":"x"})",
+            R"({"error":"chat_not_found","ref":"m1","type":"error"})"},
+        {R"({"type":"send","chat_id":2,"client_msg_id":7,"text":"x"})",
+            R"({"error":"bad_request","ref":"","type":"error"})"},
+        {R"({"type":"send","chat_id":2,"client_msg_id":"m2","text":"   "})",
+            R"({"error":"empty_message","ref":"m2","type":"error"})"},
+        {R"({"type":"send","chat_id":34,"client_msg_id":"m3","text":"hi"})",
+            R"({"error":"admins_only","ref":"m3","type":"error"})"},
         {R"({"type":"read","chat_id":2,"seq":"lots"})", nullptr},
         {R"({"type":"read","chat_id":"two","seq":1})", nullptr},
         {R"({"type":"whatever"})", nullptr},
@@ -486,10 +507,12 @@ TEST(DemoService, ServesASeedFileAndStopsOnASeedOfTheWrongShape)
         {"[]", "seed: an object is expected"},
         {"{" + me + R"(, "pools": {"p": [1]}})", "pools.p[0]"},
         {"{" + me + R"(, "pools": {}, "chats": [{"id": 3, "type": "private", "peer": 9}]})", "chats[0].peer"},
-        {"{" + me + R"(, "pools": {}, "people": [{"id": 2, "name": "Kai"}], "chats": [{"id": 3, "type": "group", "title": "G"}]})",
-         "chats[0].members"},
-        {"{" + me + R"(, "pools": {}, "people": [{"id": 2, "name": "Kai"}], "chats": [{"id": 3, "type": "private", "peer": 2, "count": 10}]})",
-         "chats[0].pools"},
+        {"{" + me
+                + R"(, "pools": {}, "people": [{"id": 2, "name": "Kai"}], "chats": [{"id": 3, "type": "group", "title": "G"}]})",
+            "chats[0].members"},
+        {"{" + me
+                + R"(, "pools": {}, "people": [{"id": 2, "name": "Kai"}], "chats": [{"id": 3, "type": "private", "peer": 2, "count": 10}]})",
+            "chats[0].pools"},
         {"{" + me + R"(, "pools": {}, "chats": [{"id": 3, "type": "forum"}]})", "chats[0].type"},
     };
     for (const Row &row : rows) {

@@ -68,10 +68,12 @@ TEST(DemoStartUp, ShowsTheQrThenTheShellWithTheDemoChats)
 
         // The QR road: a code is drawn, and the demo approves it a second later.
         desktop::DesktopSignInScreen *signIn = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            signIn = window.findChild<desktop::DesktopSignInScreen *>();
-            return signIn && signIn->qrArt() != nullptr;
-        }, 10s));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                signIn = window.findChild<desktop::DesktopSignInScreen *>();
+                return signIn && signIn->qrArt() != nullptr;
+            },
+            10s));
         EXPECT_TRUE(signIn->qrText().value_or(QString()).startsWith("quillmar://login?token="));
         test::waitUntil([] { return false; }, 300ms);
         saveShot(window, QStringLiteral("demo-qr"));

@@ -53,7 +53,8 @@ Picture makePicture(QSize size, quint32 tone, const QString &caption)
         const quint32 mix = tone * 2654435761u + quint32(i) * 40503u;
         painter.setBrush(QColor(255, 255, 255, 28 + int(mix % 30)));
         const double r = size.height() * (0.18 + double(mix % 17) / 60.0);
-        painter.drawEllipse(QPointF(double(mix % 997) / 997.0 * size.width(), double(mix / 997 % 991) / 991.0 * size.height()), r, r);
+        painter.drawEllipse(
+            QPointF(double(mix % 997) / 997.0 * size.width(), double(mix / 997 % 991) / 991.0 * size.height()), r, r);
     }
     QFont font;
     font.setWeight(QFont::DemiBold);
@@ -62,7 +63,7 @@ Picture makePicture(QSize size, quint32 tone, const QString &caption)
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 235));
     painter.drawText(image.rect().adjusted(size.width() / 12, 0, -size.width() / 12, 0),
-                     Qt::AlignCenter | Qt::TextWordWrap, caption);
+        Qt::AlignCenter | Qt::TextWordWrap, caption);
     painter.end();
 
     Picture picture;

@@ -201,7 +201,7 @@ FakeReply DemoService::notFound(const FakeRequest &request)
             part = QStringLiteral("…");
     }
     std::fprintf(stderr, "demo: no such operation: %s %s\n", request.method.left(16).constData(),
-                 parts.join(QLatin1Char('/')).toUtf8().constData());
+        parts.join(QLatin1Char('/')).toUtf8().constData());
     std::fflush(stderr);
     return FakeReply::error(404, QStringLiteral("not_found"));
 }
@@ -252,8 +252,7 @@ std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, Fa
             m_options.say(QStringLiteral("QR sign-in shown on %1: press Enter to approve it").arg(qr.device));
         }
         return FakeReply::json(QJsonObject{{"qr", QStringLiteral("quillmar://login?token=") + qr.qrToken},
-                                           {"secret", secret},
-                                           {"expires_in", kQrLifeSeconds}});
+            {"secret", secret}, {"expires_in", kQrLifeSeconds}});
     }
     if (method == "POST" && route == QLatin1String("/v1/desktop/qr/wait")) {
         const std::optional<QJsonObject> body = bodyObject(request);
@@ -388,9 +387,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
     if (area == QLatin1String("me") && parts.size() == 3) {
         if (parts[2] == QLatin1String("settings") && method == "GET")
             return FakeReply::json(QJsonObject{{"last_seen_privacy", "everyone"}, {"groups_privacy", "everyone"},
-                                               {"read_receipts", true}, {"notify_private", true},
-                                               {"notify_groups", true}, {"notify_channels", false},
-                                               {"notify_preview", true}});
+                {"read_receipts", true}, {"notify_private", true}, {"notify_groups", true}, {"notify_channels", false},
+                {"notify_preview", true}});
         if (parts[2] == QLatin1String("unread") && method == "GET") {
             qint64 total = 0;
             for (const Chat &chat : m_world.chats) {
@@ -430,7 +428,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
             return FakeReply::json(m_world.foldersJson());
         }
     }
-    if (area == QLatin1String("desktop") && parts.size() == 3 && parts[2] == QLatin1String("log_out") && method == "POST") {
+    if (area == QLatin1String("desktop") && parts.size() == 3 && parts[2] == QLatin1String("log_out")
+        && method == "POST") {
         const QByteArray header = request.header("Authorization").value_or(QByteArray());
         m_logins.remove(QString::fromLatin1(header.mid(7)));
         m_options.say(QStringLiteral("Signed out"));
@@ -442,7 +441,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
             if (it->qrToken != parts[3])
                 continue;
             if (parts.size() == 4 && method == "GET")
-                return FakeReply::json(QJsonObject{{"device", it->device}, {"platform", "Windows"}, {"ip", "127.0.0.1"}});
+                return FakeReply::json(
+                    QJsonObject{{"device", it->device}, {"platform", "Windows"}, {"ip", "127.0.0.1"}});
             if (parts.size() == 5 && parts[4] == QLatin1String("approve") && method == "POST") {
                 approveQr(*it);
                 return ok();
@@ -457,7 +457,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
     if (area == QLatin1String("users")) {
         if (parts.size() == 2 && method == "GET") {
             QJsonArray list;
-            for (const QString &id : query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            for (const QString &id :
+                query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 if (const User *user = m_world.user(id.toLongLong()))
                     list.append(m_world.userJson(*user));
             }
@@ -483,7 +484,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
             return FakeReply::json(QJsonArray{});
         if (parts.size() == 3 && parts[2] == QLatin1String("private") && method == "POST") {
             const std::optional<QJsonObject> body = bodyObject(request);
-            const std::optional<qint64> userId = body ? wholeNumber(body->value(QLatin1String("user_id"))) : std::nullopt;
+            const std::optional<qint64> userId
+                = body ? wholeNumber(body->value(QLatin1String("user_id"))) : std::nullopt;
             const User *user = userId ? m_world.user(*userId) : nullptr;
             if (!user)
                 return FakeReply::error(404, QStringLiteral("user_not_found"));
@@ -512,8 +514,9 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
             std::optional<QDateTime> until;
             if (body->value(QLatin1String("muted")).toBool()) {
                 const std::optional<qint64> hours = wholeNumber(body->value(QLatin1String("for_hours")));
-                until = hours && *hours > 0 ? QDateTime::currentDateTimeUtc().addSecs(std::min<qint64>(*hours, 24 * 3650) * 3600)
-                                            : QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC);
+                until = hours && *hours > 0
+                    ? QDateTime::currentDateTimeUtc().addSecs(std::min<qint64>(*hours, 24 * 3650) * 3600)
+                    : QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC);
             }
             QJsonArray ids;
             for (const QJsonValue &id : body->value(QLatin1String("chat_ids")).toArray()) {
@@ -549,7 +552,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
     if (rest.size() == 1 && what == QLatin1String("messages") && method == "GET") {
         const QUrlQuery query(QUrl(request.path).query());
         std::optional<qint64> after, before, limit;
-        if (!queryNumber(query, QStringLiteral("after_seq"), after) || !queryNumber(query, QStringLiteral("before_seq"), before)
+        if (!queryNumber(query, QStringLiteral("after_seq"), after)
+            || !queryNumber(query, QStringLiteral("before_seq"), before)
             || !queryNumber(query, QStringLiteral("limit"), limit))
             return badRequest(QStringLiteral("after_seq, before_seq and limit are numbers."));
         const qsizetype count = qsizetype(std::clamp<qint64>(limit.value_or(50), 1, 200));
@@ -615,8 +619,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         if (body->value(QLatin1String("muted")).toBool()) {
             const std::optional<qint64> hours = wholeNumber(body->value(QLatin1String("for_hours")));
             chat.mutedUntil = hours && *hours > 0
-                                  ? QDateTime::currentDateTimeUtc().addSecs(std::min<qint64>(*hours, 24 * 3650) * 3600)
-                                  : QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC);
+                ? QDateTime::currentDateTimeUtc().addSecs(std::min<qint64>(*hours, 24 * 3650) * 3600)
+                : QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC);
         }
         broadcast(QJsonObject{{"type", "chat_updated"}, {"chat_id", chat.id}});
         return FakeReply::json(m_world.chatJson(chat));
@@ -655,7 +659,8 @@ FakeReply DemoService::mediaRoute(const FakeRequest &request, const QStringList 
         const std::optional<FilePart> file = filePartOf(request);
         if (!file)
             return badRequest(QStringLiteral("A multipart body with a \"file\" part is expected."));
-        const Media media = keepUpload(query.queryItemValue(QStringLiteral("kind")), file->mime, file->name, file->bytes);
+        const Media media
+            = keepUpload(query.queryItemValue(QStringLiteral("kind")), file->mime, file->name, file->bytes);
         return FakeReply::json(m_world.mediaJson(media));
     }
     if (parts.size() != 3 || request.method != "GET")
@@ -664,7 +669,8 @@ FakeReply DemoService::mediaRoute(const FakeRequest &request, const QStringList 
     const auto found = m_world.media.constFind(id);
     if (found == m_world.media.cend())
         return FakeReply::error(404, QStringLiteral("not_found"));
-    const bool preview = query.queryItemValue(QStringLiteral("variant")) == QLatin1String("preview") && !found->preview.isEmpty();
+    const bool preview
+        = query.queryItemValue(QStringLiteral("variant")) == QLatin1String("preview") && !found->preview.isEmpty();
     const QByteArray &bytes = preview ? found->preview : found->bytes;
     const QByteArray mime = preview ? QByteArray("image/jpeg") : found->mime.toLatin1();
     const QByteArray range = request.header("Range").value_or(QByteArray());
@@ -673,12 +679,13 @@ FakeReply DemoService::mediaRoute(const FakeRequest &request, const QStringList 
         const qint64 from = range.mid(6, range.size() - 7).toLongLong(&okay);
         if (!okay || from < 0 || from >= bytes.size()) {
             FakeReply refused = FakeReply::raw(416, QByteArray(), "text/plain");
-            refused.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes */" + QByteArray::number(bytes.size())));
+            refused.headers.append(
+                std::pair<QByteArray, QByteArray>("Content-Range", "bytes */" + QByteArray::number(bytes.size())));
             return refused;
         }
         FakeReply part = FakeReply::raw(206, bytes.mid(from), mime);
         const QByteArray span = "bytes " + QByteArray::number(from) + "-" + QByteArray::number(bytes.size() - 1) + "/"
-                                + QByteArray::number(bytes.size());
+            + QByteArray::number(bytes.size());
         part.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", span));
         part.headers.append(std::pair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
         return part;
@@ -768,7 +775,8 @@ void DemoService::onFrame(QWebSocket *socket, const QString &text)
         if (type != QLatin1String("auth"))
             return;
         if (!m_logins.contains(frame.value(QLatin1String("token")).toString())) {
-            socket->sendTextMessage(QString::fromUtf8(compact(QJsonObject{{"type", "error"}, {"error", "invalid_token"}})));
+            socket->sendTextMessage(
+                QString::fromUtf8(compact(QJsonObject{{"type", "error"}, {"error", "invalid_token"}})));
             socket->close(QWebSocketProtocol::CloseCode(4401), QStringLiteral("invalid token"));
             return;
         }
@@ -777,7 +785,8 @@ void DemoService::onFrame(QWebSocket *socket, const QString &text)
         m_options.say(QStringLiteral("A signed-in device is online"));
         return;
     }
-    const auto reply = [socket](const QJsonObject &event) { socket->sendTextMessage(QString::fromUtf8(compact(event))); };
+    const auto reply
+        = [socket](const QJsonObject &event) { socket->sendTextMessage(QString::fromUtf8(compact(event))); };
     if (type == QLatin1String("ping")) {
         reply(QJsonObject{{"type", "pong"}});
         return;
@@ -857,8 +866,9 @@ void DemoService::markRead(Chat &chat, qint64 seq, QWebSocket *from)
         return;
     chat.myLastReadSeq = std::max(chat.myLastReadSeq, upTo);
     chat.markedUnread = false;
-    broadcast(QJsonObject{{"type", "read"}, {"chat_id", chat.id}, {"user_id", m_world.me.id}, {"seq", chat.myLastReadSeq}},
-              from);
+    broadcast(
+        QJsonObject{{"type", "read"}, {"chat_id", chat.id}, {"user_id", m_world.me.id}, {"seq", chat.myLastReadSeq}},
+        from);
 }
 
 void DemoService::lifeAfterSend(qint64 chatId, qint64 seq)
@@ -883,7 +893,8 @@ void DemoService::lifeAfterSend(qint64 chatId, qint64 seq)
         mark = seq;
         if (read)
             target->peerLastDeliveredSeq = std::max(target->peerLastDeliveredSeq, seq);
-        broadcast(QJsonObject{{"type", read ? "read" : "delivered"}, {"chat_id", chatId}, {"user_id", reader}, {"seq", seq}});
+        broadcast(
+            QJsonObject{{"type", read ? "read" : "delivered"}, {"chat_id", chatId}, {"user_id", reader}, {"seq", seq}});
     };
     QTimer::singleShot(delivered, this, [mark] { mark(false); });
     if (awake)

@@ -149,7 +149,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         fail(QStringLiteral("seed"), QStringLiteral("not JSON (%1 at %2)").arg(error.errorString()).arg(error.offset));
-    const QJsonObject root = objectAt(document.isObject() ? QJsonValue(document.object()) : QJsonValue(), QStringLiteral("seed"));
+    const QJsonObject root
+        = objectAt(document.isObject() ? QJsonValue(document.object()) : QJsonValue(), QStringLiteral("seed"));
     World world;
 
     auto readUser = [&](const QJsonObject &object, const QString &where) {
@@ -165,9 +166,15 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         if (flagAt(object, "photo", where)) {
             const QString id = avatarId(QStringLiteral("u%1").arg(user.id));
             const Picture picture = makePicture(QSize(320, 320), quint32(user.id), initialsOf(user.name));
-            world.media.insert(id, Media{.id = id, .kind = QStringLiteral("photo"), .mime = QStringLiteral("image/jpeg"),
-                                         .name = QStringLiteral("photo.jpg"), .bytes = picture.bytes,
-                                         .preview = picture.preview, .width = 320, .height = 320});
+            world.media.insert(id,
+                Media{.id = id,
+                    .kind = QStringLiteral("photo"),
+                    .mime = QStringLiteral("image/jpeg"),
+                    .name = QStringLiteral("photo.jpg"),
+                    .bytes = picture.bytes,
+                    .preview = picture.preview,
+                    .width = 320,
+                    .height = 320});
             user.photoId = id;
         }
         return user;
@@ -195,9 +202,15 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         const bool tall = i % 3 == 2;
         const QSize size = tall ? QSize(600, 800) : QSize(960, 640);
         const Picture picture = makePicture(size, quint32(1000 + i * 7), photoCaptions[i]);
-        world.media.insert(id, Media{.id = id, .kind = QStringLiteral("photo"), .mime = QStringLiteral("image/jpeg"),
-                                     .name = QStringLiteral("photo-%1.jpg").arg(i + 1), .bytes = picture.bytes,
-                                     .preview = picture.preview, .width = size.width(), .height = size.height()});
+        world.media.insert(id,
+            Media{.id = id,
+                .kind = QStringLiteral("photo"),
+                .mime = QStringLiteral("image/jpeg"),
+                .name = QStringLiteral("photo-%1.jpg").arg(i + 1),
+                .bytes = picture.bytes,
+                .preview = picture.preview,
+                .width = size.width(),
+                .height = size.height()});
         photoIds.append(id);
     }
     QStringList fileIds;
@@ -206,9 +219,12 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         const QString where = QStringLiteral("files[%1]").arg(i);
         const QJsonObject file = objectAt(files[i], where);
         const QString id = QStringLiteral("file-%1").arg(i + 1);
-        world.media.insert(id, Media{.id = id, .kind = QStringLiteral("file"),
-                                     .mime = textAt(file, "mime", where, QStringLiteral("text/plain")),
-                                     .name = textAt(file, "name", where), .bytes = textAt(file, "text", where).toUtf8()});
+        world.media.insert(id,
+            Media{.id = id,
+                .kind = QStringLiteral("file"),
+                .mime = textAt(file, "mime", where, QStringLiteral("text/plain")),
+                .name = textAt(file, "name", where),
+                .bytes = textAt(file, "text", where).toUtf8()});
         fileIds.append(id);
     }
 
@@ -222,7 +238,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
             fail(where, QStringLiteral("the chat id %1 is taken").arg(chat.id));
         chat.notes = flagAt(object, "notes", where);
         chat.type = textAt(object, "type", where, QStringLiteral("private"));
-        if (chat.type != QLatin1String("private") && chat.type != QLatin1String("group") && chat.type != QLatin1String("channel"))
+        if (chat.type != QLatin1String("private") && chat.type != QLatin1String("group")
+            && chat.type != QLatin1String("channel"))
             fail(where + QStringLiteral(".type"), QStringLiteral("private, group or channel is expected"));
         if (chat.notes) {
             chat.type = QStringLiteral("private");
@@ -258,9 +275,15 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         if (flagAt(object, "photo", where) && chat.isMulti()) {
             const QString id = avatarId(QStringLiteral("c%1").arg(chat.id));
             const Picture picture = makePicture(QSize(320, 320), quint32(chat.id), initialsOf(chat.title));
-            world.media.insert(id, Media{.id = id, .kind = QStringLiteral("photo"), .mime = QStringLiteral("image/jpeg"),
-                                         .name = QStringLiteral("photo.jpg"), .bytes = picture.bytes,
-                                         .preview = picture.preview, .width = 320, .height = 320});
+            world.media.insert(id,
+                Media{.id = id,
+                    .kind = QStringLiteral("photo"),
+                    .mime = QStringLiteral("image/jpeg"),
+                    .name = QStringLiteral("photo.jpg"),
+                    .bytes = picture.bytes,
+                    .preview = picture.preview,
+                    .width = 320,
+                    .height = 320});
             chat.photoId = id;
         }
 
@@ -307,8 +330,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         const qint64 generated = count - last.size();
         for (qint64 k = 0; k < generated; ++k) {
             const qint64 sender = senders.size() > 1 && random.bounded(100) < (chat.peerId ? 45 : 18)
-                                      ? world.me.id
-                                      : senders.value(senders.size() > 1 ? 1 + random.bounded(int(senders.size() - 1)) : 0);
+                ? world.me.id
+                : senders.value(senders.size() > 1 ? 1 + random.bounded(int(senders.size() - 1)) : 0);
             Message &message = world.append(chat, sender, phrases.value(random.bounded(int(phrases.size()))), times[k]);
             const qint64 seq = message.seq;
             if (photoEvery > 0 && seq % photoEvery == 0 && !photoIds.isEmpty()) {
@@ -351,7 +374,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
             for (qint64 k = chat.messages.size() - unread; k < chat.messages.size(); ++k) {
                 Message &message = chat.messages[k];
                 if (message.senderId == world.me.id)
-                    message.senderId = senders.value(senders.size() > 1 ? 1 + random.bounded(int(senders.size() - 1)) : 0);
+                    message.senderId
+                        = senders.value(senders.size() > 1 ? 1 + random.bounded(int(senders.size() - 1)) : 0);
             }
         }
         chat.myLastReadSeq = chat.lastSeq() - (chat.notes ? 0 : unread);
@@ -518,7 +542,7 @@ QJsonObject World::foldersJson() const
         for (qint64 id : folder.chatIds)
             ids.append(id);
         list.append(QJsonObject{{QStringLiteral("id"), folder.id}, {QStringLiteral("name"), folder.name},
-                                {QStringLiteral("chat_ids"), ids}});
+            {QStringLiteral("chat_ids"), ids}});
     }
     return QJsonObject{{QStringLiteral("folders"), list}};
 }

@@ -71,7 +71,7 @@ struct Chat {
     QString myRole = QStringLiteral("member");
     std::optional<QString> username;
     bool verified = false;
-    qint64 memberCount = 0;       // shown; 0: the members listed and the user
+    qint64 memberCount = 0;       // as shown: the members listed and the user unless the seed says
     QList<Message> messages;      // by seq, from 1
     qint64 myLastReadSeq = 0;
     qint64 peerLastReadSeq = 0;

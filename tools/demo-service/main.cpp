@@ -41,12 +41,12 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("A local Quillmar service with sample data."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: a free one)."),
-                                  QStringLiteral("PORT"), QStringLiteral("0"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Sample data to serve (JSON)."),
-                                  QStringLiteral("FILE"));
+        QStringLiteral("PORT"), QStringLiteral("0"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed"), QStringLiteral("Sample data to serve (JSON)."), QStringLiteral("FILE"));
     const QCommandLineOption approve(QStringLiteral("approve-after"),
-                                     QStringLiteral("Seconds until a sign-in is approved (0: on Enter)."),
-                                     QStringLiteral("SECONDS"), QStringLiteral("3"));
+        QStringLiteral("Seconds until a sign-in is approved (0: on Enter)."), QStringLiteral("SECONDS"),
+        QStringLiteral("3"));
     parser.addOptions({port, seed, approve});
     parser.process(application);
 
@@ -65,7 +65,8 @@ int main(int argc, char **argv)
     try {
         world = World::fromSeed(seedFile.readAll(), QDateTime::currentDateTimeUtc());
     } catch (const SeedError &error) {
-        return fail(QStringLiteral("the seed %1 is not usable: %2").arg(seedFile.fileName(), QString::fromUtf8(error.what())));
+        return fail(
+            QStringLiteral("the seed %1 is not usable: %2").arg(seedFile.fileName(), QString::fromUtf8(error.what())));
     }
 
     Options options;
