@@ -20,8 +20,11 @@ public:
             [this] { out += QString::fromUtf8(process.readAllStandardOutput()); });
         QObject::connect(&process, &QProcess::readyReadStandardError,
             [this] { err += QString::fromUtf8(process.readAllStandardError()); });
+        // Sign-ins are approved at once unless the test says otherwise (the last value counts).
         process.start(QStringLiteral(QUILLMAR_DEMO_SERVICE),
-            QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--approve-after"),
+                QStringLiteral("0.05")}
+                + arguments);
         if (!process.waitForStarted(10000))
             return;
         waitUntil([this] { return out.contains(QLatin1Char('\n')) || process.state() != QProcess::Running; },

@@ -258,7 +258,7 @@ TEST(DemoService, TheCodeRoadAndEnterApproveSignInsToo)
     EXPECT_EQ(codeRefused(code), "code_expired");
 }
 
-TEST(DemoService, FlagsMutesAndFoldersReachTheOtherDevices)
+TEST(DemoService, ChatChangesAreKeptAndReachTheOtherDevices)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
@@ -297,6 +297,37 @@ TEST(DemoService, FlagsMutesAndFoldersReachTheOtherDevices)
     EXPECT_EQ(saved[0].chatIds, (QList<qint64>{2, 3}));
     EXPECT_TRUE(heard("folders"));
     EXPECT_EQ(run(api.folders()).size(), 1);
+
+    // Clearing the history empties the user's copy; what comes after it is there again.
+    const qint64 before = run(api.getChat(3)).lastSeq;
+    run(api.clearChat(3, false));
+    EXPECT_TRUE(heard("chat_cleared"));
+    const Chat cleared = run(api.getChat(3));
+    EXPECT_EQ(cleared.clearedSeq, before);
+    EXPECT_FALSE(cleared.lastMessage);
+    EXPECT_EQ(cleared.unreadCount, 0);
+    EXPECT_TRUE(run(api.getMessages(3, 50)).isEmpty());
+    ASSERT_TRUE(other.send(QJsonObject{{"type", "send"}, {"chat_id", 3}, {"client_msg_id", "after-clear"}, {"text", "Hi"}}));
+    EXPECT_TRUE(heard("ack"));
+    EXPECT_EQ(run(api.getMessages(3, 50)).size(), 1);
+
+    // Leaving a group and deleting a chat for oneself take them out of the list and its folders.
+    run(api.leaveGroup(21));
+    run(api.clearChat(2, true));
+    EXPECT_TRUE(heard("chat_removed"));
+    QSet<qint64> listed;
+    for (const Chat &chat : run(api.listChats()))
+        listed.insert(chat.id);
+    EXPECT_FALSE(listed.contains(21));
+    EXPECT_FALSE(listed.contains(2));
+    EXPECT_TRUE(listed.contains(3));
+    EXPECT_EQ(run(api.folders()).value(0).chatIds, QList<qint64>{3});
+    try {
+        run(api.leaveGroup(3));
+        ADD_FAILURE() << "a private chat was left";
+    } catch (const ApiException &error) {
+        EXPECT_EQ(error.status, 400);
+    }
     other.dispose();
 }
 

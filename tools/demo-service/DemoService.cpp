@@ -568,6 +568,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
                 to = qsizetype(std::clamp<qint64>(*before - 1, 0, all.size()));
             from = std::max<qsizetype>(0, to - count);
         }
+        // What the user cleared is gone from their copy.
+        from = std::max(from, qsizetype(std::min<qint64>(chat.clearedSeq, all.size())));
         QJsonArray page;
         for (qsizetype i = from; i < to; ++i)
             page.append(m_world.messageJson(chat, all[i]));
@@ -624,6 +626,31 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         }
         broadcast(QJsonObject{{"type", "chat_updated"}, {"chat_id", chat.id}});
         return FakeReply::json(m_world.chatJson(chat));
+    }
+    const qint64 chatId = chat.id;
+    if (rest.size() == 1 && what == QLatin1String("clear") && method == "POST") {
+        if (QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("forget")) == QLatin1String("true")) {
+            // Deleted for the user only: the chat leaves their list.
+            m_world.remove(chatId);
+            broadcast(QJsonObject{{"type", "chat_removed"}, {"chat_id", chatId}});
+            return ok();
+        }
+        chat.clearedSeq = chat.lastSeq();
+        chat.myLastReadSeq = std::max(chat.myLastReadSeq, chat.clearedSeq);
+        broadcast(QJsonObject{{"type", "chat_cleared"}, {"chat_id", chatId}, {"seq", chat.clearedSeq}});
+        return ok();
+    }
+    if (rest.size() == 1 && what == QLatin1String("leave") && method == "POST") {
+        if (!chat.isMulti())
+            return badRequest(QStringLiteral("Only groups and channels can be left."));
+        m_world.remove(chatId);
+        broadcast(QJsonObject{{"type", "chat_removed"}, {"chat_id", chatId}});
+        return ok();
+    }
+    if (rest.isEmpty() && method == "DELETE") {
+        m_world.remove(chatId);
+        broadcast(QJsonObject{{"type", "chat_removed"}, {"chat_id", chatId}});
+        return ok();
     }
     return notFound(request);
 }

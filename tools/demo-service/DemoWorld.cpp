@@ -105,7 +105,7 @@ QString mediaUrl(const QString &id)
 qint64 Chat::unreadFor(qint64 me) const
 {
     qint64 count = 0;
-    for (auto it = messages.crbegin(); it != messages.crend() && it->seq > myLastReadSeq; ++it) {
+    for (auto it = messages.crbegin(); it != messages.crend() && it->seq > std::max(myLastReadSeq, clearedSeq); ++it) {
         if (it->senderId != me)
             ++count;
     }
@@ -119,6 +119,13 @@ Chat *World::chat(qint64 id)
             return &chat;
     }
     return nullptr;
+}
+
+void World::remove(qint64 chatId)
+{
+    chats.removeIf([chatId](const Chat &chat) { return chat.id == chatId; });
+    for (Folder &folder : folders)
+        folder.chatIds.removeAll(chatId);
 }
 
 const User *World::user(qint64 id) const
@@ -520,6 +527,7 @@ QJsonObject World::chatJson(const Chat &chat) const
         {QStringLiteral("archived"), chat.archived},
         {QStringLiteral("marked_unread"), chat.markedUnread},
         {QStringLiteral("notes"), chat.notes},
+        {QStringLiteral("cleared_seq"), chat.clearedSeq},
     };
     std::optional<QString> photo = chat.photoId;
     if (chat.peerId) {
@@ -529,7 +537,7 @@ QJsonObject World::chatJson(const Chat &chat) const
         }
     }
     json.insert(QStringLiteral("photo_url"), photo && !chat.notes ? QJsonValue(mediaUrl(*photo)) : QJsonValue());
-    if (!chat.messages.isEmpty())
+    if (chat.lastSeq() > chat.clearedSeq)
         json.insert(QStringLiteral("last_message"), messageJson(chat, chat.messages.last()));
     return json;
 }

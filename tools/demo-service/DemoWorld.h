@@ -73,6 +73,7 @@ struct Chat {
     bool verified = false;
     qint64 memberCount = 0;       // as shown: the members listed and the user unless the seed says
     QList<Message> messages;      // by seq, from 1
+    qint64 clearedSeq = 0; // the user cleared the history up to here
     qint64 myLastReadSeq = 0;
     qint64 peerLastReadSeq = 0;
     qint64 peerLastDeliveredSeq = 0;
@@ -108,6 +109,8 @@ struct World {
     static World fromSeed(const QByteArray &json, const QDateTime &now);
 
     Chat *chat(qint64 id);
+    // Takes the chat out of the user's list and folders.
+    void remove(qint64 chatId);
     const User *user(qint64 id) const; // the user or one of the people
     // A new message of `senderId` at the end of the chat, with the next seq.
     Message &append(Chat &chat, qint64 senderId, const QString &text, const QDateTime &at);
