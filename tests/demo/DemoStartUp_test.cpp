@@ -7,9 +7,9 @@
 #include "desktop/DesktopShell.h"
 #include "desktop/DesktopSignInScreen.h"
 #include "platform/DesktopAuth.h"
-#include "screens/root/App.h"
-#include "screens/root/ChatsRunning.h"
-#include "screens/root/RootGate.h"
+#include "root/App.h"
+#include "root/ChatsRunning.h"
+#include "root/RootGate.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
@@ -61,7 +61,7 @@ TEST(DemoStartUp, ShowsTheQrThenTheShellWithTheDemoChats)
         ASSERT_EQ(prepared.result, DesktopSetup::Result::Ready) << prepared.error.toStdString();
         QWidget &window = *prepared.window;
         tree = std::make_unique<test::TestTree>(home.path());
-        auto *app = new App(*tree->services);
+        auto *app = new App(*tree->services, *tree->openers);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(app);
