@@ -352,18 +352,18 @@ TEST_F(ChatListTest, ArchivedRowUnreadOnlyBarAndUnreadFirst)
           with(with(privateChat(5, "Arch quiet", msg(5, 1, 1005, "e", 2)), "archived", true), "muted_until", future),
           with(privateChat(6, "Arch read", msg(6, 1, 1006, "f", 4)), "archived", true)});
     // Three unread messages in a muted archived chat: the pill still counts chats.
-    store->chat(5)->unreadCount = 3;
+    editChat(5, [](Chat &c) { c.unreadCount = 3; });
     auto view = makeList();
     ASSERT_EQ(view->rowKeys().first(), "archived");
     ArchivedRowLook archived = view->archivedLook();
     EXPECT_EQ(archived.subtitle, "Arch quiet, Arch read");
     EXPECT_EQ(archived.pill, "2");
     EXPECT_FALSE(archived.pillLit);
-    store->chat(6)->unreadCount = 1200;
+    editChat(6, [](Chat &c) { c.unreadCount = 1200; });
     view->rebuild();
     EXPECT_EQ(view->archivedLook().pill, "999+");
     EXPECT_TRUE(view->archivedLook().pillLit);
-    store->chat(6)->unreadCount = 0;
+    editChat(6, [](Chat &c) { c.unreadCount = 0; });
 
     QStringList opened;
     view->openArchived = [&](std::optional<QString> type, std::optional<ChatFolder>) {
@@ -388,8 +388,8 @@ TEST_F(ChatListTest, ArchivedRowUnreadOnlyBarAndUnreadFirst)
     EXPECT_FALSE(makeList(bare)->showsUnreadOnlyBar());
 
     // Nothing unread left: only the bar and "Nothing unread here.", no archived row.
-    store->chat(3)->unreadCount = 0;
-    store->chat(4)->markedUnread = false;
+    editChat(3, [](Chat &c) { c.unreadCount = 0; });
+    editChat(4, [](Chat &c) { c.markedUnread = false; });
     view->rebuild();
     EXPECT_TRUE(view->showsUnreadOnlyBar());
     EXPECT_EQ(view->emptyShown(), "Nothing unread here.");

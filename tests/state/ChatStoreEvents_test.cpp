@@ -7,13 +7,6 @@
 using namespace quillmar;
 using namespace quillmar::test;
 
-namespace quillmar {
-class ChatStoreTestAccess {
-public:
-    static qsizetype earlyAnswers(const ChatStore &store) { return store._earlyAnswers.size(); }
-};
-} // namespace quillmar
-
 namespace {
 
 QJsonObject event(const char *text)

@@ -123,6 +123,6 @@ public:
     bool operator==(const Chat &other) const;
 };
 
-using ChatPtr = std::shared_ptr<Chat>;
+using ChatPtr = std::shared_ptr<const Chat>;
 
 } // namespace quillmar

@@ -107,7 +107,7 @@ public:
     bool operator==(const ChatMessage &) const = default;
 };
 
-using MessagePtr = std::shared_ptr<ChatMessage>;
+using MessagePtr = std::shared_ptr<const ChatMessage>;
 
 // Whether the signed-in user may still edit an own message in that chat: always in the notes
 // chat and in channels, elsewhere for less than two hours after it was sent.

@@ -87,15 +87,165 @@ ChatStore::~ChatStore()
 
 void ChatStore::notifyListeners()
 {
-    _sorted.reset();
-    Q_EMIT chatsReset();
-    Q_EMIT archivedChanged();
+    _emitChanges();
     Q_EMIT changed();
+}
+
+namespace {
+
+// A loaded message's identity, which survives the service taking it (its seq then comes).
+QString identityOf(const ChatMessage &message)
+{
+    return QString::number(message.senderId) + QLatin1Char(':') + message.clientMsgId;
+}
+
+MessageKey keyOf(const ChatMessage &message)
+{
+    return MessageKey{message.seq.value_or(0), message.clientMsgId};
+}
+
+bool sameMessage(const ChatMessage &a, const ChatMessage &b)
+{
+    return a.clientMsgId == b.clientMsgId && a.senderId == b.senderId;
+}
+
+} // namespace
+
+void ChatStore::_emitChanges()
+{
+    const ChatIndex::Changes chats = _chats.takeChanges();
+    if (chats.reset) {
+        Q_EMIT chatsReset();
+    } else {
+        if (!chats.inserted.isEmpty())
+            Q_EMIT chatsInserted(chats.inserted);
+        if (!chats.removed.isEmpty())
+            Q_EMIT chatsRemoved(chats.removed);
+        if (!chats.moved.isEmpty())
+            Q_EMIT chatsMoved(chats.moved);
+        for (qint64 id : chats.changed)
+            Q_EMIT chatChanged(id);
+    }
+    if (chats.archived)
+        Q_EMIT archivedChanged();
+
+    const QSet<qint64> reset = std::exchange(_messagesReset, {});
+    const QHash<qint64, QList<MessagePtr>> before = std::exchange(_messagesBefore, {});
+    for (qint64 chatId : reset)
+        Q_EMIT messagesReset(chatId);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (reset.contains(it.key()))
+            continue;
+        const QList<MessagePtr> now = _messages.value(it.key());
+        QHash<QString, MessagePtr> old;
+        for (const MessagePtr &m : *it)
+            old.insert(identityOf(*m), m);
+        QList<MessageKey> inserted, removed, changedKeys;
+        QSet<QString> seen;
+        for (const MessagePtr &m : now) {
+            const QString id = identityOf(*m);
+            seen.insert(id);
+            const MessagePtr was = old.value(id);
+            if (!was) {
+                inserted.append(keyOf(*m));
+            } else if (keyOf(*was) != keyOf(*m)) {
+                removed.append(keyOf(*was));
+                inserted.append(keyOf(*m));
+            } else if (was != m) {
+                changedKeys.append(keyOf(*m));
+            }
+        }
+        for (const MessagePtr &m : *it) {
+            if (!seen.contains(identityOf(*m)))
+                removed.append(keyOf(*m));
+        }
+        if (!removed.isEmpty())
+            Q_EMIT messagesRemoved(it.key(), removed);
+        if (!inserted.isEmpty())
+            Q_EMIT messagesInserted(it.key(), inserted);
+        if (!changedKeys.isEmpty())
+            Q_EMIT messagesChanged(it.key(), changedKeys);
+    }
+
+    if (!_usersTouched.isEmpty()) {
+        const QSet<qint64> users = std::exchange(_usersTouched, {});
+        Q_EMIT usersChanged(QList<qint64>(users.cbegin(), users.cend()));
+    }
 }
 
 ChatOrderKey ChatStore::orderKey(const Chat &chat) const
 {
-    return ChatOrderKey{chat.pinned ? 0 : 1, ~chat.sortTime().microsSinceEpoch(), chat.id};
+    return ChatIndex::orderKey(chat);
+}
+
+// ---- records ---------------------------------------------------------------------------------
+
+void ChatStore::_putChat(ChatPtr chat)
+{
+    _chats.put(std::move(chat));
+}
+
+MessagePtr ChatStore::_currentMessage(const ChatMessage &message) const
+{
+    const auto list = _messages.constFind(message.chatId);
+    if (list != _messages.constEnd()) {
+        for (const MessagePtr &loaded : *list) {
+            if (sameMessage(*loaded, message))
+                return loaded;
+        }
+    }
+    const ChatPtr chat = _chats.value(message.chatId);
+    if (chat && chat->lastMessage && sameMessage(*chat->lastMessage, message))
+        return chat->lastMessage;
+    return {};
+}
+
+MessagePtr ChatStore::_putMessage(MessagePtr message)
+{
+    if (_messages.contains(message->chatId)) {
+        QList<MessagePtr> &list = _timeline(message->chatId);
+        for (MessagePtr &loaded : list) {
+            if (sameMessage(*loaded, *message)) {
+                const bool moved = loaded->seq != message->seq || loaded->createdAt != message->createdAt;
+                loaded = message;
+                if (moved)
+                    _sort(list);
+                break;
+            }
+        }
+    }
+    const ChatPtr chat = _chats.value(message->chatId);
+    if (chat && chat->lastMessage && chat->lastMessage != message && sameMessage(*chat->lastMessage, *message))
+        _changeChat(chat->id, [&](Chat &c) { c.lastMessage = message; });
+    return message;
+}
+
+QList<MessagePtr> &ChatStore::_timeline(qint64 chatId)
+{
+    if (!_messagesBefore.contains(chatId) && !_messagesReset.contains(chatId)) {
+        const auto known = _messages.constFind(chatId);
+        if (known != _messages.constEnd())
+            _messagesBefore.insert(chatId, *known);
+        else
+            _messagesReset.insert(chatId);
+    }
+    return _messages[chatId];
+}
+
+void ChatStore::_setTimeline(qint64 chatId, QList<MessagePtr> list)
+{
+    _messagesReset.insert(chatId);
+    _messagesBefore.remove(chatId);
+    _messages.insert(chatId, std::move(list));
+}
+
+void ChatStore::_dropTimeline(qint64 chatId)
+{
+    if (!_messages.contains(chatId))
+        return;
+    _messagesReset.insert(chatId);
+    _messagesBefore.remove(chatId);
+    _messages.remove(chatId);
 }
 
 QString ChatStore::seqKey(qint64 chatId, qint64 seq)
@@ -190,10 +340,10 @@ void ChatStore::_setup(qint64 userId)
         }
     };
     load("chats", [&] {
-        for (const Chat &stored : _db->loadChats()) {
-            auto chat = std::make_shared<Chat>(stored);
-            _chats.insert(chat->id, chat);
-        }
+        QList<ChatPtr> stored;
+        for (const Chat &chat : _db->loadChats())
+            stored.append(std::make_shared<const Chat>(chat));
+        _chats.resetTo(stored);
     });
     load("users", [&] {
         for (const PublicUser &stored : _db->loadUsers())
@@ -302,7 +452,9 @@ void ChatStore::_teardown()
     _myId.reset();
     openChatId.reset();
     _chats.clear();
-    _sorted.reset();
+    for (auto it = _messages.cbegin(); it != _messages.cend(); ++it)
+        _messagesReset.insert(it.key());
+    _messagesBefore.clear();
     _messages.clear();
     _typingUntil.clear();
     _typingUser.clear();
@@ -426,44 +578,17 @@ void ChatStore::_sweepTyping()
 
 const QList<ChatPtr> &ChatStore::chats() const
 {
-    if (_sorted)
-        return *_sorted;
-    QList<ChatPtr> list;
-    list.reserve(_chats.size());
-    for (const ChatPtr &chat : _chats) {
-        if (chat->archived)
-            continue;
-        if (chat->notes || chat->lastMessage || chat->clearedSeq > 0)
-            list.append(chat);
-    }
-    // Ties keep the order of chat id, which is the order of _chats.
-    std::stable_sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) {
-        if (a->pinned != b->pinned)
-            return a->pinned;
-        return a->sortTime() > b->sortTime();
-    });
-    _sorted = std::move(list);
-    return *_sorted;
+    return _chats.listedChats();
 }
 
-QList<ChatPtr> ChatStore::archivedChats() const
+const QList<ChatPtr> &ChatStore::archivedChats() const
 {
-    QList<ChatPtr> list;
-    for (const ChatPtr &chat : _chats) {
-        if (chat->archived && !chat->notes)
-            list.append(chat);
-    }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ChatPtr &a, const ChatPtr &b) { return a->sortTime() > b->sortTime(); });
-    return list;
+    return _chats.archivedChats();
 }
 
 qint64 ChatStore::totalUnread() const
 {
-    qint64 total = 0;
-    for (const ChatPtr &chat : _chats)
-        total += chat->unreadCount;
-    return total;
+    return _chats.totalUnread();
 }
 
 QList<UserRef> ChatStore::contacts() const
@@ -578,13 +703,16 @@ QCoro::Task<ChatPtr> ChatStore::comeBack(qint64 chatId)
 {
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.comeBack(chatId));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.comeBack(chatId));
     if (!current(self, generation))
         co_return chat;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
     if (!current(self, generation))
         co_return chat;
     co_await loadMessages(chat->id);
+    // Loading may have replaced the record.
+    if (const ChatPtr now = _chats.value(chat->id))
+        co_return now;
     co_return chat;
 }
 

@@ -34,6 +34,7 @@
 #include "models/Story.h"
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
+#include "state/ChatIndex.h"
 #include "state/MessageLabels.h"
 #include "state/OutboxRecords.h"
 #include "util/Gate.h"
@@ -62,16 +63,6 @@ class MediaCache;
 
 // The application's life-cycle states as the store reacts to them.
 enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
-
-// Where a chat stands in the listed order: pinned rank first, then newest sort time, ties by
-// chat id; smaller sorts first. A view places a chat by binary search on it.
-struct ChatOrderKey {
-    int pinnedRank = 1;       // 0 pinned, 1 not
-    qint64 newestFirst = 0;   // the sort time in microseconds, bitwise inverted: newer is smaller
-    qint64 chatId = 0;
-
-    friend auto operator<=>(const ChatOrderKey &, const ChatOrderKey &) = default;
-};
 
 // One loaded message of a chat: by seq once the service took it (clientMsgId then still says
 // which message it was), else by client message id alone (seq 0).
@@ -125,8 +116,9 @@ public:
     // pinned first, then newest first, ties by chat id. Shared until the next change.
     const QList<ChatPtr> &chats() const;
     // Every chat, archived and hidden ones included, by chat id.
-    const QMap<qint64, ChatPtr> &allChats() const { return _chats; }
-    QList<ChatPtr> archivedChats() const;
+    const QMap<qint64, ChatPtr> &allChats() const { return _chats.records(); }
+    // Archived chats but the notes chat, newest first, ties by chat id.
+    const QList<ChatPtr> &archivedChats() const;
     qint64 totalUnread() const;
     QList<UserRef> contacts() const;
     bool showConnecting() const;
@@ -394,6 +386,9 @@ Q_SIGNALS:
 
 protected:
     void notifyListeners();
+    // For doubles in tests and benchmarks: puts the record in place of the chat's, as the
+    // store's own changes do.
+    void replaceChat(ChatPtr chat) { _putChat(std::move(chat)); }
 
 private:
     // A flag change of a chat (archived, starred, pinned): the service first, then the chat it returns.
@@ -411,6 +406,44 @@ private:
         return self && self->_generation == generation;
     }
     static QString seqKey(qint64 chatId, qint64 seq);
+
+    // ---- records: a change copies the record, changes the copy and puts it in place --------
+    void _putChat(ChatPtr chat);
+    // The changed copy of the chat, now in place; null (nothing changes) for an unknown chat.
+    template<typename Change>
+    ChatPtr _changeChat(qint64 chatId, Change &&change)
+    {
+        const ChatPtr known = _chats.value(chatId);
+        if (!known)
+            return {};
+        auto next = std::make_shared<Chat>(*known);
+        change(*next);
+        _putChat(next);
+        return next;
+    }
+    // The store's current record of this message: its loaded copy, else the chat's last message
+    // when that is the same message, else null.
+    MessagePtr _currentMessage(const ChatMessage &message) const;
+    // Puts the record in place of the message's loaded copy and of the chat's last message when
+    // that is the same message (a message not loaded is not added). Returns it.
+    MessagePtr _putMessage(MessagePtr message);
+    // A copy of the current record of the message (or of `message` itself when the store holds
+    // none), changed and put in place.
+    template<typename Change>
+    MessagePtr _changeMessage(const MessagePtr &message, Change &&change)
+    {
+        const MessagePtr known = _currentMessage(*message);
+        auto next = std::make_shared<ChatMessage>(known ? *known : *message);
+        change(*next);
+        return _putMessage(next);
+    }
+    // The chat's loaded list, to change: the step's message signals compare it with the list
+    // as it was before the first change of the step. Creates an empty list when none is loaded.
+    QList<MessagePtr> &_timeline(qint64 chatId);
+    void _setTimeline(qint64 chatId, QList<MessagePtr> list);
+    void _dropTimeline(qint64 chatId);
+    // Emits the step's granular signals.
+    void _emitChanges();
 
     // ChatStore.cpp
     QCoro::Task<> _queueLifecycle();
@@ -448,7 +481,9 @@ private:
     // ChatStoreSync.cpp
     QCoro::Task<> _onServerMessage(MessagePtr message, bool fromAck = false, bool isUpdate = false);
     static void _keepNewer(const ChatPtr &older, Chat &newer);
-    QCoro::Task<> _adoptChat(ChatPtr chat);
+    // Puts the service's copy of a chat in place, keeping what only this device knows newer;
+    // the record as kept.
+    QCoro::Task<ChatPtr> _adoptChat(ChatPtr fetched);
     void _forget(qint64 chatId);
     QCoro::Task<> _removeMessages(qint64 chatId, QList<qint64> seqs);
     void _cleared(qint64 chatId, qint64 seq);
@@ -525,7 +560,6 @@ private:
     std::shared_ptr<Gate> _lifecycle; // the tail of the queue
 
     // ---- presentation and application state -------------------------------------------------
-    mutable std::optional<QList<ChatPtr>> _sorted;
     bool _showConnecting = false;
     QTimer _connectingTimer;
     bool _resumed = true;
@@ -536,8 +570,13 @@ private:
     bool _notifyPreview = true;
 
     // ---- the account's data -----------------------------------------------------------------
-    QMap<qint64, ChatPtr> _chats;
+    ChatIndex _chats;
     QHash<qint64, QList<MessagePtr>> _messages;
+    // The step's message changes: each touched chat's list before its first change, and the
+    // chats whose list appeared or went.
+    QHash<qint64, QList<MessagePtr>> _messagesBefore;
+    QSet<qint64> _messagesReset;
+    QSet<qint64> _usersTouched;
     QHash<qint64, UserRef> _users;
     QHash<qint64, QString> _drafts;
     QHash<qint64, QList<Member>> _members;

@@ -72,7 +72,7 @@ QCoro::Task<> ChatStore::edit(MessagePtr message, QString text, QJsonArray entit
         co_return;
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    auto updated = std::make_shared<ChatMessage>(
+    MessagePtr updated = std::make_shared<const ChatMessage>(
         co_await _api.editMessage(message->chatId, *message->seq, text.trimmed(), entities));
     if (!current(self, generation))
         co_return;
@@ -104,7 +104,7 @@ QCoro::Task<> ChatStore::replaceMedia(MessagePtr message, LocalAttachment attach
                 chosen.append(entity.toObject());
         }
     }
-    auto updated = std::make_shared<ChatMessage>(
+    MessagePtr updated = std::make_shared<const ChatMessage>(
         co_await _api.editMessage(message->chatId, *message->seq, trimmed, chosen, media.id));
     if (!current(self, generation))
         co_return;
@@ -134,9 +134,11 @@ QCoro::Task<> ChatStore::deleteForEveryone(MessagePtr message)
         co_await _removeMessages(chatId, seqs);
         co_return;
     }
-    message->deleted = true;
-    message->text.clear();
-    message->media.reset();
+    message = _changeMessage(message, [](ChatMessage &m) {
+        m.deleted = true;
+        m.text.clear();
+        m.media.reset();
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -299,13 +301,17 @@ QCoro::Task<> ChatStore::react(MessagePtr message, QString emoji)
     const qint64 chatId = message->chatId;
     const qint64 seq = *message->seq;
 
+    if (const MessagePtr known = _currentMessage(*message))
+        message = known;
     const QList<ReactionCount> oldReactions = message->reactions;
     const std::optional<QString> oldMine = message->myReaction;
     std::optional<QString> chosen = emoji;
     if (oldMine == emoji)
         chosen.reset();
-    message->reactions = movedReaction(message->reactions, oldMine, chosen);
-    message->myReaction = chosen;
+    message = _changeMessage(message, [&](ChatMessage &m) {
+        m.reactions = movedReaction(m.reactions, oldMine, chosen);
+        m.myReaction = chosen;
+    });
     notifyListeners();
 
     // Requests for one message reach the service one after another, in the order made.
@@ -330,10 +336,12 @@ QCoro::Task<> ChatStore::react(MessagePtr message, QString emoji)
     const bool newest = _reactionChains.value(key).first == mine;
     if (newest) {
         if (failure) {
-            message->reactions = oldReactions;
-            message->myReaction = oldMine;
+            message = _changeMessage(message, [&](ChatMessage &m) {
+                m.reactions = oldReactions;
+                m.myReaction = oldMine;
+            });
         } else {
-            message->reactions = counts;
+            message = _changeMessage(message, [&](ChatMessage &m) { m.reactions = counts; });
             if (db)
                 db->saveMessage(*message);
         }
@@ -351,13 +359,13 @@ QCoro::Task<> ChatStore::pin(qint64 chatId, qint64 seq, bool unpin)
     co_await _api.pinMessage(chatId, seq, unpin);
     if (!current(self, generation))
         co_return;
-    if (const ChatPtr chat = _chats.value(chatId)) {
-        chat->pinnedSeqs.removeAll(seq);
+    const ChatPtr chat = _changeChat(chatId, [&](Chat &c) {
+        c.pinnedSeqs.removeAll(seq);
         if (!unpin)
-            chat->pinnedSeqs.append(seq);
-        if (_db)
-            _db->saveChat(*chat);
-    }
+            c.pinnedSeqs.append(seq);
+    });
+    if (chat && _db)
+        _db->saveChat(*chat);
     notifyListeners();
 }
 
@@ -370,11 +378,13 @@ QCoro::Task<> ChatStore::vote(MessagePtr message, QList<qint64> options)
     const PollVote answer = co_await _api.vote(message->chatId, *message->seq, options);
     if (!current(self, generation))
         co_return;
-    QJsonObject extra = message->extra.value_or(QJsonObject());
-    extra.insert(QStringLiteral("poll"), answer.poll);
-    message->extra = extra;
-    message->myVotes = answer.myVotes;
-    message->quizAnswer = answer.quizAnswer;
+    message = _changeMessage(message, [&](ChatMessage &m) {
+        QJsonObject extra = m.extra.value_or(QJsonObject());
+        extra.insert(QStringLiteral("poll"), answer.poll);
+        m.extra = extra;
+        m.myVotes = answer.myVotes;
+        m.quizAnswer = answer.quizAnswer;
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -389,9 +399,11 @@ QCoro::Task<> ChatStore::closePoll(MessagePtr message)
     const QJsonObject poll = co_await _api.closePoll(message->chatId, *message->seq);
     if (!current(self, generation))
         co_return;
-    QJsonObject extra = message->extra.value_or(QJsonObject());
-    extra.insert(QStringLiteral("poll"), poll);
-    message->extra = extra;
+    message = _changeMessage(message, [&](ChatMessage &m) {
+        QJsonObject extra = m.extra.value_or(QJsonObject());
+        extra.insert(QStringLiteral("poll"), poll);
+        m.extra = extra;
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -448,11 +460,10 @@ QCoro::Task<ChatPtr> ChatStore::openMyNotes()
         throw std::logic_error("not signed in");
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    auto notes = std::make_shared<Chat>(co_await _api.openPrivateChat(*_myId));
+    ChatPtr notes = std::make_shared<const Chat>(co_await _api.openPrivateChat(*_myId));
     if (!current(self, generation))
         co_return notes;
-    _chats.insert(notes->id, notes);
-    _sorted.reset();
+    _putChat(notes);
     if (_db)
         _db->saveChat(*notes);
     notifyListeners();

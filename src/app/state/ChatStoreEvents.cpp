@@ -75,7 +75,7 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
         co_await _sync();
     } else if (type == QLatin1String("ack") || type == QLatin1String("message") ||
                type == QLatin1String("message_edited") || type == QLatin1String("message_deleted")) {
-        auto message = std::make_shared<ChatMessage>(ChatMessage::fromServiceJson(json::requireObject(event, "message")));
+        MessagePtr message = std::make_shared<const ChatMessage>(ChatMessage::fromServiceJson(json::requireObject(event, "message")));
         const bool fromAck = type == QLatin1String("ack");
         const bool isUpdate = type == QLatin1String("message_edited") || type == QLatin1String("message_deleted");
         co_await _onServerMessage(message, fromAck, isUpdate);
@@ -146,11 +146,13 @@ QCoro::Task<> ChatStore::_onReceipt(const QJsonObject &event, bool read)
     if (json::requireInt(event, "user_id") == _myId)
         co_return;
     const qint64 seq = json::requireInt(event, "seq");
-    chat->peerLastDeliveredSeq = std::max(chat->peerLastDeliveredSeq, seq);
-    if (read)
-        chat->peerLastReadSeq = std::max(chat->peerLastReadSeq, seq);
+    const ChatPtr next = _changeChat(chat->id, [&](Chat &c) {
+        c.peerLastDeliveredSeq = std::max(c.peerLastDeliveredSeq, seq);
+        if (read)
+            c.peerLastReadSeq = std::max(c.peerLastReadSeq, seq);
+    });
     if (_db)
-        _db->saveChat(*chat);
+        _db->saveChat(*next);
     notifyListeners();
 }
 
@@ -187,10 +189,9 @@ void ChatStore::_setMuted(const QList<qint64> &chatIds, std::optional<Timestamp>
 {
     bool changedAny = false;
     for (qint64 id : chatIds) {
-        const ChatPtr chat = _chats.value(id);
+        const ChatPtr chat = _changeChat(id, [&](Chat &c) { c.mutedUntil = until; });
         if (!chat)
             continue;
-        chat->mutedUntil = until;
         if (_db)
             _db->saveChat(*chat);
         changedAny = true;
@@ -202,10 +203,10 @@ void ChatStore::_setMuted(const QList<qint64> &chatIds, std::optional<Timestamp>
 void ChatStore::setPendingRequests(qint64 chatId, qint64 count)
 {
     _requestsSetAt.insert(chatId, Timestamp::now());
-    const ChatPtr chat = _chats.value(chatId);
-    if (!chat || chat->pendingRequests == count)
+    const ChatPtr known = _chats.value(chatId);
+    if (!known || known->pendingRequests == count)
         return;
-    chat->pendingRequests = count;
+    const ChatPtr chat = _changeChat(chatId, [&](Chat &c) { c.pendingRequests = count; });
     if (_db)
         _db->saveChat(*chat);
     notifyListeners();
@@ -214,10 +215,11 @@ void ChatStore::setPendingRequests(qint64 chatId, qint64 count)
 QCoro::Task<> ChatStore::_onReactions(QJsonObject event)
 {
     const qint64 chatId = json::requireInt(event, "chat_id");
-    const MessagePtr message = findBySeq(chatId, json::requireInt(event, "seq"));
-    if (!message)
+    const MessagePtr found = findBySeq(chatId, json::requireInt(event, "seq"));
+    if (!found)
         co_return;
-    message->reactions = ReactionCount::list(event.value(QLatin1String("reactions")));
+    const QList<ReactionCount> reactions = ReactionCount::list(event.value(QLatin1String("reactions")));
+    const MessagePtr message = _changeMessage(found, [&](ChatMessage &m) { m.reactions = reactions; });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -226,12 +228,14 @@ QCoro::Task<> ChatStore::_onReactions(QJsonObject event)
 QCoro::Task<> ChatStore::_onPoll(QJsonObject event)
 {
     const qint64 chatId = json::requireInt(event, "chat_id");
-    const MessagePtr message = findBySeq(chatId, json::requireInt(event, "seq"));
-    if (!message)
+    const MessagePtr found = findBySeq(chatId, json::requireInt(event, "seq"));
+    if (!found)
         co_return;
-    QJsonObject extra = message->extra.value_or(QJsonObject());
-    extra.insert(QStringLiteral("poll"), event.value(QLatin1String("poll")));
-    message->extra = extra;
+    const MessagePtr message = _changeMessage(found, [&](ChatMessage &m) {
+        QJsonObject extra = m.extra.value_or(QJsonObject());
+        extra.insert(QStringLiteral("poll"), event.value(QLatin1String("poll")));
+        m.extra = extra;
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -261,22 +265,23 @@ QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
     if (!ref.isString() || code == QLatin1String("rate_limited"))
         co_return;
     const QString clientMsgId = ref.toString();
-    for (auto it = _messages.begin(); it != _messages.end(); ++it) {
-        MessagePtr found;
-        for (const MessagePtr &message : std::as_const(*it)) {
+    QList<MessagePtr> refused;
+    for (auto it = _messages.cbegin(); it != _messages.cend(); ++it) {
+        for (const MessagePtr &message : *it) {
             if (message->clientMsgId == clientMsgId && _myId && message->senderId == *_myId) {
-                found = message;
+                if (!message->seq)
+                    refused.append(message);
                 break;
             }
         }
-        if (!found || found->seq)
-            continue;
+    }
+    for (MessagePtr found : std::as_const(refused)) {
         QJsonObject note;
         note.insert(QStringLiteral("ev"), QStringLiteral("send_refused"));
-        note.insert(QStringLiteral("chat"), it.key());
+        note.insert(QStringLiteral("chat"), found->chatId);
         note.insert(QStringLiteral("code"), code);
         _media.note(note);
-        found->status = SendStatus::failed;
+        found = _changeMessage(found, [](ChatMessage &m) { m.status = SendStatus::failed; });
         if (_db)
             _db->saveMessage(*found);
         const QString text = sendErrorText(code);
@@ -309,15 +314,21 @@ void ChatStore::_onPresence(const QJsonObject &event)
         throw json::TypeError("\"online\" is not a bool");
     const bool online = onlineValue.toBool();
     const std::optional<Timestamp> lastSeen = json::optTime(event, "last_seen_at");
+    QList<qint64> ids;
     for (const ChatPtr &chat : std::as_const(_chats)) {
-        if (!chat->peer || chat->peer->id != userId)
-            continue;
-        chat->peer->online = online;
-        if (lastSeen)
-            chat->peer->lastSeenAt = lastSeen;
-        if (!online)
-            _typingUntil.remove(chat->id);
+        if (chat->peer && chat->peer->id == userId)
+            ids.append(chat->id);
     }
+    for (qint64 id : std::as_const(ids)) {
+        _changeChat(id, [&](Chat &c) {
+            c.peer->online = online;
+            if (lastSeen)
+                c.peer->lastSeenAt = lastSeen;
+        });
+        if (!online && _typingUntil.remove(id))
+            Q_EMIT typingChanged(id);
+    }
+    _usersTouched.insert(userId);
     notifyListeners();
 }
 

@@ -71,7 +71,7 @@ void ChatStore::_prime(qint64 chatId)
             }
         }
     }
-    _messages.insert(chatId, list);
+    _setTimeline(chatId, list);
     _needUsersFor(_chats.value(chatId), list);
     notifyListeners();
 }
@@ -111,7 +111,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
         db->saveMessages(list);
         if (!_messages.contains(chatId)) {
             _sort(list);
-            _messages.insert(chatId, list);
+            _setTimeline(chatId, list);
         } else {
             _mergeIntoMemory(chatId, list);
         }
@@ -183,8 +183,8 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
             }
         }
         if (replacement) {
-            chat->lastMessage = replacement;
-            db->saveChat(*chat);
+            if (const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = replacement; }))
+                db->saveChat(*changed);
         }
     }
     if (missing.isEmpty()) {
@@ -217,24 +217,36 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
 
 void ChatStore::_mergeIntoMemory(qint64 chatId, const QList<MessagePtr> &messages)
 {
-    const auto it = _messages.find(chatId);
-    if (it == _messages.end())
+    if (!_messages.contains(chatId))
         return;
-    QList<MessagePtr> &list = *it;
+    QList<MessagePtr> &list = _timeline(chatId);
+    QList<MessagePtr> merged;
     for (const MessagePtr &incoming : messages) {
-        MessagePtr match;
-        for (const MessagePtr &loaded : std::as_const(list)) {
-            if (loaded->clientMsgId == incoming->clientMsgId && loaded->senderId == incoming->senderId) {
-                match = loaded;
-                break;
-            }
-        }
-        if (match)
-            match->mergeFrom(*incoming);
-        else
+        const auto match = std::find_if(list.begin(), list.end(), [&](const MessagePtr &loaded) {
+            return loaded->clientMsgId == incoming->clientMsgId && loaded->senderId == incoming->senderId;
+        });
+        if (match == list.end()) {
             list.append(incoming);
+            continue;
+        }
+        auto next = std::make_shared<ChatMessage>(**match);
+        next->mergeFrom(*incoming);
+        if (*next == **match)
+            continue; // nothing new: the record stays
+        *match = next;
+        merged.append(next);
     }
     _sort(list);
+    // The chat's last message is the loaded record when it is the same message.
+    const ChatPtr chat = _chats.value(chatId);
+    if (!chat || !chat->lastMessage)
+        return;
+    for (const MessagePtr &m : std::as_const(merged)) {
+        if (m->clientMsgId == chat->lastMessage->clientMsgId && m->senderId == chat->lastMessage->senderId) {
+            _changeChat(chatId, [&](Chat &c) { c.lastMessage = m; });
+            break;
+        }
+    }
 }
 
 void ChatStore::_prefetch(const QList<MessagePtr> &messages)

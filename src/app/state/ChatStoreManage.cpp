@@ -50,10 +50,10 @@ QCoro::Task<> ChatStore::mute(qint64 chatId, bool muted, std::optional<qint64> f
 {
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.mute(chatId, muted, forHours));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.mute(chatId, muted, forHours));
     if (!current(self, generation))
         co_return;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
 }
 
 QCoro::Task<> ChatStore::muteMany(QList<qint64> chatIds, bool muted, std::optional<qint64> forHours)
@@ -74,10 +74,10 @@ QCoro::Task<> ChatStore::_applyFlags(qint64 chatId, ChatFlags flags)
 {
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.setChatFlags(chatId, std::move(flags)));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.setChatFlags(chatId, std::move(flags)));
     if (!current(self, generation))
         co_return;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
 }
 
 QCoro::Task<> ChatStore::setArchived(qint64 chatId, bool value)
@@ -233,14 +233,17 @@ QCoro::Task<ChatPtr> ChatStore::joinChannel(qint64 chatId)
 {
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.joinChannel(chatId));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.joinChannel(chatId));
     if (!current(self, generation))
         co_return chat;
     _previews.remove(chatId);
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
     if (!current(self, generation))
         co_return chat;
     co_await loadMessages(chat->id);
+    // Loading may have replaced the record.
+    if (const ChatPtr now = _chats.value(chat->id))
+        co_return now;
     co_return chat;
 }
 
@@ -251,10 +254,10 @@ QCoro::Task<ChatPtr> ChatStore::useInvite(QString code)
     const std::optional<Chat> entered = co_await _api.useInvite(code);
     if (!entered)
         co_return ChatPtr();
-    auto chat = std::make_shared<Chat>(*entered);
+    ChatPtr chat = std::make_shared<const Chat>(*entered);
     if (!current(self, generation))
         co_return chat;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
     if (current(self, generation))
         startDetached(loadMessages(chat->id), QStringLiteral("ChatStore.loadMessages"));
     co_return chat;
@@ -268,14 +271,13 @@ QCoro::Task<bool> ChatStore::ensureChat(qint64 chatId)
     const int generation = _generation;
     ChatPtr chat;
     try {
-        chat = std::make_shared<Chat>(co_await _api.getChat(chatId));
+        chat = std::make_shared<const Chat>(co_await _api.getChat(chatId));
     } catch (...) {
         co_return false;
     }
     if (!current(self, generation) || !_myId)
         co_return false;
-    _chats.insert(chat->id, chat);
-    _sorted.reset();
+    _putChat(chat);
     notifyListeners();
     co_return true;
 }
@@ -288,11 +290,10 @@ QCoro::Task<ChatPtr> ChatStore::openPrivateChat(PublicUser user)
     }
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.openPrivateChat(user.id));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.openPrivateChat(user.id));
     if (!current(self, generation))
         co_return chat;
-    _chats.insert(chat->id, chat);
-    _sorted.reset();
+    _putChat(chat);
     if (_db)
         _db->saveChat(*chat);
     co_return chat;
@@ -323,8 +324,9 @@ QCoro::Task<ChatPtr> ChatStore::openPreview(ChannelPreview preview)
     json.insert(QStringLiteral("count_hidden"), preview.countHidden);
     json.insert(QStringLiteral("verified"), preview.verified);
     json.insert(QStringLiteral("my_role"), QStringLiteral("member"));
-    auto chat = std::make_shared<Chat>(Chat::fromJson(json));
-    chat->preview = true;
+    Chat made = Chat::fromJson(json);
+    made.preview = true;
+    const ChatPtr chat = std::make_shared<const Chat>(std::move(made));
 
     QPointer<ChatStore> self(this);
     const int generation = _generation;
@@ -337,7 +339,7 @@ QCoro::Task<ChatPtr> ChatStore::openPreview(ChannelPreview preview)
         list.append(std::make_shared<ChatMessage>(message));
     _sort(list);
     _previews.insert(chat->id, chat);
-    _messages.insert(chat->id, list);
+    _setTimeline(chat->id, list);
     _needUsersFor(chat, list);
     _prefetch(list);
     notifyListeners();
@@ -347,7 +349,7 @@ QCoro::Task<ChatPtr> ChatStore::openPreview(ChannelPreview preview)
 void ChatStore::closePreview(qint64 chatId)
 {
     if (_previews.remove(chatId) && !_chats.contains(chatId))
-        _messages.remove(chatId);
+        _dropTimeline(chatId);
 }
 
 // ---- groups, channels, members --------------------------------------------------------------------
@@ -371,10 +373,10 @@ QCoro::Task<ChatPtr> ChatStore::createGroup(QString title, QList<qint64> memberI
             co_return ChatPtr(); // another account's session must not create it
         photoId = uploaded;
     }
-    auto chat = std::make_shared<Chat>(co_await _api.createGroup(title, memberIds, description, photoId));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.createGroup(title, memberIds, description, photoId));
     if (!current(self, generation))
         co_return chat;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
     co_return chat;
 }
 
@@ -392,10 +394,10 @@ QCoro::Task<ChatPtr> ChatStore::createChannel(QString title, QString description
     }
     if (username && username->isEmpty())
         username.reset();
-    auto chat = std::make_shared<Chat>(co_await _api.createChannel(title, description, photoId, username));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.createChannel(title, description, photoId, username));
     if (!current(self, generation))
         co_return chat;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
     co_return chat;
 }
 
@@ -412,22 +414,22 @@ QCoro::Task<> ChatStore::updateGroup(qint64 chatId, GroupChanges changes, std::o
         uploaded = id;
     }
     changes.photoMediaId = removePhoto ? std::optional<QString>(QString(QLatin1String(""))) : uploaded;
-    auto chat = std::make_shared<Chat>(co_await _api.updateGroup(chatId, changes));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.updateGroup(chatId, changes));
     if (!current(self, generation))
         co_return;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
 }
 
 QCoro::Task<QList<qint64>> ChatStore::addMembers(qint64 chatId, QList<qint64> userIds)
 {
     QPointer<ChatStore> self(this);
     const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.addMembers(chatId, userIds));
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.addMembers(chatId, userIds));
     const QList<qint64> skipped = chat->skippedUserIds;
     if (!current(self, generation))
         co_return skipped;
     _members.remove(chatId);
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
     co_return skipped;
 }
 

@@ -21,6 +21,7 @@ void ChatStore::_rememberUsers(const QList<PublicUser> &users)
     for (const PublicUser &user : users) {
         auto ref = std::make_shared<const PublicUser>(user);
         _users.insert(user.id, ref);
+        _usersTouched.insert(user.id);
         refs.append(ref);
     }
     if (_db && !refs.isEmpty()) {
@@ -155,10 +156,8 @@ QCoro::Task<> ChatStore::_flushViews()
                 if (!message->seq)
                     continue;
                 const auto count = counts.constFind(*message->seq);
-                if (count != counts.constEnd() && message->views != *count) {
-                    message->views = *count;
-                    changedMessages.append(message);
-                }
+                if (count != counts.constEnd() && message->views != *count)
+                    changedMessages.append(_changeMessage(message, [&](ChatMessage &m) { m.views = *count; }));
             }
             if (changedMessages.isEmpty())
                 continue;

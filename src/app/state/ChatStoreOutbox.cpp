@@ -97,7 +97,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
                 co_return;
             if (!_stillInOutbox(*message, *cancel))
                 throw UploadCancelled();
-            message->local = smaller;
+            message = _changeMessage(message, [&](ChatMessage &m) { m.local = smaller; });
             if (db)
                 db->saveMessage(*message);
         }
@@ -119,7 +119,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
             co_return;
         if (!_stillInOutbox(*message, *cancel))
             throw UploadCancelled();
-        message->media = media;
+        message = _changeMessage(message, [&](ChatMessage &m) { m.media = media; });
         if (db)
             db->saveMessage(*message);
         _sendFrame(*message);
@@ -133,7 +133,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     if (_uploadCancels.value(id) == cancel)
         _uploadCancels.remove(id);
     if (failure && !left && failsForGood(failure))
-        message->status = SendStatus::failed;
+        message = _changeMessage(message, [](ChatMessage &m) { m.status = SendStatus::failed; });
     _uploading.remove(id);
     uploadProgress.remove(id);
     notifyListeners();

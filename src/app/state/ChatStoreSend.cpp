@@ -13,7 +13,7 @@ namespace quillmar {
 
 namespace {
 
-MessagePtr pendingMessage(qint64 chatId, qint64 senderId, const QString &kind, const QString &text,
+std::shared_ptr<ChatMessage> pendingMessage(qint64 chatId, qint64 senderId, const QString &kind, const QString &text,
                           std::optional<qint64> replyToSeq)
 {
     auto message = std::make_shared<ChatMessage>();
@@ -79,7 +79,8 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
     // The chat's stored newest messages come first, so its list never holds the new one alone.
     if (!_messages.contains(chatId))
         _prime(chatId);
-    const MessagePtr message = pendingMessage(chatId, *_myId, QStringLiteral("text"), trimmed, options.replyToSeq);
+    const std::shared_ptr<ChatMessage> message =
+        pendingMessage(chatId, *_myId, QStringLiteral("text"), trimmed, options.replyToSeq);
     if (!options.entities.isEmpty() || options.story || options.noPreview) {
         QJsonObject extra;
         if (!options.entities.isEmpty())
@@ -90,10 +91,10 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
             extra.insert(QStringLiteral("no_preview"), true);
         message->extra = extra;
     }
-    _messages[chatId].append(message);
-    chat->lastMessage = message;
+    _timeline(chatId).append(message);
+    const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = message; });
     db->saveMessage(*message);
-    db->saveChat(*chat);
+    db->saveChat(*changed);
     notifyListeners();
     if (options.silent)
         _silent.insert(message->clientMsgId);
@@ -116,19 +117,19 @@ QCoro::Task<> ChatStore::sendAttachment(qint64 chatId, LocalAttachment attachmen
     const QString kind = attachment.kind == QLatin1String("note") ? QStringLiteral("video") : attachment.kind;
     if (!_messages.contains(chatId))
         _prime(chatId);
-    const MessagePtr message = pendingMessage(chatId, *_myId, kind, caption.trimmed(), replyToSeq);
+    const std::shared_ptr<ChatMessage> message = pendingMessage(chatId, *_myId, kind, caption.trimmed(), replyToSeq);
     message->local = attachment;
-    _messages[chatId].append(message);
-    chat->lastMessage = message;
+    _timeline(chatId).append(message);
+    const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = message; });
     db->saveMessage(*message);
-    db->saveChat(*chat);
+    db->saveChat(*changed);
     notifyListeners();
     co_await _upload(message);
 }
 
 QCoro::Task<> ChatStore::retry(MessagePtr message)
 {
-    message->status = SendStatus::pending;
+    message = _changeMessage(message, [](ChatMessage &m) { m.status = SendStatus::pending; });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -150,7 +151,7 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
     uploadProgress.remove(id);
     const auto same = [&](const MessagePtr &m) { return m->clientMsgId == id && m->senderId == message->senderId; };
     if (_messages.contains(message->chatId))
-        _messages[message->chatId].removeIf(same);
+        _timeline(message->chatId).removeIf(same);
     if (_db)
         _db->deleteMessage(*message);
     if (message->local) {
@@ -163,9 +164,10 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
     const ChatPtr chat = _chats.value(message->chatId);
     if (chat && chat->lastMessage && same(chat->lastMessage)) {
         const QList<MessagePtr> list = _messages.value(message->chatId);
-        chat->lastMessage = list.isEmpty() ? MessagePtr() : list.last();
+        const ChatPtr changed =
+            _changeChat(chat->id, [&](Chat &c) { c.lastMessage = list.isEmpty() ? MessagePtr() : list.last(); });
         if (_db)
-            _db->saveChat(*chat);
+            _db->saveChat(*changed);
     }
     notifyListeners();
 }
@@ -174,10 +176,16 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
 
 QCoro::Task<MessagePtr> ChatStore::_takeSent(ChatMessage answer, int generation)
 {
-    auto message = std::make_shared<ChatMessage>(std::move(answer));
+    MessagePtr message = std::make_shared<const ChatMessage>(std::move(answer));
     QPointer<ChatStore> self(this);
-    if (current(self, generation))
+    if (current(self, generation)) {
         co_await _onServerMessage(message, true);
+        // The record as the store keeps it.
+        if (self) {
+            if (const MessagePtr kept = _currentMessage(*message))
+                message = kept;
+        }
+    }
     co_return message;
 }
 

@@ -33,10 +33,10 @@ QCoro::Task<> ChatStore::_haveNotes()
     QPointer<ChatStore> self(this);
     const int generation = _generation;
     try {
-        auto notes = std::make_shared<Chat>(co_await _api.openPrivateChat(*_myId));
+        ChatPtr notes = std::make_shared<const Chat>(co_await _api.openPrivateChat(*_myId));
         if (!current(self, generation))
             co_return;
-        _chats.insert(notes->id, notes);
+        _putChat(notes);
         if (_db)
             _db->saveChat(*notes);
         notifyListeners();

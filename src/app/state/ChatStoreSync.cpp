@@ -66,7 +66,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
     if (!chat) {
         ChatPtr fetched;
         try {
-            fetched = std::make_shared<Chat>(co_await _api.getChat(message->chatId));
+            fetched = std::make_shared<const Chat>(co_await _api.getChat(message->chatId));
         } catch (...) {
             co_return; // the next catch-up brings the message
         }
@@ -77,14 +77,15 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
             chat = arrived;
         } else {
             chat = fetched;
-            _chats.insert(chat->id, chat);
+            _putChat(chat);
         }
     }
+    const qint64 chatId = chat->id;
 
-    const bool hadList = _messages.contains(chat->id);
+    const bool hadList = _messages.contains(chatId);
     MessagePtr match;
     if (hadList) {
-        for (const MessagePtr &loaded : std::as_const(_messages[chat->id])) {
+        for (const MessagePtr &loaded : std::as_const(_messages[chatId])) {
             if (samePending(loaded, *message)) {
                 match = loaded;
                 break;
@@ -94,65 +95,85 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
     const qint64 oldLastSeq = chat->lastSeq;
     const std::optional<QString> sound = _soundFor(*chat, *message, match, isUpdate);
 
-    MessagePtr stored = message;
-    if (match) {
-        match->mergeFrom(*message);
-        stored = match;
-        _sort(_messages[chat->id]);
-    } else if (hadList) {
-        _messages[chat->id].append(message);
-        _sort(_messages[chat->id]);
+    // The record as it will be kept: the loaded copy merged with the service's, or the new one.
+    auto next = std::make_shared<ChatMessage>(match ? *match : *message);
+    if (match)
+        next->mergeFrom(*message);
+    else if (!isUpdate)
+        next->arrivedAt = Timestamp::now();
+    std::optional<LocalAttachment> sentFile;
+    if (fromAck && next->local && next->media) {
+        sentFile = next->local;
+        next->local.reset();
     }
-    if (!match && !isUpdate)
-        stored->arrivedAt = Timestamp::now();
+    MessagePtr stored = next;
+    if (match) {
+        _putMessage(stored);
+    } else if (hadList) {
+        QList<MessagePtr> &list = _timeline(chatId);
+        list.append(stored);
+        _sort(list);
+    }
 
-    if (fromAck && stored->local && stored->media) {
-        const LocalAttachment local = *stored->local;
-        stored->local.reset();
-        co_await _media.adopt(stored->media->id, local.path);
+    if (sentFile) {
+        co_await _media.adopt(stored->media->id, sentFile->path);
         if (!current(self, generation))
             co_return;
-        co_await cleanOutbox(local.path);
-        co_await cleanOutbox(local.overlayPath);
+        co_await cleanOutbox(sentFile->path);
+        co_await cleanOutbox(sentFile->overlayPath);
         if (!current(self, generation))
             co_return;
+        // Changes made meanwhile (a reaction, a poll) are kept.
+        if (const MessagePtr now = _currentMessage(*stored))
+            stored = now;
     }
 
     db->saveMessage(*stored);
 
-    if (!hadList && _messages.contains(chat->id)) {
-        QList<MessagePtr> &list = _messages[chat->id];
-        const bool present = std::any_of(list.begin(), list.end(),
-                                         [&](const MessagePtr &loaded) { return samePending(loaded, *stored); });
+    if (!hadList && _messages.contains(chatId)) {
+        const QList<MessagePtr> &loaded = _messages[chatId];
+        const bool present = std::any_of(loaded.begin(), loaded.end(),
+                                         [&](const MessagePtr &m) { return samePending(m, *stored); });
         if (!present) {
+            QList<MessagePtr> &list = _timeline(chatId);
             list.append(stored);
             _sort(list);
         }
     }
+    // The chat as it is now: a wait above may have replaced its record.
+    if (const ChatPtr now = _chats.value(chatId))
+        chat = now;
     _needUsersFor(chat, {stored});
     if (stored->isService())
-        _members.remove(chat->id);
+        _members.remove(chatId);
 
     const qint64 seq = message->seq.value_or(0);
-    if (seq < chat->lastSeq) {
-        const std::optional<qint64> lastSeqOfLast = chat->lastMessage ? chat->lastMessage->seq : std::nullopt;
+    auto changedChat = std::make_shared<Chat>(*chat);
+    if (seq < changedChat->lastSeq) {
+        const std::optional<qint64> lastSeqOfLast =
+            changedChat->lastMessage ? changedChat->lastMessage->seq : std::nullopt;
         if (lastSeqOfLast == message->seq)
-            chat->lastMessage = stored;
+            changedChat->lastMessage = stored;
     } else {
-        chat->lastSeq = seq;
-        chat->lastMessage = stored;
+        changedChat->lastSeq = seq;
+        changedChat->lastMessage = stored;
     }
-
     const bool foreign = !_myId || stored->senderId != *_myId;
+    const bool readNow = foreign && !isUpdate && openChatId == chatId && _active && _resumed;
+    if (foreign && !isUpdate && !readNow && oldLastSeq < seq && changedChat->myLastReadSeq < seq)
+        changedChat->unreadCount += 1;
+    _putChat(changedChat);
+    chat = changedChat;
     if (foreign && !isUpdate) {
         if (stored->media && !stored->deleted)
             _media.prefetch(*stored->media);
-        _typingUntil.remove(chat->id);
-        _sendReceived(chat->id, seq);
-        if (openChatId == chat->id && _active && _resumed)
-            markRead(chat->id);
-        else if (oldLastSeq < seq && chat->myLastReadSeq < seq)
-            chat->unreadCount += 1;
+        if (_typingUntil.remove(chatId))
+            Q_EMIT typingChanged(chatId);
+        _sendReceived(chatId, seq);
+        if (readNow) {
+            markRead(chatId);
+            chat = _chats.value(chatId);
+        }
     }
 
     db->saveChat(*chat);
@@ -194,19 +215,20 @@ void ChatStore::_keepNewer(const ChatPtr &older, Chat &newer)
     newer.unreadCount = older->unreadCount;
 }
 
-QCoro::Task<> ChatStore::_adoptChat(ChatPtr chat)
+QCoro::Task<ChatPtr> ChatStore::_adoptChat(ChatPtr fetched)
 {
-    const ChatPtr known = _chats.value(chat->id);
+    const ChatPtr known = _chats.value(fetched->id);
+    auto chat = std::make_shared<Chat>(*fetched);
     if (known && isPending(known->lastMessage))
         chat->lastMessage = known->lastMessage;
     _keepNewer(known, *chat);
-    _chats.insert(chat->id, chat);
+    _putChat(chat);
     if (_db)
         _db->saveChat(*chat);
     if (chat->lastMessage)
         _needUsersFor(chat, {chat->lastMessage});
     notifyListeners();
-    co_return;
+    co_return chat;
 }
 
 QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
@@ -214,7 +236,7 @@ QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
     QPointer<ChatStore> self(this);
     const int generation = _generation;
     const Timestamp started = Timestamp::now();
-    ChatPtr fetched;
+    std::shared_ptr<Chat> fetched;
     try {
         fetched = std::make_shared<Chat>(co_await _api.getChat(chatId));
     } catch (const ApiException &error) {
@@ -240,10 +262,10 @@ QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
 void ChatStore::_forget(qint64 chatId)
 {
     _chats.remove(chatId);
-    _sorted.reset();
-    _messages.remove(chatId);
+    _dropTimeline(chatId);
     _members.remove(chatId);
-    _typingUntil.remove(chatId);
+    if (_typingUntil.remove(chatId))
+        Q_EMIT typingChanged(chatId);
     if (_db)
         _db->deleteChat(chatId);
 }
@@ -254,7 +276,7 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
         co_return;
     const QSet<qint64> gone(seqs.begin(), seqs.end());
     if (_messages.contains(chatId)) {
-        _messages[chatId].removeIf([&](const MessagePtr &m) { return m->seq && gone.contains(*m->seq); });
+        _timeline(chatId).removeIf([&](const MessagePtr &m) { return m->seq && gone.contains(*m->seq); });
     }
     if (_db)
         _db->deleteMessagesBySeq(chatId, seqs);
@@ -269,11 +291,11 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
             if (!newest.isEmpty())
                 last = std::make_shared<ChatMessage>(newest.last());
         }
-        chat->lastMessage = last;
-        if (!last && chat->clearedSeq == 0)
+        const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = last; });
+        if (!last && changed->clearedSeq == 0)
             startDetached(refreshChat(chatId), QStringLiteral("ChatStore.refreshChat"));
         if (_db)
-            _db->saveChat(*chat);
+            _db->saveChat(*changed);
     }
     notifyListeners();
 }
@@ -281,14 +303,16 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
 void ChatStore::_cleared(qint64 chatId, qint64 seq)
 {
     if (_messages.contains(chatId))
-        _messages[chatId].removeIf([&](const MessagePtr &m) { return m->seq && *m->seq <= seq; });
+        _timeline(chatId).removeIf([&](const MessagePtr &m) { return m->seq && *m->seq <= seq; });
     if (_db)
         _db->deleteMessagesUpTo(chatId, seq);
-    if (const ChatPtr chat = _chats.value(chatId)) {
-        chat->clearedSeq = std::max(chat->clearedSeq, seq);
-        if (chat->lastMessage && chat->lastMessage->seq && *chat->lastMessage->seq <= seq)
-            chat->lastMessage.reset();
-        chat->unreadCount = 0;
+    const ChatPtr chat = _changeChat(chatId, [&](Chat &c) {
+        c.clearedSeq = std::max(c.clearedSeq, seq);
+        if (c.lastMessage && c.lastMessage->seq && *c.lastMessage->seq <= seq)
+            c.lastMessage.reset();
+        c.unreadCount = 0;
+    });
+    if (chat) {
         if (_db)
             _db->saveChat(*chat);
     }
@@ -368,7 +392,13 @@ QCoro::Task<> ChatStore::_syncSteps(int generation)
                 chat->lastMessage = known->lastMessage;
         }
         _keepNewer(known, *chat);
-        _chats.insert(chat->id, chat);
+        // An unchanged copy keeps the record the views hold.
+        if (known && *known == *chat) {
+            fetched.append(known);
+            fetchedIds.insert(chat->id);
+            continue;
+        }
+        _putChat(chat);
         fetched.append(chat);
         fetchedIds.insert(chat->id);
     }
@@ -432,8 +462,8 @@ QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
         // Only the newest part comes now: the loaded messages below the skipped range leave
         // memory (they stay stored), so the loaded list never runs across the hole. Paging
         // back fills it from the service.
-        if (const auto loaded = _messages.find(chat->id); loaded != _messages.end())
-            loaded->removeIf([after](const MessagePtr &m) { return m->seq && *m->seq <= after; });
+        if (_messages.contains(chat->id))
+            _timeline(chat->id).removeIf([after](const MessagePtr &m) { return m->seq && *m->seq <= after; });
     }
     std::optional<qint64> highestForeign;
     for (int page = 0; page < kCatchUpPages && after < chat->lastSeq; ++page) {
