@@ -332,7 +332,7 @@ TEST_F(ChatListTest, BadgesMutePinsAndDividers)
     gone.type = "group";
     gone.title = "Banned";
     gone.kind = "country";
-    store->unavailable = {gone};
+    ChatStoreTestAccess::setUnavailable(*store, {gone});
     view->rebuild();
     EXPECT_TRUE(view->tileLook(lastChat).divider);
     EXPECT_EQ(view->rowKeys().last(), "gone-99");
@@ -415,7 +415,7 @@ TEST_F(ChatListTest, EmptyStates)
 
     ChannelPreview suggestion;
     suggestion.id = 5;
-    store->suggested = {suggestion};
+    ChatStoreTestAccess::setSuggested(*store, {suggestion});
     view->rebuild();
     EXPECT_EQ(view->rowKeys(), QStringList({"empty", "suggested"}));
     EXPECT_EQ(view->emptyShown(), "No chats yet.");

@@ -34,6 +34,9 @@ public:
     {
         store._changeChat(chatId, change);
     }
+    static void setFolders(ChatStore &store, QList<ChatFolder> list) { store._folders = std::move(list); }
+    static void setUnavailable(ChatStore &store, QList<UnavailableChat> list) { store._unavailable = std::move(list); }
+    static void setSuggested(ChatStore &store, QList<ChannelPreview> list) { store._suggested = std::move(list); }
     static MessagePtr currentMessage(const ChatStore &store, const MessagePtr &message)
     {
         const MessagePtr now = store._currentMessage(*message);
@@ -156,9 +159,10 @@ protected:
     {
         store = std::make_unique<ChatStore>(api, media, fastRealtime());
         store->setPlaySound([this](const QString &name) { sounds.append(name); });
-        store->desktopNotice = [this](const ChatPtr &chat, const MessagePtr &, const QString &text, bool showText) {
-            notices.append(QStringLiteral("%1|%2|%3").arg(chat->id).arg(text).arg(showText));
-        };
+        QObject::connect(store.get(), &ChatStore::desktopNotice, store.get(),
+                         [this](const ChatPtr &chat, const MessagePtr &, const QString &text, bool showText) {
+                             notices.append(QStringLiteral("%1|%2|%3").arg(chat->id).arg(text).arg(showText));
+                         });
         return *store;
     }
 

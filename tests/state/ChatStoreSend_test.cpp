@@ -210,8 +210,8 @@ TEST_F(ChatStoreSendTest, AFileIsUploadedFirstThenFramedThenAcknowledged)
         const auto watch = QObject::connect(store.get(), &ChatStore::changed, store.get(), [&] {
             if (!pending && !store->messages(1).isEmpty() && store->messages(1).last()->local)
                 pending = store->messages(1).last();
-            if (pending && store->uploadProgress.contains(pending->clientMsgId))
-                progress.append(store->uploadProgress.value(pending->clientMsgId));
+            if (pending && store->uploadProgress().contains(pending->clientMsgId))
+                progress.append(store->uploadProgress().value(pending->clientMsgId));
         });
         run(store->sendAttachment(1, attachment, "  look  "));
         QObject::disconnect(watch);
@@ -220,7 +220,7 @@ TEST_F(ChatStoreSendTest, AFileIsUploadedFirstThenFramedThenAcknowledged)
         EXPECT_EQ(pending->text, "look");
         ASSERT_TRUE(waitUntil([&] { return now(pending)->status == SendStatus::sent; }));
         EXPECT_EQ(timeline, (QStringList{"upload " + c.kind, "frame m-1"}));
-        EXPECT_TRUE(store->uploadProgress.isEmpty());
+        EXPECT_TRUE(store->uploadProgress().isEmpty());
         ASSERT_GE(progress.size(), 2);
         EXPECT_EQ(progress.first(), 0.0);
         EXPECT_EQ(progress.last(), 1.0);
@@ -369,7 +369,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
         if (c.discard) {
             run(store->discard(pending));
             EXPECT_FALSE(QFile::exists(path)) << "the outbox copy goes";
-            EXPECT_TRUE(store->uploadProgress.isEmpty());
+            EXPECT_TRUE(store->uploadProgress().isEmpty());
         } else {
             QJsonObject removed;
             removed.insert("type", "chat_removed");
@@ -383,7 +383,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
         }
         settle(c.cut ? 1000ms : 200ms); // past the moment the service would have answered
         EXPECT_EQ(framesOfType("send").size(), framesBefore);
-        EXPECT_TRUE(store->uploadProgress.isEmpty());
+        EXPECT_TRUE(store->uploadProgress().isEmpty());
         EXPECT_TRUE(store->messages(1).isEmpty() || !store->messages(1).contains(pending));
         run(store->stop(&owner));
         auto db = LocalDb::open(user);

@@ -45,6 +45,9 @@ struct SignalLog {
                 seqs.append(QString::number(key.seq));
             log.append(QStringLiteral("messages changed %1:%2").arg(id).arg(seqs.join(',')));
         });
+        QObject::connect(&store, &ChatStore::foldersChanged, &context, [this] { log.append("folders"); });
+        QObject::connect(&store, &ChatStore::unavailableChanged, &context, [this] { log.append("unavailable"); });
+        QObject::connect(&store, &ChatStore::storiesChanged, &context, [this] { log.append("stories"); });
         QObject::connect(&store, &ChatStore::messagesReset, &context,
                          [this](qint64 id) { log.append("messages reset " + QString::number(id)); });
     }
@@ -238,4 +241,29 @@ TEST_F(ChatStoreSignalsTest, AnIncomingMessageMovesItsChatAndInsertsOneMessage)
     EXPECT_TRUE(log.contains("removed 3")) << log.join(" | ").toStdString();
     EXPECT_TRUE(log.contains("archived")) << log.join(" | ").toStdString();
     EXPECT_EQ(store->archivedChats().size(), 1);
+}
+
+// The side lists are read through getters and say when they changed, in the step's signals.
+TEST_F(ChatStoreSignalsTest, SideListsSayTheyChangedBeforeChanged)
+{
+    startWithChats(2);
+    service.on("GET", "/v1/chats/unavailable", FakeReply::json(QJsonArray{QJsonObject{{"id", 9}, {"title", "Gone"}}}));
+    service.on("GET", "/v1/stories", FakeReply::json(QJsonArray{}));
+    SignalLog heard(*store);
+    const struct {
+        const char *frame;
+        const char *signal;
+        std::function<bool()> done;
+    } cases[] = {
+        {R"({"type":"folders","folders":[{"id":1,"name":"Work","chat_ids":[2]}]})", "folders",
+         [&] { return store->folders().size() == 1; }},
+        {R"({"type":"chat_unavailable","chat_id":9})", "unavailable", [&] { return store->unavailable().size() == 1; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frame);
+        heard.take();
+        push(QJsonDocument::fromJson(QByteArray(c.frame)).object());
+        ASSERT_TRUE(waitUntil(c.done));
+        EXPECT_EQ(heard.take(), (QStringList{c.signal, "changed"}));
+    }
 }

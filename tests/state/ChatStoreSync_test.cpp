@@ -259,7 +259,7 @@ TEST_F(ChatStoreTest, APendingFileIsUploadedAgainAfterReadyAndARefusalMakesItFai
         const qsizetype framesBefore = framesOfType("send").size();
         startOnline(user);
         ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/media").size() == uploadsBefore + 1; }));
-        ASSERT_TRUE(waitUntil([&] { return store->uploadProgress.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return store->uploadProgress().isEmpty(); }));
         settle();
         const QList<QJsonObject> frames = framesOfType("send").mid(framesBefore);
         EXPECT_EQ(frames.size(), c.framed ? 1 : 0);

@@ -167,6 +167,22 @@ void ChatStore::_emitChanges()
             Q_EMIT messagesChanged(it.key(), changedKeys);
     }
 
+    const int side = std::exchange(_sideChanges, 0);
+    if (side & kFolders)
+        Q_EMIT foldersChanged();
+    if (side & kFound)
+        Q_EMIT foundChanged();
+    if (side & kUnavailable)
+        Q_EMIT unavailableChanged();
+    if (side & kStories)
+        Q_EMIT storiesChanged();
+    if (side & kStickerSets)
+        Q_EMIT stickerSetsChanged();
+    if (side & kSuggested)
+        Q_EMIT suggestedChanged();
+    for (const QString &id : std::exchange(_progressTouched, {}))
+        Q_EMIT uploadProgressChanged(id);
+
     if (!_usersTouched.isEmpty()) {
         const QSet<qint64> users = std::exchange(_usersTouched, {});
         Q_EMIT usersChanged(QList<qint64>(users.cbegin(), users.cend()));
@@ -312,7 +328,8 @@ void ChatStore::_setup(qint64 userId)
     if (_lastUser && *_lastUser != userId) {
         // What the teardown keeps for the same user must not reach another one.
         _previews.clear();
-        suggested.clear();
+        _suggested.clear();
+        _sideChanges |= kSuggested;
         _suggestedHidden = false;
         _earlyAnswers.clear();
         _silent.clear();
@@ -366,7 +383,8 @@ void ChatStore::_setup(qint64 userId)
                 logNote(QStringLiteral("ChatStore skipped a recent search entry: ") + QString::fromUtf8(error.what()));
             }
         }
-        found = std::move(entries);
+        _found = std::move(entries);
+        _sideChanges |= kFound;
     });
     notifyListeners();
 
@@ -412,7 +430,8 @@ void ChatStore::_teardown()
 {
     _generation += 1;
     _drafts.clear();
-    found.clear();
+    _found.clear();
+    _sideChanges |= kFound;
     QObject::disconnect(_lifecycleSub);
     _typingSweep.stop();
     _connectingTimer.stop();
@@ -433,9 +452,12 @@ void ChatStore::_teardown()
     _viewsPending.clear();
     _viewsChats.clear();
     _viewed.clear();
-    folders.clear();
-    unavailable.clear();
-    stories.clear();
+    _folders.clear();
+    _sideChanges |= kFolders;
+    _unavailable.clear();
+    _sideChanges |= kUnavailable;
+    _stories.clear();
+    _sideChanges |= kStories;
     for (auto it = _buttonWaits.begin(); it != _buttonWaits.end(); ++it) {
         if (!(*it)->gate->isOpen()) {
             (*it)->answer = QJsonObject();
@@ -444,7 +466,8 @@ void ChatStore::_teardown()
     }
     _buttonWaits.clear();
     _botInfo.clear();
-    stickerSets.reset();
+    _stickerSets.reset();
+    _sideChanges |= kStickerSets;
     // The client goes after this step: a slot of its own may be what runs the teardown.
     if (_realtime)
         _realtime.release()->deleteLater();
@@ -465,7 +488,9 @@ void ChatStore::_teardown()
     _usersWanted.clear();
     _members.clear();
     _uploading.clear();
-    uploadProgress.clear();
+    for (auto it = _uploadProgress.cbegin(); it != _uploadProgress.cend(); ++it)
+        _progressTouched.insert(it.key());
+    _uploadProgress.clear();
     // Uploads of this run end unheard; they stop instead of sending on.
     for (const std::shared_ptr<UploadCancel> &cancel : std::as_const(_uploadCancels))
         cancel->cancel();
@@ -551,6 +576,8 @@ void ChatStore::reconnectNow()
 
 void ChatStore::_namesChanged()
 {
+    // Contact names show in many chats' titles and previews: every row reads afresh.
+    Q_EMIT chatsReset();
     notifyListeners();
 }
 
@@ -655,8 +682,8 @@ QCoro::Task<> ChatStore::_loadFolders()
         QList<ChatFolder> list = co_await _api.folders();
         if (!current(self, generation))
             co_return;
-        folders = std::move(list);
-        Q_EMIT foldersChanged();
+        _folders = std::move(list);
+        _sideChanges |= kFolders;
         notifyListeners();
     } catch (...) {
     }
@@ -670,7 +697,8 @@ QCoro::Task<> ChatStore::_loadUnavailable()
         QList<UnavailableChat> list = co_await _api.unavailableChats();
         if (!current(self, generation))
             co_return;
-        unavailable = std::move(list);
+        _unavailable = std::move(list);
+        _sideChanges |= kUnavailable;
         notifyListeners();
     } catch (...) {
     }

@@ -77,10 +77,6 @@ class ChatStore : public QObject {
     Q_OBJECT
 public:
     using PlaySound = std::function<void(const QString &name)>;
-    // A desktop notice for a new message: the chat, the message, the text to show, and whether
-    // the user lets notices show message texts (off: the chat's name and "New message").
-    using DesktopNotice =
-        std::function<void(const ChatPtr &chat, const MessagePtr &message, const QString &text, bool showText)>;
 
     ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtime = {}, QObject *parent = nullptr);
 
@@ -89,11 +85,7 @@ public:
     static constexpr std::chrono::milliseconds kSyncRetryUnit{1000};
     ~ChatStore() override;
 
-    // ---- hooks set by start-up and the signed-in root ---------------------------------------
-    DesktopNotice desktopNotice;
-    std::function<void()> onContactsChanged;
-    std::function<void()> onSessionChanged;
-    std::function<void()> onAccountDeleted;
+    // ---- set by the screens ------------------------------------------------------------------
     // The chat open on screen; the chat screen sets and clears it.
     std::optional<qint64> openChatId;
     // Replaces the sound player (ChatSounds::play by default).
@@ -341,14 +333,17 @@ public:
     QCoro::Task<> chooseForBot(qint64 chatId, qint64 chooseRequestId, qint64 chosenChatId);
     QCoro::Task<ChatPtr> openMyNotes();
 
-    // ---- public state -----------------------------------------------------------------------
-    QList<FoundEntry> found;          // recent search entries, newest first, at most 50
-    QList<ChatFolder> folders;
-    QList<UnavailableChat> unavailable;
-    QList<StoryGroup> stories;
-    std::optional<QList<StickerSetInfo>> stickerSets;
-    QList<ChannelPreview> suggested;
-    QHash<QString, double> uploadProgress; // by client message id, while the upload runs
+    // ---- side lists -------------------------------------------------------------------------
+    // Recent search entries, newest first, at most 50.
+    const QList<FoundEntry> &found() const { return _found; }
+    const QList<ChatFolder> &folders() const { return _folders; }
+    const QList<UnavailableChat> &unavailable() const { return _unavailable; }
+    const QList<StoryGroup> &stories() const { return _stories; }
+    // None until loaded.
+    const std::optional<QList<StickerSetInfo>> &stickerSets() const { return _stickerSets; }
+    const QList<ChannelPreview> &suggested() const { return _suggested; }
+    // By client message id, while the upload runs.
+    const QHash<QString, double> &uploadProgress() const { return _uploadProgress; }
 
 Q_SIGNALS:
     // After every change. The signals below say what changed; they come in the same step,
@@ -372,6 +367,14 @@ Q_SIGNALS:
     void usersChanged(const QList<qint64> &userIds);
     void foldersChanged();
     void connectionStatusChanged();
+    // The side lists of the same names.
+    void foundChanged();
+    void unavailableChanged();
+    void storiesChanged();
+    void stickerSetsChanged();
+    void suggestedChanged();
+    // One upload's fraction appeared, changed or went (uploadProgress).
+    void uploadProgressChanged(const QString &clientMsgId);
     // One chat's loaded messages, messages(chatId): keys of messages that appeared, went, or
     // whose record was replaced. messagesReset: the chat's list may have changed as a whole
     // (loaded, paged, reloaded, dropped): read it afresh.
@@ -383,6 +386,14 @@ Q_SIGNALS:
     void sendError(const QString &text);
     // Server events whose type begins with "call_", unchanged; delivered after the current step.
     void callEvent(const QJsonObject &event);
+    // A desktop notice for a new message: the chat, the message, the text to show, and whether
+    // the user lets notices show message texts (off: "New message").
+    void desktopNotice(const ChatPtr &chat, const MessagePtr &message, const QString &text, bool showText);
+    // Server events the signed-in root answers: the contacts changed elsewhere; the account was
+    // banned or its sessions changed; the account was deleted.
+    void contactsChanged();
+    void sessionChanged();
+    void accountDeleted();
 
 protected:
     void notifyListeners();
@@ -571,6 +582,17 @@ private:
 
     // ---- the account's data -----------------------------------------------------------------
     ChatIndex _chats;
+    QList<FoundEntry> _found;
+    QList<ChatFolder> _folders;
+    QList<UnavailableChat> _unavailable;
+    QList<StoryGroup> _stories;
+    std::optional<QList<StickerSetInfo>> _stickerSets;
+    QList<ChannelPreview> _suggested;
+    QHash<QString, double> _uploadProgress;
+    // The side lists changed in this step (their signals go with the step's others).
+    enum SideList { kFound = 1, kFolders = 2, kUnavailable = 4, kStories = 8, kStickerSets = 16, kSuggested = 32 };
+    int _sideChanges = 0;
+    QSet<QString> _progressTouched;
     QHash<qint64, QList<MessagePtr>> _messages;
     // The step's message changes: each touched chat's list before its first change, and the
     // chats whose list appeared or went.

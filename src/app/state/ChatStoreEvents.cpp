@@ -88,12 +88,11 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
     } else if (type == QLatin1String("chats_muted")) {
         _onMuted(event);
     } else if (type == QLatin1String("folders")) {
-        folders = ChatFolder::listFromJson(event);
-        Q_EMIT foldersChanged();
+        _folders = ChatFolder::listFromJson(event);
+        _sideChanges |= kFolders;
         notifyListeners();
     } else if (type == QLatin1String("contacts_changed")) {
-        if (onContactsChanged)
-            onContactsChanged();
+        Q_EMIT contactsChanged();
     } else if (type == QLatin1String("chat_removed")) {
         _forget(json::requireInt(event, "chat_id"));
         notifyListeners();
@@ -126,11 +125,9 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
     } else if (type == QLatin1String("presence_refresh")) {
         co_await _onPresenceRefresh(json::requireInt(event, "user_id"));
     } else if (type == QLatin1String("account_banned") || type == QLatin1String("sessions_changed")) {
-        if (onSessionChanged)
-            onSessionChanged();
+        Q_EMIT sessionChanged();
     } else if (type == QLatin1String("account_deleted")) {
-        if (onAccountDeleted)
-            onAccountDeleted();
+        Q_EMIT accountDeleted();
     } else if (type == QLatin1String("callback_answer")) {
         _onButtonAnswer(event);
     } else if (type == QLatin1String("presence")) {

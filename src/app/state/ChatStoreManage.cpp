@@ -99,7 +99,7 @@ QCoro::Task<> ChatStore::setPinned(qint64 chatId, bool value)
 
 QCoro::Task<> ChatStore::addToFolder(qint64 folderId, QList<qint64> chatIds)
 {
-    QList<ChatFolder> list = folders;
+    QList<ChatFolder> list = _folders;
     for (ChatFolder &folder : list) {
         if (folder.id != folderId)
             continue;
@@ -111,7 +111,7 @@ QCoro::Task<> ChatStore::addToFolder(qint64 folderId, QList<qint64> chatIds)
 
 QCoro::Task<> ChatStore::removeFromFolder(qint64 folderId, qint64 chatId)
 {
-    QList<ChatFolder> list = folders;
+    QList<ChatFolder> list = _folders;
     for (ChatFolder &folder : list) {
         if (folder.id != folderId)
             continue;
@@ -128,8 +128,8 @@ QCoro::Task<> ChatStore::saveFolders(QList<ChatFolder> list)
     QList<ChatFolder> saved = co_await _api.setFolders(list);
     if (!current(self, generation))
         co_return;
-    folders = std::move(saved);
-    Q_EMIT foldersChanged();
+    _folders = std::move(saved);
+    _sideChanges |= kFolders;
     notifyListeners();
 }
 
@@ -222,7 +222,8 @@ QCoro::Task<> ChatStore::leaveUnavailable(qint64 chatId)
     co_await _api.leaveGroup(chatId);
     if (!current(self, generation))
         co_return;
-    unavailable.removeIf([chatId](const UnavailableChat &entry) { return entry.id == chatId; });
+    _unavailable.removeIf([chatId](const UnavailableChat &entry) { return entry.id == chatId; });
+    _sideChanges |= kUnavailable;
     _forget(chatId);
     notifyListeners();
 }
@@ -461,20 +462,22 @@ QCoro::Task<> ChatStore::setRole(qint64 chatId, qint64 userId, QString role, Rol
 void ChatStore::hideSuggested()
 {
     _suggestedHidden = true;
-    suggested.clear();
+    _suggested.clear();
+    _sideChanges |= kSuggested;
     notifyListeners();
 }
 
 QCoro::Task<QList<StickerSetInfo>> ChatStore::loadStickerSets(bool refresh)
 {
-    if (stickerSets && !refresh)
-        co_return *stickerSets;
+    if (_stickerSets && !refresh)
+        co_return *_stickerSets;
     QPointer<ChatStore> self(this);
     const int generation = _generation;
     QList<StickerSetInfo> list = co_await _api.stickerSets();
     if (!current(self, generation))
         co_return list;
-    stickerSets = list;
+    _stickerSets = list;
+    _sideChanges |= kStickerSets;
     notifyListeners();
     co_return list;
 }

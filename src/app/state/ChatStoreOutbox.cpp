@@ -70,7 +70,8 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     const int generation = _generation;
     const std::shared_ptr<LocalDb> db = _db;
     _uploading.insert(id);
-    uploadProgress.insert(id, 0.0);
+    _uploadProgress.insert(id, 0.0);
+    _progressTouched.insert(id);
     const auto cancel = std::make_shared<UploadCancel>();
     _uploadCancels.insert(id, cancel);
     notifyListeners();
@@ -82,7 +83,8 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
         if (p < *published + kProgressStep && p < 1.0)
             return;
         *published = p;
-        self->uploadProgress.insert(id, p);
+        self->_uploadProgress.insert(id, p);
+        self->_progressTouched.insert(id);
         self->notifyListeners();
     };
 
@@ -135,7 +137,8 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     if (failure && !left && failsForGood(failure))
         message = _changeMessage(message, [](ChatMessage &m) { m.status = SendStatus::failed; });
     _uploading.remove(id);
-    uploadProgress.remove(id);
+    _uploadProgress.remove(id);
+    _progressTouched.insert(id);
     notifyListeners();
     if (failure && !left && db)
         db->saveMessage(*message);

@@ -148,7 +148,8 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
     const QString id = message->clientMsgId;
     if (const std::shared_ptr<UploadCancel> cancel = _uploadCancels.take(id))
         cancel->cancel();
-    uploadProgress.remove(id);
+    _uploadProgress.remove(id);
+    _progressTouched.insert(id);
     const auto same = [&](const MessagePtr &m) { return m->clientMsgId == id && m->senderId == message->senderId; };
     if (_messages.contains(message->chatId))
         _timeline(message->chatId).removeIf(same);

@@ -16,7 +16,8 @@ QCoro::Task<> ChatStore::loadStories()
         QList<StoryGroup> groups = co_await _api.stories();
         if (!current(self, generation))
             co_return;
-        stories = std::move(groups);
+        _stories = std::move(groups);
+        _sideChanges |= kStories;
         notifyListeners();
     } catch (...) {
     }
@@ -46,7 +47,7 @@ QCoro::Task<> ChatStore::_haveNotes()
 
 Story *ChatStore::_storedStory(qint64 storyId)
 {
-    for (StoryGroup &group : stories) {
+    for (StoryGroup &group : _stories) {
         for (Story &story : group.stories) {
             if (story.id == storyId)
                 return &story;
@@ -57,7 +58,7 @@ Story *ChatStore::_storedStory(qint64 storyId)
 
 std::optional<StoryGroup> ChatStore::storyOf(qint64 userId) const
 {
-    for (const StoryGroup &group : stories) {
+    for (const StoryGroup &group : _stories) {
         if (!group.mine && group.user.id == userId)
             return group;
     }
@@ -71,10 +72,12 @@ QCoro::Task<> ChatStore::sawStory(Story story)
         co_return;
     if (stored) {
         stored->seen = true;
+        _sideChanges |= kStories;
         // A list of its own, so that screens holding the old one see a change.
-        QList<StoryGroup> fresh = stories;
+        QList<StoryGroup> fresh = _stories;
         fresh.detach();
-        stories = std::move(fresh);
+        _stories = std::move(fresh);
+        _sideChanges |= kStories;
     }
     notifyListeners();
     try {
@@ -145,6 +148,7 @@ QCoro::Task<> ChatStore::voteStory(Story story, qint64 option)
         poll->myVote = myVote;
     }
     stored->seen = true;
+    _sideChanges |= kStories;
     notifyListeners();
 }
 

@@ -9,6 +9,7 @@
 #include "util/Detached.h"
 
 #include <QJsonObject>
+#include <QMetaMethod>
 #include <QSet>
 
 #include <algorithm>
@@ -190,10 +191,10 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
 
 void ChatStore::_showNotice(const ChatPtr &chat, const MessagePtr &message)
 {
-    if (!desktopNotice)
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ChatStore::desktopNotice)))
         return;
     const QString text = _notifyPreview ? previewOf(*chat, *message) : QStringLiteral("New message");
-    desktopNotice(chat, message, text, _notifyPreview);
+    Q_EMIT desktopNotice(chat, message, text, _notifyPreview);
 }
 
 void ChatStore::_keepNewer(const ChatPtr &older, Chat &newer)
@@ -531,7 +532,8 @@ QCoro::Task<> ChatStore::loadSuggested()
         QList<ChannelPreview> list = co_await _api.suggestedChannels();
         if (!current(self, generation))
             co_return;
-        suggested = std::move(list);
+        _suggested = std::move(list);
+        _sideChanges |= kSuggested;
         notifyListeners();
     } catch (...) {
     }
