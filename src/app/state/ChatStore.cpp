@@ -660,15 +660,14 @@ void ChatStore::_sort(QList<MessagePtr> &list)
 
 QCoro::Task<> ChatStore::_primeTop()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     // Set-up ends (and the link opens) before the first chats are read.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     QList<ChatPtr> top = chats().mid(0, kPrimedChats);
     for (const ChatPtr &chat : top) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         co_await prime(chat->id);
     }
@@ -676,11 +675,10 @@ QCoro::Task<> ChatStore::_primeTop()
 
 QCoro::Task<> ChatStore::_loadFolders()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<ChatFolder> list = co_await _api.folders();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         _folders = std::move(list);
         _sideChanges |= kFolders;
@@ -691,11 +689,10 @@ QCoro::Task<> ChatStore::_loadFolders()
 
 QCoro::Task<> ChatStore::_loadUnavailable()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<UnavailableChat> list = co_await _api.unavailableChats();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         _unavailable = std::move(list);
         _sideChanges |= kUnavailable;
@@ -706,11 +703,10 @@ QCoro::Task<> ChatStore::_loadUnavailable()
 
 QCoro::Task<> ChatStore::_loadNotifySettings()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const UserSettings settings = co_await _api.settings();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         noteNotifySettings(settings);
     } catch (...) {
@@ -729,13 +725,12 @@ void ChatStore::noteNotifySettings(const UserSettings &settings)
 
 QCoro::Task<ChatPtr> ChatStore::comeBack(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     ChatPtr chat = std::make_shared<const Chat>(co_await _api.comeBack(chatId));
-    if (!current(self, generation))
+    if (!run.current())
         co_return chat;
     chat = co_await _adoptChat(chat);
-    if (!current(self, generation))
+    if (!run.current())
         co_return chat;
     co_await loadMessages(chat->id);
     // Loading may have replaced the record.

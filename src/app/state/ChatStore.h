@@ -2,13 +2,18 @@
 // The signed-in account's chats, messages and users in memory, backed by the account's local
 // database and kept in step with the service over the realtime link. One store lives for the
 // whole process; the signed-in root starts it for the session's user and stops it when it goes.
-// Screens read its getters and repaint on `changed`; they change the model only through its
-// operations.
+// Screens read its getters and change the model only through its operations.
 //
-// Every change ends with notifyListeners (the `changed` signal). Asynchronous work remembers the
-// store's generation (raised by every teardown) and the database it started with, and drops its
-// result after any wait once the generation moved: nothing of one account reaches another's
-// memory or file.
+// Records are snapshots: a chat or message handed out never changes; a change copies the
+// record, changes the copy and puts it in place, so a view knows a record changed when its
+// pointer did. Every change ends with notifyListeners: the step's granular signals (which chats
+// entered, left or moved in the listed order, which records and loaded messages were replaced,
+// typing, users, side lists), then `changed`.
+//
+// Frames of the realtime link run one after another in arrival order. Asynchronous work
+// remembers the store's run (Run: the generation raised by every teardown) and the database it
+// started with, and drops its result after any wait once the generation moved: nothing of one
+// account reaches another's memory or file.
 //
 // The store's operations live in one source file per area: ChatStore.cpp (life cycle, views),
 // ChatStoreEvents.cpp (server events), ChatStoreSync.cpp (incoming messages and catch-up),
@@ -411,11 +416,20 @@ private:
         QJsonObject answer;
     };
 
-    // Whether work that remembered `generation` may still change the store.
-    static bool current(const QPointer<ChatStore> &self, int generation)
-    {
-        return self && self->_generation == generation;
-    }
+    // What asynchronous work remembers of the store's run when it starts: after any wait,
+    // current() says whether the store still exists and runs the same generation, so the work
+    // may still change it. Every teardown raises the generation.
+    class Run {
+    public:
+        explicit Run(ChatStore *store) : _store(store), _generation(store->_generation) {}
+        bool current() const { return _store && _store->_generation == _generation; }
+        // The store while it exists, whatever its generation.
+        ChatStore *store() const { return _store.data(); }
+
+    private:
+        QPointer<ChatStore> _store;
+        int _generation;
+    };
     static QString seqKey(qint64 chatId, qint64 seq);
 
     // ---- records: a change copies the record, changes the copy and puts it in place --------
@@ -475,7 +489,7 @@ private:
     // Frames of the link run one after another in arrival order: a frame waits until the
     // handlers of all frames before it have ended, awaits included.
     void _queueEvent(const QJsonObject &event);
-    QCoro::Task<> _drainEvents(int generation);
+    QCoro::Task<> _drainEvents(Run run);
     QCoro::Task<> _onEvent(QJsonObject event);
     QCoro::Task<> _handleEvent(QJsonObject event);
     QCoro::Task<> _onReceipt(const QJsonObject &event, bool read);
@@ -499,7 +513,7 @@ private:
     QCoro::Task<> _removeMessages(qint64 chatId, QList<qint64> seqs);
     void _cleared(qint64 chatId, qint64 seq);
     QCoro::Task<> _sync();
-    QCoro::Task<> _syncSteps(int generation);
+    QCoro::Task<> _syncSteps(Run run);
     void _scheduleSyncRetry();
     QCoro::Task<> _catchUp(ChatPtr chat);
     void _resendPending();
@@ -528,7 +542,7 @@ private:
     QCoro::Task<> _awaitStart();
     // Whether an unsent message is still in the outbox: not discarded, and its chat still known.
     bool _stillInOutbox(const ChatMessage &message, const UploadCancel &cancel) const;
-    QCoro::Task<MessagePtr> _takeSent(ChatMessage answer, int generation);
+    QCoro::Task<MessagePtr> _takeSent(ChatMessage answer, Run run);
 
     // ChatStoreActions.cpp
     QCoro::Task<> _paced(MessagePtr message, qint64 targetChatId, bool plain);

@@ -32,13 +32,12 @@ void ChatStore::_queueEvent(const QJsonObject &event)
         return;
     _draining = true;
     // Runs at once up to the first handler that waits; the frames after it wait in the queue.
-    startDetached(_drainEvents(_generation), QStringLiteral("ChatStore._drainEvents"));
+    startDetached(_drainEvents(Run(this)), QStringLiteral("ChatStore._drainEvents"));
 }
 
-QCoro::Task<> ChatStore::_drainEvents(int generation)
+QCoro::Task<> ChatStore::_drainEvents(Run run)
 {
-    QPointer<ChatStore> self(this);
-    while (current(self, generation) && !_eventQueue.isEmpty()) {
+    while (run.current() && !_eventQueue.isEmpty()) {
         const QJsonObject event = _eventQueue.takeFirst();
         try {
             co_await _onEvent(event);
@@ -47,7 +46,7 @@ QCoro::Task<> ChatStore::_drainEvents(int generation)
             reportException(std::current_exception(), QStringLiteral("ChatStore._onEvent"));
         }
     }
-    if (current(self, generation))
+    if (run.current())
         _draining = false;
 }
 
@@ -57,12 +56,11 @@ QCoro::Task<> ChatStore::_onEvent(QJsonObject event)
         QTimer::singleShot(0, this, [this, event] { Q_EMIT callEvent(event); });
         co_return;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         co_await _handleEvent(event);
     } catch (...) {
-        if (current(self, generation))
+        if (run.current())
             throw;
     }
 }
@@ -289,15 +287,14 @@ QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
 
 QCoro::Task<> ChatStore::_onPresenceRefresh(qint64 userId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     QList<qint64> ids;
     for (const ChatPtr &chat : std::as_const(_chats)) {
         if (chat->type == QLatin1String("private") && chat->peer && chat->peer->id == userId)
             ids.append(chat->id);
     }
     for (qint64 id : ids) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         co_await refreshChat(id);
     }

@@ -80,8 +80,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
 {
     if (!_db)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         co_await prime(chatId);
         ChatPtr chat = _chats.value(chatId);
@@ -90,7 +89,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
                 co_await _catchUp(chat);
             } catch (...) {
             }
-            if (!current(self, generation))
+            if (!run.current())
                 co_return;
         }
         chat = _chats.value(chatId);
@@ -103,7 +102,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
         }
         const std::shared_ptr<LocalDb> db = _db;
         const QList<ChatMessage> got = co_await _api.getMessages(chatId, kPage);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         QList<MessagePtr> list;
         for (const ChatMessage &m : got)
@@ -127,8 +126,7 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
     const ChatPtr chat = _chats.value(chatId);
     if (!db || !chat || chat->lastSeq <= 0)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QString key = QString::number(chatId) + QLatin1Char(':') +
                         (beforeSeq ? QString::number(*beforeSeq) : QStringLiteral("new"));
     const Timestamp now = Timestamp::now();
@@ -139,7 +137,7 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
     const qint64 top = beforeSeq ? *beforeSeq - 1 : chat->lastSeq;
 
     const QList<ChatMessage> got = co_await _api.getMessages(chatId, kPage, std::nullopt, beforeSeq);
-    if (!current(self, generation) || _db != db)
+    if (!run.current() || _db != db)
         co_return;
     qint64 bottom;
     if (got.size() >= kPage)

@@ -66,8 +66,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     const QString id = message->clientMsgId;
     if (_uploading.contains(id))
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const std::shared_ptr<LocalDb> db = _db;
     _uploading.insert(id);
     _uploadProgress.insert(id, 0.0);
@@ -77,15 +76,16 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     notifyListeners();
 
     auto published = std::make_shared<double>(0.0);
-    const auto progress = [self, generation, id, published, cancel](double p) {
-        if (!current(self, generation) || cancel->cancelled())
+    const auto progress = [run, id, published, cancel](double p) {
+        if (!run.current() || cancel->cancelled())
             return;
         if (p < *published + kProgressStep && p < 1.0)
             return;
         *published = p;
-        self->_uploadProgress.insert(id, p);
-        self->_progressTouched.insert(id);
-        self->notifyListeners();
+        ChatStore *store = run.store();
+        store->_uploadProgress.insert(id, p);
+        store->_progressTouched.insert(id);
+        store->notifyListeners();
     };
 
     std::exception_ptr failure;
@@ -95,7 +95,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
             base = kCompressShare;
             LocalAttachment smaller =
                 co_await compressVideo(*message->local, [progress](double f) { progress(kCompressShare * f); });
-            if (!current(self, generation))
+            if (!run.current())
                 co_return;
             if (!_stillInOutbox(*message, *cancel))
                 throw UploadCancelled();
@@ -105,7 +105,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
         }
         const LocalAttachment local = *message->local;
         const std::optional<QString> overlayId = co_await _uploadOverlay(local, cancel);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         if (!_stillInOutbox(*message, *cancel))
             throw UploadCancelled();
@@ -117,7 +117,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
                                           .withCancel(cancel)
                                           .withProgress([progress, base](double u) { progress(base + u * (1.0 - base)); });
         const MediaInfo media = co_await _api.uploadMedia(local.kind, local.path, local.name, local.mime, options);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         if (!_stillInOutbox(*message, *cancel))
             throw UploadCancelled();
@@ -128,7 +128,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     // A message that left the outbox keeps no trace: no status, no row.
     const bool left = !_stillInOutbox(*message, *cancel);

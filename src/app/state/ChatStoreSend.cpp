@@ -57,10 +57,10 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
     co_await _awaitStart();
     if (!self)
         co_return false;
-    const int generation = _generation;
+    const Run run(this);
     if (!_chats.contains(chatId) && _db && _myId && !_previews.contains(chatId)) {
         co_await refreshChat(chatId);
-        if (!current(self, generation))
+        if (!run.current())
             co_return false;
     }
     const std::shared_ptr<LocalDb> db = _db;
@@ -143,8 +143,7 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
 {
     if (message->seq)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QString id = message->clientMsgId;
     if (const std::shared_ptr<UploadCancel> cancel = _uploadCancels.take(id))
         cancel->cancel();
@@ -159,7 +158,7 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
         const LocalAttachment local = *message->local;
         co_await cleanOutbox(local.path);
         co_await cleanOutbox(local.overlayPath);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     const ChatPtr chat = _chats.value(message->chatId);
@@ -175,14 +174,13 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
 
 // ---- one-request sends -------------------------------------------------------------------------
 
-QCoro::Task<MessagePtr> ChatStore::_takeSent(ChatMessage answer, int generation)
+QCoro::Task<MessagePtr> ChatStore::_takeSent(ChatMessage answer, Run run)
 {
     MessagePtr message = std::make_shared<const ChatMessage>(std::move(answer));
-    QPointer<ChatStore> self(this);
-    if (current(self, generation)) {
+    if (run.current()) {
         co_await _onServerMessage(message, true);
         // The record as the store keeps it.
-        if (self) {
+        if (run.current()) {
             if (const MessagePtr kept = _currentMessage(*message))
                 message = kept;
         }
@@ -192,49 +190,49 @@ QCoro::Task<MessagePtr> ChatStore::_takeSent(ChatMessage answer, int generation)
 
 QCoro::Task<> ChatStore::sendGif(qint64 chatId, MediaInfo gif, std::optional<qint64> replyToSeq)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.sendMessage(chatId, newClientMsgId(), replyToSeq, gif.id);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::sendSticker(qint64 chatId, StickerInfo sticker, std::optional<qint64> replyToSeq)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.sendSticker(chatId, newClientMsgId(), sticker.id, replyToSeq);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::sendInline(qint64 chatId, QString queryId, QString resultId, std::optional<qint64> replyToSeq)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.inlineSend(chatId, queryId, resultId, newClientMsgId(), replyToSeq);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::sendPoll(qint64 chatId, QString question, QList<QString> options, bool anonymous,
                                   bool multiple, bool quiz, std::optional<qint64> correctOption,
                                   std::optional<QString> explanation)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.sendPoll(chatId, newClientMsgId(), question, options, anonymous, multiple,
                                                 quiz, correctOption, explanation);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<MessagePtr> ChatStore::sendLocation(qint64 chatId, std::optional<double> accuracy,
                                                 std::optional<qint64> livePeriod, double latitude, double longitude)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer =
         co_await _api.sendLocation(chatId, newClientMsgId(), latitude, longitude, accuracy, livePeriod);
-    co_return co_await _takeSent(std::move(answer), generation);
+    co_return co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::shareContact(qint64 chatId)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.shareContact(chatId, newClientMsgId());
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 } // namespace quillmar

@@ -50,8 +50,7 @@ void ChatStore::_sendReceived(qint64 chatId, qint64 seq)
 
 QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool isUpdate)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     if (fromAck)
         _silent.remove(message->clientMsgId);
     const std::shared_ptr<LocalDb> db = _db;
@@ -71,7 +70,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
         } catch (...) {
             co_return; // the next catch-up brings the message
         }
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         const ChatPtr arrived = _chats.value(message->chatId);
         if (arrived && arrived->lastSeq >= fetched->lastSeq) {
@@ -118,11 +117,11 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
 
     if (sentFile) {
         co_await _media.adopt(stored->media->id, sentFile->path);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         co_await cleanOutbox(sentFile->path);
         co_await cleanOutbox(sentFile->overlayPath);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         // Changes made meanwhile (a reaction, a poll) are kept.
         if (const MessagePtr now = _currentMessage(*stored))
@@ -234,14 +233,13 @@ QCoro::Task<ChatPtr> ChatStore::_adoptChat(ChatPtr fetched)
 
 QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const Timestamp started = Timestamp::now();
     std::shared_ptr<Chat> fetched;
     try {
         fetched = std::make_shared<Chat>(co_await _api.getChat(chatId));
     } catch (const ApiException &error) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         if (error.status == 404) {
             _forget(chatId);
@@ -251,7 +249,7 @@ QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
     } catch (...) {
         co_return;
     }
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     _members.remove(chatId);
     const ChatPtr known = _chats.value(chatId);
@@ -341,24 +339,23 @@ QCoro::Task<> ChatStore::_sync()
     }
     if (!_db)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     _syncing = true;
     bool again = true;
     while (again) {
         again = false;
         _syncAgain = false;
         try {
-            co_await _syncSteps(generation);
-            if (current(self, generation)) {
+            co_await _syncSteps(run);
+            if (run.current()) {
                 _syncFailures = 0;
                 again = _syncAgain;
             }
         } catch (...) {
-            if (current(self, generation))
+            if (run.current())
                 _scheduleSyncRetry();
         }
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     _syncing = false;
@@ -373,14 +370,13 @@ void ChatStore::_scheduleSyncRetry()
     _syncTimer.start(syncRetryUnit * std::min(2 * _syncFailures + 1, 10));
 }
 
-QCoro::Task<> ChatStore::_syncSteps(int generation)
+QCoro::Task<> ChatStore::_syncSteps(Run run)
 {
-    QPointer<ChatStore> self(this);
     const std::shared_ptr<LocalDb> db = _db;
     const QList<qint64> knownIds = _chats.keys();
 
     const QList<Chat> list = co_await _api.listChats();
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     QList<ChatPtr> fetched;
     QSet<qint64> fetchedIds;
@@ -425,7 +421,7 @@ QCoro::Task<> ChatStore::_syncSteps(int generation)
 
     for (const ChatPtr &chat : std::as_const(fetched)) {
         co_await _catchUp(chat);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         // Caught up through the gap; a link ready again since then keeps its floor.
         if (!_syncAgain)
@@ -442,15 +438,14 @@ QCoro::Task<> ChatStore::_syncSteps(int generation)
                         co_await store->refreshPage(chatId, std::nullopt, true);
                 } catch (...) {
                 }
-            }(self, open),
+            }(QPointer<ChatStore>(run.store()), open),
             QStringLiteral("ChatStore.refreshPage"));
     }
 }
 
 QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const std::shared_ptr<LocalDb> db = _db;
     if (!db)
         co_return;
@@ -469,7 +464,7 @@ QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
     std::optional<qint64> highestForeign;
     for (int page = 0; page < kCatchUpPages && after < chat->lastSeq; ++page) {
         const QList<ChatMessage> got = co_await _api.getMessages(chat->id, kCatchUpPage, after);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         if (got.isEmpty())
             break;
@@ -526,11 +521,10 @@ QCoro::Task<> ChatStore::loadSuggested()
 {
     if (_suggestedHidden)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<ChannelPreview> list = co_await _api.suggestedChannels();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         _suggested = std::move(list);
         _sideChanges |= kSuggested;

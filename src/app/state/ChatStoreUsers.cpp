@@ -57,11 +57,10 @@ QCoro::Task<> ChatStore::_fetchUsers()
     _usersWanted.remove(0, batch.size());
     if (batch.isEmpty())
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const QList<PublicUser> users = co_await _api.usersByIds(batch);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         for (const PublicUser &user : users) {
             _users.insert(user.id, std::make_shared<const PublicUser>(user));
@@ -71,7 +70,7 @@ QCoro::Task<> ChatStore::_fetchUsers()
             _db->saveUsers(users);
         notifyListeners();
     } catch (...) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     if (!_usersWanted.isEmpty() && !_usersTimer.isActive())
@@ -138,12 +137,11 @@ QCoro::Task<> ChatStore::setMarkedUnread(qint64 chatId, bool value)
     if (_db)
         _db->saveChat(*marked);
     notifyListeners();
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const ChatFlags flags = ChatFlags().withMarkedUnread(value);
         ChatPtr answer = std::make_shared<const Chat>(co_await _api.setChatFlags(chatId, flags));
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         co_await _adoptChat(answer);
     } catch (...) {
