@@ -267,3 +267,28 @@ TEST_F(ChatStoreSignalsTest, SideListsSayTheyChangedBeforeChanged)
         EXPECT_EQ(heard.take(), (QStringList{c.signal, "changed"}));
     }
 }
+
+// The store follows the life cycle start-up hands it, only while it runs: coming back to the
+// foreground marks the open chat read.
+TEST_F(ChatStoreSignalsTest, TheStoreFollowsTheLifeCycleItIsGivenWhileItRuns)
+{
+    AppLifecycle lifecycle;
+    makeStore().setAppLifecycle(&lifecycle);
+    startWithChats(2);
+    store->openChatId = 2;
+    Q_EMIT lifecycle.stateChanged(AppLifecycleState::hidden);
+    push(frameOf("message", messageJson(2, 2, 7, "while away", 59)));
+    ASSERT_TRUE(waitUntil([&] { return store->chat(2)->lastSeq == 2; }));
+    EXPECT_EQ(store->chat(2)->unreadCount, 1) << "in the background the open chat is not read";
+
+    Q_EMIT lifecycle.stateChanged(AppLifecycleState::resumed);
+    EXPECT_EQ(store->chat(2)->unreadCount, 0);
+    ASSERT_TRUE(waitUntil([&] { return framesOfType("read").size() == 1; }));
+
+    // Stopped, the store hears nothing.
+    run(store->stop(&owner));
+    Q_EMIT lifecycle.stateChanged(AppLifecycleState::hidden);
+    Q_EMIT lifecycle.stateChanged(AppLifecycleState::resumed);
+    settle();
+    EXPECT_EQ(framesOfType("read").size(), 1);
+}

@@ -10,7 +10,6 @@
 #include "util/Json.h"
 #include "util/Log.h"
 
-#include <QGuiApplication>
 #include <QCoro/QCoroTimer>
 #include <QSet>
 
@@ -403,25 +402,9 @@ void ChatStore::_setup(qint64 userId)
     });
     _statusSub = QObject::connect(_realtime.get(), &RealtimeClient::statusChanges, this, &ChatStore::_onConnection);
     _onConnection(_realtime->status());
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        _lifecycleSub = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                                         [this](Qt::ApplicationState state) {
-                                             switch (state) {
-                                             case Qt::ApplicationActive:
-                                                 didChangeAppLifecycleState(AppLifecycleState::resumed);
-                                                 break;
-                                             case Qt::ApplicationInactive:
-                                                 didChangeAppLifecycleState(AppLifecycleState::inactive);
-                                                 break;
-                                             case Qt::ApplicationHidden:
-                                                 didChangeAppLifecycleState(AppLifecycleState::hidden);
-                                                 break;
-                                             case Qt::ApplicationSuspended:
-                                                 didChangeAppLifecycleState(AppLifecycleState::paused);
-                                                 break;
-                                             }
-                                         });
-    }
+    if (_appLifecycle)
+        _lifecycleSub = QObject::connect(_appLifecycle, &AppLifecycle::stateChanged, this,
+                                         &ChatStore::didChangeAppLifecycleState);
     _realtime->connect();
     _typingSweep.start();
 }

@@ -39,6 +39,7 @@
 #include "models/Story.h"
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
+#include "platform/AppLifecycle.h"
 #include "state/ChatIndex.h"
 #include "state/MessageLabels.h"
 #include "state/OutboxRecords.h"
@@ -66,8 +67,6 @@ namespace quillmar {
 
 class MediaCache;
 
-// The application's life-cycle states as the store reacts to them.
-enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 // One loaded message of a chat: by seq once the service took it (clientMsgId then still says
 // which message it was), else by client message id alone (seq 0).
@@ -93,6 +92,9 @@ public:
     // ---- set by the screens ------------------------------------------------------------------
     // The chat open on screen; the chat screen sets and clears it.
     std::optional<qint64> openChatId;
+    // The application's life cycle the store follows while it runs; start-up sets it. Without
+    // one the store hears no foreground changes (didChangeAppLifecycleState still works).
+    void setAppLifecycle(AppLifecycle *lifecycle) { _appLifecycle = lifecycle; }
     // Replaces the sound player (ChatSounds::play by default).
     void setPlaySound(PlaySound play) { _playSound = std::move(play); }
 
@@ -573,6 +575,7 @@ private:
     QMetaObject::Connection _eventsSub;
     QMetaObject::Connection _statusSub;
     QMetaObject::Connection _lifecycleSub;
+    QPointer<AppLifecycle> _appLifecycle;
     QList<QJsonObject> _eventQueue; // frames not handled yet, oldest first
     bool _draining = false;         // a drain of _eventQueue runs for this generation
     QTimer _typingSweep;
