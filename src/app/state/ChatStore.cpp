@@ -90,26 +90,6 @@ void ChatStore::notifyListeners()
     Q_EMIT changed();
 }
 
-namespace {
-
-// A loaded message's identity, which survives the service taking it (its seq then comes).
-QString identityOf(const ChatMessage &message)
-{
-    return QString::number(message.senderId) + QLatin1Char(':') + message.clientMsgId;
-}
-
-MessageKey keyOf(const ChatMessage &message)
-{
-    return MessageKey{message.seq.value_or(0), message.clientMsgId};
-}
-
-bool sameMessage(const ChatMessage &a, const ChatMessage &b)
-{
-    return a.clientMsgId == b.clientMsgId && a.senderId == b.senderId;
-}
-
-} // namespace
-
 void ChatStore::_emitChanges()
 {
     const ChatIndex::Changes chats = _chats.takeChanges();
@@ -128,42 +108,16 @@ void ChatStore::_emitChanges()
     if (chats.archived)
         Q_EMIT archivedChanged();
 
-    const QSet<qint64> reset = std::exchange(_messagesReset, {});
-    const QHash<qint64, QList<MessagePtr>> before = std::exchange(_messagesBefore, {});
-    for (qint64 chatId : reset)
+    const ChatTimelines::Changes messages = _messages.takeChanges();
+    for (qint64 chatId : messages.reset)
         Q_EMIT messagesReset(chatId);
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (reset.contains(it.key()))
-            continue;
-        const QList<MessagePtr> now = _messages.value(it.key());
-        QHash<QString, MessagePtr> old;
-        for (const MessagePtr &m : *it)
-            old.insert(identityOf(*m), m);
-        QList<MessageKey> inserted, removed, changedKeys;
-        QSet<QString> seen;
-        for (const MessagePtr &m : now) {
-            const QString id = identityOf(*m);
-            seen.insert(id);
-            const MessagePtr was = old.value(id);
-            if (!was) {
-                inserted.append(keyOf(*m));
-            } else if (keyOf(*was) != keyOf(*m)) {
-                removed.append(keyOf(*was));
-                inserted.append(keyOf(*m));
-            } else if (was != m) {
-                changedKeys.append(keyOf(*m));
-            }
-        }
-        for (const MessagePtr &m : *it) {
-            if (!seen.contains(identityOf(*m)))
-                removed.append(keyOf(*m));
-        }
-        if (!removed.isEmpty())
-            Q_EMIT messagesRemoved(it.key(), removed);
-        if (!inserted.isEmpty())
-            Q_EMIT messagesInserted(it.key(), inserted);
-        if (!changedKeys.isEmpty())
-            Q_EMIT messagesChanged(it.key(), changedKeys);
+    for (auto it = messages.diffs.cbegin(); it != messages.diffs.cend(); ++it) {
+        if (!it->removed.isEmpty())
+            Q_EMIT messagesRemoved(it.key(), it->removed);
+        if (!it->inserted.isEmpty())
+            Q_EMIT messagesInserted(it.key(), it->inserted);
+        if (!it->changed.isEmpty())
+            Q_EMIT messagesChanged(it.key(), it->changed);
     }
 
     const int side = std::exchange(_sideChanges, 0);
@@ -202,65 +156,22 @@ void ChatStore::_putChat(ChatPtr chat)
 
 MessagePtr ChatStore::_currentMessage(const ChatMessage &message) const
 {
-    const auto list = _messages.constFind(message.chatId);
-    if (list != _messages.constEnd()) {
-        for (const MessagePtr &loaded : *list) {
-            if (sameMessage(*loaded, message))
-                return loaded;
-        }
-    }
+    if (const MessagePtr loaded = _messages.find(message))
+        return loaded;
     const ChatPtr chat = _chats.value(message.chatId);
-    if (chat && chat->lastMessage && sameMessage(*chat->lastMessage, message))
+    if (chat && chat->lastMessage && ChatTimelines::sameMessage(*chat->lastMessage, message))
         return chat->lastMessage;
     return {};
 }
 
 MessagePtr ChatStore::_putMessage(MessagePtr message)
 {
-    if (_messages.contains(message->chatId)) {
-        QList<MessagePtr> &list = _timeline(message->chatId);
-        for (MessagePtr &loaded : list) {
-            if (sameMessage(*loaded, *message)) {
-                const bool moved = loaded->seq != message->seq || loaded->createdAt != message->createdAt;
-                loaded = message;
-                if (moved)
-                    _sort(list);
-                break;
-            }
-        }
-    }
+    _messages.put(message);
     const ChatPtr chat = _chats.value(message->chatId);
-    if (chat && chat->lastMessage && chat->lastMessage != message && sameMessage(*chat->lastMessage, *message))
+    if (chat && chat->lastMessage && chat->lastMessage != message &&
+        ChatTimelines::sameMessage(*chat->lastMessage, *message))
         _changeChat(chat->id, [&](Chat &c) { c.lastMessage = message; });
     return message;
-}
-
-QList<MessagePtr> &ChatStore::_timeline(qint64 chatId)
-{
-    if (!_messagesBefore.contains(chatId) && !_messagesReset.contains(chatId)) {
-        const auto known = _messages.constFind(chatId);
-        if (known != _messages.constEnd())
-            _messagesBefore.insert(chatId, *known);
-        else
-            _messagesReset.insert(chatId);
-    }
-    return _messages[chatId];
-}
-
-void ChatStore::_setTimeline(qint64 chatId, QList<MessagePtr> list)
-{
-    _messagesReset.insert(chatId);
-    _messagesBefore.remove(chatId);
-    _messages.insert(chatId, std::move(list));
-}
-
-void ChatStore::_dropTimeline(qint64 chatId)
-{
-    if (!_messages.contains(chatId))
-        return;
-    _messagesReset.insert(chatId);
-    _messagesBefore.remove(chatId);
-    _messages.remove(chatId);
 }
 
 QString ChatStore::seqKey(qint64 chatId, qint64 seq)
@@ -458,14 +369,9 @@ void ChatStore::_teardown()
     _myId.reset();
     openChatId.reset();
     _chats.clear();
-    for (auto it = _messages.cbegin(); it != _messages.cend(); ++it)
-        _messagesReset.insert(it.key());
-    _messagesBefore.clear();
     _messages.clear();
     _typingUntil.clear();
     _typingUser.clear();
-    _historyDone.clear();
-    _historyDoneFirstSeq.clear();
     _pageRefreshed.clear();
     _users.clear();
     _usersWanted.clear();
@@ -626,17 +532,6 @@ ChatPtr ChatStore::chat(qint64 chatId) const
 UserRef ChatStore::user(qint64 userId) const
 {
     return _users.value(userId);
-}
-
-void ChatStore::_sort(QList<MessagePtr> &list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const MessagePtr &a, const MessagePtr &b) {
-        if (a->seq && b->seq)
-            return *a->seq < *b->seq;
-        if (!a->seq && !b->seq)
-            return a->createdAt < b->createdAt;
-        return bool(a->seq);
-    });
 }
 
 // ---- background loads of set-up --------------------------------------------------------------

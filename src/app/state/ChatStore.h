@@ -41,6 +41,7 @@
 #include "models/UserSettings.h"
 #include "platform/AppLifecycle.h"
 #include "state/ChatIndex.h"
+#include "state/ChatTimelines.h"
 #include "state/MessageLabels.h"
 #include "state/OutboxRecords.h"
 #include "util/Gate.h"
@@ -67,15 +68,6 @@ namespace quillmar {
 
 class MediaCache;
 
-
-// One loaded message of a chat: by seq once the service took it (clientMsgId then still says
-// which message it was), else by client message id alone (seq 0).
-struct MessageKey {
-    qint64 seq = 0;
-    QString clientMsgId;
-
-    bool operator==(const MessageKey &) const = default;
-};
 
 class ChatStore : public QObject {
     Q_OBJECT
@@ -464,11 +456,6 @@ private:
         change(*next);
         return _putMessage(next);
     }
-    // The chat's loaded list, to change: the step's message signals compare it with the list
-    // as it was before the first change of the step. Creates an empty list when none is loaded.
-    QList<MessagePtr> &_timeline(qint64 chatId);
-    void _setTimeline(qint64 chatId, QList<MessagePtr> list);
-    void _dropTimeline(qint64 chatId);
     // Emits the step's granular signals.
     void _emitChanges();
 
@@ -485,7 +472,7 @@ private:
     QCoro::Task<> _loadFolders();
     QCoro::Task<> _loadUnavailable();
     QCoro::Task<> _loadNotifySettings();
-    static void _sort(QList<MessagePtr> &list);
+    static void _sort(QList<MessagePtr> &list) { ChatTimelines::sort(list); }
 
     // ChatStoreEvents.cpp
     // Frames of the link run one after another in arrival order: a frame waits until the
@@ -610,11 +597,7 @@ private:
     enum SideList { kFound = 1, kFolders = 2, kUnavailable = 4, kStories = 8, kStickerSets = 16, kSuggested = 32 };
     int _sideChanges = 0;
     QSet<QString> _progressTouched;
-    QHash<qint64, QList<MessagePtr>> _messages;
-    // The step's message changes: each touched chat's list before its first change, and the
-    // chats whose list appeared or went.
-    QHash<qint64, QList<MessagePtr>> _messagesBefore;
-    QSet<qint64> _messagesReset;
+    ChatTimelines _messages;
     QSet<qint64> _usersTouched;
     QHash<qint64, UserRef> _users;
     QHash<qint64, QString> _drafts;
@@ -629,8 +612,6 @@ private:
     QSet<QString> _viewed;
     QTimer _viewsTimer;
     QStringList _sounded; // oldest first, at most 400
-    QSet<qint64> _historyDone;
-    QHash<qint64, qint64> _historyDoneFirstSeq;
     QHash<QString, Timestamp> _pageRefreshed;
     bool _syncing = false;
     QTimer _syncTimer;

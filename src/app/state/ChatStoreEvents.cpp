@@ -261,8 +261,8 @@ QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
         co_return;
     const QString clientMsgId = ref.toString();
     QList<MessagePtr> refused;
-    for (auto it = _messages.cbegin(); it != _messages.cend(); ++it) {
-        for (const MessagePtr &message : *it) {
+    for (qint64 chatId : _messages.chatIds()) {
+        for (const MessagePtr &message : _messages.value(chatId)) {
             if (message->clientMsgId == clientMsgId && _myId && message->senderId == *_myId) {
                 if (!message->seq)
                     refused.append(message);

@@ -28,14 +28,7 @@ QList<MessagePtr> ChatStore::messages(qint64 chatId) const
 
 MessagePtr ChatStore::findBySeq(qint64 chatId, qint64 seq) const
 {
-    const auto it = _messages.constFind(chatId);
-    if (it == _messages.constEnd())
-        return {};
-    for (const MessagePtr &message : *it) {
-        if (message->seq == seq)
-            return message;
-    }
-    return {};
+    return _messages.bySeq(chatId, seq);
 }
 
 QCoro::Task<> ChatStore::prime(qint64 chatId)
@@ -71,7 +64,7 @@ void ChatStore::_prime(qint64 chatId)
             }
         }
     }
-    _setTimeline(chatId, list);
+    _messages.set(chatId, list);
     _needUsersFor(_chats.value(chatId), list);
     notifyListeners();
 }
@@ -110,7 +103,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
         db->saveMessages(list);
         if (!_messages.contains(chatId)) {
             _sort(list);
-            _setTimeline(chatId, list);
+            _messages.set(chatId, list);
         } else {
             _mergeIntoMemory(chatId, list);
         }
@@ -215,26 +208,7 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
 
 void ChatStore::_mergeIntoMemory(qint64 chatId, const QList<MessagePtr> &messages)
 {
-    if (!_messages.contains(chatId))
-        return;
-    QList<MessagePtr> &list = _timeline(chatId);
-    QList<MessagePtr> merged;
-    for (const MessagePtr &incoming : messages) {
-        const auto match = std::find_if(list.begin(), list.end(), [&](const MessagePtr &loaded) {
-            return loaded->clientMsgId == incoming->clientMsgId && loaded->senderId == incoming->senderId;
-        });
-        if (match == list.end()) {
-            list.append(incoming);
-            continue;
-        }
-        auto next = std::make_shared<ChatMessage>(**match);
-        next->mergeFrom(*incoming);
-        if (*next == **match)
-            continue; // nothing new: the record stays
-        *match = next;
-        merged.append(next);
-    }
-    _sort(list);
+    const QList<MessagePtr> merged = _messages.merge(chatId, messages);
     // The chat's last message is the loaded record when it is the same message.
     const ChatPtr chat = _chats.value(chatId);
     if (!chat || !chat->lastMessage)

@@ -323,7 +323,7 @@ QCoro::Task<ChatPtr> ChatStore::openPreview(ChannelPreview preview)
         list.append(std::make_shared<ChatMessage>(message));
     _sort(list);
     _previews.insert(chat->id, chat);
-    _setTimeline(chat->id, list);
+    _messages.set(chat->id, list);
     _needUsersFor(chat, list);
     _prefetch(list);
     notifyListeners();
@@ -333,7 +333,7 @@ QCoro::Task<ChatPtr> ChatStore::openPreview(ChannelPreview preview)
 void ChatStore::closePreview(qint64 chatId)
 {
     if (_previews.remove(chatId) && !_chats.contains(chatId))
-        _dropTimeline(chatId);
+        _messages.drop(chatId);
 }
 
 // ---- groups, channels, members --------------------------------------------------------------------

@@ -26,18 +26,14 @@ std::optional<qint64> oldestSeq(const QList<MessagePtr> &list)
 
 bool ChatStore::historyComplete(qint64 chatId) const
 {
-    if (!_historyDone.contains(chatId))
-        return false;
     const ChatPtr chat = _chats.value(chatId);
-    const qint64 first = chat ? chat->firstSeq : 1;
-    return first >= _historyDoneFirstSeq.value(chatId, 1);
+    return _messages.complete(chatId, chat ? chat->firstSeq : 1);
 }
 
 void ChatStore::_historyIsComplete(qint64 chatId)
 {
     const ChatPtr chat = _chats.value(chatId);
-    _historyDone.insert(chatId);
-    _historyDoneFirstSeq.insert(chatId, chat ? chat->firstSeq : 1);
+    _messages.markComplete(chatId, chat ? chat->firstSeq : 1);
 }
 
 QCoro::Task<bool> ChatStore::loadOlder(qint64 chatId)

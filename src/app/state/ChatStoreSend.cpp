@@ -91,7 +91,7 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
             extra.insert(QStringLiteral("no_preview"), true);
         message->extra = extra;
     }
-    _timeline(chatId).append(message);
+    _messages.edit(chatId).append(message);
     const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = message; });
     db->saveMessage(*message);
     db->saveChat(*changed);
@@ -119,7 +119,7 @@ QCoro::Task<> ChatStore::sendAttachment(qint64 chatId, LocalAttachment attachmen
         _prime(chatId);
     const std::shared_ptr<ChatMessage> message = pendingMessage(chatId, *_myId, kind, caption.trimmed(), replyToSeq);
     message->local = attachment;
-    _timeline(chatId).append(message);
+    _messages.edit(chatId).append(message);
     const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = message; });
     db->saveMessage(*message);
     db->saveChat(*changed);
@@ -151,7 +151,7 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
     _progressTouched.insert(id);
     const auto same = [&](const MessagePtr &m) { return m->clientMsgId == id && m->senderId == message->senderId; };
     if (_messages.contains(message->chatId))
-        _timeline(message->chatId).removeIf(same);
+        _messages.edit(message->chatId).removeIf(same);
     if (_db)
         _db->deleteMessage(*message);
     if (message->local) {

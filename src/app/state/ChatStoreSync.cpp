@@ -85,7 +85,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
     const bool hadList = _messages.contains(chatId);
     MessagePtr match;
     if (hadList) {
-        for (const MessagePtr &loaded : std::as_const(_messages[chatId])) {
+        for (const MessagePtr &loaded : _messages.value(chatId)) {
             if (samePending(loaded, *message)) {
                 match = loaded;
                 break;
@@ -110,7 +110,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
     if (match) {
         _putMessage(stored);
     } else if (hadList) {
-        QList<MessagePtr> &list = _timeline(chatId);
+        QList<MessagePtr> &list = _messages.edit(chatId);
         list.append(stored);
         _sort(list);
     }
@@ -131,11 +131,11 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
     db->saveMessage(*stored);
 
     if (!hadList && _messages.contains(chatId)) {
-        const QList<MessagePtr> &loaded = _messages[chatId];
+        const QList<MessagePtr> loaded = _messages.value(chatId);
         const bool present = std::any_of(loaded.begin(), loaded.end(),
                                          [&](const MessagePtr &m) { return samePending(m, *stored); });
         if (!present) {
-            QList<MessagePtr> &list = _timeline(chatId);
+            QList<MessagePtr> &list = _messages.edit(chatId);
             list.append(stored);
             _sort(list);
         }
@@ -261,7 +261,7 @@ QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
 void ChatStore::_forget(qint64 chatId)
 {
     _chats.remove(chatId);
-    _dropTimeline(chatId);
+    _messages.drop(chatId);
     _members.remove(chatId);
     if (_typingUntil.remove(chatId))
         Q_EMIT typingChanged(chatId);
@@ -275,7 +275,7 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
         co_return;
     const QSet<qint64> gone(seqs.begin(), seqs.end());
     if (_messages.contains(chatId)) {
-        _timeline(chatId).removeIf([&](const MessagePtr &m) { return m->seq && gone.contains(*m->seq); });
+        _messages.edit(chatId).removeIf([&](const MessagePtr &m) { return m->seq && gone.contains(*m->seq); });
     }
     if (_db)
         _db->deleteMessagesBySeq(chatId, seqs);
@@ -283,8 +283,8 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
     if (chat && chat->lastMessage && chat->lastMessage->seq && gone.contains(*chat->lastMessage->seq)) {
         MessagePtr last;
         if (_messages.contains(chatId)) {
-            if (!_messages[chatId].isEmpty())
-                last = _messages[chatId].last();
+            if (!_messages.value(chatId).isEmpty())
+                last = _messages.value(chatId).last();
         } else if (_db) {
             const QList<ChatMessage> newest = _db->latestMessages(chatId, 1);
             if (!newest.isEmpty())
@@ -302,7 +302,7 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
 void ChatStore::_cleared(qint64 chatId, qint64 seq)
 {
     if (_messages.contains(chatId))
-        _timeline(chatId).removeIf([&](const MessagePtr &m) { return m->seq && *m->seq <= seq; });
+        _messages.edit(chatId).removeIf([&](const MessagePtr &m) { return m->seq && *m->seq <= seq; });
     if (_db)
         _db->deleteMessagesUpTo(chatId, seq);
     const ChatPtr chat = _changeChat(chatId, [&](Chat &c) {
@@ -459,7 +459,7 @@ QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
         // memory (they stay stored), so the loaded list never runs across the hole. Paging
         // back fills it from the service.
         if (_messages.contains(chat->id))
-            _timeline(chat->id).removeIf([after](const MessagePtr &m) { return m->seq && *m->seq <= after; });
+            _messages.edit(chat->id).removeIf([after](const MessagePtr &m) { return m->seq && *m->seq <= after; });
     }
     std::optional<qint64> highestForeign;
     for (int page = 0; page < kCatchUpPages && after < chat->lastSeq; ++page) {
