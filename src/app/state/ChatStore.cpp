@@ -277,23 +277,18 @@ void ChatStore::_setup(qint64 userId)
             _users.insert(stored.id, std::make_shared<const PublicUser>(stored));
     });
     _drafts.clear();
-    load("drafts", [&] { _drafts = _db->loadDrafts(); });
+    load("drafts", [&] { _drafts.setDrafts(_db->loadDrafts()); });
     load("recent search entries", [&] {
         // A row this version cannot read is left out; the others still show.
         QList<FoundEntry> entries;
-        QSet<QString> keys;
         for (const QJsonObject &stored : _db->loadFound()) {
             try {
-                FoundEntry entry = FoundEntry::fromJson(stored);
-                if (keys.contains(entry.key()))
-                    continue;
-                keys.insert(entry.key());
-                entries.append(std::move(entry));
+                entries.append(FoundEntry::fromJson(stored));
             } catch (const json::TypeError &error) {
                 logNote(QStringLiteral("ChatStore skipped a recent search entry: ") + QString::fromUtf8(error.what()));
             }
         }
-        _found = std::move(entries);
+        _drafts.setFound(entries);
         _sideChanges |= kFound;
     });
     notifyListeners();
@@ -324,7 +319,6 @@ void ChatStore::_teardown()
 {
     _generation += 1;
     _drafts.clear();
-    _found.clear();
     _sideChanges |= kFound;
     QObject::disconnect(_lifecycleSub);
     _typingSweep.stop();

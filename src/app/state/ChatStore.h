@@ -40,6 +40,7 @@
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
 #include "platform/AppLifecycle.h"
+#include "state/ChatDrafts.h"
 #include "state/ChatIndex.h"
 #include "state/ChatTimelines.h"
 #include "state/MessageLabels.h"
@@ -334,7 +335,7 @@ public:
 
     // ---- side lists -------------------------------------------------------------------------
     // Recent search entries, newest first, at most 50.
-    const QList<FoundEntry> &found() const { return _found; }
+    const QList<FoundEntry> &found() const { return _drafts.found(); }
     const QList<ChatFolder> &folders() const { return _folders; }
     const QList<UnavailableChat> &unavailable() const { return _unavailable; }
     const QList<StoryGroup> &stories() const { return _stories; }
@@ -586,7 +587,6 @@ private:
 
     // ---- the account's data -----------------------------------------------------------------
     ChatIndex _chats;
-    QList<FoundEntry> _found;
     QList<ChatFolder> _folders;
     QList<UnavailableChat> _unavailable;
     QList<StoryGroup> _stories;
@@ -600,7 +600,7 @@ private:
     ChatTimelines _messages;
     QSet<qint64> _usersTouched;
     QHash<qint64, UserRef> _users;
-    QHash<qint64, QString> _drafts;
+    ChatDrafts _drafts; // drafts and recent search entries
     QHash<qint64, QList<Member>> _members;
     QHash<qint64, BotInfo> _botInfo;
     QHash<qint64, Timestamp> _typingUntil;
