@@ -136,8 +136,7 @@ void ChatStore::_emitChanges()
     for (const QString &id : std::exchange(_progressTouched, {}))
         Q_EMIT uploadProgressChanged(id);
 
-    if (!_usersTouched.isEmpty()) {
-        const QSet<qint64> users = std::exchange(_usersTouched, {});
+    if (const QSet<qint64> users = _people.takeTouched(); !users.isEmpty()) {
         Q_EMIT usersChanged(QList<qint64>(users.cbegin(), users.cend()));
     }
 }
@@ -274,7 +273,7 @@ void ChatStore::_setup(qint64 userId)
     });
     load("users", [&] {
         for (const PublicUser &stored : _db->loadUsers())
-            _users.insert(stored.id, std::make_shared<const PublicUser>(stored));
+            _people.putUser(std::make_shared<const PublicUser>(stored));
     });
     _drafts.clear();
     load("drafts", [&] { _drafts.setDrafts(_db->loadDrafts()); });
@@ -353,7 +352,7 @@ void ChatStore::_teardown()
         }
     }
     _buttonWaits.clear();
-    _botInfo.clear();
+    _people.forgetBots();
     _stickerSets.reset();
     _sideChanges |= kStickerSets;
     // The client goes after this step: a slot of its own may be what runs the teardown.
@@ -364,12 +363,8 @@ void ChatStore::_teardown()
     openChatId.reset();
     _chats.clear();
     _messages.clear();
-    _typingUntil.clear();
-    _typingUser.clear();
     _pageRefreshed.clear();
-    _users.clear();
-    _usersWanted.clear();
-    _members.clear();
+    _people.clear();
     _uploading.clear();
     for (auto it = _uploadProgress.cbegin(); it != _uploadProgress.cend(); ++it)
         _progressTouched.insert(it.key());
@@ -466,22 +461,11 @@ void ChatStore::_namesChanged()
 
 void ChatStore::_sweepTyping()
 {
-    if (_typingUntil.isEmpty())
-        return;
-    const Timestamp now = Timestamp::now();
-    QList<qint64> removed;
-    for (auto it = _typingUntil.begin(); it != _typingUntil.end();) {
-        if (*it < now) {
-            removed.append(it.key());
-            it = _typingUntil.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (qint64 chatId : std::as_const(removed))
+    const QList<qint64> removed = _people.sweepTyping(Timestamp::now());
+    for (qint64 chatId : removed)
         Q_EMIT typingChanged(chatId);
     if (!removed.isEmpty())
-        Q_EMIT changed();
+        notifyListeners();
 }
 
 // ---- views -----------------------------------------------------------------------------------
@@ -525,7 +509,7 @@ ChatPtr ChatStore::chat(qint64 chatId) const
 
 UserRef ChatStore::user(qint64 userId) const
 {
-    return _users.value(userId);
+    return _people.user(userId);
 }
 
 // ---- background loads of set-up --------------------------------------------------------------

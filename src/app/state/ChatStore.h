@@ -42,6 +42,7 @@
 #include "platform/AppLifecycle.h"
 #include "state/ChatDrafts.h"
 #include "state/ChatIndex.h"
+#include "state/ChatPeople.h"
 #include "state/ChatTimelines.h"
 #include "state/MessageLabels.h"
 #include "state/OutboxRecords.h"
@@ -598,15 +599,8 @@ private:
     int _sideChanges = 0;
     QSet<QString> _progressTouched;
     ChatTimelines _messages;
-    QSet<qint64> _usersTouched;
-    QHash<qint64, UserRef> _users;
     ChatDrafts _drafts; // drafts and recent search entries
-    QHash<qint64, QList<Member>> _members;
-    QHash<qint64, BotInfo> _botInfo;
-    QHash<qint64, Timestamp> _typingUntil;
-    QHash<qint64, qint64> _typingUser;
-    QHash<qint64, Timestamp> _typingSent;
-    QList<qint64> _usersWanted; // insertion order, each id once
+    ChatPeople _people; // users, typing, members, bot descriptions
     QTimer _usersTimer;
     QHash<qint64, QList<qint64>> _viewsPending;
     QSet<QString> _viewed;
