@@ -46,6 +46,7 @@
 #include "state/ChatTimelines.h"
 #include "state/MessageLabels.h"
 #include "state/OutboxRecords.h"
+#include "state/StoryShelf.h"
 #include "util/Gate.h"
 #include "util/Time.h"
 
@@ -339,7 +340,7 @@ public:
     const QList<FoundEntry> &found() const { return _drafts.found(); }
     const QList<ChatFolder> &folders() const { return _folders; }
     const QList<UnavailableChat> &unavailable() const { return _unavailable; }
-    const QList<StoryGroup> &stories() const { return _stories; }
+    const QList<StoryGroup> &stories() const { return _stories.groups(); }
     // None until loaded.
     const std::optional<QList<StickerSetInfo>> &stickerSets() const { return _stickerSets; }
     const QList<ChannelPreview> &suggested() const { return _suggested; }
@@ -543,8 +544,6 @@ private:
 
     // ChatStoreStories.cpp
     QCoro::Task<> _haveNotes();
-    // The story of the list with this id, or null.
-    Story *_storedStory(qint64 storyId);
 
     // ChatStorePaging.cpp
     void _historyIsComplete(qint64 chatId);
@@ -590,7 +589,7 @@ private:
     ChatIndex _chats;
     QList<ChatFolder> _folders;
     QList<UnavailableChat> _unavailable;
-    QList<StoryGroup> _stories;
+    StoryShelf _stories;
     std::optional<QList<StickerSetInfo>> _stickerSets;
     QList<ChannelPreview> _suggested;
     QHash<QString, double> _uploadProgress;
