@@ -133,7 +133,7 @@ void ChatStore::_emitChanges()
         Q_EMIT stickerSetsChanged();
     if (side & kSuggested)
         Q_EMIT suggestedChanged();
-    for (const QString &id : std::exchange(_progressTouched, {}))
+    for (const QString &id : _outbox.takeTouched())
         Q_EMIT uploadProgressChanged(id);
 
     if (const QSet<qint64> users = _people.takeTouched(); !users.isEmpty()) {
@@ -241,7 +241,7 @@ void ChatStore::_setup(qint64 userId)
         _sideChanges |= kSuggested;
         _suggestedHidden = false;
         _earlyAnswers.clear();
-        _silent.clear();
+        _outbox.clear();
     }
     _lastUser = userId;
     _myId = userId;
@@ -365,14 +365,7 @@ void ChatStore::_teardown()
     _messages.clear();
     _pageRefreshed.clear();
     _people.clear();
-    _uploading.clear();
-    for (auto it = _uploadProgress.cbegin(); it != _uploadProgress.cend(); ++it)
-        _progressTouched.insert(it.key());
-    _uploadProgress.clear();
-    // Uploads of this run end unheard; they stop instead of sending on.
-    for (const std::shared_ptr<UploadCancel> &cancel : std::as_const(_uploadCancels))
-        cancel->cancel();
-    _uploadCancels.clear();
+    _outbox.stopUploads();
     _reactionChains.clear();
     _catchUpFloor.clear();
     _syncAgain = false;

@@ -42,6 +42,7 @@
 #include "platform/AppLifecycle.h"
 #include "state/ChatDrafts.h"
 #include "state/ChatIndex.h"
+#include "state/ChatOutbox.h"
 #include "state/ChatPeople.h"
 #include "state/ChatTimelines.h"
 #include "state/MessageLabels.h"
@@ -345,7 +346,7 @@ public:
     const std::optional<QList<StickerSetInfo>> &stickerSets() const { return _stickerSets; }
     const QList<ChannelPreview> &suggested() const { return _suggested; }
     // By client message id, while the upload runs.
-    const QHash<QString, double> &uploadProgress() const { return _uploadProgress; }
+    const QHash<QString, double> &uploadProgress() const { return _outbox.progress(); }
 
 Q_SIGNALS:
     // After every change. The signals below say what changed; they come in the same step,
@@ -592,11 +593,9 @@ private:
     StoryShelf _stories;
     std::optional<QList<StickerSetInfo>> _stickerSets;
     QList<ChannelPreview> _suggested;
-    QHash<QString, double> _uploadProgress;
     // The side lists changed in this step (their signals go with the step's others).
     enum SideList { kFound = 1, kFolders = 2, kUnavailable = 4, kStories = 8, kStickerSets = 16, kSuggested = 32 };
     int _sideChanges = 0;
-    QSet<QString> _progressTouched;
     ChatTimelines _messages;
     ChatDrafts _drafts; // drafts and recent search entries
     ChatPeople _people; // users, typing, members, bot descriptions
@@ -609,8 +608,7 @@ private:
     bool _syncing = false;
     QTimer _syncTimer;
     int _syncFailures = 0;
-    QSet<QString> _uploading;
-    QSet<QString> _silent;
+    ChatOutbox _outbox; // uploads under way, silent sends
     QHash<QString, std::shared_ptr<ButtonWait>> _buttonWaits;
     QList<std::pair<QString, QJsonObject>> _earlyAnswers; // oldest first, at most 20
     QHash<qint64, Timestamp> _requestsSetAt;
@@ -621,7 +619,6 @@ private:
     // ---- views of channel posts (ChatStoreMembers.cpp) ----------------------------------------
     QList<qint64> _viewsChats; // the chats of _viewsPending in the order their first view came
     // ---- outbox and message actions (ChatStoreSend.cpp, ChatStoreActions.cpp) ---------------
-    QHash<QString, std::shared_ptr<UploadCancel>> _uploadCancels; // by client message id, while uploading
     // By seqKey: the generation of the newest reaction request and the gate its call opens
     // when it ends.
     QHash<QString, std::pair<int, std::shared_ptr<Gate>>> _reactionChains;

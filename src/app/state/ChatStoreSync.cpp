@@ -52,7 +52,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
 {
     const Run run(this);
     if (fromAck)
-        _silent.remove(message->clientMsgId);
+        _outbox.acknowledged(message->clientMsgId);
     const std::shared_ptr<LocalDb> db = _db;
     if (!db)
         co_return;
