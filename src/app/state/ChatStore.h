@@ -15,6 +15,12 @@
 // started with, and drops its result after any wait once the generation moved: nothing of one
 // account reaches another's memory or file.
 //
+// The store owns its parts, each a class of its own: ChatIndex (chat records, the listed and
+// archived orders, the unread total), ChatTimelines (each chat's loaded messages and paging
+// state), ChatOutbox (uploads, silent sends), ChatPeople (users, typing, members, bots),
+// StoryShelf (stories) and ChatDrafts (drafts, recent search entries). Read marks change chat
+// records and stay with the store's operations.
+//
 // The store's operations live in one source file per area: ChatStore.cpp (life cycle, views),
 // ChatStoreEvents.cpp (server events), ChatStoreSync.cpp (incoming messages and catch-up),
 // ChatStoreHistory.cpp (loaded messages and pages), ChatStorePaging.cpp (older history),
