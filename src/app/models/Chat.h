@@ -125,3 +125,7 @@ public:
 using ChatPtr = std::shared_ptr<const Chat>;
 
 } // namespace quillmar
+
+// A shared pointer is two plain pointers that never point at themselves: lists of them may move
+// by memmove (the ordered chat list inserts and removes in the middle of 10,000 entries).
+Q_DECLARE_TYPEINFO(quillmar::ChatPtr, Q_RELOCATABLE_TYPE);

@@ -363,10 +363,12 @@ Q_SIGNALS:
     void chatsInserted(const QList<qint64> &chatIds);
     void chatsRemoved(const QList<qint64> &chatIds);
     void chatsMoved(const QList<qint64> &chatIds);
-    // The whole set may have changed (start, stop, account switch, a full reload): read afresh.
+    // The whole set may have changed (a start, an account switch, contact names republished):
+    // read afresh. A stop empties the store without a signal; the next start resets.
     void chatsReset();
     // One chat's record was replaced by a new ChatPtr (listed, archived or hidden). Emitted for
-    // every record change, also when the chat moved or became (un)listed.
+    // every record change, also when the chat moved or became (un)listed, and when it went
+    // (chat(id) is then null). Not after chatsReset, which stands for every chat.
     void chatChanged(qint64 chatId);
     // The archived chats' membership or order changed.
     void archivedChanged();
@@ -384,9 +386,10 @@ Q_SIGNALS:
     void suggestedChanged();
     // One upload's fraction appeared, changed or went (uploadProgress).
     void uploadProgressChanged(const QString &clientMsgId);
-    // One chat's loaded messages, messages(chatId): keys of messages that appeared, went, or
-    // whose record was replaced. messagesReset: the chat's list may have changed as a whole
-    // (loaded, paged, reloaded, dropped): read it afresh.
+    // One chat's loaded messages, messages(chatId): keys of messages that appeared (new, paged
+    // in), went, or whose record was replaced. A message the service takes changes its key: it
+    // goes under the client id and appears under its seq. messagesReset: the chat's list
+    // appeared or went as a whole (first loaded, dropped with its chat): read it afresh.
     void messagesInserted(qint64 chatId, const QList<MessageKey> &keys);
     void messagesRemoved(qint64 chatId, const QList<MessageKey> &keys);
     void messagesChanged(qint64 chatId, const QList<MessageKey> &keys);

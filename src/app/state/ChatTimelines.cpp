@@ -145,12 +145,26 @@ ChatTimelines::Changes ChatTimelines::takeChanges()
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (changes.reset.contains(it.key()))
             continue;
+        const QList<MessagePtr> now = m_lists.value(it.key());
+        // Most steps touch one end of the list: the common head and tail are skipped by
+        // pointer, and only the part between is compared by identity.
+        qsizetype head = 0;
+        const qsizetype shorter = std::min(it->size(), now.size());
+        while (head < shorter && (*it)[head] == now[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && (*it)[it->size() - 1 - tail] == now[now.size() - 1 - tail])
+            ++tail;
+        const QList<MessagePtr> was = it->mid(head, it->size() - head - tail);
+        const QList<MessagePtr> is = now.mid(head, now.size() - head - tail);
+        if (was.isEmpty() && is.isEmpty())
+            continue;
         QHash<QString, MessagePtr> old;
-        for (const MessagePtr &m : *it)
+        for (const MessagePtr &m : was)
             old.insert(identityOf(*m), m);
         Changes::Diff diff;
         QSet<QString> seen;
-        for (const MessagePtr &m : m_lists.value(it.key())) {
+        for (const MessagePtr &m : is) {
             const QString id = identityOf(*m);
             seen.insert(id);
             const MessagePtr was = old.value(id);
@@ -163,7 +177,7 @@ ChatTimelines::Changes ChatTimelines::takeChanges()
                 diff.changed.append(MessageKey::of(*m));
             }
         }
-        for (const MessagePtr &m : *it) {
+        for (const MessagePtr &m : was) {
             if (!seen.contains(identityOf(*m)))
                 diff.removed.append(MessageKey::of(*m));
         }
