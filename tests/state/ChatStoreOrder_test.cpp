@@ -182,3 +182,51 @@ TEST_F(ChatStoreTest, AStopDropsTheFramesStillQueued)
         EXPECT_TRUE(db->latestMessages(8).isEmpty()) << user;
     }
 }
+
+namespace {
+
+// Hands a sent file over to the cache only when the test opens the gate.
+class HeldMedia : public FakeMediaCache {
+public:
+    QCoro::Task<> adopt(QString mediaId, QString path) override
+    {
+        asked = true;
+        co_await Gate::wait(gate);
+        adopted.append({mediaId, path});
+    }
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    bool asked = false;
+};
+
+} // namespace
+
+// The acknowledgement of an own file waits while the file goes to the cache; a chat deleted
+// meanwhile must not come back with the message, in memory or in the database.
+TEST_F(ChatStoreTest, AChatDeletedWhileItsSentFileIsHandedOverStaysDeleted)
+{
+    QJsonObject mine = messageJson(1, std::nullopt, 42, "caption", 50, "mine-1");
+    mine.insert("status", "pending");
+    mine.insert("local", QJsonObject{{"path", "/nonexistent/photo-1.jpg"}, {"kind", "photo"}, {"name", "photo-1.jpg"},
+                                     {"mime", "image/jpeg"}});
+    mine.insert("media", QJsonObject{{"id", "m-77"}, {"kind", "photo"}});
+    const QJsonArray chats{chatJson(1, "group", 2, messageJson(1, 2, 7, "two", 2))};
+    seed(42, chats, {messageJson(1, 2, 7, "two", 2), mine});
+    serviceChats = chats;
+    service.on("DELETE", "/v1/chats/1", FakeReply::json(QJsonObject{}));
+    HeldMedia held;
+    store = std::make_unique<ChatStore>(api, held, fastRealtime());
+    startOnline(42);
+
+    QJsonObject acked = messageJson(1, 3, 42, "caption", 50, "mine-1");
+    acked.insert("media", QJsonObject{{"id", "m-77"}, {"kind", "photo"}});
+    push(QJsonObject{{"type", "ack"}, {"message", acked}});
+    ASSERT_TRUE(waitUntil([&] { return held.asked; }));
+    run(store->deleteChat(1));
+    held.gate->open();
+    settle(300ms);
+
+    EXPECT_FALSE(store->chat(1));
+    auto db = LocalDb::openFile(LocalDb::pathFor(42));
+    EXPECT_TRUE(db->loadChats().isEmpty());
+    EXPECT_TRUE(db->latestMessages(1).isEmpty());
+}

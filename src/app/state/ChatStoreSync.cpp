@@ -123,6 +123,10 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
         co_await cleanOutbox(sentFile->overlayPath);
         if (!run.current())
             co_return;
+        // A chat that went meanwhile keeps nothing: neither its record nor the message's row
+        // come back.
+        if (!_chats.contains(chatId))
+            co_return;
         // Changes made meanwhile (a reaction, a poll) are kept.
         if (const MessagePtr now = _currentMessage(*stored))
             stored = now;
