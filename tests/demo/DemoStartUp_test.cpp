@@ -87,7 +87,7 @@ TEST(DemoStartUp, ShowsTheQrThenTheShellWithTheDemoChats)
         ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, 10s));
         ChatStore &store = tree->services->store();
         ASSERT_TRUE(waitUntil([&] { return store.chats().size() >= 35; }, 10s)) << store.chats().size();
-        ASSERT_TRUE(waitUntil([&] { return store.folders.size() == 3; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return store.folders().size() == 3; }, 5s));
         bool unread = false;
         bool friendListed = false;
         for (const auto &chat : store.chats()) {
