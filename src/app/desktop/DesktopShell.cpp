@@ -6,6 +6,7 @@
 #include "desktop/DesktopColors.h"
 #include "desktop/DesktopMenu.h"
 #include "desktop/DesktopSetup.h"
+#include "desktop/RailCounts.h"
 #include "desktop/ShortcutsScreen.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/chat/ChatScreen.h"
@@ -529,13 +530,20 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
     static_cast<ResizeHandle *>(m_handle)->setWidth = [this](int width) { setColumnWidth(width); };
     m_handle->raise();
 
-    connect(&m_services.store(), &ChatStore::changed, this, &DesktopShell::rebuild);
+    ChatStore &store = m_services.store();
+    m_counts = new RailCounts(store, this);
+    connect(m_counts, &RailCounts::countsChanged, this, &DesktopShell::showCounts);
+    connect(&store, &ChatStore::changed, this, [this] {
+        rebuild();
+        m_counts->reset();
+    });
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, &DesktopShell::syncRail);
     connect(m_pane.get(), &DesktopPane::changed, this, [this] {
         if (m_list)
             m_list->setPaneChat(m_pane->chatId());
     });
     rebuild();
+    m_counts->reset();
 }
 
 DesktopShell::~DesktopShell()
@@ -590,12 +598,24 @@ void DesktopShell::buildRail()
 
 void DesktopShell::rebuild()
 {
-    m_places = placesFor(m_services.store().folders);
-    // The chosen place may be gone (a folder deleted): never an index past the end.
-    if (m_chosen < 0 || m_chosen >= m_places.size())
-        m_chosen = 0;
-    syncRail();
+    const QList<ChatFolder> &folders = m_services.store().folders;
+    if (folders != m_folders || m_placeItems.isEmpty()) {
+        m_folders = folders;
+        m_places = placesFor(m_folders);
+        m_counts->setPlaces(m_places);
+        // The chosen place may be gone (a folder deleted): never an index past the end.
+        if (m_chosen < 0 || m_chosen >= m_places.size())
+            m_chosen = 0;
+        syncRail();
+    }
     syncColumn();
+}
+
+void DesktopShell::showCounts(const QList<int> &places)
+{
+    for (int place : places)
+        if (place < m_placeItems.size())
+            m_placeItems.at(place)->setCount(m_counts->count(place));
 }
 
 void DesktopShell::syncRail()
@@ -617,7 +637,7 @@ void DesktopShell::syncRail()
         RailItem *item = m_placeItems.at(i);
         item->setLook(place.label, place.icon, {});
         item->setChosen(i == m_chosen);
-        item->setCount(unreadOf(place));
+        item->setCount(m_counts->count(i));
     }
     m_newFolder->setVisible(m_services.store().folders.size() < kMaxFolders);
     const bool dark = isDarkNow();
@@ -756,6 +776,10 @@ ui::Navigator *DesktopShell::paneNavigator() const
 
 qint64 DesktopShell::unreadOf(const Place &place) const
 {
+    const QString key = place.key();
+    for (int i = 0; i < m_places.size(); ++i)
+        if (m_places.at(i).key() == key && (!place.folder || m_places.at(i).folder == place.folder))
+            return m_counts->count(i);
     qint64 sum = 0;
     for (const ChatPtr &chat : m_services.store().chats())
         if (!chat->muted() && place.has(*chat))
