@@ -56,6 +56,7 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
     _connectingTimer.setInterval(kConnectingDelay);
     QObject::connect(&_connectingTimer, &QTimer::timeout, this, [this] {
         _showConnecting = connectionStatus() != ConnectionStatus::online;
+        Q_EMIT connectionStatusChanged();
         notifyListeners();
     });
 
@@ -87,7 +88,14 @@ ChatStore::~ChatStore()
 void ChatStore::notifyListeners()
 {
     _sorted.reset();
+    Q_EMIT chatsReset();
+    Q_EMIT archivedChanged();
     Q_EMIT changed();
+}
+
+ChatOrderKey ChatStore::orderKey(const Chat &chat) const
+{
+    return ChatOrderKey{chat.pinned ? 0 : 1, ~chat.sortTime().microsSinceEpoch(), chat.id};
 }
 
 QString ChatStore::seqKey(qint64 chatId, qint64 seq)
@@ -223,7 +231,7 @@ void ChatStore::_setup(qint64 userId)
     _realtime = std::make_unique<RealtimeClient>(
         [api](bool refresh) -> QCoro::Task<QString> { co_return co_await api->idToken(refresh); }, _realtimeSettings);
     _eventsSub = QObject::connect(_realtime.get(), &RealtimeClient::events, this, [this](const QJsonObject &event) {
-        startDetached(_onEvent(event), QStringLiteral("ChatStore._onEvent"));
+        _queueEvent(event);
     });
     _statusSub = QObject::connect(_realtime.get(), &RealtimeClient::statusChanges, this, &ChatStore::_onConnection);
     _onConnection(_realtime->status());
@@ -263,6 +271,9 @@ void ChatStore::_teardown()
     _syncFailures = 0;
     QObject::disconnect(_eventsSub);
     QObject::disconnect(_statusSub);
+    // Frames of the old link are dropped; a drain still waiting ends on the generation.
+    _eventQueue.clear();
+    _draining = false;
     if (_realtime)
         _realtime->dispose();
     if (_db)
@@ -367,6 +378,7 @@ void ChatStore::_onConnection(ConnectionStatus status)
     } else if (!_showConnecting && !_connectingTimer.isActive()) {
         _connectingTimer.start();
     }
+    Q_EMIT connectionStatusChanged();
     notifyListeners();
 }
 
@@ -395,17 +407,19 @@ void ChatStore::_sweepTyping()
     if (_typingUntil.isEmpty())
         return;
     const Timestamp now = Timestamp::now();
-    bool removed = false;
+    QList<qint64> removed;
     for (auto it = _typingUntil.begin(); it != _typingUntil.end();) {
         if (*it < now) {
+            removed.append(it.key());
             it = _typingUntil.erase(it);
-            removed = true;
         } else {
             ++it;
         }
     }
-    if (removed)
-        notifyListeners();
+    for (qint64 chatId : std::as_const(removed))
+        Q_EMIT typingChanged(chatId);
+    if (!removed.isEmpty())
+        Q_EMIT changed();
 }
 
 // ---- views -----------------------------------------------------------------------------------
@@ -517,6 +531,7 @@ QCoro::Task<> ChatStore::_loadFolders()
         if (!current(self, generation))
             co_return;
         folders = std::move(list);
+        Q_EMIT foldersChanged();
         notifyListeners();
     } catch (...) {
     }

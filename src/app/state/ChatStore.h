@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <QCoro/QCoroTask>
 
+#include <compare>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,25 @@ class MediaCache;
 
 // The application's life-cycle states as the store reacts to them.
 enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
+
+// Where a chat stands in the listed order: pinned rank first, then newest sort time, ties by
+// chat id; smaller sorts first. A view places a chat by binary search on it.
+struct ChatOrderKey {
+    int pinnedRank = 1;       // 0 pinned, 1 not
+    qint64 newestFirst = 0;   // the sort time in microseconds, bitwise inverted: newer is smaller
+    qint64 chatId = 0;
+
+    friend auto operator<=>(const ChatOrderKey &, const ChatOrderKey &) = default;
+};
+
+// One loaded message of a chat: by seq once the service took it (clientMsgId then still says
+// which message it was), else by client message id alone (seq 0).
+struct MessageKey {
+    qint64 seq = 0;
+    QString clientMsgId;
+
+    bool operator==(const MessageKey &) const = default;
+};
 
 class ChatStore : public QObject {
     Q_OBJECT
@@ -114,6 +134,9 @@ public:
     UserRef user(qint64 userId) const;
     bool ready(qint64 chatId) const { return _messages.contains(chatId); }
     ConnectionStatus connectionStatus() const;
+    // The listed order's sort key of the chat (archived chats are ordered by it too, pinned
+    // rank aside).
+    ChatOrderKey orderKey(const Chat &chat) const;
     int generation() const { return _generation; }
     // A catch-up with the service runs.
     bool syncing() const { return _syncing; }
@@ -336,7 +359,34 @@ public:
     QHash<QString, double> uploadProgress; // by client message id, while the upload runs
 
 Q_SIGNALS:
+    // After every change. The signals below say what changed; they come in the same step,
+    // before it.
     void changed();
+    // The listed order, chats(): ids that became listed, stopped being listed, or changed place
+    // (their sort key changed). At most one of each per step; ids in no particular order.
+    void chatsInserted(const QList<qint64> &chatIds);
+    void chatsRemoved(const QList<qint64> &chatIds);
+    void chatsMoved(const QList<qint64> &chatIds);
+    // The whole set may have changed (start, stop, account switch, a full reload): read afresh.
+    void chatsReset();
+    // One chat's record was replaced by a new ChatPtr (listed, archived or hidden). Emitted for
+    // every record change, also when the chat moved or became (un)listed.
+    void chatChanged(qint64 chatId);
+    // The archived chats' membership or order changed.
+    void archivedChanged();
+    // Who types in the chat changed (typingText / isTyping). No record changes for typing.
+    void typingChanged(qint64 chatId);
+    // User records replaced (names, photos, presence).
+    void usersChanged(const QList<qint64> &userIds);
+    void foldersChanged();
+    void connectionStatusChanged();
+    // One chat's loaded messages, messages(chatId): keys of messages that appeared, went, or
+    // whose record was replaced. messagesReset: the chat's list may have changed as a whole
+    // (loaded, paged, reloaded, dropped): read it afresh.
+    void messagesInserted(qint64 chatId, const QList<MessageKey> &keys);
+    void messagesRemoved(qint64 chatId, const QList<MessageKey> &keys);
+    void messagesChanged(qint64 chatId, const QList<MessageKey> &keys);
+    void messagesReset(qint64 chatId);
     // The user-facing text of a refused send; delivered after the current step.
     void sendError(const QString &text);
     // Server events whose type begins with "call_", unchanged; delivered after the current step.
@@ -378,6 +428,10 @@ private:
     static void _sort(QList<MessagePtr> &list);
 
     // ChatStoreEvents.cpp
+    // Frames of the link run one after another in arrival order: a frame waits until the
+    // handlers of all frames before it have ended, awaits included.
+    void _queueEvent(const QJsonObject &event);
+    QCoro::Task<> _drainEvents(int generation);
     QCoro::Task<> _onEvent(QJsonObject event);
     QCoro::Task<> _handleEvent(QJsonObject event);
     QCoro::Task<> _onReceipt(const QJsonObject &event, bool read);
@@ -459,6 +513,8 @@ private:
     QMetaObject::Connection _eventsSub;
     QMetaObject::Connection _statusSub;
     QMetaObject::Connection _lifecycleSub;
+    QList<QJsonObject> _eventQueue; // frames not handled yet, oldest first
+    bool _draining = false;         // a drain of _eventQueue runs for this generation
     QTimer _typingSweep;
     int _generation = 0;
     bool _disposed = false;

@@ -3,6 +3,8 @@
 #include "state/ChatStore.h"
 
 #include "media/MediaCache.h"
+#include "util/Detached.h"
+#include "util/ErrorReport.h"
 #include "util/Json.h"
 
 #include <QJsonArray>
@@ -22,6 +24,32 @@ QString typeOf(const QJsonObject &event)
 }
 
 } // namespace
+
+void ChatStore::_queueEvent(const QJsonObject &event)
+{
+    _eventQueue.append(event);
+    if (_draining)
+        return;
+    _draining = true;
+    // Runs at once up to the first handler that waits; the frames after it wait in the queue.
+    startDetached(_drainEvents(_generation), QStringLiteral("ChatStore._drainEvents"));
+}
+
+QCoro::Task<> ChatStore::_drainEvents(int generation)
+{
+    QPointer<ChatStore> self(this);
+    while (current(self, generation) && !_eventQueue.isEmpty()) {
+        const QJsonObject event = _eventQueue.takeFirst();
+        try {
+            co_await _onEvent(event);
+        } catch (...) {
+            // One bad frame is reported; the frames after it still run.
+            reportException(std::current_exception(), QStringLiteral("ChatStore._onEvent"));
+        }
+    }
+    if (current(self, generation))
+        _draining = false;
+}
 
 QCoro::Task<> ChatStore::_onEvent(QJsonObject event)
 {
@@ -61,6 +89,7 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
         _onMuted(event);
     } else if (type == QLatin1String("folders")) {
         folders = ChatFolder::listFromJson(event);
+        Q_EMIT foldersChanged();
         notifyListeners();
     } else if (type == QLatin1String("contacts_changed")) {
         if (onContactsChanged)
@@ -136,7 +165,8 @@ void ChatStore::_onTyping(const QJsonObject &event)
                                                      std::chrono::milliseconds(kTypingLasts).count()));
     if (json::isInteger(user))
         _typingUser.insert(chatId, user.toInteger());
-    notifyListeners();
+    Q_EMIT typingChanged(chatId);
+    Q_EMIT changed();
 }
 
 void ChatStore::_onMuted(const QJsonObject &event)

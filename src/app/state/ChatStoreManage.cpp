@@ -129,6 +129,7 @@ QCoro::Task<> ChatStore::saveFolders(QList<ChatFolder> list)
     if (!current(self, generation))
         co_return;
     folders = std::move(saved);
+    Q_EMIT foldersChanged();
     notifyListeners();
 }
 
