@@ -33,6 +33,7 @@
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <sqlite3.h>
@@ -66,7 +67,7 @@ QJsonObject messageJson(qint64 chatId, qint64 seq, qint64 at)
 {
     return QJsonObject{{"chat_id", chatId},
                        {"client_msg_id", QStringLiteral("c-%1-%2").arg(chatId).arg(seq)},
-                       {"sender_id", 1000 + chatId},
+                       {"sender_id", chatId % 3 == 0 ? 50000 + (chatId * 7 + seq) % 20000 : 1000 + chatId},
                        {"seq", seq},
                        {"kind", "text"},
                        {"text", QStringLiteral("message %1 of chat %2, a line of ordinary length").arg(seq).arg(chatId)},
@@ -220,6 +221,14 @@ int main(int argc, char **argv)
                                                                 {"profile_complete", true}, {"needs_phone", false}}}}));
     service.on("GET", "/v1/chats", FakeReply::raw(200, chatsBody, "application/json"));
     service.on("GET", "/v1/me/folders", FakeReply::json(QJsonObject{{"folders", QJsonArray{}}}));
+    // Every user asked for exists: the senders of the group chats come in batches.
+    service.on("GET", "/v1/users", [](const FakeRequest &request) {
+        QJsonArray users;
+        const QString ids = QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("ids"));
+        for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            users.append(QJsonObject{{"id", id.toLongLong()}, {"name", QStringLiteral("User ") + id}});
+        return FakeReply::json(users);
+    });
     QObject::connect(&service, &FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {
         if (QJsonDocument::fromJson(text.toUtf8()).object().value("type") != QLatin1String("auth"))
             return;
@@ -275,6 +284,7 @@ int main(int argc, char **argv)
     runUntil([&] { return store.connectionStatus() == ConnectionStatus::online; });
     idleFor(settleSeconds * 1000);
     const int paintsBefore = counter.paints;
+    const qsizetype requestsBefore = service.requests().size();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer idle;
     idle.start();
@@ -283,6 +293,11 @@ int main(int argc, char **argv)
     const double wall = idle.nsecsElapsed() / 1e9;
     std::printf("idle for %.1f s after %d s of settling: CPU %.3f s = %.2f %% (target under 1 %%), %d list paints\n", wall,
                 settleSeconds, cpu, 100 * cpu / wall, counter.paints - paintsBefore);
+    QMap<QString, int> routes;
+    for (qsizetype i = requestsBefore; i < service.requests().size(); ++i)
+        routes[QString::fromLatin1(service.requests().at(i).method) + QLatin1Char(' ') + service.requests().at(i).route()] += 1;
+    for (auto it = routes.cbegin(); it != routes.cend(); ++it)
+        std::printf("  while idle: %d x %s\n", it.value(), qPrintable(it.key()));
 
     window.reset();
     tree.reset();

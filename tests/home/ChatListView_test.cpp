@@ -13,6 +13,7 @@
 #include "util/ListTime.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -495,6 +496,7 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
     QJsonObject frame;
     frame.insert("type", "message");
     frame.insert("message", msg(7, 2, 1007, "news!", 0));
@@ -509,12 +511,13 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
     EXPECT_EQ(view->badgeScale(1), 1.0);
     EXPECT_EQ(view->tileLook(7).text, "news!");
     EXPECT_EQ(reset.size(), 0);
-    ASSERT_EQ(removed.size(), 1);
-    ASSERT_EQ(inserted.size(), 1);
-    EXPECT_EQ(removed[0][1].toInt(), rowOf7);
-    EXPECT_EQ(removed[0][2].toInt(), rowOf7);
-    EXPECT_EQ(inserted[0][1].toInt(), 1); // under the top padding
-    EXPECT_EQ(inserted[0][2].toInt(), 1);
+    // One move, reported as a move: the row goes from its place to just under the top padding.
+    EXPECT_EQ(removed.size(), 0);
+    EXPECT_EQ(inserted.size(), 0);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][1].toInt(), rowOf7);
+    EXPECT_EQ(moved[0][2].toInt(), rowOf7);
+    EXPECT_EQ(moved[0][4].toInt(), 1); // under the top padding
     // The other rows kept their measured heights.
     QList<int> after;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -522,6 +525,34 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
             after.append(list->measuredHeight(row));
     EXPECT_GE(after.size(), measured.size());
     EXPECT_EQ(QStringList(view->rowKeys().mid(1, 3)), QStringList({"1", "2", "3"}));
+}
+
+// The list keeps its folder's id and reads the folder from the store: a "folders" frame that
+// takes chats out of the folder takes them out of the list.
+TEST_F(ChatListTest, FolderListReadsItsFolderFromTheStore)
+{
+    service.on("GET", "/v1/me/folders",
+               FakeReply::json(QJsonObject{{"folders", QJsonArray{QJsonObject{{"id", 5}, {"name", "Work"}, {"chat_ids", QJsonArray{3, 8, 16}}}}}}));
+    QList<QJsonObject> chats;
+    for (int i : {3, 8, 16, 20})
+        chats.append(privateChat(i, QStringLiteral("Person %1").arg(i), msg(i, 1, 1000 + i, "hello", i)));
+    fill(chats);
+    ASSERT_TRUE(waitUntil([&] { return store->folders.size() == 1; }, 3s));
+    ChatListView::Options options;
+    options.folderId = 5;
+    auto view = makeList(options);
+    ASSERT_EQ(view->rowKeys(), QStringList({"3", "8", "16"}));
+
+    push(QJsonObject{{"type", "folders"},
+                     {"folders", QJsonArray{QJsonObject{{"id", 5}, {"name", "Work"}, {"chat_ids", QJsonArray{8}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return store->folders.value(0).chatIds == QList<qint64>({8}); }, 3s));
+    settle();
+    EXPECT_EQ(view->rowKeys(), QStringList({"8"}));
+    // A message to a chat that left the folder does not bring it back.
+    push(QJsonObject{{"type", "message"}, {"message", msg(16, 2, 1016, "late", 0)}});
+    ASSERT_TRUE(waitUntil([&] { return store->chat(16)->lastSeq == 2; }, 3s));
+    settle();
+    EXPECT_EQ(view->rowKeys(), QStringList({"8"}));
 }
 
 TEST_F(ChatListTest, ScreenshotsOfThirtyChatsInLightAndDark)

@@ -695,7 +695,8 @@ void DesktopShell::syncColumn()
     home::ChatListView::Options options;
     options.bare = true;
     options.type = place.kind;
-    options.folder = place.folder;
+    if (place.folder)
+        options.folderId = place.folder->id;
     options.emptyText = place.folder ? kEmptyFolder : kEmptyPlace;
     m_list = new home::ChatListView(m_services.store(), &m_services.theme(), nullptr, options);
     m_list->setObjectName(QStringLiteral("shell-list-") + place.key());
