@@ -10,6 +10,8 @@
 // Targets: first paint within 1.5x of the bare work, idle under 1 % CPU.
 //
 //   quillmar_Restart_bench [settle seconds, default 5]
+#include "BenchAccount.h"
+
 #include "data/LocalDb.h"
 #include "desktop/DesktopShell.h"
 #include "platform/DesktopAuth.h"
@@ -45,105 +47,12 @@
 
 using namespace quillmar;
 using namespace quillmar::test;
+using namespace quillmar::bench;
 
 namespace {
 
 constexpr qint64 kUser = 7;
-constexpr int kChats = 10000;
-constexpr int kMessagesPerChat = 20;
 const QSize kWindow(1180, 760);
-
-QString iso(qint64 msecs)
-{
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(Qt::ISODateWithMs);
-}
-
-qint64 baseTime()
-{
-    return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-}
-
-QJsonObject messageJson(qint64 chatId, qint64 seq, qint64 at)
-{
-    return QJsonObject{{"chat_id", chatId},
-                       {"client_msg_id", QStringLiteral("c-%1-%2").arg(chatId).arg(seq)},
-                       {"sender_id", chatId % 3 == 0 ? 50000 + (chatId * 7 + seq) % 20000 : 1000 + chatId},
-                       {"seq", seq},
-                       {"kind", "text"},
-                       {"text", QStringLiteral("message %1 of chat %2, a line of ordinary length").arg(seq).arg(chatId)},
-                       {"created_at", iso(at)}};
-}
-
-QJsonObject chatJson(qint64 id)
-{
-    const qint64 at = baseTime() + (id * 7919 % kChats) * 60000;
-    QJsonObject c{{"id", id},
-                  {"type", id % 3 == 0 ? "group" : "private"},
-                  {"title", QStringLiteral("Chat %1").arg(id)},
-                  {"last_seq", kMessagesPerChat},
-                  {"my_last_read_seq", id % 11 == 0 ? kMessagesPerChat - 3 : kMessagesPerChat},
-                  {"unread_count", id % 11 == 0 ? 3 : 0},
-                  {"last_message", messageJson(id, kMessagesPerChat, at)},
-                  {"pinned", id % 997 == 0}};
-    if (id % 3 != 0)
-        c.insert("peer", QJsonObject{{"id", 1000 + id}, {"name", QStringLiteral("Person %1").arg(id)}});
-    if (id % 13 == 0)
-        c.insert("muted_until", "2099-01-01T00:00:00Z");
-    return c;
-}
-
-void buildAccount(const QJsonArray &chats)
-{
-    auto db = LocalDb::open(kUser);
-    QList<Chat> list;
-    QList<ChatMessage> messages;
-    for (const QJsonValue &value : chats) {
-        const Chat chat = Chat::fromJson(value.toObject());
-        const qint64 at = chat.lastMessage->createdAt.msecsSinceEpoch();
-        for (qint64 seq = 1; seq <= kMessagesPerChat; ++seq)
-            messages.append(ChatMessage::fromJson(messageJson(chat.id, seq, at - (kMessagesPerChat - seq) * 1000)));
-        list.append(chat);
-        if (messages.size() >= 20000) {
-            db->saveMessages(messages);
-            messages.clear();
-        }
-    }
-    db->saveMessages(messages);
-    db->saveChats(list);
-}
-
-void runUntil(const std::function<bool()> &done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
-// Runs the event loop for a while, sleeping whenever nothing is due.
-void idleFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Counts paint events of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The bare side: read, decode, keep the listed, sort as the store does, fill a plain list, paint.
 double bareFirstPaintMs(bool paint)
@@ -209,11 +118,9 @@ int main(int argc, char **argv)
         DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
     DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
 
-    QJsonArray chats;
-    for (qint64 id = 1; id <= kChats; ++id)
-        chats.append(chatJson(id));
+    const QJsonArray chats = accountChats();
     std::printf("building %d chats and %d messages...\n", kChats, kChats * kMessagesPerChat);
-    buildAccount(chats);
+    buildAccount(kUser, chats);
     const QByteArray chatsBody = QJsonDocument(chats).toJson(QJsonDocument::Compact);
 
     service.on("POST", "/v1/auth/session",
