@@ -333,7 +333,7 @@ TEST_F(ChatListTest, BadgesMutePinsAndDividers)
     gone.type = "group";
     gone.title = "Banned";
     gone.kind = "country";
-    store->unavailable = {gone};
+    ChatStoreTestAccess::setUnavailable(*store, {gone});
     view->rebuild();
     EXPECT_TRUE(view->tileLook(lastChat).divider);
     EXPECT_EQ(view->rowKeys().last(), "gone-99");
@@ -353,18 +353,18 @@ TEST_F(ChatListTest, ArchivedRowUnreadOnlyBarAndUnreadFirst)
           with(with(privateChat(5, "Arch quiet", msg(5, 1, 1005, "e", 2)), "archived", true), "muted_until", future),
           with(privateChat(6, "Arch read", msg(6, 1, 1006, "f", 4)), "archived", true)});
     // Three unread messages in a muted archived chat: the pill still counts chats.
-    store->chat(5)->unreadCount = 3;
+    editChat(5, [](Chat &c) { c.unreadCount = 3; });
     auto view = makeList();
     ASSERT_EQ(view->rowKeys().first(), "archived");
     ArchivedRowLook archived = view->archivedLook();
     EXPECT_EQ(archived.subtitle, "Arch quiet, Arch read");
     EXPECT_EQ(archived.pill, "2");
     EXPECT_FALSE(archived.pillLit);
-    store->chat(6)->unreadCount = 1200;
+    editChat(6, [](Chat &c) { c.unreadCount = 1200; });
     view->rebuild();
     EXPECT_EQ(view->archivedLook().pill, "999+");
     EXPECT_TRUE(view->archivedLook().pillLit);
-    store->chat(6)->unreadCount = 0;
+    editChat(6, [](Chat &c) { c.unreadCount = 0; });
 
     QStringList opened;
     view->openArchived = [&](std::optional<QString> type, std::optional<ChatFolder>) {
@@ -389,8 +389,8 @@ TEST_F(ChatListTest, ArchivedRowUnreadOnlyBarAndUnreadFirst)
     EXPECT_FALSE(makeList(bare)->showsUnreadOnlyBar());
 
     // Nothing unread left: only the bar and "Nothing unread here.", no archived row.
-    store->chat(3)->unreadCount = 0;
-    store->chat(4)->markedUnread = false;
+    editChat(3, [](Chat &c) { c.unreadCount = 0; });
+    editChat(4, [](Chat &c) { c.markedUnread = false; });
     view->rebuild();
     EXPECT_TRUE(view->showsUnreadOnlyBar());
     EXPECT_EQ(view->emptyShown(), "Nothing unread here.");
@@ -416,7 +416,7 @@ TEST_F(ChatListTest, EmptyStates)
 
     ChannelPreview suggestion;
     suggestion.id = 5;
-    store->suggested = {suggestion};
+    ChatStoreTestAccess::setSuggested(*store, {suggestion});
     view->rebuild();
     EXPECT_EQ(view->rowKeys(), QStringList({"empty", "suggested"}));
     EXPECT_EQ(view->emptyShown(), "No chats yet.");
@@ -527,6 +527,82 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
     EXPECT_EQ(QStringList(view->rowKeys().mid(1, 3)), QStringList({"1", "2", "3"}));
 }
 
+// Every change of the store reaches the model as what it is, checked by Qt's model tester
+// throughout: a new message moves one row, typing and a read mark repaint one row, a chat that
+// stops being listed is one removal, and none of them resets or sorts the rows.
+TEST_F(ChatListTest, ModelFollowsTheStoreOneChatAtATime)
+{
+    QList<QJsonObject> chats;
+    for (int i = 1; i <= 12; ++i)
+        chats.append(privateChat(i, QStringLiteral("Person %1").arg(i), msg(i, 1, i == 3 ? kMe : 1000 + i, "hello", i * 10)));
+    fill(chats);
+    auto view = makeList();
+    QAbstractItemModel *model = view->listView()->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy layout(model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    const auto rowsTold = [&](QSignalSpy &spy) {
+        QList<int> rows;
+        for (const QList<QVariant> &signal : spy)
+            for (int row = signal[0].toModelIndex().row(); row <= signal[1].toModelIndex().row(); ++row)
+                rows.append(row);
+        return rows;
+    };
+    const auto clear = [&] {
+        for (QSignalSpy *spy : {&reset, &layout, &inserted, &removed, &moved, &changed})
+            spy->clear();
+    };
+    const QStringList before = view->rowKeys();
+
+    // Typing repaints the one row and moves nothing.
+    push(QJsonObject{{"type", "typing"}, {"chat_id", 5}, {"user_id", 1005}});
+    ASSERT_TRUE(waitUntil([&] { return view->tileLook(5).preview == ChatTileLook::Preview::typing; }, 3s));
+    settle();
+    EXPECT_EQ(rowsTold(changed), QList<int>({view->rowOfChat(5)}));
+    EXPECT_EQ(view->rowKeys(), before);
+    EXPECT_EQ(moved.size() + inserted.size() + removed.size() + reset.size() + layout.size(), 0);
+    clear();
+
+    // The peer reads the message I sent in chat 3: its ticks change, on its row alone.
+    const std::optional<Ticks> sentTicks = view->tileLook(3).ticks;
+    push(QJsonObject{{"type", "read"}, {"chat_id", 3}, {"user_id", 1003}, {"seq", 1}});
+    ASSERT_TRUE(waitUntil([&] { return view->tileLook(3).ticks != sentTicks; }, 3s));
+    settle();
+    EXPECT_EQ(rowsTold(changed), QList<int>({view->rowOfChat(3)}));
+    EXPECT_EQ(view->rowKeys(), before);
+    EXPECT_EQ(moved.size() + inserted.size() + removed.size() + reset.size() + layout.size(), 0);
+    clear();
+
+    // A message to chat 9 moves its row to the top, as one move, and repaints it there.
+    const int rowOf9 = view->rowOfChat(9);
+    push(QJsonObject{{"type", "message"}, {"message", msg(9, 2, 1009, "news", 0)}});
+    ASSERT_TRUE(waitUntil([&] { return view->rowKeys().first() == "9"; }, 3s));
+    settle();
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][1].toInt(), rowOf9);
+    EXPECT_EQ(moved[0][4].toInt(), 1);
+    EXPECT_TRUE(rowsTold(changed).contains(1));
+    EXPECT_EQ(inserted.size() + removed.size() + reset.size() + layout.size(), 0);
+    QStringList expected = before;
+    expected.removeOne("9");
+    expected.prepend("9");
+    EXPECT_EQ(view->rowKeys(), expected);
+    clear();
+
+    // Archived: the chat leaves the list as one removal, and the archived row comes.
+    service.on("GET", "/v1/chats/12",
+               FakeReply::json(with(privateChat(12, "Person 12", msg(12, 1, 1012, "hello", 120)), "archived", true)));
+    push(QJsonObject{{"type", "chat_updated"}, {"chat_id", 12}});
+    ASSERT_TRUE(waitUntil([&] { return view->rowOfChat(12) < 0; }, 3s));
+    settle();
+    EXPECT_EQ(view->rowKeys().first(), "archived");
+    EXPECT_EQ(view->rowKeys().mid(1), QStringList(expected.mid(0, expected.size() - 1)));
+}
+
 // The list keeps its folder's id and reads the folder from the store: a "folders" frame that
 // takes chats out of the folder takes them out of the list.
 TEST_F(ChatListTest, FolderListReadsItsFolderFromTheStore)
@@ -537,7 +613,7 @@ TEST_F(ChatListTest, FolderListReadsItsFolderFromTheStore)
     for (int i : {3, 8, 16, 20})
         chats.append(privateChat(i, QStringLiteral("Person %1").arg(i), msg(i, 1, 1000 + i, "hello", i)));
     fill(chats);
-    ASSERT_TRUE(waitUntil([&] { return store->folders.size() == 1; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return store->folders().size() == 1; }, 3s));
     ChatListView::Options options;
     options.folderId = 5;
     auto view = makeList(options);
@@ -545,7 +621,7 @@ TEST_F(ChatListTest, FolderListReadsItsFolderFromTheStore)
 
     push(QJsonObject{{"type", "folders"},
                      {"folders", QJsonArray{QJsonObject{{"id", 5}, {"name", "Work"}, {"chat_ids", QJsonArray{8}}}}}});
-    ASSERT_TRUE(waitUntil([&] { return store->folders.value(0).chatIds == QList<qint64>({8}); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return store->folders().value(0).chatIds == QList<qint64>({8}); }, 3s));
     settle();
     EXPECT_EQ(view->rowKeys(), QStringList({"8"}));
     // A message to a chat that left the folder does not bring it back.

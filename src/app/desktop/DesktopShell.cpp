@@ -533,10 +533,12 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
     ChatStore &store = m_services.store();
     m_counts = new RailCounts(store, this);
     connect(m_counts, &RailCounts::countsChanged, this, &DesktopShell::showCounts);
-    connect(&store, &ChatStore::changed, this, [this] {
-        rebuild();
-        m_counts->reset();
-    });
+    // The counts follow the chats one at a time; the places follow the folders.
+    connect(&store, &ChatStore::chatsReset, m_counts, &RailCounts::reset);
+    connect(&store, &ChatStore::chatsInserted, m_counts, &RailCounts::listed);
+    connect(&store, &ChatStore::chatsRemoved, m_counts, &RailCounts::unlisted);
+    connect(&store, &ChatStore::chatChanged, m_counts, &RailCounts::changed);
+    connect(&store, &ChatStore::foldersChanged, this, &DesktopShell::rebuild);
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, &DesktopShell::syncRail);
     connect(m_pane.get(), &DesktopPane::changed, this, [this] {
         if (m_list)
@@ -598,7 +600,7 @@ void DesktopShell::buildRail()
 
 void DesktopShell::rebuild()
 {
-    const QList<ChatFolder> &folders = m_services.store().folders;
+    const QList<ChatFolder> &folders = m_services.store().folders();
     if (folders != m_folders || m_placeItems.isEmpty()) {
         m_folders = folders;
         m_places = placesFor(m_folders);
@@ -639,7 +641,7 @@ void DesktopShell::syncRail()
         item->setChosen(i == m_chosen);
         item->setCount(m_counts->count(i));
     }
-    m_newFolder->setVisible(m_services.store().folders.size() < kMaxFolders);
+    m_newFolder->setVisible(m_services.store().folders().size() < kMaxFolders);
     const bool dark = isDarkNow();
     m_night->setLook(dark ? QStringLiteral("Day") : QStringLiteral("Night"),
                      dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),

@@ -27,6 +27,7 @@ class CallService;
 class ChatStore;
 class ContactsService;
 class LiveLocation;
+class AppLifecycle;
 class MediaCache;
 class PushService;
 class SessionController;
@@ -57,6 +58,8 @@ public:
         std::function<std::unique_ptr<CallService>(ApiClient &, ChatStore &)> calls;
         std::function<std::unique_ptr<LiveLocation>(ApiClient &, ChatStore &)> live;
         std::unique_ptr<Openers> openers;
+        // The application's life cycle; none: the Qt one (QtAppLifecycle).
+        std::unique_ptr<AppLifecycle> lifecycle;
     };
 
     // The entries' names in the order of publication.
@@ -81,6 +84,7 @@ public:
     CallService &calls();
     LiveLocation &live();
     Openers &openers() const { return *m_openers; }
+    AppLifecycle &appLifecycle() const { return *m_lifecycle; }
 
     // The entries in the order they came into being (ready ones first, then by first use).
     const QStringList &built() const { return m_built; }
@@ -88,6 +92,7 @@ public:
 private:
     Parts m_parts;
     QStringList m_built;
+    std::unique_ptr<AppLifecycle> m_lifecycle; // outlives every service that follows it
     // Declared in publication order, so they are destroyed innermost first.
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<PushService> m_push;

@@ -10,7 +10,6 @@
 #include "util/Json.h"
 #include "util/Log.h"
 
-#include <QGuiApplication>
 #include <QCoro/QCoroTimer>
 #include <QSet>
 
@@ -87,15 +86,92 @@ ChatStore::~ChatStore()
 
 void ChatStore::notifyListeners()
 {
-    _sorted.reset();
-    Q_EMIT chatsReset();
-    Q_EMIT archivedChanged();
+    _emitChanges();
     Q_EMIT changed();
+}
+
+void ChatStore::_emitChanges()
+{
+    const ChatIndex::Changes chats = _chats.takeChanges();
+    if (chats.reset) {
+        Q_EMIT chatsReset();
+    } else {
+        if (!chats.inserted.isEmpty())
+            Q_EMIT chatsInserted(chats.inserted);
+        if (!chats.removed.isEmpty())
+            Q_EMIT chatsRemoved(chats.removed);
+        if (!chats.moved.isEmpty())
+            Q_EMIT chatsMoved(chats.moved);
+        for (qint64 id : chats.changed)
+            Q_EMIT chatChanged(id);
+    }
+    if (chats.archived)
+        Q_EMIT archivedChanged();
+
+    const ChatTimelines::Changes messages = _messages.takeChanges();
+    for (qint64 chatId : messages.reset)
+        Q_EMIT messagesReset(chatId);
+    for (auto it = messages.diffs.cbegin(); it != messages.diffs.cend(); ++it) {
+        if (!it->removed.isEmpty())
+            Q_EMIT messagesRemoved(it.key(), it->removed);
+        if (!it->inserted.isEmpty())
+            Q_EMIT messagesInserted(it.key(), it->inserted);
+        if (!it->changed.isEmpty())
+            Q_EMIT messagesChanged(it.key(), it->changed);
+    }
+
+    const int side = std::exchange(_sideChanges, 0);
+    if (side & kFolders)
+        Q_EMIT foldersChanged();
+    if (side & kFound)
+        Q_EMIT foundChanged();
+    if (side & kUnavailable)
+        Q_EMIT unavailableChanged();
+    if (side & kStories)
+        Q_EMIT storiesChanged();
+    if (side & kStickerSets)
+        Q_EMIT stickerSetsChanged();
+    if (side & kSuggested)
+        Q_EMIT suggestedChanged();
+    for (const QString &id : std::exchange(_progressTouched, {}))
+        Q_EMIT uploadProgressChanged(id);
+
+    if (!_usersTouched.isEmpty()) {
+        const QSet<qint64> users = std::exchange(_usersTouched, {});
+        Q_EMIT usersChanged(QList<qint64>(users.cbegin(), users.cend()));
+    }
 }
 
 ChatOrderKey ChatStore::orderKey(const Chat &chat) const
 {
-    return ChatOrderKey{chat.pinned ? 0 : 1, ~chat.sortTime().microsSinceEpoch(), chat.id};
+    return ChatIndex::orderKey(chat);
+}
+
+// ---- records ---------------------------------------------------------------------------------
+
+void ChatStore::_putChat(ChatPtr chat)
+{
+    _chats.put(std::move(chat));
+}
+
+MessagePtr ChatStore::_currentMessage(const ChatMessage &message) const
+{
+    if (const MessagePtr loaded = _messages.find(message))
+        return loaded;
+    const ChatPtr chat = _chats.value(message.chatId);
+    if (chat && chat->lastMessage && ChatTimelines::sameMessage(*chat->lastMessage, message))
+        return chat->lastMessage;
+    return {};
+}
+
+MessagePtr ChatStore::_putMessage(MessagePtr message)
+{
+    _messages.put(message);
+    const ChatPtr chat = _chats.value(message->chatId);
+    if (chat && chat->lastMessage && chat->lastMessage != message &&
+        ChatTimelines::sameMessage(*chat->lastMessage, *message))
+        _changeChat(chat->id, [&](Chat &c) { c.lastMessage = message; });
+    return message;
 }
 
 QString ChatStore::seqKey(qint64 chatId, qint64 seq)
@@ -162,7 +238,8 @@ void ChatStore::_setup(qint64 userId)
     if (_lastUser && *_lastUser != userId) {
         // What the teardown keeps for the same user must not reach another one.
         _previews.clear();
-        suggested.clear();
+        _suggested.clear();
+        _sideChanges |= kSuggested;
         _suggestedHidden = false;
         _earlyAnswers.clear();
         _silent.clear();
@@ -190,10 +267,10 @@ void ChatStore::_setup(qint64 userId)
         }
     };
     load("chats", [&] {
-        for (const Chat &stored : _db->loadChats()) {
-            auto chat = std::make_shared<Chat>(stored);
-            _chats.insert(chat->id, chat);
-        }
+        QList<ChatPtr> stored;
+        for (const Chat &chat : _db->loadChats())
+            stored.append(std::make_shared<const Chat>(chat));
+        _chats.resetTo(stored);
     });
     load("users", [&] {
         for (const PublicUser &stored : _db->loadUsers())
@@ -216,7 +293,8 @@ void ChatStore::_setup(qint64 userId)
                 logNote(QStringLiteral("ChatStore skipped a recent search entry: ") + QString::fromUtf8(error.what()));
             }
         }
-        found = std::move(entries);
+        _found = std::move(entries);
+        _sideChanges |= kFound;
     });
     notifyListeners();
 
@@ -235,25 +313,9 @@ void ChatStore::_setup(qint64 userId)
     });
     _statusSub = QObject::connect(_realtime.get(), &RealtimeClient::statusChanges, this, &ChatStore::_onConnection);
     _onConnection(_realtime->status());
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        _lifecycleSub = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                                         [this](Qt::ApplicationState state) {
-                                             switch (state) {
-                                             case Qt::ApplicationActive:
-                                                 didChangeAppLifecycleState(AppLifecycleState::resumed);
-                                                 break;
-                                             case Qt::ApplicationInactive:
-                                                 didChangeAppLifecycleState(AppLifecycleState::inactive);
-                                                 break;
-                                             case Qt::ApplicationHidden:
-                                                 didChangeAppLifecycleState(AppLifecycleState::hidden);
-                                                 break;
-                                             case Qt::ApplicationSuspended:
-                                                 didChangeAppLifecycleState(AppLifecycleState::paused);
-                                                 break;
-                                             }
-                                         });
-    }
+    if (_appLifecycle)
+        _lifecycleSub = QObject::connect(_appLifecycle, &AppLifecycle::stateChanged, this,
+                                         &ChatStore::didChangeAppLifecycleState);
     _realtime->connect();
     _typingSweep.start();
 }
@@ -262,7 +324,8 @@ void ChatStore::_teardown()
 {
     _generation += 1;
     _drafts.clear();
-    found.clear();
+    _found.clear();
+    _sideChanges |= kFound;
     QObject::disconnect(_lifecycleSub);
     _typingSweep.stop();
     _connectingTimer.stop();
@@ -283,9 +346,12 @@ void ChatStore::_teardown()
     _viewsPending.clear();
     _viewsChats.clear();
     _viewed.clear();
-    folders.clear();
-    unavailable.clear();
-    stories.clear();
+    _folders.clear();
+    _sideChanges |= kFolders;
+    _unavailable.clear();
+    _sideChanges |= kUnavailable;
+    _stories.clear();
+    _sideChanges |= kStories;
     for (auto it = _buttonWaits.begin(); it != _buttonWaits.end(); ++it) {
         if (!(*it)->gate->isOpen()) {
             (*it)->answer = QJsonObject();
@@ -294,7 +360,8 @@ void ChatStore::_teardown()
     }
     _buttonWaits.clear();
     _botInfo.clear();
-    stickerSets.reset();
+    _stickerSets.reset();
+    _sideChanges |= kStickerSets;
     // The client goes after this step: a slot of its own may be what runs the teardown.
     if (_realtime)
         _realtime.release()->deleteLater();
@@ -302,18 +369,17 @@ void ChatStore::_teardown()
     _myId.reset();
     openChatId.reset();
     _chats.clear();
-    _sorted.reset();
     _messages.clear();
     _typingUntil.clear();
     _typingUser.clear();
-    _historyDone.clear();
-    _historyDoneFirstSeq.clear();
     _pageRefreshed.clear();
     _users.clear();
     _usersWanted.clear();
     _members.clear();
     _uploading.clear();
-    uploadProgress.clear();
+    for (auto it = _uploadProgress.cbegin(); it != _uploadProgress.cend(); ++it)
+        _progressTouched.insert(it.key());
+    _uploadProgress.clear();
     // Uploads of this run end unheard; they stop instead of sending on.
     for (const std::shared_ptr<UploadCancel> &cancel : std::as_const(_uploadCancels))
         cancel->cancel();
@@ -399,6 +465,8 @@ void ChatStore::reconnectNow()
 
 void ChatStore::_namesChanged()
 {
+    // Contact names show in many chats' titles and previews: every row reads afresh.
+    Q_EMIT chatsReset();
     notifyListeners();
 }
 
@@ -426,44 +494,17 @@ void ChatStore::_sweepTyping()
 
 const QList<ChatPtr> &ChatStore::chats() const
 {
-    if (_sorted)
-        return *_sorted;
-    QList<ChatPtr> list;
-    list.reserve(_chats.size());
-    for (const ChatPtr &chat : _chats) {
-        if (chat->archived)
-            continue;
-        if (chat->notes || chat->lastMessage || chat->clearedSeq > 0)
-            list.append(chat);
-    }
-    // Ties keep the order of chat id, which is the order of _chats.
-    std::stable_sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) {
-        if (a->pinned != b->pinned)
-            return a->pinned;
-        return a->sortTime() > b->sortTime();
-    });
-    _sorted = std::move(list);
-    return *_sorted;
+    return _chats.listedChats();
 }
 
-QList<ChatPtr> ChatStore::archivedChats() const
+const QList<ChatPtr> &ChatStore::archivedChats() const
 {
-    QList<ChatPtr> list;
-    for (const ChatPtr &chat : _chats) {
-        if (chat->archived && !chat->notes)
-            list.append(chat);
-    }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ChatPtr &a, const ChatPtr &b) { return a->sortTime() > b->sortTime(); });
-    return list;
+    return _chats.archivedChats();
 }
 
 qint64 ChatStore::totalUnread() const
 {
-    qint64 total = 0;
-    for (const ChatPtr &chat : _chats)
-        total += chat->unreadCount;
-    return total;
+    return _chats.totalUnread();
 }
 
 QList<UserRef> ChatStore::contacts() const
@@ -493,30 +534,18 @@ UserRef ChatStore::user(qint64 userId) const
     return _users.value(userId);
 }
 
-void ChatStore::_sort(QList<MessagePtr> &list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const MessagePtr &a, const MessagePtr &b) {
-        if (a->seq && b->seq)
-            return *a->seq < *b->seq;
-        if (!a->seq && !b->seq)
-            return a->createdAt < b->createdAt;
-        return bool(a->seq);
-    });
-}
-
 // ---- background loads of set-up --------------------------------------------------------------
 
 QCoro::Task<> ChatStore::_primeTop()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     // Set-up ends (and the link opens) before the first chats are read.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     QList<ChatPtr> top = chats().mid(0, kPrimedChats);
     for (const ChatPtr &chat : top) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         co_await prime(chat->id);
         // The window paints and input is handled between two chats.
@@ -526,14 +555,13 @@ QCoro::Task<> ChatStore::_primeTop()
 
 QCoro::Task<> ChatStore::_loadFolders()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<ChatFolder> list = co_await _api.folders();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
-        folders = std::move(list);
-        Q_EMIT foldersChanged();
+        _folders = std::move(list);
+        _sideChanges |= kFolders;
         notifyListeners();
     } catch (...) {
     }
@@ -541,13 +569,13 @@ QCoro::Task<> ChatStore::_loadFolders()
 
 QCoro::Task<> ChatStore::_loadUnavailable()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<UnavailableChat> list = co_await _api.unavailableChats();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
-        unavailable = std::move(list);
+        _unavailable = std::move(list);
+        _sideChanges |= kUnavailable;
         notifyListeners();
     } catch (...) {
     }
@@ -555,11 +583,10 @@ QCoro::Task<> ChatStore::_loadUnavailable()
 
 QCoro::Task<> ChatStore::_loadNotifySettings()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const UserSettings settings = co_await _api.settings();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         noteNotifySettings(settings);
     } catch (...) {
@@ -578,15 +605,17 @@ void ChatStore::noteNotifySettings(const UserSettings &settings)
 
 QCoro::Task<ChatPtr> ChatStore::comeBack(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.comeBack(chatId));
-    if (!current(self, generation))
+    const Run run(this);
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.comeBack(chatId));
+    if (!run.current())
         co_return chat;
-    co_await _adoptChat(chat);
-    if (!current(self, generation))
+    chat = co_await _adoptChat(chat);
+    if (!run.current())
         co_return chat;
     co_await loadMessages(chat->id);
+    // Loading may have replaced the record.
+    if (const ChatPtr now = _chats.value(chat->id))
+        co_return now;
     co_return chat;
 }
 

@@ -38,13 +38,14 @@ QCoro::Task<> ChatStore::rememberFound(FoundEntry entry)
 {
     const QString key = entry.key();
     QList<FoundEntry> list{entry};
-    for (const FoundEntry &other : std::as_const(found)) {
+    for (const FoundEntry &other : std::as_const(_found)) {
         if (list.size() >= kFoundKept)
             break;
         if (other.key() != key)
             list.append(other);
     }
-    found = std::move(list);
+    _found = std::move(list);
+    _sideChanges |= kFound;
     notifyListeners();
     if (_db)
         _db->saveFound(key, entry.toJson());
@@ -53,7 +54,8 @@ QCoro::Task<> ChatStore::rememberFound(FoundEntry entry)
 
 QCoro::Task<> ChatStore::forgetFound(QString key)
 {
-    found.removeIf([&](const FoundEntry &entry) { return entry.key() == key; });
+    _found.removeIf([&](const FoundEntry &entry) { return entry.key() == key; });
+    _sideChanges |= kFound;
     notifyListeners();
     if (_db)
         _db->removeFound(key);
@@ -62,7 +64,8 @@ QCoro::Task<> ChatStore::forgetFound(QString key)
 
 QCoro::Task<> ChatStore::clearFound()
 {
-    found.clear();
+    _found.clear();
+    _sideChanges |= kFound;
     notifyListeners();
     if (_db)
         _db->clearFound();

@@ -32,13 +32,12 @@ void ChatStore::_queueEvent(const QJsonObject &event)
         return;
     _draining = true;
     // Runs at once up to the first handler that waits; the frames after it wait in the queue.
-    startDetached(_drainEvents(_generation), QStringLiteral("ChatStore._drainEvents"));
+    startDetached(_drainEvents(Run(this)), QStringLiteral("ChatStore._drainEvents"));
 }
 
-QCoro::Task<> ChatStore::_drainEvents(int generation)
+QCoro::Task<> ChatStore::_drainEvents(Run run)
 {
-    QPointer<ChatStore> self(this);
-    while (current(self, generation) && !_eventQueue.isEmpty()) {
+    while (run.current() && !_eventQueue.isEmpty()) {
         const QJsonObject event = _eventQueue.takeFirst();
         try {
             co_await _onEvent(event);
@@ -47,7 +46,7 @@ QCoro::Task<> ChatStore::_drainEvents(int generation)
             reportException(std::current_exception(), QStringLiteral("ChatStore._onEvent"));
         }
     }
-    if (current(self, generation))
+    if (run.current())
         _draining = false;
 }
 
@@ -57,12 +56,11 @@ QCoro::Task<> ChatStore::_onEvent(QJsonObject event)
         QTimer::singleShot(0, this, [this, event] { Q_EMIT callEvent(event); });
         co_return;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         co_await _handleEvent(event);
     } catch (...) {
-        if (current(self, generation))
+        if (run.current())
             throw;
     }
 }
@@ -75,7 +73,7 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
         co_await _sync();
     } else if (type == QLatin1String("ack") || type == QLatin1String("message") ||
                type == QLatin1String("message_edited") || type == QLatin1String("message_deleted")) {
-        auto message = std::make_shared<ChatMessage>(ChatMessage::fromServiceJson(json::requireObject(event, "message")));
+        MessagePtr message = std::make_shared<const ChatMessage>(ChatMessage::fromServiceJson(json::requireObject(event, "message")));
         const bool fromAck = type == QLatin1String("ack");
         const bool isUpdate = type == QLatin1String("message_edited") || type == QLatin1String("message_deleted");
         co_await _onServerMessage(message, fromAck, isUpdate);
@@ -88,12 +86,11 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
     } else if (type == QLatin1String("chats_muted")) {
         _onMuted(event);
     } else if (type == QLatin1String("folders")) {
-        folders = ChatFolder::listFromJson(event);
-        Q_EMIT foldersChanged();
+        _folders = ChatFolder::listFromJson(event);
+        _sideChanges |= kFolders;
         notifyListeners();
     } else if (type == QLatin1String("contacts_changed")) {
-        if (onContactsChanged)
-            onContactsChanged();
+        Q_EMIT contactsChanged();
     } else if (type == QLatin1String("chat_removed")) {
         _forget(json::requireInt(event, "chat_id"));
         notifyListeners();
@@ -126,11 +123,9 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
     } else if (type == QLatin1String("presence_refresh")) {
         co_await _onPresenceRefresh(json::requireInt(event, "user_id"));
     } else if (type == QLatin1String("account_banned") || type == QLatin1String("sessions_changed")) {
-        if (onSessionChanged)
-            onSessionChanged();
+        Q_EMIT sessionChanged();
     } else if (type == QLatin1String("account_deleted")) {
-        if (onAccountDeleted)
-            onAccountDeleted();
+        Q_EMIT accountDeleted();
     } else if (type == QLatin1String("callback_answer")) {
         _onButtonAnswer(event);
     } else if (type == QLatin1String("presence")) {
@@ -146,11 +141,13 @@ QCoro::Task<> ChatStore::_onReceipt(const QJsonObject &event, bool read)
     if (json::requireInt(event, "user_id") == _myId)
         co_return;
     const qint64 seq = json::requireInt(event, "seq");
-    chat->peerLastDeliveredSeq = std::max(chat->peerLastDeliveredSeq, seq);
-    if (read)
-        chat->peerLastReadSeq = std::max(chat->peerLastReadSeq, seq);
+    const ChatPtr next = _changeChat(chat->id, [&](Chat &c) {
+        c.peerLastDeliveredSeq = std::max(c.peerLastDeliveredSeq, seq);
+        if (read)
+            c.peerLastReadSeq = std::max(c.peerLastReadSeq, seq);
+    });
     if (_db)
-        _db->saveChat(*chat);
+        _db->saveChat(*next);
     notifyListeners();
 }
 
@@ -187,10 +184,9 @@ void ChatStore::_setMuted(const QList<qint64> &chatIds, std::optional<Timestamp>
 {
     bool changedAny = false;
     for (qint64 id : chatIds) {
-        const ChatPtr chat = _chats.value(id);
+        const ChatPtr chat = _changeChat(id, [&](Chat &c) { c.mutedUntil = until; });
         if (!chat)
             continue;
-        chat->mutedUntil = until;
         if (_db)
             _db->saveChat(*chat);
         changedAny = true;
@@ -202,10 +198,10 @@ void ChatStore::_setMuted(const QList<qint64> &chatIds, std::optional<Timestamp>
 void ChatStore::setPendingRequests(qint64 chatId, qint64 count)
 {
     _requestsSetAt.insert(chatId, Timestamp::now());
-    const ChatPtr chat = _chats.value(chatId);
-    if (!chat || chat->pendingRequests == count)
+    const ChatPtr known = _chats.value(chatId);
+    if (!known || known->pendingRequests == count)
         return;
-    chat->pendingRequests = count;
+    const ChatPtr chat = _changeChat(chatId, [&](Chat &c) { c.pendingRequests = count; });
     if (_db)
         _db->saveChat(*chat);
     notifyListeners();
@@ -214,10 +210,11 @@ void ChatStore::setPendingRequests(qint64 chatId, qint64 count)
 QCoro::Task<> ChatStore::_onReactions(QJsonObject event)
 {
     const qint64 chatId = json::requireInt(event, "chat_id");
-    const MessagePtr message = findBySeq(chatId, json::requireInt(event, "seq"));
-    if (!message)
+    const MessagePtr found = findBySeq(chatId, json::requireInt(event, "seq"));
+    if (!found)
         co_return;
-    message->reactions = ReactionCount::list(event.value(QLatin1String("reactions")));
+    const QList<ReactionCount> reactions = ReactionCount::list(event.value(QLatin1String("reactions")));
+    const MessagePtr message = _changeMessage(found, [&](ChatMessage &m) { m.reactions = reactions; });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -226,12 +223,14 @@ QCoro::Task<> ChatStore::_onReactions(QJsonObject event)
 QCoro::Task<> ChatStore::_onPoll(QJsonObject event)
 {
     const qint64 chatId = json::requireInt(event, "chat_id");
-    const MessagePtr message = findBySeq(chatId, json::requireInt(event, "seq"));
-    if (!message)
+    const MessagePtr found = findBySeq(chatId, json::requireInt(event, "seq"));
+    if (!found)
         co_return;
-    QJsonObject extra = message->extra.value_or(QJsonObject());
-    extra.insert(QStringLiteral("poll"), event.value(QLatin1String("poll")));
-    message->extra = extra;
+    const MessagePtr message = _changeMessage(found, [&](ChatMessage &m) {
+        QJsonObject extra = m.extra.value_or(QJsonObject());
+        extra.insert(QStringLiteral("poll"), event.value(QLatin1String("poll")));
+        m.extra = extra;
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -261,22 +260,23 @@ QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
     if (!ref.isString() || code == QLatin1String("rate_limited"))
         co_return;
     const QString clientMsgId = ref.toString();
-    for (auto it = _messages.begin(); it != _messages.end(); ++it) {
-        MessagePtr found;
-        for (const MessagePtr &message : std::as_const(*it)) {
+    QList<MessagePtr> refused;
+    for (qint64 chatId : _messages.chatIds()) {
+        for (const MessagePtr &message : _messages.value(chatId)) {
             if (message->clientMsgId == clientMsgId && _myId && message->senderId == *_myId) {
-                found = message;
+                if (!message->seq)
+                    refused.append(message);
                 break;
             }
         }
-        if (!found || found->seq)
-            continue;
+    }
+    for (MessagePtr found : std::as_const(refused)) {
         QJsonObject note;
         note.insert(QStringLiteral("ev"), QStringLiteral("send_refused"));
-        note.insert(QStringLiteral("chat"), it.key());
+        note.insert(QStringLiteral("chat"), found->chatId);
         note.insert(QStringLiteral("code"), code);
         _media.note(note);
-        found->status = SendStatus::failed;
+        found = _changeMessage(found, [](ChatMessage &m) { m.status = SendStatus::failed; });
         if (_db)
             _db->saveMessage(*found);
         const QString text = sendErrorText(code);
@@ -287,15 +287,14 @@ QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
 
 QCoro::Task<> ChatStore::_onPresenceRefresh(qint64 userId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     QList<qint64> ids;
     for (const ChatPtr &chat : std::as_const(_chats)) {
         if (chat->type == QLatin1String("private") && chat->peer && chat->peer->id == userId)
             ids.append(chat->id);
     }
     for (qint64 id : ids) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         co_await refreshChat(id);
     }
@@ -309,15 +308,21 @@ void ChatStore::_onPresence(const QJsonObject &event)
         throw json::TypeError("\"online\" is not a bool");
     const bool online = onlineValue.toBool();
     const std::optional<Timestamp> lastSeen = json::optTime(event, "last_seen_at");
+    QList<qint64> ids;
     for (const ChatPtr &chat : std::as_const(_chats)) {
-        if (!chat->peer || chat->peer->id != userId)
-            continue;
-        chat->peer->online = online;
-        if (lastSeen)
-            chat->peer->lastSeenAt = lastSeen;
-        if (!online)
-            _typingUntil.remove(chat->id);
+        if (chat->peer && chat->peer->id == userId)
+            ids.append(chat->id);
     }
+    for (qint64 id : std::as_const(ids)) {
+        _changeChat(id, [&](Chat &c) {
+            c.peer->online = online;
+            if (lastSeen)
+                c.peer->lastSeenAt = lastSeen;
+        });
+        if (!online && _typingUntil.remove(id))
+            Q_EMIT typingChanged(id);
+    }
+    _usersTouched.insert(userId);
     notifyListeners();
 }
 

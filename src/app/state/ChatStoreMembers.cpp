@@ -21,6 +21,7 @@ void ChatStore::_rememberUsers(const QList<PublicUser> &users)
     for (const PublicUser &user : users) {
         auto ref = std::make_shared<const PublicUser>(user);
         _users.insert(user.id, ref);
+        _usersTouched.insert(user.id);
         refs.append(ref);
     }
     if (_db && !refs.isEmpty()) {
@@ -39,10 +40,9 @@ QCoro::Task<QList<Member>> ChatStore::members(qint64 chatId, bool refresh)
         if (it != _members.constEnd())
             co_return *it;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     QList<Member> list = co_await _api.members(chatId);
-    if (!current(self, generation))
+    if (!run.current())
         co_return list;
     QList<PublicUser> users;
     users.reserve(list.size());
@@ -66,10 +66,9 @@ QCoro::Task<BotInfo> ChatStore::botInfo(qint64 botId)
 {
     if (const auto it = _botInfo.constFind(botId); it != _botInfo.constEnd())
         co_return *it;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     BotInfo info = co_await _api.botInfo(botId);
-    if (!current(self, generation))
+    if (!run.current())
         co_return info;
     _botInfo.insert(botId, info);
     notifyListeners();
@@ -130,8 +129,7 @@ QCoro::Task<> ChatStore::_flushViews()
     _viewsTimer.stop();
     const QHash<qint64, QList<qint64>> pending = std::exchange(_viewsPending, {});
     const QList<qint64> order = std::exchange(_viewsChats, {});
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     for (qint64 chatId : order) {
         const QList<qint64> seqs = pending.value(chatId);
         bool failed = false;
@@ -144,7 +142,7 @@ QCoro::Task<> ChatStore::_flushViews()
             } catch (...) {
                 ok = false;
             }
-            if (!current(self, generation))
+            if (!run.current())
                 co_return;
             if (!ok) {
                 failed = true;
@@ -155,10 +153,8 @@ QCoro::Task<> ChatStore::_flushViews()
                 if (!message->seq)
                     continue;
                 const auto count = counts.constFind(*message->seq);
-                if (count != counts.constEnd() && message->views != *count) {
-                    message->views = *count;
-                    changedMessages.append(message);
-                }
+                if (count != counts.constEnd() && message->views != *count)
+                    changedMessages.append(_changeMessage(message, [&](ChatMessage &m) { m.views = *count; }));
             }
             if (changedMessages.isEmpty())
                 continue;

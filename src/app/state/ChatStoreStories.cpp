@@ -10,13 +10,13 @@ namespace quillmar {
 
 QCoro::Task<> ChatStore::loadStories()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<StoryGroup> groups = co_await _api.stories();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
-        stories = std::move(groups);
+        _stories = std::move(groups);
+        _sideChanges |= kStories;
         notifyListeners();
     } catch (...) {
     }
@@ -30,13 +30,12 @@ QCoro::Task<> ChatStore::_haveNotes()
         if (chat->notes)
             co_return;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
-        auto notes = std::make_shared<Chat>(co_await _api.openPrivateChat(*_myId));
-        if (!current(self, generation))
+        ChatPtr notes = std::make_shared<const Chat>(co_await _api.openPrivateChat(*_myId));
+        if (!run.current())
             co_return;
-        _chats.insert(notes->id, notes);
+        _putChat(notes);
         if (_db)
             _db->saveChat(*notes);
         notifyListeners();
@@ -46,7 +45,7 @@ QCoro::Task<> ChatStore::_haveNotes()
 
 Story *ChatStore::_storedStory(qint64 storyId)
 {
-    for (StoryGroup &group : stories) {
+    for (StoryGroup &group : _stories) {
         for (Story &story : group.stories) {
             if (story.id == storyId)
                 return &story;
@@ -57,7 +56,7 @@ Story *ChatStore::_storedStory(qint64 storyId)
 
 std::optional<StoryGroup> ChatStore::storyOf(qint64 userId) const
 {
-    for (const StoryGroup &group : stories) {
+    for (const StoryGroup &group : _stories) {
         if (!group.mine && group.user.id == userId)
             return group;
     }
@@ -71,10 +70,12 @@ QCoro::Task<> ChatStore::sawStory(Story story)
         co_return;
     if (stored) {
         stored->seen = true;
+        _sideChanges |= kStories;
         // A list of its own, so that screens holding the old one see a change.
-        QList<StoryGroup> fresh = stories;
+        QList<StoryGroup> fresh = _stories;
         fresh.detach();
-        stories = std::move(fresh);
+        _stories = std::move(fresh);
+        _sideChanges |= kStories;
     }
     notifyListeners();
     try {
@@ -87,22 +88,21 @@ QCoro::Task<> ChatStore::postStory(LocalAttachment media, QString caption, std::
                                    std::function<void(double)> onProgress, QList<QJsonObject> widgets)
 {
     // Each step checks the store: after a stop or a change of account nothing more is sent.
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     std::optional<QString> songId;
     if (song) {
         const MediaInfo uploaded = co_await _api.uploadMedia(QStringLiteral("file"), song->path, song->fileName, song->mime);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         songId = uploaded.id;
     }
     const std::optional<QString> overlayId = co_await _uploadOverlay(media);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     const UploadOptions options =
         UploadOptions().withDuration(media.durationMs).withOverlay(overlayId).withProgress(std::move(onProgress));
     const MediaInfo uploaded = co_await _api.uploadMedia(media.kind, media.path, media.name, media.mime, options);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     std::optional<QJsonObject> music;
     if (song && songId)
@@ -111,17 +111,16 @@ QCoro::Task<> ChatStore::postStory(LocalAttachment media, QString caption, std::
     co_await cleanOutbox(media.overlayPath);
     if (song)
         co_await cleanOutbox(song->path);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await loadStories();
 }
 
 QCoro::Task<> ChatStore::deleteStory(Story story)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.deleteStory(story.id);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await loadStories();
 }
@@ -130,10 +129,9 @@ QCoro::Task<> ChatStore::voteStory(Story story, qint64 option)
 {
     if (!story.poll())
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QJsonObject answer = co_await _api.voteStory(story.id, option);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     const QList<qint64> counts = json::optIntList(answer, "counts").value_or(QList<qint64>());
     const std::optional<qint64> myVote = json::optInt(answer, "my_vote");
@@ -145,6 +143,7 @@ QCoro::Task<> ChatStore::voteStory(Story story, qint64 option)
         poll->myVote = myVote;
     }
     stored->seen = true;
+    _sideChanges |= kStories;
     notifyListeners();
 }
 

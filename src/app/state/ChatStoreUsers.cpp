@@ -57,19 +57,20 @@ QCoro::Task<> ChatStore::_fetchUsers()
     _usersWanted.remove(0, batch.size());
     if (batch.isEmpty())
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const QList<PublicUser> users = co_await _api.usersByIds(batch);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
-        for (const PublicUser &user : users)
+        for (const PublicUser &user : users) {
             _users.insert(user.id, std::make_shared<const PublicUser>(user));
+            _usersTouched.insert(user.id);
+        }
         if (_db)
             _db->saveUsers(users);
         notifyListeners();
     } catch (...) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     if (!_usersWanted.isEmpty() && !_usersTimer.isActive())
@@ -100,10 +101,12 @@ void ChatStore::markRead(qint64 chatId)
         startDetached(setMarkedUnread(chatId, false), QStringLiteral("ChatStore.setMarkedUnread"));
     if (chat->myLastReadSeq < chat->lastSeq) {
         const qint64 seq = chat->lastSeq;
-        chat->myLastReadSeq = seq;
-        chat->unreadCount = 0;
+        const ChatPtr read = _changeChat(chatId, [&](Chat &c) {
+            c.myLastReadSeq = seq;
+            c.unreadCount = 0;
+        });
         if (_db)
-            _db->saveChat(*chat);
+            _db->saveChat(*read);
         notifyListeners();
         QJsonObject frame;
         frame.insert(QStringLiteral("type"), QStringLiteral("read"));
@@ -120,7 +123,7 @@ void ChatStore::markRead(qint64 chatId)
                 QStringLiteral("ChatStore.markRead"));
         }
     } else if (chat->unreadCount != 0) {
-        chat->unreadCount = 0;
+        _changeChat(chatId, [](Chat &c) { c.unreadCount = 0; });
         notifyListeners();
     }
 }
@@ -130,16 +133,15 @@ QCoro::Task<> ChatStore::setMarkedUnread(qint64 chatId, bool value)
     const ChatPtr chat = _chats.value(chatId);
     if (!chat || chat->markedUnread == value)
         co_return;
-    chat->markedUnread = value;
+    const ChatPtr marked = _changeChat(chatId, [&](Chat &c) { c.markedUnread = value; });
     if (_db)
-        _db->saveChat(*chat);
+        _db->saveChat(*marked);
     notifyListeners();
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const ChatFlags flags = ChatFlags().withMarkedUnread(value);
-        auto answer = std::make_shared<Chat>(co_await _api.setChatFlags(chatId, flags));
-        if (!current(self, generation))
+        ChatPtr answer = std::make_shared<const Chat>(co_await _api.setChatFlags(chatId, flags));
+        if (!run.current())
             co_return;
         co_await _adoptChat(answer);
     } catch (...) {

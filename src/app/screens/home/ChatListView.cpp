@@ -102,7 +102,9 @@ public:
     {
         if (!index.isValid() || index.row() >= int(keys.size()) || role != Qt::DisplayRole)
             return {};
-        return index.row();
+        // What the row is, which stays with it when rows move: its kind and id.
+        const RowKey &key = keys[std::size_t(index.row())];
+        return QStringLiteral("%1-%2").arg(int(key.kind)).arg(key.id);
     }
 
     // Takes the new rows, telling the view as little as the change allows: a row that moved is
@@ -422,12 +424,22 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
         if (m_options.folderId)
             rebuild();
     });
-    connect(&m_store, &ChatStore::changed, this, [this] {
-        if (!std::exchange(m_toldInStep, false)) {
-            rebuild();
-            return;
-        }
+    connect(&m_store, &ChatStore::unavailableChanged, this, [this, told] {
+        told();
         checkExtras();
+    });
+    connect(&m_store, &ChatStore::suggestedChanged, this, [this, told] {
+        told();
+        checkExtras();
+    });
+    // Loaded messages are not shown here (a new last message comes as a change of its chat).
+    connect(&m_store, &ChatStore::messagesReset, this, told);
+    connect(&m_store, &ChatStore::messagesInserted, this, told);
+    connect(&m_store, &ChatStore::messagesRemoved, this, told);
+    connect(&m_store, &ChatStore::messagesChanged, this, told);
+    connect(&m_store, &ChatStore::changed, this, [this] {
+        if (!std::exchange(m_toldInStep, false))
+            m_list->viewport()->update();
     });
     if (m_settings)
         connect(m_settings, &ThemeController::changed, this, &ChatListView::rebuild);
@@ -457,7 +469,7 @@ std::optional<ChatFolder> ChatListView::folder() const
 {
     if (!m_options.folderId)
         return std::nullopt;
-    for (const ChatFolder &each : m_store.folders)
+    for (const ChatFolder &each : m_store.folders())
         if (each.id == *m_options.folderId)
             return each;
     return std::nullopt;
@@ -546,7 +558,7 @@ void ChatListView::rebuild()
 
     m_unavailable.clear();
     if (!m_options.archived) {
-        for (const UnavailableChat &chat : m_store.unavailable) {
+        for (const UnavailableChat &chat : m_store.unavailable()) {
             if (m_options.folderId ? m_folderChats.contains(chat.id)
                                    : allChats || ((*m_options.type == QLatin1String("group") ||
                                                    *m_options.type == QLatin1String("channel")) &&
@@ -555,7 +567,7 @@ void ChatListView::rebuild()
         }
     }
     m_suggested = !m_options.archived && !m_options.folderId &&
-                  (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested.isEmpty();
+                  (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested().isEmpty();
 
     // Which of the states shows.
     std::vector<RowKey> rows;
@@ -728,7 +740,7 @@ void ChatListView::checkExtras()
     const bool allChats = !m_options.type && !m_options.folderId;
     QList<qint64> unavailable;
     if (!m_options.archived)
-        for (const UnavailableChat &chat : m_store.unavailable)
+        for (const UnavailableChat &chat : m_store.unavailable())
             if (m_options.folderId ? m_folderChats.contains(chat.id)
                                    : allChats || ((*m_options.type == QLatin1String("group") ||
                                                    *m_options.type == QLatin1String("channel")) &&
@@ -738,7 +750,7 @@ void ChatListView::checkExtras()
     for (const UnavailableChat &chat : std::as_const(m_unavailable))
         shown.append(chat.id);
     const bool suggested = !m_options.archived && !m_options.folderId &&
-                           (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested.isEmpty();
+                           (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested().isEmpty();
     if (unavailable != shown || suggested != m_suggested)
         rebuild();
 }
