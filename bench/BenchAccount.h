@@ -219,7 +219,7 @@ private:
 // initials, the name, the time, the preview and the unread badge, a divider; rows of 72.
 class PlainTileDelegate : public QAbstractItemDelegate {
 public:
-    enum Role { Name = Qt::UserRole + 1, Preview, Time, Badge, Id };
+    enum Role { Name = Qt::UserRole + 1, Preview, Time, Badge, Id, Typist };
     mutable int painted = 0;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override

@@ -70,6 +70,7 @@ struct PlainList {
     {
         items.reserve(chats.size());
         for (const ChatPtr &chat : chats) {
+            pinned += chat->pinned ? 1 : 0;
             QStandardItem *item = plainItem(*chat);
             items.insert(chat->id, item);
             model.appendRow(item);
@@ -83,16 +84,18 @@ struct PlainList {
         view.viewport()->installEventFilter(&paints);
         view.show();
     }
-    qint64 topId() const { return model.item(0)->data(PlainTileDelegate::Id).toLongLong(); }
+    // The newest chat that is not pinned.
+    qint64 topId() const { return model.item(pinned)->data(PlainTileDelegate::Id).toLongLong(); }
     void moveToTop(qint64 chatId)
     {
         QStandardItem *item = items.value(chatId);
         const int row = item->row();
-        if (row > 0) {
+        if (row > pinned) {
             QList<QStandardItem *> taken = model.takeRow(row);
-            model.insertRow(0, taken);
+            model.insertRow(pinned, taken);
         }
     }
+    int pinned = 0;
 
     QStandardItemModel model;
     QHash<qint64, QStandardItem *> items;
@@ -111,7 +114,14 @@ struct OurList {
         view->listView()->viewport()->installEventFilter(&paints);
         view->show();
     }
-    qint64 topId() const { return view->mainChats().isEmpty() ? 0 : view->mainChats().first()->id; }
+    // The newest chat that is not pinned.
+    qint64 topId() const
+    {
+        for (const ChatPtr &chat : view->mainChats())
+            if (!chat->pinned)
+                return chat->id;
+        return 0;
+    }
     std::unique_ptr<home::ChatListView> view;
     PaintCounter paints;
 };
@@ -121,6 +131,27 @@ void untilPainted(PaintCounter &paints, int before, const std::function<bool()> 
 {
     runUntil([&] { return paints.paints > before && done(); });
 }
+
+// One frame's way through: handled (the store or the bare loop took it in), then the list's
+// first paint after that.
+struct Arrival {
+    qint64 chatId = 0;
+    bool handled = false;
+    int paintsThen = 0;
+    void expect(qint64 id)
+    {
+        chatId = id;
+        handled = false;
+    }
+    void take(qint64 id, const PaintCounter &paints)
+    {
+        if (id != chatId || handled)
+            return;
+        handled = true;
+        paintsThen = paints.paints;
+    }
+    bool painted(const PaintCounter &paints) const { return handled && paints.paints > paintsThen; }
+};
 
 } // namespace
 
@@ -184,7 +215,7 @@ int main(int argc, char **argv)
     const double buildOurs = median(ours), buildPlain = median(plain);
 
     // ---- scroll ----
-    double scrollOurs = 0, scrollPlain = 0;
+    double scrollOurs = 0, scrollPlain = 0, lookShare = 0;
     int plainRowsPerFrame = 0;
     {
         OurList list(store);
@@ -197,6 +228,12 @@ int main(int argc, char **argv)
             view->viewport()->repaint();
         }
         scrollOurs = clock.nsecsElapsed() / 1e3 / kScrollFrames;
+        // What the tiles' looks alone cost (worked out from the store for each painted row).
+        clock.restart();
+        for (int frame = 0; frame < kScrollFrames; ++frame)
+            for (int row = 0; row < 11; ++row)
+                list.view->tileLook(list.view->mainChats().at(frame + row)->id);
+        lookShare = clock.nsecsElapsed() / 1e3 / kScrollFrames;
     }
     {
         PlainList list(store.chats());
@@ -228,14 +265,17 @@ int main(int argc, char **argv)
     {
         OurList list(store);
         untilPainted(list.paints, 0, [] { return true; });
+        Arrival arrival;
+        QObject::connect(&store, &ChatStore::chatChanged, list.view.get(), [&](qint64 id) { arrival.take(id, list.paints); });
         for (int n = 0; n < kFrames; ++n) {
             const qint64 chatId = farDown.at(n);
             const QString text = messageFrame(chatId, n);
             const int before = list.paints.paints;
+            arrival.expect(chatId);
             QElapsedTimer clock;
             clock.start();
             server->sendTextMessage(text);
-            untilPainted(list.paints, before, [&] { return list.topId() == chatId; });
+            runUntil([&] { return arrival.painted(list.paints) && list.topId() == chatId; });
             messageOurs.push_back(clock.nsecsElapsed() / 1e6);
             ourPaintsPerMessage += list.paints.paints - before;
         }
@@ -246,6 +286,7 @@ int main(int argc, char **argv)
         BareSql sql(kUser);
         PlainList list(store.chats());
         untilPainted(list.paints, 0, [] { return true; });
+        Arrival arrival;
         QWebSocket client;
         QObject::connect(&client, &QWebSocket::textMessageReceived, &client, [&](const QString &text) {
             const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
@@ -261,9 +302,19 @@ int main(int argc, char **argv)
                               PlainTileDelegate::Time);
                 item->setData(QString::number(item->data(PlainTileDelegate::Badge).toString().toInt() + 1),
                               PlainTileDelegate::Badge);
+                arrival.take(chatId, list.paints);
             } else if (type == QLatin1String("typing")) {
-                if (QStandardItem *item = list.items.value(frame.value("chat_id").toInteger()))
+                const qint64 chatId = frame.value("chat_id").toInteger();
+                if (QStandardItem *item = list.items.value(chatId)) {
+                    // QListView repaints its whole viewport on any dataChanged; the bare loop
+                    // repaints the one row, as our list does.
+                    list.model.blockSignals(true);
                     item->setData(QStringLiteral("typing\u2026"), PlainTileDelegate::Preview);
+                    item->setData(frame.value("user_id").toInteger(), PlainTileDelegate::Typist);
+                    list.model.blockSignals(false);
+                    list.view.viewport()->update(list.view.visualRect(item->index()));
+                }
+                arrival.take(chatId, list.paints);
             }
         });
         client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/ws").arg(bare.port())));
@@ -273,42 +324,42 @@ int main(int argc, char **argv)
         for (int n = 0; n < kFrames; ++n) {
             const qint64 chatId = farDown.at(kFrames + n);
             const QString text = messageFrame(chatId, kFrames + n);
-            const int before = list.paints.paints;
+            arrival.expect(chatId);
             QElapsedTimer clock;
             clock.start();
             bareServer->sendTextMessage(text);
-            untilPainted(list.paints, before, [&] { return list.topId() == chatId; });
+            runUntil([&] { return arrival.painted(list.paints) && list.topId() == chatId; });
             messagePlain.push_back(clock.nsecsElapsed() / 1e6);
         }
         plainRowsPerMessage = (list.tile.painted - rowsBefore) / kFrames;
 
         // ---- typing, bare: the chats on screen in turn ----
         std::vector<double> typingPlain;
+        const int typingRowsBefore = list.tile.painted;
         for (int n = 0; n < kFrames; ++n) {
             const qint64 chatId = list.model.item(1 + n % 8)->data(PlainTileDelegate::Id).toLongLong();
-            const int before = list.paints.paints;
+            arrival.expect(chatId);
             QElapsedTimer clock;
             clock.start();
-            bareServer->sendTextMessage(frameText(QJsonObject{{"type", "typing"}, {"chat_id", chatId}, {"user_id", 5}}));
-            untilPainted(list.paints, before, [&] {
-                return list.items.value(chatId)->data(PlainTileDelegate::Preview).toString().startsWith(QLatin1String("typing"));
-            });
+            bareServer->sendTextMessage(frameText(QJsonObject{{"type", "typing"}, {"chat_id", chatId}, {"user_id", 100 + n}}));
+            runUntil([&] { return arrival.painted(list.paints); });
             typingPlain.push_back(clock.nsecsElapsed() / 1e6);
-            list.items.value(chatId)->setData(QStringLiteral("hello"), PlainTileDelegate::Preview);
             idleFor(1);
         }
+        const int plainRowsPerTyping = (list.tile.painted - typingRowsBefore) / kFrames;
         // ---- typing, ours: the same chats, on the same rows ----
         std::vector<double> typingOurs;
         OurList ourList(store);
         untilPainted(ourList.paints, 0, [] { return true; });
+        Arrival typed;
+        QObject::connect(&store, &ChatStore::typingChanged, ourList.view.get(), [&](qint64 id) { typed.take(id, ourList.paints); });
         for (int n = 0; n < kFrames; ++n) {
             const qint64 chatId = ourList.view->mainChats().at(1 + n % 8)->id;
-            const int before = ourList.paints.paints;
+            typed.expect(chatId);
             QElapsedTimer clock;
             clock.start();
-            // A new typist each time, so every frame is news to the store.
             server->sendTextMessage(frameText(QJsonObject{{"type", "typing"}, {"chat_id", chatId}, {"user_id", 100 + n}}));
-            untilPainted(ourList.paints, before, [&] { return store.isTyping(chatId); });
+            runUntil([&] { return typed.painted(ourList.paints); });
             typingOurs.push_back(clock.nsecsElapsed() / 1e6);
             idleFor(1);
         }
@@ -321,11 +372,13 @@ int main(int argc, char **argv)
         std::printf("scroll 24 px and repaint: ChatListView %.1f us, plain QListView %.1f us (%d rows a frame), "
                     "ratio %.2fx (target 1.5x)\n",
                     scrollOurs, scrollPlain, plainRowsPerFrame, scrollOurs / scrollPlain);
+        std::printf("  of which working out the 11 tiles' looks: %.1f us a frame\n", lookShare);
         std::printf("one message end to end: ours %.3f ms (%.1f paints each), bare loop %.3f ms (%d rows painted each), "
                     "ratio %.2fx (target 2x)\n",
                     msgOurs, double(ourPaintsPerMessage) / kFrames, msgPlain, plainRowsPerMessage, msgOurs / msgPlain);
-        std::printf("one typing frame end to end: ours %.3f ms, bare loop %.3f ms, ratio %.2fx (target 1.5x)\n", typeOurs,
-                    typePlain, typeOurs / typePlain);
+        std::printf("one typing frame end to end: ours %.3f ms, bare loop %.3f ms (%d rows painted each), ratio %.2fx "
+                    "(target 1.5x)\n",
+                    typeOurs, typePlain, plainRowsPerTyping, typeOurs / typePlain);
     }
     store.dispose();
     return 0;
