@@ -167,6 +167,7 @@ int main(int argc, char **argv)
     PaintCounter counter;
     QPointer<QWidget> watched;
     double firstPaint = -1;
+    int primedBefore = 0; // of the first 14 chats, those whose messages were read before the first paint
     runUntil([&] {
         desktop::DesktopShell *s = shell();
         home::ChatListView *list = s ? s->chatList() : nullptr;
@@ -175,14 +176,18 @@ int main(int argc, char **argv)
             counter.paints = 0;
             watched->installEventFilter(&counter);
         }
-        if (list && counter.paints > 0 && list->mainChats().size() == kChats && firstPaint < 0)
+        if (list && counter.paints > 0 && list->mainChats().size() == kChats && firstPaint < 0) {
             firstPaint = clock.nsecsElapsed() / 1e6;
+            for (int i = 0; i < 14; ++i)
+                primedBefore += store.ready(list->mainChats().at(i)->id) ? 1 : 0;
+        }
         // A paint before the chats were all there does not count: wait for the next one.
         if (list && list->mainChats().size() != kChats)
             counter.paints = 0;
         return firstPaint >= 0 || clock.elapsed() > 60000;
     });
-    std::printf("restart to the first painted list of %d chats: %.1f ms\n", kChats, firstPaint);
+    std::printf("restart to the first painted list of %d chats: %.1f ms (%d of the first 14 chats primed before it)\n",
+                kChats, firstPaint, primedBefore);
     std::printf("  bare read + decode + sort %.1f ms; with a plain list filled and painted %.1f ms\n", bareRead, barePaint);
     std::printf("  ratio %.2fx of the bare read and sort, %.2fx of the bare read, sort and paint (target 1.5x)\n",
                 firstPaint / bareRead, firstPaint / barePaint);
