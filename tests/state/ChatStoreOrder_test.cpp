@@ -1,5 +1,6 @@
 // Frames of the realtime link take effect in arrival order, also when a handler waits (a chat
-// fetched first): memory and database end as if every frame had run at once.
+// fetched first): memory and database end as if every frame had run at once; a stop drops what
+// is still queued.
 #include "ChatStoreFixture.h"
 
 #include <random>
@@ -151,4 +152,33 @@ TEST_F(ChatStoreTest, ManyFramesEndTheSameWithAndWithoutSlowChatFetches)
     const QJsonObject memory = ends[1].value("memory").toObject();
     for (qint64 id : chatIds)
         EXPECT_EQ(memory.value(QString::number(id)).toObject().value("last_seq").toInteger(), lastSeq.value(id));
+}
+
+// Frames still queued behind a waiting handler belong to the link they came on: a stop drops
+// them, and nothing of them reaches the next account.
+TEST_F(ChatStoreTest, AStopDropsTheFramesStillQueued)
+{
+    seed(42, QJsonArray{});
+    seed(43, QJsonArray{});
+    FakeReply slow = FakeReply::json(chatJson(7, "group", 1));
+    slow.headDelay = 400ms;
+    service.on("GET", "/v1/chats/7", slow);
+    service.on("GET", "/v1/chats/8", FakeReply::json(chatJson(8, "group", 1)));
+    startOnline(42);
+
+    push(frame("message", messageJson(7, 1, 9, "held", 1)));
+    push(frame("message", messageJson(8, 1, 9, "queued", 1)));
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/7").size() == 1; }));
+    settle(50ms); // the second frame is in the queue, behind the first one's fetch
+    run(store->start(43, &owner));
+    settle(700ms);
+
+    EXPECT_FALSE(store->chat(7));
+    EXPECT_FALSE(store->chat(8));
+    EXPECT_TRUE(service.requestsTo("/v1/chats/8").isEmpty()) << "the queued frame never ran";
+    for (qint64 user : {42, 43}) {
+        auto db = LocalDb::openFile(LocalDb::pathFor(user));
+        EXPECT_TRUE(db->latestMessages(7).isEmpty()) << user;
+        EXPECT_TRUE(db->latestMessages(8).isEmpty()) << user;
+    }
 }

@@ -133,11 +133,10 @@ void ChatStore::_emitChanges()
         Q_EMIT stickerSetsChanged();
     if (side & kSuggested)
         Q_EMIT suggestedChanged();
-    for (const QString &id : std::exchange(_progressTouched, {}))
+    for (const QString &id : _outbox.takeTouched())
         Q_EMIT uploadProgressChanged(id);
 
-    if (!_usersTouched.isEmpty()) {
-        const QSet<qint64> users = std::exchange(_usersTouched, {});
+    if (const QSet<qint64> users = _people.takeTouched(); !users.isEmpty()) {
         Q_EMIT usersChanged(QList<qint64>(users.cbegin(), users.cend()));
     }
 }
@@ -242,7 +241,7 @@ void ChatStore::_setup(qint64 userId)
         _sideChanges |= kSuggested;
         _suggestedHidden = false;
         _earlyAnswers.clear();
-        _silent.clear();
+        _outbox.clear();
     }
     _lastUser = userId;
     _myId = userId;
@@ -274,26 +273,21 @@ void ChatStore::_setup(qint64 userId)
     });
     load("users", [&] {
         for (const PublicUser &stored : _db->loadUsers())
-            _users.insert(stored.id, std::make_shared<const PublicUser>(stored));
+            _people.putUser(std::make_shared<const PublicUser>(stored));
     });
     _drafts.clear();
-    load("drafts", [&] { _drafts = _db->loadDrafts(); });
+    load("drafts", [&] { _drafts.setDrafts(_db->loadDrafts()); });
     load("recent search entries", [&] {
         // A row this version cannot read is left out; the others still show.
         QList<FoundEntry> entries;
-        QSet<QString> keys;
         for (const QJsonObject &stored : _db->loadFound()) {
             try {
-                FoundEntry entry = FoundEntry::fromJson(stored);
-                if (keys.contains(entry.key()))
-                    continue;
-                keys.insert(entry.key());
-                entries.append(std::move(entry));
+                entries.append(FoundEntry::fromJson(stored));
             } catch (const json::TypeError &error) {
                 logNote(QStringLiteral("ChatStore skipped a recent search entry: ") + QString::fromUtf8(error.what()));
             }
         }
-        _found = std::move(entries);
+        _drafts.setFound(entries);
         _sideChanges |= kFound;
     });
     notifyListeners();
@@ -324,7 +318,6 @@ void ChatStore::_teardown()
 {
     _generation += 1;
     _drafts.clear();
-    _found.clear();
     _sideChanges |= kFound;
     QObject::disconnect(_lifecycleSub);
     _typingSweep.stop();
@@ -359,7 +352,7 @@ void ChatStore::_teardown()
         }
     }
     _buttonWaits.clear();
-    _botInfo.clear();
+    _people.forgetBots();
     _stickerSets.reset();
     _sideChanges |= kStickerSets;
     // The client goes after this step: a slot of its own may be what runs the teardown.
@@ -370,20 +363,9 @@ void ChatStore::_teardown()
     openChatId.reset();
     _chats.clear();
     _messages.clear();
-    _typingUntil.clear();
-    _typingUser.clear();
     _pageRefreshed.clear();
-    _users.clear();
-    _usersWanted.clear();
-    _members.clear();
-    _uploading.clear();
-    for (auto it = _uploadProgress.cbegin(); it != _uploadProgress.cend(); ++it)
-        _progressTouched.insert(it.key());
-    _uploadProgress.clear();
-    // Uploads of this run end unheard; they stop instead of sending on.
-    for (const std::shared_ptr<UploadCancel> &cancel : std::as_const(_uploadCancels))
-        cancel->cancel();
-    _uploadCancels.clear();
+    _people.clear();
+    _outbox.stopUploads();
     _reactionChains.clear();
     _catchUpFloor.clear();
     _syncAgain = false;
@@ -472,22 +454,11 @@ void ChatStore::_namesChanged()
 
 void ChatStore::_sweepTyping()
 {
-    if (_typingUntil.isEmpty())
-        return;
-    const Timestamp now = Timestamp::now();
-    QList<qint64> removed;
-    for (auto it = _typingUntil.begin(); it != _typingUntil.end();) {
-        if (*it < now) {
-            removed.append(it.key());
-            it = _typingUntil.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (qint64 chatId : std::as_const(removed))
+    const QList<qint64> removed = _people.sweepTyping(Timestamp::now());
+    for (qint64 chatId : removed)
         Q_EMIT typingChanged(chatId);
     if (!removed.isEmpty())
-        Q_EMIT changed();
+        notifyListeners();
 }
 
 // ---- views -----------------------------------------------------------------------------------
@@ -531,7 +502,7 @@ ChatPtr ChatStore::chat(qint64 chatId) const
 
 UserRef ChatStore::user(qint64 userId) const
 {
-    return _users.value(userId);
+    return _people.user(userId);
 }
 
 // ---- background loads of set-up --------------------------------------------------------------

@@ -15,6 +15,12 @@
 // started with, and drops its result after any wait once the generation moved: nothing of one
 // account reaches another's memory or file.
 //
+// The store owns its parts, each a class of its own: ChatIndex (chat records, the listed and
+// archived orders, the unread total), ChatTimelines (each chat's loaded messages and paging
+// state), ChatOutbox (uploads, silent sends), ChatPeople (users, typing, members, bots),
+// StoryShelf (stories) and ChatDrafts (drafts, recent search entries). Read marks change chat
+// records and stay with the store's operations.
+//
 // The store's operations live in one source file per area: ChatStore.cpp (life cycle, views),
 // ChatStoreEvents.cpp (server events), ChatStoreSync.cpp (incoming messages and catch-up),
 // ChatStoreHistory.cpp (loaded messages and pages), ChatStorePaging.cpp (older history),
@@ -40,10 +46,14 @@
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
 #include "platform/AppLifecycle.h"
+#include "state/ChatDrafts.h"
 #include "state/ChatIndex.h"
+#include "state/ChatOutbox.h"
+#include "state/ChatPeople.h"
 #include "state/ChatTimelines.h"
 #include "state/MessageLabels.h"
 #include "state/OutboxRecords.h"
+#include "state/StoryShelf.h"
 #include "util/Gate.h"
 #include "util/Time.h"
 
@@ -334,15 +344,15 @@ public:
 
     // ---- side lists -------------------------------------------------------------------------
     // Recent search entries, newest first, at most 50.
-    const QList<FoundEntry> &found() const { return _found; }
+    const QList<FoundEntry> &found() const { return _drafts.found(); }
     const QList<ChatFolder> &folders() const { return _folders; }
     const QList<UnavailableChat> &unavailable() const { return _unavailable; }
-    const QList<StoryGroup> &stories() const { return _stories; }
+    const QList<StoryGroup> &stories() const { return _stories.groups(); }
     // None until loaded.
     const std::optional<QList<StickerSetInfo>> &stickerSets() const { return _stickerSets; }
     const QList<ChannelPreview> &suggested() const { return _suggested; }
     // By client message id, while the upload runs.
-    const QHash<QString, double> &uploadProgress() const { return _uploadProgress; }
+    const QHash<QString, double> &uploadProgress() const { return _outbox.progress(); }
 
 Q_SIGNALS:
     // After every change. The signals below say what changed; they come in the same step,
@@ -541,8 +551,6 @@ private:
 
     // ChatStoreStories.cpp
     QCoro::Task<> _haveNotes();
-    // The story of the list with this id, or null.
-    Story *_storedStory(qint64 storyId);
 
     // ChatStorePaging.cpp
     void _historyIsComplete(qint64 chatId);
@@ -586,27 +594,17 @@ private:
 
     // ---- the account's data -----------------------------------------------------------------
     ChatIndex _chats;
-    QList<FoundEntry> _found;
     QList<ChatFolder> _folders;
     QList<UnavailableChat> _unavailable;
-    QList<StoryGroup> _stories;
+    StoryShelf _stories;
     std::optional<QList<StickerSetInfo>> _stickerSets;
     QList<ChannelPreview> _suggested;
-    QHash<QString, double> _uploadProgress;
     // The side lists changed in this step (their signals go with the step's others).
     enum SideList { kFound = 1, kFolders = 2, kUnavailable = 4, kStories = 8, kStickerSets = 16, kSuggested = 32 };
     int _sideChanges = 0;
-    QSet<QString> _progressTouched;
     ChatTimelines _messages;
-    QSet<qint64> _usersTouched;
-    QHash<qint64, UserRef> _users;
-    QHash<qint64, QString> _drafts;
-    QHash<qint64, QList<Member>> _members;
-    QHash<qint64, BotInfo> _botInfo;
-    QHash<qint64, Timestamp> _typingUntil;
-    QHash<qint64, qint64> _typingUser;
-    QHash<qint64, Timestamp> _typingSent;
-    QList<qint64> _usersWanted; // insertion order, each id once
+    ChatDrafts _drafts; // drafts and recent search entries
+    ChatPeople _people; // users, typing, members, bot descriptions
     QTimer _usersTimer;
     QHash<qint64, QList<qint64>> _viewsPending;
     QSet<QString> _viewed;
@@ -616,8 +614,7 @@ private:
     bool _syncing = false;
     QTimer _syncTimer;
     int _syncFailures = 0;
-    QSet<QString> _uploading;
-    QSet<QString> _silent;
+    ChatOutbox _outbox; // uploads under way, silent sends
     QHash<QString, std::shared_ptr<ButtonWait>> _buttonWaits;
     QList<std::pair<QString, QJsonObject>> _earlyAnswers; // oldest first, at most 20
     QHash<qint64, Timestamp> _requestsSetAt;
@@ -628,7 +625,6 @@ private:
     // ---- views of channel posts (ChatStoreMembers.cpp) ----------------------------------------
     QList<qint64> _viewsChats; // the chats of _viewsPending in the order their first view came
     // ---- outbox and message actions (ChatStoreSend.cpp, ChatStoreActions.cpp) ---------------
-    QHash<QString, std::shared_ptr<UploadCancel>> _uploadCancels; // by client message id, while uploading
     // By seqKey: the generation of the newest reaction request and the gate its call opens
     // when it ends.
     QHash<QString, std::pair<int, std::shared_ptr<Gate>>> _reactionChains;

@@ -158,12 +158,11 @@ void ChatStore::_onTyping(const QJsonObject &event)
     // The own typing, echoed back from another device, is not shown.
     if (json::isInteger(user) && _myId && user.toInteger() == *_myId)
         return;
-    _typingUntil.insert(chatId, Timestamp::fromMsecs(Timestamp::now().msecsSinceEpoch() +
-                                                     std::chrono::milliseconds(kTypingLasts).count()));
-    if (json::isInteger(user))
-        _typingUser.insert(chatId, user.toInteger());
+    _people.typingIn(chatId, json::isInteger(user) ? std::optional<qint64>(user.toInteger()) : std::nullopt,
+                     Timestamp::fromMsecs(Timestamp::now().msecsSinceEpoch() +
+                                          std::chrono::milliseconds(kTypingLasts).count()));
     Q_EMIT typingChanged(chatId);
-    Q_EMIT changed();
+    notifyListeners();
 }
 
 void ChatStore::_onMuted(const QJsonObject &event)
@@ -319,10 +318,10 @@ void ChatStore::_onPresence(const QJsonObject &event)
             if (lastSeen)
                 c.peer->lastSeenAt = lastSeen;
         });
-        if (!online && _typingUntil.remove(id))
+        if (!online && _people.stopTyping(id))
             Q_EMIT typingChanged(id);
     }
-    _usersTouched.insert(userId);
+    _people.touch(userId);
     notifyListeners();
 }
 

@@ -408,7 +408,7 @@ QCoro::Task<QList<qint64>> ChatStore::addMembers(qint64 chatId, QList<qint64> us
     const QList<qint64> skipped = chat->skippedUserIds;
     if (!run.current())
         co_return skipped;
-    _members.remove(chatId);
+    _people.forgetMembers(chatId);
     chat = co_await _adoptChat(chat);
     co_return skipped;
 }
@@ -419,8 +419,7 @@ QCoro::Task<> ChatStore::removeMember(qint64 chatId, qint64 userId, bool ban)
     co_await _api.removeMember(chatId, userId, ban);
     if (!run.current())
         co_return;
-    if (_members.contains(chatId))
-        _members[chatId].removeIf([userId](const Member &member) { return member.user.id == userId; });
+    _people.removeMember(chatId, userId);
     co_await refreshChat(chatId);
 }
 
@@ -430,7 +429,7 @@ QCoro::Task<> ChatStore::setRole(qint64 chatId, qint64 userId, QString role, Rol
     co_await _api.setRole(chatId, userId, role, details);
     if (!run.current())
         co_return;
-    _members.remove(chatId);
+    _people.forgetMembers(chatId);
     co_await refreshChat(chatId);
 }
 

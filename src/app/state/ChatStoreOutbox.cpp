@@ -54,7 +54,7 @@ bool ChatStore::_sendFrame(const ChatMessage &message)
         if (message.extra->value(QLatin1String("no_preview")) == QJsonValue(true))
             frame.insert(QStringLiteral("no_preview"), true);
     }
-    if (_silent.contains(message.clientMsgId))
+    if (_outbox.silent(message.clientMsgId))
         frame.insert(QStringLiteral("silent"), true);
     return _realtime->send(frame);
 }
@@ -64,15 +64,11 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     if (!message->local || message->media)
         co_return;
     const QString id = message->clientMsgId;
-    if (_uploading.contains(id))
+    const std::shared_ptr<UploadCancel> cancel = _outbox.beginUpload(id);
+    if (!cancel)
         co_return;
     const Run run(this);
     const std::shared_ptr<LocalDb> db = _db;
-    _uploading.insert(id);
-    _uploadProgress.insert(id, 0.0);
-    _progressTouched.insert(id);
-    const auto cancel = std::make_shared<UploadCancel>();
-    _uploadCancels.insert(id, cancel);
     notifyListeners();
 
     auto published = std::make_shared<double>(0.0);
@@ -83,8 +79,7 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
             return;
         *published = p;
         ChatStore *store = run.store();
-        store->_uploadProgress.insert(id, p);
-        store->_progressTouched.insert(id);
+        store->_outbox.setProgress(id, p);
         store->notifyListeners();
     };
 
@@ -132,13 +127,9 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
         co_return;
     // A message that left the outbox keeps no trace: no status, no row.
     const bool left = !_stillInOutbox(*message, *cancel);
-    if (_uploadCancels.value(id) == cancel)
-        _uploadCancels.remove(id);
     if (failure && !left && failsForGood(failure))
         message = _changeMessage(message, [](ChatMessage &m) { m.status = SendStatus::failed; });
-    _uploading.remove(id);
-    _uploadProgress.remove(id);
-    _progressTouched.insert(id);
+    _outbox.endUpload(id, cancel);
     notifyListeners();
     if (failure && !left && db)
         db->saveMessage(*message);

@@ -97,7 +97,7 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
     db->saveChat(*changed);
     notifyListeners();
     if (options.silent)
-        _silent.insert(message->clientMsgId);
+        _outbox.markSilent(message->clientMsgId);
     _sendFrame(*message);
     co_return true;
 }
@@ -145,10 +145,7 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
         co_return;
     const Run run(this);
     const QString id = message->clientMsgId;
-    if (const std::shared_ptr<UploadCancel> cancel = _uploadCancels.take(id))
-        cancel->cancel();
-    _uploadProgress.remove(id);
-    _progressTouched.insert(id);
+    _outbox.cancelUpload(id);
     const auto same = [&](const MessagePtr &m) { return m->clientMsgId == id && m->senderId == message->senderId; };
     if (_messages.contains(message->chatId))
         _messages.edit(message->chatId).removeIf(same);

@@ -15,7 +15,7 @@ QCoro::Task<> ChatStore::loadStories()
         QList<StoryGroup> groups = co_await _api.stories();
         if (!run.current())
             co_return;
-        _stories = std::move(groups);
+        _stories.set(std::move(groups));
         _sideChanges |= kStories;
         notifyListeners();
     } catch (...) {
@@ -43,40 +43,17 @@ QCoro::Task<> ChatStore::_haveNotes()
     }
 }
 
-Story *ChatStore::_storedStory(qint64 storyId)
-{
-    for (StoryGroup &group : _stories) {
-        for (Story &story : group.stories) {
-            if (story.id == storyId)
-                return &story;
-        }
-    }
-    return nullptr;
-}
-
 std::optional<StoryGroup> ChatStore::storyOf(qint64 userId) const
 {
-    for (const StoryGroup &group : _stories) {
-        if (!group.mine && group.user.id == userId)
-            return group;
-    }
-    return std::nullopt;
+    return _stories.of(userId);
 }
 
 QCoro::Task<> ChatStore::sawStory(Story story)
 {
-    Story *stored = _storedStory(story.id);
-    if (stored ? stored->seen : story.seen)
+    if (_stories.seen(story.id).value_or(story.seen))
         co_return;
-    if (stored) {
-        stored->seen = true;
+    if (_stories.markSeen(story.id))
         _sideChanges |= kStories;
-        // A list of its own, so that screens holding the old one see a change.
-        QList<StoryGroup> fresh = _stories;
-        fresh.detach();
-        _stories = std::move(fresh);
-        _sideChanges |= kStories;
-    }
     notifyListeners();
     try {
         co_await _api.viewStory(story.id);
@@ -135,14 +112,8 @@ QCoro::Task<> ChatStore::voteStory(Story story, qint64 option)
         co_return;
     const QList<qint64> counts = json::optIntList(answer, "counts").value_or(QList<qint64>());
     const std::optional<qint64> myVote = json::optInt(answer, "my_vote");
-    Story *stored = _storedStory(story.id);
-    if (!stored)
+    if (!_stories.setVote(story.id, counts, myVote))
         co_return;
-    if (StoryWidget *poll = stored->poll()) {
-        poll->counts = counts;
-        poll->myVote = myVote;
-    }
-    stored->seen = true;
     _sideChanges |= kStories;
     notifyListeners();
 }

@@ -52,7 +52,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
 {
     const Run run(this);
     if (fromAck)
-        _silent.remove(message->clientMsgId);
+        _outbox.acknowledged(message->clientMsgId);
     const std::shared_ptr<LocalDb> db = _db;
     if (!db)
         co_return;
@@ -145,7 +145,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
         chat = now;
     _needUsersFor(chat, {stored});
     if (stored->isService())
-        _members.remove(chatId);
+        _people.forgetMembers(chatId);
 
     const qint64 seq = message->seq.value_or(0);
     auto changedChat = std::make_shared<Chat>(*chat);
@@ -167,7 +167,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
     if (foreign && !isUpdate) {
         if (stored->media && !stored->deleted)
             _media.prefetch(*stored->media);
-        if (_typingUntil.remove(chatId))
+        if (_people.stopTyping(chatId))
             Q_EMIT typingChanged(chatId);
         _sendReceived(chatId, seq);
         if (readNow) {
@@ -251,7 +251,7 @@ QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
     }
     if (!run.current())
         co_return;
-    _members.remove(chatId);
+    _people.forgetMembers(chatId);
     const ChatPtr known = _chats.value(chatId);
     if (known && _requestsSetAt.contains(chatId) && _requestsSetAt.value(chatId) > started)
         fetched->pendingRequests = known->pendingRequests;
@@ -262,8 +262,8 @@ void ChatStore::_forget(qint64 chatId)
 {
     _chats.remove(chatId);
     _messages.drop(chatId);
-    _members.remove(chatId);
-    if (_typingUntil.remove(chatId))
+    _people.forgetMembers(chatId);
+    if (_people.stopTyping(chatId))
         Q_EMIT typingChanged(chatId);
     if (_db)
         _db->deleteChat(chatId);

@@ -20,13 +20,7 @@ constexpr qsizetype kSoundedKept = 400;
 
 void ChatStore::needUsers(const QSet<qint64> &ids)
 {
-    bool added = false;
-    for (qint64 id : ids) {
-        if ((_myId && id == *_myId) || _users.contains(id) || _usersWanted.contains(id))
-            continue;
-        _usersWanted.append(id);
-        added = true;
-    }
+    const bool added = _people.want(ids, _myId);
     if (added && !_usersTimer.isActive())
         _usersTimer.start(kUsersBatchWait);
 }
@@ -53,8 +47,7 @@ void ChatStore::_needUsersFor(const ChatPtr &chat, const QList<MessagePtr> &mess
 QCoro::Task<> ChatStore::_fetchUsers()
 {
     _usersTimer.stop();
-    const QList<qint64> batch = _usersWanted.mid(0, kUsersPerRequest);
-    _usersWanted.remove(0, batch.size());
+    const QList<qint64> batch = _people.takeWanted(kUsersPerRequest);
     if (batch.isEmpty())
         co_return;
     const Run run(this);
@@ -62,10 +55,8 @@ QCoro::Task<> ChatStore::_fetchUsers()
         const QList<PublicUser> users = co_await _api.usersByIds(batch);
         if (!run.current())
             co_return;
-        for (const PublicUser &user : users) {
-            _users.insert(user.id, std::make_shared<const PublicUser>(user));
-            _usersTouched.insert(user.id);
-        }
+        for (const PublicUser &user : users)
+            _people.putUser(std::make_shared<const PublicUser>(user));
         if (_db)
             _db->saveUsers(users);
         notifyListeners();
@@ -73,7 +64,7 @@ QCoro::Task<> ChatStore::_fetchUsers()
         if (!run.current())
             co_return;
     }
-    if (!_usersWanted.isEmpty() && !_usersTimer.isActive())
+    if (_people.wanting() && !_usersTimer.isActive())
         _usersTimer.start(kUsersNextBatch);
 }
 
@@ -81,15 +72,14 @@ LabelReads ChatStore::labelReads() const
 {
     LabelReads reads;
     reads.myId = _myId.value_or(0);
-    reads.user = [this](qint64 id) -> const PublicUser * { return _users.value(id).get(); };
+    reads.user = [this](qint64 id) -> const PublicUser * { return _people.user(id).get(); };
     reads.chat = [this](qint64 id) -> const Chat * { return chat(id).get(); };
     return reads;
 }
 
 bool ChatStore::isTyping(qint64 chatId) const
 {
-    const auto it = _typingUntil.constFind(chatId);
-    return it != _typingUntil.constEnd() && *it > Timestamp::now();
+    return _people.isTyping(chatId, Timestamp::now());
 }
 
 void ChatStore::markRead(qint64 chatId)
@@ -178,7 +168,7 @@ std::optional<QString> ChatStore::_soundFor(const Chat &chat, const ChatMessage 
     if (chat.muted())
         return std::nullopt;
 
-    const UserRef known = _users.value(message.senderId);
+    const UserRef known = _people.user(message.senderId);
     const PublicUser *sender = known.get();
     if (!sender && chat.peer && chat.peer->id == message.senderId)
         sender = &*chat.peer;
