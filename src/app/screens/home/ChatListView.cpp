@@ -738,20 +738,17 @@ void ChatListView::archivedChanged()
 void ChatListView::checkExtras()
 {
     const bool allChats = !m_options.type && !m_options.folderId;
-    QList<qint64> unavailable;
+    QList<UnavailableChat> unavailable;
     if (!m_options.archived)
         for (const UnavailableChat &chat : m_store.unavailable())
             if (m_options.folderId ? m_folderChats.contains(chat.id)
                                    : allChats || ((*m_options.type == QLatin1String("group") ||
                                                    *m_options.type == QLatin1String("channel")) &&
                                                   chat.type == *m_options.type))
-                unavailable.append(chat.id);
-    QList<qint64> shown;
-    for (const UnavailableChat &chat : std::as_const(m_unavailable))
-        shown.append(chat.id);
+                unavailable.append(chat);
     const bool suggested = !m_options.archived && !m_options.folderId &&
                            (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested().isEmpty();
-    if (unavailable != shown || suggested != m_suggested)
+    if (unavailable != m_unavailable || suggested != m_suggested)
         rebuild();
 }
 
