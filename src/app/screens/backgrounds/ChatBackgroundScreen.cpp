@@ -216,7 +216,6 @@ ChatBackgroundScreen::ChatBackgroundScreen(ThemeController &settings, ChatPtr ch
     : QWidget(parent), m_settings(settings), m_chat(std::move(chat))
 {
     setObjectName(QStringLiteral("chat-background"));
-    setAutoFillBackground(true);
     ui::followTheme(this);
 
     auto *bar = new ui::AppBar(QStringLiteral("Chat background"));
@@ -447,6 +446,12 @@ QCoro::Task<> ChatBackgroundScreen::photoFlow(bool pickNew)
         settings->setChatPhoto(*chatId, photo);
     else
         settings->setPhoto(b, photo);
+}
+
+void ChatBackgroundScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ui::schemeOf(this).surface);
 }
 
 } // namespace quillmar

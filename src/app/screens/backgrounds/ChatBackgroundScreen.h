@@ -42,6 +42,9 @@ public:
     // pick (when asked, or when nothing is stored), tune on the photo screen, keep and store.
     QCoro::Task<> photoFlow(bool pickNew);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void refresh();
     Brightness brightness() const;

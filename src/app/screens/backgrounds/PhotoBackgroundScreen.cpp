@@ -82,7 +82,6 @@ PhotoBackgroundScreen::PhotoBackgroundScreen(ThemeController *settings, Backgrou
     : QWidget(parent), m_photo(std::move(photo)), m_path(std::move(path))
 {
     setObjectName(QStringLiteral("photo-background"));
-    setAutoFillBackground(true);
     ui::followTheme(this);
     m_lightValue = int(std::lround(std::clamp(m_photo.light, -1.0, 1.0) * 1000));
     m_blurValue = int(std::lround(std::clamp(m_photo.blur, 0.0, 1.0) * 1000));
@@ -201,5 +200,11 @@ QString PhotoBackgroundScreen::percent(int thousandths, bool isSigned)
 
 int PhotoBackgroundScreen::snapLight(int thousandths) { return std::abs(thousandths) < 40 ? 0 : thousandths; }
 int PhotoBackgroundScreen::snapBlur(int thousandths) { return thousandths < 30 ? 0 : thousandths; }
+
+void PhotoBackgroundScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ui::schemeOf(this).surface);
+}
 
 } // namespace quillmar

@@ -43,6 +43,9 @@ public:
     static int snapLight(int thousandths);
     static int snapBlur(int thousandths);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void moved();
 
