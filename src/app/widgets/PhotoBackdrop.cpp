@@ -1,6 +1,5 @@
 #include "widgets/PhotoBackdrop.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -18,7 +17,7 @@ namespace {
 constexpr int kCacheSize = 3;
 // A picture is decoded scaled down, but its stated size still bounds what the decoder may be
 // asked to handle: anything above this many pixels counts as unreadable.
-constexpr qint64 kMaxSourcePixels = 100'000'000;
+constexpr qint64 kMaxSourcePixels = 200'000'000;
 
 struct Made {
     QString key;
@@ -151,14 +150,11 @@ void PhotoBackdrop::paint(QPainter &painter, const QSizeF &area, const QImage &i
 
 QImage PhotoBackdrop::decode(const QString &path, int step)
 {
+    // Read-only, and through the decoder's own reads: a huge file is never held in memory whole.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.readAll();
-    file.close();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     QSize full = reader.size();
     if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > kMaxSourcePixels)
