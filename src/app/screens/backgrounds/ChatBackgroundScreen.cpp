@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quillmar {
 
@@ -80,6 +81,12 @@ public:
         m_inside->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_badge = new Badge(this);
         m_badge->hide();
+        m_frame = new QVariantAnimation(this);
+        m_frame->setDuration(160);
+        connect(m_frame, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_mark = value.toDouble();
+            update();
+        });
     }
 
     const QString &id() const { return m_id; }
@@ -95,6 +102,15 @@ public:
             m_selected = selected;
             setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
             m_badge->setVisible(selected);
+            // The border fades in and out; the first state is shown as it is.
+            if (isVisible()) {
+                m_frame->stop();
+                m_frame->setStartValue(m_mark);
+                m_frame->setEndValue(selected ? 1.0 : 0.0);
+                m_frame->start();
+            } else {
+                m_mark = selected ? 1 : 0;
+            }
             update();
         }
     }
@@ -117,8 +133,8 @@ protected:
         const theme::ColorScheme scheme = ui::schemeOf(this);
         const theme::Theme &th = theme::themeOf(this);
         const QRectF box = frame();
-        if (m_selected) {
-            p.setPen(QPen(scheme.primary, 2.5));
+        if (m_mark > 0) {
+            p.setPen(QPen(ui::withOpacity(scheme.primary, m_mark), 2.5));
             p.drawPath(ui::roundedRect(box.adjusted(1.25, 1.25, -1.25, -1.25), 17));
         }
         if (m_empty) {
@@ -163,6 +179,8 @@ private:
     BackdropSample *m_sample;
     QWidget *m_inside;
     QWidget *m_badge;
+    QVariantAnimation *m_frame;
+    double m_mark = 0; // how far the border is shown
     bool m_empty = false;
     bool m_selected = false;
 };
