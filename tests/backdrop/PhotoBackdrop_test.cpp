@@ -51,9 +51,9 @@ QString picture(const QTemporaryDir &dir, const QString &name, QSize size, QColo
     return path;
 }
 
-bool settled(const PhotoBackdrop &, const DecoderSpy &spy)
+bool settled(const PhotoBackdrop &photo, const DecoderSpy &)
 {
-    return QTest::qWaitFor([&] { return spy.finished.load() == spy.reads.load(); }) && (QTest::qWait(20), true);
+    return QTest::qWaitFor([&] { return photo.loadsInFlight() == 0; }, 20000);
 }
 
 } // namespace
@@ -195,6 +195,7 @@ TEST(PhotoBackdrop, OnlyTheLatestLoadApplies)
     EXPECT_EQ(photo.image().pixelColor(0, 0), QColor(Qt::blue));
     spy.gate.release();
     ASSERT_TRUE(settled(photo, spy));
+    EXPECT_EQ(spy.finished.load(), 2);
     // The first result came late and was dropped, cache included.
     EXPECT_EQ(photo.image().pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(PhotoBackdrop::cachedKeys(), QStringList({last + "|0"}));

@@ -235,6 +235,7 @@ void PhotoBackdrop::load()
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, key] {
         watcher->deleteLater();
+        --m_inFlight;
         // A newer load started meanwhile: its result is the one that counts.
         if (generation != m_generation)
             return;
@@ -250,6 +251,7 @@ void PhotoBackdrop::load()
         m_image = result;
         Q_EMIT changed();
     });
+    ++m_inFlight;
     watcher->setFuture(QtConcurrent::run(decoder(), m_path, m_step));
 }
 

@@ -30,6 +30,8 @@ public:
     // The picture to paint; null until a load has succeeded.
     const QImage &image() const { return m_image; }
     int generation() const { return m_generation; }
+    // Reads started and not yet answered (a stale one still counts until it comes back).
+    int loadsInFlight() const { return m_inFlight; }
 
     // The blur step of an amount: round(clamp(blur, 0, 1) × 12).
     static int stepOf(double blur);
@@ -65,6 +67,7 @@ private:
     int m_step = -1;
     QImage m_image;
     int m_generation = 0;
+    int m_inFlight = 0;
 };
 
 // A separable Gaussian blur of `sigma` with clamped edges (ARGB32 premultiplied in and out).
