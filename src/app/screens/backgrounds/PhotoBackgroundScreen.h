@@ -9,10 +9,7 @@
 
 #include "models/ChatBackground.h"
 
-#include <QMetaType>
 #include <QWidget>
-
-Q_DECLARE_METATYPE(quillmar::BackgroundPhoto)
 
 namespace quillmar {
 
