@@ -521,7 +521,7 @@ void DesktopShell::buildRail()
     column->addWidget(m_night);
     m_settings = new RailItem(QStringLiteral("Settings"), QStringLiteral("settings"));
     m_settings->setObjectName(QStringLiteral("rail-settings"));
-    connect(m_settings, &RailItem::clicked, this, [this] { openCompact(this, new SettingsScreen); });
+    connect(m_settings, &RailItem::clicked, this, [this] { openCompact(this, new SettingsScreen(&m_services.theme())); });
     column->addWidget(m_settings);
 }
 
@@ -867,7 +867,7 @@ void DesktopShell::keyPressEvent(QKeyEvent *event)
     else if (is(ctrl, Qt::Key_N))
         action = [this] { openCompact(this, new FindPeopleScreen); };
     else if (is(ctrl, Qt::Key_Comma))
-        action = [this] { openCompact(this, new SettingsScreen); };
+        action = [this] { openCompact(this, new SettingsScreen(&m_services.theme())); };
     else if (is(ctrl, Qt::Key_Slash) || is(Qt::NoModifier, Qt::Key_F1))
         action = [this] { showShortcuts(this); };
     else if (is(ctrl, Qt::Key_M))
