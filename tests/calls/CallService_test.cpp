@@ -87,7 +87,7 @@ TEST_F(CallServiceTest, AcceptingACallThatIsOverSaysThisCallHasEnded)
         EXPECT_EQ(calls.phase(), CallPhase::ended);
         EXPECT_EQ(calls.status(), "This call has ended");
         EXPECT_EQ(media->releasedStreams, 1);
-        EXPECT_EQ(peers->closed, 1);
+        EXPECT_EQ(peers->closed(), 1);
         EXPECT_EQ(notesNamed("accept_error").value(0).value("err"), QJsonValue("call_over"));
     }
     // Refused otherwise: the detail.

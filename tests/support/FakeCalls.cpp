@@ -4,14 +4,14 @@
 
 namespace quillmar::test {
 
-FakePeerConnection::FakePeerConnection(FakePeerFactory &factory, QJsonObject configuration)
-    : configuration(std::move(configuration)), m_factory(factory)
+FakePeerConnection::FakePeerConnection(std::shared_ptr<FakePeerCounts> counts, QJsonObject configuration)
+    : configuration(std::move(configuration)), m_counts(std::move(counts))
 {
 }
 
 FakePeerConnection::~FakePeerConnection()
 {
-    ++m_factory.destroyed;
+    ++m_counts->destroyed;
 }
 
 void FakePeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
@@ -55,13 +55,13 @@ QCoro::Task<> FakePeerConnection::addIceCandidate(IceCandidate candidate)
 void FakePeerConnection::close()
 {
     if (!closed)
-        ++m_factory.closed;
+        ++m_counts->closed;
     closed = true;
 }
 
 std::unique_ptr<PeerConnection> FakePeerFactory::create(const QJsonObject &configuration)
 {
-    auto made = std::make_unique<FakePeerConnection>(*this, configuration);
+    auto made = std::make_unique<FakePeerConnection>(counts, configuration);
     this->made.append(made.get());
     return made;
 }

@@ -16,12 +16,17 @@
 
 namespace quillmar::test {
 
-class FakePeerFactory;
+// Counts shared by a factory and the connections it made (a closed connection is deleted from
+// the event loop and may outlive its factory).
+struct FakePeerCounts {
+    int closed = 0;
+    int destroyed = 0;
+};
 
 class FakePeerConnection : public PeerConnection {
     Q_OBJECT
 public:
-    FakePeerConnection(FakePeerFactory &factory, QJsonObject configuration);
+    FakePeerConnection(std::shared_ptr<FakePeerCounts> counts, QJsonObject configuration);
     ~FakePeerConnection() override;
 
     void addTrack(std::shared_ptr<LocalTrack> track) override;
@@ -40,7 +45,7 @@ public:
     int offers = 0;
 
 private:
-    FakePeerFactory &m_factory;
+    std::shared_ptr<FakePeerCounts> m_counts;
 };
 
 class FakePeerFactory : public PeerConnectionFactory {
@@ -49,8 +54,8 @@ public:
     FakePeerConnection *last() const { return made.isEmpty() ? nullptr : made.last().data(); }
 
     QList<QPointer<FakePeerConnection>> made;
-    int closed = 0;
-    int destroyed = 0;
+    std::shared_ptr<FakePeerCounts> counts = std::make_shared<FakePeerCounts>();
+    int closed() const { return counts->closed; }
 };
 
 class FakeMediaSource : public QObject, public MediaSource {
