@@ -1,0 +1,227 @@
+// Two call controllers with real peer connections (webrtcbin over libnice) call each other over
+// loopback through the scripted call relay: no STUN, no TURN, candidates on 127.0.0.1 only.
+#include "api/ApiClient.h"
+#include "calls/CallService.h"
+#include "platform/GstPeerConnection.h"
+#include "state/ChatStore.h"
+
+#include "support/CallRelay.h"
+#include "support/FakeMediaCache.h"
+#include "support/FakeService.h"
+#include "support/RunTask.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quillmar;
+using namespace quillmar::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Real peer connections, kept where the test can count their frames and drop their packets.
+class KeptPeers : public PeerConnectionFactory {
+public:
+    std::unique_ptr<PeerConnection> create(const QJsonObject &configuration) override
+    {
+        GstPeerOptions options;
+        options.localAddresses = {QStringLiteral("127.0.0.1")};
+        options.silent = true;
+        auto made = std::make_unique<GstPeerConnection>(configuration, options);
+        last = made.get();
+        return made;
+    }
+    QPointer<GstPeerConnection> last;
+};
+
+struct Side {
+    std::unique_ptr<ApiClient> api;
+    FakeMediaCache media;
+    std::unique_ptr<ChatStore> store;
+    std::unique_ptr<CallService> calls;
+    KeptPeers *peers = nullptr;
+    QList<QJsonObject> notes;
+    QObject owner;
+
+    int frames(const QString &kind) const { return peers->last ? peers->last->framesReceived(kind) : 0; }
+    int notesNamed(const QString &name) const
+    {
+        return int(std::count_if(notes.begin(), notes.end(), [&](const QJsonObject &n) { return n.value("ev") == name; }));
+    }
+};
+
+int countEntries(const QString &folder)
+{
+    return int(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+class RealCall : public ::testing::Test {
+protected:
+    void SetUp() override { qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8()); }
+
+    void TearDown() override
+    {
+        for (Side *side : {&ann, &bob}) {
+            side->calls.reset();
+            side->store.reset();
+        }
+    }
+
+    void make(Side &side, const QString &token, qint64 userId, CallTimings timings)
+    {
+        side.api = std::make_unique<ApiClient>(false, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> {
+            co_return token;
+        });
+        side.store = std::make_unique<ChatStore>(*side.api, side.media);
+        CallParts parts;
+        auto peers = std::make_unique<KeptPeers>();
+        side.peers = peers.get();
+        parts.peers = std::move(peers);
+        parts.timings = timings;
+        side.calls = std::make_unique<CallService>(*side.api, *side.store, std::move(parts));
+        QObject::connect(side.calls.get(), &CallService::noted, [&side](const QJsonObject &note) { side.notes << note; });
+        side.calls->start(userId, &side.owner);
+    }
+
+    void makeBoth(std::chrono::milliseconds giveUp = 15s)
+    {
+        CallTimings t;
+        t.poll = 100ms;
+        t.pollSlowTicks = 3;
+        t.dropDelay = 500ms;
+        t.stillDown = 1s;
+        t.restartSpacing = 1s;
+        t.giveUp = giveUp;
+        t.endDisplay = 300ms;
+        make(ann, "tok-ann", 1, t);
+        make(bob, "tok-bob", 2, t);
+    }
+
+    // Ann calls Bob; Bob answers by the call's id; both reach active.
+    qint64 callBob(bool video)
+    {
+        PublicUser user;
+        user.id = 2;
+        user.name = "Bob";
+        run(ann.calls->placeCall(user, video));
+        const qint64 id = relay.lastCallId();
+        EXPECT_EQ(ann.calls->phase(), CallPhase::outgoing);
+        run(bob.calls->accept(id));
+        EXPECT_TRUE(waitUntil([&] {
+            return ann.calls->phase() == CallPhase::active && bob.calls->phase() == CallPhase::active;
+        }, 15s)) << "ann " << callPhaseName(ann.calls->phase()).toStdString() << ", bob "
+                 << callPhaseName(bob.calls->phase()).toStdString();
+        return id;
+    }
+
+    // Both sides' frames of `kind` grow within the limit.
+    bool framesFlow(const QString &kind, std::chrono::milliseconds limit = 5s)
+    {
+        const int annBefore = ann.frames(kind);
+        const int bobBefore = bob.frames(kind);
+        return waitUntil([&] { return ann.frames(kind) > annBefore + 5 && bob.frames(kind) > bobBefore + 5; }, limit);
+    }
+
+    bool bothOver(std::chrono::milliseconds limit = 10s)
+    {
+        return waitUntil([&] {
+            return ann.calls->phase() == CallPhase::ended || ann.calls->phase() == CallPhase::idle;
+        }, limit) && waitUntil([&] {
+            return bob.calls->phase() == CallPhase::ended || bob.calls->phase() == CallPhase::idle;
+        }, limit);
+    }
+
+    FakeService service;
+    CallRelay relay{service, {{"tok-ann", 1, "Ann"}, {"tok-bob", 2, "Bob"}}};
+    Side ann;
+    Side bob;
+};
+
+} // namespace
+
+TEST_F(RealCall, AVideoCallCarriesSoundAndPictureBothWaysAndSurvivesARestart)
+{
+    makeBoth();
+    const qint64 id = callBob(true);
+    EXPECT_TRUE(framesFlow("audio"));
+    EXPECT_TRUE(framesFlow("video"));
+    EXPECT_TRUE(ann.calls->peerCameraOn());
+    EXPECT_EQ(relay.call(id)->actions.first(), "2 accept");
+    EXPECT_EQ(relay.call(id)->actions.count("1 ping") + relay.call(id)->actions.count("2 ping"), 0); // every 15 s
+
+    // Bob asks for a restart; Ann restarts ICE with a new offer and the media keep coming.
+    relay.inject(id, 1, "media", QJsonObject{{"camera_off", false}, {"front", true}, {"restart_please", true}});
+    ASSERT_TRUE(waitUntil([&] { return ann.notesNamed("ice_restart") == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return bob.notesNamed("signal") >= 2; }, 5s)); // the first offer and the restart's
+    waitUntil([] { return false; }, 500ms);
+    EXPECT_TRUE(framesFlow("audio"));
+    EXPECT_TRUE(framesFlow("video"));
+    EXPECT_EQ(ann.calls->phase(), CallPhase::active);
+    EXPECT_EQ(bob.calls->phase(), CallPhase::active);
+    EXPECT_EQ(ann.notesNamed("ice_restart_error") + ann.notesNamed("signal_error") + bob.notesNamed("signal_error"), 0);
+
+    // Hanging up ends both.
+    run(ann.calls->hangUp());
+    EXPECT_TRUE(bothOver());
+    EXPECT_TRUE(bob.calls->status().startsWith("Call ended · 0:0")) << bob.calls->status().toStdString();
+    EXPECT_EQ(relay.call(id)->state, "ended");
+}
+
+TEST_F(RealCall, ADroppedPathShowsReconnectingRestartsAndRecovers)
+{
+    makeBoth();
+    callBob(false);
+    ASSERT_TRUE(framesFlow("audio"));
+    bob.peers->last->setDropIncoming(true);
+    ASSERT_TRUE(waitUntil([&] { return bob.calls->status() == "Reconnecting…"; }, 5s));
+    EXPECT_EQ(bob.calls->phase(), CallPhase::active);
+    EXPECT_EQ(ann.calls->status(), "");
+    ASSERT_TRUE(waitUntil([&] { return bob.notesNamed("ice_restart") >= 1 && ann.notesNamed("ice_restart") >= 1; }, 5s));
+    waitUntil([] { return false; }, 1s); // five seconds of drop in all
+    bob.peers->last->setDropIncoming(false);
+    EXPECT_TRUE(waitUntil([&] { return bob.calls->status().isEmpty(); }, 5s));
+    EXPECT_TRUE(framesFlow("audio"));
+    EXPECT_EQ(bob.calls->phase(), CallPhase::active);
+}
+
+TEST_F(RealCall, ADropPastTheGiveUpEndsTheCallOnBothSides)
+{
+    makeBoth(2s);
+    const qint64 id = callBob(false);
+    ASSERT_TRUE(framesFlow("audio"));
+    bob.peers->last->setDropIncoming(true);
+    ASSERT_TRUE(waitUntil([&] { return bob.calls->phase() == CallPhase::ended; }, 10s));
+    EXPECT_EQ(bob.calls->status(), "Connection lost");
+    EXPECT_TRUE(bothOver());
+    EXPECT_TRUE(relay.call(id)->actions.contains("2 hangup"));
+}
+
+TEST_F(RealCall, TwentyCallsInARowLeaveNoPipelineThreadOrFileBehind)
+{
+    makeBoth();
+    const auto oneCall = [&] {
+        callBob(false);
+        run(bob.calls->hangUp());
+        ASSERT_TRUE(waitUntil([&] {
+            return ann.calls->phase() == CallPhase::idle && bob.calls->phase() == CallPhase::idle;
+        }, 10s));
+    };
+    oneCall();
+    waitUntil([] { return false; }, 300ms);
+    const int threads = countEntries("/proc/self/task");
+    const int files = countEntries("/proc/self/fd");
+    for (int i = 1; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        oneCall();
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_TRUE(waitUntil([] { return GstPeerConnection::livePipelines() == 0; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return countEntries("/proc/self/task") <= threads; }, 5s))
+        << countEntries("/proc/self/task") << " threads, " << threads << " after the first call";
+    EXPECT_TRUE(waitUntil([&] { return countEntries("/proc/self/fd") <= files; }, 5s))
+        << countEntries("/proc/self/fd") << " files, " << files << " after the first call";
+}
