@@ -147,14 +147,14 @@ TEST_F(CallServiceTest, NoAnswerHangsUpAndAnAnswerThatNeverConnectsGivesUp)
         service.clearRequests();
         CallService &calls = make();
         pollState = "ringing";
-        FakePeerConnection &pc = placed9();
+        placed9();
         pollState = "active";
         ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::connecting; }));
         ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::ended; }, 2s));
         EXPECT_EQ(calls.status(), "Couldn't connect the call");
         settle(50ms);
         EXPECT_EQ(actions(), QStringList{"failed"});
-        EXPECT_TRUE(pc.closed);
+        EXPECT_EQ(peers->closed(), 1);
         EXPECT_EQ(notesNamed("gave_up").value(0).value("connected_before"), QJsonValue(false));
         EXPECT_EQ(service.requestsTo("/v1/calls/9/report").value(0).json().toObject().value("outcome"),
                   QJsonValue("failed"));
@@ -202,11 +202,13 @@ TEST_F(CallServiceTest, TheEndDisplayGoesIdleAndAnAcceptDuringItStartsTheNewCall
     EXPECT_EQ(calls.status(), "");
 
     // Ended again, then a new call is answered during the end display.
-    FakePeerConnection &second = placed9();
+    pollState = "ringing";
+    polled = QJsonArray();
+    placed9();
     event({{"type", "call_ended"}, {"call", callJson(9, "ended", {{"end_reason", "declined"}})}});
     ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::ended; }));
     EXPECT_EQ(calls.status(), "Call declined");
-    EXPECT_TRUE(second.closed);
+    EXPECT_EQ(peers->closed(), 2);
     service.on("GET", "/v1/calls/10", [](const FakeRequest &) {
         return FakeReply::json(QJsonObject{{"call", callJson(10, "ringing", {{"video", true}})}});
     });
@@ -231,7 +233,7 @@ TEST_F(CallServiceTest, StopIsHonouredOnlyForItsOwnerAndHangsUpARunningCall)
     calls.stop(&owner);
     EXPECT_EQ(calls.userId(), std::nullopt);
     EXPECT_EQ(calls.phase(), CallPhase::ended);
-    EXPECT_TRUE(peers->last()->closed);
+    EXPECT_EQ(peers->closed(), 1);
     ASSERT_TRUE(waitUntil([&] { return actions().contains("hangup"); }));
     // Events no longer reach a stopped controller.
     event({{"type", "call_incoming"}, {"call", callJson(9, "ringing")}});

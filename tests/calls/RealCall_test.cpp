@@ -11,6 +11,9 @@
 #include "support/RunTask.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,14 @@ struct Side {
     QObject owner;
 
     int frames(const QString &kind) const { return peers->last ? peers->last->framesReceived(kind) : 0; }
+    QJsonObject lastNote(const QString &name) const
+    {
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+            if (it->value("ev") == name)
+                return *it;
+        }
+        return {};
+    }
     int notesNamed(const QString &name) const
     {
         return int(std::count_if(notes.begin(), notes.end(), [&](const QJsonObject &n) { return n.value("ev") == name; }));
@@ -56,6 +67,35 @@ struct Side {
 int countEntries(const QString &folder)
 {
     return int(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// Open files of this process but its TCP connections (the HTTP clients keep a pool of those, as
+// many as the load asked for); UDP sockets, pipes and event files all count.
+int countFiles()
+{
+    QSet<QString> tcp;
+    for (const char *table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &line : lines.mid(1)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 9)
+                tcp.insert(QString::fromLatin1(fields[9]));
+        }
+    }
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        const QString name = target.isEmpty() ? QFileInfo(fds.filePath(fd)).symLinkTarget() : target;
+        if (name.contains(QLatin1String("socket:[")) &&
+            tcp.contains(name.section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0)))
+            continue;
+        ++count;
+    }
+    return count;
 }
 
 class RealCall : public ::testing::Test {
@@ -168,6 +208,9 @@ TEST_F(RealCall, AVideoCallCarriesSoundAndPictureBothWaysAndSurvivesARestart)
     EXPECT_TRUE(bothOver());
     EXPECT_TRUE(bob.calls->status().startsWith("Call ended · 0:0")) << bob.calls->status().toStdString();
     EXPECT_EQ(relay.call(id)->state, "ended");
+    // The closing note names what of the configuration webrtcbin has no place for.
+    EXPECT_EQ(ann.lastNote("end").value("unmapped").toArray(),
+              (QJsonArray{"continualGatheringPolicy", "iceCandidatePoolSize"}));
 }
 
 TEST_F(RealCall, ADroppedPathShowsReconnectingRestartsAndRecovers)
@@ -212,7 +255,7 @@ TEST_F(RealCall, TwentyCallsInARowLeaveNoPipelineThreadOrFileBehind)
     oneCall();
     waitUntil([] { return false; }, 300ms);
     const int threads = countEntries("/proc/self/task");
-    const int files = countEntries("/proc/self/fd");
+    const int files = countFiles();
     for (int i = 1; i < 20; ++i) {
         SCOPED_TRACE(i);
         oneCall();
@@ -222,6 +265,6 @@ TEST_F(RealCall, TwentyCallsInARowLeaveNoPipelineThreadOrFileBehind)
     EXPECT_TRUE(waitUntil([] { return GstPeerConnection::livePipelines() == 0; }, 2s));
     EXPECT_TRUE(waitUntil([&] { return countEntries("/proc/self/task") <= threads; }, 5s))
         << countEntries("/proc/self/task") << " threads, " << threads << " after the first call";
-    EXPECT_TRUE(waitUntil([&] { return countEntries("/proc/self/fd") <= files; }, 5s))
-        << countEntries("/proc/self/fd") << " files, " << files << " after the first call";
+    EXPECT_TRUE(waitUntil([&] { return countFiles() <= files; }, 5s))
+        << countFiles() << " files, " << files << " after the first call";
 }

@@ -554,10 +554,14 @@ void CallService::_teardown()
 {
     m_parts.trail->mark(QStringLiteral("teardown"));
     _sendReport(QStringLiteral("ended"));
-    _note(QStringLiteral("end"), {{QStringLiteral("phase"), callPhaseName(m_phase)},
-                                  {QStringLiteral("eng"), m_engineTag},
-                                  {QStringLiteral("restarts"), m_restarts},
-                                  {QStringLiteral("path"), m_path}});
+    QJsonObject end{{QStringLiteral("phase"), callPhaseName(m_phase)},
+                    {QStringLiteral("eng"), m_engineTag},
+                    {QStringLiteral("restarts"), m_restarts},
+                    {QStringLiteral("path"), m_path}};
+    // What of the configuration the WebRTC stack could not take (key names only).
+    if (m_pc && !m_pc->unmappedConfiguration().isEmpty())
+        end.insert(QStringLiteral("unmapped"), QJsonArray::fromStringList(m_pc->unmappedConfiguration()));
+    _note(QStringLiteral("end"), end);
     m_reconnectTimer.stop();
     m_reconnecting = false;
     _sendNotes();

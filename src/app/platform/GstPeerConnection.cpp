@@ -458,9 +458,22 @@ GstPeerConnection::GstPeerConnection(const QJsonObject &configuration, GstPeerOp
 
     // ICE servers: webrtcbin takes one STUN server and any number of TURN servers. Credentials
     // stay inside the stack: they are never logged.
+    // libnice gathers continually and keeps no candidate pool; rtcp-mux is webrtcbin's only way.
+    for (const QString &key : configuration.keys()) {
+        if (key == QLatin1String("iceCandidatePoolSize") || key == QLatin1String("continualGatheringPolicy"))
+            m_unmapped << key;
+        else if (key != QLatin1String("iceServers") && key != QLatin1String("sdpSemantics") &&
+                 key != QLatin1String("bundlePolicy") && key != QLatin1String("rtcpMuxPolicy"))
+            m_unmapped << key;
+    }
     bool haveStun = false;
     for (const QJsonValue &entry : configuration.value(QStringLiteral("iceServers")).toArray()) {
         const QJsonObject server = entry.toObject();
+        for (const QString &key : server.keys()) {
+            if (key != QLatin1String("urls") && key != QLatin1String("username") && key != QLatin1String("credential") &&
+                !m_unmapped.contains(QStringLiteral("iceServers.") + key))
+                m_unmapped << QStringLiteral("iceServers.") + key;
+        }
         QStringList urls;
         const QJsonValue given = server.value(QStringLiteral("urls"));
         if (given.isString())
@@ -473,8 +486,13 @@ GstPeerConnection::GstPeerConnection(const QJsonObject &configuration, GstPeerOp
             if (uri.startsWith(QLatin1String("stun://"))) {
                 if (!haveStun)
                     g_object_set(webrtc, "stun-server", uri.toUtf8().constData(), nullptr);
+                else if (!m_unmapped.contains(QStringLiteral("iceServers.stun")))
+                    m_unmapped << QStringLiteral("iceServers.stun"); // webrtcbin takes one STUN server
                 haveStun = true;
-            } else if (!uri.isEmpty()) {
+            } else if (uri.isEmpty()) {
+                if (!m_unmapped.contains(QStringLiteral("iceServers.urls")))
+                    m_unmapped << QStringLiteral("iceServers.urls");
+            } else {
                 gboolean added = FALSE;
                 g_signal_emit_by_name(webrtc, "add-turn-server", uri.toUtf8().constData(), &added);
             }

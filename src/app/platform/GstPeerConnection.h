@@ -43,6 +43,7 @@ public:
     QCoro::Task<> setRemoteDescription(SessionDescription description) override;
     QCoro::Task<> addIceCandidate(IceCandidate candidate) override;
     void close() override;
+    QStringList unmappedConfiguration() const override { return m_unmapped; }
 
     // Decoded frames of the other side so far, by kind ("audio", "video").
     int framesReceived(const QString &kind) const;
@@ -76,6 +77,7 @@ private:
     bool m_readdRemote = false;        // add the known remote candidates again after the next remote one
     QList<IceCandidate> m_remoteCandidates;
     QStringList m_remoteMids;
+    QStringList m_unmapped;
     QTimer m_watch;
     PeerState m_baseState = PeerState::New;
     PeerState m_reported = PeerState::New;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -88,6 +89,8 @@ public:
     virtual QCoro::Task<> addIceCandidate(IceCandidate candidate) = 0;
     // Ends the connection; no callback arrives afterwards. Safe to call twice.
     virtual void close() = 0;
+    // Configuration keys the stack had no place for (names only, never values).
+    virtual QStringList unmappedConfiguration() const { return {}; }
 
 Q_SIGNALS:
     void localCandidate(const quillmar::IceCandidate &candidate);
