@@ -33,11 +33,13 @@ public:
         GstPeerOptions options;
         options.localAddresses = {QStringLiteral("127.0.0.1")};
         options.silent = true;
+        options.offerVideoCodec = offerCodec;
         auto made = std::make_unique<GstPeerConnection>(configuration, options);
         last = made.get();
         return made;
     }
     QPointer<GstPeerConnection> last;
+    QString offerCodec = QStringLiteral("VP8");
 };
 
 struct Side {
@@ -211,6 +213,22 @@ TEST_F(RealCall, AVideoCallCarriesSoundAndPictureBothWaysAndSurvivesARestart)
     // The closing note names what of the configuration webrtcbin has no place for.
     EXPECT_EQ(ann.lastNote("end").value("unmapped").toArray(),
               (QJsonArray{"continualGatheringPolicy", "iceCandidatePoolSize"}));
+}
+
+TEST_F(RealCall, AnOfferWithoutVp8IsAnsweredInH264)
+{
+    makeBoth();
+    ann.peers->offerCodec = "H264";
+    const qint64 id = callBob(true);
+    EXPECT_TRUE(framesFlow("video", 8s)) << ann.frames("video") << " " << bob.frames("video");
+    EXPECT_TRUE(framesFlow("audio"));
+    QString answer;
+    for (const auto &signal : relay.call(id)->signals_) {
+        if (signal.kind == "answer")
+            answer = signal.data.value("sdp").toString();
+    }
+    EXPECT_TRUE(answer.contains("H264/90000")) << answer.toStdString();
+    EXPECT_FALSE(answer.contains("VP8/90000"));
 }
 
 TEST_F(RealCall, ADroppedPathShowsReconnectingRestartsAndRecovers)

@@ -540,7 +540,33 @@ void GstPeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
 {
     if (m_closed)
         return;
-    const bool audio = track->kind == QLatin1String("audio");
+    // The video's encoder is chosen once the codec is known (our offer, or the other side's);
+    // its place among the m-lines is taken now.
+    GstPad *sink = gst_element_request_pad_simple(m_shared->webrtc, "sink_%u");
+    if (track->kind == QLatin1String("video")) {
+        if (m_videoSink)
+            gst_object_unref(m_videoSink);
+        m_videoSink = sink;
+        m_videoTrack = track;
+        return;
+    }
+    _linkTrack(*track, sink, QStringLiteral("OPUS"), 111);
+    gst_object_unref(sink);
+}
+
+void GstPeerConnection::_linkVideo(const QString &codec, int payload)
+{
+    if (!m_videoSink || m_closed)
+        return;
+    _linkTrack(*m_videoTrack, m_videoSink, codec, payload);
+    gst_object_unref(m_videoSink);
+    m_videoSink = nullptr;
+}
+
+void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const QString &codec, int payload)
+{
+    const bool audio = track.kind == QLatin1String("audio");
+    const bool h264 = codec == QLatin1String("H264");
     GstElement *bin = gst_bin_new(nullptr);
     GstElement *source = nullptr;
     GstElement *last = nullptr;
@@ -556,43 +582,58 @@ void GstPeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
         g_object_set(source, "is-live", TRUE, "volume", 0.05, nullptr);
         GstElement *volume = chain(make("volume"));
         gst_object_set_name(GST_OBJECT(volume), "level");
-        g_object_set(volume, "mute", !track->enabled, nullptr);
+        g_object_set(volume, "mute", !track.enabled, nullptr);
         chain(make("audioconvert"));
         chain(make("audioresample"));
         chain(make("opusenc"));
         GstElement *pay = chain(make("rtpopuspay"));
-        g_object_set(pay, "pt", 111, nullptr);
+        g_object_set(pay, "pt", payload, nullptr);
     } else {
         source = chain(make("videotestsrc"));
         gst_object_set_name(GST_OBJECT(source), "picture");
         g_object_set(source, "is-live", TRUE, nullptr);
-        gst_util_set_object_arg(G_OBJECT(source), "pattern", track->enabled ? "ball" : "black");
+        gst_util_set_object_arg(G_OBJECT(source), "pattern", track.enabled ? "ball" : "black");
         GstElement *filter = chain(make("capsfilter"));
         GstCaps *raw = gst_caps_from_string("video/x-raw,width=320,height=240,framerate=15/1");
         g_object_set(filter, "caps", raw, nullptr);
         gst_caps_unref(raw);
         chain(make("videoconvert"));
-        GstElement *encode = chain(make("vp8enc"));
-        g_object_set(encode, "deadline", G_GINT64_CONSTANT(1), "keyframe-max-dist", 30, nullptr);
-        GstElement *pay = chain(make("rtpvp8pay"));
-        g_object_set(pay, "pt", 96, nullptr);
+        if (h264) {
+            GstElement *encode = chain(make("x264enc"));
+            gst_util_set_object_arg(G_OBJECT(encode), "tune", "zerolatency");
+            gst_util_set_object_arg(G_OBJECT(encode), "speed-preset", "ultrafast");
+            g_object_set(encode, "key-int-max", 30, nullptr);
+            GstElement *profile = chain(make("capsfilter"));
+            GstCaps *baseline = gst_caps_from_string("video/x-h264,profile=constrained-baseline");
+            g_object_set(profile, "caps", baseline, nullptr);
+            gst_caps_unref(baseline);
+            GstElement *pay = chain(make("rtph264pay"));
+            g_object_set(pay, "pt", payload, "config-interval", -1, nullptr);
+        } else {
+            GstElement *encode = chain(make("vp8enc"));
+            g_object_set(encode, "deadline", G_GINT64_CONSTANT(1), "keyframe-max-dist", 30, nullptr);
+            GstElement *pay = chain(make("rtpvp8pay"));
+            g_object_set(pay, "pt", payload, nullptr);
+        }
     }
     GstElement *rtpCaps = chain(make("capsfilter"));
-    GstCaps *caps = gst_caps_from_string(
-        audio ? "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000"
-              : "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000");
+    const QString capsText =
+        audio ? QStringLiteral("application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000").arg(payload)
+        : h264 ? QStringLiteral("application/x-rtp,media=video,encoding-name=H264,payload=%1,clock-rate=90000,"
+                                "packetization-mode=(string)1")
+                     .arg(payload)
+               : QStringLiteral("application/x-rtp,media=video,encoding-name=VP8,payload=%1,clock-rate=90000").arg(payload);
+    GstCaps *caps = gst_caps_from_string(capsText.toUtf8().constData());
     g_object_set(rtpCaps, "caps", caps, nullptr);
     gst_caps_unref(caps);
     GstPad *out = gst_element_get_static_pad(last, "src");
     gst_element_add_pad(bin, gst_ghost_pad_new("src", out));
     gst_object_unref(out);
-    gst_object_set_name(GST_OBJECT(bin), (track->kind + QStringLiteral("-out")).toUtf8().constData());
+    gst_object_set_name(GST_OBJECT(bin), (track.kind + QStringLiteral("-out")).toUtf8().constData());
     gst_bin_add(GST_BIN(m_shared->pipeline), bin);
     GstPad *binPad = gst_element_get_static_pad(bin, "src");
-    GstPad *sink = gst_element_request_pad_simple(m_shared->webrtc, "sink_%u");
     gst_pad_link(binPad, sink);
     gst_object_unref(binPad);
-    gst_object_unref(sink);
     if (m_playing)
         gst_element_sync_state_with_parent(bin);
 }
@@ -695,6 +736,7 @@ QCoro::Task<SessionDescription> GstPeerConnection::createOffer(bool iceRestart)
 {
     if (m_closed)
         throw PeerError("the connection is closed");
+    _linkVideo(m_options.offerVideoCodec, m_options.offerVideoCodec == QLatin1String("H264") ? 102 : 96);
     _ensurePlaying();
     if (iceRestart)
         _restartStreams();
@@ -722,6 +764,7 @@ QCoro::Task<SessionDescription> GstPeerConnection::createAnswer()
 {
     if (m_closed)
         throw PeerError("the connection is closed");
+    _linkVideo(QStringLiteral("VP8"), 96);
     _ensurePlaying();
     SessionDescription answer = co_await _create(false);
     if (m_restartedForAnswer && !m_closed) {
@@ -768,6 +811,17 @@ QCoro::Task<> GstPeerConnection::setRemoteDescription(SessionDescription descrip
         throw PeerError("the connection is closed");
     const std::optional<QString> ufrag = ufragOf(description.sdp);
     const bool offer = description.type == QLatin1String("offer");
+    if (offer && m_videoSink) {
+        // VP8 when the other side offers it; H.264 only when it offers no VP8.
+        static const QRegularExpression vp8(QStringLiteral("a=rtpmap:(\\d+) VP8/90000"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression h264(QStringLiteral("a=rtpmap:(\\d+) H264/90000"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch offeredVp8 = vp8.match(description.sdp);
+        const QRegularExpressionMatch offeredH264 = h264.match(description.sdp);
+        if (offeredVp8.hasMatch())
+            _linkVideo(QStringLiteral("VP8"), offeredVp8.captured(1).toInt());
+        else if (offeredH264.hasMatch())
+            _linkVideo(QStringLiteral("H264"), offeredH264.captured(1).toInt());
+    }
     bool restarted = false;
     if (offer && m_remoteUfrag && ufrag && *ufrag != *m_remoteUfrag) {
         // The other side restarted ICE: restart our stream before taking its offer, so the
@@ -847,6 +901,11 @@ void GstPeerConnection::close()
     m_closed = true;
     m_shared->closed = true;
     m_watch.stop();
+    if (m_videoSink) {
+        gst_element_release_request_pad(m_shared->webrtc, m_videoSink);
+        gst_object_unref(m_videoSink);
+        m_videoSink = nullptr;
+    }
     for (GstPad *pad : m_shared->dropPads)
         gst_object_unref(pad);
     m_shared->dropPads.clear();

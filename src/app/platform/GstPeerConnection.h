@@ -19,6 +19,8 @@
 #include <atomic>
 #include <memory>
 
+struct _GstPad;
+
 namespace quillmar {
 
 struct GstPeerOptions {
@@ -27,6 +29,8 @@ struct GstPeerOptions {
     // Play the other side's sound nowhere.
     bool silent = false;
     std::chrono::milliseconds staleAfter{3000};
+    // The video codec our offers carry: "VP8"; "H264" for tests of a side without VP8.
+    QString offerVideoCodec = QStringLiteral("VP8");
 };
 
 class GstPeerConnection : public PeerConnection {
@@ -60,6 +64,8 @@ private:
     // webrtcbin's own connection state, read together with whether packets arrive.
     Q_INVOKABLE void baseState(int state);
     QCoro::Task<SessionDescription> _create(bool offer);
+    void _linkVideo(const QString &codec, int payload);
+    void _linkTrack(const LocalTrack &track, _GstPad *sink, const QString &codec, int payload);
     QCoro::Task<> _setDescription(bool local, SessionDescription description);
     void _ensurePlaying();
     QList<unsigned> _streams() const;
@@ -78,6 +84,8 @@ private:
     QList<IceCandidate> m_remoteCandidates;
     QStringList m_remoteMids;
     QStringList m_unmapped;
+    _GstPad *m_videoSink = nullptr; // requested, linked once the codec is known
+    std::shared_ptr<LocalTrack> m_videoTrack;
     QTimer m_watch;
     PeerState m_baseState = PeerState::New;
     PeerState m_reported = PeerState::New;
