@@ -231,6 +231,15 @@ TEST_F(RealCall, AnOfferWithoutVp8IsAnsweredInH264)
     EXPECT_FALSE(answer.contains("VP8/90000"));
 }
 
+TEST_F(RealCall, CandidatesWithoutTheirLineIndexFindTheirLineByMid)
+{
+    makeBoth();
+    relay.stripLineIndex = true;
+    callBob(false);
+    EXPECT_TRUE(framesFlow("audio"));
+    EXPECT_EQ(ann.notesNamed("signal_error") + bob.notesNamed("signal_error"), 0);
+}
+
 TEST_F(RealCall, ADroppedPathShowsReconnectingRestartsAndRecovers)
 {
     makeBoth();

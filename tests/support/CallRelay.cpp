@@ -117,7 +117,9 @@ void CallRelay::serveCall(qint64 id)
         Call &call = m_calls[id];
         const QJsonObject body = request.json().toObject();
         const QString kind = body.value("kind").toString();
-        const QJsonObject data = body.value("data").toObject();
+        QJsonObject data = body.value("data").toObject();
+        if (kind == QLatin1String("ice") && stripLineIndex)
+            data.remove("sdpMLineIndex");
         if (kind == QLatin1String("ice") && !data.value("candidate").toString().contains(QLatin1String(" 127.0.0.1 "))) {
             ++call.droppedCandidates;
             return FakeReply::json(QJsonObject{});

@@ -45,6 +45,8 @@ public:
 
     const Call *call(qint64 id) const;
     qint64 lastCallId() const { return m_nextId - 1; }
+    // Candidates are relayed without their "sdpMLineIndex" (the receiver goes by "sdpMid").
+    bool stripLineIndex = false;
     // Relays a signal to `to` as if the other side had sent it.
     void inject(qint64 callId, qint64 to, const QString &kind, const QJsonObject &data);
 
