@@ -20,6 +20,11 @@ packages=(
   libbenchmark-dev
   # the widget kit's icons
   fonts-material-design-icons-iconfont
+  # calls: GStreamer's webrtcbin over libnice, Opus and VP8 (H.264 only when the other side
+  # offers no VP8)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
+  gstreamer1.0-libav gstreamer1.0-plugins-ugly
 )
 
 missing=()

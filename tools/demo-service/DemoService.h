@@ -29,6 +29,8 @@ struct Options {
     std::chrono::milliseconds livelyEvery = std::chrono::seconds(20);
     std::chrono::milliseconds answerAfter = std::chrono::seconds(1);
     std::chrono::milliseconds livelyTyping = std::chrono::milliseconds(1500); // typing before each line
+    // A call to the friend rings there at once and is declined this long after it was placed.
+    std::chrono::milliseconds friendDeclinesAfter = std::chrono::seconds(5);
     // Where the service says what happens (the person at the terminal reads it).
     std::function<void(const QString &)> say;
 };
@@ -67,6 +69,7 @@ private:
     test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply notFound(const test::FakeRequest &request);
+    test::FakeReply callRoute(const test::FakeRequest &request, const QStringList &parts);
 
     void approveQr(QrRequest &qr);
     void forgetOldSignIns();
@@ -98,6 +101,21 @@ private:
         qint64 size = 0;
     };
     QHash<QString, Upload> m_uploads;      // uploads in pieces, by upload id
+    // One-to-one calls: no media peer answers; the friend's phone rings and declines.
+    struct Call {
+        qint64 id = 0;
+        qint64 peerId = 0;
+        bool video = false;
+        QString state = QStringLiteral("ringing");
+        QString endReason;
+        bool rung = false;
+        QDateTime createdAt;
+    };
+    QJsonObject callJson(const Call &call) const;
+    void endCall(qint64 callId, const QString &reason);
+    QHash<qint64, Call> m_calls;
+    qint64 m_nextCall = 1;
+
     QTimer m_lively;
     int m_nextAnswer = 0;
     int m_nextLine = 0;
