@@ -10,6 +10,7 @@
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
+#include "ui/Paint.h"
 #include "util/ListTime.h"
 
 #include <QAbstractItemModel>
@@ -557,4 +558,20 @@ TEST_F(ChatListTest, ScreenshotsOfThirtyChatsInLightAndDark)
             << "the first pinned row fills with the tint";
     }
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+}
+
+TEST_F(ChatListTest, ARepaintLaysOutNoText)
+{
+    // Every kind of line a tile draws: names, previews with emoji, drafts, times, counts, marks.
+    QJsonObject muted = with(groupChat(2, "group", "Team", msg(2, 4, 7, "Good morning \u2600\uFE0F", 3)), "unread_count", 12);
+    muted.insert("muted", true);
+    fill({privateChat(1, "Ann Lee", msg(1, 1, 1001, "Lunch at noon? \U0001F35C", 5)), muted,
+          with(groupChat(3, "channel", "News", msg(3, 1, 9, "A very long headline that does not fit on one line", 40)),
+               "pinned", true)});
+    auto view = makeList(tab(std::nullopt));
+    view->grab();
+    const quint64 painted = ui::textLayoutCount();
+    for (int i = 0; i < 3; ++i)
+        view->grab();
+    EXPECT_EQ(ui::textLayoutCount(), painted);
 }

@@ -20,6 +20,7 @@
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
+#include "ui/Text.h"
 #include "widgets/TopNotice.h"
 
 #include "support/FakeSecureStore.h"
@@ -77,7 +78,7 @@ ui::Button *button(const QWidget *root, const QString &label)
 QStringList textsIn(const QWidget *root)
 {
     QStringList texts;
-    for (const auto *text : root->findChildren<RootText *>())
+    for (const auto *text : root->findChildren<ui::Text *>())
         texts << text->text();
     return texts;
 }

@@ -3,9 +3,11 @@
 #include "state/Accounts.h"
 #include "state/SessionController.h"
 #include "ui/Button.h"
+#include "ui/Icon.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
 #include "ui/Progress.h"
+#include "ui/Text.h"
 #include "util/Detached.h"
 #include "widgets/Avatar.h"
 #include "widgets/Motion.h"
@@ -50,26 +52,23 @@ public:
     }
 };
 
-// The cloud-off icon painted in a size and colour role.
-class Icon : public QWidget {
-public:
-    Icon(QString name, int size, QWidget *parent = nullptr) : QWidget(parent), m_name(std::move(name)), m_size(size)
-    {
-        setFixedSize(size, size);
-        ui::followTheme(this);
-    }
+enum class Say { title, body, name };
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        ui::drawIcon(painter, rect(), m_name, ui::schemeOf(this).onSurfaceVariant, m_size);
-    }
-
-private:
-    QString m_name;
-    int m_size;
-};
+// One centred text of these screens, wrapped to at most 420 wide.
+ui::Text *words(QString text, Say say, bool muted = false)
+{
+    auto *shown = new ui::Text(std::move(text), say == Say::title ? ui::Text::Role::titleLarge
+                                                : say == Say::name ? ui::Text::Role::titleMedium
+                                                                   : ui::Text::Role::bodyMedium);
+    if (say == Say::name)
+        shown->setWeight(700);
+    shown->setMaxLines(0);
+    shown->setPreferredWidth(420);
+    shown->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    if (muted)
+        shown->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+    return shown;
+}
 
 void signOut(SessionController &session)
 {
@@ -97,12 +96,12 @@ LoadingScreen::LoadingScreen(const std::optional<SavedAccount> &account, QWidget
     avatar->setGeometry(QRect(QPoint(54 - 46, 54 - 46), QSize(92, 92)));
     addCentred(column, new RiseIn(box, RiseInOptions{.duration = 420ms, .offset = {0, 0}, .scale = 0.7}));
     column->addSpacing(20);
-    addCentred(column, new RiseIn(new RootText(account->displayName(), RootText::Role::Name),
+    addCentred(column, new RiseIn(words(account->displayName(), Say::name),
                                   RiseInOptions{.delay = 90ms, .duration = 320ms}));
     column->addSpacing(4);
     const QString below = account->username ? QStringLiteral("@") + *account->username
                                             : QStringLiteral("Opening your chats…");
-    addCentred(column, new RiseIn(new RootText(below, RootText::Role::Body, true),
+    addCentred(column, new RiseIn(words(below, Say::body, true),
                                   RiseInOptions{.delay = 150ms, .duration = 320ms}));
     column->addStretch(1);
 }
@@ -110,10 +109,10 @@ LoadingScreen::LoadingScreen(const std::optional<SavedAccount> &account, QWidget
 // ---- ErrorScreen
 
 ErrorScreen::ErrorScreen(SessionController &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_message(new RootText({}, RootText::Role::Body)), m_actions(new QWidget)
+    : QWidget(parent), m_session(session), m_message(words({}, Say::body)), m_actions(new QWidget)
 {
     QVBoxLayout *column = centredColumn(this);
-    addCentred(column, new Icon(QStringLiteral("cloud_off"), 56));
+    addCentred(column, new ui::Icon(QStringLiteral("cloud_off"), 56));
     column->addSpacing(16);
     column->addWidget(m_message);
     column->addSpacing(24);

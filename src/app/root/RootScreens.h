@@ -10,7 +10,9 @@
 
 namespace quillmar {
 
-class RootText;
+namespace ui {
+class Text;
+}
 class SessionController;
 
 class LoadingScreen : public QWidget {
@@ -32,7 +34,7 @@ public:
 private:
     void rebuild();
     SessionController &m_session;
-    RootText *m_message;
+    ui::Text *m_message;
     QWidget *m_actions;
 };
 

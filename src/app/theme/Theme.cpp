@@ -153,6 +153,7 @@ QFont TextStyle::font() const
     f.setPointSizeF(size * 72.0 / dpi);
     f.setWeight(QFont::Weight(weight));
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    f.setItalic(italic);
     return f;
 }
 
@@ -173,6 +174,7 @@ TextStyle TextStyle::withWeight(int value) const { auto t = *this; t.weight = va
 TextStyle TextStyle::withColor(const QColor &value) const { auto t = *this; t.color = value; return t; }
 TextStyle TextStyle::withLetterSpacing(double value) const { auto t = *this; t.letterSpacing = value; return t; }
 TextStyle TextStyle::withLineHeight(double value) const { auto t = *this; t.lineHeight = value; return t; }
+TextStyle TextStyle::withItalic(bool value) const { auto t = *this; t.italic = value; return t; }
 
 TextTheme buildTextTheme(const ColorScheme &scheme)
 {

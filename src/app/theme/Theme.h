@@ -92,6 +92,7 @@ struct TextStyle {
     double lineHeight = 1.0;
     bool evenLeading = true;
     bool tabularFigures = false; // digits drawn in cells of equal width (the painter's job)
+    bool italic = false;
     QColor color;
 
     QString family() const { return families.value(0); }
@@ -107,6 +108,7 @@ struct TextStyle {
     TextStyle withColor(const QColor &value) const;
     TextStyle withLetterSpacing(double value) const;
     TextStyle withLineHeight(double value) const;
+    TextStyle withItalic(bool value = true) const;
     bool operator==(const TextStyle &) const = default;
 };
 

@@ -1,7 +1,10 @@
 #include "ui/Paint.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStaticText>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -9,58 +12,351 @@
 
 namespace quillmar::ui {
 
+// ---- emoji
+
 namespace {
 
-struct Laid {
-    std::vector<QTextLine> lines;
-    bool cut = false;
-};
-
-QTextOption plainOption(Qt::Alignment align)
+bool emojiPresentation(char32_t c)
 {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(align & Qt::AlignHorizontal_Mask);
-    return option;
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x231A, 0x231B}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0}, {0x23F3, 0x23F3}, {0x25FD, 0x25FE},
+        {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F}, {0x2693, 0x2693}, {0x26A1, 0x26A1},
+        {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5}, {0x26CE, 0x26CE}, {0x26D4, 0x26D4},
+        {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5}, {0x26FA, 0x26FA}, {0x26FD, 0x26FD},
+        {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728}, {0x274C, 0x274C}, {0x274E, 0x274E},
+        {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF},
+        {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
+        {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F1E6, 0x1F1FF}, {0x1F201, 0x1F251},
+        {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7FF}, {0x1F90C, 0x1F9FF},
+        {0x1FA70, 0x1FAFF},
+    };
+    for (const auto &[from, to] : ranges)
+        if (c >= from && c <= to)
+            return true;
+    return false;
 }
 
-Laid layOut(QTextLayout &layout, double width, int maxLines)
+bool emojiCluster(QStringView cluster)
 {
-    Laid laid;
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width > 0 ? width : 1e7);
-        if (maxLines > 0 && int(laid.lines.size()) == maxLines) {
-            laid.cut = true;
-            break;
-        }
-        laid.lines.push_back(line);
+    const QList<uint> points = cluster.toUcs4();
+    if (points.isEmpty())
+        return false;
+    bool marked = false;
+    for (uint c : points) {
+        if (c == 0xFE0E)
+            return false; // text presentation asked for
+        if (c == 0xFE0F || c == 0x20E3 || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF)
+            || (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0xE0020 && c <= 0xE007F))
+            marked = true;
     }
-    layout.endLayout();
-    return laid;
+    return marked || emojiPresentation(points.front());
 }
 
 } // namespace
 
-QSizeF textSize(const theme::TextStyle &style, const QString &text, double maxWidth, int maxLines)
+std::vector<std::pair<int, int>> emojiClusters(const QString &text)
+{
+    std::vector<std::pair<int, int>> clusters;
+    // Plain Latin text has no emoji: skip the segmentation.
+    bool wide = false;
+    for (QChar c : text)
+        if (c.unicode() >= 0x2300) {
+            wide = true;
+            break;
+        }
+    if (!wide)
+        return clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int start = 0;
+    while (true) {
+        const int next = int(finder.toNextBoundary());
+        if (next < 0)
+            break;
+        if (emojiCluster(QStringView(text).mid(start, next - start))) {
+            if (!clusters.empty() && clusters.back().first + clusters.back().second == start)
+                clusters.back().second += next - start; // neighbours share one range
+            else
+                clusters.emplace_back(start, next - start);
+        }
+        start = next;
+    }
+    return clusters;
+}
+
+// ---- laid-out text
+
+namespace {
+
+quint64 g_layouts = 0;
+
+QTextOption plainOption(Qt::Alignment align, bool wrap = true)
+{
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(align & Qt::AlignHorizontal_Mask);
+    return option;
+}
+
+// A layout of `text` in `font`, its emoji in the colour emoji font; not yet laid out.
+std::unique_ptr<QTextLayout> newLayout(const QString &text, const QFont &font, const QTextOption &option)
+{
+    ++g_layouts;
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto &[start, length] : emojiClusters(text)) {
+        QTextLayout::FormatRange range;
+        range.start = start;
+        range.length = length;
+        range.format.setFontFamilies(QStringList{theme::fonts::kColorEmoji});
+        formats.append(range);
+    }
+    if (!formats.isEmpty())
+        layout->setFormats(formats);
+    return layout;
+}
+
+// One line, no wrapping.
+std::unique_ptr<QTextLayout> lineLayout(const QString &text, const QFont &font)
+{
+    auto layout = newLayout(text, font, plainOption(Qt::AlignLeft, false));
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setLineWidth(1e7);
+    layout->endLayout();
+    return layout;
+}
+
+double lineWidth(const QTextLayout &layout)
+{
+    return layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.isDigit() && c.unicode() < 128;
+}
+
+double digitCell(const QFontMetricsF &metrics)
+{
+    double cell = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        cell = std::max(cell, metrics.horizontalAdvance(QChar(d)));
+    return cell;
+}
+
+} // namespace
+
+struct LaidText::Piece {
+    std::unique_ptr<QTextLayout> layout;
+    double x = 0;
+};
+
+LaidText::LaidText(const theme::TextStyle &style, const QString &text, double width, int maxLines,
+                   Qt::Alignment align)
+    : m_width(width), m_lineHeight(style.lineHeightPx()), m_baseline(style.baselineInLine())
 {
     const QFont font = style.font();
+    if (style.tabularFigures && maxLines == 1) {
+        // Every digit centred in a cell as wide as the widest digit (Qt 6.4 cannot switch the
+        // font's tabular figures on), so figures that change keep their width.
+        m_tabular = true;
+        m_lines = text.isEmpty() ? 0 : 1;
+        const double cell = digitCell(QFontMetricsF(font));
+        double x = 0;
+        QString run;
+        auto flush = [&] {
+            if (run.isEmpty())
+                return;
+            Piece piece{lineLayout(run, font), x};
+            x += lineWidth(*piece.layout);
+            m_pieces.push_back(std::move(piece));
+            run.clear();
+        };
+        for (QChar c : text) {
+            if (isAsciiDigit(c)) {
+                flush();
+                Piece piece{lineLayout(QString(c), font), 0};
+                piece.x = x + (cell - lineWidth(*piece.layout)) / 2;
+                x += cell;
+                m_pieces.push_back(std::move(piece));
+            } else {
+                run += c;
+            }
+        }
+        flush();
+        m_natural = x;
+        return;
+    }
     QString plain = text;
-    plain.replace('\n', QChar::LineSeparator);
-    QTextLayout layout(plain, font);
-    layout.setTextOption(plainOption(Qt::AlignLeft));
-    const Laid laid = layOut(layout, maxWidth, maxLines);
-    double width = 0;
-    for (const QTextLine &line : laid.lines)
-        width = std::max(width, line.naturalTextWidth());
-    if (style.tabularFigures && laid.lines.size() == 1)
-        width = tabularWidth(font, text);
+    plain.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    m_layout = newLayout(plain, font, plainOption(align));
+    m_layout->beginLayout();
+    while (true) {
+        QTextLine line = m_layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width > 0 ? width : 1e7);
+        if (maxLines > 0 && m_lines == maxLines) {
+            m_elided = true;
+            break;
+        }
+        ++m_lines;
+    }
+    m_layout->endLayout();
+    int drawn = m_layout->lineCount();
+    if (m_elided)
+        --drawn; // the line created past the limit is laid out but not drawn
+    for (int i = 0; i < drawn; ++i)
+        m_natural = std::max(m_natural, m_layout->lineAt(i).naturalTextWidth());
+    if (m_lines == 0)
+        return;
+    const QTextLine last = m_layout->lineAt(m_lines - 1);
+    if (width > 0 && (m_elided || last.naturalTextWidth() > width + 0.5)) {
+        m_elided = true;
+        const QString rest = plain.mid(last.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
+        m_tail = lineLayout(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width), font);
+        m_tailWidth = lineWidth(*m_tail);
+    }
+}
+
+LaidText::~LaidText() = default;
+
+QString LaidText::lastLine() const
+{
+    if (m_tail)
+        return m_tail->text();
+    if (m_tabular) {
+        QString all;
+        for (const Piece &piece : m_pieces)
+            all += piece.layout->text();
+        return all;
+    }
+    if (m_lines == 0)
+        return {};
+    const QTextLine last = m_layout->lineAt(m_lines - 1);
+    return m_layout->text().mid(last.textStart(), last.textLength());
+}
+
+std::vector<const QTextLayout *> LaidText::layouts() const
+{
+    std::vector<const QTextLayout *> all;
+    if (m_layout)
+        all.push_back(m_layout.get());
+    if (m_tail)
+        all.push_back(m_tail.get());
+    for (const Piece &piece : m_pieces)
+        all.push_back(piece.layout.get());
+    return all;
+}
+
+void LaidText::draw(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QColor &colour) const
+{
+    if (m_lines == 0)
+        return;
+    const QPen pen = painter.pen();
+    painter.setPen(colour);
+    const auto xFor = [&](double width) {
+        if (align & Qt::AlignRight)
+            return rect.right() - width;
+        if (align & Qt::AlignHCenter)
+            return rect.center().x() - width / 2;
+        return rect.left();
+    };
+    if (m_tabular) {
+        const double top = (align & Qt::AlignTop) ? rect.top() : rect.center().y() - m_lineHeight / 2;
+        const double x = xFor(m_natural);
+        for (const Piece &piece : m_pieces) {
+            const QTextLine line = piece.layout->lineAt(0);
+            line.draw(&painter, QPointF(x + piece.x, top + m_baseline - line.ascent()));
+        }
+        painter.setPen(pen);
+        return;
+    }
+    const double block = height();
+    double top = rect.top();
+    if (!(align & Qt::AlignTop))
+        top = (align & Qt::AlignBottom) ? rect.bottom() - block : rect.center().y() - block / 2;
+    for (int i = 0; i < m_lines; ++i) {
+        const double y = top + i * m_lineHeight + m_baseline;
+        if (m_tail && i + 1 == m_lines) {
+            const QTextLine line = m_tail->lineAt(0);
+            line.draw(&painter, QPointF(xFor(m_tailWidth), y - line.ascent()));
+        } else {
+            const QTextLine line = m_layout->lineAt(i);
+            // Alignment inside the width is the layout's own; a layout without a width is placed here.
+            const double x = m_width > 0 ? rect.left() : xFor(line.naturalTextWidth()) - line.x();
+            line.draw(&painter, QPointF(x, y - line.ascent()));
+        }
+    }
+    painter.setPen(pen);
+}
+
+namespace {
+
+struct TextKey {
+    QString text;
+    QStringList families;
+    double size, letterSpacing, lineHeight;
+    int weight, width, maxLines, align;
+    bool evenLeading, tabular, italic;
+    bool operator==(const TextKey &) const = default;
+};
+
+size_t qHash(const TextKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.families, key.size, key.weight, key.width, key.maxLines, key.align,
+                      key.letterSpacing, key.lineHeight, key.tabular, key.italic);
+}
+
+using Entry = std::shared_ptr<const LaidText>;
+
+QCache<TextKey, Entry> &cache()
+{
+    static QCache<TextKey, Entry> *entries = [] {
+        auto *made = new QCache<TextKey, Entry>(6000); // lives for the process
+        QObject::connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, [] { clearTextCache(); });
+        return made;
+    }();
+    return *entries;
+}
+
+} // namespace
+
+std::shared_ptr<const LaidText> layText(const theme::TextStyle &style, const QString &text, double width, int maxLines,
+                                        Qt::Alignment align)
+{
+    const int quarterWidth = width > 0 ? int(std::lround(width * 4)) : 0;
+    const int horizontal = int(align & Qt::AlignHorizontal_Mask);
+    TextKey key{text,           style.families, style.size,        style.letterSpacing, style.lineHeight,
+                style.weight,   quarterWidth,   maxLines,          horizontal,          style.evenLeading,
+                style.tabularFigures && maxLines == 1, style.italic};
+    if (Entry *found = cache().object(key))
+        return *found;
+    auto laid = std::make_shared<const LaidText>(style, text, quarterWidth / 4.0, maxLines, Qt::Alignment(horizontal));
+    cache().insert(std::move(key), new Entry(laid));
+    return laid;
+}
+
+quint64 textLayoutCount()
+{
+    return g_layouts;
+}
+
+void clearTextCache()
+{
+    cache().clear();
+}
+
+QSizeF textSize(const theme::TextStyle &style, const QString &text, double maxWidth, int maxLines)
+{
+    const auto laid = layText(style, text, maxWidth, maxLines);
+    double width = laid->naturalWidth();
     if (maxWidth > 0)
         width = std::min(width, maxWidth);
-    const int lines = std::max<int>(1, int(laid.lines.size()));
+    const int lines = std::max(1, laid->lineCount());
     return {std::ceil(width), std::ceil(lines * style.lineHeightPx())};
 }
 
@@ -69,66 +365,14 @@ void drawText(QPainter &painter, const QRectF &rect, const theme::TextStyle &sty
 {
     if (text.isEmpty())
         return;
-    const QFont font = style.font();
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(colour.isValid() ? colour : style.color);
-    const double lineHeight = style.lineHeightPx();
-    const double baseline = style.baselineInLine();
-    if (style.tabularFigures && maxLines == 1) {
-        const double width = tabularWidth(font, text);
-        double x = rect.left();
-        if (align & Qt::AlignRight)
-            x = rect.right() - width;
-        else if (align & Qt::AlignHCenter)
-            x = rect.center().x() - width / 2;
-        const double top = (align & Qt::AlignTop) ? rect.top() : rect.center().y() - lineHeight / 2;
-        drawTabularLine(painter, QPointF(x, top + baseline), font, text);
-        painter.restore();
-        return;
+    int limit = 1;
+    if (!(style.tabularFigures && maxLines == 1)) {
+        const int fit = std::max(1, int(std::floor((rect.height() + 0.5) / style.lineHeightPx())));
+        limit = maxLines > 0 ? std::min(maxLines, fit) : fit;
     }
-    QString plain = text;
-    plain.replace('\n', QChar::LineSeparator);
-    QTextLayout layout(plain, font);
-    layout.setTextOption(plainOption(align));
-    const int fit = std::max(1, int(std::floor((rect.height() + 0.5) / lineHeight)));
-    const int limit = maxLines > 0 ? std::min(maxLines, fit) : fit;
-    const Laid laid = layOut(layout, rect.width(), limit);
-    const double blockHeight = double(laid.lines.size()) * lineHeight;
-    double top = rect.top();
-    if (!(align & Qt::AlignTop))
-        top = (align & Qt::AlignBottom) ? rect.bottom() - blockHeight : rect.center().y() - blockHeight / 2;
-    const QFontMetricsF metrics(font);
-    for (std::size_t i = 0; i < laid.lines.size(); ++i) {
-        const QTextLine &line = laid.lines[i];
-        const double y = top + double(i) * lineHeight + baseline;
-        const bool last = i + 1 == laid.lines.size();
-        if (last && (laid.cut || line.naturalTextWidth() > rect.width() + 0.5)) {
-            const QString rest = plain.mid(line.textStart()).replace(QChar::LineSeparator, ' ');
-            const QString elided = metrics.elidedText(rest, Qt::ElideRight, rect.width());
-            double x = rect.left();
-            const double w = metrics.horizontalAdvance(elided);
-            if (align & Qt::AlignRight)
-                x = rect.right() - w;
-            else if (align & Qt::AlignHCenter)
-                x = rect.center().x() - w / 2;
-            painter.drawText(QPointF(x, y), elided);
-        } else {
-            line.draw(&painter, QPointF(rect.left(), y - line.ascent()));
-        }
-    }
-    painter.restore();
+    const auto laid = layText(style, text, rect.width(), limit, align);
+    laid->draw(painter, rect, align, colour.isValid() ? colour : style.color);
 }
-
-namespace {
-double digitCell(const QFontMetricsF &metrics)
-{
-    double cell = 0;
-    for (char d = '0'; d <= '9'; ++d)
-        cell = std::max(cell, metrics.horizontalAdvance(QChar(d)));
-    return cell;
-}
-} // namespace
 
 double tabularWidth(const QFont &font, const QString &text)
 {
@@ -137,7 +381,7 @@ double tabularWidth(const QFont &font, const QString &text)
     double width = 0;
     QString run;
     for (QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128) {
+        if (isAsciiDigit(c)) {
             width += metrics.horizontalAdvance(run) + cell;
             run.clear();
         } else {
@@ -161,7 +405,7 @@ void drawTabularLine(QPainter &painter, QPointF at, const QFont &font, const QSt
     };
     painter.setFont(font);
     for (QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128) {
+        if (isAsciiDigit(c)) {
             flush();
             const double advance = metrics.horizontalAdvance(c);
             painter.drawText(QPointF(at.x() + (cell - advance) / 2, at.y()), QString(c));
@@ -185,11 +429,28 @@ void drawIcon(QPainter &painter, const QRectF &rect, const QString &name, const 
 {
     if (name.isEmpty())
         return;
-    painter.save();
-    painter.setFont(iconFont(size));
+    // Each name at each size is shaped once (the font's ligatures) and kept.
+    static QCache<QPair<QString, int>, QStaticText> shaped(2000);
+    const int pixels = std::max(1, int(std::lround(size)));
+    const QPair<QString, int> key(name, pixels);
+    QStaticText *text = shaped.object(key);
+    const QFont font = iconFont(pixels);
+    if (!text) {
+        ++g_layouts;
+        text = new QStaticText(name);
+        text->setTextFormat(Qt::PlainText);
+        text->setPerformanceHint(QStaticText::AggressiveCaching);
+        text->prepare(QTransform(), font);
+        shaped.insert(key, text);
+    }
+    const QSizeF box = text->size();
+    const QPen pen = painter.pen();
+    const QFont was = painter.font();
+    painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, name); // the font's ligatures
-    painter.restore();
+    painter.drawStaticText(QPointF(rect.center().x() - box.width() / 2, rect.center().y() - box.height() / 2), *text);
+    painter.setFont(was);
+    painter.setPen(pen);
 }
 
 QPainterPath roundedRect(const QRectF &rect, double radius)

@@ -1,7 +1,12 @@
 #pragma once
 // Painter helpers shared by the kit: text in a theme text style (always plain text, even leading,
-// elided to a line limit, tabular digits where the style asks), icons from the Material Design
-// icon font by the toolkit's icon names, and rounded shapes.
+// elided to a line limit, tabular digits where the style asks, emoji in the colour emoji font),
+// icons from the Material Design icon font by the toolkit's icon names, and rounded shapes.
+//
+// Text is shaped once: a laid-out text is kept in a cache keyed by the text, its style's font,
+// the width and the line limit, so painting the same text again lays out nothing. Colour is not
+// part of the key (it is the painter's pen when drawn). The cache is bounded and is emptied when
+// the theme changes.
 
 #include "theme/Theme.h"
 
@@ -10,9 +15,61 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class QPainter;
+class QTextLayout;
 
 namespace quillmar::ui {
+
+// A text laid out to a width in at most a number of lines; the last line ends in an ellipsis when
+// the text is cut. Emoji clusters take the colour emoji font.
+class LaidText {
+public:
+    LaidText(const theme::TextStyle &style, const QString &text, double width, int maxLines, Qt::Alignment align);
+    ~LaidText();
+    LaidText(const LaidText &) = delete;
+    LaidText &operator=(const LaidText &) = delete;
+
+    int lineCount() const { return m_lines; }
+    bool isElided() const { return m_elided; }
+    // The widest line's natural width (before elision), and the block's height.
+    double naturalWidth() const { return m_natural; }
+    double height() const { return m_lines * m_lineHeight; }
+    // The text of the line that is drawn last (elided when cut).
+    QString lastLine() const;
+    // Draws the block inside `rect` as drawText() places it, in the pen colour `colour`.
+    void draw(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QColor &colour) const;
+    // The layouts that are drawn (the text, then the elided last line or the tabular pieces).
+    std::vector<const QTextLayout *> layouts() const;
+
+private:
+    struct Piece;
+    std::unique_ptr<QTextLayout> m_layout;
+    std::unique_ptr<QTextLayout> m_tail; // the elided last line
+    std::vector<Piece> m_pieces;         // tabular figures: one layout per run, at its x
+    double m_width = 0;
+    double m_tailWidth = 0;
+    double m_lineHeight = 0;
+    double m_baseline = 0;
+    double m_natural = 0;
+    int m_lines = 0;
+    bool m_elided = false;
+    bool m_tabular = false;
+};
+
+// The laid-out text for these arguments, from the cache (laid out now on a miss). `width` <= 0:
+// no limit; `maxLines` 0: no limit.
+std::shared_ptr<const LaidText> layText(const theme::TextStyle &style, const QString &text, double width,
+                                        int maxLines = 1, Qt::Alignment align = Qt::AlignLeft);
+// How many texts have been laid out since the process started (tests and benchmarks count it).
+quint64 textLayoutCount();
+void clearTextCache();
+
+// The grapheme clusters of `text` that are emoji (start, length): a pictograph with emoji
+// presentation, or a cluster with U+FE0F, a keycap, a skin tone, a joiner or regional indicators.
+std::vector<std::pair<int, int>> emojiClusters(const QString &text);
 
 // The size `text` takes in `style` when wrapped to `maxWidth` (no limit when <= 0) in at most
 // `maxLines` lines (0: no limit).

@@ -2,8 +2,10 @@
 
 #include "state/SessionController.h"
 #include "ui/Button.h"
+#include "ui/Icon.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "ui/Text.h"
 #include "util/Detached.h"
 
 #include <QPainter>
@@ -32,26 +34,19 @@ void addCentred(QVBoxLayout *column, QWidget *item)
     column->addWidget(item, 0, Qt::AlignHCenter);
 }
 
-// The cloud-off icon painted in a size and colour role.
-class Icon : public QWidget {
-public:
-    Icon(QString name, int size, QWidget *parent = nullptr) : QWidget(parent), m_name(std::move(name)), m_size(size)
-    {
-        setFixedSize(size, size);
-        ui::followTheme(this);
-    }
+enum class Say { title, body };
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        ui::drawIcon(painter, rect(), m_name, ui::schemeOf(this).onSurfaceVariant, m_size);
-    }
-
-private:
-    QString m_name;
-    int m_size;
-};
+// One centred text of these pages, wrapped to at most 420 wide.
+ui::Text *words(QString text, Say say, bool muted = false)
+{
+    auto *shown = new ui::Text(std::move(text), say == Say::title ? ui::Text::Role::titleLarge : ui::Text::Role::bodyMedium);
+    shown->setMaxLines(0);
+    shown->setPreferredWidth(420);
+    shown->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    if (muted)
+        shown->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+    return shown;
+}
 
 void signOut(SessionController &session)
 {
@@ -60,57 +55,6 @@ void signOut(SessionController &session)
 
 } // namespace
 
-// ---- RootText
-
-RootText::RootText(QString text, Role role, bool muted, QWidget *parent)
-    : QWidget(parent), m_text(std::move(text)), m_role(role), m_muted(muted)
-{
-    setAccessibleName(m_text);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    ui::followTheme(this);
-}
-
-void RootText::setText(const QString &text)
-{
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-theme::TextStyle RootText::style() const
-{
-    const theme::TextTheme &text = ui::lookOf(this).textTheme;
-    switch (m_role) {
-    case Role::Title:
-        return text.titleLarge;
-    case Role::Name:
-        return text.titleMedium.withWeight(700);
-    case Role::Body:
-        break;
-    }
-    return text.bodyMedium.withLineHeight(1.35);
-}
-
-QSize RootText::sizeHint() const
-{
-    const QSizeF size = ui::textSize(style(), m_text, 420, 0);
-    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
-}
-
-int RootText::heightForWidth(int width) const
-{
-    return int(std::ceil(ui::textSize(style(), m_text, width, 0).height()));
-}
-
-void RootText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const theme::ColorScheme scheme = ui::schemeOf(this);
-    ui::drawText(painter, rect(), style(), m_text, Qt::AlignHCenter | Qt::AlignTop, 0,
-                 m_muted ? scheme.onSurfaceVariant : scheme.onSurface);
-}
-
 // ---- LoadFailed
 
 LoadFailed::LoadFailed(QString message, std::function<void()> retry, QWidget *parent)
@@ -118,13 +62,13 @@ LoadFailed::LoadFailed(QString message, std::function<void()> retry, QWidget *pa
 {
     QVBoxLayout *column = centredColumn(this);
     m_badge->setFixedSize(64, 64);
-    auto *icon = new Icon(QStringLiteral("cloud_off"), 30, m_badge);
+    auto *icon = new ui::Icon(QStringLiteral("cloud_off"), 30, m_badge);
     icon->move(17, 17);
     addCentred(column, m_badge);
     column->addSpacing(16);
-    column->addWidget(new RootText(kTitle, RootText::Role::Title));
+    column->addWidget(words(kTitle, Say::title));
     column->addSpacing(6);
-    column->addWidget(new RootText(std::move(message), RootText::Role::Body, true));
+    column->addWidget(words(std::move(message), Say::body, true));
     if (retry) {
         column->addSpacing(18);
         auto *button = new ui::Button(ui::Button::Kind::Tonal, QStringLiteral("Try again"));
@@ -152,10 +96,10 @@ PlaceholderPage::PlaceholderPage(QString title, QString detail, SessionControlle
 {
     setObjectName(title);
     QVBoxLayout *column = centredColumn(this);
-    column->addWidget(new RootText(std::move(title), RootText::Role::Title));
+    column->addWidget(words(std::move(title), Say::title));
     if (!detail.isEmpty()) {
         column->addSpacing(8);
-        column->addWidget(new RootText(std::move(detail), RootText::Role::Body, true));
+        column->addWidget(words(std::move(detail), Say::body, true));
     }
     if (signOutFrom) {
         column->addSpacing(24);

@@ -13,29 +13,9 @@
 namespace quillmar {
 
 class SessionController;
-
-// One painted text in a theme style; `muted` draws it in the muted text colour.
-class RootText : public QWidget {
-    Q_OBJECT
-public:
-    enum class Role { Title, Body, Name };
-    RootText(QString text, Role role, bool muted = false, QWidget *parent = nullptr);
-    QString text() const { return m_text; }
-    void setText(const QString &text);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    theme::TextStyle style() const;
-    QString m_text;
-    Role m_role;
-    bool m_muted;
-};
+namespace ui {
+class Text;
+}
 
 class LoadFailed : public QWidget {
     Q_OBJECT

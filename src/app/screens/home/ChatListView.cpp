@@ -43,8 +43,6 @@ constexpr int kTileHeight = 72;
 constexpr int kAvatarRadius = 26;
 constexpr double kLeft = 14;
 constexpr double kTextLeft = kLeft + 2 * kAvatarRadius + 13;
-const QColor kOnline = QColor::fromRgba(0xFF22C55E);
-const QColor kStar = QColor::fromRgba(0xFFF5A623);
 constexpr qint64 kBadgeSwitchMs = 180;
 
 QString flat(QString text)
@@ -60,15 +58,7 @@ QString countText(qint64 count)
     return count > 999 ? QStringLiteral("999+") : QString::number(count);
 }
 
-theme::TextStyle textStyle(double size, int weight, double lineHeight = 1.25, bool names = false)
-{
-    theme::TextStyle s;
-    s.families = names ? theme::fonts::nameFamilies() : theme::fonts::textFamilies();
-    s.size = size;
-    s.weight = weight;
-    s.lineHeight = lineHeight;
-    return s;
-}
+using theme::ChatListType;
 
 // Whether the last message is previewed with its picture.
 bool pictured(const ChatMessage &m)
@@ -182,7 +172,7 @@ public:
         case RowKind::unavailable: m_view.paintUnavailable(painter, rect, key.id); break;
         case RowKind::suggested: m_view.paintSuggested(painter, rect); break;
         case RowKind::emptyText: {
-            ui::drawText(painter, QRectF(rect).adjusted(32, 56, -32, -28), textStyle(14.5, 400),
+            ui::drawText(painter, QRectF(rect).adjusted(32, 56, -32, -28), ChatListType::preview(),
                          m_view.m_options.emptyText, Qt::AlignCenter, 3, ui::schemeOf(&m_view).outline);
             break;
         }
@@ -210,12 +200,12 @@ protected:
         const QRectF inner = QRectF(rect()).adjusted(20, 10, -12, -10);
         ui::drawIcon(painter, QRectF(inner.left(), inner.top(), 19, inner.height()), QStringLiteral("mark_chat_unread"),
                      p.accent, 19);
-        const theme::TextStyle all = textStyle(14, 700);
+        const theme::TextStyle all = ChatListType::barLabel(700);
         const double allWidth = ui::textSize(all, QStringLiteral("Show all")).width();
         ui::drawText(painter, QRectF(inner.right() - allWidth, inner.top(), allWidth, inner.height()), all,
                      QStringLiteral("Show all"), Qt::AlignRight | Qt::AlignVCenter, 1, p.accent);
         ui::drawText(painter, QRectF(inner.left() + 29, inner.top(), inner.width() - 29 - allWidth, inner.height()),
-                     textStyle(14, 600), QStringLiteral("Showing unread chats only"), Qt::AlignLeft | Qt::AlignVCenter, 1,
+                     ChatListType::barLabel(600), QStringLiteral("Showing unread chats only"), Qt::AlignLeft | Qt::AlignVCenter, 1,
                      p.title);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -237,7 +227,7 @@ protected:
     {
         QPainter painter(this);
         const QColor outline = ui::schemeOf(this).outline;
-        const theme::TextStyle body = textStyle(14.5, 400);
+        const theme::TextStyle body = ChatListType::preview();
         const double textHeight = ui::textSize(body, text, width() - 64, 3).height();
         const double top = (height() - (56 + 12 + textHeight)) / 2;
         ui::drawIcon(painter, QRectF(0, top, width(), 56), icon, outline, 56);
@@ -690,7 +680,7 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         painter.fillRect(rect, ui::withOpacity(p.accent, p.dark ? 0.22 : 0.12));
         break;
     case ChatTileLook::Background::open:
-        painter.fillRect(rect, QColor::fromRgba(p.dark ? 0xFF15324A : 0xFFE0F2FE));
+        painter.fillRect(rect, p.openTile);
         break;
     case ChatTileLook::Background::pinned: painter.fillRect(rect, p.tint); break;
     case ChatTileLook::Background::none: break;
@@ -718,7 +708,7 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         const QRectF dot(avatar.right() - 14, avatar.bottom() - 14, 14, 14);
         painter.setBrush(p.background);
         painter.drawEllipse(dot.adjusted(-2, -2, 2, 2));
-        painter.setBrush(kOnline);
+        painter.setBrush(p.online);
         painter.drawEllipse(dot);
     }
 
@@ -731,14 +721,11 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     const QRectF line1(column.left(), column.top(), column.width(), 20);
     double right = line1.right();
     if (!look.time.isEmpty()) {
-        theme::TextStyle timeStyle = textStyle(12.5, look.lit ? 600 : 500);
-        const QFont font = timeStyle.font();
-        const double width = ui::tabularWidth(font, look.time);
+        const theme::TextStyle timeStyle = ChatListType::time(look.lit);
+        const double width = ui::textSize(timeStyle, look.time).width();
         right -= width;
-        painter.setPen(look.lit ? p.accent : p.meta);
-        const QFontMetricsF metrics(font);
-        ui::drawTabularLine(painter, QPointF(right, line1.center().y() + (metrics.ascent() - metrics.descent()) / 2),
-                            font, look.time);
+        ui::drawText(painter, QRectF(right, line1.top(), width, line1.height()), timeStyle, look.time,
+                     Qt::AlignLeft | Qt::AlignVCenter, 1, look.lit ? p.accent : p.meta);
         if (look.ticks) {
             right -= 3 + 16;
             widgets::paintTicks(painter, QRectF(right, line1.center().y() - 8, 16, 16), *look.ticks, scheme, 16);
@@ -759,7 +746,7 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         marks += 4 + 15;
     if (look.star)
         marks += 4 + 16;
-    const theme::TextStyle nameStyle = textStyle(16, 600, 1.25, true);
+    const theme::TextStyle nameStyle = ChatListType::name();
     const double nameWidth = std::min(ui::textSize(nameStyle, look.name).width() + 1, std::max(0.0, right - x - marks));
     ui::drawText(painter, QRectF(x, line1.top(), nameWidth, 20), nameStyle, look.name, Qt::AlignLeft | Qt::AlignVCenter,
                  1, p.title);
@@ -771,10 +758,10 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         ui::drawIcon(painter, QRectF(x, line1.center().y() - size / 2, size, size), icon, colour, size);
         x += size;
     };
-    mark(look.verified, QStringLiteral("verified"), QColor::fromRgba(0xFF1A73E8), 15);
+    mark(look.verified, QStringLiteral("verified"), p.verified, 15);
     mark(look.botMark, QStringLiteral("smart_toy"), p.meta, 15);
     mark(look.mutedMark, QStringLiteral("volume_off"), p.meta, 15);
-    mark(look.star, QStringLiteral("star"), kStar, 16);
+    mark(look.star, QStringLiteral("star"), p.star, 16);
 
     // Second line: preview and badge. A badge that differs from the one painted last grows in.
     const QRectF line2(column.left(), line1.bottom() + 4, column.width(), 18);
@@ -794,21 +781,16 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     double previewRight = line2.right();
     const QColor badgeFill = look.badgeMuted ? p.mutedBadge : p.accent;
     if (look.badge == ChatTileLook::Badge::count) {
-        const theme::TextStyle badgeStyle = textStyle(12, 700, 1.0);
-        const QFont font = badgeStyle.font();
-        const double width = std::max(22.0, ui::tabularWidth(font, look.badgeText) + 14);
+        const theme::TextStyle badgeStyle = ChatListType::badge();
+        const double width = std::max(22.0, ui::textSize(badgeStyle, look.badgeText).width() + 14);
         const QRectF pill(line2.right() - width, line2.center().y() - 11, width, 22);
         painter.save();
         scaled(pill);
         painter.setPen(Qt::NoPen);
         painter.setBrush(badgeFill);
         painter.drawPath(ui::roundedRect(pill, 11));
-        painter.setPen(!look.badgeMuted ? p.onAccent : p.dark ? p.title : QColor(Qt::white));
-        const QFontMetricsF metrics(font);
-        ui::drawTabularLine(painter,
-                            QPointF(pill.center().x() - ui::tabularWidth(font, look.badgeText) / 2,
-                                    pill.center().y() + (metrics.ascent() - metrics.descent()) / 2),
-                            font, look.badgeText);
+        ui::drawText(painter, pill, badgeStyle, look.badgeText, Qt::AlignCenter, 1,
+                     !look.badgeMuted ? p.onAccent : p.dark ? p.title : QColor(Qt::white));
         painter.restore();
         previewRight = pill.left() - 8;
     } else if (look.badge == ChatTileLook::Badge::dot) {
@@ -828,7 +810,7 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         painter.restore();
         previewRight = line2.right() - 16 - 8;
     }
-    const theme::TextStyle base = textStyle(14.5, 400);
+    const theme::TextStyle base = ChatListType::preview();
     const QColor baseColour = look.lit ? ui::withOpacity(p.title, 0.82) : p.subtitle;
     double px = line2.left();
     auto run = [&](const QString &text, const theme::TextStyle &s, const QColor &colour, bool last) {
@@ -842,7 +824,7 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     switch (look.preview) {
     case ChatTileLook::Preview::typing: run(look.text, base, p.accent, true); break;
     case ChatTileLook::Preview::draft:
-        run(QStringLiteral("Draft: "), textStyle(14.5, 500), scheme.error, false);
+        run(QStringLiteral("Draft: "), ChatListType::previewLead(), scheme.error, false);
         run(look.text, base, baseColour, true);
         break;
     case ChatTileLook::Preview::picture: {
@@ -870,20 +852,7 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     }
     case ChatTileLook::Preview::body: {
         run(look.sender, base, ui::withOpacity(p.title, 0.88), false);
-        theme::TextStyle body = base;
-        QFont probe = body.font();
-        if (look.italic) {
-            // The style has no italic switch: draw the run with an italic font by hand.
-            probe.setItalic(true);
-            painter.setFont(probe);
-            painter.setPen(baseColour);
-            const QFontMetricsF metrics(probe);
-            const QString elided = metrics.elidedText(look.text, Qt::ElideRight, std::max(0.0, previewRight - px));
-            painter.drawText(QRectF(px, line2.top(), previewRight - px, line2.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
-        } else {
-            run(look.text, body, baseColour, true);
-        }
+        run(look.text, base.withItalic(look.italic), baseColour, true);
         break;
     }
     }
@@ -894,7 +863,7 @@ void ChatListView::paintArchived(QPainter &painter, const QRect &rect) const
 {
     const ChatsPalette &p = ChatsPalette::of(this);
     const ArchivedRowLook look = archivedLook();
-    const QColor neutral = QColor::fromRgba(p.dark ? 0xFF1C2530 : 0xFFEEF2F6);
+    const QColor neutral = p.archivedFill;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect, p.tint);
@@ -903,7 +872,7 @@ void ChatListView::paintArchived(QPainter &painter, const QRect &rect) const
     painter.setBrush(neutral);
     painter.drawEllipse(circle);
     ui::drawIcon(painter, circle, QStringLiteral("archive"), p.subtitle, 24);
-    const theme::TextStyle pillStyle = textStyle(12, 600, 1.0);
+    const theme::TextStyle pillStyle = ChatListType::pill();
     const double pillWidth = ui::textSize(pillStyle, look.pill).width() + 16;
     const QRectF pill(rect.right() - 14 - pillWidth, rect.center().y() - 9, pillWidth, 18);
     painter.setBrush(look.pillLit ? p.accent : neutral);
@@ -911,9 +880,9 @@ void ChatListView::paintArchived(QPainter &painter, const QRect &rect) const
     ui::drawText(painter, pill, pillStyle, look.pill, Qt::AlignCenter, 1, look.pillLit ? p.onAccent : p.subtitle);
     const double textLeft = circle.right() + 10;
     const double textWidth = pill.left() - 10 - textLeft;
-    ui::drawText(painter, QRectF(textLeft, rect.top() + 14, textWidth, 22), textStyle(16, 600, 1.25, true),
+    ui::drawText(painter, QRectF(textLeft, rect.top() + 14, textWidth, 22), ChatListType::name(),
                  QStringLiteral("Archived"), Qt::AlignLeft | Qt::AlignVCenter, 1, p.title);
-    ui::drawText(painter, QRectF(textLeft, rect.top() + 38, textWidth, 20), textStyle(14.5, 400), look.subtitle,
+    ui::drawText(painter, QRectF(textLeft, rect.top() + 38, textWidth, 20), ChatListType::preview(), look.subtitle,
                  Qt::AlignLeft | Qt::AlignVCenter, 1, p.subtitle);
     painter.restore();
 }
@@ -933,14 +902,14 @@ void ChatListView::paintUnavailable(QPainter &painter, const QRect &rect, qint64
     painter.setPen(Qt::NoPen);
     painter.setBrush(widgets::Avatar::fillColour(scheme, std::nullopt));
     painter.drawEllipse(avatar);
-    ui::drawText(painter, avatar, textStyle(20, 600, 1.0), widgets::Avatar::initialOf(it->title), Qt::AlignCenter, 1,
+    ui::drawText(painter, avatar, ChatListType::letter(), widgets::Avatar::initialOf(it->title), Qt::AlignCenter, 1,
                  widgets::Avatar::inkColour(scheme, std::nullopt));
     painter.setOpacity(1);
     const double left = avatar.right() + 16;
     const double width = rect.right() - 14 - 20 - 16 - left;
-    ui::drawText(painter, QRectF(left, rect.top() + 14, width, 22), textStyle(16, 600), it->title,
+    ui::drawText(painter, QRectF(left, rect.top() + 14, width, 22), ChatListType::name(), it->title,
                  Qt::AlignLeft | Qt::AlignVCenter, 1, ui::withOpacity(scheme.onSurface, 0.6));
-    ui::drawText(painter, QRectF(left, rect.top() + 38, width, 20), textStyle(14, 400),
+    ui::drawText(painter, QRectF(left, rect.top() + 38, width, 20), ChatListType::rowSubtitle(),
                  country ? QStringLiteral("Not available in your country") : QStringLiteral("Unavailable: it broke the rules"),
                  Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.error);
     ui::drawIcon(painter, QRectF(rect.right() - 14 - 20, rect.center().y() - 10, 20, 20),
@@ -953,7 +922,7 @@ void ChatListView::paintSuggested(QPainter &painter, const QRect &rect) const
     // The suggested channels' own strip takes this place when it is built; until then its heading.
     const ChatsPalette &p = ChatsPalette::of(this);
     painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 1), p.divider);
-    ui::drawText(painter, QRectF(rect).adjusted(16, 8, -16, 0), textStyle(15, 600), QStringLiteral("Channels to follow"),
+    ui::drawText(painter, QRectF(rect).adjusted(16, 8, -16, 0), ChatListType::section(), QStringLiteral("Channels to follow"),
                  Qt::AlignLeft | Qt::AlignVCenter, 1, p.title);
 }
 
