@@ -398,6 +398,7 @@ void MessageText::build(bool revealed)
         for (Spot &spot : block.spots) {
             spot.view = std::make_shared<CustomEmojiView>(spot.id, spot.fallback, spot.size, spot.style);
             spot.view->setOnChanged(m_emojiChanged);
+            spot.view->start(m_options.emojiClient);
         }
     m_built = std::move(built);
 }

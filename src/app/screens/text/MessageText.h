@@ -26,6 +26,10 @@
 
 class QPainter;
 
+namespace quillmar {
+class ApiClient;
+}
+
 namespace quillmar::text {
 
 class CustomEmojiView;
@@ -38,6 +42,7 @@ struct MessageTextOptions {
     Qt::Alignment align = Qt::AlignLeft;
     int maxLines = 0;   // 0: no limit; with a limit quotes are drawn inline, not as blocks
     bool elide = false; // a cut last line ends in "…"
+    ApiClient *emojiClient = nullptr; // where custom emoji are asked for; none: their fallback text
 };
 
 struct MessageTextState {
