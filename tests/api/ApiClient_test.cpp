@@ -3,9 +3,13 @@
 #include "api/ClientInfo.h"
 #include "platform/DesktopAuth.h"
 #include "util/Json.h"
+#include "util/TimeLimit.h"
 
 #include "support/FakeService.h"
 #include "support/RunTask.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,13 +42,13 @@ protected:
     {
         qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
         ClientInfo::reset();
-        ApiClient::onSessionEnded = [this] { ++sessionEndedCalls; };
-        ApiClient::onPasswordNeeded = [this] { ++passwordNeededCalls; };
     }
-    void TearDown() override
+
+    // Counts the client's session answers.
+    void listen(ApiClient &api)
     {
-        ApiClient::onSessionEnded = nullptr;
-        ApiClient::onPasswordNeeded = nullptr;
+        QObject::connect(&api, &ApiClient::sessionEnded, &api, [this] { ++sessionEndedCalls; });
+        QObject::connect(&api, &ApiClient::passwordNeeded, &api, [this] { ++passwordNeededCalls; });
     }
 
     // A token source that hands out "t1", "t2", ... and counts refreshes.
@@ -207,6 +211,7 @@ TEST_F(Pipeline, RetryLimits)
 TEST_F(Pipeline, HooksFireForTheirCodesAndNeverForAQuietClient)
 {
     ApiClient api(false, nullptr, countingTokens());
+    listen(api);
     service.on("GET", "/v1/ended", FakeReply::error(401, "session_ended"));
     service.on("POST", "/v1/auth/session", FakeReply::error(403, "password_needed"));
     service.on("GET", "/v1/locked", FakeReply::error(403, "password_needed"));
@@ -221,6 +226,7 @@ TEST_F(Pipeline, HooksFireForTheirCodesAndNeverForAQuietClient)
     EXPECT_EQ(passwordNeededCalls, 1);
 
     ApiClient quiet(true, nullptr, countingTokens());
+    listen(quiet);
     EXPECT_THROW(test::run(quiet._request("GET", "/v1/ended")), ApiException);
     EXPECT_THROW(test::run(quiet._request("GET", "/v1/locked")), ApiException);
     EXPECT_EQ(sessionEndedCalls, 1);
@@ -267,6 +273,49 @@ TEST_F(Pipeline, HeadTimeLimitAndBrokenConnections)
     expectNetworkError("/v1/nowhere", 2s);
 }
 
+TEST_F(Pipeline, ATimeLimitNeverEndsAWaitEarly)
+{
+    // Limits that are no multiple of a coarse timer's step: such a timer wakes up to 5 % early.
+    ApiClient api(false, nullptr, countingTokens());
+    service.on("GET", "/v1/late", FakeReply{.status = 200, .body = "{}", .headDelay = 3s});
+    for (const std::chrono::milliseconds limit : {230ms, 470ms, 1030ms}) {
+        SCOPED_TRACE(limit.count());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(test::run(api._request("GET", "/v1/late", RequestOptions().withTimeout(limit))), ApiException);
+        EXPECT_GE(clock.elapsed(), limit.count());
+        EXPECT_LT(clock.elapsed(), limit.count() + 1000);
+    }
+
+    // A limit around a whole request (the other accounts' totals, the desktop's log-out).
+    {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(test::run(withTimeLimit(api._request("GET", "/v1/late"), 1490ms)), TimeLimitExceeded);
+        EXPECT_GE(clock.elapsed(), 1490);
+    }
+
+    // The silence allowed between the chunks of a download's body.
+    QTemporaryDir dir;
+    FakeReply stalled = FakeReply::raw(200, QByteArray(4096, 'x'), "application/octet-stream");
+    stalled.chunkSize = 2048;
+    stalled.chunkDelay = 3s;
+    service.on("GET", "/media/stalled", stalled);
+    ApiClient::transferLimits.downloadChunkGap = 1030ms;
+    QElapsedTimer clock;
+    const auto headAt = std::make_shared<qint64>(-1);
+    clock.start();
+    EXPECT_THROW(test::run(api.download(service.baseUrl() + "/media/stalled", dir.filePath("m"), {},
+                                        [&clock, headAt](const QString &note) {
+                                            if (note.startsWith("headers"))
+                                                *headAt = clock.elapsed();
+                                        })),
+                 ApiException);
+    ApiClient::transferLimits = TransferLimits();
+    ASSERT_GE(*headAt, 0);
+    EXPECT_GE(clock.elapsed() - *headAt, 1030);
+}
+
 TEST_F(Pipeline, TokenSourceOutcomes)
 {
     ApiClient nobody(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
@@ -292,8 +341,8 @@ TEST_F(Pipeline, TokenSourceOutcomes)
 TEST_F(Pipeline, StartUpTokenFollowsTheCurrentAuthObject)
 {
     DesktopAuth &slot = DesktopAuth::forSlot("account2");
-    ApiClient::currentAuth = [&slot]() -> Auth & { return slot; };
-    ApiClient api(false, nullptr, &ApiClient::_firebaseToken);
+    Auth *current = &slot;
+    ApiClient api(false, nullptr, ApiClient::tokensOf([&current] { return current; }));
 
     slot.setStoredToken(std::nullopt);
     EXPECT_THROW(test::run(api.idToken()), ApiException);
@@ -303,6 +352,15 @@ TEST_F(Pipeline, StartUpTokenFollowsTheCurrentAuthObject)
     // A refresh on the desktop gives the same stored token.
     EXPECT_EQ(test::run(api.idToken(true)), "desk-token");
     slot.setStoredToken(std::nullopt);
+
+    // Switching the account switches the token; with no authentication object nobody signs.
+    DesktopAuth &other = DesktopAuth::forSlot("account3");
+    other.setStoredToken(QString("other-token"));
+    current = &other;
+    EXPECT_EQ(test::run(api.idToken()), "other-token");
+    current = nullptr;
+    EXPECT_THROW(test::run(api.idToken()), ApiException);
+    other.setStoredToken(std::nullopt);
 }
 
 TEST_F(Pipeline, SessionOperationsReadTheirRecords)

@@ -11,6 +11,7 @@
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
+#include "ui/Text.h"
 #include "ui/TextField.h"
 
 #include "QrRead.h"
@@ -117,9 +118,14 @@ void saveShots(QWidget &widget, const QString &name)
 
 // One client for the whole run: a wait still open when a test ends finishes on it later and is
 // dropped by its page, which is gone by then.
+// It signs with the active account of the test running, else with the default slot.
+Accounts *currentAccounts = nullptr;
+
 ApiClient &sharedApi()
 {
-    static ApiClient *api = new ApiClient(false, nullptr, &ApiClient::_firebaseToken);
+    static ApiClient *api = new ApiClient(false, nullptr, ApiClient::tokensOf([]() -> Auth * {
+        return currentAccounts ? &currentAccounts->auth() : &DesktopAuth::forSlot("[DEFAULT]");
+    }));
     return *api;
 }
 
@@ -147,7 +153,7 @@ private:
     {
         if (m_session.stage() == Stage::signedOut) {
             if (!m_page) {
-                m_page = new DesktopSignInScreen(m_api, m_session, QrLook::joined, this);
+                m_page = new DesktopSignInScreen(m_api, m_session, &DesktopAuth::forSlot, QrLook::joined, this);
                 layout()->addWidget(m_page);
                 ++pagesMade;
             }
@@ -176,8 +182,8 @@ protected:
         for (const QString &slot : Accounts::accountSlots)
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
         ASSERT_TRUE(folder.isValid());
-        accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
-        ApiClient::currentAuth = [this]() -> Auth & { return accounts->auth(); };
+        accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
+        currentAccounts = accounts.get();
         DesktopSignInScreen::errorPause = 150ms;
         DesktopSignInScreen::quickAnswerPause = 250ms;
         ApiClient::desktopQrWaitLimit = 3s;
@@ -206,7 +212,7 @@ protected:
         page.reset();
         session.reset();
         qInstallMessageHandler(previousHandler);
-        ApiClient::currentAuth = []() -> Auth & { return DesktopAuth::forSlot("[DEFAULT]"); };
+        currentAccounts = nullptr;
         ApiClient::desktopQrWaitLimit = ApiClient::kDesktopQrWaitLimit;
         DesktopSignInScreen::errorPause = 4s;
         DesktopSignInScreen::quickAnswerPause = 1s;
@@ -232,7 +238,7 @@ protected:
     {
         session = std::make_unique<SessionController>(sharedApi(), *accounts);
         EXPECT_TRUE(test::waitUntil([&] { return session->stage() == Stage::signedOut; }));
-        page = std::make_unique<DesktopSignInScreen>(sharedApi(), *session);
+        page = std::make_unique<DesktopSignInScreen>(sharedApi(), *session, &DesktopAuth::forSlot);
         page->resize(size);
         page->show();
         QApplication::setActiveWindow(page.get());
@@ -363,7 +369,7 @@ TEST_F(DesktopSignIn, EveryFailedQrRequestShowsItsLineAndANewCodeFollows)
         // The failure stands until the line shows (the network layer may resend a request whose
         // connection dropped).
         service.on("POST", row.route, row.failure);
-        DesktopSignInScreen screen(sharedApi(), *session);
+        DesktopSignInScreen screen(sharedApi(), *session, &DesktopAuth::forSlot);
         screen.resize(760, 700);
         screen.show();
         ASSERT_TRUE(test::waitUntil([&] { return screen.qrError() == row.line; }, 5s))
@@ -576,7 +582,8 @@ TEST_F(DesktopSignIn, ALoginKeptInTheSecureStoreIsUsedAtTheNextStartWithoutAQrCo
     for (const QString &slot : Accounts::accountSlots)
         DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
     test::run(DesktopAuth::loadAll());
-    accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
+    accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
+    currentAccounts = accounts.get();
     service.clearRequests();
     startApp();
     ASSERT_TRUE(settles(Stage::ready));
@@ -660,4 +667,50 @@ TEST_F(DesktopSignIn, TheBrandPanelShowsFrom900WideAndEveryStepIsPictured)
     DesktopSignInScreen &failing = startPage();
     ASSERT_TRUE(test::waitUntil([&] { return failing.qrError().has_value(); }));
     saveShots(failing, "0-qr-error-light");
+}
+
+TEST_F(DesktopSignIn, ThePageSaysWhyTheLastSessionEndedAboveEveryStep)
+{
+    // A login the service no longer knows: the session ends and the page comes back with why.
+    service.on("POST", kSession, [](const FakeRequest &request) {
+        if (bearerOf(request) == "Bearer gone-login")
+            return FakeReply::error(401, "session_ended");
+        return FakeReply::json(QJsonObject{{"user", userJson(7)}});
+    });
+    startApp();
+    ASSERT_TRUE(test::waitUntil([&] { return root->page() != nullptr; }));
+    EXPECT_FALSE(part<ui::Text>("session-reason")->isVisible()) << "a first start has nothing to say";
+    service.once("POST", kWait, approved("gone-login", 100ms));
+    ASSERT_TRUE(test::waitUntil([&] { return !service.requestsTo(kSession).isEmpty(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return session->stage() == Stage::signedOut && root->page(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return part<ui::Text>("session-reason")->isVisible(); }));
+    auto *reason = part<ui::Text>("session-reason");
+    EXPECT_EQ(reason->text(), "This device was signed out from another device.");
+    ASSERT_TRUE(test::waitUntil([&] { return shown().qrArt() != nullptr && !shown().fading(); }));
+    saveShots(shown(), "7-session-ended-light");
+    press("to-number");
+    EXPECT_TRUE(reason->isVisible()) << "the reason stands above every step";
+}
+
+TEST_F(DesktopSignIn, TheCodeFieldsCaretStandsBeforeItsHintNotOverTheMiddleDot)
+{
+    service.on("POST", kCode, FakeReply::json(QJsonObject{{"request_id", "req-1"}}));
+    DesktopSignInScreen &screen = startPage();
+    press("to-number");
+    numberEdit()->setText("+91 98765 43210");
+    press("send-code");
+    ASSERT_TRUE(test::waitUntil([&] { return screen.step() == DesktopSignInScreen::Step::code && !screen.busy(); }));
+    auto *box = part<ui::TextField>("code-box");
+    QLineEdit *edit = codeEdit();
+    ASSERT_TRUE(edit->hasFocus());
+    const QRectF hint = box->hintRect();
+    const QRectF caret = QRectF(edit->inputMethodQuery(Qt::ImCursorRectangle).toRectF()).translated(edit->pos());
+    const QRectF middleDot(hint.left() + hint.width() * 2 / 5, hint.top(), hint.width() / 5, hint.height());
+    EXPECT_FALSE(caret.intersects(middleDot));
+    EXPECT_LE(caret.center().x(), hint.left() + hint.width() / 10) << "the caret stands where the hint begins";
+    // Typed digits are centred.
+    QTest::keyClicks(edit, "12");
+    EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    edit->clear();
+    EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 }

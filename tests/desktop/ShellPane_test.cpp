@@ -5,7 +5,7 @@
 #include "desktop/ShellFixture.h"
 
 #include "desktop/CompactPage.h"
-#include "desktop/ContextMenu.h"
+#include "ui/Menu.h"
 #include "screens/chat/ArchivedChatsScreen.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/groups/UnavailableChatScreen.h"
@@ -318,9 +318,9 @@ TEST_F(Pane, TheArchivedRowTheUnavailableTileAndDeleteChatEachDoSomething)
     // "Delete chat": asks in the choice sheet, deletes for the user only and says so.
     ui::ListView *view = list->listView();
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(list->rowOfChat(3)).center());
-    desktop::ContextMenu *menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (menu = window->findChild<desktop::ContextMenu *>()) && menu->isVisible(); }, 2s));
-    emit menu->picked("delete");
+    ui::PopupMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = window->findChild<ui::PopupMenu *>()) && menu->isVisible(); }, 2s));
+    emit menu->chosen(QStringLiteral("delete"));
     QWidget *choice = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (choice = window->findChild<QWidget *>("choice-delete")) && choice->isVisible(); }, 2s));
     EXPECT_TRUE(service.requestsTo("/v1/chats/3/clear").isEmpty()); // nothing before the answer

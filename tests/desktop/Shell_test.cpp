@@ -5,7 +5,7 @@
 #include "desktop/ShellFixture.h"
 
 #include "desktop/CompactPage.h"
-#include "desktop/ContextMenu.h"
+#include "ui/Menu.h"
 #include "desktop/DesktopColors.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/home/ChatListView.h"
@@ -76,9 +76,9 @@ protected:
         return ids;
     }
     // The context menu on screen (a closed one may wait to be deleted).
-    desktop::ContextMenu *shownMenu() const
+    ui::PopupMenu *shownMenu() const
     {
-        for (auto *menu : window->findChildren<desktop::ContextMenu *>())
+        for (auto *menu : window->findChildren<ui::PopupMenu *>())
             if (menu->isVisible())
                 return menu;
         return nullptr;
@@ -250,11 +250,11 @@ TEST_F(Shell, TheNewFolderItemGoesAtTenFoldersAndThePlaceMenuOffersWhatFits)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.place);
         QTest::mouseClick(s.placeItems()[row.place], Qt::RightButton, {}, s.placeItems()[row.place]->rect().center());
-        desktop::ContextMenu *menu = nullptr;
+        ui::PopupMenu *menu = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
         QStringList ids;
-        for (const auto &entry : menu->entries())
-            ids << entry.id;
+        for (const auto &entry : menu->items())
+            ids << entry.id.toString();
         EXPECT_EQ(ids, row.ids);
         QTest::keyClick(menu, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return shownMenu() == nullptr; }, 2s));
@@ -262,9 +262,9 @@ TEST_F(Shell, TheNewFolderItemGoesAtTenFoldersAndThePlaceMenuOffersWhatFits)
 
     // "Mark all as read" on the folder marks each unread chat, the muted one too.
     QTest::mouseClick(s.placeItems()[5], Qt::RightButton, {}, s.placeItems()[5]->rect().center());
-    desktop::ContextMenu *menu = nullptr;
+    ui::PopupMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
-    emit menu->picked("read");
+    emit menu->chosen(QStringLiteral("read"));
     ASSERT_TRUE(waitUntil([&] { return framesOfType("read").size() == 3; }, 5s));
     QList<qint64> read = framesOfType("read");
     std::sort(read.begin(), read.end());
@@ -316,9 +316,9 @@ TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
 
     // "Edit folder" opens the editor for that folder.
     QTest::mouseClick(s.placeItems()[5], Qt::RightButton, {}, s.placeItems()[5]->rect().center());
-    desktop::ContextMenu *menu = nullptr;
+    ui::PopupMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
-    emit menu->picked("edit");
+    emit menu->chosen(QStringLiteral("edit"));
     ASSERT_TRUE(waitUntil([&] { return cardTitle() == "Edit folder"; }, 2s));
     FolderEditScreen *editor = nullptr;
     for (auto *page : window->findChildren<FolderEditScreen *>())
@@ -329,8 +329,13 @@ TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
     EXPECT_EQ(editor->folder()->id, 501);
     closeAll();
 
-    // The menu button opens the desktop menu over the shell.
+    // The menu button opens the desktop menu over the shell, by the pointer and by the keyboard.
     click(s.menuButton());
+    ASSERT_TRUE(waitUntil([&] { return root.topRoute()->name() == "desktop-menu"; }, 2s));
+    closeAll();
+    EXPECT_EQ(root.depth(), 1);
+    s.menuButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s.menuButton(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return root.topRoute()->name() == "desktop-menu"; }, 2s));
     closeAll();
     EXPECT_EQ(root.depth(), 1);
@@ -393,6 +398,14 @@ TEST_F(Shell, KeysSearchClosePickPlacesAndSwitchNightMode)
     key(Qt::Key_Escape);
     EXPECT_TRUE(s.pane().isEmpty());
     EXPECT_NE(s.paneView()->findChild<QWidget *>("pane-backdrop"), nullptr);
+
+    // Enter on the search field starts the search like a click.
+    QWidget *field = s.searchField()->findChild<QWidget *>("shell-search");
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(s.searching());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(s.searching());
 
     // The search's own back action ends the search too.
     key(Qt::Key_K, Qt::ControlModifier);
@@ -494,9 +507,9 @@ TEST_F(Shell, TheChatMenuMutesThroughTheStore)
     const QRect row = list->visualRect(s.chatList()->rowOfChat(target->id));
     ASSERT_TRUE(row.isValid());
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, row.center());
-    desktop::ContextMenu *menu = nullptr;
+    ui::PopupMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
-    emit menu->picked("mute");
+    emit menu->chosen(QStringLiteral("mute"));
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo(route).size() == 1; }, 5s));
     ASSERT_TRUE(waitUntil([&] { return store().chat(target->id)->mutedUntil.has_value(); }, 5s));
     // The outcome shows in the app's notice host, over the shell.
@@ -509,7 +522,7 @@ TEST_F(Shell, TheChatMenuMutesThroughTheStore)
     service.on("POST", route, FakeReply::json(QJsonObject{{"error", "not_allowed"}}, 403));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(s.chatList()->rowOfChat(target->id)).center());
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenu()) != nullptr; }, 2s));
-    emit menu->picked("mute");
+    emit menu->chosen(QStringLiteral("mute"));
     EXPECT_TRUE(waitUntil([&] { return app->notices().currentText() == "Couldn't do that (not_allowed)"; }, 5s))
         << app->notices().currentText().toStdString();
 }

@@ -13,8 +13,8 @@
 #include <QTest>
 
 using namespace quillmar;
-using namespace quillmar::desktop;
 using namespace quillmar::home;
+using namespace quillmar::ui;
 using namespace quillmar::test;
 
 namespace {
@@ -95,14 +95,14 @@ protected:
     }
 
     // The menu on top, if the top route is one.
-    ContextMenu *menu() const
+    PopupMenu *menu() const
     {
         ui::Route *top = navigator->topRoute();
-        return top ? qobject_cast<ContextMenu *>(top->page()) : nullptr;
+        return top ? qobject_cast<PopupMenu *>(top->page()) : nullptr;
     }
 
     // Right-clicks the chat's row and waits for the menu.
-    ContextMenu *rightClick(qint64 chatId)
+    PopupMenu *rightClick(qint64 chatId)
     {
         QWidget *viewport = list->listView()->viewport();
         QTest::mouseClick(viewport, Qt::RightButton, {}, list->listView()->visualRect(list->rowOfChat(chatId)).center());
@@ -113,10 +113,10 @@ protected:
     // Picks the entry with that label by keyboard.
     void pick(const QString &label)
     {
-        ContextMenu *m = menu();
+        PopupMenu *m = menu();
         ASSERT_NE(m, nullptr);
-        const auto &entries = m->entries();
-        const auto it = std::find_if(entries.begin(), entries.end(), [&](const ContextItem &i) { return i.label == label; });
+        const auto &entries = m->items();
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const MenuItem &i) { return i.label == label; });
         ASSERT_NE(it, entries.end()) << label.toStdString();
         for (int i = 0; i <= int(it - entries.begin()); ++i)
             QTest::keyClick(m, Qt::Key_Down);
@@ -188,9 +188,9 @@ TEST(ChatMenuEntries, FollowTheChatsState)
 
 TEST_F(ChatListMenuTest, RightClickOpensTheMenuAndTheKeyboardPicks)
 {
-    ContextMenu *m = rightClick(1);
+    PopupMenu *m = rightClick(1);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->entries().first().label, "Open");
+    EXPECT_EQ(m->items().front().label, "Open");
     QTest::keyClick(m, Qt::Key_Down);
     QTest::keyClick(m, Qt::Key_Return);
     finish();

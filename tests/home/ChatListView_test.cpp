@@ -3,6 +3,7 @@
 // moves one row without rebuilding the others.
 #include "state/ChatStoreFixture.h"
 
+#include "media/PhotoLoader.h"
 #include "models/ChatSelection.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
@@ -14,6 +15,8 @@
 #include "util/ListTime.h"
 
 #include <QAbstractItemModel>
+#include <QBuffer>
+#include <QScrollBar>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -574,4 +577,112 @@ TEST_F(ChatListTest, ARepaintLaysOutNoText)
     for (int i = 0; i < 3; ++i)
         view->grab();
     EXPECT_EQ(ui::textLayoutCount(), painted);
+}
+
+namespace {
+
+QByteArray solidPng(QColor colour)
+{
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+}
+
+} // namespace
+
+TEST_F(ChatListTest, TheListShowsTheServicesPhotosAndANewOneWhenItChanges)
+{
+    // 200 chats and twenty photos: each address is shown by ten rows.
+    QList<QColor> colours;
+    for (int i = 0; i < 20; ++i) {
+        colours.append(QColor::fromHsv(i * 18, 220, 230));
+        service.on("GET", QStringLiteral("/v1/media/ph%1").arg(i),
+                   FakeReply::raw(200, solidPng(colours.last()), "image/png"));
+    }
+    const auto chatWithPhoto = [](int id, const QString &route) {
+        QJsonObject c = privateChat(id, QStringLiteral("Name %1").arg(id), msg(id, 1, 1000 + id, "hi", id));
+        QJsonObject peer = c.value("peer").toObject();
+        peer.insert("photo_url", route);
+        c.insert("peer", peer);
+        return c;
+    };
+    QList<QJsonObject> chats;
+    for (int id = 1; id <= 200; ++id)
+        chats.append(chatWithPhoto(id, QStringLiteral("/v1/media/ph%1").arg(id % 20)));
+    fill(chats);
+    auto view = makeList();
+    QTemporaryDir photoDir;
+    PhotoLoader photos(api, photoDir.path());
+    showListPhotos(*view, photos);
+
+    // The pixel at the centre of a chat's avatar, as the list paints it now.
+    const auto avatarColour = [&](qint64 chatId) {
+        const QRect row = view->listView()->visualRect(view->rowOfChat(chatId));
+        const QImage shot = view->listView()->viewport()->grab().toImage();
+        return shot.pixelColor(row.left() + 14 + 26, row.center().y());
+    };
+    const auto visibleChats = [&] {
+        QList<qint64> shown;
+        const QRect area = view->listView()->viewport()->rect();
+        for (qint64 id = 1; id <= 200; ++id) {
+            const QRect row = view->listView()->visualRect(view->rowOfChat(id));
+            if (!row.isEmpty() && area.contains(QPoint(row.left() + 40, row.center().y())))
+                shown.append(id);
+        }
+        return shown;
+    };
+    const auto showsPhotos = [&] {
+        const QList<qint64> shown = visibleChats();
+        return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](qint64 id) {
+            return near(avatarColour(id), colours[id % 20]);
+        });
+    };
+    view->listView()->viewport()->update();
+    EXPECT_TRUE(test::waitUntil(showsPhotos, 10s));
+    EXPECT_GE(visibleChats().size(), 10);
+
+    // The rest of the list, scrolled to its end.
+    QScrollBar *bar = view->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(test::waitUntil(showsPhotos, 10s));
+    EXPECT_TRUE(visibleChats().contains(qint64(200))) << "the oldest chat is last";
+    for (int i = 0; i < 20; ++i)
+        EXPECT_LE(service.requestsTo(QStringLiteral("/v1/media/ph%1").arg(i)).size(), 1) << "fetched once";
+
+    // An unavailable chat's tile shows its photo too, faded with the rest of its avatar.
+    service.on("GET", "/v1/media/gone", FakeReply::raw(200, solidPng(Qt::black), "image/png"));
+    UnavailableChat gone;
+    gone.id = 777;
+    gone.type = "group";
+    gone.title = "Banned";
+    gone.kind = "country";
+    gone.photoUrl = "/v1/media/gone";
+    store->unavailable = {gone};
+    view->rebuild();
+    bar->setValue(bar->maximum());
+    const auto goneCentre = [&] {
+        const QRect row = view->listView()->visualRect(view->rowKeys().indexOf("gone-777"));
+        return view->listView()->viewport()->grab().toImage().pixelColor(row.left() + 14 + 26, row.center().y());
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return service.requestsTo("/v1/media/gone").size() == 1; }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return goneCentre().lightness() < 160; }, 10s))
+        << goneCentre().name().toStdString();
+
+    // The service gives chat 1 a new photo: its row shows the new picture.
+    bar->setValue(0);
+    const QColor fresh(Qt::magenta);
+    service.on("GET", "/v1/media/new", FakeReply::raw(200, solidPng(fresh), "image/png"));
+    service.on("GET", "/v1/chats/1", FakeReply::json(chatWithPhoto(1, "/v1/media/new")));
+    push(QJsonObject{{"type", "chat_updated"}, {"chat_id", 1}});
+    EXPECT_TRUE(test::waitUntil([&] { return near(avatarColour(1), fresh); }, 10s));
+    EXPECT_EQ(service.requestsTo("/v1/media/new").size(), 1);
 }

@@ -74,10 +74,9 @@ protected:
             for (const QJsonValue &chat : chats)
                 db->saveChat(Chat::fromJson(chat.toObject()));
         }
-        tree = std::make_unique<TestTree>(folder.path());
         // Requests carry a login as they would after the phone's sign-in.
+        tree = std::make_unique<TestTree>(folder.path(), [](const QString &slot) -> Auth & { return DesktopAuth::forSlot(slot); });
         DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
-        ApiClient::currentAuth = []() -> Auth & { return DesktopAuth::forSlot(Accounts::kDefaultSlot); };
         window.resize(420, 760);
         app = new App(*tree->services, *tree->openers, &window);
         app->setGeometry(window.rect());

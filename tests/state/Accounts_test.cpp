@@ -62,7 +62,7 @@ protected:
         path = folder.filePath("accounts.json");
     }
 
-    std::unique_ptr<Accounts> load() { return Accounts::loadFrom(path); }
+    std::unique_ptr<Accounts> load() { return Accounts::loadFrom(path, &DesktopAuth::forSlot); }
 
     // Three users signed in, in "[DEFAULT]", "account2" and "account3".
     std::unique_ptr<Accounts> threeSignedIn()
@@ -262,9 +262,10 @@ protected:
         DesktopAuth::forSlot("account2").setStoredToken(QString("tok-2"));
         DesktopAuth::forSlot("account3").setStoredToken(QString("tok-3"));
         Accounts::waitingTimeLimit = 1500ms;
-        ApiClient::onSessionEnded = [this] { ++sessionEnded; };
+        // The active account's own client: the other accounts' answers must never reach it.
+        QObject::connect(&mainApi, &ApiClient::sessionEnded, &mainApi, [this] { ++sessionEnded; });
         ASSERT_TRUE(folder.isValid());
-        accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
+        accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
         accounts->remember(user(1, "Ann"));
         accounts->beginAdd();
         accounts->remember(user(2, "Bob"));
@@ -275,7 +276,6 @@ protected:
     void TearDown() override
     {
         Accounts::waitingTimeLimit = Accounts::kWaitingTimeLimit;
-        ApiClient::onSessionEnded = nullptr;
         for (const QString &slot : Accounts::accountSlots)
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
     }
@@ -284,6 +284,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<Accounts> accounts;
     int sessionEnded = 0;
+    ApiClient mainApi{false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QString("tok-1"); }};
 };
 
 } // namespace

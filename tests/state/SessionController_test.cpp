@@ -58,14 +58,12 @@ protected:
         for (const QString &slot : Accounts::accountSlots)
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
         ASSERT_TRUE(folder.isValid());
-        accounts = Accounts::loadFrom(folder.filePath("accounts.json"));
-        ApiClient::currentAuth = [this]() -> Auth & { return accounts->auth(); };
+        accounts = Accounts::loadFrom(folder.filePath("accounts.json"), &DesktopAuth::forSlot);
         service.on("POST", kLogOut, FakeReply::json(QJsonObject{}));
     }
     void TearDown() override
     {
         session.reset();
-        ApiClient::currentAuth = []() -> Auth & { return DesktopAuth::forSlot("[DEFAULT]"); };
         for (const QString &slot : Accounts::accountSlots)
             DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
     }
@@ -89,7 +87,7 @@ protected:
     std::shared_ptr<test::FakeSecureStore> store;
     QTemporaryDir folder;
     std::unique_ptr<Accounts> accounts;
-    ApiClient api{false, nullptr, &ApiClient::_firebaseToken};
+    ApiClient api{false, nullptr, ApiClient::tokensOf([this]() -> Auth * { return accounts ? &accounts->auth() : nullptr; })};
     std::unique_ptr<SessionController> session;
 };
 
@@ -130,7 +128,7 @@ TEST_F(Session, EveryAnswerToASessionStartHasItsStageAndText)
         SCOPED_TRACE(row.what);
         session.reset();
         service.clearRequests();
-        accounts = Accounts::loadFrom(folder.filePath(QString("row-%1.json").arg(row.what)));
+        accounts = Accounts::loadFrom(folder.filePath(QString("row-%1.json").arg(row.what)), &DesktopAuth::forSlot);
         DesktopAuth::forSlot("[DEFAULT]").setStoredToken(QString("tok-1"));
         store->values.insert("quillmar_desktop_login", "tok-1");
         service.on("POST", kSession, row.reply);

@@ -79,13 +79,16 @@ void RecordingOpeners::openShareTo(ui::Navigator &, IncomingShare share)
     opened << QStringLiteral("share ") + share.text;
 }
 
-TestTree::TestTree(const QString &folder)
+TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf)
 {
     Services::Parts parts;
-    parts.api = std::make_unique<ApiClient>(false, nullptr, &ApiClient::_firebaseToken);
+    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName),
+                                        authOf ? std::move(authOf) : Accounts::AuthOf(&platformAuthOf));
+    Accounts *accounts = parts.accounts.get();
+    parts.api = std::make_unique<ApiClient>(false, nullptr,
+                                            ApiClient::tokensOf([accounts]() -> Auth * { return &accounts->auth(); }));
     parts.push = std::make_unique<PushService>(*parts.api);
     parts.media = std::make_unique<MediaCache>();
-    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName));
     parts.theme = ThemeController::loadFrom(folder);
     parts.contacts = [this](ApiClient &) {
         auto made = std::make_unique<RecordingContacts>();
@@ -102,17 +105,12 @@ TestTree::TestTree(const QString &folder)
         updates = made.get();
         return made;
     };
-    Accounts *accounts = parts.accounts.get();
-    ApiClient::currentAuth = [accounts]() -> Auth & { return accounts->auth(); };
     services = std::make_unique<Services>(std::move(parts));
 }
 
 TestTree::~TestTree()
 {
     services.reset();
-    ApiClient::currentAuth = []() -> Auth & { return Accounts::authFor(Accounts::kDefaultSlot); };
-    ApiClient::onSessionEnded = {};
-    ApiClient::onPasswordNeeded = {};
 }
 
 } // namespace quillmar::test

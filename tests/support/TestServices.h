@@ -6,6 +6,7 @@
 #include "calls/CallService.h"
 #include "root/Openers.h"
 #include "startup/Services.h"
+#include "state/Accounts.h"
 #include "state/AppUpdates.h"
 #include "state/ContactsService.h"
 
@@ -57,7 +58,8 @@ public:
 struct TestTree {
     // `folder` holds "accounts.json" and "theme.json"; the API base must already point at the
     // fake service.
-    explicit TestTree(const QString &folder);
+    // `authOf` picks each account slot's sign-in (the platform's by default).
+    explicit TestTree(const QString &folder, Accounts::AuthOf authOf = {});
     ~TestTree();
 
     std::unique_ptr<Services> services;

@@ -519,6 +519,32 @@ TEST_F(Upload, TheFinishWaitsWhileTheServiceAssembles)
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
 }
 
+TEST_F(Upload, AFinishThatKeepsFailingWhileTheServiceAssemblesEnds)
+{
+    const QString path = makeFile(kThreshold);
+    PiecesService pieces(service);
+    service.on("POST", "/v1/media/uploads/up1/finish", FakeReply::error(503, "down"));
+    service.on("GET", "/v1/media/uploads/up1",
+               FakeReply::json(QJsonObject{{"size", kThreshold}, {"received", kThreshold}, {"finishing", true}}));
+
+    // Every failed finish is followed by "finishing": the waits are bounded like the retries.
+    const ApiException e = failure(path);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.code, "network_error");
+    EXPECT_EQ(service.requestsTo("/v1/media/uploads/up1/finish").size(), 7);
+    EXPECT_EQ(resumeEntries().size(), 1);
+
+    // The entry stays, so trying again later finishes without sending the file again.
+    service.clearRequests();
+    service.on("POST", "/v1/media/uploads/up1/finish", FakeReply::json(mediaAnswer("stored-up1")));
+    service.on("GET", "/v1/media/uploads/up1",
+               FakeReply::json(QJsonObject{{"size", kThreshold}, {"received", kThreshold}, {"finishing", false}}));
+    EXPECT_EQ(upload(path).id, "stored-up1");
+    EXPECT_TRUE(pieces.puts().isEmpty());
+    EXPECT_EQ(pieces.created, 1);
+    EXPECT_TRUE(resumeEntries().isEmpty());
+}
+
 TEST_F(Upload, ATokenRefusedToACallWithoutBodyIsRepeatedAtOnce)
 {
     const QString path = makeFile(kThreshold);

@@ -3,7 +3,9 @@
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Dialog.h"
+#include "ui/Look.h"
 #include "ui/Menu.h"
+#include "ui/Paint.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "ui/Tooltip.h"
@@ -199,4 +201,26 @@ TEST(Tooltip, ShowsPlainTextByItsAnchorAndGoesAway)
     EXPECT_GE(tip->geometry().top(), anchor->geometry().bottom()) << "no room above: it goes below";
     QPointer<Tooltip> watched = tip;
     EXPECT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(2)));
+}
+
+TEST(Tooltip, AnIconButtonsNameIsShownAsPlainText)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *button = new IconButton("person", "<b>x</b>", &window);
+    button->setGeometry(100, 100, 40, 40);
+    window.show();
+    EXPECT_TRUE(button->toolTip().isEmpty()) << "Qt's own tooltip would read the name as rich text";
+    QHelpEvent help(QEvent::ToolTip, QPoint(20, 20), button->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(button, &help);
+    QEnterEvent enter(QPointF(20, 20), button->mapTo(&window, QPointF(20, 20)), button->mapToGlobal(QPointF(20, 20)));
+    QCoreApplication::sendEvent(button, &enter);
+    QTest::mouseMove(button, QPoint(20, 20));
+    ASSERT_TRUE(test::waitUntil([&] { return Tooltip::current(&window) != nullptr; }, std::chrono::seconds(2)));
+    Tooltip *tip = Tooltip::current(&window);
+    EXPECT_EQ(tip->text(), "<b>x</b>");
+    // The brackets take room: the tip is as wide as the whole name, not as "x" in bold.
+    const theme::TextStyle style = lookOf(tip).textTheme.bodySmall;
+    EXPECT_EQ(tip->sizeHint().width(), int(std::ceil(textSize(style, "<b>x</b>", 280, 0).width())) + 16);
+    EXPECT_GT(tip->sizeHint().width(), int(textSize(style.withWeight(700), "x").width()) + 16 + 10);
 }

@@ -11,6 +11,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace quillmar;
@@ -172,9 +174,25 @@ TEST(Text, ShowsItsRoleAndColourRoleAndIsLaidOutOnlyWhenSomethingChanges)
     text->update();
     window.grab();
     EXPECT_EQ(textLayoutCount(), painted) << "a repaint lays out no text";
-    text->setText(QStringLiteral("Point your phone at this screen"));
-    window.grab();
-    EXPECT_GT(textLayoutCount(), painted);
+    // Each change that can move a glyph lays the text out again on the next paint.
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"text", [&] { text->setText(QStringLiteral("Point your phone at this screen")); }},
+        {"role", [&] { text->setRole(Text::Role::bodyLarge); }},
+        {"width", [&] { window.resize(window.width() - 40, window.height()); }},
+        {"theme", [&] { theme::CurrentTheme::instance().setBrightness(Brightness::Dark); }},
+    };
+    for (const auto &c : changes) {
+        window.grab();
+        const quint64 before = textLayoutCount();
+        c.change();
+        QCoreApplication::processEvents();
+        window.grab();
+        EXPECT_GT(textLayoutCount(), before) << c.what;
+    }
+    theme::CurrentTheme::instance().setBrightness(Brightness::Light);
 }
 
 TEST(Text, ElidesWrapsToItsLineLimitAndAligns)

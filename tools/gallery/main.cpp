@@ -15,9 +15,13 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/Icon.h"
 #include "ui/Progress.h"
+#include "ui/ScrollPage.h"
 #include "ui/Scrolling.h"
 #include "ui/SnackBar.h"
+#include "ui/Surface.h"
+#include "ui/Text.h"
 #include "ui/TextField.h"
 #include "ui/Toggles.h"
 #include "ui/Tooltip.h"
@@ -34,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
@@ -111,6 +116,7 @@ struct Gallery {
     QScrollArea *scroll = nullptr;
     SnackBarHost *snacks = nullptr;
     QStringListModel model;
+    std::vector<QCoro::Task<std::optional<QString>>> pending; // open context menus
 
     Gallery()
     {
@@ -280,6 +286,63 @@ struct Gallery {
         title->setFixedWidth(300);
         add(row({title, new widgets::RiseIn(new Button(Button::Kind::Tonal, "Risen in"), {.scale = 0.8})}));
 
+        add(new SectionTitle("Text: roles, colours, elision, wrapping, emoji"));
+        auto *headline = new Text("Headline small", Text::Role::headlineSmall);
+        auto *muted = new Text("Body medium in on surface variant", Text::Role::bodyMedium);
+        muted->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+        auto *alarm = new Text("Label large in error", Text::Role::labelLarge);
+        alarm->setColorRole(&theme::ColorScheme::error);
+        add(row({headline, muted, alarm}));
+        auto *elided = new Text("One line that is far too long for the width it is given, so it ends in an ellipsis",
+                                Text::Role::bodyLarge);
+        elided->setFixedWidth(320);
+        add(elided);
+        auto *wrapped = new Text("Two lines at most: this text wraps at the width it is given and the second line is "
+                                 "cut with an ellipsis when there is more to say than fits.",
+                                 Text::Role::bodyMedium);
+        wrapped->setMaxLines(2);
+        wrapped->setFixedWidth(320);
+        add(wrapped);
+        auto *centred = new Text("Centred", Text::Role::titleMedium);
+        centred->setAlignment(Qt::AlignHCenter);
+        centred->setFixedWidth(320);
+        add(centred);
+        add(new Text("Good morning \u2600\uFE0F  1\uFE0F\u20E3  \U0001F1E9\U0001F1EA  \U0001F44D\U0001F3FD  "
+                     "\U0001F469\u200D\U0001F4BB  \u2764\uFE0F",
+                     Text::Role::bodyLarge));
+
+        add(new SectionTitle("Icons"));
+        auto *primaryIcon = new Icon("star", 24);
+        primaryIcon->setColorRole(&theme::ColorScheme::primary);
+        auto *errorIcon = new Icon("error", 24);
+        errorIcon->setColorRole(&theme::ColorScheme::error);
+        add(row({new Icon("cloud_off", 24), primaryIcon, errorIcon, new Icon("folder", 32), new Icon("settings", 40)}));
+
+        add(new SectionTitle("Pressable surfaces"));
+        auto *search = new SearchField;
+        search->setFixedWidth(280);
+        add(row({new MenuButton, search}));
+
+        add(new SectionTitle("Scroll page and empty state"));
+        auto *pageBox = new QWidget;
+        pageBox->setFixedHeight(220);
+        auto *pages = new QHBoxLayout(pageBox);
+        pages->setContentsMargins(0, 0, 0, 0);
+        auto *scrolled = new ScrollPage;
+        scrolled->setObjectName("gallery-scroll-page");
+        auto *sectionTitle = new Text("Sections at the theme's gaps", Text::Role::titleMedium);
+        scrolled->addSection(sectionTitle);
+        for (int i = 1; i <= 6; ++i) {
+            auto *line = new Text(QString("Section %1: a line of body text").arg(i), Text::Role::bodyMedium);
+            scrolled->addSection(line, {}, i == 1 ? Gap::wide : Gap::normal);
+        }
+        auto *empty = new EmptyState("forum", "No chats here yet.");
+        empty->setTitle("Nothing to show");
+        empty->setAction("Start a chat", [] {});
+        pages->addWidget(scrolled, 1);
+        pages->addWidget(empty, 1);
+        add(pageBox);
+
         add(new SectionTitle("Layers"));
         auto *alert = new Button(Button::Kind::Outlined, "Alert");
         QObject::connect(alert, &Control::clicked, [this] { openAlert(); });
@@ -294,10 +357,14 @@ struct Gallery {
         auto *tip = new Button(Button::Kind::Outlined, "Tooltip");
         Tooltip::attach(tip, "Tooltips show plain text");
         QObject::connect(tip, &Control::clicked, [tip] { Tooltip::show(tip, "Tooltips show plain text"); });
+        auto *context = new Button(Button::Kind::Outlined, "Context menu");
+        QObject::connect(context, &Control::clicked, [this, context] {
+            openContextMenu(context->mapTo(&window, context->rect().center()));
+        });
         auto *page = new Button(Button::Kind::Filled, "Push a page");
         QObject::connect(page, &Control::clicked, [this] { pushPage(); });
         add(row({alert, sheet, menu, snack}));
-        add(row({notice, tip, page}));
+        add(row({notice, tip, context, page}));
         column->addStretch(1);
     }
 
@@ -327,6 +394,15 @@ struct Gallery {
                   {.id = "pin", .label = "Pin", .icon = "push_pin", .enabled = false},
                   {.id = "delete", .label = "Delete", .icon = "delete", .destructive = true, .separatorBefore = true}},
                  anchor);
+    }
+
+    void openContextMenu(QPoint windowPos)
+    {
+        auto task = showContextMenu(navigator, {{{"open", "open_in_new", "Open"}, {"pin", "push_pin", "Pin"}},
+                                                {{"unfile", "folder_off", "Remove from \u00ABWork\u00BB"}},
+                                                {{"delete", "delete", "Delete chat", true}}},
+                                    windowPos);
+        pending.push_back(std::move(task));
     }
 
     void openSnack() { snacks->show({.text = "Message deleted", .actionLabel = "Undo", .action = [] {}}); }
@@ -411,6 +487,20 @@ int shots(Gallery &gallery, const QString &folder)
         ok &= save(gallery.window.grab(), dir, "menu" + suffix);
         gallery.navigator->pop();
         settle(*gallery.navigator);
+
+        gallery.openContextMenu(QPoint(120, 160));
+        settle(*gallery.navigator);
+        ok &= save(gallery.window.grab(), dir, "context-menu" + suffix);
+        gallery.navigator->pop();
+        settle(*gallery.navigator);
+
+        // The page scrolled a little, so its scroll bars show their handles away from the top.
+        gallery.scroll->verticalScrollBar()->setValue(gallery.scroll->verticalScrollBar()->maximum() / 3);
+        if (auto *inner = gallery.content->findChild<ScrollPage *>("gallery-scroll-page"))
+            inner->scrollArea()->verticalScrollBar()->setValue(40);
+        QCoreApplication::processEvents();
+        ok &= save(gallery.window.grab(), dir, "scrolled" + suffix);
+        gallery.scroll->verticalScrollBar()->setValue(0);
 
         gallery.openSnack();
         gallery.openNotice();

@@ -4,7 +4,6 @@
 #include "api/HttpExchange.h"
 #include "config/AppConfig.h"
 #include "platform/Auth.h"
-#include "platform/PhoneAuth.h"
 #include "util/Json.h"
 
 #include <QNetworkAccessManager>
@@ -13,9 +12,6 @@
 
 namespace quillmar {
 
-std::function<Auth &()> ApiClient::currentAuth = []() -> Auth & { return PhoneAuth::forSlot(QStringLiteral("[DEFAULT]")); };
-std::function<void()> ApiClient::onSessionEnded;
-std::function<void()> ApiClient::onPasswordNeeded;
 std::function<std::chrono::seconds(int)> ApiClient::retryWait = &ApiClient::defaultRetryWait;
 
 ApiClient::ApiClient(bool quiet, QNetworkAccessManager *http, TokenSource tokenSource)
@@ -37,12 +33,23 @@ std::chrono::seconds ApiClient::defaultRetryWait(int attempt)
     return std::chrono::seconds(qint64(1) << (attempt - 1));
 }
 
-QCoro::Task<std::optional<QString>> ApiClient::_firebaseToken(bool refresh)
+namespace {
+
+QCoro::Task<std::optional<QString>> tokenOfUser(ApiClient::AuthSource auth, bool refresh)
 {
-    std::shared_ptr<AuthUser> user = currentAuth().currentUser();
+    Auth *source = auth ? auth() : nullptr;
+    std::shared_ptr<AuthUser> user = source ? source->currentUser() : nullptr;
     if (!user)
         co_return std::nullopt;
     co_return co_await user->getIdToken(refresh);
+}
+
+} // namespace
+
+ApiClient::TokenSource ApiClient::tokensOf(AuthSource auth)
+{
+    // Not a coroutine itself: each call hands its own copy of `auth` to the token's coroutine.
+    return [auth = std::move(auth)](bool refresh) { return tokenOfUser(auth, refresh); };
 }
 
 QCoro::Task<QString> ApiClient::idToken(bool refresh)
@@ -102,11 +109,10 @@ QCoro::Task<QJsonValue> ApiClient::_request(QString method, QString path, Reques
         repeat.body = options.body;
         co_return co_await _request(std::move(method), std::move(path), repeat.withFreshToken());
     }
-    if (code == QLatin1String("session_ended") && !m_quiet && onSessionEnded)
-        onSessionEnded();
-    if (code == QLatin1String("password_needed") && path != QLatin1String("/v1/auth/session") && !m_quiet
-        && onPasswordNeeded)
-        onPasswordNeeded();
+    if (code == QLatin1String("session_ended") && !m_quiet)
+        Q_EMIT sessionEnded();
+    if (code == QLatin1String("password_needed") && path != QLatin1String("/v1/auth/session") && !m_quiet)
+        Q_EMIT passwordNeeded();
     throw ApiException(response.status, code, detail);
 }
 

@@ -51,6 +51,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QJsonValue>
 #include <QByteArray>
 #include <QList>
@@ -114,10 +115,17 @@ public:
     }
 };
 
-class ApiClient {
+class ApiClient : public QObject {
+    Q_OBJECT
 public:
     // Yields the bearer token, or nullopt when nobody is signed in; `refresh` asks for a new one.
     using TokenSource = std::function<QCoro::Task<std::optional<QString>>(bool refresh)>;
+    // The authentication object whose signed-in user signs the requests, looked up at each
+    // request (so switching accounts switches the token); null when there is none any more.
+    using AuthSource = std::function<Auth *()>;
+    // The token source of the signed-in user of `auth`: start-up hands the main client one over
+    // the active account's authentication object.
+    static TokenSource tokensOf(AuthSource auth);
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
 
@@ -131,18 +139,9 @@ public:
     QNetworkAccessManager &http() const { return *m_http; }
 
     // ---- process-wide ----------------------------------------------------------------------
-    // The authentication object of the signed-in account; start-up points it at Accounts::auth,
-    // so switching accounts switches the token without rebuilding the client.
-    static std::function<Auth &()> currentAuth;
-    // Called (never awaited) when the service answers "session_ended" / "password_needed".
-    static std::function<void()> onSessionEnded;
-    static std::function<void()> onPasswordNeeded;
     // Wait before retry number `attempt` of an upload in pieces: 2^(attempt-1) s, 0 above 64.
     static std::function<std::chrono::seconds(int attempt)> retryWait;
     static std::chrono::seconds defaultRetryWait(int attempt);
-
-    // The token source of the start-up client: the signed-in user of currentAuth().
-    static QCoro::Task<std::optional<QString>> _firebaseToken(bool refresh);
 
     // ---- pipeline --------------------------------------------------------------------------
     QCoro::Task<QString> idToken(bool refresh = false);
@@ -307,9 +306,12 @@ public:
     // arrived. `onProgress` hears fractions when the total length is known; `log` hears short
     // diagnostic notes (never the token). Failures: ApiException with the answer's status
     // (404 "not_found", else "http_" + status), or status 0 "network_error" when the network
-    // failed ("Download interrupted" once the body had begun; the partial file is kept).
+    // failed ("Download interrupted" once the body had begun; the partial file is kept). With
+    // `maxBytes`, a body announced or grown beyond it ends the download with "too_large" and
+    // leaves no file.
     QCoro::Task<> download(QString url, QString target, std::function<void(double)> onProgress,
-                           std::function<void(const QString &)> log, bool fromStart = false);
+                           std::function<void(const QString &)> log, bool fromStart = false,
+                           std::optional<qint64> maxBytes = std::nullopt);
     // The start of the range in a "content-range" value ("bytes 1000-1999/2000" gives 1000).
     static std::optional<qint64> _rangeStart(const std::optional<QString> &contentRange);
 
@@ -533,6 +535,13 @@ public:
     // The file's bytes, or none on any failure; never throws. A path is taken relative to the
     // service; only the service's own origin may be plain http.
     QCoro::Task<std::optional<QByteArray>> customEmojiFile(QString address);
+
+Q_SIGNALS:
+    // The service answered "session_ended" to a request of this client, or "password_needed"
+    // to one other than the session request. A quiet client emits neither. Emitted before the
+    // request fails; listeners start what they do without waiting for it.
+    void sessionEnded();
+    void passwordNeeded();
 
 private:
     const bool m_quiet;

@@ -194,6 +194,7 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::customEmojiFile(QString addres
         });
         QTimer limit;
         limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
         QObject::connect(&limit, &QTimer::timeout, r, give_up);
         limit.start(customEmojiFileLimit);
 

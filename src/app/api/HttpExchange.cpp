@@ -15,6 +15,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What is left until `deadline`, rounded up: a wait of the rounded-down value would end early.
+std::chrono::milliseconds timeLeft(Clock::time_point deadline)
+{
+    return std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+}
+
 // Failures of the connection itself (refused, closed, timed out, aborted, TLS) and of the
 // protocol: no complete answer arrived. Qt reports HTTP error statuses as errors too (400 as
 // ProtocolInvalidOperationError, 407 as a proxy error, 4xx/5xx as content and server errors):
@@ -44,6 +50,8 @@ public:
     explicit FirstSignal(std::chrono::milliseconds limit) : m_timer(new QTimer)
     {
         m_timer->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; a time limit must never end a wait too soon.
+        m_timer->setTimerType(Qt::PreciseTimer);
         m_timer->setInterval(std::max<std::chrono::milliseconds>(limit, std::chrono::milliseconds(0)));
         m_connections.append(QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] {
             m_timedOut = true;
@@ -205,22 +213,22 @@ QCoro::Task<int> awaitHead(QNetworkReply *reply, std::chrono::milliseconds headL
     const QPointer<QNetworkReply> alive(reply);
     const Clock::time_point deadline = Clock::now() + headLimit;
     while (!headKnown(*reply) && !reply->isFinished()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const std::chrono::milliseconds left = timeLeft(deadline);
+        if (left.count() <= 0) {
+            reply->abort();
+            throw TransportFailure(QStringLiteral("TimeoutError"), networkDetail);
+        }
         FirstSignal wait(left);
         wait.on(reply, &QNetworkReply::metaDataChanged);
         wait.on(reply, &QNetworkReply::finished);
         wait.untilDestroyed(reply);
-        // The outcome goes through a named local: g++ 12 miscompiles a co_await inside an if
-        // condition (the awaiting coroutine is resumed through a garbage handle).
-        bool arrived = false;
-        if (left.count() > 0)
-            arrived = co_await wait.arrived();
+        // Awaited into a named local: g++ 12 miscompiles a co_await inside an if condition (the
+        // awaiting coroutine is resumed through a garbage handle). A timer that woke before the
+        // deadline goes round again for the rest.
+        const bool arrived = co_await wait.arrived();
+        (void)arrived;
         if (!alive)
             throw TransportFailure(QStringLiteral("OperationCanceledError"), networkDetail);
-        if (!arrived) {
-            reply->abort();
-            throw TransportFailure(QStringLiteral("TimeoutError"), networkDetail);
-        }
     }
     if (!headKnown(*reply))
         throw TransportFailure(networkErrorName(*reply), networkDetail);
@@ -243,17 +251,22 @@ QCoro::Task<> awaitFinished(QNetworkReply *reply, QString networkDetail)
 
 QCoro::Task<bool> awaitMoreBody(QNetworkReply *reply, std::chrono::milliseconds limit)
 {
-    if (reply->bytesAvailable() > 0 || reply->isFinished())
-        co_return true;
     const QPointer<QNetworkReply> alive(reply);
-    FirstSignal wait(limit);
-    wait.on(reply, &QNetworkReply::readyRead);
-    wait.on(reply, &QNetworkReply::finished);
-    wait.untilDestroyed(reply);
-    const bool arrived = co_await wait.arrived();
-    if (!alive)
-        throw TransportFailure(QStringLiteral("OperationCanceledError"), ApiException::kCantReach);
-    co_return arrived;
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (reply->bytesAvailable() == 0 && !reply->isFinished()) {
+        const std::chrono::milliseconds left = timeLeft(deadline);
+        if (left.count() <= 0)
+            co_return false;
+        FirstSignal wait(left);
+        wait.on(reply, &QNetworkReply::readyRead);
+        wait.on(reply, &QNetworkReply::finished);
+        wait.untilDestroyed(reply);
+        const bool arrived = co_await wait.arrived();
+        (void)arrived;
+        if (!alive)
+            throw TransportFailure(QStringLiteral("OperationCanceledError"), ApiException::kCantReach);
+    }
+    co_return true;
 }
 
 ReplyHandle sendGet(QNetworkAccessManager &http, const QNetworkRequest &request, qint64 readBufferSize)

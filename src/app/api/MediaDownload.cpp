@@ -74,7 +74,8 @@ std::optional<qint64> ApiClient::_rangeStart(const std::optional<QString> &conte
 }
 
 QCoro::Task<> ApiClient::download(QString url, QString target, std::function<void(double)> onProgress,
-                                  std::function<void(const QString &)> log, bool fromStart)
+                                  std::function<void(const QString &)> log, bool fromStart,
+                                  std::optional<qint64> maxBytes)
 {
     const auto note = [&log](const QString &text) {
         if (log)
@@ -148,6 +149,17 @@ QCoro::Task<> ApiClient::download(QString url, QString target, std::function<voi
         const qint64 start = resumed ? offset : 0;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const qint64 total = length.isValid() && length.toLongLong() >= 1 ? start + length.toLongLong() : 0;
+        const auto tooLarge = [&](qint64 size) {
+            if (!maxBytes || size <= *maxBytes)
+                return false;
+            note(QStringLiteral("error TooLarge"));
+            return true;
+        };
+        if (tooLarge(total)) {
+            reply->abort();
+            QFile::remove(partPath);
+            throw ApiException(status, QStringLiteral("too_large"));
+        }
 
         QFile part(partPath);
         if (!part.open(resumed ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
@@ -167,6 +179,12 @@ QCoro::Task<> ApiClient::download(QString url, QString target, std::function<voi
                     break;
                 }
                 written += chunk.size();
+                if (tooLarge(written)) {
+                    reply->abort();
+                    part.close();
+                    QFile::remove(partPath);
+                    throw ApiException(status, QStringLiteral("too_large"));
+                }
                 progress(written, total);
             }
             if (!complete || (reply->isFinished() && reply->bytesAvailable() == 0))

@@ -33,6 +33,7 @@ constexpr qint64 kPiecesFrom = 3145728;      // 3 MiB: files this large go up in
 constexpr qint64 kDefaultPiece = 4194304;    // 4 MiB, when the service names no piece size
 constexpr int kMaxTries = 6;                 // retries in a row before giving up
 constexpr int kMaxStalls = 6;                // answers in a row that bring no new progress
+constexpr int kMaxFinishingWaits = 6;        // "finishing" answers in a row while the finish keeps failing
 constexpr double kBeforeFinish = 0.99;       // progress stays below 1.0 until the finish succeeds
 
 const QString kInterrupted = QStringLiteral("The upload was interrupted. It will start again.");
@@ -130,6 +131,7 @@ QCoro::Task<> pause(std::chrono::milliseconds wait, std::shared_ptr<UploadCancel
 {
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     timer.start(wait);
     int hook = 0;
     if (cancel)
@@ -428,6 +430,9 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
     progress(std::min(kBeforeFinish, double(received) / double(size)));
 
     int tries = 0;
+    // Each "finishing" answer starts the retries afresh; a service that keeps saying so while
+    // every finish request fails would hold the upload forever, so those waits are counted too.
+    int finishingWaits = 0;
     // Offset mismatches and accepted pieces that bring no count above the best so far: a
     // service that keeps doing that would hold the upload in a loop.
     int stalls = 0;
@@ -471,6 +476,7 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
                 received = count;
                 UploadResume::touch(key);
                 tries = 0;
+                finishingWaits = 0;
                 continue;
             }
         } else {
@@ -513,6 +519,8 @@ QCoro::Task<std::optional<MediaInfo>> ApiClient::_uploadInPieces(QString kind, Q
                 const QJsonObject current = state.second.toObject();
                 received = receivedOf(current, size, key);
                 if (json::boolOr(current, "finishing", false)) {
+                    if (++finishingWaits > kMaxFinishingWaits)
+                        throw ApiException::network(); // the entry stays: the next attempt finishes
                     co_await pause(transferLimits.finishingWait, options.cancel);
                     tries = 0;
                 }

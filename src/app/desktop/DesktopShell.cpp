@@ -2,7 +2,6 @@
 
 #include "desktop/CompactPage.h"
 #include "screens/home/ChatListMenu.h"
-#include "desktop/ContextMenu.h"
 #include "desktop/DesktopColors.h"
 #include "desktop/DesktopMenu.h"
 #include "desktop/DesktopSetup.h"
@@ -10,6 +9,7 @@
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/home/ChatListView.h"
+#include "screens/home/ListAvatar.h"
 #include "screens/search/SearchScreen.h"
 #include "screens/settings/SettingsScreen.h"
 #include "startup/Services.h"
@@ -17,9 +17,11 @@
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/ScreenSize.h"
+#include "ui/Surface.h"
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "widgets/ChatBackdrop.h"
@@ -102,82 +104,6 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), DesktopColors::of(this).rail);
-    }
-};
-
-class MenuButton : public QWidget {
-public:
-    explicit MenuButton(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("rail-menu"));
-        setFixedHeight(56);
-        setCursor(Qt::PointingHandCursor);
-        ui::Tooltip::attach(this, QStringLiteral("Menu"));
-        ui::followTheme(this);
-    }
-    std::function<void()> onPress;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_hover)
-            painter.fillPath(ui::roundedRect(QRectF(rect().center().x() - 20, rect().center().y() - 20, 40, 40), 20),
-                             ui::withOpacity(DesktopColors::of(this).muted, 0.12));
-        ui::drawIcon(painter, rect(), QStringLiteral("menu"), DesktopColors::of(this).muted, 24);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onPress)
-            onPress();
-    }
-    void enterEvent(QEnterEvent *) override
-    {
-        m_hover = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        m_hover = false;
-        update();
-    }
-
-private:
-    bool m_hover = false;
-};
-
-// The pill that starts searching.
-class SearchField : public QWidget {
-public:
-    explicit SearchField(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("shell-search"));
-        setFixedHeight(36);
-        setCursor(Qt::PointingHandCursor);
-        ui::followTheme(this);
-    }
-    std::function<void()> onPress;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const DesktopColors &colours = DesktopColors::of(this);
-        const theme::Theme &look = ui::lookOf(this);
-        painter.fillPath(ui::roundedRect(QRectF(rect()), 18), colours.rail);
-        ui::drawIcon(painter, QRectF(12, 0, 19, height()), QStringLiteral("search"), colours.muted, 19);
-        const theme::TextStyle words = look.textTheme.bodyMedium.withSize(14).withColor(colours.muted);
-        ui::drawText(painter, QRectF(40, 0, width() - 110, height()), words, QStringLiteral("Search"));
-        const theme::TextStyle keys = look.textTheme.bodySmall.withSize(12).withColor(look.scheme.outline);
-        ui::drawText(painter, QRectF(width() - 80, 0, 66, height()), keys, QStringLiteral("Ctrl+F"),
-                     Qt::AlignRight | Qt::AlignVCenter);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onPress)
-            onPress();
     }
 };
 
@@ -297,8 +223,7 @@ private:
         {
             ChatBackdrop::paintEvent(event);
             QPainter painter(this);
-            const theme::Theme &look = ui::lookOf(this);
-            const theme::TextStyle prompt = look.textTheme.bodyLarge.withSize(15).withWeight(500).withColor(
+            const theme::TextStyle prompt = theme::DesktopType::prompt().withColor(
                 ui::withOpacity(ui::schemeOf(this).onSurface, 0.62));
             ui::drawText(painter, QRectF(rect()).adjusted(24, 0, -24, 0), prompt, DesktopShell::kPrompt,
                          Qt::AlignCenter, 2);
@@ -441,7 +366,6 @@ void RailItem::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const DesktopColors &colours = DesktopColors::of(this);
-    const theme::Theme &look = ui::lookOf(this);
     const QColor primary = ui::schemeOf(this).primary;
     const QColor ink = m_chosen ? primary : colours.muted;
     if (m_hover)
@@ -457,11 +381,11 @@ void RailItem::paintEvent(QPaintEvent *)
     }
     const QRectF icon((width() - 24) / 2.0, 11, 24, 24);
     ui::drawIcon(painter, icon, m_icon, ink, 24);
-    const theme::TextStyle words = look.textTheme.labelSmall.withSize(11).withWeight(500).withColor(ink);
+    const theme::TextStyle words = theme::DesktopType::railLabel().withColor(ink);
     ui::drawText(painter, QRectF(4, icon.bottom() + 3, width() - 8, 16), words, m_label, Qt::AlignCenter, 1);
     const QString badge = badgeText();
     if (!badge.isEmpty()) {
-        const theme::TextStyle figures = look.textTheme.labelSmall.withSize(10.5).withWeight(600).withColor(Qt::white);
+        const theme::TextStyle figures = theme::DesktopType::railBadge().withColor(Qt::white);
         const double w = std::max(18.0, ui::textSize(figures, badge).width() + 10);
         const QRectF pill(icon.right() + 12 - w, icon.top() - 6, w, 18);
         painter.fillPath(ui::roundedRect(pill.adjusted(-1.5, -1.5, 1.5, 1.5), 10.5), colours.rail);
@@ -516,8 +440,9 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
     auto *columnLayout = new QVBoxLayout(m_column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
-    auto *field = new SearchField;
-    field->onPress = [this] { startSearching(); };
+    auto *field = new ui::SearchField;
+    field->setObjectName(QStringLiteral("shell-search"));
+    connect(field, &ui::SearchField::clicked, this, [this] { startSearching(); });
     m_searchField = new QWidget;
     auto *fieldBox = new QVBoxLayout(m_searchField);
     fieldBox->setContentsMargins(12, 10, 12, 8);
@@ -551,11 +476,12 @@ void DesktopShell::buildRail()
     auto *column = new QVBoxLayout(m_rail);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
-    auto *menu = new MenuButton;
-    menu->onPress = [this] {
+    auto *menu = new ui::MenuButton;
+    menu->setObjectName(QStringLiteral("rail-menu"));
+    connect(menu, &ui::MenuButton::clicked, this, [this] {
         QPointer<ui::Navigator> root = m_root ? m_root.data() : ui::Navigator::rootOf(this);
         startDetached(showDesktopMenu(this, root), kPlace);
-    };
+    });
     m_menu = menu;
     column->addWidget(menu);
 
@@ -609,7 +535,7 @@ void DesktopShell::syncRail()
         auto *item = new RailItem({}, {});
         item->setObjectName(QStringLiteral("rail-place-%1").arg(index));
         connect(item, &RailItem::clicked, this, [this, index] { choose(index); });
-        new RightClick(item, [this, index](QPoint windowPos) { placeMenu(index, windowPos); });
+        new ui::RightClick(item, [this, index](QPoint windowPos) { placeMenu(index, windowPos); });
         m_railList->insertWidget(index, item);
         m_placeItems.append(item);
     }
@@ -685,6 +611,7 @@ void DesktopShell::syncColumn()
     ChatStore *store = &m_services.store();
     m_list->typingTextOf = [store](qint64 chatId) { return store->typingText(chatId); };
     m_list->draftOf = [store](qint64 chatId) { return store->draftOf(chatId); };
+    home::showListPhotos(*m_list, m_services.photos());
     m_list->setPaneChat(m_pane->chatId());
     layout->addWidget(m_list, 1);
 }
@@ -808,21 +735,21 @@ void DesktopShell::placeMenu(int index, QPoint windowPos)
         return;
     const Place place = m_places.at(index);
     const QList<ChatPtr> unread = unreadChatsOf(place);
-    QList<ContextItem> first;
+    QList<ui::ContextItem> first;
     if (!unread.isEmpty())
         first.append({QStringLiteral("read"), QStringLiteral("mark_chat_read"), QStringLiteral("Mark all as read")});
-    QList<ContextItem> second;
+    QList<ui::ContextItem> second;
     if (place.folder)
         second.append({QStringLiteral("edit"), QStringLiteral("edit"), QStringLiteral("Edit folder")});
     second.append({QStringLiteral("new"), QStringLiteral("create_new_folder"), QStringLiteral("New folder")});
-    ContextGroups groups;
+    ui::ContextGroups groups;
     if (!first.isEmpty())
         groups.append(first);
     groups.append(second);
 
-    auto run = [](QPointer<DesktopShell> self, ContextGroups groups, QPoint at, Place place,
+    auto run = [](QPointer<DesktopShell> self, ui::ContextGroups groups, QPoint at, Place place,
                   QList<ChatPtr> unread) -> QCoro::Task<> {
-        const std::optional<QString> picked = co_await showContextMenu(self, groups, at);
+        const std::optional<QString> picked = co_await ui::showContextMenu(self, groups, at);
         if (!picked || !self)
             co_return;
         if (*picked == QLatin1String("read")) {

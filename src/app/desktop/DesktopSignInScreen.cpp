@@ -6,11 +6,12 @@
 #include "platform/Platform.h"
 #include "state/Accounts.h"
 #include "state/SessionController.h"
+#include "theme/Palettes.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
-#include "ui/Paint.h"
 #include "ui/Progress.h"
-#include "ui/Scrolling.h"
+#include "ui/ScrollPage.h"
+#include "ui/Text.h"
 #include "ui/TextField.h"
 #include "util/Detached.h"
 
@@ -20,14 +21,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QSysInfo>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QCoro/QCoroTimer>
 
-#include <cmath>
-#include <functional>
 
 namespace quillmar::desktop {
 
@@ -36,10 +34,6 @@ std::chrono::milliseconds DesktopSignInScreen::quickAnswerPause{1000};
 
 namespace {
 
-const QColor kBrandBlue(0x1A, 0x73, 0xE8);
-const QColor kDarkPage(0x17, 0x21, 0x2B);
-const QColor kCardBorder(0xE6, 0xE9, 0xEC);
-const QColor kModules(0x17, 0x21, 0x2B);
 constexpr int kQrSide = 232;
 constexpr int kCardMargin = 20;
 constexpr int kColumnWidth = 360;
@@ -59,84 +53,30 @@ QCoro::Task<> pauseFor(std::chrono::milliseconds duration)
 
 QColor pageColour(const QWidget *widget)
 {
-    return ui::schemeOf(widget).isDark() ? kDarkPage : QColor(Qt::white);
+    return theme::DesktopColors::of(widget).signInPage;
 }
 
-// A block of plain text in a theme style, wrapped to the width it is given.
-class Words : public QWidget {
-public:
-    using Style = std::function<theme::TextStyle(const QWidget *)>;
+using Role = ui::Text::Role;
 
-    Words(QString text, Style style, Qt::Alignment align = Qt::AlignLeft, QWidget *parent = nullptr)
-        : QWidget(parent), m_text(std::move(text)), m_style(std::move(style)), m_align(align)
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setAttribute(Qt::WA_TranslucentBackground);
-        ui::followTheme(this);
-        setAccessibleName(m_text);
-    }
-
-    const QString &text() const { return m_text; }
-    void setText(const QString &text)
-    {
-        if (text == m_text)
-            return;
-        m_text = text;
-        setAccessibleName(text);
-        updateGeometry();
-        update();
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        return int(std::ceil(ui::textSize(m_style(this), m_text, width, 0).height()));
-    }
-    QSize sizeHint() const override
-    {
-        const QSizeF line = ui::textSize(m_style(this), m_text);
-        const int width = int(std::ceil(std::min<double>(line.width(), kColumnWidth)));
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override { return {40, heightForWidth(kColumnWidth)}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ui::drawText(painter, QRectF(rect()), m_style(this), m_text, m_align | Qt::AlignTop, 0);
-    }
-
-private:
-    QString m_text;
-    Style m_style;
-    Qt::Alignment m_align;
-};
-
-Words::Style themed(theme::TextStyle theme::TextTheme::*role, int weight = 0,
-                    QColor theme::ColorScheme::*colour = &theme::ColorScheme::onSurface)
+// A wrapped plain text of the steps in a text role and a colour role of the theme.
+ui::Text *words(QString text, Role role, int weight = 0, Qt::Alignment align = Qt::AlignHCenter,
+                QColor theme::ColorScheme::*colour = &theme::ColorScheme::onSurface, QWidget *parent = nullptr)
 {
-    return [role, weight, colour](const QWidget *widget) {
-        theme::TextStyle style = ui::lookOf(widget).textTheme.*role;
-        if (weight > 0)
-            style = style.withWeight(weight);
-        return style.withColor(ui::schemeOf(widget).*colour);
-    };
+    auto *shown = new ui::Text(std::move(text), role, parent);
+    shown->setWeight(weight);
+    shown->setMaxLines(0);
+    shown->setPreferredWidth(kColumnWidth);
+    shown->setAlignment(align | Qt::AlignTop);
+    shown->setColorRole(colour);
+    return shown;
 }
 
-Words::Style white(theme::TextStyle theme::TextTheme::*role, int weight, double opacity, double size = 0)
+// A wrapped plain text of the brand panel, white at an opacity.
+ui::Text *onBrand(QString text, Role role, double opacity, QWidget *parent)
 {
-    return [=](const QWidget *widget) {
-        theme::TextStyle style = ui::lookOf(widget).textTheme.*role;
-        if (weight > 0)
-            style = style.withWeight(weight);
-        if (size > 0)
-            style = style.withSize(size).withLineHeight(1.15);
-        return style.withColor(ui::withOpacity(Qt::white, opacity));
-    };
+    auto *shown = words(std::move(text), role, 0, Qt::AlignLeft, &theme::ColorScheme::onSurface, parent);
+    shown->setColor(ui::withOpacity(Qt::white, opacity));
+    return shown;
 }
 
 // An image drawn at a fixed logical size.
@@ -173,22 +113,24 @@ public:
         column->setSpacing(0);
         column->addWidget(new Picture(QImage(kMarkImage), 76, this));
         column->addSpacing(28);
-        column->addWidget(new Words(DesktopSignInScreen::brandTitle(),
-                                    white(&theme::TextTheme::headlineMedium, 600, 1, 40), Qt::AlignLeft, this));
+        auto *title = onBrand(DesktopSignInScreen::brandTitle(), Role::displaySmall, 1, this);
+        title->setStyle(theme::DesktopType::brandTitle());
+        title->setColor(QColor(Qt::white));
+        column->addWidget(title);
         column->addSpacing(20);
-        column->addWidget(new Words(QStringLiteral("Your chats, groups and channels on the computer, kept in step with "
-                                                   "your phone."),
-                                    white(&theme::TextTheme::bodyLarge, 0, 0.92), Qt::AlignLeft, this));
+        column->addWidget(onBrand(QStringLiteral("Your chats, groups and channels on the computer, kept in step with "
+                                                 "your phone."),
+                                  Role::bodyLarge, 0.92, this));
         column->addStretch(1);
-        column->addWidget(new Words(QStringLiteral("Nothing is sent by SMS. Your phone approves this computer."),
-                                    white(&theme::TextTheme::bodyMedium, 0, 0.78), Qt::AlignLeft, this));
+        column->addWidget(onBrand(QStringLiteral("Nothing is sent by SMS. Your phone approves this computer."),
+                                  Role::bodyMedium, 0.78, this));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), kBrandBlue);
+        painter.fillRect(rect(), theme::DesktopColors::of(this).brand);
     }
 };
 
@@ -215,7 +157,7 @@ public:
             return;
         }
         if (!m_art) {
-            m_art = new QrArt(*text, m_look, kQrSide, kModules, QImage(kLogoImage), this);
+            m_art = new QrArt(*text, m_look, kQrSide, theme::DesktopColors::of(this).codeModules, QImage(kLogoImage), this);
             m_art->move(kCardMargin, kCardMargin);
         } else if (m_art->text() != *text) {
             m_art->setText(*text);
@@ -231,8 +173,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(kCardBorder, 1));
-        painter.setBrush(Qt::white);
+        const theme::DesktopColors &colours = theme::DesktopColors::of(this);
+        painter.setPen(QPen(colours.codeCardBorder, 1));
+        painter.setBrush(colours.codeCard);
         painter.drawRoundedRect(box, 26, 26);
     }
 
@@ -242,80 +185,23 @@ private:
     QrArt *m_art = nullptr;
 };
 
-// The code entry: large centred digits, at most five, the hint "•••••".
-class CodeBox : public QWidget {
-public:
-    explicit CodeBox(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(220, 64);
-        m_edit = new QLineEdit(this);
-        m_edit->setObjectName(QStringLiteral("code-field"));
-        m_edit->setFrame(false);
-        m_edit->setAlignment(Qt::AlignCenter);
-        m_edit->setMaxLength(5);
-        m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edit));
-        m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
-        m_edit->setAccessibleName(QStringLiteral("Code"));
-        m_edit->setGeometry(rect().adjusted(12, 8, -12, -8));
-        m_edit->installEventFilter(this);
-        setFocusProxy(m_edit);
-        connect(m_edit, &QLineEdit::textChanged, this, [this] { update(); });
-        connect(&ui::ThemeAnimator::instance(), &ui::ThemeAnimator::frame, this, [this] { restyle(); });
-        restyle();
-    }
-
-    QLineEdit *edit() const { return m_edit; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut
-                                  || event->type() == QEvent::EnabledChange))
-            update();
-        return QWidget::eventFilter(watched, event);
-    }
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::EnabledChange)
-            restyle();
-        QWidget::changeEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        const theme::ColorScheme scheme = ui::schemeOf(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool focused = m_edit->hasFocus();
-        const double line = focused ? 2 : 1;
-        painter.setPen(QPen(focused ? scheme.primary : scheme.outline, line));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 14, 14);
-        if (m_edit->text().isEmpty())
-            ui::drawText(painter, QRectF(m_edit->geometry()), digits().withColor(scheme.onSurfaceVariant),
-                         QStringLiteral("•••••"), Qt::AlignCenter);
-    }
-
-private:
-    theme::TextStyle digits() const
-    {
-        return ui::lookOf(this).textTheme.headlineMedium.withWeight(600).withLetterSpacing(8);
-    }
-    void restyle()
-    {
-        const theme::ColorScheme scheme = ui::schemeOf(this);
-        QPalette palette = m_edit->palette();
-        palette.setColor(QPalette::Base, Qt::transparent);
-        palette.setColor(QPalette::Text, isEnabled() ? scheme.onSurface : ui::withOpacity(scheme.onSurface, 0.38));
-        palette.setColor(QPalette::Highlight, ui::withOpacity(scheme.primary, 0.4));
-        palette.setColor(QPalette::HighlightedText, scheme.onSurface);
-        m_edit->setPalette(palette);
-        m_edit->setFont(digits().font());
-        m_edit->setAutoFillBackground(false);
-        update();
-    }
-
-    QLineEdit *m_edit;
-};
+// The code entry: a kit text field of large centred digits, at most five, the hint "•••••".
+ui::TextField *codeBox(QWidget *parent)
+{
+    auto *box = new ui::TextField(parent);
+    box->setObjectName(QStringLiteral("code-box"));
+    box->setFixedWidth(220);
+    box->setTextStyle(ui::lookOf(box).textTheme.headlineMedium.withWeight(600).withLetterSpacing(8));
+    box->setCentred(true);
+    box->setHint(QStringLiteral("•••••"));
+    QLineEdit *edit = box->lineEdit();
+    edit->setObjectName(QStringLiteral("code-field"));
+    edit->setMaxLength(5);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    edit->setAccessibleName(QStringLiteral("Code"));
+    return box;
+}
 
 // Paints the previous step over the new one while it fades out: a cross-fade of the two.
 class Fade : public QWidget {
@@ -344,28 +230,17 @@ private:
     double m_opacity = 1;
 };
 
-Words *errorWords(QWidget *parent)
+ui::Text *errorWords(QWidget *parent)
 {
-    auto *words = new Words({}, themed(&theme::TextTheme::bodyMedium, 0, &theme::ColorScheme::error),
-                            Qt::AlignHCenter, parent);
-    words->hide();
-    return words;
+    auto *line = words({}, Role::bodyMedium, 0, Qt::AlignHCenter, &theme::ColorScheme::error, parent);
+    line->hide();
+    return line;
 }
 
-void showError(QWidget *line, const std::optional<QString> &text)
+void showError(ui::Text *line, const std::optional<QString> &text)
 {
-    auto *words = static_cast<Words *>(line);
-    words->setText(text.value_or(QString()));
-    words->setVisible(text.has_value());
-}
-
-// The column that holds one step's widgets, top to bottom.
-QVBoxLayout *stepColumn(QWidget *page)
-{
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    return column;
+    line->setText(text.value_or(QString()));
+    line->setVisible(text.has_value());
 }
 
 } // namespace
@@ -404,8 +279,9 @@ QString DesktopSignInScreen::qrErrorText(const ApiException &error)
 
 // ---- building
 
-DesktopSignInScreen::DesktopSignInScreen(ApiClient &api, SessionController &session, QrLook look, QWidget *parent)
-    : QWidget(parent), m_api(api), m_session(session), m_look(look)
+DesktopSignInScreen::DesktopSignInScreen(ApiClient &api, SessionController &session, DesktopLoginOf loginOf,
+                                         QrLook look, QWidget *parent)
+    : QWidget(parent), m_api(api), m_session(session), m_loginOf(std::move(loginOf)), m_look(look)
 {
     setObjectName(QStringLiteral("desktop-sign-in"));
     ui::followTheme(this);
@@ -435,31 +311,18 @@ void DesktopSignInScreen::build()
     // back button and the cross-fade share its place.
     auto *area = new QGridLayout(m_stepArea);
     area->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(m_stepArea);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    ui::enableBounce(scroll);
-    auto *content = new QWidget(scroll);
-    auto *outer = new QVBoxLayout(content);
-    outer->setContentsMargins(24, 72, 24, 48);
-    auto *centred = new QHBoxLayout();
-    // The three steps in one column; only the current one is shown, so it alone takes room.
-    m_steps = new QWidget(content);
-    m_steps->setFixedWidth(kColumnWidth);
-    auto *stepsColumn = new QVBoxLayout(m_steps);
-    stepsColumn->setContentsMargins(0, 0, 0, 0);
-    centred->addStretch(1);
-    centred->addWidget(m_steps);
-    centred->addStretch(1);
-    outer->addStretch(1);
-    outer->addLayout(centred);
-    outer->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false); // the page's own colour shows through
+    auto *scroll = new ui::ScrollPage(m_stepArea);
+    scroll->setObjectName(QStringLiteral("sign-in-steps"));
+    scroll->setColumnWidth(kColumnWidth);
+    scroll->setCentred(true);
     area->addWidget(scroll, 0, 0);
+    // Why the last session ended, above every step.
+    m_reason = words({}, Role::bodyMedium, 0, Qt::AlignHCenter, &theme::ColorScheme::error);
+    m_reason->setObjectName(QStringLiteral("session-reason"));
+    m_reason->hide();
+    scroll->addSection(m_reason);
+    // The three steps in one column; only the current one is shown, so it alone takes room.
+    m_steps = scroll->sections();
 
     m_backBar = new QWidget(m_stepArea);
     auto *backRow = new QHBoxLayout(m_backBar);
@@ -482,55 +345,53 @@ void DesktopSignInScreen::build()
             [this](const QVariant &value) { static_cast<Fade *>(m_fade)->setOpacity(value.toDouble()); });
     connect(m_fadeMotion, &QVariantAnimation::finished, this, [this] { static_cast<Fade *>(m_fade)->finish(); });
 
+    using ui::Gap;
+    const auto textButton = [this](const QString &label, const char *name, Step to, QWidget *parent) {
+        auto *button = new ui::Button(ui::Button::Kind::Text, label, parent);
+        button->setObjectName(QLatin1String(name));
+        connect(button, &ui::Button::clicked, this, [this, to] { go(to); });
+        return button;
+    };
+
     // The QR step.
     {
-        auto *page = new QWidget(m_steps);
-        auto *column = stepColumn(page);
+        auto *page = new ui::Sections(Gap::normal, m_steps);
         auto *card = new QrCard(m_look, page);
         m_card = card;
-        column->addWidget(card, 0, Qt::AlignHCenter);
-        column->addSpacing(24);
-        column->addWidget(new Words(QStringLiteral("Scan with your phone"),
-                                    themed(&theme::TextTheme::titleLarge, 600), Qt::AlignHCenter, page));
-        column->addSpacing(16);
+        page->add(card, Qt::AlignHCenter);
+        page->add(words(QStringLiteral("Scan with your phone"), Role::titleLarge, 600), {}, Gap::wide);
+        auto *steps = new ui::Sections(Gap::tight, page);
         const QStringList lines{QStringLiteral("Open Quillmar on your phone"),
                                 QStringLiteral("Go to Settings › Devices › Link a computer"),
                                 QStringLiteral("Point your phone at this screen")};
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            auto *line = new QHBoxLayout();
-            line->setSpacing(8);
-            auto *number = new Words(QString::number(i + 1) + QLatin1Char('.'),
-                                     themed(&theme::TextTheme::bodyLarge, 600, &theme::ColorScheme::primary),
-                                     Qt::AlignRight, page);
+            auto *line = new QWidget(steps);
+            auto *parts = new QHBoxLayout(line);
+            parts->setContentsMargins(0, 0, 0, 0);
+            parts->setSpacing(ui::gapOf(line, Gap::tight));
+            auto *number = words(QString::number(i + 1) + QLatin1Char('.'), Role::bodyLarge, 600, Qt::AlignRight,
+                                 &theme::ColorScheme::primary, line);
             number->setFixedWidth(24);
-            line->addWidget(number, 0, Qt::AlignTop);
-            line->addWidget(new Words(lines[i], themed(&theme::TextTheme::bodyLarge), Qt::AlignLeft, page), 1);
-            column->addLayout(line);
-            column->addSpacing(8);
+            parts->addWidget(number, 0, Qt::AlignTop);
+            parts->addWidget(words(lines[i], Role::bodyLarge, 0, Qt::AlignLeft, &theme::ColorScheme::onSurface, line), 1);
+            steps->add(line);
         }
+        page->add(steps);
         m_qrErrorLine = errorWords(page);
-        column->addSpacing(4);
-        column->addWidget(m_qrErrorLine);
-        column->addSpacing(12);
-        auto *toNumber = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Sign in with phone number or email"), page);
-        toNumber->setObjectName(QStringLiteral("to-number"));
-        connect(toNumber, &ui::Button::clicked, this, [this] { go(Step::number); });
-        column->addWidget(toNumber, 0, Qt::AlignHCenter);
-        stepsColumn->addWidget(page);
+        page->add(m_qrErrorLine);
+        page->add(textButton(QStringLiteral("Sign in with phone number or email"), "to-number", Step::number, page),
+                  Qt::AlignHCenter);
+        m_steps->add(page);
         m_pages.append(page);
     }
 
     // The number step.
     {
-        auto *page = new QWidget(m_steps);
-        auto *column = stepColumn(page);
-        column->addWidget(new Words(QStringLiteral("Your phone number"),
-                                    themed(&theme::TextTheme::headlineMedium, 600), Qt::AlignHCenter, page));
-        column->addSpacing(10);
-        column->addWidget(new Words(QStringLiteral("We'll send a code to Quillmar on your phone, in your chat with "
-                                                   "Quillmar. No SMS."),
-                                    themed(&theme::TextTheme::bodyLarge), Qt::AlignHCenter, page));
-        column->addSpacing(24);
+        auto *page = new ui::Sections(Gap::normal, m_steps);
+        page->add(words(QStringLiteral("Your phone number"), Role::headlineMedium, 600));
+        page->add(words(QStringLiteral("We'll send a code to Quillmar on your phone, in your chat with Quillmar. No SMS."),
+                        Role::bodyLarge),
+                  {}, Gap::tight);
         m_numberField = new ui::TextField(page);
         m_numberField->setObjectName(QStringLiteral("number-field"));
         m_numberField->setLabel(QStringLiteral("Phone number or email"));
@@ -538,68 +399,47 @@ void DesktopSignInScreen::build()
         m_numberField->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
         connect(m_numberField, &ui::TextField::submitted, this,
                 [this] { startDetached(sendCode(), QStringLiteral("DesktopSignInScreen._sendCode")); });
-        column->addWidget(m_numberField);
+        page->add(m_numberField, {}, Gap::wide);
         m_numberError = errorWords(page);
-        column->addSpacing(8);
-        column->addWidget(m_numberError);
-        column->addSpacing(16);
+        page->add(m_numberError, {}, Gap::tight);
         m_send = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Send code"), page);
         m_send->setObjectName(QStringLiteral("send-code"));
         m_send->setFixedHeight(48);
         connect(m_send, &ui::Button::clicked, this,
                 [this] { startDetached(sendCode(), QStringLiteral("DesktopSignInScreen._sendCode")); });
-        column->addWidget(m_send);
-        column->addSpacing(12);
-        auto *toQr = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Use the QR code instead"), page);
-        toQr->setObjectName(QStringLiteral("number-to-qr"));
-        connect(toQr, &ui::Button::clicked, this, [this] { go(Step::qr); });
-        column->addWidget(toQr, 0, Qt::AlignHCenter);
-        stepsColumn->addWidget(page);
+        page->add(m_send);
+        page->add(textButton(QStringLiteral("Use the QR code instead"), "number-to-qr", Step::qr, page), Qt::AlignHCenter,
+                  Gap::tight);
+        m_steps->add(page);
         m_pages.append(page);
     }
 
     // The code step.
     {
-        auto *page = new QWidget(m_steps);
-        auto *column = stepColumn(page);
-        column->addWidget(new Words(QStringLiteral("Check Quillmar on your phone"),
-                                    themed(&theme::TextTheme::headlineMedium, 600), Qt::AlignHCenter, page));
-        column->addSpacing(10);
-        auto *sentTo = new Words({}, themed(&theme::TextTheme::bodyLarge), Qt::AlignHCenter, page);
-        sentTo->setObjectName(QStringLiteral("code-sent-to"));
-        m_codeSentTo = sentTo;
-        column->addWidget(sentTo);
-        column->addSpacing(24);
-        auto *box = new CodeBox(page);
-        m_codeBox = box;
-        m_codeField = box->edit();
+        auto *page = new ui::Sections(Gap::normal, m_steps);
+        page->add(words(QStringLiteral("Check Quillmar on your phone"), Role::headlineMedium, 600));
+        m_codeSentTo = words({}, Role::bodyLarge);
+        m_codeSentTo->setObjectName(QStringLiteral("code-sent-to"));
+        page->add(m_codeSentTo, {}, Gap::tight);
+        m_codeBox = codeBox(page);
+        m_codeField = m_codeBox->lineEdit();
         connect(m_codeField, &QLineEdit::textChanged, this, [this](const QString &text) {
             if (text.trimmed().size() == 5)
                 startDetached(checkCode(), QStringLiteral("DesktopSignInScreen._checkCode"));
         });
-        column->addWidget(box, 0, Qt::AlignHCenter);
-        column->addSpacing(12);
+        page->add(m_codeBox, Qt::AlignHCenter, Gap::wide);
         m_codeError = errorWords(page);
-        column->addWidget(m_codeError);
+        page->add(m_codeError, {}, Gap::tight);
         m_codeSpinner = new ui::Progress(ui::Progress::Shape::Circular, page);
         m_codeSpinner->setFixedSize(24, 24);
         m_codeSpinner->hide();
-        column->addWidget(m_codeSpinner, 0, Qt::AlignHCenter);
-        column->addSpacing(16);
-        column->addWidget(new Words(QStringLiteral("Not getting it? Open Quillmar on your phone: it's in the chat with "
-                                                   "Quillmar."),
-                                    themed(&theme::TextTheme::bodyMedium, 0, &theme::ColorScheme::onSurfaceVariant),
-                                    Qt::AlignHCenter, page));
-        column->addSpacing(16);
-        auto *change = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Change number"), page);
-        change->setObjectName(QStringLiteral("change-number"));
-        connect(change, &ui::Button::clicked, this, [this] { go(Step::number); });
-        column->addWidget(change, 0, Qt::AlignHCenter);
-        auto *toQr = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Use the QR code instead"), page);
-        toQr->setObjectName(QStringLiteral("code-to-qr"));
-        connect(toQr, &ui::Button::clicked, this, [this] { go(Step::qr); });
-        column->addWidget(toQr, 0, Qt::AlignHCenter);
-        stepsColumn->addWidget(page);
+        page->add(m_codeSpinner, Qt::AlignHCenter, Gap::tight);
+        page->add(words(QStringLiteral("Not getting it? Open Quillmar on your phone: it's in the chat with Quillmar."),
+                        Role::bodyMedium, 0, Qt::AlignHCenter, &theme::ColorScheme::onSurfaceVariant));
+        page->add(textButton(QStringLiteral("Change number"), "change-number", Step::number, page), Qt::AlignHCenter);
+        page->add(textButton(QStringLiteral("Use the QR code instead"), "code-to-qr", Step::qr, page), Qt::AlignHCenter,
+                  Gap::none);
+        m_steps->add(page);
         m_pages.append(page);
     }
 }
@@ -638,10 +478,13 @@ void DesktopSignInScreen::render()
     m_send->setLabel(m_busy ? QStringLiteral("Sending…") : QStringLiteral("Send code"));
     m_send->setEnabled(!m_busy);
     m_codeSpinner->setVisible(m_busy && m_step == Step::code);
-    static_cast<Words *>(m_codeSentTo)
-        ->setText(QStringLiteral("We sent a code to your chat with Quillmar, on the phone you use for ")
+    m_codeSentTo->setText(QStringLiteral("We sent a code to your chat with Quillmar, on the phone you use for ")
                   + m_numberField->text().trimmed() + QLatin1Char('.'));
     m_backBar->setVisible(adding());
+    // The reason the last session ended (a sign-out from another device, a ban, ...).
+    const std::optional<QString> reason =
+        m_session.stage() == Stage::signedOut ? m_session.errorText() : std::nullopt;
+    showError(m_reason, reason);
 }
 
 void DesktopSignInScreen::paintEvent(QPaintEvent *)
@@ -719,13 +562,7 @@ void DesktopSignInScreen::setBusy(bool busy)
 
 DesktopAuth &DesktopSignInScreen::auth() const
 {
-    try {
-        if (auto *desktop = dynamic_cast<DesktopAuth *>(&m_session.accounts().auth()))
-            return *desktop;
-    } catch (const std::exception &) {
-        // Reading the active slot failed: the default slot takes the login.
-    }
-    return DesktopAuth::instance();
+    return m_loginOf(m_session.accounts().active());
 }
 
 // ---- the QR road

@@ -4,9 +4,9 @@
 // login token handed to the DesktopAuth of the slot being signed into; the session controller
 // then starts the session and the root replaces this page.
 //
-// The page is self-contained: it takes the services it uses, reads the session and the saved
-// accounts (a "Back" button shows while a further account is being added) and tells its host
-// through signals. It never logs, stores or shows a login token, a code, the wait secret or the
+// The page is self-contained: it takes the services it uses, reads the session (above the steps it
+// shows why the last session ended, when the session says) and the saved accounts (a "Back"
+// button shows while a further account is being added) and tells its host through signals. It never logs, stores or shows a login token, a code, the wait secret or the
 // QR content (the last only inside the drawn code).
 //
 // The QR loop is stamped with a generation: starting a loop, leaving the QR step, a change of
@@ -14,6 +14,7 @@
 // answers are dropped.
 
 #include "desktop/QrArt.h"
+#include "platform/DesktopAuth.h"
 
 #include <QList>
 #include <QPointer>
@@ -35,6 +36,8 @@ class SessionController;
 namespace ui {
 class Button;
 class Progress;
+class Sections;
+class Text;
 class TextField;
 } // namespace ui
 } // namespace quillmar
@@ -62,8 +65,9 @@ public:
     // the next request (1 s), so a service that answers at once is never asked in a tight loop.
     static std::chrono::milliseconds quickAnswerPause;
 
-    DesktopSignInScreen(ApiClient &api, SessionController &session, QrLook look = QrLook::joined,
-                        QWidget *parent = nullptr);
+    // `loginOf` gives the desktop sign-in facade of the slot being signed into.
+    DesktopSignInScreen(ApiClient &api, SessionController &session, DesktopLoginOf loginOf,
+                        QrLook look = QrLook::joined, QWidget *parent = nullptr);
     ~DesktopSignInScreen() override;
 
     Step step() const { return m_step; }
@@ -108,7 +112,7 @@ private:
     void back();
     void crossFade();
     bool isCurrent(quint64 generation) const { return m_generation == generation; }
-    // The sign-in object of the active slot when it is a DesktopAuth, else the default slot's.
+    // The desktop sign-in facade of the active slot.
     DesktopAuth &auth() const;
     QCoro::Task<> runQr(quint64 generation);
     QCoro::Task<> sendCode();
@@ -117,6 +121,7 @@ private:
 
     ApiClient &m_api;
     SessionController &m_session;
+    const DesktopLoginOf m_loginOf;
     QrLook m_look;
 
     Step m_step = Step::qr;
@@ -131,22 +136,23 @@ private:
     QWidget *m_brand = nullptr;
     QWidget *m_stepArea = nullptr;
     QWidget *m_backBar = nullptr;
-    QWidget *m_steps = nullptr;
+    ui::Sections *m_steps = nullptr;
+    ui::Text *m_reason = nullptr; // why the last session ended
     QList<QWidget *> m_pages; // by step
     QWidget *m_fade = nullptr;
     QVariantAnimation *m_fadeMotion = nullptr;
     // The QR step.
     QWidget *m_card = nullptr;
-    QWidget *m_qrErrorLine = nullptr;
+    ui::Text *m_qrErrorLine = nullptr;
     // The number step.
     ui::TextField *m_numberField = nullptr;
-    QWidget *m_numberError = nullptr;
+    ui::Text *m_numberError = nullptr;
     ui::Button *m_send = nullptr;
     // The code step.
-    QWidget *m_codeBox = nullptr;
+    ui::TextField *m_codeBox = nullptr;
     QLineEdit *m_codeField = nullptr;
-    QWidget *m_codeSentTo = nullptr;
-    QWidget *m_codeError = nullptr;
+    ui::Text *m_codeSentTo = nullptr;
+    ui::Text *m_codeError = nullptr;
     ui::Progress *m_codeSpinner = nullptr;
 };
 

@@ -14,10 +14,15 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace quillmar {
+
+class DesktopAuth;
+// The desktop sign-in facade of an account slot, as start-up hands it to the screens that sign in.
+using DesktopLoginOf = std::function<DesktopAuth &(const QString &slot)>;
 
 class DesktopAuth final : public Auth {
     Q_OBJECT

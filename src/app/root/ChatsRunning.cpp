@@ -149,17 +149,18 @@ void ChatsRunning::setHooks()
     SessionController &session = m_services.session();
     storeHooks(m_services.store(), session, m_services.contacts());
     QPointer<ChatsRunning> self(this);
-    ApiClient::onSessionEnded = [self, &session] {
+    // The main client's session answers, heard while this root is in place.
+    connect(&m_services.api(), &ApiClient::sessionEnded, this, [self, &session] {
         if (!self || self->m_retired || self->m_refreshingEnded)
             return;
         startDetached(refreshOnce(self, session, &ChatsRunning::m_refreshingEnded), kPlace);
-    };
-    ApiClient::onPasswordNeeded = [self, &session] {
+    });
+    connect(&m_services.api(), &ApiClient::passwordNeeded, this, [self, &session] {
         if (!self || self->m_retired || self->m_refreshingPassword)
             return;
         self->closePagesAboveFirst();
         startDetached(refreshOnce(self, session, &ChatsRunning::m_refreshingPassword), kPlace);
-    };
+    });
 }
 
 void ChatsRunning::startServices()

@@ -72,10 +72,11 @@ QWidget *RootGate::screenFor(Stage stage)
     SessionController &session = m_services.session();
     switch (stage) {
     case Stage::loading:
-        return new LoadingScreen(m_services.accounts().current());
+        return new LoadingScreen(m_services.accounts().current(), &m_services.photos());
     case Stage::signedOut:
         if (isDesktop())
-            return new desktop::DesktopSignInScreen(m_services.api(), session, desktop::QrLook::joined);
+            return new desktop::DesktopSignInScreen(m_services.api(), session, m_services.desktopLogin(),
+                                                    desktop::QrLook::joined);
         // The phone's sign-in screens come with their own subsystem.
         return new PlaceholderPage(QStringLiteral("Sign in"), session.errorText().value_or(QString()), nullptr);
     case Stage::verifyEmail:

@@ -79,7 +79,8 @@ void signOut(SessionController &session)
 
 // ---- LoadingScreen
 
-LoadingScreen::LoadingScreen(const std::optional<SavedAccount> &account, QWidget *parent) : QWidget(parent)
+LoadingScreen::LoadingScreen(const std::optional<SavedAccount> &account, PhotoLoader *photos, QWidget *parent)
+    : QWidget(parent)
 {
     QVBoxLayout *column = centredColumn(this);
     if (!account || !account->userId) {
@@ -93,6 +94,7 @@ LoadingScreen::LoadingScreen(const std::optional<SavedAccount> &account, QWidget
     auto *ring = new ui::Progress(ui::Progress::Shape::Circular, box);
     ring->setGeometry(box->rect());
     auto *avatar = new widgets::Avatar(account->displayName(), account->photoUrl, 46, box);
+    avatar->setPhotos(photos);
     avatar->setGeometry(QRect(QPoint(54 - 46, 54 - 46), QSize(92, 92)));
     addCentred(column, new RiseIn(box, RiseInOptions{.duration = 420ms, .offset = {0, 0}, .scale = 0.7}));
     column->addSpacing(20);

@@ -10,16 +10,17 @@
 
 namespace quillmar {
 
+class PhotoLoader;
+class SessionController;
 namespace ui {
 class Text;
 }
-class SessionController;
 
 class LoadingScreen : public QWidget {
     Q_OBJECT
 public:
-    // No account, or one without a user: a spinner alone.
-    explicit LoadingScreen(const std::optional<SavedAccount> &account, QWidget *parent = nullptr);
+    // No account, or one without a user: a spinner alone. The account's photo comes from `photos`.
+    LoadingScreen(const std::optional<SavedAccount> &account, PhotoLoader *photos, QWidget *parent = nullptr);
 };
 
 // The session's error with "Try again" (or, while the controller retries on its own, a spinner

@@ -4,6 +4,7 @@
 #include "api/ClientInfo.h"
 #include "desktop/DesktopSetup.h"
 #include "media/MediaCache.h"
+#include "platform/DesktopAuth.h"
 #include "platform/LinkHandOff.h"
 #include "platform/Platform.h"
 #include "platform/QuitSignals.h"
@@ -26,6 +27,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,7 +61,6 @@ struct Running {
         processValues().debugEvent = {};
         processValues().navigator = nullptr;
         services.reset();
-        ApiClient::currentAuth = []() -> Auth & { return Accounts::authFor(Accounts::kDefaultSlot); };
     }
 };
 
@@ -135,15 +136,16 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     // 8. Push runs on phones only.
     PushService::setUpBackgroundHandler();
     // 10, 11. The saved accounts.
-    std::unique_ptr<Accounts> accounts = Accounts::load();
+    std::unique_ptr<Accounts> accounts = Accounts::load(&platformAuthOf);
     processValues().startsSignedIn = accounts->signedIn();
     // 13. The quick reaction, not waited for.
     startDetached(QuickReaction::load(), QStringLiteral("quick reaction"));
-    // 14. Requests sign with the current account's login.
-    Accounts *accountsOf = accounts.get();
-    ApiClient::currentAuth = [accountsOf]() -> Auth & { return accountsOf->auth(); };
+    // 14. Requests sign with the current account's login; once the accounts are gone (the
+    // service tree going down) nobody is signed in.
+    const QPointer<Accounts> accountsOf(accounts.get());
+    ApiClient::AuthSource signedIn = [accountsOf]() -> Auth * { return accountsOf ? &accountsOf->auth() : nullptr; };
     // 15. The one main client; error reports go through it from now on.
-    auto api = std::make_unique<ApiClient>(false, nullptr, &ApiClient::_firebaseToken);
+    auto api = std::make_unique<ApiClient>(false, nullptr, ApiClient::tokensOf(std::move(signedIn)));
     ApiClient *client = api.get();
     setErrorReportSink([client](QJsonObject event) { sendQuietly(*client, std::move(event)); });
     // 16. Push and the media cache.
@@ -162,6 +164,7 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     parts.media = std::move(media);
     parts.accounts = std::move(accounts);
     parts.theme = std::move(theme);
+    parts.desktopLogin = &DesktopAuth::forSlot;
     running.services = std::make_unique<Services>(std::move(parts));
     running.services->session().clearShareShortcuts = [] { ShareInbox::instance().clear(); };
     // 20. The app in the window.

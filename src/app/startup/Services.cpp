@@ -3,8 +3,12 @@
 #include "api/ApiClient.h"
 #include "calls/CallService.h"
 #include "live/LiveLocation.h"
+#include "config/AppConfig.h"
 #include "media/MediaCache.h"
+#include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
+#include "platform/DesktopAuth.h"
+#include "platform/PhoneAuth.h"
 #include "platform/Platform.h"
 #include "state/Accounts.h"
 #include "state/AppUpdates.h"
@@ -25,6 +29,13 @@ const QStringList Services::publicationOrder{
     QStringLiteral("AppUpdates"),        QStringLiteral("CallService"),     QStringLiteral("LiveLocation"),
 };
 
+Auth &platformAuthOf(const QString &slot)
+{
+    if (isDesktop())
+        return DesktopAuth::forSlot(slot);
+    return PhoneAuth::forSlot(slot);
+}
+
 Services::Parts::Parts() = default;
 Services::Parts::Parts(Parts &&) noexcept = default;
 Services::Parts &Services::Parts::operator=(Parts &&) noexcept = default;
@@ -44,6 +55,7 @@ Services::Services(Parts parts) : m_parts(std::move(parts))
     m_built << QStringLiteral("Accounts");
     m_theme = std::move(m_parts.theme);
     m_built << QStringLiteral("ThemeController");
+    m_desktopLogin = m_parts.desktopLogin ? std::move(m_parts.desktopLogin) : DesktopLoginOf(&DesktopAuth::forSlot);
 }
 
 Services::~Services()
@@ -121,6 +133,15 @@ CallService &Services::calls()
         m_built << QStringLiteral("CallService");
     }
     return *m_calls;
+}
+
+PhotoLoader &Services::photos()
+{
+    if (!m_photos) {
+        m_photos = m_parts.photos ? m_parts.photos(*m_api)
+                                  : std::make_unique<PhotoLoader>(*m_api, appSupportDir() + QStringLiteral("/photos"));
+    }
+    return *m_photos;
 }
 
 LiveLocation &Services::live()

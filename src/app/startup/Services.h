@@ -9,6 +9,8 @@
 // they go in the reverse order when the object goes. The tree holds services only: what the
 // signed-in root opens (Openers) is handed to the app root by start-up.
 
+#include "platform/DesktopAuth.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,10 +27,17 @@ class ChatStore;
 class ContactsService;
 class LiveLocation;
 class MediaCache;
+class PhotoLoader;
 class PushService;
 class SessionController;
 class ThemeController;
 class VoicePlayer;
+
+class Auth;
+
+// The authentication object of an account slot as this build picks it: the desktop sign-in
+// facade on the desktop, the phone sign-in provider elsewhere. Start-up hands it to Accounts.
+Auth &platformAuthOf(const QString &slot);
 
 class Services {
 public:
@@ -53,6 +62,11 @@ public:
         std::function<std::unique_ptr<AppUpdates>(ApiClient &)> updates;
         std::function<std::unique_ptr<CallService>(ApiClient &, ChatStore &)> calls;
         std::function<std::unique_ptr<LiveLocation>(ApiClient &, ChatStore &)> live;
+        // The pictures by address, made on first use (files under "photos" in the
+        // application-support folder when not given).
+        std::function<std::unique_ptr<PhotoLoader>(ApiClient &)> photos;
+        // The desktop sign-in facade of an account slot (DesktopAuth::forSlot when not given).
+        DesktopLoginOf desktopLogin;
     };
 
     // The entries' names in the order of publication.
@@ -76,6 +90,10 @@ public:
     AppUpdates &updates();
     CallService &calls();
     LiveLocation &live();
+    // Besides the twelve: the one loader of pictures by address, made on first use.
+    PhotoLoader &photos();
+    // What the desktop sign-in signs into, as start-up chose it.
+    const DesktopLoginOf &desktopLogin() const { return m_desktopLogin; }
 
     // The entries in the order they came into being (ready ones first, then by first use).
     const QStringList &built() const { return m_built; }
@@ -96,6 +114,9 @@ private:
     std::unique_ptr<AppUpdates> m_updates;
     std::unique_ptr<CallService> m_calls;
     std::unique_ptr<LiveLocation> m_live;
+    DesktopLoginOf m_desktopLogin;
+    // Last, so it goes first: its loads use the client.
+    std::unique_ptr<PhotoLoader> m_photos;
 };
 
 } // namespace quillmar

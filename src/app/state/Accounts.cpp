@@ -1,10 +1,8 @@
 #include "state/Accounts.h"
 
 #include "api/ApiClient.h"
+#include "platform/Auth.h"
 #include "config/AppConfig.h"
-#include "platform/DesktopAuth.h"
-#include "platform/PhoneAuth.h"
-#include "platform/Platform.h"
 #include "util/Json.h"
 #include "util/Log.h"
 #include "util/TimeLimit.h"
@@ -24,13 +22,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QCoro::Task<std::optional<QString>> tokenOfSlot(QString slot, bool refresh)
-{
-    std::shared_ptr<AuthUser> user = Accounts::authFor(slot).currentUser();
-    if (!user)
-        co_return std::nullopt;
-    co_return co_await user->getIdToken(refresh);
-}
 
 // Holds its client until the request ends, also when the caller stopped waiting.
 QCoro::Task<qint64> unreadOf(std::shared_ptr<ApiClient> api)
@@ -96,11 +87,15 @@ QString SavedAccount::displayName() const
 
 // ---- Accounts: loading
 
-Accounts::Accounts(QObject *parent) : QObject(parent) {}
-
-std::unique_ptr<Accounts> Accounts::single()
+Accounts::Accounts(AuthOf authOf, QObject *parent) : QObject(parent), m_authOf(std::move(authOf))
 {
-    return std::make_unique<Accounts>();
+    if (!m_authOf)
+        throw std::logic_error("the accounts need the platform's authentication");
+}
+
+std::unique_ptr<Accounts> Accounts::single(AuthOf authOf)
+{
+    return std::make_unique<Accounts>(std::move(authOf));
 }
 
 QString Accounts::filePath()
@@ -108,14 +103,14 @@ QString Accounts::filePath()
     return appSupportDir() + QLatin1Char('/') + kFileName;
 }
 
-std::unique_ptr<Accounts> Accounts::load()
+std::unique_ptr<Accounts> Accounts::load(AuthOf authOf)
 {
-    return loadFrom(filePath());
+    return loadFrom(filePath(), std::move(authOf));
 }
 
-std::unique_ptr<Accounts> Accounts::loadFrom(const QString &path)
+std::unique_ptr<Accounts> Accounts::loadFrom(const QString &path, AuthOf authOf)
 {
-    auto accounts = std::make_unique<Accounts>();
+    auto accounts = std::make_unique<Accounts>(authOf);
     accounts->m_file = path;
     try {
         if (QFileInfo::exists(path)) {
@@ -134,7 +129,7 @@ std::unique_ptr<Accounts> Accounts::loadFrom(const QString &path)
     } catch (const std::exception &error) {
         logNote(QStringLiteral("accounts: could not load (") + QString::fromUtf8(error.what())
                 + QStringLiteral("), using one account"));
-        return single();
+        return single(std::move(authOf));
     }
     return accounts;
 }
@@ -197,12 +192,6 @@ Auth &Accounts::auth() const
     return authFor(m_active);
 }
 
-Auth &Accounts::authFor(const QString &slot)
-{
-    if (isDesktop())
-        return DesktopAuth::forSlot(slot);
-    return PhoneAuth::forSlot(slot);
-}
 
 bool Accounts::canAdd() const
 {
@@ -328,7 +317,9 @@ QCoro::Task<> Accounts::refreshWaiting()
     for (const SavedAccount &account : list) {
         const QString slot = account.slot;
         // A quiet client: another account's refusals must not fire the session hooks of this one.
-        auto api = std::make_shared<ApiClient>(true, nullptr, [slot](bool refresh) { return tokenOfSlot(slot, refresh); });
+        const AuthOf authOf = m_authOf;
+        auto api = std::make_shared<ApiClient>(
+            true, nullptr, ApiClient::tokensOf([authOf, slot]() -> Auth * { return &authOf(slot); }));
         try {
             const qint64 total = co_await withTimeLimit(unreadOf(api), limit);
             if (!self)
@@ -343,19 +334,19 @@ QCoro::Task<> Accounts::refreshWaiting()
     Q_EMIT self->changed();
 }
 
-Auth &Accounts::activeAuthInBackground()
+Auth &Accounts::activeAuthInBackground(const AuthOf &authOf)
 {
     try {
         const QString path = filePath();
         if (QFileInfo::exists(path)) {
             const std::optional<QString> active = json::optString(readFile(path), "active");
             if (active && (*active == QLatin1String("account2") || *active == QLatin1String("account3")))
-                return authFor(*active);
+                return authOf(*active);
         }
     } catch (const std::exception &) {
         // Any doubt: the default slot.
     }
-    return authFor(kDefaultSlot);
+    return authOf(kDefaultSlot);
 }
 
 } // namespace quillmar

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,12 +57,15 @@ public:
     static constexpr std::chrono::milliseconds kWaitingTimeLimit{8000};
     static std::chrono::milliseconds waitingTimeLimit;
 
+    // The authentication object of a slot, as start-up picks the platform's implementation.
+    using AuthOf = std::function<Auth &(const QString &slot)>;
+
     // One account without a file (nothing is ever saved).
-    explicit Accounts(QObject *parent = nullptr);
-    static std::unique_ptr<Accounts> single();
+    explicit Accounts(AuthOf authOf, QObject *parent = nullptr);
+    static std::unique_ptr<Accounts> single(AuthOf authOf);
     // Reads "accounts.json" in the application-support folder; never fails (see the header).
-    static std::unique_ptr<Accounts> load();
-    static std::unique_ptr<Accounts> loadFrom(const QString &filePath);
+    static std::unique_ptr<Accounts> load(AuthOf authOf);
+    static std::unique_ptr<Accounts> loadFrom(const QString &filePath, AuthOf authOf);
 
     // The accounts file; none in the one-account fallback.
     const std::optional<QString> &file() const { return m_file; }
@@ -80,10 +84,11 @@ public:
     // The current account has a user and no add is in progress.
     bool signedIn() const;
 
-    // The authentication object of the active slot: on the desktop its desktop sign-in facade,
-    // elsewhere the phone sign-in provider of its slot. Never fails.
+    // The authentication object of the active slot (of `slot`), from what start-up handed in:
+    // on the desktop its desktop sign-in facade, elsewhere the phone sign-in provider of its
+    // slot. Never fails.
     Auth &auth() const;
-    static Auth &authFor(const QString &slot);
+    Auth &authFor(const QString &slot) const { return m_authOf(slot); }
 
     // Fewer than three saved accounts have a user.
     bool canAdd() const;
@@ -110,7 +115,7 @@ public:
 
     // For work that runs without start-up: the sign-in object of the slot that the accounts
     // file names as active ("[DEFAULT]" on any doubt).
-    static Auth &activeAuthInBackground();
+    static Auth &activeAuthInBackground(const AuthOf &authOf);
     static QString filePath();
 
 Q_SIGNALS:
@@ -119,6 +124,7 @@ Q_SIGNALS:
 private:
     void save();
 
+    const AuthOf m_authOf;
     std::optional<QString> m_file;
     QList<SavedAccount> m_saved;
     QString m_active = kDefaultSlot;

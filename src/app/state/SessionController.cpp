@@ -216,7 +216,7 @@ QCoro::Task<> SessionController::refresh()
     }
     // This user is already saved in another slot: that slot takes over, and the slot just used
     // for the sign-in is signed out again.
-    co_await Accounts::authFor(slot).signOut();
+    co_await m_accounts.authFor(slot).signOut();
     if (self)
         m_accounts.switchTo(*savedElsewhere);
 }

@@ -206,6 +206,14 @@ struct TextFieldLook {
     double gapPadding = 4;
 };
 
+// The spacing of pages: the margins around a page's column and the gaps between its sections.
+struct PageLook {
+    QMarginsF margins{24, 48, 24, 48};
+    double gap = 16;      // between sections
+    double tightGap = 8;  // between the lines of one group
+    double wideGap = 24;  // before a section that starts something new
+};
+
 struct Theme {
     Brightness brightness = Brightness::Light;
     bool chat = false;
@@ -224,6 +232,7 @@ struct Theme {
     ChipLook chip;
     BottomSheetLook bottomSheet;
     TextFieldLook textField;
+    PageLook page;
     ButtonStyle textButton, filledButton, outlinedButton, raisedButton;
     bool glidePageTransition = true; // this platform uses the glide transition (Linux does; Windows
                                      // and macOS keep the default one)

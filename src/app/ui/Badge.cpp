@@ -10,13 +10,12 @@
 namespace quillmar::ui {
 
 namespace {
+// The label style at 600 on a 16 px line, with tabular figures.
 theme::TextStyle badgeStyle()
 {
-    theme::TextStyle style;
-    style.families = theme::fonts::textFamilies();
-    style.size = 11;
-    style.weight = 600;
-    style.lineHeight = 16.0 / 11.0;
+    theme::TextStyle style =
+        theme::CurrentTheme::instance().theme().textTheme.labelSmall.withWeight(600).withLetterSpacing(0);
+    style.lineHeight = 16.0 / style.size;
     style.tabularFigures = true;
     return style;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 
 #include <QPainter>
 
@@ -117,7 +118,7 @@ IconButton::IconButton(QString iconName, QString accessibleLabel, QWidget *paren
     : Control(parent), m_icon(std::move(iconName))
 {
     setAccessibleName(accessibleLabel);
-    setToolTip(accessibleLabel);
+    Tooltip::attach(this, accessibleLabel); // plain text, in the kit's look
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
 }

@@ -1,19 +1,29 @@
 #pragma once
-// Popup menus anchored to a point or a widget. The menu opens below the anchor (above it when
-// there is no room, shifted to stay inside the navigator), takes the keyboard: Up and Down move
-// between enabled items (wrapping), Home and End jump, Enter or Space chooses, Escape or a click
-// outside closes without a choice. The chosen item's id is the route's result.
+// The kit's one menu: a popup of entries in groups, anchored to a widget, a point or the mouse
+// pointer, in the standard look or the desktop's look (its context menus). It is as wide as its
+// longest label (between a least and a greatest width), scrolls inside the window when it is
+// taller, and takes the keyboard: Up and Down (and Tab, Backtab) move between enabled entries,
+// wrapping, Home and End jump, Enter or Space chooses, Escape or a click outside closes without a
+// choice. The chosen entry's id is the route's result.
+//
+// `RightClick` turns a right click (and, where asked, a long press) on a view into a call with the
+// pointer's position; `showContextMenu` shows grouped entries there in the desktop's look and
+// answers the id of the one picked.
 
 #include "ui/Navigator.h"
 #include "ui/RouteResult.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QCoro/QCoroTask>
 
+#include <functional>
+#include <optional>
 #include <vector>
-
-class QVariantAnimation;
 
 namespace quillmar::ui {
 
@@ -26,23 +36,48 @@ struct MenuItem {
     bool separatorBefore = false;
 };
 
+enum class MenuStyle { standard, desktop };
+
+// The measures of a menu style.
+struct MenuMetrics {
+    int rowHeight;
+    int ends;      // space above the first and below the last row
+    int divider;   // the height a divider between groups takes
+    int minWidth, maxWidth;
+    int inset;     // the rows' inset from the menu's sides
+    int padStart;  // from the row's start to the icon (or the label)
+    int iconBox, iconSize, iconGap;
+    int padEnd;    // from the label's end to the row's end
+    double radius, rowRadius;
+
+    static const MenuMetrics &of(MenuStyle style);
+};
+
 class PopupMenu : public QWidget {
     Q_OBJECT
 public:
-    explicit PopupMenu(std::vector<MenuItem> items, QWidget *parent = nullptr);
+    explicit PopupMenu(std::vector<MenuItem> items, MenuStyle style = MenuStyle::standard, QWidget *parent = nullptr);
 
     const std::vector<MenuItem> &items() const { return m_items; }
-    int highlighted() const { return m_highlight; }
-    void setHighlighted(int index);
+    MenuStyle menuStyle() const { return m_style; }
+    const MenuMetrics &metrics() const { return MenuMetrics::of(m_style); }
+    std::optional<int> highlighted() const { return m_highlight; }
+    void setHighlighted(std::optional<int> index);
+    // A view shown above the first entry (the menu owns it).
+    void setHeader(QWidget *header);
     QSize sizeHint() const override;
-    QRect itemRect(int index) const;
+    QRect itemRect(int index) const;      // in the menu's coordinates, scrolled
+    QRectF labelRect(int index) const;    // where the entry's label is drawn
 
-    static constexpr int itemHeight = 44;
+    static constexpr int itemHeight = 44; // the standard style's row height
     static constexpr int minWidth = 180;
     static constexpr int maxWidth = 320;
 
 signals:
+    // An entry (or the header) chose `id`; the menu's route closes with it.
     void chosen(const QVariant &id);
+    // Escape closed the menu without a choice.
+    void dismissed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,14 +85,29 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    int headerHeight() const;
+    int rowTop(int index) const; // unscrolled
+    int contentHeight() const;
+    bool hasIcons() const;
+    double labelStart() const;
     int itemAt(QPoint pos) const;
     void step(int direction);
     void choose(int index);
+    void close(std::optional<QVariant> result);
+    void ensureVisible(int index);
+    void scrollTo(int offset);
 
     std::vector<MenuItem> m_items;
-    int m_highlight = -1;
+    MenuStyle m_style;
+    QWidget *m_header = nullptr;
+    std::optional<int> m_highlight;
+    int m_hoverRow = -1;
+    int m_scroll = 0;
 };
 
 // Opens a menu with its top-left corner at `point` (navigator coordinates), or flipped to fit.
@@ -67,5 +117,52 @@ RouteResult showMenu(Navigator &navigator, std::vector<MenuItem> items, const QW
 
 // Where a menu of `size` goes for an anchor rectangle inside `area`, 8 px clear of its edges.
 QRect placeMenu(const QRect &area, const QRect &anchor, QSize size);
+
+// ---- context menus (the desktop's look)
+
+struct ContextItem {
+    QString id;    // what the menu answers when this entry is picked
+    QString icon;  // the icon font's name
+    QString label;
+    bool danger = false; // a destructive entry, shown in red
+};
+
+using ContextGroups = QList<QList<ContextItem>>;
+// Builds a view shown above the first group; calling `pick` closes the menu with that text.
+using ContextHeader = std::function<QWidget *(QWidget *menu, std::function<void(const QString &)> pick)>;
+
+// The entries of `groups` in order, a divider before the first entry of each group after the
+// first (empty groups are skipped).
+std::vector<MenuItem> contextItems(const ContextGroups &groups);
+
+// Where the menu's top-left corner goes for a click at `click` in a window of `window` (top inset
+// `topInset`): right of and below the pointer, flipped left or up where it would not fit, and kept
+// 6 clear of the edges.
+QPoint placeAtMouse(QPoint click, QSize window, QSize menu, int topInset = 0);
+
+// Shows the menu over the window of `context` (a position in window coordinates) and answers the
+// id picked, the text the header picked, or none when it was dismissed or nothing was shown.
+QCoro::Task<std::optional<QString>> showContextMenu(QWidget *context, ContextGroups groups, QPoint windowPos,
+                                                    ContextHeader header = {});
+
+// Watches a view: a release of the right button calls `onMenu` with the pointer's window
+// position, and with `longPress` a press held still for half a second calls it with where the
+// press began. The events still reach the view.
+class RightClick : public QObject {
+    Q_OBJECT
+public:
+    RightClick(QWidget *view, std::function<void(QPoint windowPos)> onMenu, bool longPress = false);
+    static constexpr int kLongPressMs = 500;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_view;
+    std::function<void(QPoint)> m_onMenu;
+    bool m_longPress;
+    QTimer m_timer;
+    QPoint m_pressAt;
+};
 
 } // namespace quillmar::ui

@@ -97,24 +97,57 @@ QTextOption plainOption(Qt::Alignment align, bool wrap = true)
     return option;
 }
 
-// A layout of `text` in `font`, its emoji in the colour emoji font; not yet laid out.
+// A layout of `text` in `font`, its emoji in the colour emoji font; not yet laid out. Inside an
+// emoji cluster U+FE0F is dropped: the emoji font has no glyph of its own for it, so Qt would take
+// it from another font and split the cluster (a keycap would come apart into a digit and a box).
 std::unique_ptr<QTextLayout> newLayout(const QString &text, const QFont &font, const QTextOption &option)
 {
     ++g_layouts;
-    auto layout = std::make_unique<QTextLayout>(text, font);
+    const auto clusters = emojiClusters(text);
+    QString shown;
+    QList<QTextLayout::FormatRange> formats;
+    if (clusters.empty()) {
+        shown = text;
+    } else {
+        shown.reserve(text.size());
+        int at = 0;
+        for (const auto &[start, length] : clusters) {
+            shown += QStringView(text).mid(at, start - at);
+            QTextLayout::FormatRange range;
+            range.start = int(shown.size());
+            for (QChar c : QStringView(text).mid(start, length))
+                if (c.unicode() != 0xFE0F)
+                    shown += c;
+            range.length = int(shown.size()) - range.start;
+            range.format.setFontFamilies(QStringList{theme::fonts::kColorEmoji});
+            formats.append(range);
+            at = start + length;
+        }
+        shown += QStringView(text).mid(at);
+    }
+    auto layout = std::make_unique<QTextLayout>(shown, font);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    QList<QTextLayout::FormatRange> formats;
-    for (const auto &[start, length] : emojiClusters(text)) {
-        QTextLayout::FormatRange range;
-        range.start = start;
-        range.length = length;
-        range.format.setFontFamilies(QStringList{theme::fonts::kColorEmoji});
-        formats.append(range);
-    }
     if (!formats.isEmpty())
         layout->setFormats(formats);
     return layout;
+}
+
+// The index in `text` of the character at `shown` in its layout (which lacks the U+FE0F of emoji).
+int originalIndex(const QString &text, int shown)
+{
+    const auto clusters = emojiClusters(text);
+    int index = 0, seen = 0;
+    std::size_t next = 0;
+    while (index < text.size() && seen < shown) {
+        while (next < clusters.size() && clusters[next].first + clusters[next].second <= index)
+            ++next;
+        const bool inEmoji = next < clusters.size() && index >= clusters[next].first;
+        if (!(inEmoji && text.at(index).unicode() == 0xFE0F))
+            ++seen;
+        ++index;
+    }
+    return index;
 }
 
 // One line, no wrapping.
@@ -216,7 +249,8 @@ LaidText::LaidText(const theme::TextStyle &style, const QString &text, double wi
     const QTextLine last = m_layout->lineAt(m_lines - 1);
     if (width > 0 && (m_elided || last.naturalTextWidth() > width + 0.5)) {
         m_elided = true;
-        const QString rest = plain.mid(last.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
+        const QString rest =
+            plain.mid(originalIndex(plain, last.textStart())).replace(QChar::LineSeparator, QLatin1Char(' '));
         m_tail = lineLayout(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width), font);
         m_tailWidth = lineWidth(*m_tail);
     }
@@ -316,7 +350,7 @@ using Entry = std::shared_ptr<const LaidText>;
 QCache<TextKey, Entry> &cache()
 {
     static QCache<TextKey, Entry> *entries = [] {
-        auto *made = new QCache<TextKey, Entry>(6000); // lives for the process
+        auto *made = new QCache<TextKey, Entry>(4000); // lives for the process
         QObject::connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, [] { clearTextCache(); });
         return made;
     }();
@@ -389,32 +423,6 @@ double tabularWidth(const QFont &font, const QString &text)
         }
     }
     return width + metrics.horizontalAdvance(run);
-}
-
-void drawTabularLine(QPainter &painter, QPointF at, const QFont &font, const QString &text)
-{
-    const QFontMetricsF metrics(font);
-    const double cell = digitCell(metrics);
-    QString run;
-    auto flush = [&] {
-        if (run.isEmpty())
-            return;
-        painter.drawText(at, run);
-        at.rx() += metrics.horizontalAdvance(run);
-        run.clear();
-    };
-    painter.setFont(font);
-    for (QChar c : text) {
-        if (isAsciiDigit(c)) {
-            flush();
-            const double advance = metrics.horizontalAdvance(c);
-            painter.drawText(QPointF(at.x() + (cell - advance) / 2, at.y()), QString(c));
-            at.rx() += cell;
-        } else {
-            run += c;
-        }
-    }
-    flush();
 }
 
 QFont iconFont(double pixelSize)

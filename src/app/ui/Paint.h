@@ -81,9 +81,8 @@ QSizeF textSize(const theme::TextStyle &style, const QString &text, double maxWi
 void drawText(QPainter &painter, const QRectF &rect, const theme::TextStyle &style, const QString &text,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, int maxLines = 1, QColor colour = {});
 
-// One line with every digit centred in a cell as wide as the widest digit, so figures that change
-// keep their width (Qt 6.4 cannot switch the font's tabular figures on).
-void drawTabularLine(QPainter &painter, QPointF baselineStart, const QFont &font, const QString &text);
+// The width of one line with every digit in a cell as wide as the widest digit (a style with
+// tabular figures draws its digits so).
 double tabularWidth(const QFont &font, const QString &text);
 
 // The icon font and an icon drawn by name ("check_circle", "arrow_back", ...), centred in `rect`.

@@ -1,5 +1,7 @@
 #include "ui/Scrolling.h"
 
+#include "ui/ScrollBars.h"
+
 #include <QAbstractScrollArea>
 #include <QScroller>
 #include <QScrollerProperties>
@@ -26,6 +28,7 @@ void enableBounce(QWidget *target, bool mouseDrag)
 void enableBounce(QAbstractScrollArea *area, bool mouseDrag)
 {
     enableBounce(area->viewport(), mouseDrag);
+    useKitScrollBars(area);
 }
 
 } // namespace quillmar::ui

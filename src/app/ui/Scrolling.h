@@ -1,6 +1,7 @@
 #pragma once
 // Scrolling as the whole app does it: every scrollable can be dragged by touch (and, where asked,
-// by the mouse) and bounces at its ends, through QScroller with overshoot.
+// by the mouse) and bounces at its ends, through QScroller with overshoot, and shows the kit's
+// scroll bars.
 
 class QAbstractScrollArea;
 class QWidget;

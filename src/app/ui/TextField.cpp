@@ -80,6 +80,28 @@ void TextField::setObscured(bool obscured)
     m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
 }
 
+void TextField::setTextStyle(std::optional<theme::TextStyle> style)
+{
+    m_textStyle = std::move(style);
+    refresh();
+}
+
+void TextField::setCentred(bool centred)
+{
+    m_centred = centred;
+    refresh();
+}
+
+QRectF TextField::hintRect() const
+{
+    const QRectF edit(m_edit->geometry());
+    if (!m_centred)
+        return edit;
+    const theme::TextStyle hint = m_textStyle ? *m_textStyle : lookOf(this).textField.hint;
+    const double width = std::min(edit.width(), textSize(hint, m_hint).width());
+    return {edit.center().x() - width / 2, edit.top(), width, edit.height()};
+}
+
 TextField::State TextField::state() const
 {
     if (!isEnabled())
@@ -170,8 +192,13 @@ void TextField::refresh()
     palette.setColor(QPalette::Highlight, withOpacity(s.primary, 0.4));
     palette.setColor(QPalette::HighlightedText, s.onSurface);
     m_edit->setPalette(palette);
-    m_edit->setFont(look.textTheme.bodyLarge.font());
+    m_edit->setFont((m_textStyle ? *m_textStyle : look.textTheme.bodyLarge).font());
     m_edit->setAutoFillBackground(false);
+    if (m_centred) {
+        // Empty, the caret stands where the hint begins; with text, the text is centred.
+        const bool empty = m_edit->text().isEmpty() && !m_hint.isEmpty();
+        m_edit->setAlignment(empty ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    }
     const double target = isLabelFloating() ? 1 : 0;
     if (m_floatMotion->endValue().toDouble() != target || m_floatMotion->state() != QAbstractAnimation::Running) {
         if (m_float != target) {
@@ -190,8 +217,15 @@ void TextField::refresh()
 
 void TextField::placeEdit()
 {
-    const int editHeight = 24;
+    const int editHeight = m_textStyle ? std::min(boxHeight - 8, int(std::ceil(m_textStyle->lineHeightPx())) + 4) : 24;
     m_edit->setGeometry(kPadding, kTop + (boxHeight - editHeight) / 2, std::max(0, width() - 2 * kPadding), editHeight);
+    if (m_centred && m_edit->text().isEmpty() && !m_hint.isEmpty()) {
+        // The edit's own left margin, then the hint's start.
+        const int left = int(std::floor(hintRect().left())) - m_edit->x() - 1;
+        m_edit->setTextMargins(std::max(0, left), 0, 0, 0);
+    } else {
+        m_edit->setTextMargins(0, 0, 0, 0);
+    }
 }
 
 void TextField::resizeEvent(QResizeEvent *)
@@ -273,8 +307,10 @@ void TextField::paintEvent(QPaintEvent *)
                  Qt::AlignLeft | Qt::AlignVCenter, 1, labelColour);
     }
     if (isHintVisible()) {
-        const theme::TextStyle &hint = look.textField.hint;
-        drawText(painter, QRectF(m_edit->geometry()), hint, m_hint, Qt::AlignLeft | Qt::AlignVCenter, 1);
+        theme::TextStyle hint = look.textField.hint;
+        if (m_textStyle)
+            hint = m_textStyle->withColor(s.onSurfaceVariant);
+        drawText(painter, hintRect(), hint, m_hint, Qt::AlignLeft | Qt::AlignVCenter, 1);
     }
     const QString supporting = supportingText();
     if (!supporting.isEmpty()) {

@@ -5,8 +5,12 @@
 // the box wrapping to at most 3 lines. An error text replaces the helper and colours the outline.
 // Everything it shows is plain text.
 
+#include "theme/Theme.h"
+
 #include <QLineEdit>
 #include <QWidget>
+
+#include <optional>
 
 class QVariantAnimation;
 
@@ -27,6 +31,13 @@ public:
     void setHelperText(const QString &helper);
     void setErrorText(const QString &error); // empty: no error
     void setObscured(bool obscured);          // a password field
+    // The style of the typed text and the hint in place of the theme's (large digits of a code).
+    void setTextStyle(std::optional<theme::TextStyle> style);
+    // The typed text and the hint centred. While the field is empty its caret stands just before
+    // the hint, never over it.
+    void setCentred(bool centred);
+    // Where the hint is drawn (in the field's coordinates).
+    QRectF hintRect() const;
     QString label() const { return m_label; }
     QString errorText() const { return m_error; }
 
@@ -66,6 +77,8 @@ private:
     QString m_label, m_hint, m_helper, m_error;
     double m_float = 0;
     bool m_hovered = false;
+    bool m_centred = false;
+    std::optional<theme::TextStyle> m_textStyle;
     QVariantAnimation *m_floatMotion;
 };
 

@@ -5,8 +5,9 @@
 // whatever it uses must outlive it on its own (take it by value or in a shared pointer).
 
 #include <QObject>
-#include <QCoro/QCoroSignal>
+#include <QTimer>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 
 #include <chrono>
 #include <exception>
@@ -62,10 +63,19 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
     auto state = std::make_shared<detail::TimeLimitState<T>>();
     // The runner keeps its own frame (and the state) alive until the task ends, in time or not.
     (void)detail::runInto<T>(std::move(task), state);
-    if (!state->done) {
-        const auto fired = co_await qCoro(&state->signal, &DoneSignal::done, limit);
-        if (!fired && !state->done)
+    // A precise timer, and another round for what is left should it wake a little early: a
+    // coarse one may end the wait up to 5 % too soon. The task's end cuts the wait short.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!state->done) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
             throw TimeLimitExceeded("no answer within " + std::to_string(limit.count()) + " ms");
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&state->signal, &DoneSignal::done, &timer, [&timer] { timer.start(0); });
+        timer.start(left);
+        co_await timer;
     }
     if (state->error)
         std::rethrow_exception(state->error);

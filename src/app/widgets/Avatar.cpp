@@ -1,6 +1,7 @@
 #include "widgets/Avatar.h"
 
 #include "config/AppConfig.h"
+#include "media/PhotoLoader.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
@@ -29,6 +30,19 @@ Avatar::Avatar(QString name, std::optional<QString> photoUrl, double radius, QWi
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_name);
     ui::followTheme(this);
+}
+
+void Avatar::setPhotos(PhotoLoader *photos)
+{
+    QObject::disconnect(m_arrivals);
+    m_photos = photos;
+    if (photos) {
+        m_arrivals = connect(photos, &PhotoLoader::loaded, this, [this](const QString &address) {
+            if (address == photoAddress())
+                update();
+        });
+    }
+    update();
 }
 
 QSize Avatar::sizeHint() const
@@ -93,12 +107,19 @@ void Avatar::paintEvent(QPaintEvent *)
         style.lineHeight = 1.0;
         ui::drawText(painter, circle, style, initialOf(m_name), Qt::AlignCenter, 1, ink);
     }
-    if (!m_photo.isNull()) {
+    QPixmap photo = m_photo;
+    if (photo.isNull() && m_photos) {
+        if (const std::optional<QString> address = photoAddress()) {
+            const int side = int(std::ceil(2 * m_radius * devicePixelRatioF()));
+            photo = m_photos->photo(*address, QSize(side, side));
+        }
+    }
+    if (!photo.isNull()) {
         painter.setClipPath(clip);
-        const QSizeF scaled = QSizeF(m_photo.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+        const QSizeF scaled = QSizeF(photo.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(circle.center().x() - scaled.width() / 2, circle.center().y() - scaled.height() / 2,
                             scaled.width(), scaled.height());
-        painter.drawPixmap(target, m_photo, QRectF(m_photo.rect()));
+        painter.drawPixmap(target, photo, QRectF(photo.rect()));
     }
 }
 

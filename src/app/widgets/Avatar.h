@@ -5,11 +5,15 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+namespace quillmar {
+class PhotoLoader;
+}
 namespace quillmar::theme {
 struct ColorScheme;
 }
@@ -25,6 +29,9 @@ public:
     void setColor(std::optional<QColor> tint) { m_tint = tint; update(); } // the kind tint
     // The loaded photo (whoever fetches photoAddress() hands it in); a null pixmap clears it.
     void setPhoto(const QPixmap &photo) { m_photo = photo; update(); }
+    // Where the photo comes from when none is handed in: painting asks `photos` for
+    // photoAddress() at this avatar's size and repaints when it arrives.
+    void setPhotos(PhotoLoader *photos);
 
     QString name() const { return m_name; }
     double radius() const { return m_radius; }
@@ -51,6 +58,8 @@ private:
     QString m_icon;
     std::optional<QColor> m_tint;
     QPixmap m_photo;
+    QPointer<PhotoLoader> m_photos;
+    QMetaObject::Connection m_arrivals;
 };
 
 } // namespace quillmar::widgets

@@ -60,6 +60,8 @@ TickedTitle::TickedTitle(QString title, bool verified, theme::TextStyle style, d
 
 TickedTitle::Lines TickedTitle::layOut(double width) const
 {
+    if (width == m_laidWidth)
+        return m_laid;
     Lines out;
     const QFont font = m_style.font();
     const QFontMetricsF metrics(font);
@@ -96,6 +98,8 @@ TickedTitle::Lines TickedTitle::layOut(double width) const
         out.lines << text;
         out.widths.push_back(metrics.horizontalAdvance(text));
     }
+    m_laidWidth = width;
+    m_laid = out;
     return out;
 }
 

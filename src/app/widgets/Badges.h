@@ -62,12 +62,15 @@ private:
         QStringList lines;
         std::vector<double> widths;
     };
+    // The lines at `width`, kept until the width changes (a repaint lays out nothing).
     Lines layOut(double width) const;
 
     QString m_title;
     bool m_verified;
     theme::TextStyle m_style;
     double m_badgeSize;
+    mutable double m_laidWidth = -1;
+    mutable Lines m_laid;
 };
 
 class InviteStar : public QWidget {

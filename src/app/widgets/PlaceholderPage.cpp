@@ -3,15 +3,13 @@
 #include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Icon.h"
+#include "ui/Text.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
-#include "ui/Text.h"
 #include "util/Detached.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace quillmar {
 

@@ -442,11 +442,18 @@ void NoticeStrip::mouseReleaseEvent(QMouseEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-NoticeLine::NoticeLine(QString text, theme::TextStyle style, QWidget *parent)
-    : QWidget(parent), m_text(std::move(text)), m_style(std::move(style))
+NoticeLine::NoticeLine(QString text, theme::TextStyle style, QWidget *parent) : ui::Text(std::move(text), Role::bodyMedium, parent)
 {
+    if (style.size <= 0)
+        style.size = 13;
+    if (style.lineHeight <= 0)
+        style.lineHeight = 1.25;
+    const bool ownColour = style.color.isValid();
+    setStyle(std::move(style));
+    if (!ownColour)
+        setColorRole(&theme::ColorScheme::onSurfaceVariant);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ui::followTheme(this);
     m_motion = new QVariantAnimation(this);
     m_motion->setEasingCurve(QEasingCurve::Linear); // the curves are applied when drawing
     connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -461,17 +468,9 @@ NoticeLine::~NoticeLine()
         m_host->removeLine(this);
 }
 
-void NoticeLine::setText(const QString &text)
-{
-    m_text = text;
-    update();
-}
-
 QSize NoticeLine::sizeHint() const
 {
-    const double size = m_style.size > 0 ? m_style.size : 13;
-    const double lineHeight = m_style.lineHeight > 0 ? m_style.lineHeight : 1.25;
-    return {200, int(std::ceil(size * lineHeight))};
+    return {200, int(std::ceil(style().lineHeightPx()))};
 }
 
 bool NoticeLine::event(QEvent *event)
@@ -484,7 +483,7 @@ bool NoticeLine::event(QEvent *event)
     default:
         break;
     }
-    return QWidget::event(event);
+    return ui::Text::event(event);
 }
 
 void NoticeLine::findHost()
@@ -507,8 +506,7 @@ bool NoticeLine::takes(const NoticeRequest &request) const
     if (auto *navigator = ui::Navigator::of(this))
         if (ui::Route *route = navigator->routeOf(this); route && !route->isCurrent())
             return false;
-    const QFontMetricsF metrics(m_style.withWeight(500).font());
-    return width() >= metrics.horizontalAdvance(request.text) + 21;
+    return width() >= ui::textSize(style().withWeight(500), request.text).width() + 21;
 }
 
 void NoticeLine::showNotice(int id, const QString &text, NoticeTone tone)
@@ -549,28 +547,26 @@ void NoticeLine::bump()
     m_motion->start();
 }
 
-void NoticeLine::paintEvent(QPaintEvent *)
+void NoticeLine::paintEvent(QPaintEvent *event)
 {
-    const auto scheme = ui::schemeOf(this);
-    const bool dark = ui::lookOf(this).isDark();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double v = m_swap;
     const double t = m_forward ? theme::motion::emphasizedDecelerate().valueForProgress(v)
                                : theme::motion::easeInOutCubic().valueForProgress(v);
-    theme::TextStyle own = m_style;
-    if (!own.color.isValid())
-        own.color = scheme.onSurfaceVariant;
-    const double lineHeight = (m_style.size > 0 ? m_style.size : 13) * (m_style.lineHeight > 0 ? m_style.lineHeight : 1.25);
-    const QRectF box(0, 0, width(), lineHeight);
     if (t <= 0 || m_holder == 0) {
-        ui::drawText(painter, box, own, m_text, Qt::AlignLeft | Qt::AlignVCenter, 1);
+        ui::Text::paintEvent(event); // the kept layout of the text
         return;
     }
+    const auto scheme = ui::schemeOf(this);
+    const bool dark = ui::lookOf(this).isDark();
+    const theme::TextStyle own = style();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double lineHeight = own.lineHeightPx();
+    const QRectF box(0, 0, width(), lineHeight);
     painter.setClipRect(box);
     painter.save();
     painter.setOpacity(std::clamp(1 - 1.6 * t, 0.0, 1.0));
-    ui::drawText(painter, box.translated(0, lineHeight * t), own, m_text, Qt::AlignLeft | Qt::AlignVCenter, 1);
+    ui::drawText(painter, box.translated(0, lineHeight * t), own, text(), Qt::AlignLeft | Qt::AlignVCenter, 1, color());
     painter.restore();
 
     painter.save();
@@ -584,7 +580,7 @@ void NoticeLine::paintEvent(QPaintEvent *)
     painter.translate(-icon.center());
     ui::drawIcon(painter, icon, toneIcon(m_noticeTone), toneColour(m_noticeTone, dark, scheme.primary), 14);
     painter.restore();
-    theme::TextStyle noticeStyle = m_style.withWeight(500).withColor(scheme.onSurface);
+    theme::TextStyle noticeStyle = own.withWeight(500).withColor(scheme.onSurface);
     ui::drawText(painter, QRectF(row.left() + 14 + 5, row.top(), row.width() - 19, row.height()), noticeStyle,
                  m_noticeText, Qt::AlignLeft | Qt::AlignVCenter, 1);
     painter.restore();

@@ -10,6 +10,7 @@
 // sent (Qt 6.4 has no announcement event).
 
 #include "theme/Theme.h"
+#include "ui/Text.h"
 
 #include <QPointer>
 #include <QString>
@@ -141,14 +142,13 @@ private:
     bool m_dragging = false;
 };
 
-// A one-line text slot that can show a notice in place of its text.
-class NoticeLine : public QWidget {
+// A one-line kit text in a style of its own (a chat header's subtitle, say) that can show a
+// notice in place of its text.
+class NoticeLine : public ui::Text {
     Q_OBJECT
 public:
     NoticeLine(QString text, theme::TextStyle style, QWidget *parent = nullptr);
     ~NoticeLine() override;
-    void setText(const QString &text);
-    QString text() const { return m_text; }
     QSize sizeHint() const override;
 
     double swap() const { return m_swap; }
@@ -167,8 +167,6 @@ private:
     void bump();
     void findHost();
 
-    QString m_text;
-    theme::TextStyle m_style;
     QPointer<TopNoticeMessenger> m_host;
     int m_holder = 0;
     QString m_noticeText;

@@ -20,17 +20,16 @@
 
 namespace quillmar::home {
 
-using desktop::showContextMenu;
 
 namespace {
 const QString kPlace = QStringLiteral("chat list");
 } // namespace
 
-ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders)
+ui::ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders)
 {
     const bool notes = chat.notes;
     const bool muted = chat.muted();
-    QList<ContextItem> first, second, third;
+    QList<ui::ContextItem> first, second, third;
     first.append({QStringLiteral("open"), QStringLiteral("open_in_new"), QStringLiteral("Open")});
     first.append({QStringLiteral("pin"), chat.pinned ? QStringLiteral("push_pin") : QStringLiteral("push_pin_outlined"),
                   chat.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin to the top")});
@@ -49,7 +48,7 @@ ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders)
         second.append({QStringLiteral("star"), chat.starred ? QStringLiteral("star") : QStringLiteral("star_border"),
                        chat.starred ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites")});
     }
-    QList<ContextItem> removals;
+    QList<ui::ContextItem> removals;
     for (const ChatFolder &folder : folders) {
         const QString id = QString::number(folder.id);
         if (folder.chatIds.contains(chat.id))
@@ -145,8 +144,8 @@ QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, C
     const QString name = was.displayName();
     const qint64 id = was.id;
 
-    ContextGroups groups = chatMenuGroups(was, folders);
-    const std::optional<QString> answer = co_await showContextMenu(context, std::move(groups), windowPos);
+    ui::ContextGroups groups = chatMenuGroups(was, folders);
+    const std::optional<QString> answer = co_await ui::showContextMenu(context, std::move(groups), windowPos);
     if (!answer || !view)
         co_return;
     const QString &a = *answer;

@@ -8,7 +8,7 @@
 // desktop shell's column, the archived chats): open a chat, this menu with the store's actions,
 // the archived chats and an unavailable chat.
 
-#include "desktop/ContextMenu.h"
+#include "ui/Menu.h"
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
 
@@ -25,8 +25,6 @@ namespace quillmar::home {
 
 class ChatListView;
 
-using desktop::ContextGroups;
-using desktop::ContextItem;
 
 // What the menu calls for the actions it does not carry out itself. The chat tidying flows report
 // on their own; the store operations are awaited and reported here.
@@ -47,7 +45,7 @@ struct ChatMenuActions {
 };
 
 // The menu's entries for the chat and the folders as they are now.
-ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders);
+ui::ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &folders);
 
 // Shows the menu at `windowPos` over the window of `context` and carries out the pick.
 QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, ChatStore *store,

@@ -904,6 +904,19 @@ void ChatListView::paintUnavailable(QPainter &painter, const QRect &rect, qint64
     painter.drawEllipse(avatar);
     ui::drawText(painter, avatar, ChatListType::letter(), widgets::Avatar::initialOf(it->title), Qt::AlignCenter, 1,
                  widgets::Avatar::inkColour(scheme, std::nullopt));
+    const std::optional<QString> address = widgets::Avatar::photoAddressFor(it->photoUrl, 26);
+    const QPixmap photo = photoFor && address ? photoFor(*address) : QPixmap();
+    if (!photo.isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(avatar);
+        painter.save();
+        painter.setClipPath(circle);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF size = QSizeF(photo.size()).scaled(avatar.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawPixmap(QRectF(avatar.center() - QPointF(size.width() / 2, size.height() / 2), size), photo,
+                           QRectF(photo.rect()));
+        painter.restore();
+    }
     painter.setOpacity(1);
     const double left = avatar.right() + 16;
     const double width = rect.right() - 14 - 20 - 16 - left;

@@ -1,7 +1,10 @@
 #include "screens/home/ListAvatar.h"
 
 #include "config/AppConfig.h"
+#include "media/PhotoLoader.h"
+#include "screens/home/ChatListView.h"
 #include "theme/Theme.h"
+#include "ui/ListView.h"
 #include "ui/Paint.h"
 
 #include <QPainter>
@@ -45,6 +48,34 @@ ListAvatar::ListAvatar(qint64 id_, QString name_, std::optional<QString> photoUr
 {
     setFixedSize(sizeHint());
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void showListPhotos(ChatListView &list, PhotoLoader &photos)
+{
+    // The tiles' avatars are 52 points across.
+    constexpr double kSide = 52;
+    QPointer<PhotoLoader> loader(&photos);
+    ChatListView *view = &list;
+    list.photoFor = [loader, view](const QString &address) {
+        if (!loader)
+            return QPixmap();
+        const int side = int(std::ceil(kSide * view->devicePixelRatioF()));
+        return loader->photo(address, QSize(side, side));
+    };
+    QObject::connect(&photos, &PhotoLoader::loaded, &list, [view] { view->listView()->viewport()->update(); });
+}
+
+void ListAvatar::setPhotos(PhotoLoader *photos)
+{
+    QObject::disconnect(m_arrivals);
+    m_photos = photos;
+    if (photos) {
+        m_arrivals = connect(photos, &PhotoLoader::loaded, this, [this](const QString &address) {
+            if (address == photoAddress())
+                update();
+        });
+    }
+    update();
 }
 
 QSize ListAvatar::sizeHint() const
@@ -98,7 +129,14 @@ void ListAvatar::paint(QPainter &painter, const QRectF &box, const ChatsPalette 
 void ListAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(0, 0, 2 * radius, 2 * radius), ChatsPalette::of(this), id, name, notes, m_photo);
+    QPixmap photo = m_photo;
+    if (photo.isNull() && m_photos) {
+        if (const std::optional<QString> address = photoAddress()) {
+            const int side = int(std::ceil(2 * radius * devicePixelRatioF()));
+            photo = m_photos->photo(*address, QSize(side, side));
+        }
+    }
+    paint(painter, QRectF(0, 0, 2 * radius, 2 * radius), ChatsPalette::of(this), id, name, notes, photo);
 }
 
 } // namespace quillmar::home

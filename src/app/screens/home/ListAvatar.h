@@ -5,6 +5,7 @@
 #include "screens/home/ChatsPalette.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +13,18 @@
 
 class QPainter;
 
+namespace quillmar {
+class PhotoLoader;
+}
+
 namespace quillmar::home {
+
+class ChatListView;
+
+// Lets the chat list paint the service's photos: each tile asks `photos` for its avatar's
+// picture (and its message preview's) at the avatar's size, and the list repaints its visible
+// rows when a picture arrives. Painting only reads what is loaded.
+void showListPhotos(ChatListView &list, PhotoLoader &photos);
 
 // Up to two upper-cased initials (first user-perceived characters of the first two words), or "?".
 QString initialsOf(const QString &name);
@@ -32,6 +44,9 @@ public:
         m_photo = photo;
         update();
     }
+    // Where the picture comes from when none is handed in; painting asks `photos` for
+    // photoAddress() at this avatar's size and repaints when it arrives.
+    void setPhotos(PhotoLoader *photos);
     QSize sizeHint() const override;
 
     static std::optional<QString> addressFor(const std::optional<QString> &photoUrl);
@@ -50,6 +65,8 @@ protected:
 
 private:
     QPixmap m_photo;
+    QPointer<PhotoLoader> m_photos;
+    QMetaObject::Connection m_arrivals;
 };
 
 } // namespace quillmar::home

@@ -1,7 +1,10 @@
 // The menu at the pointer: placement, keys, groups and dividers, and the right-click watcher.
-#include "desktop/ContextMenu.h"
+#include "ui/Menu.h"
 
+#include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/Paint.h"
+#include "theme/Palettes.h"
 
 #include "support/RunTask.h"
 
@@ -11,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace quillmar;
-using namespace quillmar::desktop;
+using namespace quillmar::ui;
 using namespace quillmar::test;
 using namespace std::chrono_literals;
 
@@ -37,10 +40,10 @@ struct Window {
         QCoreApplication::processEvents();
     }
     // The menu on top, if the top route is one.
-    ContextMenu *menu() const
+    PopupMenu *menu() const
     {
         ui::Route *top = navigator->topRoute();
-        return top ? qobject_cast<ContextMenu *>(top->page()) : nullptr;
+        return top ? qobject_cast<PopupMenu *>(top->page()) : nullptr;
     }
 };
 
@@ -74,14 +77,15 @@ TEST(ContextMenu, EmptyGroupsAndDividers)
     EXPECT_EQ(w.menu(), nullptr);
 
     // An empty group between two others adds no second divider.
-    ContextMenu menu({{item("a")}, {}, {item("b")}});
+    const MenuMetrics &desktop = MenuMetrics::of(MenuStyle::desktop);
+    PopupMenu menu(contextItems({{item("a")}, {}, {item("b")}}), MenuStyle::desktop);
     menu.resize(menu.sizeHint());
-    EXPECT_EQ(menu.entries().size(), 2);
-    EXPECT_EQ(menu.rowRect(1).top() - menu.rowRect(0).top(), ContextMenu::kRowHeight + 9);
+    EXPECT_EQ(menu.items().size(), 2);
+    EXPECT_EQ(menu.itemRect(1).top() - menu.itemRect(0).top(), desktop.rowHeight + 9);
     EXPECT_EQ(menu.sizeHint().height(), 5 + 34 + 9 + 34 + 5);
-    EXPECT_GE(menu.sizeHint().width(), ContextMenu::kMinWidth);
-    ContextMenu wide({{{"x", "folder", QString(200, QLatin1Char('w'))}}});
-    EXPECT_EQ(wide.sizeHint().width(), ContextMenu::kMaxWidth);
+    EXPECT_GE(menu.sizeHint().width(), desktop.minWidth);
+    PopupMenu wide(contextItems({{{"x", "folder", QString(200, QLatin1Char('w'))}}}), MenuStyle::desktop);
+    EXPECT_EQ(wide.sizeHint().width(), desktop.maxWidth);
 }
 
 TEST(ContextMenu, KeysMoveTheHighlightAndPick)
@@ -89,7 +93,7 @@ TEST(ContextMenu, KeysMoveTheHighlightAndPick)
     Window w;
     auto task = showContextMenu(w.page, {{item("a"), item("b")}, {item("c")}}, QPoint(100, 100));
     ASSERT_TRUE(waitUntil([&] { return w.menu() && w.menu()->isVisible(); }, 2s));
-    ContextMenu *menu = w.menu();
+    PopupMenu *menu = w.menu();
     EXPECT_EQ(menu->geometry().topLeft(), QPoint(102, 102));
     EXPECT_EQ(menu->highlighted(), std::nullopt);
     // Enter with nothing highlighted does not close the menu.
@@ -123,12 +127,12 @@ TEST(ContextMenu, KeysMoveTheHighlightAndPick)
     // A click on a row picks it; hovering highlights it.
     auto clicked = showContextMenu(w.page, {{item("a"), item("b")}}, QPoint(100, 100));
     ASSERT_TRUE(waitUntil([&] { return w.navigator->depth() == 2; }, 2s));
-    menu = qobject_cast<ContextMenu *>(w.navigator->topRoute()->page());
+    menu = qobject_cast<PopupMenu *>(w.navigator->topRoute()->page());
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible() && !w.navigator->isTransitioning(); }, 2s));
-    QTest::mouseMove(menu, menu->rowRect(1).center());
+    QTest::mouseMove(menu, menu->itemRect(1).center());
     EXPECT_EQ(menu->highlighted(), 1);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(1).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(1).center());
     EXPECT_EQ(run(std::move(clicked)), "b");
 }
 
@@ -140,14 +144,14 @@ TEST(ContextMenu, ALongMenuScrollsInsideTheWindow)
         many.append(item(QString::number(i)));
     auto task = showContextMenu(w.page, {many}, QPoint(100, 200));
     ASSERT_TRUE(waitUntil([&] { return w.menu() && w.menu()->isVisible(); }, 2s));
-    ContextMenu *menu = w.menu();
+    PopupMenu *menu = w.menu();
     EXPECT_LE(menu->height(), 300 - 16);
     EXPECT_GE(menu->y(), 6);
     // Up from nothing goes to the last entry, which scrolls into view.
     QTest::keyClick(menu, Qt::Key_Up);
     EXPECT_EQ(menu->highlighted(), 29);
-    EXPECT_LE(menu->rowRect(29).bottom(), menu->height());
-    EXPECT_GE(menu->rowRect(29).top(), 0);
+    EXPECT_LE(menu->itemRect(29).bottom(), menu->height());
+    EXPECT_GE(menu->itemRect(29).top(), 0);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(run(std::move(task)), "29");
 }
@@ -180,4 +184,23 @@ TEST(ContextMenu, RightClickWatchesAViewAndLeavesItsEvents)
     new RightClick(view, nullptr, true);
     QTest::mouseClick(view, Qt::RightButton, {}, QPoint(10, 20));
     EXPECT_EQ(calls.size(), 3); // the first watcher still reports
+}
+
+TEST(ContextMenu, IsAsWideAsItsLongestLabelInEitherStyle)
+{
+    const QStringList labels{QStringLiteral("Open"), QStringLiteral("Remove from \u00ABWork\u00BB"),
+                             QStringLiteral("Mark as unread"), QStringLiteral("Remove from \u00ABFamily\u00BB")};
+    for (const MenuStyle style : {MenuStyle::desktop, MenuStyle::standard}) {
+        for (const QString &label : labels) {
+            std::vector<MenuItem> items{{.id = "a", .label = "Pin", .icon = "push_pin"},
+                                        {.id = "b", .label = label, .icon = "folder_off"}};
+            PopupMenu menu(items, style);
+            menu.resize(menu.sizeHint());
+            const QRectF box = menu.labelRect(1);
+            const theme::TextStyle text = style == MenuStyle::desktop ? theme::DesktopType::menuLabel()
+                                                                      : ui::lookOf(&menu).popupMenu.text;
+            EXPECT_FALSE(layText(text, label, box.width(), 1)->isElided()) << label.toStdString();
+            EXPECT_LE(box.right(), menu.width());
+        }
+    }
 }
