@@ -59,6 +59,11 @@ std::unique_ptr<rlottie::Animation> LottieAnimation::decode(const QByteArray &gz
     return animation;
 }
 
+bool LottieAnimation::decodes(const QByteArray &gzipped)
+{
+    return decode(gzipped) != nullptr;
+}
+
 LottieAnimation::LottieAnimation(std::unique_ptr<rlottie::Animation> animation) : m_animation(std::move(animation))
 {
     ++g_live;

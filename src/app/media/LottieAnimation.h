@@ -28,6 +28,7 @@ public:
     static std::optional<QByteArray> gunzip(const QByteArray &data, qsizetype limit = kInflatedLimit);
     // Decodes a gzip-compressed Lottie file; none when it does not decode. Safe on any thread.
     static std::unique_ptr<rlottie::Animation> decode(const QByteArray &gzipped);
+    static bool decodes(const QByteArray &gzipped);
 
     explicit LottieAnimation(std::unique_ptr<rlottie::Animation> animation);
     ~LottieAnimation() override;
