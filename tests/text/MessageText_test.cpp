@@ -324,6 +324,26 @@ TEST(MessageTextView, TapsReachTheOwnersCallbacks)
     EXPECT_EQ(tapsIn(text).filter("reveal").size(), 0); // both spoilers at once
 }
 
+TEST(MessageTextView, AQuoteTogglesItsHeightOverAQuarterSecond)
+{
+    const QString four = "one\ntwo\nthree\nfour";
+    MessageTextView view;
+    view.setText(four, {ent("expandable_blockquote", 0, int(four.size()))}, options());
+    view.resize(480, view.heightForWidth(480));
+    view.show();
+    const int collapsed = view.heightForWidth(480);
+    const QPointF at = pointOf(*view.layout(), "toggle");
+    ASSERT_GE(at.x(), 0);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at.toPoint());
+    EXPECT_TRUE(view.state().expanded.contains(0));
+    QTest::qWait(60);
+    const int midway = view.heightForWidth(480);
+    EXPECT_GT(midway, collapsed);
+    EXPECT_LT(midway, int(std::ceil(view.layout()->height())));
+    QTest::qWait(300);
+    EXPECT_EQ(view.heightForWidth(480), int(std::ceil(view.layout()->height())));
+}
+
 // Pictures of a sample message set in the light and the dark theme, for a person to look at.
 TEST(MessageTextView, SamplePictures)
 {

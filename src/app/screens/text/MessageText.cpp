@@ -78,14 +78,21 @@ QList<TextEntity> foundEntities(const QString &text, const QList<TextEntity> &en
     for (const TextEntity &e : entities)
         if (e.offset >= 0 && e.length > 0 && e.offset < text.size())
             found.append(e);
-    detect(text, found, urlPattern(), "url",
-           [](const TextEntity &e) { return isType(e, {"text_link", "url", "code", "pre"}); }, true);
+    // Every web address holds a "." and every e-mail address and username an "@": a text without
+    // them is not searched.
+    const bool dot = text.contains(u'.');
+    const bool at = text.contains(u'@');
+    if (dot)
+        detect(text, found, urlPattern(), "url",
+               [](const TextEntity &e) { return isType(e, {"text_link", "url", "code", "pre"}); }, true);
     const auto linkish = [](const TextEntity &e) {
         return isType(e, {"text_link", "url", "email", "code", "pre", "mention", "text_mention", "bot_command"});
     };
-    detect(text, found, emailPattern(), "email", linkish);
-    detect(text, found, mentionPattern(), "mention", linkish);
-    if (commands)
+    if (at && dot)
+        detect(text, found, emailPattern(), "email", linkish);
+    if (at)
+        detect(text, found, mentionPattern(), "mention", linkish);
+    if (commands && text.contains(u'/'))
         detect(text, found, commandPattern(), "bot_command",
                [](const TextEntity &e) { return !isType(e, {"bold", "italic"}); });
     return found;
@@ -275,11 +282,12 @@ void spansInto(const SpanContext &c, qsizetype from, qsizetype to, const theme::
         font.setItalic(s.italic);
         font.setUnderline(s.underline);
         font.setStrikeOut(s.strike);
+        const QColor segmentColor = segment.color;
         QTextLayout::FormatRange range;
         range.start = int(shownFrom);
         range.length = int(shown.size());
         range.format.setFont(font, QTextCharFormat::FontPropertiesAll);
-        QColor color = s.color ? *s.color : segment.color;
+        QColor color = s.color ? *s.color : segmentColor;
         std::optional<QColor> background = s.background;
         if (hidden) {
             color = Qt::transparent;

@@ -20,6 +20,12 @@ MessageTextView::MessageTextView(QWidget *parent) : QWidget(parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(true);
+    m_grow.setDuration(260);
+    m_grow.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_grow, &QVariantAnimation::valueChanged, this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 MessageTextView::~MessageTextView() = default;
@@ -29,6 +35,8 @@ void MessageTextView::setText(QString text, QList<TextEntity> entities, MessageT
     options.commands = bool(onCommand);
     m_text = std::make_unique<MessageText>(std::move(text), std::move(entities), std::move(options));
     m_text->setOnEmojiChanged([this] { update(); });
+    setAccessibleName(m_text->text());
+    m_grow.stop();
     m_state = {};
     updateGeometry();
     update();
@@ -46,7 +54,12 @@ QSize MessageTextView::sizeHint() const
         return {};
     const double width = this->width() > 0 ? this->width() : 480;
     ensureLayout(width);
-    return {int(std::ceil(m_text->naturalWidth())), int(std::ceil(m_text->height()))};
+    return {int(std::ceil(m_text->naturalWidth())), int(std::ceil(shownHeight()))};
+}
+
+double MessageTextView::shownHeight() const
+{
+    return m_grow.state() == QAbstractAnimation::Running ? m_grow.currentValue().toDouble() : m_text->height();
 }
 
 QSize MessageTextView::minimumSizeHint() const
@@ -59,7 +72,7 @@ int MessageTextView::heightForWidth(int width) const
     if (!m_text)
         return 0;
     ensureLayout(width);
-    return int(std::ceil(m_text->height()));
+    return int(std::ceil(shownHeight()));
 }
 
 void MessageTextView::resizeEvent(QResizeEvent *)
@@ -75,6 +88,7 @@ void MessageTextView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setClipRect(QRectF(0, 0, width(), shownHeight()));
     m_text->paint(painter, {});
 }
 
@@ -133,12 +147,19 @@ void MessageTextView::act(const TextTap &tap)
     case TextTap::Kind::reveal:
         m_state.revealed = true;
         break;
-    case TextTap::Kind::toggleQuote:
+    case TextTap::Kind::toggleQuote: {
+        const double from = shownHeight();
         if (m_state.expanded.contains(tap.quote))
             m_state.expanded.remove(tap.quote);
         else
             m_state.expanded.insert(tap.quote);
+        ensureLayout(width());
+        m_grow.stop();
+        m_grow.setStartValue(from);
+        m_grow.setEndValue(m_text->height());
+        m_grow.start();
         break;
+    }
     }
     ensureLayout(width());
     updateGeometry();

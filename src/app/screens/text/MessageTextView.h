@@ -2,10 +2,12 @@
 // A thin widget around one MessageText, for screens that want a widget: it keeps the layout per
 // width and the reveal, expansion and cut state beside it, hands tapped links to `onLink` and bot
 // commands to `onCommand`, copies code ("Copied" for a second in the nearest snack bar host) and
-// shows the pointing hand over everything tappable.
+// shows the pointing hand over everything tappable. An expandable quote's toggle animates the
+// height over 260 ms.
 
 #include "screens/text/MessageText.h"
 
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -43,9 +45,13 @@ private:
     void ensureLayout(double width) const;
     void act(const TextTap &tap);
 
+    double shownHeight() const;
+
     std::unique_ptr<MessageText> m_text;
     mutable MessageTextState m_state;
     TextTap m_pressed;
+    // A quote that expands or collapses changes the height over 260 ms, eased out, from the top.
+    QVariantAnimation m_grow;
 };
 
 } // namespace quillmar::text
