@@ -2,6 +2,7 @@
 // custom emoji placement, links and short addresses, the widget's callbacks, and sample pictures.
 #include "screens/text/MessageText.h"
 #include "screens/text/MessageTextView.h"
+#include "screens/text/QuoteFrame.h"
 #include "screens/text/TextLinks.h"
 #include "theme/Theme.h"
 #include "ui/SnackBar.h"
@@ -342,6 +343,42 @@ TEST(MessageTextView, AQuoteTogglesItsHeightOverAQuarterSecond)
     EXPECT_LT(midway, int(std::ceil(view.layout()->height())));
     QTest::qWait(300);
     EXPECT_EQ(view.heightForWidth(480), int(std::ceil(view.layout()->height())));
+}
+
+TEST(QuoteFrame, BarFollowsTheCornersAndTheMarkStaysNearTheTopOfTallQuotes)
+{
+    const QuoteFrameLook look{QColor(255, 0, 0), true, 6};
+    const auto inkRows = [&](int height) {
+        QImage image(200, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintQuoteFrame(painter, QRectF(0, 0, 200, height), look);
+        painter.end();
+        // The bar: solid in the middle, cut by the corner at the very top.
+        EXPECT_EQ(qAlpha(image.pixel(1, height / 2)), 255);
+        EXPECT_LT(qAlpha(image.pixel(0, 0)), 128);
+        EXPECT_LT(qAlpha(image.pixel(100, height / 2)), 60); // the 12 % tint
+        int top = -1, bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 150; x < 197; ++x)
+                if (qAlpha(image.pixel(x, y)) > 200) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        // Nothing in the last 4 pixels.
+        for (int y = 0; y < height; ++y)
+            for (int x = 197; x < 200; ++x)
+                EXPECT_LT(qAlpha(image.pixel(x, y)), 60);
+        return std::pair(top, bottom);
+    };
+    const auto [shortTop, shortBottom] = inkRows(24);
+    ASSERT_GE(shortTop, 0);
+    EXPECT_NEAR((shortTop + shortBottom) / 2.0, 12, 3); // centred
+    const auto [tallTop, tallBottom] = inkRows(90);
+    ASSERT_GE(tallTop, 0);
+    EXPECT_LT(tallBottom, 24); // near the top, not centred
+    EXPECT_EQ(QuoteFrameLook{}.spacing(), QMarginsF(10, 4, 8, 4));
+    EXPECT_EQ(look.spacing(), QMarginsF(10, 4, 22, 4));
 }
 
 // Pictures of a sample message set in the light and the dark theme, for a person to look at.
