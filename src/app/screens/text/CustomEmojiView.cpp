@@ -28,7 +28,8 @@ QRectF contained(const QRectF &square, QSizeF size)
 } // namespace
 
 CustomEmojiView::CustomEmojiView(QString id, QString fallback, double size, theme::TextStyle style)
-    : m_id(std::move(id)), m_fallback(std::move(fallback)), m_size(size), m_style(std::move(style))
+    : m_id(std::move(id)), m_fallback(std::move(fallback)), m_size(size), m_style(std::move(style)),
+      m_plain(ui::layText(m_style, m_fallback, 0, 1))
 {
 }
 
@@ -121,20 +122,19 @@ void CustomEmojiView::paint(QPainter &painter, const QRectF &square) const
         painter.restore();
         return;
     }
-    paintPlain(painter, square, m_fallback, m_style);
+    paintPlain(painter, square, *m_plain, m_style);
 }
 
-void CustomEmojiView::paintPlain(QPainter &painter, const QRectF &square, const QString &fallback,
+void CustomEmojiView::paintPlain(QPainter &painter, const QRectF &square, const ui::LaidText &laid,
                                  const theme::TextStyle &style)
 {
-    const std::shared_ptr<const ui::LaidText> laid = ui::layText(style, fallback, 0, 1);
-    const double w = std::max(1.0, laid->naturalWidth());
-    const double h = std::max(1.0, laid->height());
+    const double w = std::max(1.0, laid.naturalWidth());
+    const double h = std::max(1.0, laid.height());
     const double scale = std::min({1.0, square.width() / w, square.height() / h});
     painter.save();
     painter.translate(square.center());
     painter.scale(scale, scale);
-    laid->draw(painter, QRectF(-w / 2, -h / 2, w, h), Qt::AlignLeft | Qt::AlignTop, style.color);
+    laid.draw(painter, QRectF(-w / 2, -h / 2, w, h), Qt::AlignLeft | Qt::AlignTop, style.color);
     painter.restore();
 }
 

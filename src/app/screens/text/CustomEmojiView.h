@@ -23,6 +23,10 @@ class ApiClient;
 class LottieAnimation;
 } // namespace quillmar
 
+namespace quillmar::ui {
+class LaidText;
+}
+
 namespace quillmar::text {
 
 class CustomEmojiView : public std::enable_shared_from_this<CustomEmojiView> {
@@ -49,7 +53,7 @@ public:
     // size times the pixel ratio when that rounds below 100, else 0 (its own size).
     static int decodeWidth(double size, double devicePixelRatio);
     // The fallback text alone, as drawn while nothing else can be.
-    static void paintPlain(QPainter &painter, const QRectF &square, const QString &fallback,
+    static void paintPlain(QPainter &painter, const QRectF &square, const ui::LaidText &laid,
                            const theme::TextStyle &style);
 
 private:
@@ -60,6 +64,7 @@ private:
     QString m_fallback;
     double m_size;
     theme::TextStyle m_style;
+    std::shared_ptr<const ui::LaidText> m_plain; // the fallback, laid out when the view is made
     std::function<void()> m_changed;
     std::optional<CustomEmojiInfo> m_info;
     QImage m_image;
