@@ -12,8 +12,10 @@ packages=(
   libqrencode-dev
   # storage; the secure store of desktop logins (QtKeychain, and libsecret for the Secret Service)
   libsqlite3-dev qtkeychain-qt6-dev libsecret-1-0
-  # fonts: text, emoji, the Devanagari fallback
-  fonts-inter fonts-noto-color-emoji fonts-noto-core
+  # fonts: text, emoji, the Devanagari fallback, the monospace of code in messages
+  fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core
+  # custom emoji: Lottie animations (gzip-compressed) and webp pictures
+  librlottie-dev zlib1g-dev qt6-image-formats-plugins
   # tests (ZXing-cpp reads the drawn QR codes back)
   googletest libgtest-dev libgmock-dev libzxing-dev
   # benchmarks

@@ -1,11 +1,15 @@
 // quillmar-demo-service as a process, talked to by the client's own ApiClient and RealtimeClient
 // over loopback: the QR sign-in, the built-in sample data (chats of every kind, history pages,
 // photos), sending and the friend's answer as live events, uploads and ranged downloads; then
-// bad requests, bad frames and bad seeds, none of which brings it down.
+// bad requests, bad frames and bad seeds, none of which brings it down; custom emoji and
+// formatted messages.
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "api/ChatChanges.h"
 #include "data/RealtimeClient.h"
+#include "media/LottieAnimation.h"
+#include "models/TextEntity.h"
+#include "util/Json.h"
 
 #include "DemoProcess.h"
 #include "support/RunTask.h"
@@ -555,4 +559,50 @@ TEST(DemoService, ServesASeedFileAndStopsOnASeedOfTheWrongShape)
         EXPECT_TRUE(demo.baseUrl.isEmpty());
         EXPECT_TRUE(demo.err.contains(QLatin1String(row.place))) << demo.err.toStdString();
     }
+}
+
+TEST(DemoService, ServesCustomEmojiAndMessagesWithEveryKindOfEntity)
+{
+    DemoProcess demo({QStringLiteral("--approve-after"), QStringLiteral("0.2")});
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    const QString token = signIn(demo);
+    ApiClient api(true, nullptr, tokenOf(token));
+
+    // The notes chat's messages carry every kind of entity the client draws, each inside its text.
+    const QList<ChatMessage> notes = run(api.getMessages(1, 50));
+    QSet<QString> types;
+    QSet<QString> emojiIds;
+    for (const ChatMessage &message : notes) {
+        const QList<TextEntity> entities = TextEntity::listFrom(message.extra.value_or(QJsonObject()).value("entities"));
+        for (const TextEntity &entity : entities) {
+            types << entity.type;
+            EXPECT_TRUE(entity.offset >= 0 && entity.length >= 1 && entity.offset + entity.length <= message.text.size())
+                << message.text.toStdString() << " " << entity.type.toStdString();
+            if (entity.customEmojiId)
+                emojiIds << *entity.customEmojiId;
+        }
+    }
+    EXPECT_EQ(types, (QSet<QString>{"bold", "italic", "underline", "strikethrough", "spoiler", "code", "pre",
+                                    "text_link", "blockquote", "expandable_blockquote", "custom_emoji",
+                                    "phone_number", "hashtag", "cashtag", "text_mention"}));
+
+    // The custom emoji they use: two animations and two pictures; an unknown id has no entry.
+    QStringList ids = emojiIds.values();
+    ids.sort();
+    const QList<QJsonObject> infos = run(api.customEmoji(ids));
+    ASSERT_EQ(infos.size(), 4);
+    int animated = 0;
+    for (const QJsonObject &info : infos) {
+        // Fetched as the client does: a plain GET without sign-in.
+        const std::optional<QByteArray> file = run(api.customEmojiFile(info.value("url").toString()));
+        ASSERT_TRUE(file) << info.value("id").toString().toStdString();
+        if (info.value("format") == "tgs") {
+            ++animated;
+            EXPECT_LE(file->size(), 524288);
+            EXPECT_TRUE(LottieAnimation::decodes(*file));
+        } else {
+            EXPECT_FALSE(QImage::fromData(*file).isNull());
+        }
+    }
+    EXPECT_EQ(animated, 2);
 }

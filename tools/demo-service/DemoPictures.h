@@ -17,6 +17,11 @@ struct Picture {
 // The same `tone` always gives the same colours.
 Picture makePicture(QSize size, quint32 tone, const QString &caption);
 
+// A gzip-compressed Lottie animation (a ".tgs" file) of a shape that pulses and turns, in a colour.
+QByteArray makeLottie(quint32 tone, bool circle);
+// A still picture in webp (PNG where the webp writer is missing): a round face or a heart.
+QByteArray makeStillEmoji(quint32 tone, bool heart);
+
 // Up to two initials of a name ("Tamsin Rook" -> "TR").
 QString initialsOf(const QString &name);
 

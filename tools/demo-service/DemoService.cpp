@@ -185,6 +185,19 @@ void DemoService::route(const FakeRequest &request, FakeService::Answer answer)
         answer(notFound(request));
         return;
     }
+    // Custom emoji files are fetched without sign-in, as the client's plain GET does.
+    if (request.method == "GET" && parts.size() == 4 && parts[1] == QLatin1String("emoji")
+        && parts[2] == QLatin1String("files")) {
+        for (const CustomEmoji &emoji : std::as_const(m_world.customEmoji)) {
+            if (customEmojiPath(emoji) == request.route()) {
+                answer(FakeReply::raw(200, emoji.bytes,
+                    emoji.format == QLatin1String("tgs") ? "application/x-tgsticker" : "image/webp"));
+                return;
+            }
+        }
+        answer(notFound(request));
+        return;
+    }
     if (!signedIn(request)) {
         answer(FakeReply::error(401, QStringLiteral("session_ended")));
         return;
@@ -470,6 +483,17 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
                 return FakeReply::json(m_world.userJson(*user, true));
             return FakeReply::error(404, QStringLiteral("not_found"));
         }
+    }
+    if (area == QLatin1String("emoji") && parts.size() == 2 && method == "GET") {
+        // Only the ids the demo knows are answered; the client keeps the others' fallback text.
+        QJsonArray list;
+        for (const QString &id :
+            query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const auto found = m_world.customEmoji.constFind(QUrl::fromPercentEncoding(id.toUtf8()));
+            if (found != m_world.customEmoji.cend())
+                list.append(m_world.customEmojiJson(*found));
+        }
+        return FakeReply::json(list);
     }
     if (area == QLatin1String("media"))
         return parts.value(2) == QLatin1String("uploads") ? uploadRoute(request, parts) : mediaRoute(request, parts);

@@ -220,6 +220,16 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
                 .height = size.height()});
         photoIds.append(id);
     }
+    // Custom emoji used by the seeded messages: two animations and two still pictures.
+    const CustomEmoji emoji[] = {
+        {QStringLiteral("5001"), QStringLiteral("tgs"), QStringLiteral("😀"), makeLottie(3, true)},
+        {QStringLiteral("5002"), QStringLiteral("tgs"), QStringLiteral("⭐"), makeLottie(1, false)},
+        {QStringLiteral("5003"), QStringLiteral("webp"), QStringLiteral("❤️"), makeStillEmoji(0, true)},
+        {QStringLiteral("5004"), QStringLiteral("webp"), QStringLiteral("🙂"), makeStillEmoji(2, false)},
+    };
+    for (const CustomEmoji &one : emoji)
+        world.customEmoji.insert(one.id, one);
+
     QStringList fileIds;
     const QJsonArray files = arrayOr(root, "files", QStringLiteral("seed"));
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -370,6 +380,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
                 message.mediaId = photoIds.value(int(photo.toInteger() % photoIds.size()));
             if (const QJsonValue file = entry.value(QLatin1String("file")); file.isDouble() && !fileIds.isEmpty())
                 message.mediaId = fileIds.value(int(file.toInteger() % fileIds.size()));
+            if (const QJsonValue entities = entry.value(QLatin1String("entities")); entities.isArray())
+                message.entities = entities.toArray();
             if (chat.type == QLatin1String("channel"))
                 message.views = 300 + random.bounded(9000);
         }
@@ -496,12 +508,28 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         {QStringLiteral("created_at"), isoTime(message.createdAt)},
         {QStringLiteral("views"), message.views},
     };
+    if (!message.entities.isEmpty())
+        json.insert(QStringLiteral("extra"), QJsonObject{{QStringLiteral("entities"), message.entities}});
     if (message.mediaId) {
         const auto found = media.constFind(*message.mediaId);
         if (found != media.cend())
             json.insert(QStringLiteral("media"), mediaJson(*found));
     }
     return json;
+}
+
+QJsonObject World::customEmojiJson(const CustomEmoji &emoji) const
+{
+    return {{QStringLiteral("id"), emoji.id},
+            {QStringLiteral("format"), emoji.format},
+            {QStringLiteral("animated"), emoji.format == QLatin1String("tgs")},
+            {QStringLiteral("emoji"), emoji.emoji},
+            {QStringLiteral("url"), customEmojiPath(emoji)}};
+}
+
+QString customEmojiPath(const CustomEmoji &emoji)
+{
+    return QStringLiteral("/v1/emoji/files/") + emoji.id + u'.' + emoji.format;
 }
 
 QJsonObject World::chatJson(const Chat &chat) const

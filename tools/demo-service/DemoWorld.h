@@ -57,6 +57,15 @@ struct Message {
     std::optional<QString> mediaId;
     QDateTime createdAt;
     qint64 views = 0;
+    QJsonArray entities; // sent inside "extra" when not empty
+};
+
+// A made-up custom emoji: an animation ("tgs", gzip-compressed Lottie) or a still picture ("webp").
+struct CustomEmoji {
+    QString id;
+    QString format;
+    QString emoji;
+    QByteArray bytes;
 };
 
 struct Chat {
@@ -99,6 +108,7 @@ struct World {
     QList<Chat> chats;         // in the seed's order
     QList<Folder> folders;
     QHash<QString, Media> media;
+    QHash<QString, CustomEmoji> customEmoji;
     // The friend who types and answers, and the group that hears from someone every 20 s.
     std::optional<qint64> friendChatId;
     QStringList friendAnswers;
@@ -120,11 +130,14 @@ struct World {
     QJsonObject meJson() const;
     QJsonObject messageJson(const Chat &chat, const Message &message) const;
     QJsonObject mediaJson(const Media &media) const;
+    QJsonObject customEmojiJson(const CustomEmoji &emoji) const;
     QJsonObject chatJson(const Chat &chat) const;
     QJsonObject foldersJson() const;
 };
 
 QString isoTime(const QDateTime &time);
 QString mediaUrl(const QString &id);
+// Where a custom emoji's file is served, without sign-in: "/v1/emoji/files/" + id + "." + format.
+QString customEmojiPath(const CustomEmoji &emoji);
 
 } // namespace quillmar::demo
