@@ -61,6 +61,7 @@ VerifyEmailScreen::VerifyEmailScreen(SessionController &session, QWidget *parent
     column->addWidget(page, 1);
 
     auto *bottom = new QWidget(this);
+    bottom->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *buttons = new QVBoxLayout(bottom);
     buttons->setContentsMargins(26, 6, 26, 14);
     buttons->setSpacing(8);
@@ -69,7 +70,8 @@ VerifyEmailScreen::VerifyEmailScreen(SessionController &session, QWidget *parent
     m_resend = new ui::Button(ui::Button::Kind::Outlined, QString(), bottom);
     connect(m_resend, &ui::Control::clicked, this, &VerifyEmailScreen::resend);
     buttons->addWidget(m_resend);
-    column->addWidget(bottom);
+    bottom->setMaximumWidth(480);
+    column->addWidget(bottom, 0, Qt::AlignHCenter);
 
     connect(&m_poll, &QTimer::timeout, this, [this] { check(true); });
     m_poll.start(pollEvery);
