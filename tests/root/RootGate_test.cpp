@@ -270,6 +270,8 @@ TEST_F(Root, TheSignedInRootRunsThePerUserServicesWhileItIsShown)
     EXPECT_EQ(root->userId(), 7);
     ChatStore &chats = tree->services->store();
     ASSERT_TRUE(test::waitUntil([&] { return chats.myId() == 7; }, 5s));
+    // The contacts and calls services are made on first use, by the root's start: wait for them.
+    ASSERT_TRUE(test::waitUntil([&] { return tree->contacts && tree->calls; }, 5s));
     EXPECT_EQ(tree->contacts->log, QStringList{"start 7"});
     EXPECT_EQ(tree->calls->log, QStringList{"start 7"});
     // After the first frame: the update check, and the call check 1200 ms later.
