@@ -184,3 +184,18 @@ TEST_F(VerifyTest, QuietPollsShowNothingAndMoveOnByThemselves)
     service.on("POST", test::kSessionRoute, test::sessionAnswer(1, true));
     ASSERT_TRUE(test::waitUntil([&] { return session().stage() == Stage::ready; }, 3s));
 }
+
+TEST_F(VerifyTest, ComingBackToTheFrontChecksWithoutATap)
+{
+    VerifyEmailScreen::pollEvery = 1h;
+    signIn(FakeReply::error(403, "email_not_verified"), Stage::verifyEmail);
+    show(new VerifyEmailScreen(session()));
+    QTest::qWait(300); // the window's own activation has come and gone
+    service.on("POST", test::kSessionRoute, test::sessionAnswer(1, true));
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QTest::qWait(50);
+    EXPECT_EQ(session().stage(), Stage::verifyEmail);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(test::waitUntil([&] { return session().stage() == Stage::ready; }, 3s));
+    EXPECT_EQ(notices->currentText(), "");
+}

@@ -276,3 +276,24 @@ TEST(CleanField, AutofocusYieldsToAFieldFocusedWithinTheNudge)
     QTest::qWait(CleanField::kNudgeMs + 150);
     EXPECT_TRUE(button->hasFocus());
 }
+
+TEST(CleanKit, ColoursFollowAThemeChange)
+{
+    CleanPage page({.secondaryLabel = "Remove the password instead", .secondaryDanger = true},
+                   {new CleanField({.label = "Hint"})});
+    Shown shown(&page);
+    auto *field = page.findChild<CleanField *>();
+    for (const auto brightness : {theme::Brightness::Dark, theme::Brightness::Light}) {
+        SCOPED_TRACE(int(brightness));
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        ASSERT_TRUE(test::waitUntil([] { return !ui::ThemeAnimator::instance().isAnimating(); }, 3s));
+        QApplication::processEvents();
+        const theme::ColorScheme scheme = ui::schemeOf(&page);
+        EXPECT_EQ(scheme.brightness, brightness);
+        EXPECT_EQ(page.secondaryButton()->style().foreground, scheme.error);
+        EXPECT_EQ(field->input()->palette().color(QPalette::Text), scheme.onSurface);
+        EXPECT_EQ(field->underlineColour(), cleanLine(field));
+        EXPECT_EQ(codePageBackground(&page), scheme.isDark() ? ui::blend(scheme.surface, Qt::black, 0.28)
+                                                             : scheme.surfaceContainerLow);
+    }
+}

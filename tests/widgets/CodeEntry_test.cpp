@@ -125,7 +125,11 @@ TEST_F(CodePageTest, KeyPresses)
         EXPECT_EQ(page->code(), row.code);
         EXPECT_EQ(page->error().value_or(""), row.error);
         EXPECT_EQ(page->busy(), !row.sent.isEmpty());
-        EXPECT_EQ(page->boxes()->accessibleValue(), QStringList(row.code.split("", Qt::SkipEmptyParts)).join(' '));
+        // Assistive technology reads the boxes' label and the digits one by one.
+        QAccessibleInterface *boxes = QAccessible::queryAccessibleInterface(page->boxes());
+        ASSERT_NE(boxes, nullptr);
+        EXPECT_EQ(boxes->text(QAccessible::Name), "Code from the email");
+        EXPECT_EQ(boxes->text(QAccessible::Value), QStringList(row.code.split("", Qt::SkipEmptyParts)).join(' '));
         navigator->pop(QVariant(false));
         ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 3s));
         EXPECT_FALSE(*result);

@@ -164,11 +164,13 @@ CleanField::CleanField(CleanFieldOptions options, QWidget *parent) : QWidget(par
     input->setEnabled(m_options.enabled);
     // The field paints its own underline: the input itself has no frame or background.
     input->setAutoFillBackground(false);
-    QPalette palette = input->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, ui::schemeOf(this).onSurface);
-    palette.setColor(QPalette::PlaceholderText, ui::withOpacity(cleanMuted(this), 0.8));
-    input->setPalette(palette);
+    followThemeColours(input, [this, input] {
+        QPalette palette = input->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, ui::schemeOf(this).onSurface);
+        palette.setColor(QPalette::PlaceholderText, ui::withOpacity(cleanMuted(this), 0.8));
+        input->setPalette(palette);
+    });
     input->installEventFilter(this);
     row->addWidget(input, 1);
 

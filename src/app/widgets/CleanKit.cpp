@@ -42,6 +42,13 @@ QColor codePageBackground(const QWidget *widget)
     return scheme.surfaceContainerLow;
 }
 
+void followThemeColours(QWidget *owner, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&ui::ThemeAnimator::instance(), &ui::ThemeAnimator::frame, owner, apply);
+    QObject::connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, owner, apply);
+}
+
 namespace {
 
 constexpr int kSpinnerSide = 22;
@@ -261,12 +268,15 @@ CleanPage::CleanPage(CleanPageOptions options, QList<QWidget *> children, QWidge
         }
         if (!m_options.secondaryLabel.isEmpty()) {
             m_secondary = new ui::Button(ui::Button::Kind::Text, m_options.secondaryLabel, m_bottom);
-            theme::ButtonStyle style = m_secondary->style();
-            const theme::ColorScheme scheme = ui::schemeOf(this);
-            style.label = style.label.withSize(14.5).withWeight(600);
-            style.foreground = m_options.secondaryDanger ? scheme.error : scheme.primary;
-            style.minimumSize = QSizeF(120, 44);
-            m_secondary->setStyle(style);
+            followThemeColours(m_secondary, [this] {
+                m_secondary->setStyle(std::nullopt);
+                theme::ButtonStyle style = m_secondary->style();
+                const theme::ColorScheme scheme = ui::schemeOf(this);
+                style.label = style.label.withSize(14.5).withWeight(600);
+                style.foreground = m_options.secondaryDanger ? scheme.error : scheme.primary;
+                style.minimumSize = QSizeF(120, 44);
+                m_secondary->setStyle(style);
+            });
             connect(m_secondary, &ui::Control::clicked, this, [this] {
                 if (!m_options.busy && m_options.onSecondary)
                     m_options.onSecondary();
@@ -387,7 +397,7 @@ CleanTile::CleanTile(CleanTileOptions options, QWidget *parent) : ui::Control(pa
     if (m_options.onTap && !m_options.danger && !m_options.accent) {
         row->addSpacing(4);
         m_chevron = new ui::Icon(QStringLiteral("chevron_right"), 24, this);
-        m_chevron->setColor(ui::withOpacity(cleanMuted(this), 0.6));
+        followThemeColours(m_chevron, [this] { m_chevron->setColor(ui::withOpacity(cleanMuted(this), 0.6)); });
         row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     }
 }
@@ -540,7 +550,7 @@ CleanPick::CleanPick(QString label, QString value, QWidget *leading, std::functi
     silence(shownValue);
     row->addWidget(shownValue, 1, Qt::AlignVCenter);
     auto *chevron = new ui::Icon(QStringLiteral("chevron_right"), 24, m_row);
-    chevron->setColor(ui::withOpacity(cleanMuted(this), 0.7));
+    followThemeColours(chevron, [this, chevron] { chevron->setColor(ui::withOpacity(cleanMuted(this), 0.7)); });
     silence(chevron);
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     column->addWidget(m_row);

@@ -36,6 +36,10 @@ theme::TextStyle cleanLabelStyle(const QWidget *widget); // body small, muted, 1
 // light, the surface container low.
 QColor codePageBackground(const QWidget *widget);
 
+// Runs `apply` now and again on every frame of a theme change, while `owner` lives: for colours
+// that a kit element hands to a widget as values (a palette, a button style).
+void followThemeColours(QWidget *owner, std::function<void()> apply);
+
 // The full-width main button: 56 high, round ends; the busy spinner in place of the label while
 // busy, and disabled then or without a handler.
 class CleanButton : public ui::Control {
