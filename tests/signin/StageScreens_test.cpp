@@ -4,6 +4,7 @@
 #include "screens/signin/ProfileSetupScreen.h"
 #include "screens/signin/VerifyEmailScreen.h"
 
+#include "api/ApiException.h"
 #include "ui/TextField.h"
 #include "widgets/CleanKit.h"
 
@@ -198,4 +199,22 @@ TEST_F(VerifyTest, ComingBackToTheFrontChecksWithoutATap)
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(test::waitUntil([&] { return session().stage() == Stage::ready; }, 3s));
     EXPECT_EQ(notices->currentText(), "");
+}
+
+TEST_F(VerifyTest, ADesktopLoginAsksTheServiceWhetherTheAddressIsVerified)
+{
+    signIn(FakeReply::error(403, "email_not_verified"), Stage::verifyEmail);
+    // A desktop login has no address of its own.
+    EXPECT_EQ(session().email(), std::nullopt);
+    EXPECT_FALSE(test::run(session().checkVerified()));
+    EXPECT_EQ(session().stage(), Stage::verifyEmail);
+
+    // An outage passes on, and the stage stays.
+    service.on("POST", test::kSessionRoute, FakeReply::error(503, "down"));
+    EXPECT_THROW(test::run(session().checkVerified()), ApiException);
+    EXPECT_EQ(session().stage(), Stage::verifyEmail);
+
+    service.on("POST", test::kSessionRoute, test::sessionAnswer(1, true));
+    EXPECT_TRUE(test::run(session().checkVerified()));
+    EXPECT_EQ(session().stage(), Stage::ready);
 }

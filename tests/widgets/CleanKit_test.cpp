@@ -203,6 +203,14 @@ TEST(CleanField, CounterAndLimitCountUserPerceivedCharacters)
     EXPECT_EQ(field.text(), kFlag + kAcute + kFlag);
     EXPECT_EQ(field.counterText(), "3/3");
 
+    // A character typed in the middle at the limit is refused; the text around it stays.
+    CleanField typed({.label = "Name", .maxLength = 3});
+    typed.setText("ab" + kFlag);
+    typed.lineEdit()->setCursorPosition(1);
+    QTest::keyClicks(typed.lineEdit(), "x");
+    EXPECT_EQ(typed.text(), "ab" + kFlag);
+    EXPECT_EQ(typed.lineEdit()->cursorPosition(), 1);
+
     // No counter without showCounter, while the limit still holds.
     CleanField hidden({.label = "Password", .obscure = true, .showCounter = false, .maxLength = 2});
     hidden.setText(kAcute + kAcute + kAcute);

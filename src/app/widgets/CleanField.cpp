@@ -292,17 +292,28 @@ void CleanField::edited()
         return;
     if (m_options.maxLength) {
         const QString now = text();
-        if (graphemeCount(now) > *m_options.maxLength) {
-            // Keep the first characters up to the limit (typing past it or pasting too much).
-            const QString kept = firstGraphemes(now, *m_options.maxLength);
+        const int excess = graphemeCount(now) - *m_options.maxLength;
+        if (excess > 0) {
+            // Too long: the characters just typed or pasted before the caret that go past the
+            // limit are dropped, whole; the rest of the text stays as it was.
+            const int caret = m_line ? m_line->cursorPosition() : m_multi->textCursor().position();
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, now);
+            finder.setPosition(caret);
+            qsizetype start = caret;
+            for (int i = 0; i < excess && start > 0; ++i)
+                start = finder.toPreviousBoundary();
+            QString kept = now.left(start) + now.mid(caret);
+            if (graphemeCount(kept) > *m_options.maxLength) // the caret stood too near the start
+                kept = firstGraphemes(kept, *m_options.maxLength);
             m_limiting = true;
             if (m_line) {
-                const int caret = std::min<int>(m_line->cursorPosition(), int(kept.size()));
                 m_line->setText(kept);
-                m_line->setCursorPosition(caret);
+                m_line->setCursorPosition(int(std::min<qsizetype>(start, kept.size())));
             } else {
                 m_multi->setPlainText(kept);
-                m_multi->moveCursor(QTextCursor::End);
+                QTextCursor cursor = m_multi->textCursor();
+                cursor.setPosition(int(std::min<qsizetype>(start, kept.size())));
+                m_multi->setTextCursor(cursor);
             }
             m_limiting = false;
         }
