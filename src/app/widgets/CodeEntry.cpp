@@ -125,6 +125,19 @@ private:
     bool m_longFired = false;
 };
 
+// The code page's top bar: no title, on the code page's own colour.
+class CodeBar : public ui::AppBar {
+public:
+    explicit CodeBar(QWidget *parent) : ui::AppBar(QString(), parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), codePageBackground(this));
+    }
+};
+
 // A circle of primary at 16 % with the icon at 32 in primary.
 class IconCircle : public QWidget {
 public:
@@ -368,7 +381,7 @@ CodePage::CodePage(CodePageOptions options, QWidget *parent) : QWidget(parent), 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new ui::AppBar(QString(), this);
+    auto *bar = new CodeBar(this);
     auto *backButton = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), bar);
     connect(backButton, &ui::Control::clicked, this, [this] {
         if (ui::Navigator *navigator = ui::Navigator::of(this))
