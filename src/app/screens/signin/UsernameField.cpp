@@ -12,6 +12,7 @@
 #include "widgets/CleanField.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -131,20 +132,30 @@ UsernameField::UsernameField(ApiClient &api, UsernameFieldOptions options, QWidg
             m_at->setGeometry(edit.left(), edit.top() + (edit.height() - atSize.height()) / 2, atSize.width(), atSize.height());
             m_plain->lineEdit()->setTextMargins(atSize.width() + 2, 0, markSize.width(), 0);
         };
-        QTimer::singleShot(0, this, place);
-        connect(m_plain, &ui::TextField::textChanged, this, place);
-        const auto follow = [this] { m_at->setVisible(m_plain->isLabelFloating()); };
-        connect(m_plain, &ui::TextField::textChanged, this, follow);
-        QTimer::singleShot(0, this, follow);
-        connect(qApp, &QApplication::focusChanged, this, [this, follow, place] {
-            follow();
-            place();
-        });
+        // The field lays its input out again on its own changes: the "@" and the margins follow
+        // once it has.
+        m_placeAt = [this, place] {
+            QTimer::singleShot(0, this, [this, place] {
+                place();
+                m_at->setVisible(m_plain->isLabelFloating());
+            });
+        };
+        m_placeAt();
+        connect(m_plain, &ui::TextField::textChanged, this, [this] { m_placeAt(); });
+        connect(qApp, &QApplication::focusChanged, this, [this] { m_placeAt(); });
+        m_plain->installEventFilter(this);
     }
     refresh();
     if (!m_options.initial.isEmpty()) {
         QTimer::singleShot(0, this, [this] { onText(); });
     }
+}
+
+bool UsernameField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_plain && event->type() == QEvent::Resize && m_placeAt)
+        m_placeAt();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *UsernameField::input() const
@@ -214,6 +225,8 @@ void UsernameField::refresh()
     } else {
         m_plain->setHelperText(bad ? QString() : m_message.value_or(QStringLiteral("People can find you by this name")));
         m_plain->setErrorText(bad ? m_message.value_or(QString()) : QString());
+        if (m_placeAt)
+            m_placeAt();
     }
 }
 

@@ -68,6 +68,9 @@ public:
     // The message for a refusal with this reason.
     static QString refusalText(const std::optional<QString> &reason);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onText();
     void emitStatus(UsernameStatus status, std::optional<QString> message);
@@ -81,6 +84,7 @@ private:
     ui::TextField *m_plain = nullptr;
     QWidget *m_at = nullptr;
     QWidget *m_mark = nullptr;
+    std::function<void()> m_placeAt; // the plain look's "@" and input margins, after a layout
     QTimer m_debounce;
     UsernameStatus m_status = UsernameStatus::empty;
     std::optional<QString> m_message;
