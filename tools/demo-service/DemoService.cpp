@@ -148,7 +148,8 @@ std::optional<FilePart> filePartOf(const FakeRequest &request)
 } // namespace
 
 DemoService::DemoService(World world, Options options, QObject *parent)
-    : QObject(parent), m_world(std::move(world)), m_options(std::move(options)), m_server(m_options.port, this)
+    : QObject(parent), m_world(std::move(world)), m_options(std::move(options)), m_server(m_options.port, this),
+      m_stage(m_options.stage)
 {
     if (!m_options.say)
         m_options.say = [](const QString &) {};
@@ -376,8 +377,135 @@ void DemoService::releaseCode(const QString &requestId)
     m_options.say(QStringLiteral("Your Quillmar sign-in code: ") + it->code);
 }
 
+std::optional<StartStage> startStageNamed(const QString &name)
+{
+    if (name == QLatin1String("ready"))
+        return StartStage::ready;
+    if (name == QLatin1String("login-password"))
+        return StartStage::loginPassword;
+    if (name == QLatin1String("profile-setup"))
+        return StartStage::profileSetup;
+    if (name == QLatin1String("verify-email"))
+        return StartStage::verifyEmail;
+    return std::nullopt;
+}
+
+QJsonObject DemoService::passwordState() const
+{
+    QJsonObject state{{"enabled", true}, {"hint", "four letters, the name of this service"},
+        {"locked", m_stage == StartStage::loginPassword}, {"email_codes", false}};
+    if (m_resetAt)
+        state.insert(QStringLiteral("reset_at"), isoTime(*m_resetAt));
+    return state;
+}
+
+QJsonObject DemoService::stagedMe() const
+{
+    QJsonObject me = m_world.meJson();
+    if (m_stage == StartStage::profileSetup) {
+        me.insert(QStringLiteral("profile_complete"), false);
+        me.remove(QStringLiteral("username"));
+    }
+    return me;
+}
+
+std::optional<FakeReply> DemoService::stageRoute(const FakeRequest &request, const QStringList &parts)
+{
+    const QByteArray &method = request.method;
+    const QString route = request.route();
+    if (method == "POST" && route == QLatin1String("/v1/auth/session")) {
+        if (m_stage == StartStage::verifyEmail) {
+            if (!m_verifyClock) {
+                m_verifyClock.emplace();
+                m_verifyClock->start();
+                m_options.say(QStringLiteral("The verification link counts as opened in %1 s (or press Enter)")
+                                  .arg(m_options.verifyAfter.count() / 1000.0));
+            }
+            if (m_verifyClock->elapsed() < m_options.verifyAfter.count())
+                return FakeReply::error(403, QStringLiteral("email_not_verified"));
+            m_stage = StartStage::ready;
+            m_options.say(QStringLiteral("E-mail verified"));
+        }
+        if (m_stage == StartStage::loginPassword)
+            return FakeReply::error(403, QStringLiteral("password_needed"));
+        return FakeReply::json(QJsonObject{{"user", stagedMe()}});
+    }
+    if (method == "GET" && route == QLatin1String("/v1/auth/password"))
+        return FakeReply::json(passwordState());
+    if (method == "POST" && route == QLatin1String("/v1/auth/password/unlock")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const QJsonValue password = body ? body->value(QLatin1String("password")) : QJsonValue();
+        if (!password.isString())
+            return badRequest(QStringLiteral("\"password\" is expected."));
+        if (password.toString() != QLatin1String("demo"))
+            return FakeReply::error(403, QStringLiteral("wrong_password"));
+        if (m_stage == StartStage::loginPassword)
+            m_stage = StartStage::ready;
+        m_options.say(QStringLiteral("Login password accepted"));
+        return FakeReply::json(passwordState());
+    }
+    if (method == "POST" && route == QLatin1String("/v1/auth/password/forgot")) {
+        if (!m_resetAt)
+            m_resetAt = QDateTime::currentDateTimeUtc().addDays(7);
+        m_options.say(QStringLiteral("The login password comes off in 7 days"));
+        return FakeReply::json(passwordState());
+    }
+    if (method == "GET" && parts.size() == 3 && parts[1] == QLatin1String("usernames")) {
+        const QString name = parts[2];
+        static const QRegularExpression rules(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{4,31}$"));
+        QJsonObject check{{"username", name}, {"available", false}};
+        bool taken = name.compare(m_world.me.username, Qt::CaseInsensitive) == 0 && m_stage != StartStage::profileSetup;
+        for (const User &user : m_world.users)
+            taken = taken || name.compare(user.username, Qt::CaseInsensitive) == 0;
+        if (name.endsWith(QLatin1String("bot"), Qt::CaseInsensitive))
+            check.insert(QStringLiteral("reason"), QStringLiteral("bot_only"));
+        else if (name.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0)
+            check.insert(QStringLiteral("reason"), QStringLiteral("reserved"));
+        else if (!rules.match(name).hasMatch())
+            check.insert(QStringLiteral("reason"), QStringLiteral("invalid"));
+        else if (taken)
+            check.insert(QStringLiteral("reason"), QStringLiteral("taken"));
+        else
+            check.insert(QStringLiteral("available"), true);
+        return FakeReply::json(check);
+    }
+    if (method == "PATCH" && route == QLatin1String("/v1/me")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!body)
+            return badRequest(QStringLiteral("A JSON object is expected."));
+        const QJsonValue name = body->value(QLatin1String("name"));
+        if (name.isString()) {
+            const QString trimmed = name.toString().trimmed().left(64);
+            if (trimmed.isEmpty())
+                return badRequest(QStringLiteral("The name must not be empty."));
+            m_world.me.name = trimmed;
+        }
+        return FakeReply::json(stagedMe());
+    }
+    if (method == "PUT" && route == QLatin1String("/v1/me/username")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const QJsonValue name = body ? body->value(QLatin1String("username")) : QJsonValue();
+        static const QRegularExpression rules(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{4,31}$"));
+        if (!name.isString() || !rules.match(name.toString()).hasMatch())
+            return badRequest(QStringLiteral("5-32 characters: letters, numbers and _ , starting with a letter"));
+        for (const User &user : m_world.users) {
+            if (name.toString().compare(user.username, Qt::CaseInsensitive) == 0)
+                return FakeReply::error(409, QStringLiteral("username_taken"));
+        }
+        m_world.me.username = name.toString();
+        if (m_stage == StartStage::profileSetup) {
+            m_stage = StartStage::ready;
+            m_options.say(QStringLiteral("Profile set up as @") + m_world.me.username);
+        }
+        return FakeReply::json(stagedMe());
+    }
+    return std::nullopt;
+}
+
 void DemoService::approveWaiting()
 {
+    if (m_verifyClock && m_stage == StartStage::verifyEmail)
+        m_options.verifyAfter = std::chrono::milliseconds(0);
     const QStringList secrets = m_qr.keys();
     for (const QString &secret : secrets) {
         if (auto it = m_qr.find(secret); it != m_qr.end())
@@ -394,8 +522,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
     const QString area = parts.value(1);
     const QUrlQuery query(QUrl(request.path).query());
 
-    if (area == QLatin1String("auth") && parts.size() == 3 && parts[2] == QLatin1String("session") && method == "POST")
-        return FakeReply::json(QJsonObject{{"user", m_world.meJson()}});
+    if (std::optional<FakeReply> staged = stageRoute(request, parts))
+        return std::move(*staged);
     if (area == QLatin1String("me") && parts.size() == 2 && method == "GET")
         return FakeReply::json(m_world.meJson());
     if (area == QLatin1String("me") && parts.size() == 3) {

@@ -22,8 +22,17 @@ class QWebSocket;
 
 namespace quillmar::demo {
 
+// Where the session stands after a sign-in, until the user has done what that stage asks.
+enum class StartStage { ready, loginPassword, profileSetup, verifyEmail };
+// "login-password", "profile-setup", "verify-email" or "ready"; none for any other word.
+std::optional<StartStage> startStageNamed(const QString &name);
+
 struct Options {
     quint16 port = 0;
+    // The stage roads: the login password is "demo"; a profile is complete once a username is
+    // set; the e-mail counts as verified `verifyAfter` after the first check, or on Enter.
+    StartStage stage = StartStage::ready;
+    std::chrono::milliseconds verifyAfter = std::chrono::seconds(15);
     // Sign-ins are approved this long after they are asked for; none: on approveWaiting().
     std::optional<std::chrono::milliseconds> approveAfter = std::chrono::seconds(3);
     std::chrono::milliseconds livelyEvery = std::chrono::seconds(20);
@@ -70,6 +79,10 @@ private:
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply notFound(const test::FakeRequest &request);
     test::FakeReply callRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The session's answer and the stage's own operations; none for other requests.
+    std::optional<test::FakeReply> stageRoute(const test::FakeRequest &request, const QStringList &parts);
+    QJsonObject passwordState() const;
+    QJsonObject stagedMe() const;
 
     void approveQr(QrRequest &qr);
     void forgetOldSignIns();
@@ -121,6 +134,9 @@ private:
     int m_nextLine = 0;
     qint64 m_nextMedia = 1;
     quint64 m_nextPoll = 1;
+    StartStage m_stage;
+    std::optional<QElapsedTimer> m_verifyClock; // runs from the first "email_not_verified"
+    std::optional<QDateTime> m_resetAt;          // a removal of the login password was asked for
 };
 
 } // namespace quillmar::demo

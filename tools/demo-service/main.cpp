@@ -47,7 +47,11 @@ int main(int argc, char **argv)
     const QCommandLineOption approve(QStringLiteral("approve-after"),
         QStringLiteral("Seconds until a sign-in is approved (0: on Enter)."), QStringLiteral("SECONDS"),
         QStringLiteral("3"));
-    parser.addOptions({port, seed, approve});
+    const QCommandLineOption stage(QStringLiteral("stage"),
+        QStringLiteral("Where a sign-in leads first: login-password (the password is \"demo\"), profile-setup, "
+                       "verify-email or ready."),
+        QStringLiteral("STAGE"), QStringLiteral("ready"));
+    parser.addOptions({port, seed, approve, stage});
     parser.process(application);
 
     bool okay = false;
@@ -69,8 +73,13 @@ int main(int argc, char **argv)
             QStringLiteral("the seed %1 is not usable: %2").arg(seedFile.fileName(), QString::fromUtf8(error.what())));
     }
 
+    const std::optional<StartStage> startStage = startStageNamed(parser.value(stage));
+    if (!startStage)
+        return fail(QStringLiteral("--stage takes login-password, profile-setup, verify-email or ready"));
+
     Options options;
     options.port = quint16(portNumber);
+    options.stage = *startStage;
     if (seconds > 0)
         options.approveAfter = std::chrono::milliseconds(qint64(seconds * 1000));
     else
@@ -81,9 +90,10 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("can't listen on 127.0.0.1:%1").arg(portNumber));
     say(service.baseUrl());
 
-    // With --approve-after 0, Enter on the terminal approves what waits.
+    // With --approve-after 0, Enter on the terminal approves what waits; with --stage verify-email it
+    // also opens the verification link.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    input.setEnabled(!options.approveAfter.has_value());
+    input.setEnabled(!options.approveAfter.has_value() || options.stage == StartStage::verifyEmail);
     QObject::connect(&input, &QSocketNotifier::activated, &service, [&input, &service] {
         char buffer[256];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
