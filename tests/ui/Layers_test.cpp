@@ -45,6 +45,26 @@ Button *buttonLabelled(QWidget *root, const QString &label)
 
 } // namespace
 
+TEST(Dialog, ADestructiveActionTakesTheErrorColourFilledOrNot)
+{
+    Host host;
+    showAlert(*host.navigator, {.title = "Clear history?",
+                                .actions = {{.label = "Cancel", .value = false},
+                                            {.label = "Clear", .value = true, .destructive = true},
+                                            {.label = "Clear all", .value = true, .destructive = true, .primary = true}}});
+    ASSERT_TRUE(host.settle());
+    QWidget *card = host.navigator->topRoute()->page();
+    const theme::ColorScheme scheme = schemeOf(card);
+    const theme::ButtonStyle text = buttonLabelled(card, "Clear")->style();
+    EXPECT_FALSE(text.fill.has_value());
+    EXPECT_EQ(text.foreground, scheme.error);
+    // Red on the primary fill could not be read: the fill itself turns red.
+    const theme::ButtonStyle filled = buttonLabelled(card, "Clear all")->style();
+    ASSERT_TRUE(filled.fill.has_value());
+    EXPECT_EQ(*filled.fill, scheme.error);
+    EXPECT_EQ(filled.foreground, scheme.onError);
+}
+
 TEST(Dialog, AlertHandsBackTheChosenActionOrNothing)
 {
     Host host;

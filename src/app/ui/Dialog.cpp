@@ -70,8 +70,15 @@ AlertContent::AlertContent(AlertSpec alert, QWidget *parent) : QWidget(parent), 
     for (const DialogAction &action : m_alert.actions) {
         auto *button = new Button(action.primary ? Button::Kind::Filled : Button::Kind::Text, action.label, this);
         if (action.destructive) {
+            // A filled destructive button fills with the error colour; a text one writes in it.
             auto style = button->style();
-            style.foreground = schemeOf(this).error;
+            const theme::ColorScheme scheme = schemeOf(this);
+            if (style.fill) {
+                style.fill = scheme.error;
+                style.foreground = scheme.onError;
+            } else {
+                style.foreground = scheme.error;
+            }
             button->setStyle(style);
         }
         const QVariant value = action.value;
