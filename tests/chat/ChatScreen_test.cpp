@@ -108,3 +108,25 @@ TEST_F(ChatScreenTest, AScreenWhoseChatIsDeletedElsewhereCloses)
     ASSERT_TRUE(waitUntil([&] { return !store().chat(3); }, 3s));
     EXPECT_TRUE(waitUntil([&] { return root().depth() == 1; }, 3s));
 }
+
+TEST(ChatSwipeBack, FlingsDecideByDirectionSlowReleasesByPosition)
+{
+    const ui::SwipeBackRule rule = ChatScreen::swipeBackRule();
+    struct Case {
+        double value, velocity;
+        bool pop;
+        int ms;
+    } cases[] = {
+        {0.8, 1.0, true, 252},   // a rightward fling pops, however little it moved
+        {0.2, -1.0, false, 268}, // a leftward fling settles, however far it moved
+        {0.4, 0.5, true, 156},   // slow, past half way: pops
+        {0.5, 0.0, false, 190},  // exactly half: settles
+        {0.7, -0.99, false, 138},
+    };
+    for (const Case &c : cases) {
+        const ui::SwipeBackEnding ending = rule.end(c.value, c.velocity);
+        EXPECT_EQ(ending.pop, c.pop) << c.value << " " << c.velocity;
+        EXPECT_EQ(ending.duration.count(), c.ms) << c.value << " " << c.velocity;
+        EXPECT_EQ(ending.curve.type(), QEasingCurve::OutCubic);
+    }
+}

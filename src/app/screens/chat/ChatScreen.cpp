@@ -168,6 +168,19 @@ void ChatScreen::holdEntrance()
     connect(this, &ChatScreen::primedChanged, this, release);
 }
 
+ui::SwipeBackRule ChatScreen::swipeBackRule()
+{
+    // A fling of a screen width per second decides by its direction; slower, the position does.
+    // The page settles in (1 - value) x 260 + 60 ms or leaves in value x 240 + 60 ms, eased out.
+    ui::SwipeBackRule rule;
+    rule.end = [](double value, double velocity) {
+        const bool pop = std::abs(velocity) >= 1 ? velocity > 0 : value < 0.5;
+        const double ms = pop ? value * 240 + 60 : (1 - value) * 260 + 60;
+        return ui::SwipeBackEnding{pop, std::chrono::milliseconds(std::lround(ms)), QEasingCurve::OutCubic};
+    };
+    return rule;
+}
+
 void ChatScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -175,6 +188,9 @@ void ChatScreen::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     holdEntrance();
+    if (auto *navigator = ui::Navigator::of(this))
+        if (ui::Route *route = navigator->routeOf(this))
+            route->setSwipeBackRule(swipeBackRule());
     // The work that waits for the page to stand still: 30 ms after a page shown in place, or
     // 32 ms after its slide-in ends (1.5 s at most, should the slide never report its end).
     auto *navigator = ui::Navigator::of(this);

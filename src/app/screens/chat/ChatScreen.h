@@ -6,6 +6,8 @@
 // when the chat it showed is gone from the store. The desktop pane and the chat stepping read its
 // chat id.
 
+#include "ui/Route.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -37,6 +39,8 @@ public:
     QString title() const { return m_title; }
     bool primed() const { return m_primed; }
     bool loaded() const { return m_loaded; }
+    // The page's own swipe-back: from anywhere on the chat, by touch, with its own ending.
+    static ui::SwipeBackRule swipeBackRule();
 
 signals:
     void primedChanged();
