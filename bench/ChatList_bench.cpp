@@ -40,6 +40,7 @@ class BenchStore : public ChatStore {
 public:
     using ChatStore::ChatStore;
     void notify() { notifyListeners(); }
+    using ChatStore::replaceChat;
 };
 
 void runUntil(const std::function<bool()> &done)
@@ -95,9 +96,11 @@ void arrive(BenchStore &store, qint64 chatId, int n)
     m->clientMsgId = QStringLiteral("live-%1").arg(n);
     m->text = QStringLiteral("live message %1").arg(n);
     m->createdAt = Timestamp(QDateTime::currentDateTime().addSecs(n));
-    chat->lastSeq = *m->seq;
-    chat->lastMessage = m;
-    chat->unreadCount += 1;
+    auto changed = std::make_shared<Chat>(*chat);
+    changed->lastSeq = *m->seq;
+    changed->lastMessage = m;
+    changed->unreadCount += 1;
+    store.replaceChat(changed);
     store.notify();
 }
 

@@ -655,8 +655,10 @@ TEST_F(LocalDbTest, ChatsLoadNewestFirstAndRoundTrip)
     peer.name = QStringLiteral("Ann");
     peer.online = true;
     withPeer.peer = peer;
-    withPeer.lastMessage->status = SendStatus::pending;
-    withPeer.lastMessage->seq.reset();
+    auto pending = std::make_shared<ChatMessage>(*withPeer.lastMessage);
+    pending->status = SendStatus::pending;
+    pending->seq.reset();
+    withPeer.lastMessage = pending;
     db->saveChats(QList<Chat>{makeChat(1, 1000), makeChat(2, std::nullopt)});
     db->saveChat(withPeer);
     Chat renamed = makeChat(1, 500);

@@ -110,7 +110,7 @@ protected:
         const int expected = listed >= 0 ? listed : int(chats.size());
         ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, 5s));
         ASSERT_TRUE(waitUntil([&] { return store().chats().size() == expected; }, 5s));
-        ASSERT_TRUE(waitUntil([&] { return store().folders.size() == folders.size(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return store().folders().size() == folders.size(); }, 5s));
         settle();
     }
 
@@ -138,7 +138,7 @@ protected:
     {
         folders = list;
         push(QJsonObject{{"type", "folders"}, {"folders", list}});
-        ASSERT_TRUE(waitUntil([&] { return store().folders.size() == list.size(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return store().folders().size() == list.size(); }, 5s));
         settle();
     }
     QList<qint64> framesOfType(const QString &type, const char *idKey = "chat_id") const

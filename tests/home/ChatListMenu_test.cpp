@@ -64,7 +64,7 @@ protected:
         ChatFolder home;
         home.id = 8;
         home.name = "Home";
-        store->folders = {work, home};
+        ChatStoreTestAccess::setFolders(*store, {work, home});
 
         root.resize(800, 600);
         navigator->setGeometry(0, 0, 800, 600);

@@ -336,7 +336,7 @@ TEST_F(ChatListTest, BadgesMutePinsAndDividers)
     gone.type = "group";
     gone.title = "Banned";
     gone.kind = "country";
-    store->unavailable = {gone};
+    ChatStoreTestAccess::setUnavailable(*store, {gone});
     view->rebuild();
     EXPECT_TRUE(view->tileLook(lastChat).divider);
     EXPECT_EQ(view->rowKeys().last(), "gone-99");
@@ -356,18 +356,18 @@ TEST_F(ChatListTest, ArchivedRowUnreadOnlyBarAndUnreadFirst)
           with(with(privateChat(5, "Arch quiet", msg(5, 1, 1005, "e", 2)), "archived", true), "muted_until", future),
           with(privateChat(6, "Arch read", msg(6, 1, 1006, "f", 4)), "archived", true)});
     // Three unread messages in a muted archived chat: the pill still counts chats.
-    store->chat(5)->unreadCount = 3;
+    editChat(5, [](Chat &c) { c.unreadCount = 3; });
     auto view = makeList();
     ASSERT_EQ(view->rowKeys().first(), "archived");
     ArchivedRowLook archived = view->archivedLook();
     EXPECT_EQ(archived.subtitle, "Arch quiet, Arch read");
     EXPECT_EQ(archived.pill, "2");
     EXPECT_FALSE(archived.pillLit);
-    store->chat(6)->unreadCount = 1200;
+    editChat(6, [](Chat &c) { c.unreadCount = 1200; });
     view->rebuild();
     EXPECT_EQ(view->archivedLook().pill, "999+");
     EXPECT_TRUE(view->archivedLook().pillLit);
-    store->chat(6)->unreadCount = 0;
+    editChat(6, [](Chat &c) { c.unreadCount = 0; });
 
     QStringList opened;
     view->openArchived = [&](std::optional<QString> type, std::optional<ChatFolder>) {
@@ -392,8 +392,8 @@ TEST_F(ChatListTest, ArchivedRowUnreadOnlyBarAndUnreadFirst)
     EXPECT_FALSE(makeList(bare)->showsUnreadOnlyBar());
 
     // Nothing unread left: only the bar and "Nothing unread here.", no archived row.
-    store->chat(3)->unreadCount = 0;
-    store->chat(4)->markedUnread = false;
+    editChat(3, [](Chat &c) { c.unreadCount = 0; });
+    editChat(4, [](Chat &c) { c.markedUnread = false; });
     view->rebuild();
     EXPECT_TRUE(view->showsUnreadOnlyBar());
     EXPECT_EQ(view->emptyShown(), "Nothing unread here.");
@@ -419,7 +419,7 @@ TEST_F(ChatListTest, EmptyStates)
 
     ChannelPreview suggestion;
     suggestion.id = 5;
-    store->suggested = {suggestion};
+    ChatStoreTestAccess::setSuggested(*store, {suggestion});
     view->rebuild();
     EXPECT_EQ(view->rowKeys(), QStringList({"empty", "suggested"}));
     EXPECT_EQ(view->emptyShown(), "No chats yet.");
@@ -666,7 +666,7 @@ TEST_F(ChatListTest, TheListShowsTheServicesPhotosAndANewOneWhenItChanges)
     gone.title = "Banned";
     gone.kind = "country";
     gone.photoUrl = "/v1/media/gone";
-    store->unavailable = {gone};
+    ChatStoreTestAccess::setUnavailable(*store, {gone});
     view->rebuild();
     bar->setValue(bar->maximum());
     const auto goneCentre = [&] {

@@ -320,8 +320,9 @@ TEST(ChatDerived, MuteSortTimeAndOwnReactions)
     c.mutedUntil = Timestamp(now.dateTime().addSecs(60));
     EXPECT_TRUE(c.muted());
 
-    c.lastMessage = std::make_shared<ChatMessage>();
-    c.lastMessage->createdAt = *Timestamp::parse(u"2024-07-01T09:00:00Z");
+    auto last = std::make_shared<ChatMessage>();
+    last->createdAt = *Timestamp::parse(u"2024-07-01T09:00:00Z");
+    c.lastMessage = last;
     EXPECT_EQ(c.sortTime(), c.lastMessage->createdAt);
 
     EXPECT_FALSE(c.ownReactions());

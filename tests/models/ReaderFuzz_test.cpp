@@ -186,9 +186,11 @@ void readEverything(const QJsonValue &value)
             Chat chat = Chat::fromJson(json::asObject(entry));
             chat.skippedUserIds.clear();
             if (chat.lastMessage) {
-                chat.lastMessage->gone = false;
-                if (chat.lastMessage->keyboard && chat.lastMessage->keyboard->isEmpty())
-                    chat.lastMessage->keyboard.reset();
+                auto last = std::make_shared<ChatMessage>(*chat.lastMessage);
+                last->gone = false;
+                if (last->keyboard && last->keyboard->isEmpty())
+                    last->keyboard.reset();
+                chat.lastMessage = last;
             }
             EXPECT_EQ(Chat::fromJson(chat.toJson()), chat);
             chat.displayName();

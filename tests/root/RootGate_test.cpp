@@ -249,11 +249,10 @@ TEST_F(Root, TheSignedInRootRunsThePerUserServicesWhileItIsShown)
     ASSERT_TRUE(test::waitUntil([&] { return tree->updates->checks == 1 && tree->calls->broughtToFront == 1; }, 3s));
 
     // The store's session events reach the session controller and the contacts.
-    ASSERT_TRUE(chats.onContactsChanged);
-    chats.onContactsChanged();
+    Q_EMIT chats.contactsChanged();
     EXPECT_EQ(tree->contacts->refreshes, 1);
     const auto checksBefore = service.requestsTo(kSession).size();
-    chats.onSessionChanged();
+    Q_EMIT chats.sessionChanged();
     ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo(kSession).size() > checksBefore; }, 3s));
 
     // Several "session_ended" answers at once start one refresh.

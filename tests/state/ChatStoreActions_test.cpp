@@ -80,9 +80,13 @@ TEST_F(ChatStoreActionsTest, AnEditAsksTheServiceAndTakesItsCopy)
     body.insert("text", "better");
     body.insert("entities", QJsonArray{bold});
     EXPECT_EQ(asked[0].json(), body);
-    EXPECT_EQ(store->findBySeq(1, 3), message) << "merged in place";
-    EXPECT_EQ(message->text, "better");
-    EXPECT_TRUE(message->editedAt);
+    // The service's copy is merged into a new record; the one held before stays as it was.
+    const MessagePtr merged = store->findBySeq(1, 3);
+    EXPECT_NE(merged, message) << "a new record";
+    EXPECT_EQ(merged->text, "better");
+    EXPECT_TRUE(merged->editedAt);
+    EXPECT_EQ(message->text, "m3");
+    EXPECT_FALSE(message->editedAt);
 
     // A refusal changes nothing.
     service.on("PATCH", "/v1/chats/1/messages/2", FakeReply::error(403, "not_allowed"));
@@ -141,10 +145,12 @@ TEST_F(ChatStoreActionsTest, AReactionShowsAtOnceAndOnlyTheNewestRequestSettlesI
 {
     startWithChats();
     const MessagePtr message = store->findBySeq(1, 1);
+    // The store's record now (a change replaces it).
+    const auto stored = [&] { return store->findBySeq(1, 1); };
     ReactionCount heart;
     heart.emoji = "❤";
     heart.count = 2;
-    message->reactions = {heart};
+    editMessage(message, [&](ChatMessage &m) { m.reactions = {heart}; });
 
     struct Step {
         QString emoji;
@@ -176,8 +182,10 @@ TEST_F(ChatStoreActionsTest, AReactionShowsAtOnceAndOnlyTheNewestRequestSettlesI
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        message->reactions = {heart};
-        message->myReaction.reset();
+        editMessage(message, [&](ChatMessage &m) {
+            m.reactions = {heart};
+            m.myReaction.reset();
+        });
         service.clearRequests();
         int ended = 0;
         QStringList errors;
@@ -194,10 +202,10 @@ TEST_F(ChatStoreActionsTest, AReactionShowsAtOnceAndOnlyTheNewestRequestSettlesI
                 }(store.get(), message, step.emoji, &ended, &errors),
                 "react");
         }
-        EXPECT_EQ(countsOf(*message), c.shown);
+        EXPECT_EQ(countsOf(*stored()), c.shown);
         ASSERT_TRUE(waitUntil([&] { return ended == int(c.steps.size()); }, 5s));
-        EXPECT_EQ(countsOf(*message), c.settled);
-        EXPECT_EQ(message->myReaction, c.mine);
+        EXPECT_EQ(countsOf(*stored()), c.settled);
+        EXPECT_EQ(stored()->myReaction, c.mine);
         EXPECT_EQ(errors, c.fails ? QStringList{"oops"} : QStringList{});
         QStringList sent;
         for (const FakeRequest &r : service.requestsTo("/v1/chats/1/messages/1/reaction"))
@@ -209,27 +217,30 @@ TEST_F(ChatStoreActionsTest, AReactionShowsAtOnceAndOnlyTheNewestRequestSettlesI
     }
 
     // The same emoji again takes the reaction back; an entry that drops to 0 goes.
-    message->reactions = {};
-    message->myReaction = "👍";
+    editMessage(message, [](ChatMessage &m) {
+        m.reactions = {};
+        m.myReaction = "👍";
+    });
     service.once("PUT", "/v1/chats/1/messages/1/reaction", FakeReply::json(reactionsAnswer({})));
     run(store->react(message, "👍"));
     EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/reaction").last().json().toObject().value("emoji"),
               QJsonValue());
-    EXPECT_TRUE(message->reactions.isEmpty());
-    EXPECT_FALSE(message->myReaction);
+    EXPECT_TRUE(stored()->reactions.isEmpty());
+    EXPECT_FALSE(stored()->myReaction);
 }
 
 TEST_F(ChatStoreActionsTest, PinsFollowTheServicesSuccess)
 {
     startWithChats();
     service.on("POST", "/v1/chats/1/pin", FakeReply::json(QJsonObject{}));
-    const ChatPtr chat = store->chat(1);
+    // The store's record now (a change replaces it).
+    const auto chat = [&] { return store->chat(1); };
     run(store->pin(1, 2, false));
     run(store->pin(1, 3, false));
     run(store->pin(1, 2, false));
-    EXPECT_EQ(chat->pinnedSeqs, (QList<qint64>{3, 2})) << "a pin again moves to the end";
+    EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{3, 2})) << "a pin again moves to the end";
     run(store->pin(1, 3, true));
-    EXPECT_EQ(chat->pinnedSeqs, (QList<qint64>{2}));
+    EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{2}));
     QJsonObject body;
     body.insert("seq", 3);
     body.insert("unpin", true);
@@ -237,7 +248,7 @@ TEST_F(ChatStoreActionsTest, PinsFollowTheServicesSuccess)
 
     service.on("POST", "/v1/chats/1/pin", FakeReply::error(403, "not_allowed"));
     EXPECT_THROW(run(store->pin(1, 1, false)), ApiException);
-    EXPECT_EQ(chat->pinnedSeqs, (QList<qint64>{2}));
+    EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{2}));
     store.reset();
     EXPECT_EQ(LocalDb::open(42)->loadChats().size(), 3);
     for (const Chat &stored : LocalDb::open(42)->loadChats()) {
@@ -279,7 +290,7 @@ TEST_F(ChatStoreActionsTest, AForwardIsSentByTheServiceAndMergedIntoTheTarget)
     QJsonObject photo;
     photo.insert("id", "m-old");
     photo.insert("kind", "photo");
-    store->findBySeq(1, 1)->media = MediaInfo::fromJson(photo);
+    editMessage(store->findBySeq(1, 1), [&](ChatMessage &m) { m.media = MediaInfo::fromJson(photo); });
     service.on("POST", "/v1/chats/3/messages", FakeReply::error(410, "media_expired"));
     try {
         run(store->forward(store->findBySeq(1, 1), 3));

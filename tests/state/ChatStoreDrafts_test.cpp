@@ -64,31 +64,31 @@ TEST_F(ChatStoreTest, RecentSearchEntriesAreNewestFirstWithoutRepeatsAndAtMostFi
     FoundEntry renamed = person(1);
     renamed.title = "Renamed";
     run(store->rememberFound(renamed));
-    EXPECT_EQ(idsOf(store->found), (QList<qint64>{1, 2}));
-    EXPECT_EQ(store->found[0].title, "Renamed");
+    EXPECT_EQ(idsOf(store->found()), (QList<qint64>{1, 2}));
+    EXPECT_EQ(store->found()[0].title, "Renamed");
 
     for (qint64 id = 3; id <= 51; ++id)
         run(store->rememberFound(person(id)));
-    ASSERT_EQ(store->found.size(), 50);
-    EXPECT_EQ(store->found.first().id, 51);
-    EXPECT_EQ(store->found.last().id, 1) << "the oldest, entry 2, went";
+    ASSERT_EQ(store->found().size(), 50);
+    EXPECT_EQ(store->found().first().id, 51);
+    EXPECT_EQ(store->found().last().id, 1) << "the oldest, entry 2, went";
 
     run(store->forgetFound("user:40"));
     run(store->forgetFound("user:999"));
-    EXPECT_EQ(store->found.size(), 49);
+    EXPECT_EQ(store->found().size(), 49);
 
     run(store->stop(&owner));
     run(store->start(42, &owner));
-    ASSERT_EQ(store->found.size(), 49);
-    EXPECT_EQ(store->found[0].id, 51);
-    EXPECT_EQ(store->found[0], person(51));
-    EXPECT_EQ(store->found.last(), renamed);
-    EXPECT_FALSE(idsOf(store->found).contains(40));
-    EXPECT_FALSE(idsOf(store->found).contains(2));
+    ASSERT_EQ(store->found().size(), 49);
+    EXPECT_EQ(store->found()[0].id, 51);
+    EXPECT_EQ(store->found()[0], person(51));
+    EXPECT_EQ(store->found().last(), renamed);
+    EXPECT_FALSE(idsOf(store->found()).contains(40));
+    EXPECT_FALSE(idsOf(store->found()).contains(2));
 
     run(store->clearFound());
-    EXPECT_TRUE(store->found.isEmpty());
+    EXPECT_TRUE(store->found().isEmpty());
     run(store->stop(&owner));
     run(store->start(42, &owner));
-    EXPECT_TRUE(store->found.isEmpty());
+    EXPECT_TRUE(store->found().isEmpty());
 }

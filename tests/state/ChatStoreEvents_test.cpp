@@ -7,13 +7,6 @@
 using namespace quillmar;
 using namespace quillmar::test;
 
-namespace quillmar {
-class ChatStoreTestAccess {
-public:
-    static qsizetype earlyAnswers(const ChatStore &store) { return store._earlyAnswers.size(); }
-};
-} // namespace quillmar
-
 namespace {
 
 QJsonObject event(const char *text)
@@ -58,9 +51,9 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
     QStringList sendErrors;
     QList<QJsonObject> calls;
     ChatStore &s = makeStore();
-    s.onContactsChanged = [&] { ++contactsChanged; };
-    s.onSessionChanged = [&] { ++sessionChanged; };
-    s.onAccountDeleted = [&] { ++accountDeleted; };
+    QObject::connect(&s, &ChatStore::contactsChanged, &s, [&] { ++contactsChanged; });
+    QObject::connect(&s, &ChatStore::sessionChanged, &s, [&] { ++sessionChanged; });
+    QObject::connect(&s, &ChatStore::accountDeleted, &s, [&] { ++accountDeleted; });
     QObject::connect(&s, &ChatStore::sendError, [&](const QString &text) { sendErrors.append(text); });
     QObject::connect(&s, &ChatStore::callEvent, [&](const QJsonObject &e) { calls.append(e); });
     startOnline(42);
@@ -97,7 +90,7 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
         {"chats_muted with a bad date unmutes", event(R"({"type":"chats_muted","chat_ids":[1],"muted_until":"soon"})"),
          [&] { return !chat(1)->mutedUntil; }},
         {"folders replace the folders", event(R"({"type":"folders","folders":[{"id":1,"name":"Work","chat_ids":[1]}]})"),
-         [&] { return s.folders.size() == 1 && s.folders[0].name == "Work"; }},
+         [&] { return s.folders().size() == 1 && s.folders()[0].name == "Work"; }},
         {"contacts_changed runs the hook", event(R"({"type":"contacts_changed"})"), [&] { return contactsChanged == 1; }},
         {"join_requests sets the count", event(R"({"type":"join_requests","chat_id":2,"pending":4})"),
          [&] { return chat(2)->pendingRequests == 4; }},
@@ -127,7 +120,7 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
         {"account_deleted", event(R"({"type":"account_deleted"})"), [&] { return accountDeleted == 1; }},
         {"an early button answer is kept", event(R"({"type":"callback_answer","id":"cb-1","text":"ok"})"),
          [&] { return ChatStoreTestAccess::earlyAnswers(s) == 1; }},
-        {"stories_changed reloads the stories", event(R"({"type":"stories_changed"})"), [&] { return s.stories.size() == 1; }},
+        {"stories_changed reloads the stories", event(R"({"type":"stories_changed"})"), [&] { return s.stories().size() == 1; }},
         {"chat_unavailable reloads the unavailable chats", event(R"({"type":"chat_unavailable"})"),
          [&] { return service.requestsTo("/v1/chats/unavailable").size() >= 2; }},
         {"message_edited changes the loaded copy, not the counters",

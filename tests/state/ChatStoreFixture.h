@@ -20,8 +20,35 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
+
+namespace quillmar {
+// What tests reach inside the store: set-up changes of its records (a copy put in place, as the
+// store's own changes do) and counts of internal lists.
+class ChatStoreTestAccess {
+public:
+    static qsizetype earlyAnswers(const ChatStore &store) { return store._earlyAnswers.size(); }
+    static void editChat(ChatStore &store, qint64 chatId, const std::function<void(Chat &)> &change)
+    {
+        store._changeChat(chatId, change);
+    }
+    static void setFolders(ChatStore &store, QList<ChatFolder> list) { store._folders = std::move(list); }
+    static void setUnavailable(ChatStore &store, QList<UnavailableChat> list) { store._unavailable = std::move(list); }
+    static void setSuggested(ChatStore &store, QList<ChannelPreview> list) { store._suggested = std::move(list); }
+    static MessagePtr currentMessage(const ChatStore &store, const MessagePtr &message)
+    {
+        const MessagePtr now = store._currentMessage(*message);
+        return now ? now : message;
+    }
+    static MessagePtr editMessage(ChatStore &store, const MessagePtr &message,
+                                  const std::function<void(ChatMessage &)> &change)
+    {
+        return store._changeMessage(message, change);
+    }
+};
+} // namespace quillmar
 
 namespace quillmar::test {
 
@@ -132,9 +159,10 @@ protected:
     {
         store = std::make_unique<ChatStore>(api, media, fastRealtime());
         store->setPlaySound([this](const QString &name) { sounds.append(name); });
-        store->desktopNotice = [this](const ChatPtr &chat, const MessagePtr &, const QString &text, bool showText) {
-            notices.append(QStringLiteral("%1|%2|%3").arg(chat->id).arg(text).arg(showText));
-        };
+        QObject::connect(store.get(), &ChatStore::desktopNotice, store.get(),
+                         [this](const ChatPtr &chat, const MessagePtr &, const QString &text, bool showText) {
+                             notices.append(QStringLiteral("%1|%2|%3").arg(chat->id).arg(text).arg(showText));
+                         });
         return *store;
     }
 
@@ -186,6 +214,19 @@ protected:
                 page.append(messageJson(chatId, seq, sender, QStringLiteral("m%1").arg(seq)));
             return FakeReply::json(page);
         });
+    }
+
+    // Set-up: the store's record changed, as a change from the service would change it.
+    void editChat(qint64 chatId, const std::function<void(Chat &)> &change)
+    {
+        ChatStoreTestAccess::editChat(*store, chatId, change);
+    }
+    // The store's record of the same message now (a change replaces the record); the message
+    // itself when the store holds none.
+    MessagePtr now(const MessagePtr &message) const { return ChatStoreTestAccess::currentMessage(*store, message); }
+    MessagePtr editMessage(const MessagePtr &message, const std::function<void(ChatMessage &)> &change)
+    {
+        return ChatStoreTestAccess::editMessage(*store, message, change);
     }
 
     QWebSocket *socket() const { return service.webSockets().isEmpty() ? nullptr : service.webSockets().last(); }

@@ -47,10 +47,10 @@ QString snapshot(const ChatStore &store)
         file.append(entry);
     }
     QJsonArray folderList;
-    for (const ChatFolder &folder : store.folders)
+    for (const ChatFolder &folder : store.folders())
         folderList.append(folder.toJson());
     QJsonArray unavailableIds;
-    for (const UnavailableChat &entry : store.unavailable)
+    for (const UnavailableChat &entry : store.unavailable())
         unavailableIds.append(entry.id);
     QJsonObject all;
     all.insert("memory", memory);
@@ -127,7 +127,7 @@ protected:
         unavailableChat.insert("title", "Gone");
         service.on("GET", "/v1/chats/unavailable", FakeReply::json(QJsonArray{unavailableChat}));
         startOnline(kUser);
-        ASSERT_TRUE(waitUntil([&] { return store->unavailable.size() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return store->unavailable().size() == 1; }));
         run(store->prime(2));
         settle();
     }
@@ -246,7 +246,7 @@ TEST_F(ChatStoreManageTest, EachVerbAsksFirstAndAppliesOnlyTheAnswer)
          }},
         {"leave an unavailable chat", "POST", "/v1/chats/11/leave", "/v1/chats/11/leave", std::nullopt,
          FakeReply::json(QJsonObject()), [&] { return s.leaveUnavailable(11); },
-         [&] { EXPECT_TRUE(s.unavailable.isEmpty()); }},
+         [&] { EXPECT_TRUE(s.unavailable().isEmpty()); }},
     };
 
     // The chats the verbs refresh afterwards.
@@ -343,8 +343,8 @@ TEST_F(ChatStoreManageTest, FoldersAreSavedWithTheChangedFolderAndBecomeTheServi
     service.on("PUT", "/v1/me/folders", [](const FakeRequest &request) { return FakeReply::json(request.json()); });
     startWithChats();
     ChatStore &s = *store;
-    ASSERT_TRUE(waitUntil([&] { return s.folders.size() == 2; }));
-    const QList<ChatFolder> original = s.folders;
+    ASSERT_TRUE(waitUntil([&] { return s.folders().size() == 2; }));
+    const QList<ChatFolder> original = s.folders();
 
     const auto sentFolders = [&] {
         return ChatFolder::listFromJson(service.requestsTo("/v1/me/folders").last().json());
@@ -354,19 +354,19 @@ TEST_F(ChatStoreManageTest, FoldersAreSavedWithTheChangedFolderAndBecomeTheServi
     QList<ChatFolder> expected = original;
     expected[0].chatIds = range(1, 200);
     EXPECT_EQ(sentFolders(), expected);
-    EXPECT_EQ(s.folders, expected);
+    EXPECT_EQ(s.folders(), expected);
 
     run(s.removeFromFolder(2, 5));
     expected[1].chatIds = {6};
     EXPECT_EQ(sentFolders(), expected) << "every occurrence goes";
-    EXPECT_EQ(s.folders, expected);
+    EXPECT_EQ(s.folders(), expected);
 
     run(s.addToFolder(77, {1, 2}));
     EXPECT_EQ(sentFolders(), expected) << "an unknown folder saves the list unchanged";
 
     service.once("PUT", "/v1/me/folders", FakeReply::error(400, "bad_folders"));
     EXPECT_THROW(run(s.addToFolder(2, {9})), ApiException);
-    EXPECT_EQ(s.folders, expected);
+    EXPECT_EQ(s.folders(), expected);
 }
 
 TEST_F(ChatStoreManageTest, OpeningChatsPreviewsAndInvites)
@@ -522,13 +522,13 @@ TEST_F(ChatStoreManageTest, HiddenSuggestionsStayHiddenAndStickerSetsAreCached)
     service.on("GET", "/v1/channels", FakeReply::json(QJsonArray{suggestion}));
     startWithChats();
     ChatStore &s = *store;
-    ASSERT_TRUE(waitUntil([&] { return s.suggested.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return s.suggested().size() == 1; }));
     s.hideSuggested();
-    EXPECT_TRUE(s.suggested.isEmpty());
+    EXPECT_TRUE(s.suggested().isEmpty());
     const qsizetype asked = service.requestsTo("/v1/channels").size();
     run(s.loadSuggested());
     EXPECT_EQ(service.requestsTo("/v1/channels").size(), asked);
-    EXPECT_TRUE(s.suggested.isEmpty());
+    EXPECT_TRUE(s.suggested().isEmpty());
 
     QJsonObject set;
     set.insert("id", 1);
@@ -541,5 +541,5 @@ TEST_F(ChatStoreManageTest, HiddenSuggestionsStayHiddenAndStickerSetsAreCached)
     EXPECT_EQ(service.requestsTo("/v1/stickers/sets").size(), 1) << "the second answer came from the cache";
     service.on("GET", "/v1/stickers/sets", FakeReply::json(QJsonArray{}));
     EXPECT_TRUE(run(s.loadStickerSets(true)).isEmpty());
-    EXPECT_TRUE(s.stickerSets->isEmpty());
+    EXPECT_TRUE(s.stickerSets()->isEmpty());
 }

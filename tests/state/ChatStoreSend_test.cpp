@@ -135,9 +135,9 @@ TEST_F(ChatStoreSendTest, ATextGoesOutAsExactlyTheSendFrameAndTheAckMakesItSent)
         expected.insert("client_msg_id", pending->clientMsgId);
         EXPECT_EQ(framesOfType("send").last(), expected);
 
-        ASSERT_TRUE(waitUntil([&] { return pending->status == SendStatus::sent; }));
-        EXPECT_EQ(pending->seq, ackedSeq.value(pending->clientMsgId));
-        EXPECT_EQ(store->messages(1).last(), pending) << "the ack merges into the pending copy";
+        ASSERT_TRUE(waitUntil([&] { return now(pending)->status == SendStatus::sent; }));
+        EXPECT_EQ(now(pending)->seq, ackedSeq.value(pending->clientMsgId));
+        EXPECT_EQ(store->messages(1).last(), now(pending)) << "the ack merges into the pending copy";
     }
     EXPECT_EQ(ids.size(), 2);
 
@@ -210,23 +210,23 @@ TEST_F(ChatStoreSendTest, AFileIsUploadedFirstThenFramedThenAcknowledged)
         const auto watch = QObject::connect(store.get(), &ChatStore::changed, store.get(), [&] {
             if (!pending && !store->messages(1).isEmpty() && store->messages(1).last()->local)
                 pending = store->messages(1).last();
-            if (pending && store->uploadProgress.contains(pending->clientMsgId))
-                progress.append(store->uploadProgress.value(pending->clientMsgId));
+            if (pending && store->uploadProgress().contains(pending->clientMsgId))
+                progress.append(store->uploadProgress().value(pending->clientMsgId));
         });
         run(store->sendAttachment(1, attachment, "  look  "));
         QObject::disconnect(watch);
         ASSERT_TRUE(pending);
         EXPECT_EQ(pending->kind, c.storedKind);
         EXPECT_EQ(pending->text, "look");
-        ASSERT_TRUE(waitUntil([&] { return pending->status == SendStatus::sent; }));
+        ASSERT_TRUE(waitUntil([&] { return now(pending)->status == SendStatus::sent; }));
         EXPECT_EQ(timeline, (QStringList{"upload " + c.kind, "frame m-1"}));
-        EXPECT_TRUE(store->uploadProgress.isEmpty());
+        EXPECT_TRUE(store->uploadProgress().isEmpty());
         ASSERT_GE(progress.size(), 2);
         EXPECT_EQ(progress.first(), 0.0);
         EXPECT_EQ(progress.last(), 1.0);
         for (qsizetype i = 1; i < progress.size(); ++i)
             EXPECT_TRUE(progress[i] >= progress[i - 1] + 0.02 || progress[i] == 1.0) << progress[i];
-        EXPECT_FALSE(pending->local) << "the ack hands the file to the media cache";
+        EXPECT_FALSE(now(pending)->local) << "the ack hands the file to the media cache";
         EXPECT_EQ(media.adopted.last(), std::make_pair(QString("m-1"), path));
         EXPECT_FALSE(QFile::exists(path));
     }
@@ -268,10 +268,10 @@ TEST_F(ChatStoreSendTest, ARefusedSendFailsWithTheTextOfItsCode)
         const MessagePtr message = store->messages(1).last();
         expected.insert(message->clientMsgId, c.status);
         if (c.status == SendStatus::failed) {
-            ASSERT_TRUE(waitUntil([&] { return message->status == SendStatus::failed; }));
+            ASSERT_TRUE(waitUntil([&] { return now(message)->status == SendStatus::failed; }));
         }
         settle();
-        EXPECT_EQ(message->status, c.status);
+        EXPECT_EQ(now(message)->status, c.status);
         EXPECT_EQ(texts, *c.text ? QStringList{c.text} : QStringList{});
     }
     store.reset();
@@ -292,7 +292,7 @@ TEST_F(ChatStoreSendTest, MessagesWrittenWhileTheLinkIsDownGoOutOnceAfterItComes
     acknowledgeSends();
     ASSERT_TRUE(run(store->send(1, "before the drop")));
     const MessagePtr first = store->messages(1).last();
-    ASSERT_TRUE(waitUntil([&] { return first->status == SendStatus::sent; }));
+    ASSERT_TRUE(waitUntil([&] { return now(first)->status == SendStatus::sent; }));
 
     service.setWebSocketUpgrade(false);
     socket()->abort();
@@ -302,22 +302,22 @@ TEST_F(ChatStoreSendTest, MessagesWrittenWhileTheLinkIsDownGoOutOnceAfterItComes
     const MessagePtr second = store->messages(1)[store->messages(1).size() - 2];
     const MessagePtr third = store->messages(1).last();
     settle(300ms);
-    EXPECT_EQ(second->status, SendStatus::pending);
-    EXPECT_EQ(third->status, SendStatus::pending);
+    EXPECT_EQ(now(second)->status, SendStatus::pending);
+    EXPECT_EQ(now(third)->status, SendStatus::pending);
     // The service keeps what acknowledged messages it has; the catch-up finds nothing new but
     // the own first message.
     serviceChats = QJsonArray{chatJson(1, "private", 3, storedCopy(framesOfType("send").first(), 3, 42), 7)};
     service.on("GET", "/v1/chats/1/messages", FakeReply::json(QJsonArray{}));
 
     service.setWebSocketUpgrade(true);
-    ASSERT_TRUE(waitUntil([&] { return second->status == SendStatus::sent && third->status == SendStatus::sent; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return now(second)->status == SendStatus::sent && now(third)->status == SendStatus::sent; }, 5s));
     settle(300ms);
     QStringList sentIds;
     for (const QJsonObject &frame : framesOfType("send"))
         sentIds.append(frame.value("client_msg_id").toString());
     EXPECT_EQ(sentIds, (QStringList{first->clientMsgId, second->clientMsgId, third->clientMsgId}))
         << "each went out once, in the order written";
-    EXPECT_LT(*second->seq, *third->seq);
+    EXPECT_LT(*now(second)->seq, *now(third)->seq);
 
     store.reset();
     auto db = LocalDb::open(42);
@@ -369,7 +369,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
         if (c.discard) {
             run(store->discard(pending));
             EXPECT_FALSE(QFile::exists(path)) << "the outbox copy goes";
-            EXPECT_TRUE(store->uploadProgress.isEmpty());
+            EXPECT_TRUE(store->uploadProgress().isEmpty());
         } else {
             QJsonObject removed;
             removed.insert("type", "chat_removed");
@@ -383,7 +383,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
         }
         settle(c.cut ? 1000ms : 200ms); // past the moment the service would have answered
         EXPECT_EQ(framesOfType("send").size(), framesBefore);
-        EXPECT_TRUE(store->uploadProgress.isEmpty());
+        EXPECT_TRUE(store->uploadProgress().isEmpty());
         EXPECT_TRUE(store->messages(1).isEmpty() || !store->messages(1).contains(pending));
         run(store->stop(&owner));
         auto db = LocalDb::open(user);

@@ -73,13 +73,13 @@ protected:
         service.on("GET", "/v1/stories", FakeReply::json(groups));
         seed(kUser, QJsonArray{});
         startOnline(kUser);
-        ASSERT_TRUE(waitUntil([&] { return store->stories.size() == 2; }));
+        ASSERT_TRUE(waitUntil([&] { return store->stories().size() == 2; }));
         QObject::connect(store.get(), &ChatStore::changed, &listening, [this] { ++notified; });
     }
 
     Story story(qint64 id) const
     {
-        for (const StoryGroup &group : store->stories) {
+        for (const StoryGroup &group : store->stories()) {
             for (const Story &s : group.stories) {
                 if (s.id == id)
                     return s;
@@ -102,10 +102,10 @@ TEST_F(ChatStoreStoriesTest, LoadsFindOtherUsersGroupsAndAFailedLoadKeepsThem)
     EXPECT_FALSE(s.storyOf(kUser)) << "the own group is never someone's";
     EXPECT_FALSE(s.storyOf(8));
 
-    const QList<StoryGroup> before = s.stories;
+    const QList<StoryGroup> before = s.stories();
     service.once("GET", "/v1/stories", FakeReply::error(500, "server_error"));
     run(s.loadStories());
-    EXPECT_EQ(s.stories, before);
+    EXPECT_EQ(s.stories(), before);
     EXPECT_EQ(notified, 0);
 }
 
@@ -172,17 +172,17 @@ TEST_F(ChatStoreStoriesTest, DeletingAsksThenReloads)
 {
     startWithStories();
     ChatStore &s = *store;
-    const QList<StoryGroup> before = s.stories;
+    const QList<StoryGroup> before = s.stories();
     service.once("DELETE", "/v1/stories/100", FakeReply::error(403, "forbidden"));
     EXPECT_THROW(run(s.deleteStory(story(100))), ApiException);
-    EXPECT_EQ(s.stories, before);
+    EXPECT_EQ(s.stories(), before);
 
     service.on("DELETE", "/v1/stories/100", FakeReply::json(QJsonObject()));
     service.on("GET", "/v1/stories", FakeReply::json(QJsonArray{groupJson(7, false, {storyJson(200, false, true)})}));
     run(s.deleteStory(story(100)));
     EXPECT_EQ(service.requestsTo("/v1/stories/100").size(), 2);
-    ASSERT_EQ(s.stories.size(), 1);
-    EXPECT_FALSE(s.stories[0].mine);
+    ASSERT_EQ(s.stories().size(), 1);
+    EXPECT_FALSE(s.stories()[0].mine);
 }
 
 TEST_F(ChatStoreStoriesTest, PostingUploadsTheSongOverlayAndMediaThenPostsAndCleansTheOutbox)

@@ -107,13 +107,13 @@ TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
     QJsonObject acked = messageJson(1, 5, 42, "caption", 50, "mine-1");
     acked.insert("media", uploaded);
     push(frameOf("ack", acked));
-    ASSERT_TRUE(waitUntil([&] { return pendingCopy->seq == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return now(pendingCopy)->seq == 5; }));
     EXPECT_EQ(store->messages(1).size(), 6);
-    EXPECT_EQ(findMine(), pendingCopy);
-    EXPECT_EQ(store->messages(1)[4], pendingCopy) << "sorted in by its new seq";
-    EXPECT_EQ(pendingCopy->status, SendStatus::sent);
-    EXPECT_FALSE(pendingCopy->local);
-    EXPECT_EQ(store->chat(1)->lastMessage, pendingCopy);
+    EXPECT_EQ(findMine(), now(pendingCopy));
+    EXPECT_EQ(store->messages(1)[4], now(pendingCopy)) << "sorted in by its new seq";
+    EXPECT_EQ(now(pendingCopy)->status, SendStatus::sent);
+    EXPECT_FALSE(now(pendingCopy)->local);
+    EXPECT_EQ(store->chat(1)->lastMessage, now(pendingCopy));
     EXPECT_EQ(store->chat(1)->unreadCount, 2) << "an own message is not unread";
     ASSERT_EQ(media.adopted.size(), 1);
     EXPECT_EQ(media.adopted[0], std::make_pair(QString("m-77"), outboxCopy));
@@ -259,7 +259,7 @@ TEST_F(ChatStoreTest, APendingFileIsUploadedAgainAfterReadyAndARefusalMakesItFai
         const qsizetype framesBefore = framesOfType("send").size();
         startOnline(user);
         ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/media").size() == uploadsBefore + 1; }));
-        ASSERT_TRUE(waitUntil([&] { return store->uploadProgress.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return store->uploadProgress().isEmpty(); }));
         settle();
         const QList<QJsonObject> frames = framesOfType("send").mid(framesBefore);
         EXPECT_EQ(frames.size(), c.framed ? 1 : 0);
@@ -287,14 +287,15 @@ TEST_F(ChatStoreTest, LateAndGoneMessagesKeepTheCountersAndRepairTheLastMessage)
     serviceChats = chats;
     startOnline(42);
     run(store->prime(1));
-    const ChatPtr chat = store->chat(1);
+    // The store's record now (a change replaces it).
+    const auto chat = [&] { return store->chat(1); };
 
     // A late repeat of an older message changes neither lastSeq, the count nor the last message.
     push(frameOf("message", messageJson(1, 3, 7, "m3 again", 3)));
     ASSERT_TRUE(waitUntil([&] { return store->findBySeq(1, 3)->text == "m3 again"; }));
-    EXPECT_EQ(chat->lastSeq, 5);
-    EXPECT_EQ(chat->unreadCount, 0);
-    EXPECT_EQ(chat->lastMessage->seq, 5);
+    EXPECT_EQ(chat()->lastSeq, 5);
+    EXPECT_EQ(chat()->unreadCount, 0);
+    EXPECT_EQ(chat()->lastMessage->seq, 5);
     EXPECT_TRUE(sounds.isEmpty());
 
     // A message that is gone is removed instead of merged; when it was the last one, the
@@ -306,7 +307,7 @@ TEST_F(ChatStoreTest, LateAndGoneMessagesKeepTheCountersAndRepairTheLastMessage)
     QJsonObject gone5 = messageJson(1, 5, 7, "", 5);
     gone5.insert("gone", true);
     push(frameOf("message_deleted", gone5));
-    ASSERT_TRUE(waitUntil([&] { return chat->lastMessage && chat->lastMessage->seq == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return chat()->lastMessage && chat()->lastMessage->seq == 3; }));
     EXPECT_EQ(store->messages(1).size(), 3);
 
     store.reset();

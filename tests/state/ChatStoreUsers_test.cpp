@@ -69,7 +69,7 @@ TEST_F(ChatStoreTest, MarkReadSendsTheReadFrameOrFallsBackToTheApiWhenTheLinkIsD
     answerReady = false;
     socket()->close();
     ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() != ConnectionStatus::online; }));
-    store->chat(5)->lastSeq = 14;
+    editChat(5, [](Chat &c) { c.lastSeq = 14; });
     store->markRead(5);
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/5/read").size() == 1; }));
     EXPECT_EQ(frameText(service.requestsTo("/v1/chats/5/read")[0].json().toObject()), R"({"seq":14})");

@@ -517,7 +517,7 @@ void DesktopShell::buildRail()
 
 void DesktopShell::rebuild()
 {
-    m_places = placesFor(m_services.store().folders);
+    m_places = placesFor(m_services.store().folders());
     // The chosen place may be gone (a folder deleted): never an index past the end.
     if (m_chosen < 0 || m_chosen >= m_places.size())
         m_chosen = 0;
@@ -546,7 +546,7 @@ void DesktopShell::syncRail()
         item->setChosen(i == m_chosen);
         item->setCount(unreadOf(place));
     }
-    m_newFolder->setVisible(m_services.store().folders.size() < kMaxFolders);
+    m_newFolder->setVisible(m_services.store().folders().size() < kMaxFolders);
     const bool dark = isDarkNow();
     m_night->setLook(dark ? QStringLiteral("Day") : QStringLiteral("Night"),
                      dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),

@@ -3,10 +3,9 @@
 // channel. The service sends it in the answers of the chat operations; the local database
 // keeps each chat as the text of the same JSON form.
 //
-// The chat store owns the signed-in user's chats, changes a few fields in place (preview,
-// lastSeq, lastMessage, unreadCount, the read marks, pendingRequests, pinnedSeqs, mutedUntil,
-// markedUnread, clearedSeq; a peer's presence) and shares them with the screens: hold a chat
-// by ChatPtr. A changed chat from the service replaces the whole record.
+// The chat store owns the signed-in user's chats and shares them with the screens as immutable
+// snapshots (ChatPtr): a change makes a new record and replaces the old one, whose object never
+// changes under its holder.
 
 #include "models/ChatMessage.h"
 #include "models/PublicUser.h"
@@ -49,7 +48,7 @@ public:
     std::optional<Peer> peer;
     qint64 lastSeq = 0;
     qint64 firstSeq = 1; // the first seq the signed-in user may see
-    MessagePtr lastMessage; // may be the very object the store's message list holds
+    MessagePtr lastMessage; // the same record as the store's loaded copy when the chat is loaded
     qint64 unreadCount = 0;
     qint64 myLastReadSeq = 0;
     qint64 peerLastReadSeq = 0;
@@ -123,6 +122,10 @@ public:
     bool operator==(const Chat &other) const;
 };
 
-using ChatPtr = std::shared_ptr<Chat>;
+using ChatPtr = std::shared_ptr<const Chat>;
 
 } // namespace quillmar
+
+// A shared pointer is two plain pointers that never point at themselves: lists of them may move
+// by memmove (the ordered chat list inserts and removes in the middle of 10,000 entries).
+Q_DECLARE_TYPEINFO(quillmar::ChatPtr, Q_RELOCATABLE_TYPE);

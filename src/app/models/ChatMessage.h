@@ -4,10 +4,10 @@
 // messages table, and the memory form, which adds `arrivedAt` and holds `gone`.
 //
 // Before the service accepts a message it has no `seq` and is named by (chatId, senderId,
-// clientMsgId); afterwards by chatId and seq. One message object is shared by every holder
-// (the chat store's message list, the chat's lastMessage, screens) and changed in place by the
-// chat store: hold it by MessagePtr. chatId, clientMsgId, senderId and gone never change after
-// construction.
+// clientMsgId); afterwards by chatId and seq. The chat store shares messages as immutable
+// snapshots (MessagePtr): its loaded list and the chat's lastMessage hold the same record, and a
+// change makes a new record that replaces it in both. chatId, clientMsgId and senderId stay the
+// same across a message's records.
 
 #include "models/ForwardInfo.h"
 #include "models/InlineButton.h"
@@ -107,7 +107,7 @@ public:
     bool operator==(const ChatMessage &) const = default;
 };
 
-using MessagePtr = std::shared_ptr<ChatMessage>;
+using MessagePtr = std::shared_ptr<const ChatMessage>;
 
 // Whether the signed-in user may still edit an own message in that chat: always in the notes
 // chat and in channels, elsewhere for less than two hours after it was sent.

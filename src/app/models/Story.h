@@ -1,7 +1,7 @@
 #pragma once
 // Stories: photos or videos a user posts for 24 hours, with an optional caption, song and
 // placed widgets (a link or a poll). StoryGroup holds one user's current stories. The chat
-// store changes a story's `seen` flag and its poll widget's `counts` and `myVote` in place;
+// store changes a story's `seen` flag and its poll widget's `counts` and `myVote` in its own copy;
 // everything else is set once when read.
 //
 // StoryRef is the small reference to a story that a message answering it carries in its extra

@@ -60,12 +60,14 @@ void storeStop(ChatStore &store, const QObject *owner)
     startDetached(store.stop(owner), kPlace);
 }
 
-void storeHooks(ChatStore &store, SessionController &session, ContactsService &contacts)
+void storeHooks(ChatStore &store, SessionController &session, ContactsService &contacts, const QObject *root)
 {
-    // Ban and other devices' session changes make the session look again.
-    store.onSessionChanged = [&session] { startDetached(session.refresh(), kPlace); };
-    store.onAccountDeleted = [&session] { startDetached(session.finishDeletion(), kPlace); };
-    store.onContactsChanged = [&contacts] { startDetached(contacts.refresh(), kPlace); };
+    // Ban and other devices' session changes make the session look again; the connections
+    // end with the root.
+    QObject::connect(&store, &ChatStore::sessionChanged, root, [&session] { startDetached(session.refresh(), kPlace); });
+    QObject::connect(&store, &ChatStore::accountDeleted, root,
+                     [&session] { startDetached(session.finishDeletion(), kPlace); });
+    QObject::connect(&store, &ChatStore::contactsChanged, root, [&contacts] { startDetached(contacts.refresh(), kPlace); });
 }
 
 std::optional<qint64> storeOpenChat(const ChatStore &store)
@@ -147,7 +149,7 @@ void ChatsRunning::setUserId(qint64 userId)
 void ChatsRunning::setHooks()
 {
     SessionController &session = m_services.session();
-    storeHooks(m_services.store(), session, m_services.contacts());
+    storeHooks(m_services.store(), session, m_services.contacts(), this);
     QPointer<ChatsRunning> self(this);
     // The main client's session answers, heard while this root is in place.
     connect(&m_services.api(), &ApiClient::sessionEnded, this, [self, &session] {

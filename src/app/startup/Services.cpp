@@ -9,6 +9,7 @@
 #include "media/VoicePlayer.h"
 #include "platform/DesktopAuth.h"
 #include "platform/PhoneAuth.h"
+#include "platform/AppLifecycle.h"
 #include "platform/Platform.h"
 #include "state/Accounts.h"
 #include "state/AppUpdates.h"
@@ -45,6 +46,7 @@ Services::Services(Parts parts) : m_parts(std::move(parts))
 {
     if (!m_parts.api || !m_parts.push || !m_parts.media || !m_parts.accounts || !m_parts.theme)
         throw std::logic_error("the service tree needs its ready entries");
+    m_lifecycle = m_parts.lifecycle ? std::move(m_parts.lifecycle) : std::make_unique<QtAppLifecycle>();
     m_api = std::move(m_parts.api);
     m_built << QStringLiteral("ApiClient");
     m_push = std::move(m_parts.push);
@@ -102,6 +104,7 @@ ChatStore &Services::store()
 {
     if (!m_store) {
         m_store = m_parts.store ? m_parts.store(*m_api, *m_media) : std::make_unique<ChatStore>(*m_api, *m_media);
+        m_store->setAppLifecycle(&appLifecycle());
         m_built << QStringLiteral("ChatStore");
     }
     return *m_store;

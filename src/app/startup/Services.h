@@ -26,6 +26,7 @@ class CallService;
 class ChatStore;
 class ContactsService;
 class LiveLocation;
+class AppLifecycle;
 class MediaCache;
 class PhotoLoader;
 class PushService;
@@ -67,6 +68,8 @@ public:
         std::function<std::unique_ptr<PhotoLoader>(ApiClient &)> photos;
         // The desktop sign-in facade of an account slot (DesktopAuth::forSlot when not given).
         DesktopLoginOf desktopLogin;
+        // The application's life cycle; none: the Qt one (QtAppLifecycle).
+        std::unique_ptr<AppLifecycle> lifecycle;
     };
 
     // The entries' names in the order of publication.
@@ -94,6 +97,7 @@ public:
     PhotoLoader &photos();
     // What the desktop sign-in signs into, as start-up chose it.
     const DesktopLoginOf &desktopLogin() const { return m_desktopLogin; }
+    AppLifecycle &appLifecycle() const { return *m_lifecycle; }
 
     // The entries in the order they came into being (ready ones first, then by first use).
     const QStringList &built() const { return m_built; }
@@ -101,6 +105,7 @@ public:
 private:
     Parts m_parts;
     QStringList m_built;
+    std::unique_ptr<AppLifecycle> m_lifecycle; // outlives every service that follows it
     // Declared in publication order, so they are destroyed innermost first.
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<PushService> m_push;

@@ -10,7 +10,6 @@
 #include "util/Json.h"
 #include "util/Log.h"
 
-#include <QGuiApplication>
 #include <QCoro/QCoroTimer>
 #include <QSet>
 
@@ -56,6 +55,7 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
     _connectingTimer.setInterval(kConnectingDelay);
     QObject::connect(&_connectingTimer, &QTimer::timeout, this, [this] {
         _showConnecting = connectionStatus() != ConnectionStatus::online;
+        Q_EMIT connectionStatusChanged();
         notifyListeners();
     });
 
@@ -86,8 +86,91 @@ ChatStore::~ChatStore()
 
 void ChatStore::notifyListeners()
 {
-    _sorted.reset();
+    _emitChanges();
     Q_EMIT changed();
+}
+
+void ChatStore::_emitChanges()
+{
+    const ChatIndex::Changes chats = _chats.takeChanges();
+    if (chats.reset) {
+        Q_EMIT chatsReset();
+    } else {
+        if (!chats.inserted.isEmpty())
+            Q_EMIT chatsInserted(chats.inserted);
+        if (!chats.removed.isEmpty())
+            Q_EMIT chatsRemoved(chats.removed);
+        if (!chats.moved.isEmpty())
+            Q_EMIT chatsMoved(chats.moved);
+        for (qint64 id : chats.changed)
+            Q_EMIT chatChanged(id);
+    }
+    if (chats.archived)
+        Q_EMIT archivedChanged();
+
+    const ChatTimelines::Changes messages = _messages.takeChanges();
+    for (qint64 chatId : messages.reset)
+        Q_EMIT messagesReset(chatId);
+    for (auto it = messages.diffs.cbegin(); it != messages.diffs.cend(); ++it) {
+        if (!it->removed.isEmpty())
+            Q_EMIT messagesRemoved(it.key(), it->removed);
+        if (!it->inserted.isEmpty())
+            Q_EMIT messagesInserted(it.key(), it->inserted);
+        if (!it->changed.isEmpty())
+            Q_EMIT messagesChanged(it.key(), it->changed);
+    }
+
+    const int side = std::exchange(_sideChanges, 0);
+    if (side & kFolders)
+        Q_EMIT foldersChanged();
+    if (side & kFound)
+        Q_EMIT foundChanged();
+    if (side & kUnavailable)
+        Q_EMIT unavailableChanged();
+    if (side & kStories)
+        Q_EMIT storiesChanged();
+    if (side & kStickerSets)
+        Q_EMIT stickerSetsChanged();
+    if (side & kSuggested)
+        Q_EMIT suggestedChanged();
+    for (const QString &id : _outbox.takeTouched())
+        Q_EMIT uploadProgressChanged(id);
+
+    if (const QSet<qint64> users = _people.takeTouched(); !users.isEmpty()) {
+        Q_EMIT usersChanged(QList<qint64>(users.cbegin(), users.cend()));
+    }
+}
+
+ChatOrderKey ChatStore::orderKey(const Chat &chat) const
+{
+    return ChatIndex::orderKey(chat);
+}
+
+// ---- records ---------------------------------------------------------------------------------
+
+void ChatStore::_putChat(ChatPtr chat)
+{
+    _chats.put(std::move(chat));
+}
+
+MessagePtr ChatStore::_currentMessage(const ChatMessage &message) const
+{
+    if (const MessagePtr loaded = _messages.find(message))
+        return loaded;
+    const ChatPtr chat = _chats.value(message.chatId);
+    if (chat && chat->lastMessage && ChatTimelines::sameMessage(*chat->lastMessage, message))
+        return chat->lastMessage;
+    return {};
+}
+
+MessagePtr ChatStore::_putMessage(MessagePtr message)
+{
+    _messages.put(message);
+    const ChatPtr chat = _chats.value(message->chatId);
+    if (chat && chat->lastMessage && chat->lastMessage != message &&
+        ChatTimelines::sameMessage(*chat->lastMessage, *message))
+        _changeChat(chat->id, [&](Chat &c) { c.lastMessage = message; });
+    return message;
 }
 
 QString ChatStore::seqKey(qint64 chatId, qint64 seq)
@@ -154,10 +237,11 @@ void ChatStore::_setup(qint64 userId)
     if (_lastUser && *_lastUser != userId) {
         // What the teardown keeps for the same user must not reach another one.
         _previews.clear();
-        suggested.clear();
+        _suggested.clear();
+        _sideChanges |= kSuggested;
         _suggestedHidden = false;
         _earlyAnswers.clear();
-        _silent.clear();
+        _outbox.clear();
     }
     _lastUser = userId;
     _myId = userId;
@@ -182,33 +266,29 @@ void ChatStore::_setup(qint64 userId)
         }
     };
     load("chats", [&] {
-        for (const Chat &stored : _db->loadChats()) {
-            auto chat = std::make_shared<Chat>(stored);
-            _chats.insert(chat->id, chat);
-        }
+        QList<ChatPtr> stored;
+        for (const Chat &chat : _db->loadChats())
+            stored.append(std::make_shared<const Chat>(chat));
+        _chats.resetTo(stored);
     });
     load("users", [&] {
         for (const PublicUser &stored : _db->loadUsers())
-            _users.insert(stored.id, std::make_shared<const PublicUser>(stored));
+            _people.putUser(std::make_shared<const PublicUser>(stored));
     });
     _drafts.clear();
-    load("drafts", [&] { _drafts = _db->loadDrafts(); });
+    load("drafts", [&] { _drafts.setDrafts(_db->loadDrafts()); });
     load("recent search entries", [&] {
         // A row this version cannot read is left out; the others still show.
         QList<FoundEntry> entries;
-        QSet<QString> keys;
         for (const QJsonObject &stored : _db->loadFound()) {
             try {
-                FoundEntry entry = FoundEntry::fromJson(stored);
-                if (keys.contains(entry.key()))
-                    continue;
-                keys.insert(entry.key());
-                entries.append(std::move(entry));
+                entries.append(FoundEntry::fromJson(stored));
             } catch (const json::TypeError &error) {
                 logNote(QStringLiteral("ChatStore skipped a recent search entry: ") + QString::fromUtf8(error.what()));
             }
         }
-        found = std::move(entries);
+        _drafts.setFound(entries);
+        _sideChanges |= kFound;
     });
     notifyListeners();
 
@@ -223,29 +303,13 @@ void ChatStore::_setup(qint64 userId)
     _realtime = std::make_unique<RealtimeClient>(
         [api](bool refresh) -> QCoro::Task<QString> { co_return co_await api->idToken(refresh); }, _realtimeSettings);
     _eventsSub = QObject::connect(_realtime.get(), &RealtimeClient::events, this, [this](const QJsonObject &event) {
-        startDetached(_onEvent(event), QStringLiteral("ChatStore._onEvent"));
+        _queueEvent(event);
     });
     _statusSub = QObject::connect(_realtime.get(), &RealtimeClient::statusChanges, this, &ChatStore::_onConnection);
     _onConnection(_realtime->status());
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        _lifecycleSub = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                                         [this](Qt::ApplicationState state) {
-                                             switch (state) {
-                                             case Qt::ApplicationActive:
-                                                 didChangeAppLifecycleState(AppLifecycleState::resumed);
-                                                 break;
-                                             case Qt::ApplicationInactive:
-                                                 didChangeAppLifecycleState(AppLifecycleState::inactive);
-                                                 break;
-                                             case Qt::ApplicationHidden:
-                                                 didChangeAppLifecycleState(AppLifecycleState::hidden);
-                                                 break;
-                                             case Qt::ApplicationSuspended:
-                                                 didChangeAppLifecycleState(AppLifecycleState::paused);
-                                                 break;
-                                             }
-                                         });
-    }
+    if (_appLifecycle)
+        _lifecycleSub = QObject::connect(_appLifecycle, &AppLifecycle::stateChanged, this,
+                                         &ChatStore::didChangeAppLifecycleState);
     _realtime->connect();
     _typingSweep.start();
 }
@@ -254,7 +318,7 @@ void ChatStore::_teardown()
 {
     _generation += 1;
     _drafts.clear();
-    found.clear();
+    _sideChanges |= kFound;
     QObject::disconnect(_lifecycleSub);
     _typingSweep.stop();
     _connectingTimer.stop();
@@ -263,6 +327,9 @@ void ChatStore::_teardown()
     _syncFailures = 0;
     QObject::disconnect(_eventsSub);
     QObject::disconnect(_statusSub);
+    // Frames of the old link are dropped; a drain still waiting ends on the generation.
+    _eventQueue.clear();
+    _draining = false;
     if (_realtime)
         _realtime->dispose();
     if (_db)
@@ -272,9 +339,12 @@ void ChatStore::_teardown()
     _viewsPending.clear();
     _viewsChats.clear();
     _viewed.clear();
-    folders.clear();
-    unavailable.clear();
-    stories.clear();
+    _folders.clear();
+    _sideChanges |= kFolders;
+    _unavailable.clear();
+    _sideChanges |= kUnavailable;
+    _stories.clear();
+    _sideChanges |= kStories;
     for (auto it = _buttonWaits.begin(); it != _buttonWaits.end(); ++it) {
         if (!(*it)->gate->isOpen()) {
             (*it)->answer = QJsonObject();
@@ -282,8 +352,9 @@ void ChatStore::_teardown()
         }
     }
     _buttonWaits.clear();
-    _botInfo.clear();
-    stickerSets.reset();
+    _people.forgetBots();
+    _stickerSets.reset();
+    _sideChanges |= kStickerSets;
     // The client goes after this step: a slot of its own may be what runs the teardown.
     if (_realtime)
         _realtime.release()->deleteLater();
@@ -291,22 +362,10 @@ void ChatStore::_teardown()
     _myId.reset();
     openChatId.reset();
     _chats.clear();
-    _sorted.reset();
     _messages.clear();
-    _typingUntil.clear();
-    _typingUser.clear();
-    _historyDone.clear();
-    _historyDoneFirstSeq.clear();
     _pageRefreshed.clear();
-    _users.clear();
-    _usersWanted.clear();
-    _members.clear();
-    _uploading.clear();
-    uploadProgress.clear();
-    // Uploads of this run end unheard; they stop instead of sending on.
-    for (const std::shared_ptr<UploadCancel> &cancel : std::as_const(_uploadCancels))
-        cancel->cancel();
-    _uploadCancels.clear();
+    _people.clear();
+    _outbox.stopUploads();
     _reactionChains.clear();
     _catchUpFloor.clear();
     _syncAgain = false;
@@ -367,6 +426,7 @@ void ChatStore::_onConnection(ConnectionStatus status)
     } else if (!_showConnecting && !_connectingTimer.isActive()) {
         _connectingTimer.start();
     }
+    Q_EMIT connectionStatusChanged();
     notifyListeners();
 }
 
@@ -387,24 +447,17 @@ void ChatStore::reconnectNow()
 
 void ChatStore::_namesChanged()
 {
+    // Contact names show in many chats' titles and previews: every row reads afresh.
+    Q_EMIT chatsReset();
     notifyListeners();
 }
 
 void ChatStore::_sweepTyping()
 {
-    if (_typingUntil.isEmpty())
-        return;
-    const Timestamp now = Timestamp::now();
-    bool removed = false;
-    for (auto it = _typingUntil.begin(); it != _typingUntil.end();) {
-        if (*it < now) {
-            it = _typingUntil.erase(it);
-            removed = true;
-        } else {
-            ++it;
-        }
-    }
-    if (removed)
+    const QList<qint64> removed = _people.sweepTyping(Timestamp::now());
+    for (qint64 chatId : removed)
+        Q_EMIT typingChanged(chatId);
+    if (!removed.isEmpty())
         notifyListeners();
 }
 
@@ -412,44 +465,17 @@ void ChatStore::_sweepTyping()
 
 const QList<ChatPtr> &ChatStore::chats() const
 {
-    if (_sorted)
-        return *_sorted;
-    QList<ChatPtr> list;
-    list.reserve(_chats.size());
-    for (const ChatPtr &chat : _chats) {
-        if (chat->archived)
-            continue;
-        if (chat->notes || chat->lastMessage || chat->clearedSeq > 0)
-            list.append(chat);
-    }
-    // Ties keep the order of chat id, which is the order of _chats.
-    std::stable_sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) {
-        if (a->pinned != b->pinned)
-            return a->pinned;
-        return a->sortTime() > b->sortTime();
-    });
-    _sorted = std::move(list);
-    return *_sorted;
+    return _chats.listedChats();
 }
 
-QList<ChatPtr> ChatStore::archivedChats() const
+const QList<ChatPtr> &ChatStore::archivedChats() const
 {
-    QList<ChatPtr> list;
-    for (const ChatPtr &chat : _chats) {
-        if (chat->archived && !chat->notes)
-            list.append(chat);
-    }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ChatPtr &a, const ChatPtr &b) { return a->sortTime() > b->sortTime(); });
-    return list;
+    return _chats.archivedChats();
 }
 
 qint64 ChatStore::totalUnread() const
 {
-    qint64 total = 0;
-    for (const ChatPtr &chat : _chats)
-        total += chat->unreadCount;
-    return total;
+    return _chats.totalUnread();
 }
 
 QList<UserRef> ChatStore::contacts() const
@@ -476,33 +502,21 @@ ChatPtr ChatStore::chat(qint64 chatId) const
 
 UserRef ChatStore::user(qint64 userId) const
 {
-    return _users.value(userId);
-}
-
-void ChatStore::_sort(QList<MessagePtr> &list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const MessagePtr &a, const MessagePtr &b) {
-        if (a->seq && b->seq)
-            return *a->seq < *b->seq;
-        if (!a->seq && !b->seq)
-            return a->createdAt < b->createdAt;
-        return bool(a->seq);
-    });
+    return _people.user(userId);
 }
 
 // ---- background loads of set-up --------------------------------------------------------------
 
 QCoro::Task<> ChatStore::_primeTop()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     // Set-up ends (and the link opens) before the first chats are read.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     QList<ChatPtr> top = chats().mid(0, kPrimedChats);
     for (const ChatPtr &chat : top) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         co_await prime(chat->id);
     }
@@ -510,13 +524,13 @@ QCoro::Task<> ChatStore::_primeTop()
 
 QCoro::Task<> ChatStore::_loadFolders()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<ChatFolder> list = co_await _api.folders();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
-        folders = std::move(list);
+        _folders = std::move(list);
+        _sideChanges |= kFolders;
         notifyListeners();
     } catch (...) {
     }
@@ -524,13 +538,13 @@ QCoro::Task<> ChatStore::_loadFolders()
 
 QCoro::Task<> ChatStore::_loadUnavailable()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<UnavailableChat> list = co_await _api.unavailableChats();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
-        unavailable = std::move(list);
+        _unavailable = std::move(list);
+        _sideChanges |= kUnavailable;
         notifyListeners();
     } catch (...) {
     }
@@ -538,11 +552,10 @@ QCoro::Task<> ChatStore::_loadUnavailable()
 
 QCoro::Task<> ChatStore::_loadNotifySettings()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const UserSettings settings = co_await _api.settings();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         noteNotifySettings(settings);
     } catch (...) {
@@ -561,15 +574,17 @@ void ChatStore::noteNotifySettings(const UserSettings &settings)
 
 QCoro::Task<ChatPtr> ChatStore::comeBack(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.comeBack(chatId));
-    if (!current(self, generation))
+    const Run run(this);
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.comeBack(chatId));
+    if (!run.current())
         co_return chat;
-    co_await _adoptChat(chat);
-    if (!current(self, generation))
+    chat = co_await _adoptChat(chat);
+    if (!run.current())
         co_return chat;
     co_await loadMessages(chat->id);
+    // Loading may have replaced the record.
+    if (const ChatPtr now = _chats.value(chat->id))
+        co_return now;
     co_return chat;
 }
 

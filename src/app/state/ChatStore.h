@@ -2,13 +2,24 @@
 // The signed-in account's chats, messages and users in memory, backed by the account's local
 // database and kept in step with the service over the realtime link. One store lives for the
 // whole process; the signed-in root starts it for the session's user and stops it when it goes.
-// Screens read its getters and repaint on `changed`; they change the model only through its
-// operations.
+// Screens read its getters and change the model only through its operations.
 //
-// Every change ends with notifyListeners (the `changed` signal). Asynchronous work remembers the
-// store's generation (raised by every teardown) and the database it started with, and drops its
-// result after any wait once the generation moved: nothing of one account reaches another's
-// memory or file.
+// Records are snapshots: a chat or message handed out never changes; a change copies the
+// record, changes the copy and puts it in place, so a view knows a record changed when its
+// pointer did. Every change ends with notifyListeners: the step's granular signals (which chats
+// entered, left or moved in the listed order, which records and loaded messages were replaced,
+// typing, users, side lists), then `changed`.
+//
+// Frames of the realtime link run one after another in arrival order. Asynchronous work
+// remembers the store's run (Run: the generation raised by every teardown) and the database it
+// started with, and drops its result after any wait once the generation moved: nothing of one
+// account reaches another's memory or file.
+//
+// The store owns its parts, each a class of its own: ChatIndex (chat records, the listed and
+// archived orders, the unread total), ChatTimelines (each chat's loaded messages and paging
+// state), ChatOutbox (uploads, silent sends), ChatPeople (users, typing, members, bots),
+// StoryShelf (stories) and ChatDrafts (drafts, recent search entries). Read marks change chat
+// records and stay with the store's operations.
 //
 // The store's operations live in one source file per area: ChatStore.cpp (life cycle, views),
 // ChatStoreEvents.cpp (server events), ChatStoreSync.cpp (incoming messages and catch-up),
@@ -34,8 +45,15 @@
 #include "models/Story.h"
 #include "models/UnavailableChat.h"
 #include "models/UserSettings.h"
+#include "platform/AppLifecycle.h"
+#include "state/ChatDrafts.h"
+#include "state/ChatIndex.h"
+#include "state/ChatOutbox.h"
+#include "state/ChatPeople.h"
+#include "state/ChatTimelines.h"
 #include "state/MessageLabels.h"
 #include "state/OutboxRecords.h"
+#include "state/StoryShelf.h"
 #include "util/Gate.h"
 #include "util/Time.h"
 
@@ -51,6 +69,7 @@
 #include <QTimer>
 #include <QCoro/QCoroTask>
 
+#include <compare>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,17 +78,11 @@ namespace quillmar {
 
 class MediaCache;
 
-// The application's life-cycle states as the store reacts to them.
-enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 class ChatStore : public QObject {
     Q_OBJECT
 public:
     using PlaySound = std::function<void(const QString &name)>;
-    // A desktop notice for a new message: the chat, the message, the text to show, and whether
-    // the user lets notices show message texts (off: the chat's name and "New message").
-    using DesktopNotice =
-        std::function<void(const ChatPtr &chat, const MessagePtr &message, const QString &text, bool showText)>;
 
     ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtime = {}, QObject *parent = nullptr);
 
@@ -78,13 +91,12 @@ public:
     static constexpr std::chrono::milliseconds kSyncRetryUnit{1000};
     ~ChatStore() override;
 
-    // ---- hooks set by start-up and the signed-in root ---------------------------------------
-    DesktopNotice desktopNotice;
-    std::function<void()> onContactsChanged;
-    std::function<void()> onSessionChanged;
-    std::function<void()> onAccountDeleted;
+    // ---- set by the screens ------------------------------------------------------------------
     // The chat open on screen; the chat screen sets and clears it.
     std::optional<qint64> openChatId;
+    // The application's life cycle the store follows while it runs; start-up sets it. Without
+    // one the store hears no foreground changes (didChangeAppLifecycleState still works).
+    void setAppLifecycle(AppLifecycle *lifecycle) { _appLifecycle = lifecycle; }
     // Replaces the sound player (ChatSounds::play by default).
     void setPlaySound(PlaySound play) { _playSound = std::move(play); }
 
@@ -105,8 +117,9 @@ public:
     // pinned first, then newest first, ties by chat id. Shared until the next change.
     const QList<ChatPtr> &chats() const;
     // Every chat, archived and hidden ones included, by chat id.
-    const QMap<qint64, ChatPtr> &allChats() const { return _chats; }
-    QList<ChatPtr> archivedChats() const;
+    const QMap<qint64, ChatPtr> &allChats() const { return _chats.records(); }
+    // Archived chats but the notes chat, newest first, ties by chat id.
+    const QList<ChatPtr> &archivedChats() const;
     qint64 totalUnread() const;
     QList<UserRef> contacts() const;
     bool showConnecting() const;
@@ -114,6 +127,9 @@ public:
     UserRef user(qint64 userId) const;
     bool ready(qint64 chatId) const { return _messages.contains(chatId); }
     ConnectionStatus connectionStatus() const;
+    // The listed order's sort key of the chat (archived chats are ordered by it too, pinned
+    // rank aside).
+    ChatOrderKey orderKey(const Chat &chat) const;
     int generation() const { return _generation; }
     // A catch-up with the service runs.
     bool syncing() const { return _syncing; }
@@ -326,24 +342,76 @@ public:
     QCoro::Task<> chooseForBot(qint64 chatId, qint64 chooseRequestId, qint64 chosenChatId);
     QCoro::Task<ChatPtr> openMyNotes();
 
-    // ---- public state -----------------------------------------------------------------------
-    QList<FoundEntry> found;          // recent search entries, newest first, at most 50
-    QList<ChatFolder> folders;
-    QList<UnavailableChat> unavailable;
-    QList<StoryGroup> stories;
-    std::optional<QList<StickerSetInfo>> stickerSets;
-    QList<ChannelPreview> suggested;
-    QHash<QString, double> uploadProgress; // by client message id, while the upload runs
+    // ---- side lists -------------------------------------------------------------------------
+    // Recent search entries, newest first, at most 50.
+    const QList<FoundEntry> &found() const { return _drafts.found(); }
+    const QList<ChatFolder> &folders() const { return _folders; }
+    const QList<UnavailableChat> &unavailable() const { return _unavailable; }
+    const QList<StoryGroup> &stories() const { return _stories.groups(); }
+    // None until loaded.
+    const std::optional<QList<StickerSetInfo>> &stickerSets() const { return _stickerSets; }
+    const QList<ChannelPreview> &suggested() const { return _suggested; }
+    // By client message id, while the upload runs.
+    const QHash<QString, double> &uploadProgress() const { return _outbox.progress(); }
 
 Q_SIGNALS:
+    // After every change. The signals below say what changed; they come in the same step,
+    // before it.
     void changed();
+    // The listed order, chats(): ids that became listed, stopped being listed, or changed place
+    // (their sort key changed). At most one of each per step; ids in no particular order.
+    void chatsInserted(const QList<qint64> &chatIds);
+    void chatsRemoved(const QList<qint64> &chatIds);
+    void chatsMoved(const QList<qint64> &chatIds);
+    // The whole set may have changed (a start, an account switch, contact names republished):
+    // read afresh. A stop empties the store without a signal; the next start resets.
+    void chatsReset();
+    // One chat's record was replaced by a new ChatPtr (listed, archived or hidden). Emitted for
+    // every record change, also when the chat moved or became (un)listed, and when it went
+    // (chat(id) is then null). Not after chatsReset, which stands for every chat.
+    void chatChanged(qint64 chatId);
+    // The archived chats' membership or order changed.
+    void archivedChanged();
+    // Who types in the chat changed (typingText / isTyping). No record changes for typing.
+    void typingChanged(qint64 chatId);
+    // User records replaced (names, photos, presence).
+    void usersChanged(const QList<qint64> &userIds);
+    void foldersChanged();
+    void connectionStatusChanged();
+    // The side lists of the same names.
+    void foundChanged();
+    void unavailableChanged();
+    void storiesChanged();
+    void stickerSetsChanged();
+    void suggestedChanged();
+    // One upload's fraction appeared, changed or went (uploadProgress).
+    void uploadProgressChanged(const QString &clientMsgId);
+    // One chat's loaded messages, messages(chatId): keys of messages that appeared (new, paged
+    // in), went, or whose record was replaced. A message the service takes changes its key: it
+    // goes under the client id and appears under its seq. messagesReset: the chat's list
+    // appeared or went as a whole (first loaded, dropped with its chat): read it afresh.
+    void messagesInserted(qint64 chatId, const QList<MessageKey> &keys);
+    void messagesRemoved(qint64 chatId, const QList<MessageKey> &keys);
+    void messagesChanged(qint64 chatId, const QList<MessageKey> &keys);
+    void messagesReset(qint64 chatId);
     // The user-facing text of a refused send; delivered after the current step.
     void sendError(const QString &text);
     // Server events whose type begins with "call_", unchanged; delivered after the current step.
     void callEvent(const QJsonObject &event);
+    // A desktop notice for a new message: the chat, the message, the text to show, and whether
+    // the user lets notices show message texts (off: "New message").
+    void desktopNotice(const ChatPtr &chat, const MessagePtr &message, const QString &text, bool showText);
+    // Server events the signed-in root answers: the contacts changed elsewhere; the account was
+    // banned or its sessions changed; the account was deleted.
+    void contactsChanged();
+    void sessionChanged();
+    void accountDeleted();
 
 protected:
     void notifyListeners();
+    // For doubles in tests and benchmarks: puts the record in place of the chat's, as the
+    // store's own changes do.
+    void replaceChat(ChatPtr chat) { _putChat(std::move(chat)); }
 
 private:
     // A flag change of a chat (archived, starred, pinned): the service first, then the chat it returns.
@@ -355,12 +423,54 @@ private:
         QJsonObject answer;
     };
 
-    // Whether work that remembered `generation` may still change the store.
-    static bool current(const QPointer<ChatStore> &self, int generation)
-    {
-        return self && self->_generation == generation;
-    }
+    // What asynchronous work remembers of the store's run when it starts: after any wait,
+    // current() says whether the store still exists and runs the same generation, so the work
+    // may still change it. Every teardown raises the generation.
+    class Run {
+    public:
+        explicit Run(ChatStore *store) : _store(store), _generation(store->_generation) {}
+        bool current() const { return _store && _store->_generation == _generation; }
+        // The store while it exists, whatever its generation.
+        ChatStore *store() const { return _store.data(); }
+
+    private:
+        QPointer<ChatStore> _store;
+        int _generation;
+    };
     static QString seqKey(qint64 chatId, qint64 seq);
+
+    // ---- records: a change copies the record, changes the copy and puts it in place --------
+    void _putChat(ChatPtr chat);
+    // The changed copy of the chat, now in place; null (nothing changes) for an unknown chat.
+    template<typename Change>
+    ChatPtr _changeChat(qint64 chatId, Change &&change)
+    {
+        const ChatPtr known = _chats.value(chatId);
+        if (!known)
+            return {};
+        auto next = std::make_shared<Chat>(*known);
+        change(*next);
+        _putChat(next);
+        return next;
+    }
+    // The store's current record of this message: its loaded copy, else the chat's last message
+    // when that is the same message, else null.
+    MessagePtr _currentMessage(const ChatMessage &message) const;
+    // Puts the record in place of the message's loaded copy and of the chat's last message when
+    // that is the same message (a message not loaded is not added). Returns it.
+    MessagePtr _putMessage(MessagePtr message);
+    // A copy of the current record of the message (or of `message` itself when the store holds
+    // none), changed and put in place.
+    template<typename Change>
+    MessagePtr _changeMessage(const MessagePtr &message, Change &&change)
+    {
+        const MessagePtr known = _currentMessage(*message);
+        auto next = std::make_shared<ChatMessage>(known ? *known : *message);
+        change(*next);
+        return _putMessage(next);
+    }
+    // Emits the step's granular signals.
+    void _emitChanges();
 
     // ChatStore.cpp
     QCoro::Task<> _queueLifecycle();
@@ -375,9 +485,13 @@ private:
     QCoro::Task<> _loadFolders();
     QCoro::Task<> _loadUnavailable();
     QCoro::Task<> _loadNotifySettings();
-    static void _sort(QList<MessagePtr> &list);
+    static void _sort(QList<MessagePtr> &list) { ChatTimelines::sort(list); }
 
     // ChatStoreEvents.cpp
+    // Frames of the link run one after another in arrival order: a frame waits until the
+    // handlers of all frames before it have ended, awaits included.
+    void _queueEvent(const QJsonObject &event);
+    QCoro::Task<> _drainEvents(Run run);
     QCoro::Task<> _onEvent(QJsonObject event);
     QCoro::Task<> _handleEvent(QJsonObject event);
     QCoro::Task<> _onReceipt(const QJsonObject &event, bool read);
@@ -394,12 +508,14 @@ private:
     // ChatStoreSync.cpp
     QCoro::Task<> _onServerMessage(MessagePtr message, bool fromAck = false, bool isUpdate = false);
     static void _keepNewer(const ChatPtr &older, Chat &newer);
-    QCoro::Task<> _adoptChat(ChatPtr chat);
+    // Puts the service's copy of a chat in place, keeping what only this device knows newer;
+    // the record as kept.
+    QCoro::Task<ChatPtr> _adoptChat(ChatPtr fetched);
     void _forget(qint64 chatId);
     QCoro::Task<> _removeMessages(qint64 chatId, QList<qint64> seqs);
     void _cleared(qint64 chatId, qint64 seq);
     QCoro::Task<> _sync();
-    QCoro::Task<> _syncSteps(int generation);
+    QCoro::Task<> _syncSteps(Run run);
     void _scheduleSyncRetry();
     QCoro::Task<> _catchUp(ChatPtr chat);
     void _resendPending();
@@ -428,7 +544,7 @@ private:
     QCoro::Task<> _awaitStart();
     // Whether an unsent message is still in the outbox: not discarded, and its chat still known.
     bool _stillInOutbox(const ChatMessage &message, const UploadCancel &cancel) const;
-    QCoro::Task<MessagePtr> _takeSent(ChatMessage answer, int generation);
+    QCoro::Task<MessagePtr> _takeSent(ChatMessage answer, Run run);
 
     // ChatStoreActions.cpp
     QCoro::Task<> _paced(MessagePtr message, qint64 targetChatId, bool plain);
@@ -438,8 +554,6 @@ private:
 
     // ChatStoreStories.cpp
     QCoro::Task<> _haveNotes();
-    // The story of the list with this id, or null.
-    Story *_storedStory(qint64 storyId);
 
     // ChatStorePaging.cpp
     void _historyIsComplete(qint64 chatId);
@@ -459,6 +573,9 @@ private:
     QMetaObject::Connection _eventsSub;
     QMetaObject::Connection _statusSub;
     QMetaObject::Connection _lifecycleSub;
+    QPointer<AppLifecycle> _appLifecycle;
+    QList<QJsonObject> _eventQueue; // frames not handled yet, oldest first
+    bool _draining = false;         // a drain of _eventQueue runs for this generation
     QTimer _typingSweep;
     int _generation = 0;
     bool _disposed = false;
@@ -469,7 +586,6 @@ private:
     std::shared_ptr<Gate> _lifecycle; // the tail of the queue
 
     // ---- presentation and application state -------------------------------------------------
-    mutable std::optional<QList<ChatPtr>> _sorted;
     bool _showConnecting = false;
     QTimer _connectingTimer;
     bool _resumed = true;
@@ -480,29 +596,28 @@ private:
     bool _notifyPreview = true;
 
     // ---- the account's data -----------------------------------------------------------------
-    QMap<qint64, ChatPtr> _chats;
-    QHash<qint64, QList<MessagePtr>> _messages;
-    QHash<qint64, UserRef> _users;
-    QHash<qint64, QString> _drafts;
-    QHash<qint64, QList<Member>> _members;
-    QHash<qint64, BotInfo> _botInfo;
-    QHash<qint64, Timestamp> _typingUntil;
-    QHash<qint64, qint64> _typingUser;
-    QHash<qint64, Timestamp> _typingSent;
-    QList<qint64> _usersWanted; // insertion order, each id once
+    ChatIndex _chats;
+    QList<ChatFolder> _folders;
+    QList<UnavailableChat> _unavailable;
+    StoryShelf _stories;
+    std::optional<QList<StickerSetInfo>> _stickerSets;
+    QList<ChannelPreview> _suggested;
+    // The side lists changed in this step (their signals go with the step's others).
+    enum SideList { kFound = 1, kFolders = 2, kUnavailable = 4, kStories = 8, kStickerSets = 16, kSuggested = 32 };
+    int _sideChanges = 0;
+    ChatTimelines _messages;
+    ChatDrafts _drafts; // drafts and recent search entries
+    ChatPeople _people; // users, typing, members, bot descriptions
     QTimer _usersTimer;
     QHash<qint64, QList<qint64>> _viewsPending;
     QSet<QString> _viewed;
     QTimer _viewsTimer;
     QStringList _sounded; // oldest first, at most 400
-    QSet<qint64> _historyDone;
-    QHash<qint64, qint64> _historyDoneFirstSeq;
     QHash<QString, Timestamp> _pageRefreshed;
     bool _syncing = false;
     QTimer _syncTimer;
     int _syncFailures = 0;
-    QSet<QString> _uploading;
-    QSet<QString> _silent;
+    ChatOutbox _outbox; // uploads under way, silent sends
     QHash<QString, std::shared_ptr<ButtonWait>> _buttonWaits;
     QList<std::pair<QString, QJsonObject>> _earlyAnswers; // oldest first, at most 20
     QHash<qint64, Timestamp> _requestsSetAt;
@@ -513,7 +628,6 @@ private:
     // ---- views of channel posts (ChatStoreMembers.cpp) ----------------------------------------
     QList<qint64> _viewsChats; // the chats of _viewsPending in the order their first view came
     // ---- outbox and message actions (ChatStoreSend.cpp, ChatStoreActions.cpp) ---------------
-    QHash<QString, std::shared_ptr<UploadCancel>> _uploadCancels; // by client message id, while uploading
     // By seqKey: the generation of the newest reaction request and the gate its call opens
     // when it ends.
     QHash<QString, std::pair<int, std::shared_ptr<Gate>>> _reactionChains;

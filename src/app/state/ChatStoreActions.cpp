@@ -70,11 +70,10 @@ QCoro::Task<> ChatStore::edit(MessagePtr message, QString text, QJsonArray entit
 {
     if (!message->seq)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto updated = std::make_shared<ChatMessage>(
+    const Run run(this);
+    MessagePtr updated = std::make_shared<const ChatMessage>(
         co_await _api.editMessage(message->chatId, *message->seq, text.trimmed(), entities));
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await _onServerMessage(updated, false, true);
 }
@@ -84,13 +83,12 @@ QCoro::Task<> ChatStore::replaceMedia(MessagePtr message, LocalAttachment attach
 {
     if (!message->seq)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const std::optional<QString> overlayId = co_await _uploadOverlay(attachment);
     const UploadOptions options = UploadOptions().withDuration(attachment.durationMs).withOverlay(overlayId);
     const MediaInfo media =
         co_await _api.uploadMedia(attachment.kind, attachment.path, attachment.name, attachment.mime, options);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
 
     const QString trimmed = text.trimmed();
@@ -104,13 +102,13 @@ QCoro::Task<> ChatStore::replaceMedia(MessagePtr message, LocalAttachment attach
                 chosen.append(entity.toObject());
         }
     }
-    auto updated = std::make_shared<ChatMessage>(
+    MessagePtr updated = std::make_shared<const ChatMessage>(
         co_await _api.editMessage(message->chatId, *message->seq, trimmed, chosen, media.id));
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await cleanOutbox(attachment.path);
     co_await cleanOutbox(attachment.overlayPath);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await _onServerMessage(updated, false, true);
 }
@@ -121,12 +119,11 @@ QCoro::Task<> ChatStore::deleteForEveryone(MessagePtr message)
         co_await discard(message);
         co_return;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const qint64 chatId = message->chatId;
     const qint64 seq = *message->seq;
     co_await _api.deleteMessage(chatId, seq);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     const ChatPtr chat = _chats.value(chatId);
     if (chat && chat->isChannel()) {
@@ -134,9 +131,11 @@ QCoro::Task<> ChatStore::deleteForEveryone(MessagePtr message)
         co_await _removeMessages(chatId, seqs);
         co_return;
     }
-    message->deleted = true;
-    message->text.clear();
-    message->media.reset();
+    message = _changeMessage(message, [](ChatMessage &m) {
+        m.deleted = true;
+        m.text.clear();
+        m.media.reset();
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -144,8 +143,7 @@ QCoro::Task<> ChatStore::deleteForEveryone(MessagePtr message)
 
 QCoro::Task<> ChatStore::deleteForMe(qint64 chatId, QList<MessagePtr> messages)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     QList<qint64> seqs;
     for (const MessagePtr &message : std::as_const(messages)) {
         if (message->seq)
@@ -153,14 +151,14 @@ QCoro::Task<> ChatStore::deleteForMe(qint64 chatId, QList<MessagePtr> messages)
     }
     if (!seqs.isEmpty()) {
         co_await _api.hideMessages(chatId, seqs);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     for (const MessagePtr &message : std::as_const(messages)) {
         if (message->seq)
             continue;
         co_await discard(message);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     co_await _removeMessages(chatId, seqs);
@@ -176,8 +174,7 @@ QCoro::Task<> ChatStore::forward(MessagePtr message, qint64 targetChatId, bool p
         co_await _sendOwnCopy(message, *message->media, targetChatId);
         co_return;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer;
     bool expired = false;
     try {
@@ -188,7 +185,7 @@ QCoro::Task<> ChatStore::forward(MessagePtr message, qint64 targetChatId, bool p
             throw;
         expired = true;
     }
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     if (expired) {
         _media.markGone(message->media->id);
@@ -197,26 +194,25 @@ QCoro::Task<> ChatStore::forward(MessagePtr message, qint64 targetChatId, bool p
     }
     if (!_chats.contains(targetChatId)) {
         co_await refreshChat(targetChatId);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::_sendOwnCopy(MessagePtr message, MediaInfo media, qint64 targetChatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const std::optional<QString> file = co_await _media.get(media);
     if (!file)
         throw ApiException(410, QStringLiteral("media_expired"),
                            QStringLiteral("This can't be forwarded: the file is no longer available. Ask for it to be "
                                           "sent again."));
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     if (!_chats.contains(targetChatId)) {
         co_await refreshChat(targetChatId);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     LocalAttachment copy;
@@ -293,19 +289,22 @@ QCoro::Task<> ChatStore::react(MessagePtr message, QString emoji)
 {
     if (!message->seq)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const std::shared_ptr<LocalDb> db = _db;
     const qint64 chatId = message->chatId;
     const qint64 seq = *message->seq;
 
+    if (const MessagePtr known = _currentMessage(*message))
+        message = known;
     const QList<ReactionCount> oldReactions = message->reactions;
     const std::optional<QString> oldMine = message->myReaction;
     std::optional<QString> chosen = emoji;
     if (oldMine == emoji)
         chosen.reset();
-    message->reactions = movedReaction(message->reactions, oldMine, chosen);
-    message->myReaction = chosen;
+    message = _changeMessage(message, [&](ChatMessage &m) {
+        m.reactions = movedReaction(m.reactions, oldMine, chosen);
+        m.myReaction = chosen;
+    });
     notifyListeners();
 
     // Requests for one message reach the service one after another, in the order made.
@@ -325,15 +324,17 @@ QCoro::Task<> ChatStore::react(MessagePtr message, QString emoji)
         failure = std::current_exception();
     }
     ended->open();
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     const bool newest = _reactionChains.value(key).first == mine;
     if (newest) {
         if (failure) {
-            message->reactions = oldReactions;
-            message->myReaction = oldMine;
+            message = _changeMessage(message, [&](ChatMessage &m) {
+                m.reactions = oldReactions;
+                m.myReaction = oldMine;
+            });
         } else {
-            message->reactions = counts;
+            message = _changeMessage(message, [&](ChatMessage &m) { m.reactions = counts; });
             if (db)
                 db->saveMessage(*message);
         }
@@ -346,18 +347,17 @@ QCoro::Task<> ChatStore::react(MessagePtr message, QString emoji)
 
 QCoro::Task<> ChatStore::pin(qint64 chatId, qint64 seq, bool unpin)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.pinMessage(chatId, seq, unpin);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
-    if (const ChatPtr chat = _chats.value(chatId)) {
-        chat->pinnedSeqs.removeAll(seq);
+    const ChatPtr chat = _changeChat(chatId, [&](Chat &c) {
+        c.pinnedSeqs.removeAll(seq);
         if (!unpin)
-            chat->pinnedSeqs.append(seq);
-        if (_db)
-            _db->saveChat(*chat);
-    }
+            c.pinnedSeqs.append(seq);
+    });
+    if (chat && _db)
+        _db->saveChat(*chat);
     notifyListeners();
 }
 
@@ -365,16 +365,17 @@ QCoro::Task<> ChatStore::vote(MessagePtr message, QList<qint64> options)
 {
     if (!message->seq)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const PollVote answer = co_await _api.vote(message->chatId, *message->seq, options);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
-    QJsonObject extra = message->extra.value_or(QJsonObject());
-    extra.insert(QStringLiteral("poll"), answer.poll);
-    message->extra = extra;
-    message->myVotes = answer.myVotes;
-    message->quizAnswer = answer.quizAnswer;
+    message = _changeMessage(message, [&](ChatMessage &m) {
+        QJsonObject extra = m.extra.value_or(QJsonObject());
+        extra.insert(QStringLiteral("poll"), answer.poll);
+        m.extra = extra;
+        m.myVotes = answer.myVotes;
+        m.quizAnswer = answer.quizAnswer;
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -384,14 +385,15 @@ QCoro::Task<> ChatStore::closePoll(MessagePtr message)
 {
     if (!message->seq)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QJsonObject poll = co_await _api.closePoll(message->chatId, *message->seq);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
-    QJsonObject extra = message->extra.value_or(QJsonObject());
-    extra.insert(QStringLiteral("poll"), poll);
-    message->extra = extra;
+    message = _changeMessage(message, [&](ChatMessage &m) {
+        QJsonObject extra = m.extra.value_or(QJsonObject());
+        extra.insert(QStringLiteral("poll"), poll);
+        m.extra = extra;
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -403,10 +405,9 @@ QCoro::Task<QJsonObject> ChatStore::pressButton(MessagePtr message, InlineButton
 {
     if (!message->seq || !button.callbackData)
         co_return QJsonObject();
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QString id = co_await _api.pressButton(message->chatId, *message->seq, *button.callbackData);
-    if (!current(self, generation))
+    if (!run.current())
         co_return QJsonObject();
     for (qsizetype i = 0; i < _earlyAnswers.size(); ++i) {
         if (_earlyAnswers[i].first == id)
@@ -426,16 +427,16 @@ QCoro::Task<QJsonObject> ChatStore::pressButton(MessagePtr message, InlineButton
         co_await limit;
         QObject::disconnect(early);
     }
-    if (self && _buttonWaits.value(id) == wait)
+    if (run.store() && _buttonWaits.value(id) == wait)
         _buttonWaits.remove(id);
     co_return wait->gate->isOpen() ? wait->answer : QJsonObject();
 }
 
 QCoro::Task<> ChatStore::chooseForBot(qint64 chatId, qint64 chooseRequestId, qint64 chosenChatId)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.chooseForBot(chatId, newClientMsgId(), chooseRequestId, chosenChatId);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<ChatPtr> ChatStore::openMyNotes()
@@ -446,13 +447,11 @@ QCoro::Task<ChatPtr> ChatStore::openMyNotes()
     }
     if (!_myId)
         throw std::logic_error("not signed in");
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto notes = std::make_shared<Chat>(co_await _api.openPrivateChat(*_myId));
-    if (!current(self, generation))
+    const Run run(this);
+    ChatPtr notes = std::make_shared<const Chat>(co_await _api.openPrivateChat(*_myId));
+    if (!run.current())
         co_return notes;
-    _chats.insert(notes->id, notes);
-    _sorted.reset();
+    _putChat(notes);
     if (_db)
         _db->saveChat(*notes);
     notifyListeners();

@@ -4,30 +4,20 @@
 
 namespace quillmar {
 
-namespace {
-
-constexpr qsizetype kFoundKept = 50;
-
-} // namespace
-
 QString ChatStore::draftOf(qint64 chatId) const
 {
-    return _drafts.value(chatId);
+    return _drafts.draftOf(chatId);
 }
 
 void ChatStore::setDraft(qint64 chatId, const QString &text)
 {
-    const QString kept = text.trimmed().isEmpty() ? QString() : text;
-    if (kept == draftOf(chatId))
+    const std::optional<QString> kept = _drafts.setDraft(chatId, text);
+    if (!kept)
         return;
-    if (kept.isEmpty())
-        _drafts.remove(chatId);
-    else
-        _drafts.insert(chatId, kept);
     if (_db) {
         // Nobody waits for the write; a failure only loses the draft on disk.
         try {
-            _db->saveDraft(chatId, kept);
+            _db->saveDraft(chatId, *kept);
         } catch (const LocalDbError &) {
         }
     }
@@ -37,14 +27,8 @@ void ChatStore::setDraft(qint64 chatId, const QString &text)
 QCoro::Task<> ChatStore::rememberFound(FoundEntry entry)
 {
     const QString key = entry.key();
-    QList<FoundEntry> list{entry};
-    for (const FoundEntry &other : std::as_const(found)) {
-        if (list.size() >= kFoundKept)
-            break;
-        if (other.key() != key)
-            list.append(other);
-    }
-    found = std::move(list);
+    _drafts.remember(entry);
+    _sideChanges |= kFound;
     notifyListeners();
     if (_db)
         _db->saveFound(key, entry.toJson());
@@ -53,7 +37,8 @@ QCoro::Task<> ChatStore::rememberFound(FoundEntry entry)
 
 QCoro::Task<> ChatStore::forgetFound(QString key)
 {
-    found.removeIf([&](const FoundEntry &entry) { return entry.key() == key; });
+    _drafts.forget(key);
+    _sideChanges |= kFound;
     notifyListeners();
     if (_db)
         _db->removeFound(key);
@@ -62,7 +47,8 @@ QCoro::Task<> ChatStore::forgetFound(QString key)
 
 QCoro::Task<> ChatStore::clearFound()
 {
-    found.clear();
+    _drafts.clearFound();
+    _sideChanges |= kFound;
     notifyListeners();
     if (_db)
         _db->clearFound();

@@ -3,6 +3,8 @@
 #include "state/ChatStore.h"
 
 #include "media/MediaCache.h"
+#include "util/Detached.h"
+#include "util/ErrorReport.h"
 #include "util/Json.h"
 
 #include <QJsonArray>
@@ -23,18 +25,42 @@ QString typeOf(const QJsonObject &event)
 
 } // namespace
 
+void ChatStore::_queueEvent(const QJsonObject &event)
+{
+    _eventQueue.append(event);
+    if (_draining)
+        return;
+    _draining = true;
+    // Runs at once up to the first handler that waits; the frames after it wait in the queue.
+    startDetached(_drainEvents(Run(this)), QStringLiteral("ChatStore._drainEvents"));
+}
+
+QCoro::Task<> ChatStore::_drainEvents(Run run)
+{
+    while (run.current() && !_eventQueue.isEmpty()) {
+        const QJsonObject event = _eventQueue.takeFirst();
+        try {
+            co_await _onEvent(event);
+        } catch (...) {
+            // One bad frame is reported; the frames after it still run.
+            reportException(std::current_exception(), QStringLiteral("ChatStore._onEvent"));
+        }
+    }
+    if (run.current())
+        _draining = false;
+}
+
 QCoro::Task<> ChatStore::_onEvent(QJsonObject event)
 {
     if (typeOf(event).startsWith(QLatin1String("call_"))) {
         QTimer::singleShot(0, this, [this, event] { Q_EMIT callEvent(event); });
         co_return;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         co_await _handleEvent(event);
     } catch (...) {
-        if (current(self, generation))
+        if (run.current())
             throw;
     }
 }
@@ -47,7 +73,7 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
         co_await _sync();
     } else if (type == QLatin1String("ack") || type == QLatin1String("message") ||
                type == QLatin1String("message_edited") || type == QLatin1String("message_deleted")) {
-        auto message = std::make_shared<ChatMessage>(ChatMessage::fromServiceJson(json::requireObject(event, "message")));
+        MessagePtr message = std::make_shared<const ChatMessage>(ChatMessage::fromServiceJson(json::requireObject(event, "message")));
         const bool fromAck = type == QLatin1String("ack");
         const bool isUpdate = type == QLatin1String("message_edited") || type == QLatin1String("message_deleted");
         co_await _onServerMessage(message, fromAck, isUpdate);
@@ -60,11 +86,11 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
     } else if (type == QLatin1String("chats_muted")) {
         _onMuted(event);
     } else if (type == QLatin1String("folders")) {
-        folders = ChatFolder::listFromJson(event);
+        _folders = ChatFolder::listFromJson(event);
+        _sideChanges |= kFolders;
         notifyListeners();
     } else if (type == QLatin1String("contacts_changed")) {
-        if (onContactsChanged)
-            onContactsChanged();
+        Q_EMIT contactsChanged();
     } else if (type == QLatin1String("chat_removed")) {
         _forget(json::requireInt(event, "chat_id"));
         notifyListeners();
@@ -97,11 +123,9 @@ QCoro::Task<> ChatStore::_handleEvent(QJsonObject event)
     } else if (type == QLatin1String("presence_refresh")) {
         co_await _onPresenceRefresh(json::requireInt(event, "user_id"));
     } else if (type == QLatin1String("account_banned") || type == QLatin1String("sessions_changed")) {
-        if (onSessionChanged)
-            onSessionChanged();
+        Q_EMIT sessionChanged();
     } else if (type == QLatin1String("account_deleted")) {
-        if (onAccountDeleted)
-            onAccountDeleted();
+        Q_EMIT accountDeleted();
     } else if (type == QLatin1String("callback_answer")) {
         _onButtonAnswer(event);
     } else if (type == QLatin1String("presence")) {
@@ -117,11 +141,13 @@ QCoro::Task<> ChatStore::_onReceipt(const QJsonObject &event, bool read)
     if (json::requireInt(event, "user_id") == _myId)
         co_return;
     const qint64 seq = json::requireInt(event, "seq");
-    chat->peerLastDeliveredSeq = std::max(chat->peerLastDeliveredSeq, seq);
-    if (read)
-        chat->peerLastReadSeq = std::max(chat->peerLastReadSeq, seq);
+    const ChatPtr next = _changeChat(chat->id, [&](Chat &c) {
+        c.peerLastDeliveredSeq = std::max(c.peerLastDeliveredSeq, seq);
+        if (read)
+            c.peerLastReadSeq = std::max(c.peerLastReadSeq, seq);
+    });
     if (_db)
-        _db->saveChat(*chat);
+        _db->saveChat(*next);
     notifyListeners();
 }
 
@@ -132,10 +158,10 @@ void ChatStore::_onTyping(const QJsonObject &event)
     // The own typing, echoed back from another device, is not shown.
     if (json::isInteger(user) && _myId && user.toInteger() == *_myId)
         return;
-    _typingUntil.insert(chatId, Timestamp::fromMsecs(Timestamp::now().msecsSinceEpoch() +
-                                                     std::chrono::milliseconds(kTypingLasts).count()));
-    if (json::isInteger(user))
-        _typingUser.insert(chatId, user.toInteger());
+    _people.typingIn(chatId, json::isInteger(user) ? std::optional<qint64>(user.toInteger()) : std::nullopt,
+                     Timestamp::fromMsecs(Timestamp::now().msecsSinceEpoch() +
+                                          std::chrono::milliseconds(kTypingLasts).count()));
+    Q_EMIT typingChanged(chatId);
     notifyListeners();
 }
 
@@ -157,10 +183,9 @@ void ChatStore::_setMuted(const QList<qint64> &chatIds, std::optional<Timestamp>
 {
     bool changedAny = false;
     for (qint64 id : chatIds) {
-        const ChatPtr chat = _chats.value(id);
+        const ChatPtr chat = _changeChat(id, [&](Chat &c) { c.mutedUntil = until; });
         if (!chat)
             continue;
-        chat->mutedUntil = until;
         if (_db)
             _db->saveChat(*chat);
         changedAny = true;
@@ -172,10 +197,10 @@ void ChatStore::_setMuted(const QList<qint64> &chatIds, std::optional<Timestamp>
 void ChatStore::setPendingRequests(qint64 chatId, qint64 count)
 {
     _requestsSetAt.insert(chatId, Timestamp::now());
-    const ChatPtr chat = _chats.value(chatId);
-    if (!chat || chat->pendingRequests == count)
+    const ChatPtr known = _chats.value(chatId);
+    if (!known || known->pendingRequests == count)
         return;
-    chat->pendingRequests = count;
+    const ChatPtr chat = _changeChat(chatId, [&](Chat &c) { c.pendingRequests = count; });
     if (_db)
         _db->saveChat(*chat);
     notifyListeners();
@@ -184,10 +209,11 @@ void ChatStore::setPendingRequests(qint64 chatId, qint64 count)
 QCoro::Task<> ChatStore::_onReactions(QJsonObject event)
 {
     const qint64 chatId = json::requireInt(event, "chat_id");
-    const MessagePtr message = findBySeq(chatId, json::requireInt(event, "seq"));
-    if (!message)
+    const MessagePtr found = findBySeq(chatId, json::requireInt(event, "seq"));
+    if (!found)
         co_return;
-    message->reactions = ReactionCount::list(event.value(QLatin1String("reactions")));
+    const QList<ReactionCount> reactions = ReactionCount::list(event.value(QLatin1String("reactions")));
+    const MessagePtr message = _changeMessage(found, [&](ChatMessage &m) { m.reactions = reactions; });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -196,12 +222,14 @@ QCoro::Task<> ChatStore::_onReactions(QJsonObject event)
 QCoro::Task<> ChatStore::_onPoll(QJsonObject event)
 {
     const qint64 chatId = json::requireInt(event, "chat_id");
-    const MessagePtr message = findBySeq(chatId, json::requireInt(event, "seq"));
-    if (!message)
+    const MessagePtr found = findBySeq(chatId, json::requireInt(event, "seq"));
+    if (!found)
         co_return;
-    QJsonObject extra = message->extra.value_or(QJsonObject());
-    extra.insert(QStringLiteral("poll"), event.value(QLatin1String("poll")));
-    message->extra = extra;
+    const MessagePtr message = _changeMessage(found, [&](ChatMessage &m) {
+        QJsonObject extra = m.extra.value_or(QJsonObject());
+        extra.insert(QStringLiteral("poll"), event.value(QLatin1String("poll")));
+        m.extra = extra;
+    });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -231,22 +259,23 @@ QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
     if (!ref.isString() || code == QLatin1String("rate_limited"))
         co_return;
     const QString clientMsgId = ref.toString();
-    for (auto it = _messages.begin(); it != _messages.end(); ++it) {
-        MessagePtr found;
-        for (const MessagePtr &message : std::as_const(*it)) {
+    QList<MessagePtr> refused;
+    for (qint64 chatId : _messages.chatIds()) {
+        for (const MessagePtr &message : _messages.value(chatId)) {
             if (message->clientMsgId == clientMsgId && _myId && message->senderId == *_myId) {
-                found = message;
+                if (!message->seq)
+                    refused.append(message);
                 break;
             }
         }
-        if (!found || found->seq)
-            continue;
+    }
+    for (MessagePtr found : std::as_const(refused)) {
         QJsonObject note;
         note.insert(QStringLiteral("ev"), QStringLiteral("send_refused"));
-        note.insert(QStringLiteral("chat"), it.key());
+        note.insert(QStringLiteral("chat"), found->chatId);
         note.insert(QStringLiteral("code"), code);
         _media.note(note);
-        found->status = SendStatus::failed;
+        found = _changeMessage(found, [](ChatMessage &m) { m.status = SendStatus::failed; });
         if (_db)
             _db->saveMessage(*found);
         const QString text = sendErrorText(code);
@@ -257,15 +286,14 @@ QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
 
 QCoro::Task<> ChatStore::_onPresenceRefresh(qint64 userId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     QList<qint64> ids;
     for (const ChatPtr &chat : std::as_const(_chats)) {
         if (chat->type == QLatin1String("private") && chat->peer && chat->peer->id == userId)
             ids.append(chat->id);
     }
     for (qint64 id : ids) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         co_await refreshChat(id);
     }
@@ -279,15 +307,21 @@ void ChatStore::_onPresence(const QJsonObject &event)
         throw json::TypeError("\"online\" is not a bool");
     const bool online = onlineValue.toBool();
     const std::optional<Timestamp> lastSeen = json::optTime(event, "last_seen_at");
+    QList<qint64> ids;
     for (const ChatPtr &chat : std::as_const(_chats)) {
-        if (!chat->peer || chat->peer->id != userId)
-            continue;
-        chat->peer->online = online;
-        if (lastSeen)
-            chat->peer->lastSeenAt = lastSeen;
-        if (!online)
-            _typingUntil.remove(chat->id);
+        if (chat->peer && chat->peer->id == userId)
+            ids.append(chat->id);
     }
+    for (qint64 id : std::as_const(ids)) {
+        _changeChat(id, [&](Chat &c) {
+            c.peer->online = online;
+            if (lastSeen)
+                c.peer->lastSeenAt = lastSeen;
+        });
+        if (!online && _people.stopTyping(id))
+            Q_EMIT typingChanged(id);
+    }
+    _people.touch(userId);
     notifyListeners();
 }
 

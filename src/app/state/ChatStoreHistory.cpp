@@ -28,14 +28,7 @@ QList<MessagePtr> ChatStore::messages(qint64 chatId) const
 
 MessagePtr ChatStore::findBySeq(qint64 chatId, qint64 seq) const
 {
-    const auto it = _messages.constFind(chatId);
-    if (it == _messages.constEnd())
-        return {};
-    for (const MessagePtr &message : *it) {
-        if (message->seq == seq)
-            return message;
-    }
-    return {};
+    return _messages.bySeq(chatId, seq);
 }
 
 QCoro::Task<> ChatStore::prime(qint64 chatId)
@@ -71,7 +64,7 @@ void ChatStore::_prime(qint64 chatId)
             }
         }
     }
-    _messages.insert(chatId, list);
+    _messages.set(chatId, list);
     _needUsersFor(_chats.value(chatId), list);
     notifyListeners();
 }
@@ -80,8 +73,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
 {
     if (!_db)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         co_await prime(chatId);
         ChatPtr chat = _chats.value(chatId);
@@ -90,7 +82,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
                 co_await _catchUp(chat);
             } catch (...) {
             }
-            if (!current(self, generation))
+            if (!run.current())
                 co_return;
         }
         chat = _chats.value(chatId);
@@ -103,7 +95,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
         }
         const std::shared_ptr<LocalDb> db = _db;
         const QList<ChatMessage> got = co_await _api.getMessages(chatId, kPage);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         QList<MessagePtr> list;
         for (const ChatMessage &m : got)
@@ -111,7 +103,7 @@ QCoro::Task<> ChatStore::loadMessages(qint64 chatId)
         db->saveMessages(list);
         if (!_messages.contains(chatId)) {
             _sort(list);
-            _messages.insert(chatId, list);
+            _messages.set(chatId, list);
         } else {
             _mergeIntoMemory(chatId, list);
         }
@@ -127,8 +119,7 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
     const ChatPtr chat = _chats.value(chatId);
     if (!db || !chat || chat->lastSeq <= 0)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QString key = QString::number(chatId) + QLatin1Char(':') +
                         (beforeSeq ? QString::number(*beforeSeq) : QStringLiteral("new"));
     const Timestamp now = Timestamp::now();
@@ -139,7 +130,7 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
     const qint64 top = beforeSeq ? *beforeSeq - 1 : chat->lastSeq;
 
     const QList<ChatMessage> got = co_await _api.getMessages(chatId, kPage, std::nullopt, beforeSeq);
-    if (!current(self, generation) || _db != db)
+    if (!run.current() || _db != db)
         co_return;
     qint64 bottom;
     if (got.size() >= kPage)
@@ -183,8 +174,8 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
             }
         }
         if (replacement) {
-            chat->lastMessage = replacement;
-            db->saveChat(*chat);
+            if (const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = replacement; }))
+                db->saveChat(*changed);
         }
     }
     if (missing.isEmpty()) {
@@ -217,24 +208,17 @@ QCoro::Task<> ChatStore::refreshPage(qint64 chatId, std::optional<qint64> before
 
 void ChatStore::_mergeIntoMemory(qint64 chatId, const QList<MessagePtr> &messages)
 {
-    const auto it = _messages.find(chatId);
-    if (it == _messages.end())
+    const QList<MessagePtr> merged = _messages.merge(chatId, messages);
+    // The chat's last message is the loaded record when it is the same message.
+    const ChatPtr chat = _chats.value(chatId);
+    if (!chat || !chat->lastMessage)
         return;
-    QList<MessagePtr> &list = *it;
-    for (const MessagePtr &incoming : messages) {
-        MessagePtr match;
-        for (const MessagePtr &loaded : std::as_const(list)) {
-            if (loaded->clientMsgId == incoming->clientMsgId && loaded->senderId == incoming->senderId) {
-                match = loaded;
-                break;
-            }
+    for (const MessagePtr &m : std::as_const(merged)) {
+        if (m->clientMsgId == chat->lastMessage->clientMsgId && m->senderId == chat->lastMessage->senderId) {
+            _changeChat(chatId, [&](Chat &c) { c.lastMessage = m; });
+            break;
         }
-        if (match)
-            match->mergeFrom(*incoming);
-        else
-            list.append(incoming);
     }
-    _sort(list);
 }
 
 void ChatStore::_prefetch(const QList<MessagePtr> &messages)

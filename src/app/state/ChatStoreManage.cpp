@@ -48,23 +48,21 @@ bool isPrivateWith(const Chat &chat, qint64 userId)
 
 QCoro::Task<> ChatStore::mute(qint64 chatId, bool muted, std::optional<qint64> forHours)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.mute(chatId, muted, forHours));
-    if (!current(self, generation))
+    const Run run(this);
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.mute(chatId, muted, forHours));
+    if (!run.current())
         co_return;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
 }
 
 QCoro::Task<> ChatStore::muteMany(QList<qint64> chatIds, bool muted, std::optional<qint64> forHours)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QList<qint64> ids = distinct(chatIds);
     for (qsizetype from = 0; from < ids.size(); from += kMuteChunk) {
         const QList<qint64> chunk = ids.mid(from, kMuteChunk);
         const MutedChats answer = co_await _api.muteMany(chunk, muted, forHours);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         _setMuted(answer.chatIds, answer.mutedUntil);
     }
@@ -72,12 +70,11 @@ QCoro::Task<> ChatStore::muteMany(QList<qint64> chatIds, bool muted, std::option
 
 QCoro::Task<> ChatStore::_applyFlags(qint64 chatId, ChatFlags flags)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.setChatFlags(chatId, std::move(flags)));
-    if (!current(self, generation))
+    const Run run(this);
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.setChatFlags(chatId, std::move(flags)));
+    if (!run.current())
         co_return;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
 }
 
 QCoro::Task<> ChatStore::setArchived(qint64 chatId, bool value)
@@ -99,7 +96,7 @@ QCoro::Task<> ChatStore::setPinned(qint64 chatId, bool value)
 
 QCoro::Task<> ChatStore::addToFolder(qint64 folderId, QList<qint64> chatIds)
 {
-    QList<ChatFolder> list = folders;
+    QList<ChatFolder> list = _folders;
     for (ChatFolder &folder : list) {
         if (folder.id != folderId)
             continue;
@@ -111,7 +108,7 @@ QCoro::Task<> ChatStore::addToFolder(qint64 folderId, QList<qint64> chatIds)
 
 QCoro::Task<> ChatStore::removeFromFolder(qint64 folderId, qint64 chatId)
 {
-    QList<ChatFolder> list = folders;
+    QList<ChatFolder> list = _folders;
     for (ChatFolder &folder : list) {
         if (folder.id != folderId)
             continue;
@@ -123,12 +120,12 @@ QCoro::Task<> ChatStore::removeFromFolder(qint64 folderId, qint64 chatId)
 
 QCoro::Task<> ChatStore::saveFolders(QList<ChatFolder> list)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     QList<ChatFolder> saved = co_await _api.setFolders(list);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
-    folders = std::move(saved);
+    _folders = std::move(saved);
+    _sideChanges |= kFolders;
     notifyListeners();
 }
 
@@ -136,28 +133,25 @@ QCoro::Task<> ChatStore::saveFolders(QList<ChatFolder> list)
 
 QCoro::Task<> ChatStore::block(qint64 userId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.block(userId);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await _refreshPrivateChatsWith(userId);
 }
 
 QCoro::Task<> ChatStore::unblock(qint64 userId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.unblock(userId);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await _refreshPrivateChatsWith(userId);
 }
 
 QCoro::Task<> ChatStore::_refreshPrivateChatsWith(qint64 userId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     QList<qint64> affected;
     for (const ChatPtr &chat : std::as_const(_chats)) {
         if (isPrivateWith(*chat, userId))
@@ -165,17 +159,16 @@ QCoro::Task<> ChatStore::_refreshPrivateChatsWith(qint64 userId)
     }
     for (qint64 chatId : affected) {
         co_await refreshChat(chatId);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
 }
 
 QCoro::Task<> ChatStore::leaveGroup(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.leaveGroup(chatId);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     _forget(chatId);
     notifyListeners();
@@ -183,10 +176,9 @@ QCoro::Task<> ChatStore::leaveGroup(qint64 chatId)
 
 QCoro::Task<> ChatStore::deleteChat(qint64 chatId, std::optional<QString> code, std::optional<QString> password)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.deleteChat(chatId, code, password);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     _forget(chatId);
     notifyListeners();
@@ -194,10 +186,9 @@ QCoro::Task<> ChatStore::deleteChat(qint64 chatId, std::optional<QString> code, 
 
 QCoro::Task<> ChatStore::deleteChatForMe(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.clearChat(chatId, true);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     _forget(chatId);
     notifyListeners();
@@ -205,10 +196,9 @@ QCoro::Task<> ChatStore::deleteChatForMe(qint64 chatId)
 
 QCoro::Task<> ChatStore::clearHistory(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.clearChat(chatId, false);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     const ChatPtr chat = _chats.value(chatId);
     _cleared(chatId, chat ? chat->lastSeq : 0);
@@ -216,12 +206,12 @@ QCoro::Task<> ChatStore::clearHistory(qint64 chatId)
 
 QCoro::Task<> ChatStore::leaveUnavailable(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.leaveGroup(chatId);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
-    unavailable.removeIf([chatId](const UnavailableChat &entry) { return entry.id == chatId; });
+    _unavailable.removeIf([chatId](const UnavailableChat &entry) { return entry.id == chatId; });
+    _sideChanges |= kUnavailable;
     _forget(chatId);
     notifyListeners();
 }
@@ -230,31 +220,32 @@ QCoro::Task<> ChatStore::leaveUnavailable(qint64 chatId)
 
 QCoro::Task<ChatPtr> ChatStore::joinChannel(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.joinChannel(chatId));
-    if (!current(self, generation))
+    const Run run(this);
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.joinChannel(chatId));
+    if (!run.current())
         co_return chat;
     _previews.remove(chatId);
-    co_await _adoptChat(chat);
-    if (!current(self, generation))
+    chat = co_await _adoptChat(chat);
+    if (!run.current())
         co_return chat;
     co_await loadMessages(chat->id);
+    // Loading may have replaced the record.
+    if (const ChatPtr now = _chats.value(chat->id))
+        co_return now;
     co_return chat;
 }
 
 QCoro::Task<ChatPtr> ChatStore::useInvite(QString code)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const std::optional<Chat> entered = co_await _api.useInvite(code);
     if (!entered)
         co_return ChatPtr();
-    auto chat = std::make_shared<Chat>(*entered);
-    if (!current(self, generation))
+    ChatPtr chat = std::make_shared<const Chat>(*entered);
+    if (!run.current())
         co_return chat;
-    co_await _adoptChat(chat);
-    if (current(self, generation))
+    chat = co_await _adoptChat(chat);
+    if (run.current())
         startDetached(loadMessages(chat->id), QStringLiteral("ChatStore.loadMessages"));
     co_return chat;
 }
@@ -263,18 +254,16 @@ QCoro::Task<bool> ChatStore::ensureChat(qint64 chatId)
 {
     if (_chats.contains(chatId))
         co_return true;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     ChatPtr chat;
     try {
-        chat = std::make_shared<Chat>(co_await _api.getChat(chatId));
+        chat = std::make_shared<const Chat>(co_await _api.getChat(chatId));
     } catch (...) {
         co_return false;
     }
-    if (!current(self, generation) || !_myId)
+    if (!run.current() || !_myId)
         co_return false;
-    _chats.insert(chat->id, chat);
-    _sorted.reset();
+    _putChat(chat);
     notifyListeners();
     co_return true;
 }
@@ -285,13 +274,11 @@ QCoro::Task<ChatPtr> ChatStore::openPrivateChat(PublicUser user)
         if (isPrivateWith(*known, user.id))
             co_return known;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.openPrivateChat(user.id));
-    if (!current(self, generation))
+    const Run run(this);
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.openPrivateChat(user.id));
+    if (!run.current())
         co_return chat;
-    _chats.insert(chat->id, chat);
-    _sorted.reset();
+    _putChat(chat);
     if (_db)
         _db->saveChat(*chat);
     co_return chat;
@@ -322,13 +309,13 @@ QCoro::Task<ChatPtr> ChatStore::openPreview(ChannelPreview preview)
     json.insert(QStringLiteral("count_hidden"), preview.countHidden);
     json.insert(QStringLiteral("verified"), preview.verified);
     json.insert(QStringLiteral("my_role"), QStringLiteral("member"));
-    auto chat = std::make_shared<Chat>(Chat::fromJson(json));
-    chat->preview = true;
+    Chat made = Chat::fromJson(json);
+    made.preview = true;
+    const ChatPtr chat = std::make_shared<const Chat>(std::move(made));
 
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QList<ChatMessage> got = co_await _api.getMessages(preview.id, kPreviewPage);
-    if (!current(self, generation))
+    if (!run.current())
         co_return chat;
     QList<MessagePtr> list;
     list.reserve(got.size());
@@ -336,7 +323,7 @@ QCoro::Task<ChatPtr> ChatStore::openPreview(ChannelPreview preview)
         list.append(std::make_shared<ChatMessage>(message));
     _sort(list);
     _previews.insert(chat->id, chat);
-    _messages.insert(chat->id, list);
+    _messages.set(chat->id, list);
     _needUsersFor(chat, list);
     _prefetch(list);
     notifyListeners();
@@ -346,7 +333,7 @@ QCoro::Task<ChatPtr> ChatStore::openPreview(ChannelPreview preview)
 void ChatStore::closePreview(qint64 chatId)
 {
     if (_previews.remove(chatId) && !_chats.contains(chatId))
-        _messages.remove(chatId);
+        _messages.drop(chatId);
 }
 
 // ---- groups, channels, members --------------------------------------------------------------------
@@ -361,95 +348,88 @@ QCoro::Task<QString> ChatStore::uploadAvatar(QString path)
 QCoro::Task<ChatPtr> ChatStore::createGroup(QString title, QList<qint64> memberIds, QString description,
                                             std::optional<QString> photoPath)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     std::optional<QString> photoId;
     if (photoPath) {
         const QString uploaded = co_await uploadAvatar(*photoPath);
-        if (!current(self, generation))
+        if (!run.current())
             co_return ChatPtr(); // another account's session must not create it
         photoId = uploaded;
     }
-    auto chat = std::make_shared<Chat>(co_await _api.createGroup(title, memberIds, description, photoId));
-    if (!current(self, generation))
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.createGroup(title, memberIds, description, photoId));
+    if (!run.current())
         co_return chat;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
     co_return chat;
 }
 
 QCoro::Task<ChatPtr> ChatStore::createChannel(QString title, QString description, std::optional<QString> photoPath,
                                               std::optional<QString> username)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     std::optional<QString> photoId;
     if (photoPath) {
         const QString uploaded = co_await uploadAvatar(*photoPath);
-        if (!current(self, generation))
+        if (!run.current())
             co_return ChatPtr(); // another account's session must not create it
         photoId = uploaded;
     }
     if (username && username->isEmpty())
         username.reset();
-    auto chat = std::make_shared<Chat>(co_await _api.createChannel(title, description, photoId, username));
-    if (!current(self, generation))
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.createChannel(title, description, photoId, username));
+    if (!run.current())
         co_return chat;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
     co_return chat;
 }
 
 QCoro::Task<> ChatStore::updateGroup(qint64 chatId, GroupChanges changes, std::optional<QString> photoPath,
                                      bool removePhoto)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     std::optional<QString> uploaded;
     if (photoPath) {
         const QString id = co_await uploadAvatar(*photoPath);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         uploaded = id;
     }
     changes.photoMediaId = removePhoto ? std::optional<QString>(QString(QLatin1String(""))) : uploaded;
-    auto chat = std::make_shared<Chat>(co_await _api.updateGroup(chatId, changes));
-    if (!current(self, generation))
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.updateGroup(chatId, changes));
+    if (!run.current())
         co_return;
-    co_await _adoptChat(chat);
+    chat = co_await _adoptChat(chat);
 }
 
 QCoro::Task<QList<qint64>> ChatStore::addMembers(qint64 chatId, QList<qint64> userIds)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
-    auto chat = std::make_shared<Chat>(co_await _api.addMembers(chatId, userIds));
+    const Run run(this);
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.addMembers(chatId, userIds));
     const QList<qint64> skipped = chat->skippedUserIds;
-    if (!current(self, generation))
+    if (!run.current())
         co_return skipped;
-    _members.remove(chatId);
-    co_await _adoptChat(chat);
+    _people.forgetMembers(chatId);
+    chat = co_await _adoptChat(chat);
     co_return skipped;
 }
 
 QCoro::Task<> ChatStore::removeMember(qint64 chatId, qint64 userId, bool ban)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.removeMember(chatId, userId, ban);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
-    if (_members.contains(chatId))
-        _members[chatId].removeIf([userId](const Member &member) { return member.user.id == userId; });
+    _people.removeMember(chatId, userId);
     co_await refreshChat(chatId);
 }
 
 QCoro::Task<> ChatStore::setRole(qint64 chatId, qint64 userId, QString role, RoleDetails details)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.setRole(chatId, userId, role, details);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
-    _members.remove(chatId);
+    _people.forgetMembers(chatId);
     co_await refreshChat(chatId);
 }
 
@@ -458,20 +438,21 @@ QCoro::Task<> ChatStore::setRole(qint64 chatId, qint64 userId, QString role, Rol
 void ChatStore::hideSuggested()
 {
     _suggestedHidden = true;
-    suggested.clear();
+    _suggested.clear();
+    _sideChanges |= kSuggested;
     notifyListeners();
 }
 
 QCoro::Task<QList<StickerSetInfo>> ChatStore::loadStickerSets(bool refresh)
 {
-    if (stickerSets && !refresh)
-        co_return *stickerSets;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    if (_stickerSets && !refresh)
+        co_return *_stickerSets;
+    const Run run(this);
     QList<StickerSetInfo> list = co_await _api.stickerSets();
-    if (!current(self, generation))
+    if (!run.current())
         co_return list;
-    stickerSets = list;
+    _stickerSets = list;
+    _sideChanges |= kStickerSets;
     notifyListeners();
     co_return list;
 }

@@ -20,7 +20,7 @@ void ChatStore::_rememberUsers(const QList<PublicUser> &users)
     refs.reserve(users.size());
     for (const PublicUser &user : users) {
         auto ref = std::make_shared<const PublicUser>(user);
-        _users.insert(user.id, ref);
+        _people.putUser(ref);
         refs.append(ref);
     }
     if (_db && !refs.isEmpty()) {
@@ -35,63 +35,52 @@ void ChatStore::_rememberUsers(const QList<PublicUser> &users)
 QCoro::Task<QList<Member>> ChatStore::members(qint64 chatId, bool refresh)
 {
     if (!refresh) {
-        const auto it = _members.constFind(chatId);
-        if (it != _members.constEnd())
-            co_return *it;
+        if (std::optional<QList<Member>> known = _people.members(chatId))
+            co_return *known;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     QList<Member> list = co_await _api.members(chatId);
-    if (!current(self, generation))
+    if (!run.current())
         co_return list;
     QList<PublicUser> users;
     users.reserve(list.size());
     for (const Member &member : std::as_const(list))
         users.append(member.user);
     _rememberUsers(users);
-    _members.insert(chatId, list);
+    _people.setMembers(chatId, list);
     notifyListeners();
     co_return list;
 }
 
 std::optional<QList<Member>> ChatStore::cachedMembers(qint64 chatId) const
 {
-    const auto it = _members.constFind(chatId);
-    if (it == _members.constEnd())
-        return std::nullopt;
-    return *it;
+    return _people.members(chatId);
 }
 
 QCoro::Task<BotInfo> ChatStore::botInfo(qint64 botId)
 {
-    if (const auto it = _botInfo.constFind(botId); it != _botInfo.constEnd())
-        co_return *it;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    if (std::optional<BotInfo> known = _people.botInfo(botId))
+        co_return *known;
+    const Run run(this);
     BotInfo info = co_await _api.botInfo(botId);
-    if (!current(self, generation))
+    if (!run.current())
         co_return info;
-    _botInfo.insert(botId, info);
+    _people.setBotInfo(botId, info);
     notifyListeners();
     co_return info;
 }
 
 std::optional<BotInfo> ChatStore::cachedBotInfo(qint64 botId) const
 {
-    const auto it = _botInfo.constFind(botId);
-    if (it == _botInfo.constEnd())
-        return std::nullopt;
-    return *it;
+    return _people.botInfo(botId);
 }
 
 void ChatStore::typing(qint64 chatId)
 {
     const Timestamp now = Timestamp::now();
-    const auto it = _typingSent.constFind(chatId);
-    if (it != _typingSent.constEnd() && now.msecsSinceEpoch() - it->msecsSinceEpoch() < kTypingResendMs)
-        return;
     // Stamped even when the frame cannot go out: a lost typing mark is not worth a retry.
-    _typingSent.insert(chatId, now);
+    if (!_people.announceTyping(chatId, now, kTypingResendMs))
+        return;
     QJsonObject frame;
     frame.insert(QStringLiteral("type"), QStringLiteral("typing"));
     frame.insert(QStringLiteral("chat_id"), chatId);
@@ -104,8 +93,8 @@ std::optional<QString> ChatStore::typingText(qint64 chatId) const
     if (!isTyping(chatId))
         return std::nullopt;
     const ChatPtr chat = _chats.value(chatId);
-    const auto who = _typingUser.constFind(chatId);
-    if (chat && chat->isGroup() && who != _typingUser.constEnd())
+    const std::optional<qint64> who = _people.typist(chatId);
+    if (chat && chat->isGroup() && who)
         return firstNameOf(*who) + QStringLiteral(" is typing\u2026");
     return QStringLiteral("typing\u2026");
 }
@@ -130,8 +119,7 @@ QCoro::Task<> ChatStore::_flushViews()
     _viewsTimer.stop();
     const QHash<qint64, QList<qint64>> pending = std::exchange(_viewsPending, {});
     const QList<qint64> order = std::exchange(_viewsChats, {});
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     for (qint64 chatId : order) {
         const QList<qint64> seqs = pending.value(chatId);
         bool failed = false;
@@ -144,7 +132,7 @@ QCoro::Task<> ChatStore::_flushViews()
             } catch (...) {
                 ok = false;
             }
-            if (!current(self, generation))
+            if (!run.current())
                 co_return;
             if (!ok) {
                 failed = true;
@@ -155,10 +143,8 @@ QCoro::Task<> ChatStore::_flushViews()
                 if (!message->seq)
                     continue;
                 const auto count = counts.constFind(*message->seq);
-                if (count != counts.constEnd() && message->views != *count) {
-                    message->views = *count;
-                    changedMessages.append(message);
-                }
+                if (count != counts.constEnd() && message->views != *count)
+                    changedMessages.append(_changeMessage(message, [&](ChatMessage &m) { m.views = *count; }));
             }
             if (changedMessages.isEmpty())
                 continue;

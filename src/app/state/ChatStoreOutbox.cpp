@@ -54,7 +54,7 @@ bool ChatStore::_sendFrame(const ChatMessage &message)
         if (message.extra->value(QLatin1String("no_preview")) == QJsonValue(true))
             frame.insert(QStringLiteral("no_preview"), true);
     }
-    if (_silent.contains(message.clientMsgId))
+    if (_outbox.silent(message.clientMsgId))
         frame.insert(QStringLiteral("silent"), true);
     return _realtime->send(frame);
 }
@@ -64,26 +64,23 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
     if (!message->local || message->media)
         co_return;
     const QString id = message->clientMsgId;
-    if (_uploading.contains(id))
+    const std::shared_ptr<UploadCancel> cancel = _outbox.beginUpload(id);
+    if (!cancel)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const std::shared_ptr<LocalDb> db = _db;
-    _uploading.insert(id);
-    uploadProgress.insert(id, 0.0);
-    const auto cancel = std::make_shared<UploadCancel>();
-    _uploadCancels.insert(id, cancel);
     notifyListeners();
 
     auto published = std::make_shared<double>(0.0);
-    const auto progress = [self, generation, id, published, cancel](double p) {
-        if (!current(self, generation) || cancel->cancelled())
+    const auto progress = [run, id, published, cancel](double p) {
+        if (!run.current() || cancel->cancelled())
             return;
         if (p < *published + kProgressStep && p < 1.0)
             return;
         *published = p;
-        self->uploadProgress.insert(id, p);
-        self->notifyListeners();
+        ChatStore *store = run.store();
+        store->_outbox.setProgress(id, p);
+        store->notifyListeners();
     };
 
     std::exception_ptr failure;
@@ -93,17 +90,17 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
             base = kCompressShare;
             LocalAttachment smaller =
                 co_await compressVideo(*message->local, [progress](double f) { progress(kCompressShare * f); });
-            if (!current(self, generation))
+            if (!run.current())
                 co_return;
             if (!_stillInOutbox(*message, *cancel))
                 throw UploadCancelled();
-            message->local = smaller;
+            message = _changeMessage(message, [&](ChatMessage &m) { m.local = smaller; });
             if (db)
                 db->saveMessage(*message);
         }
         const LocalAttachment local = *message->local;
         const std::optional<QString> overlayId = co_await _uploadOverlay(local, cancel);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         if (!_stillInOutbox(*message, *cancel))
             throw UploadCancelled();
@@ -115,27 +112,24 @@ QCoro::Task<> ChatStore::_upload(MessagePtr message)
                                           .withCancel(cancel)
                                           .withProgress([progress, base](double u) { progress(base + u * (1.0 - base)); });
         const MediaInfo media = co_await _api.uploadMedia(local.kind, local.path, local.name, local.mime, options);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         if (!_stillInOutbox(*message, *cancel))
             throw UploadCancelled();
-        message->media = media;
+        message = _changeMessage(message, [&](ChatMessage &m) { m.media = media; });
         if (db)
             db->saveMessage(*message);
         _sendFrame(*message);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     // A message that left the outbox keeps no trace: no status, no row.
     const bool left = !_stillInOutbox(*message, *cancel);
-    if (_uploadCancels.value(id) == cancel)
-        _uploadCancels.remove(id);
     if (failure && !left && failsForGood(failure))
-        message->status = SendStatus::failed;
-    _uploading.remove(id);
-    uploadProgress.remove(id);
+        message = _changeMessage(message, [](ChatMessage &m) { m.status = SendStatus::failed; });
+    _outbox.endUpload(id, cancel);
     notifyListeners();
     if (failure && !left && db)
         db->saveMessage(*message);

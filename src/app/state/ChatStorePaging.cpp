@@ -26,18 +26,14 @@ std::optional<qint64> oldestSeq(const QList<MessagePtr> &list)
 
 bool ChatStore::historyComplete(qint64 chatId) const
 {
-    if (!_historyDone.contains(chatId))
-        return false;
     const ChatPtr chat = _chats.value(chatId);
-    const qint64 first = chat ? chat->firstSeq : 1;
-    return first >= _historyDoneFirstSeq.value(chatId, 1);
+    return _messages.complete(chatId, chat ? chat->firstSeq : 1);
 }
 
 void ChatStore::_historyIsComplete(qint64 chatId)
 {
     const ChatPtr chat = _chats.value(chatId);
-    _historyDone.insert(chatId);
-    _historyDoneFirstSeq.insert(chatId, chat ? chat->firstSeq : 1);
+    _messages.markComplete(chatId, chat ? chat->firstSeq : 1);
 }
 
 QCoro::Task<bool> ChatStore::loadOlder(qint64 chatId)
@@ -92,8 +88,7 @@ QCoro::Task<bool> ChatStore::loadOlder(qint64 chatId)
     // Nothing stored below, or a hole between the stored page and the loaded messages: the
     // service gives the messages right below the oldest loaded one. Stored rows of that range
     // that the service no longer has go with the page's check.
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     if (!chat || chat->lastSeq <= 0) {
         // The page check needs the chat; without it the page is fetched and stored here.
         QList<ChatMessage> got;
@@ -102,7 +97,7 @@ QCoro::Task<bool> ChatStore::loadOlder(qint64 chatId)
         } catch (...) {
             co_return false;
         }
-        if (!current(self, generation) || _db != db)
+        if (!run.current() || _db != db)
             co_return false;
         QList<MessagePtr> page;
         for (const ChatMessage &m : std::as_const(got))
@@ -125,7 +120,7 @@ QCoro::Task<bool> ChatStore::loadOlder(qint64 chatId)
     } catch (...) {
         co_return false; // not complete: the next scroll asks again
     }
-    if (!current(self, generation) || _db != db)
+    if (!run.current() || _db != db)
         co_return false;
     const std::optional<qint64> now = oldestSeq(_messages.value(chatId));
     if (now && *now < *oldest)

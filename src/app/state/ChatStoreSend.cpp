@@ -13,7 +13,7 @@ namespace quillmar {
 
 namespace {
 
-MessagePtr pendingMessage(qint64 chatId, qint64 senderId, const QString &kind, const QString &text,
+std::shared_ptr<ChatMessage> pendingMessage(qint64 chatId, qint64 senderId, const QString &kind, const QString &text,
                           std::optional<qint64> replyToSeq)
 {
     auto message = std::make_shared<ChatMessage>();
@@ -57,10 +57,10 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
     co_await _awaitStart();
     if (!self)
         co_return false;
-    const int generation = _generation;
+    const Run run(this);
     if (!_chats.contains(chatId) && _db && _myId && !_previews.contains(chatId)) {
         co_await refreshChat(chatId);
-        if (!current(self, generation))
+        if (!run.current())
             co_return false;
     }
     const std::shared_ptr<LocalDb> db = _db;
@@ -79,7 +79,8 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
     // The chat's stored newest messages come first, so its list never holds the new one alone.
     if (!_messages.contains(chatId))
         _prime(chatId);
-    const MessagePtr message = pendingMessage(chatId, *_myId, QStringLiteral("text"), trimmed, options.replyToSeq);
+    const std::shared_ptr<ChatMessage> message =
+        pendingMessage(chatId, *_myId, QStringLiteral("text"), trimmed, options.replyToSeq);
     if (!options.entities.isEmpty() || options.story || options.noPreview) {
         QJsonObject extra;
         if (!options.entities.isEmpty())
@@ -90,13 +91,13 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
             extra.insert(QStringLiteral("no_preview"), true);
         message->extra = extra;
     }
-    _messages[chatId].append(message);
-    chat->lastMessage = message;
+    _messages.edit(chatId).append(message);
+    const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = message; });
     db->saveMessage(*message);
-    db->saveChat(*chat);
+    db->saveChat(*changed);
     notifyListeners();
     if (options.silent)
-        _silent.insert(message->clientMsgId);
+        _outbox.markSilent(message->clientMsgId);
     _sendFrame(*message);
     co_return true;
 }
@@ -116,19 +117,19 @@ QCoro::Task<> ChatStore::sendAttachment(qint64 chatId, LocalAttachment attachmen
     const QString kind = attachment.kind == QLatin1String("note") ? QStringLiteral("video") : attachment.kind;
     if (!_messages.contains(chatId))
         _prime(chatId);
-    const MessagePtr message = pendingMessage(chatId, *_myId, kind, caption.trimmed(), replyToSeq);
+    const std::shared_ptr<ChatMessage> message = pendingMessage(chatId, *_myId, kind, caption.trimmed(), replyToSeq);
     message->local = attachment;
-    _messages[chatId].append(message);
-    chat->lastMessage = message;
+    _messages.edit(chatId).append(message);
+    const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = message; });
     db->saveMessage(*message);
-    db->saveChat(*chat);
+    db->saveChat(*changed);
     notifyListeners();
     co_await _upload(message);
 }
 
 QCoro::Task<> ChatStore::retry(MessagePtr message)
 {
-    message->status = SendStatus::pending;
+    message = _changeMessage(message, [](ChatMessage &m) { m.status = SendStatus::pending; });
     if (_db)
         _db->saveMessage(*message);
     notifyListeners();
@@ -142,90 +143,93 @@ QCoro::Task<> ChatStore::discard(MessagePtr message)
 {
     if (message->seq)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QString id = message->clientMsgId;
-    if (const std::shared_ptr<UploadCancel> cancel = _uploadCancels.take(id))
-        cancel->cancel();
-    uploadProgress.remove(id);
+    _outbox.cancelUpload(id);
     const auto same = [&](const MessagePtr &m) { return m->clientMsgId == id && m->senderId == message->senderId; };
     if (_messages.contains(message->chatId))
-        _messages[message->chatId].removeIf(same);
+        _messages.edit(message->chatId).removeIf(same);
     if (_db)
         _db->deleteMessage(*message);
     if (message->local) {
         const LocalAttachment local = *message->local;
         co_await cleanOutbox(local.path);
         co_await cleanOutbox(local.overlayPath);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     const ChatPtr chat = _chats.value(message->chatId);
     if (chat && chat->lastMessage && same(chat->lastMessage)) {
         const QList<MessagePtr> list = _messages.value(message->chatId);
-        chat->lastMessage = list.isEmpty() ? MessagePtr() : list.last();
+        const ChatPtr changed =
+            _changeChat(chat->id, [&](Chat &c) { c.lastMessage = list.isEmpty() ? MessagePtr() : list.last(); });
         if (_db)
-            _db->saveChat(*chat);
+            _db->saveChat(*changed);
     }
     notifyListeners();
 }
 
 // ---- one-request sends -------------------------------------------------------------------------
 
-QCoro::Task<MessagePtr> ChatStore::_takeSent(ChatMessage answer, int generation)
+QCoro::Task<MessagePtr> ChatStore::_takeSent(ChatMessage answer, Run run)
 {
-    auto message = std::make_shared<ChatMessage>(std::move(answer));
-    QPointer<ChatStore> self(this);
-    if (current(self, generation))
+    MessagePtr message = std::make_shared<const ChatMessage>(std::move(answer));
+    if (run.current()) {
         co_await _onServerMessage(message, true);
+        // The record as the store keeps it.
+        if (run.current()) {
+            if (const MessagePtr kept = _currentMessage(*message))
+                message = kept;
+        }
+    }
     co_return message;
 }
 
 QCoro::Task<> ChatStore::sendGif(qint64 chatId, MediaInfo gif, std::optional<qint64> replyToSeq)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.sendMessage(chatId, newClientMsgId(), replyToSeq, gif.id);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::sendSticker(qint64 chatId, StickerInfo sticker, std::optional<qint64> replyToSeq)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.sendSticker(chatId, newClientMsgId(), sticker.id, replyToSeq);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::sendInline(qint64 chatId, QString queryId, QString resultId, std::optional<qint64> replyToSeq)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.inlineSend(chatId, queryId, resultId, newClientMsgId(), replyToSeq);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::sendPoll(qint64 chatId, QString question, QList<QString> options, bool anonymous,
                                   bool multiple, bool quiz, std::optional<qint64> correctOption,
                                   std::optional<QString> explanation)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.sendPoll(chatId, newClientMsgId(), question, options, anonymous, multiple,
                                                 quiz, correctOption, explanation);
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<MessagePtr> ChatStore::sendLocation(qint64 chatId, std::optional<double> accuracy,
                                                 std::optional<qint64> livePeriod, double latitude, double longitude)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer =
         co_await _api.sendLocation(chatId, newClientMsgId(), latitude, longitude, accuracy, livePeriod);
-    co_return co_await _takeSent(std::move(answer), generation);
+    co_return co_await _takeSent(std::move(answer), run);
 }
 
 QCoro::Task<> ChatStore::shareContact(qint64 chatId)
 {
-    const int generation = _generation;
+    const Run run(this);
     ChatMessage answer = co_await _api.shareContact(chatId, newClientMsgId());
-    co_await _takeSent(std::move(answer), generation);
+    co_await _takeSent(std::move(answer), run);
 }
 
 } // namespace quillmar

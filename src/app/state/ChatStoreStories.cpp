@@ -10,13 +10,13 @@ namespace quillmar {
 
 QCoro::Task<> ChatStore::loadStories()
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<StoryGroup> groups = co_await _api.stories();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
-        stories = std::move(groups);
+        _stories.set(std::move(groups));
+        _sideChanges |= kStories;
         notifyListeners();
     } catch (...) {
     }
@@ -30,13 +30,12 @@ QCoro::Task<> ChatStore::_haveNotes()
         if (chat->notes)
             co_return;
     }
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
-        auto notes = std::make_shared<Chat>(co_await _api.openPrivateChat(*_myId));
-        if (!current(self, generation))
+        ChatPtr notes = std::make_shared<const Chat>(co_await _api.openPrivateChat(*_myId));
+        if (!run.current())
             co_return;
-        _chats.insert(notes->id, notes);
+        _putChat(notes);
         if (_db)
             _db->saveChat(*notes);
         notifyListeners();
@@ -44,38 +43,17 @@ QCoro::Task<> ChatStore::_haveNotes()
     }
 }
 
-Story *ChatStore::_storedStory(qint64 storyId)
-{
-    for (StoryGroup &group : stories) {
-        for (Story &story : group.stories) {
-            if (story.id == storyId)
-                return &story;
-        }
-    }
-    return nullptr;
-}
-
 std::optional<StoryGroup> ChatStore::storyOf(qint64 userId) const
 {
-    for (const StoryGroup &group : stories) {
-        if (!group.mine && group.user.id == userId)
-            return group;
-    }
-    return std::nullopt;
+    return _stories.of(userId);
 }
 
 QCoro::Task<> ChatStore::sawStory(Story story)
 {
-    Story *stored = _storedStory(story.id);
-    if (stored ? stored->seen : story.seen)
+    if (_stories.seen(story.id).value_or(story.seen))
         co_return;
-    if (stored) {
-        stored->seen = true;
-        // A list of its own, so that screens holding the old one see a change.
-        QList<StoryGroup> fresh = stories;
-        fresh.detach();
-        stories = std::move(fresh);
-    }
+    if (_stories.markSeen(story.id))
+        _sideChanges |= kStories;
     notifyListeners();
     try {
         co_await _api.viewStory(story.id);
@@ -87,22 +65,21 @@ QCoro::Task<> ChatStore::postStory(LocalAttachment media, QString caption, std::
                                    std::function<void(double)> onProgress, QList<QJsonObject> widgets)
 {
     // Each step checks the store: after a stop or a change of account nothing more is sent.
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     std::optional<QString> songId;
     if (song) {
         const MediaInfo uploaded = co_await _api.uploadMedia(QStringLiteral("file"), song->path, song->fileName, song->mime);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         songId = uploaded.id;
     }
     const std::optional<QString> overlayId = co_await _uploadOverlay(media);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     const UploadOptions options =
         UploadOptions().withDuration(media.durationMs).withOverlay(overlayId).withProgress(std::move(onProgress));
     const MediaInfo uploaded = co_await _api.uploadMedia(media.kind, media.path, media.name, media.mime, options);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     std::optional<QJsonObject> music;
     if (song && songId)
@@ -111,17 +88,16 @@ QCoro::Task<> ChatStore::postStory(LocalAttachment media, QString caption, std::
     co_await cleanOutbox(media.overlayPath);
     if (song)
         co_await cleanOutbox(song->path);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await loadStories();
 }
 
 QCoro::Task<> ChatStore::deleteStory(Story story)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     co_await _api.deleteStory(story.id);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     co_await loadStories();
 }
@@ -130,21 +106,15 @@ QCoro::Task<> ChatStore::voteStory(Story story, qint64 option)
 {
     if (!story.poll())
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const QJsonObject answer = co_await _api.voteStory(story.id, option);
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     const QList<qint64> counts = json::optIntList(answer, "counts").value_or(QList<qint64>());
     const std::optional<qint64> myVote = json::optInt(answer, "my_vote");
-    Story *stored = _storedStory(story.id);
-    if (!stored)
+    if (!_stories.setVote(story.id, counts, myVote))
         co_return;
-    if (StoryWidget *poll = stored->poll()) {
-        poll->counts = counts;
-        poll->myVote = myVote;
-    }
-    stored->seen = true;
+    _sideChanges |= kStories;
     notifyListeners();
 }
 

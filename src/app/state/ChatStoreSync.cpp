@@ -9,6 +9,7 @@
 #include "util/Detached.h"
 
 #include <QJsonObject>
+#include <QMetaMethod>
 #include <QSet>
 
 #include <algorithm>
@@ -49,10 +50,9 @@ void ChatStore::_sendReceived(qint64 chatId, qint64 seq)
 
 QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool isUpdate)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     if (fromAck)
-        _silent.remove(message->clientMsgId);
+        _outbox.acknowledged(message->clientMsgId);
     const std::shared_ptr<LocalDb> db = _db;
     if (!db)
         co_return;
@@ -66,25 +66,26 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
     if (!chat) {
         ChatPtr fetched;
         try {
-            fetched = std::make_shared<Chat>(co_await _api.getChat(message->chatId));
+            fetched = std::make_shared<const Chat>(co_await _api.getChat(message->chatId));
         } catch (...) {
             co_return; // the next catch-up brings the message
         }
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         const ChatPtr arrived = _chats.value(message->chatId);
         if (arrived && arrived->lastSeq >= fetched->lastSeq) {
             chat = arrived;
         } else {
             chat = fetched;
-            _chats.insert(chat->id, chat);
+            _putChat(chat);
         }
     }
+    const qint64 chatId = chat->id;
 
-    const bool hadList = _messages.contains(chat->id);
+    const bool hadList = _messages.contains(chatId);
     MessagePtr match;
     if (hadList) {
-        for (const MessagePtr &loaded : std::as_const(_messages[chat->id])) {
+        for (const MessagePtr &loaded : _messages.value(chatId)) {
             if (samePending(loaded, *message)) {
                 match = loaded;
                 break;
@@ -94,65 +95,89 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
     const qint64 oldLastSeq = chat->lastSeq;
     const std::optional<QString> sound = _soundFor(*chat, *message, match, isUpdate);
 
-    MessagePtr stored = message;
-    if (match) {
-        match->mergeFrom(*message);
-        stored = match;
-        _sort(_messages[chat->id]);
-    } else if (hadList) {
-        _messages[chat->id].append(message);
-        _sort(_messages[chat->id]);
+    // The record as it will be kept: the loaded copy merged with the service's, or the new one.
+    auto next = std::make_shared<ChatMessage>(match ? *match : *message);
+    if (match)
+        next->mergeFrom(*message);
+    else if (!isUpdate)
+        next->arrivedAt = Timestamp::now();
+    std::optional<LocalAttachment> sentFile;
+    if (fromAck && next->local && next->media) {
+        sentFile = next->local;
+        next->local.reset();
     }
-    if (!match && !isUpdate)
-        stored->arrivedAt = Timestamp::now();
+    MessagePtr stored = next;
+    if (match) {
+        _putMessage(stored);
+    } else if (hadList) {
+        QList<MessagePtr> &list = _messages.edit(chatId);
+        list.append(stored);
+        _sort(list);
+    }
 
-    if (fromAck && stored->local && stored->media) {
-        const LocalAttachment local = *stored->local;
-        stored->local.reset();
-        co_await _media.adopt(stored->media->id, local.path);
-        if (!current(self, generation))
+    if (sentFile) {
+        co_await _media.adopt(stored->media->id, sentFile->path);
+        if (!run.current())
             co_return;
-        co_await cleanOutbox(local.path);
-        co_await cleanOutbox(local.overlayPath);
-        if (!current(self, generation))
+        co_await cleanOutbox(sentFile->path);
+        co_await cleanOutbox(sentFile->overlayPath);
+        if (!run.current())
             co_return;
+        // A chat that went meanwhile keeps nothing: neither its record nor the message's row
+        // come back.
+        if (!_chats.contains(chatId))
+            co_return;
+        // Changes made meanwhile (a reaction, a poll) are kept.
+        if (const MessagePtr now = _currentMessage(*stored))
+            stored = now;
     }
 
     db->saveMessage(*stored);
 
-    if (!hadList && _messages.contains(chat->id)) {
-        QList<MessagePtr> &list = _messages[chat->id];
-        const bool present = std::any_of(list.begin(), list.end(),
-                                         [&](const MessagePtr &loaded) { return samePending(loaded, *stored); });
+    if (!hadList && _messages.contains(chatId)) {
+        const QList<MessagePtr> loaded = _messages.value(chatId);
+        const bool present = std::any_of(loaded.begin(), loaded.end(),
+                                         [&](const MessagePtr &m) { return samePending(m, *stored); });
         if (!present) {
+            QList<MessagePtr> &list = _messages.edit(chatId);
             list.append(stored);
             _sort(list);
         }
     }
+    // The chat as it is now: a wait above may have replaced its record.
+    if (const ChatPtr now = _chats.value(chatId))
+        chat = now;
     _needUsersFor(chat, {stored});
     if (stored->isService())
-        _members.remove(chat->id);
+        _people.forgetMembers(chatId);
 
     const qint64 seq = message->seq.value_or(0);
-    if (seq < chat->lastSeq) {
-        const std::optional<qint64> lastSeqOfLast = chat->lastMessage ? chat->lastMessage->seq : std::nullopt;
+    auto changedChat = std::make_shared<Chat>(*chat);
+    if (seq < changedChat->lastSeq) {
+        const std::optional<qint64> lastSeqOfLast =
+            changedChat->lastMessage ? changedChat->lastMessage->seq : std::nullopt;
         if (lastSeqOfLast == message->seq)
-            chat->lastMessage = stored;
+            changedChat->lastMessage = stored;
     } else {
-        chat->lastSeq = seq;
-        chat->lastMessage = stored;
+        changedChat->lastSeq = seq;
+        changedChat->lastMessage = stored;
     }
-
     const bool foreign = !_myId || stored->senderId != *_myId;
+    const bool readNow = foreign && !isUpdate && openChatId == chatId && _active && _resumed;
+    if (foreign && !isUpdate && !readNow && oldLastSeq < seq && changedChat->myLastReadSeq < seq)
+        changedChat->unreadCount += 1;
+    _putChat(changedChat);
+    chat = changedChat;
     if (foreign && !isUpdate) {
         if (stored->media && !stored->deleted)
             _media.prefetch(*stored->media);
-        _typingUntil.remove(chat->id);
-        _sendReceived(chat->id, seq);
-        if (openChatId == chat->id && _active && _resumed)
-            markRead(chat->id);
-        else if (oldLastSeq < seq && chat->myLastReadSeq < seq)
-            chat->unreadCount += 1;
+        if (_people.stopTyping(chatId))
+            Q_EMIT typingChanged(chatId);
+        _sendReceived(chatId, seq);
+        if (readNow) {
+            markRead(chatId);
+            chat = _chats.value(chatId);
+        }
     }
 
     db->saveChat(*chat);
@@ -169,10 +194,10 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
 
 void ChatStore::_showNotice(const ChatPtr &chat, const MessagePtr &message)
 {
-    if (!desktopNotice)
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ChatStore::desktopNotice)))
         return;
     const QString text = _notifyPreview ? previewOf(*chat, *message) : QStringLiteral("New message");
-    desktopNotice(chat, message, text, _notifyPreview);
+    Q_EMIT desktopNotice(chat, message, text, _notifyPreview);
 }
 
 void ChatStore::_keepNewer(const ChatPtr &older, Chat &newer)
@@ -194,31 +219,31 @@ void ChatStore::_keepNewer(const ChatPtr &older, Chat &newer)
     newer.unreadCount = older->unreadCount;
 }
 
-QCoro::Task<> ChatStore::_adoptChat(ChatPtr chat)
+QCoro::Task<ChatPtr> ChatStore::_adoptChat(ChatPtr fetched)
 {
-    const ChatPtr known = _chats.value(chat->id);
+    const ChatPtr known = _chats.value(fetched->id);
+    auto chat = std::make_shared<Chat>(*fetched);
     if (known && isPending(known->lastMessage))
         chat->lastMessage = known->lastMessage;
     _keepNewer(known, *chat);
-    _chats.insert(chat->id, chat);
+    _putChat(chat);
     if (_db)
         _db->saveChat(*chat);
     if (chat->lastMessage)
         _needUsersFor(chat, {chat->lastMessage});
     notifyListeners();
-    co_return;
+    co_return chat;
 }
 
 QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const Timestamp started = Timestamp::now();
-    ChatPtr fetched;
+    std::shared_ptr<Chat> fetched;
     try {
         fetched = std::make_shared<Chat>(co_await _api.getChat(chatId));
     } catch (const ApiException &error) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         if (error.status == 404) {
             _forget(chatId);
@@ -228,9 +253,9 @@ QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
     } catch (...) {
         co_return;
     }
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
-    _members.remove(chatId);
+    _people.forgetMembers(chatId);
     const ChatPtr known = _chats.value(chatId);
     if (known && _requestsSetAt.contains(chatId) && _requestsSetAt.value(chatId) > started)
         fetched->pendingRequests = known->pendingRequests;
@@ -240,10 +265,10 @@ QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
 void ChatStore::_forget(qint64 chatId)
 {
     _chats.remove(chatId);
-    _sorted.reset();
-    _messages.remove(chatId);
-    _members.remove(chatId);
-    _typingUntil.remove(chatId);
+    _messages.drop(chatId);
+    _people.forgetMembers(chatId);
+    if (_people.stopTyping(chatId))
+        Q_EMIT typingChanged(chatId);
     if (_db)
         _db->deleteChat(chatId);
 }
@@ -254,7 +279,7 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
         co_return;
     const QSet<qint64> gone(seqs.begin(), seqs.end());
     if (_messages.contains(chatId)) {
-        _messages[chatId].removeIf([&](const MessagePtr &m) { return m->seq && gone.contains(*m->seq); });
+        _messages.edit(chatId).removeIf([&](const MessagePtr &m) { return m->seq && gone.contains(*m->seq); });
     }
     if (_db)
         _db->deleteMessagesBySeq(chatId, seqs);
@@ -262,18 +287,18 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
     if (chat && chat->lastMessage && chat->lastMessage->seq && gone.contains(*chat->lastMessage->seq)) {
         MessagePtr last;
         if (_messages.contains(chatId)) {
-            if (!_messages[chatId].isEmpty())
-                last = _messages[chatId].last();
+            if (!_messages.value(chatId).isEmpty())
+                last = _messages.value(chatId).last();
         } else if (_db) {
             const QList<ChatMessage> newest = _db->latestMessages(chatId, 1);
             if (!newest.isEmpty())
                 last = std::make_shared<ChatMessage>(newest.last());
         }
-        chat->lastMessage = last;
-        if (!last && chat->clearedSeq == 0)
+        const ChatPtr changed = _changeChat(chatId, [&](Chat &c) { c.lastMessage = last; });
+        if (!last && changed->clearedSeq == 0)
             startDetached(refreshChat(chatId), QStringLiteral("ChatStore.refreshChat"));
         if (_db)
-            _db->saveChat(*chat);
+            _db->saveChat(*changed);
     }
     notifyListeners();
 }
@@ -281,14 +306,16 @@ QCoro::Task<> ChatStore::_removeMessages(qint64 chatId, QList<qint64> seqs)
 void ChatStore::_cleared(qint64 chatId, qint64 seq)
 {
     if (_messages.contains(chatId))
-        _messages[chatId].removeIf([&](const MessagePtr &m) { return m->seq && *m->seq <= seq; });
+        _messages.edit(chatId).removeIf([&](const MessagePtr &m) { return m->seq && *m->seq <= seq; });
     if (_db)
         _db->deleteMessagesUpTo(chatId, seq);
-    if (const ChatPtr chat = _chats.value(chatId)) {
-        chat->clearedSeq = std::max(chat->clearedSeq, seq);
-        if (chat->lastMessage && chat->lastMessage->seq && *chat->lastMessage->seq <= seq)
-            chat->lastMessage.reset();
-        chat->unreadCount = 0;
+    const ChatPtr chat = _changeChat(chatId, [&](Chat &c) {
+        c.clearedSeq = std::max(c.clearedSeq, seq);
+        if (c.lastMessage && c.lastMessage->seq && *c.lastMessage->seq <= seq)
+            c.lastMessage.reset();
+        c.unreadCount = 0;
+    });
+    if (chat) {
         if (_db)
             _db->saveChat(*chat);
     }
@@ -316,24 +343,23 @@ QCoro::Task<> ChatStore::_sync()
     }
     if (!_db)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     _syncing = true;
     bool again = true;
     while (again) {
         again = false;
         _syncAgain = false;
         try {
-            co_await _syncSteps(generation);
-            if (current(self, generation)) {
+            co_await _syncSteps(run);
+            if (run.current()) {
                 _syncFailures = 0;
                 again = _syncAgain;
             }
         } catch (...) {
-            if (current(self, generation))
+            if (run.current())
                 _scheduleSyncRetry();
         }
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
     _syncing = false;
@@ -348,14 +374,13 @@ void ChatStore::_scheduleSyncRetry()
     _syncTimer.start(syncRetryUnit * std::min(2 * _syncFailures + 1, 10));
 }
 
-QCoro::Task<> ChatStore::_syncSteps(int generation)
+QCoro::Task<> ChatStore::_syncSteps(Run run)
 {
-    QPointer<ChatStore> self(this);
     const std::shared_ptr<LocalDb> db = _db;
     const QList<qint64> knownIds = _chats.keys();
 
     const QList<Chat> list = co_await _api.listChats();
-    if (!current(self, generation))
+    if (!run.current())
         co_return;
     QList<ChatPtr> fetched;
     QSet<qint64> fetchedIds;
@@ -368,7 +393,13 @@ QCoro::Task<> ChatStore::_syncSteps(int generation)
                 chat->lastMessage = known->lastMessage;
         }
         _keepNewer(known, *chat);
-        _chats.insert(chat->id, chat);
+        // An unchanged copy keeps the record the views hold.
+        if (known && *known == *chat) {
+            fetched.append(known);
+            fetchedIds.insert(chat->id);
+            continue;
+        }
+        _putChat(chat);
         fetched.append(chat);
         fetchedIds.insert(chat->id);
     }
@@ -394,7 +425,7 @@ QCoro::Task<> ChatStore::_syncSteps(int generation)
 
     for (const ChatPtr &chat : std::as_const(fetched)) {
         co_await _catchUp(chat);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         // Caught up through the gap; a link ready again since then keeps its floor.
         if (!_syncAgain)
@@ -411,15 +442,14 @@ QCoro::Task<> ChatStore::_syncSteps(int generation)
                         co_await store->refreshPage(chatId, std::nullopt, true);
                 } catch (...) {
                 }
-            }(self, open),
+            }(QPointer<ChatStore>(run.store()), open),
             QStringLiteral("ChatStore.refreshPage"));
     }
 }
 
 QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
 {
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     const std::shared_ptr<LocalDb> db = _db;
     if (!db)
         co_return;
@@ -432,13 +462,13 @@ QCoro::Task<> ChatStore::_catchUp(ChatPtr chat)
         // Only the newest part comes now: the loaded messages below the skipped range leave
         // memory (they stay stored), so the loaded list never runs across the hole. Paging
         // back fills it from the service.
-        if (const auto loaded = _messages.find(chat->id); loaded != _messages.end())
-            loaded->removeIf([after](const MessagePtr &m) { return m->seq && *m->seq <= after; });
+        if (_messages.contains(chat->id))
+            _messages.edit(chat->id).removeIf([after](const MessagePtr &m) { return m->seq && *m->seq <= after; });
     }
     std::optional<qint64> highestForeign;
     for (int page = 0; page < kCatchUpPages && after < chat->lastSeq; ++page) {
         const QList<ChatMessage> got = co_await _api.getMessages(chat->id, kCatchUpPage, after);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         if (got.isEmpty())
             break;
@@ -495,13 +525,13 @@ QCoro::Task<> ChatStore::loadSuggested()
 {
     if (_suggestedHidden)
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         QList<ChannelPreview> list = co_await _api.suggestedChannels();
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
-        suggested = std::move(list);
+        _suggested = std::move(list);
+        _sideChanges |= kSuggested;
         notifyListeners();
     } catch (...) {
     }

@@ -20,13 +20,7 @@ constexpr qsizetype kSoundedKept = 400;
 
 void ChatStore::needUsers(const QSet<qint64> &ids)
 {
-    bool added = false;
-    for (qint64 id : ids) {
-        if ((_myId && id == *_myId) || _users.contains(id) || _usersWanted.contains(id))
-            continue;
-        _usersWanted.append(id);
-        added = true;
-    }
+    const bool added = _people.want(ids, _myId);
     if (added && !_usersTimer.isActive())
         _usersTimer.start(kUsersBatchWait);
 }
@@ -53,26 +47,24 @@ void ChatStore::_needUsersFor(const ChatPtr &chat, const QList<MessagePtr> &mess
 QCoro::Task<> ChatStore::_fetchUsers()
 {
     _usersTimer.stop();
-    const QList<qint64> batch = _usersWanted.mid(0, kUsersPerRequest);
-    _usersWanted.remove(0, batch.size());
+    const QList<qint64> batch = _people.takeWanted(kUsersPerRequest);
     if (batch.isEmpty())
         co_return;
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const QList<PublicUser> users = co_await _api.usersByIds(batch);
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
         for (const PublicUser &user : users)
-            _users.insert(user.id, std::make_shared<const PublicUser>(user));
+            _people.putUser(std::make_shared<const PublicUser>(user));
         if (_db)
             _db->saveUsers(users);
         notifyListeners();
     } catch (...) {
-        if (!current(self, generation))
+        if (!run.current())
             co_return;
     }
-    if (!_usersWanted.isEmpty() && !_usersTimer.isActive())
+    if (_people.wanting() && !_usersTimer.isActive())
         _usersTimer.start(kUsersNextBatch);
 }
 
@@ -80,15 +72,14 @@ LabelReads ChatStore::labelReads() const
 {
     LabelReads reads;
     reads.myId = _myId.value_or(0);
-    reads.user = [this](qint64 id) -> const PublicUser * { return _users.value(id).get(); };
+    reads.user = [this](qint64 id) -> const PublicUser * { return _people.user(id).get(); };
     reads.chat = [this](qint64 id) -> const Chat * { return chat(id).get(); };
     return reads;
 }
 
 bool ChatStore::isTyping(qint64 chatId) const
 {
-    const auto it = _typingUntil.constFind(chatId);
-    return it != _typingUntil.constEnd() && *it > Timestamp::now();
+    return _people.isTyping(chatId, Timestamp::now());
 }
 
 void ChatStore::markRead(qint64 chatId)
@@ -100,10 +91,12 @@ void ChatStore::markRead(qint64 chatId)
         startDetached(setMarkedUnread(chatId, false), QStringLiteral("ChatStore.setMarkedUnread"));
     if (chat->myLastReadSeq < chat->lastSeq) {
         const qint64 seq = chat->lastSeq;
-        chat->myLastReadSeq = seq;
-        chat->unreadCount = 0;
+        const ChatPtr read = _changeChat(chatId, [&](Chat &c) {
+            c.myLastReadSeq = seq;
+            c.unreadCount = 0;
+        });
         if (_db)
-            _db->saveChat(*chat);
+            _db->saveChat(*read);
         notifyListeners();
         QJsonObject frame;
         frame.insert(QStringLiteral("type"), QStringLiteral("read"));
@@ -120,7 +113,7 @@ void ChatStore::markRead(qint64 chatId)
                 QStringLiteral("ChatStore.markRead"));
         }
     } else if (chat->unreadCount != 0) {
-        chat->unreadCount = 0;
+        _changeChat(chatId, [](Chat &c) { c.unreadCount = 0; });
         notifyListeners();
     }
 }
@@ -130,16 +123,15 @@ QCoro::Task<> ChatStore::setMarkedUnread(qint64 chatId, bool value)
     const ChatPtr chat = _chats.value(chatId);
     if (!chat || chat->markedUnread == value)
         co_return;
-    chat->markedUnread = value;
+    const ChatPtr marked = _changeChat(chatId, [&](Chat &c) { c.markedUnread = value; });
     if (_db)
-        _db->saveChat(*chat);
+        _db->saveChat(*marked);
     notifyListeners();
-    QPointer<ChatStore> self(this);
-    const int generation = _generation;
+    const Run run(this);
     try {
         const ChatFlags flags = ChatFlags().withMarkedUnread(value);
-        auto answer = std::make_shared<Chat>(co_await _api.setChatFlags(chatId, flags));
-        if (!current(self, generation))
+        ChatPtr answer = std::make_shared<const Chat>(co_await _api.setChatFlags(chatId, flags));
+        if (!run.current())
             co_return;
         co_await _adoptChat(answer);
     } catch (...) {
@@ -176,7 +168,7 @@ std::optional<QString> ChatStore::_soundFor(const Chat &chat, const ChatMessage 
     if (chat.muted())
         return std::nullopt;
 
-    const UserRef known = _users.value(message.senderId);
+    const UserRef known = _people.user(message.senderId);
     const PublicUser *sender = known.get();
     if (!sender && chat.peer && chat.peer->id == message.senderId)
         sender = &*chat.peer;

@@ -132,7 +132,7 @@ QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, C
     QPointer<QWidget> view(context);
     // Everything is read at the click; the actions toggle the state the chat had then.
     const Chat was = *chat;
-    const QList<ChatFolder> folders = store ? store->folders : QList<ChatFolder>();
+    const QList<ChatFolder> folders = store ? store->folders() : QList<ChatFolder>();
     if (!actions.bar)
         actions.bar = [view](const QString &text) {
             if (widgets::TopNoticeMessenger *host = view ? widgets::TopNoticeMessenger::maybeOf(view) : nullptr) {

@@ -418,7 +418,7 @@ void ChatListView::rebuild()
 
     m_unavailable.clear();
     if (!m_options.archived) {
-        for (const UnavailableChat &chat : m_store.unavailable) {
+        for (const UnavailableChat &chat : m_store.unavailable()) {
             if (m_options.folder ? folderIds.count(chat.id) > 0
                                  : allChats || ((*m_options.type == QLatin1String("group") ||
                                                  *m_options.type == QLatin1String("channel")) &&
@@ -427,7 +427,7 @@ void ChatListView::rebuild()
         }
     }
     m_suggested = !m_options.archived && !m_options.folder &&
-                  (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested.isEmpty();
+                  (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested().isEmpty();
 
     // Which of the states shows.
     std::vector<RowKey> rows;
