@@ -51,7 +51,25 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         if (m_composer->text().trimmed().isEmpty() && !m_services.store().draftOf(m_chatId).isEmpty())
             m_services.store().setDraft(m_chatId, QString());
     });
-    connect(&store, &ChatStore::changed, this, &ChatScreen::refresh);
+    // The chat's own record and its messages, by the store's granular signals.
+    auto forThisChat = [this](qint64 chatId) {
+        if (chatId == m_chatId)
+            refreshMessages();
+    };
+    connect(&store, &ChatStore::messagesInserted, this, forThisChat);
+    connect(&store, &ChatStore::messagesRemoved, this, forThisChat);
+    connect(&store, &ChatStore::messagesChanged, this, forThisChat);
+    connect(&store, &ChatStore::messagesReset, this, forThisChat);
+    connect(&store, &ChatStore::chatChanged, this, [this](qint64 chatId) {
+        if (chatId == m_chatId)
+            refresh();
+    });
+    connect(&store, &ChatStore::chatsRemoved, this, [this](const QList<qint64> &ids) {
+        if (ids.contains(m_chatId))
+            refresh();
+    });
+    connect(&store, &ChatStore::chatsReset, this, &ChatScreen::refresh);
+    connect(&store, &ChatStore::usersChanged, this, &ChatScreen::refresh);
     connect(m_list, &chat::MessageListView::wantsOlder, this, [this] {
         startDetached(m_services.store().loadOlder(m_chatId), QStringLiteral("ChatScreen.loadOlder"));
     });
@@ -147,7 +165,14 @@ void ChatScreen::refresh()
     inputs.name = [&store](const ChatMessage &message) { return store.senderName(message, false); };
     inputs.repliedTo = [&store, id = m_chatId](qint64 seq) { return store.findBySeq(id, seq); };
     m_list->setChat(*chat, std::move(inputs));
-    m_list->setMessages(store.messages(m_chatId));
+    refreshMessages();
+}
+
+void ChatScreen::refreshMessages()
+{
+    if (!m_hadChat)
+        return;
+    m_list->setMessages(m_services.store().messages(m_chatId));
 }
 
 void ChatScreen::holdEntrance()

@@ -52,6 +52,7 @@ protected:
 
 private:
     void refresh();
+    void refreshMessages();
     void afterSlide();
     void holdEntrance();
     void saveDraft();
