@@ -70,7 +70,15 @@ TEST_F(ChatScreenTest, APageWaitsForItsCachedMessagesThenShowsTheEnd)
     ASSERT_TRUE(waitUntil([&] { return screen->list().rows().rowOfSeq(10) >= 0; }, 3s));
     EXPECT_LT(screen->list().rows().rowOfSeq(1), screen->list().rows().rowOfSeq(10)) << "oldest first";
     EXPECT_TRUE(screen->list().atBottom());
-    EXPECT_EQ(screen->fresh()->chatId(), 2);
+    std::unique_ptr<ChatScreen> fresh(screen->fresh());
+    EXPECT_EQ(fresh->chatId(), 2);
+
+    // A message that arrives over the live link comes in at the end, in view.
+    push(QJsonObject{{"type", "message"}, {"message", messageJson(2, 11, 101, "just now")}});
+    ASSERT_TRUE(waitUntil([&] { return screen->list().rows().rowOfSeq(11) >= 0; }, 3s));
+    const int last = screen->list().rows().rowCount() - 1;
+    EXPECT_EQ(screen->list().rows().row(last).message->text, "just now");
+    EXPECT_EQ(screen->list().rowRect(last).bottom() + 1, screen->list().viewport()->height());
 }
 
 TEST_F(ChatScreenTest, TheUnsentTextIsKeptAndAnEmptiedFieldDropsIt)
