@@ -1,114 +1,157 @@
-// The chat list over a store of 10,000 chats, beside a plain QListView over the same titles:
-//   Build   constructing the list over the store, showing it and painting the first screen;
-//   Apply   one incoming message (a chat far down gets a new last message and an unread count,
-//           the store notifies) until the list has moved that chat to the top and repainted.
-// Both lists read the store's sorted chats on each change; the plain one moves the title in a
-// QStringListModel. Medians are printed with the ratios (target: within 3x for both).
+// The chat list with 10,000 chats, each measure beside a bare loop doing the same work: the same
+// rows from the same data, painted by a tile of the same elements, in a window of the same size
+// that is on screen (every measure waits for the paint event, so neither side can skip it).
+//   Build    a new list over the loaded chats until its first screen is painted; bare: the
+//            chats put in a QStandardItemModel behind a plain QListView, to its first paint.
+//   Scroll   24 px down and a synchronous repaint, over the whole list.
+//   Message  one "message" frame end to end: the fake service writes it to the loopback
+//            WebSocket; RealtimeClient, the store, the database and the list take it until the
+//            list has painted the chat at the top. Bare: a QWebSocket receives the same frame,
+//            parses it, runs the same SQL, moves the chat's item to the top of the model and the
+//            plain list repaints.
+//   Typing   one "typing" frame end to end, to the repainted row; bare: the same without SQL,
+//            the item's preview set to "typing…".
+// Targets: build and scroll within 1.5x, message within 2x, typing within 1.5x.
 //
 //   quillmar_ChatList_bench
+#include "BenchAccount.h"
+
 #include "api/ApiClient.h"
-#include "data/LocalDb.h"
-#include "media/MediaCache.h"
 #include "screens/home/ChatListView.h"
 #include "state/ChatStore.h"
 #include "ui/ListView.h"
+#include "util/ListTime.h"
+
+#include "support/FakeMediaCache.h"
+#include "support/FakeService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QListView>
-#include <QStringListModel>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QWebSocket>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace quillmar;
+using namespace quillmar::bench;
+using quillmar::test::FakeReply;
+using quillmar::test::FakeService;
 
 namespace {
 
 constexpr qint64 kUser = 42;
-constexpr int kChats = 10000;
-constexpr int kBuildRuns = 15;
-constexpr int kApplyRuns = 200;
-const QSize kSize(420, 800);
+constexpr int kBuildRuns = 9;
+constexpr int kScrollFrames = 400;
+constexpr int kFrames = 200;
+const QSize kSize(340, 760);
 
-// The store with its notification reachable, as an incoming message ends with it.
-class BenchStore : public ChatStore {
-public:
-    using ChatStore::ChatStore;
-    void notify() { notifyListeners(); }
-    using ChatStore::replaceChat;
+QString frameText(const QJsonObject &frame)
+{
+    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+}
+
+QStandardItem *plainItem(const Chat &chat)
+{
+    auto *item = new QStandardItem;
+    item->setData(chat.displayName(), PlainTileDelegate::Name);
+    item->setData(chat.lastMessage ? chat.lastMessage->text : QString(), PlainTileDelegate::Preview);
+    item->setData(chat.lastMessage ? listTime(chat.lastMessage->createdAt.dateTime()) : QString(), PlainTileDelegate::Time);
+    item->setData(chat.unreadCount > 0 ? QString::number(chat.unreadCount) : QString(), PlainTileDelegate::Badge);
+    item->setData(chat.id, PlainTileDelegate::Id);
+    return item;
+}
+
+// The bare side: a plain list over a QStandardItemModel, in its own window.
+struct PlainList {
+    explicit PlainList(const QList<ChatPtr> &chats)
+    {
+        items.reserve(chats.size());
+        for (const ChatPtr &chat : chats) {
+            pinned += chat->pinned ? 1 : 0;
+            QStandardItem *item = plainItem(*chat);
+            items.insert(chat->id, item);
+            model.appendRow(item);
+        }
+        view.setItemDelegate(&tile);
+        view.setUniformItemSizes(true);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setModel(&model);
+        view.resize(kSize);
+        view.viewport()->installEventFilter(&paints);
+        view.show();
+    }
+    // The newest chat that is not pinned.
+    qint64 topId() const { return model.item(pinned)->data(PlainTileDelegate::Id).toLongLong(); }
+    void moveToTop(qint64 chatId)
+    {
+        QStandardItem *item = items.value(chatId);
+        const int row = item->row();
+        if (row > pinned) {
+            QList<QStandardItem *> taken = model.takeRow(row);
+            model.insertRow(pinned, taken);
+        }
+    }
+    int pinned = 0;
+
+    QStandardItemModel model;
+    QHash<qint64, QStandardItem *> items;
+    PlainTileDelegate tile;
+    QListView view;
+    PaintCounter paints;
 };
 
-void runUntil(const std::function<bool()> &done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void buildAccount()
-{
-    QFile::remove(LocalDb::pathFor(kUser));
-    auto db = LocalDb::open(kUser);
-    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-30);
-    QList<Chat> chats;
-    for (int i = 1; i <= kChats; ++i) {
-        Chat chat;
-        chat.id = i;
-        chat.type = i % 3 == 0 ? QStringLiteral("group") : QStringLiteral("private");
-        chat.title = QStringLiteral("Chat %1").arg(i);
-        if (chat.type == QLatin1String("private")) {
-            Peer peer;
-            peer.id = 100000 + i;
-            peer.name = QStringLiteral("Person %1").arg(i);
-            chat.peer = peer;
-        }
-        auto m = std::make_shared<ChatMessage>();
-        m->chatId = i;
-        m->clientMsgId = QStringLiteral("c-%1").arg(i);
-        m->senderId = 7;
-        m->seq = 1;
-        m->text = QStringLiteral("message of chat %1, a line of ordinary length").arg(i);
-        m->createdAt = Timestamp(base.addSecs(i * 60));
-        chat.lastSeq = 1;
-        chat.lastMessage = m;
-        chat.unreadCount = i % 11 == 0 ? i % 40 : 0;
-        chats.append(chat);
+struct OurList {
+    explicit OurList(ChatStore &store)
+    {
+        home::ChatListView::Options options;
+        options.bare = true; // as the desktop shell shows it
+        view = std::make_unique<home::ChatListView>(store, nullptr, nullptr, options);
+        view->resize(kSize);
+        view->listView()->viewport()->installEventFilter(&paints);
+        view->show();
     }
-    db->saveChats(chats);
+    // The newest chat that is not pinned.
+    qint64 topId() const
+    {
+        for (const ChatPtr &chat : view->mainChats())
+            if (!chat->pinned)
+                return chat->id;
+        return 0;
+    }
+    std::unique_ptr<home::ChatListView> view;
+    PaintCounter paints;
+};
+
+// Waits until the list has painted again (after `before` paints) and `done` holds.
+void untilPainted(PaintCounter &paints, int before, const std::function<bool()> &done)
+{
+    runUntil([&] { return paints.paints > before && done(); });
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A new last message for a chat far down the list.
-void arrive(BenchStore &store, qint64 chatId, int n)
-{
-    const ChatPtr chat = store.chat(chatId);
-    auto m = std::make_shared<ChatMessage>(*chat->lastMessage);
-    m->seq = chat->lastSeq + 1;
-    m->clientMsgId = QStringLiteral("live-%1").arg(n);
-    m->text = QStringLiteral("live message %1").arg(n);
-    m->createdAt = Timestamp(QDateTime::currentDateTime().addSecs(n));
-    auto changed = std::make_shared<Chat>(*chat);
-    changed->lastSeq = *m->seq;
-    changed->lastMessage = m;
-    changed->unreadCount += 1;
-    store.replaceChat(changed);
-    store.notify();
-}
-
-qint64 farDown(BenchStore &store, int n)
-{
-    const QList<ChatPtr> &list = store.chats();
-    return list.at(list.size() - 1 - (n % 500))->id;
-}
+// One frame's way through: handled (the store or the bare loop took it in), then the list's
+// first paint after that.
+struct Arrival {
+    qint64 chatId = 0;
+    bool handled = false;
+    int paintsThen = 0;
+    void expect(qint64 id)
+    {
+        chatId = id;
+        handled = false;
+    }
+    void take(qint64 id, const PaintCounter &paints)
+    {
+        if (id != chatId || handled)
+            return;
+        handled = true;
+        paintsThen = paints.paints;
+    }
+    bool painted(const PaintCounter &paints) const { return handled && paints.paints > paintsThen; }
+};
 
 } // namespace
 
@@ -116,137 +159,227 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     qputenv("QUILLMAR_HOME", home.path().toUtf8());
-    qputenv("QUILLMAR_API_BASE", "http://127.0.0.1:9"); // nothing answers: every request fails at once
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ApiClient api(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t"); });
-    MediaCache media;
 
-    std::printf("building %d chats...\n", kChats);
-    buildAccount();
-    BenchStore store(api, media);
+    const QJsonArray chats = accountChats();
+    std::printf("building %d chats and %d messages...\n", kChats, kChats * kMessagesPerChat);
+    buildAccount(kUser, chats);
+
+    // ---- the store, started over the fake service, online and caught up ----
+    FakeService service;
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+    service.on("GET", "/v1/chats", FakeReply::raw(200, QJsonDocument(chats).toJson(QJsonDocument::Compact), "application/json"));
+    service.on("GET", "/v1/users", FakeReply::json(QJsonArray{}));
+    QObject::connect(&service, &FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {
+        if (QJsonDocument::fromJson(text.toUtf8()).object().value("type") == QLatin1String("auth"))
+            QTimer::singleShot(0, socket, [socket] { socket->sendTextMessage(R"({"type":"ready"})"); });
+    });
+    ApiClient api(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t"); });
+    test::FakeMediaCache media;
+    ChatStore store(api, media);
+    store.setPlaySound([](const QString &) {});
     QObject owner;
     auto started = store.start(kUser, &owner);
-    runUntil([&] { return store.chats().size() == kChats; });
-
-    // The store sorts its chats again on the first read after a change; that share is timed apart
-    // (this slot runs first on each change) so that what the lists themselves cost shows too.
-    std::vector<double> sorts;
-    QObject::connect(&store, &ChatStore::changed, &owner, [&] {
-        QElapsedTimer clock;
-        clock.start();
-        store.chats();
-        sorts.push_back(clock.nsecsElapsed() / 1e6);
+    QElapsedTimer waiting;
+    waiting.start();
+    runUntil([&] {
+        if (waiting.elapsed() > 30000) {
+            std::printf("the store did not settle: %d chats, online %d, syncing %d\n", int(store.chats().size()),
+                        int(store.connectionStatus() == ConnectionStatus::online), int(store.syncing()));
+            std::exit(1);
+        }
+        return store.connectionStatus() == ConnectionStatus::online && !store.syncing() && store.chats().size() == kChats;
     });
+    idleFor(500);
+    QWebSocket *server = service.webSockets().last();
 
     // ---- build ----
     std::vector<double> ours, plain;
     for (int run = 0; run < kBuildRuns; ++run) {
-        store.chats(); // the store's sort is shared by both
         QElapsedTimer clock;
         clock.start();
         {
-            home::ChatListView view(store, nullptr, nullptr, {});
-            view.resize(kSize);
-            view.show();
-            view.listView()->viewport()->repaint();
+            OurList list(store);
+            untilPainted(list.paints, 0, [&] { return list.topId() != 0; });
             ours.push_back(clock.nsecsElapsed() / 1e6);
         }
         clock.restart();
         {
-            QStringList titles;
-            titles.reserve(kChats);
-            for (const ChatPtr &chat : store.chats())
-                titles.append(chat->displayName());
-            QStringListModel model(titles);
-            QListView view;
-            view.setUniformItemSizes(true);
-            view.setModel(&model);
-            view.resize(kSize);
-            view.show();
-            view.viewport()->repaint();
+            PlainList list(store.chats());
+            untilPainted(list.paints, 0, [&] { return list.tile.painted > 0; });
             plain.push_back(clock.nsecsElapsed() / 1e6);
         }
     }
     const double buildOurs = median(ours), buildPlain = median(plain);
 
-    // ---- apply one incoming message ----
-    ours.clear();
-    plain.clear();
+    // ---- scroll ----
+    double scrollOurs = 0, scrollPlain = 0, lookShare = 0;
+    int plainRowsPerFrame = 0;
     {
-        home::ChatListView view(store, nullptr, nullptr, {});
-        view.resize(kSize);
-        view.show();
-        QCoreApplication::processEvents();
-        for (int n = 0; n < kApplyRuns; ++n) {
-            const qint64 id = farDown(store, n);
-            QElapsedTimer clock;
-            clock.start();
-            arrive(store, id, n);
-            view.listView()->viewport()->repaint();
-            ours.push_back(clock.nsecsElapsed() / 1e6);
-            if (view.rowKeys().first() != QString::number(id))
-                std::printf("our list did not move chat %lld to the top\n", qlonglong(id));
+        OurList list(store);
+        untilPainted(list.paints, 0, [] { return true; });
+        ui::ListView *view = list.view->listView();
+        QElapsedTimer clock;
+        clock.start();
+        for (int frame = 0; frame < kScrollFrames; ++frame) {
+            view->scrollByPixels(24);
+            view->viewport()->repaint();
         }
-        // The two halves of the list's own work, with the store already sorted.
-        std::vector<double> rebuilds, repaints;
-        for (int n = 0; n < 50; ++n) {
-            QElapsedTimer clock;
-            clock.start();
-            view.rebuild();
-            rebuilds.push_back(clock.nsecsElapsed() / 1e6);
-            clock.restart();
-            view.listView()->viewport()->repaint();
-            repaints.push_back(clock.nsecsElapsed() / 1e6);
-        }
-        std::printf("ChatListView alone: rebuild from the store %.3f ms, repaint of the screen %.3f ms\n",
-                    median(rebuilds), median(repaints));
+        scrollOurs = clock.nsecsElapsed() / 1e3 / kScrollFrames;
+        // What the tiles' looks alone cost (worked out from the store for each painted row).
+        clock.restart();
+        for (int frame = 0; frame < kScrollFrames; ++frame)
+            for (int row = 0; row < 11; ++row)
+                list.view->tileLook(list.view->mainChats().at(frame + row)->id);
+        lookShare = clock.nsecsElapsed() / 1e3 / kScrollFrames;
     }
     {
-        QStringList titles;
-        for (const ChatPtr &chat : store.chats())
-            titles.append(chat->displayName());
-        QStringListModel model(titles);
-        QListView view;
-        view.setUniformItemSizes(true);
-        view.setModel(&model);
-        view.resize(kSize);
-        view.show();
-        QCoreApplication::processEvents();
-        QMetaObject::Connection follow = QObject::connect(&store, &ChatStore::changed, &view, [&] {
-            const ChatPtr top = store.chats().first();
-            const QString title = top->displayName();
-            const int row = int(model.stringList().indexOf(title));
-            if (row > 0) {
-                model.removeRows(row, 1);
-                model.insertRows(0, 1);
-                model.setData(model.index(0), title);
+        PlainList list(store.chats());
+        untilPainted(list.paints, 0, [] { return true; });
+        QScrollBar *bar = list.view.verticalScrollBar();
+        const int before = list.tile.painted;
+        QElapsedTimer clock;
+        clock.start();
+        for (int frame = 0; frame < kScrollFrames; ++frame) {
+            bar->setValue(bar->value() + 24);
+            list.view.viewport()->repaint();
+        }
+        scrollPlain = clock.nsecsElapsed() / 1e3 / kScrollFrames;
+        plainRowsPerFrame = (list.tile.painted - before) / kScrollFrames;
+    }
+
+    // ---- one message, end to end ----
+    // Each frame goes to a chat far down the list (never one moved up before), with its next seq.
+    QList<qint64> farDown;
+    for (qsizetype i = store.chats().size() - 1; i >= 0 && farDown.size() < kFrames * 2; --i)
+        farDown.append(store.chats().at(i)->id);
+    auto messageFrame = [&](qint64 chatId, int n) {
+        QJsonObject m = messageJson(chatId, kMessagesPerChat + 1, baseTime() + 40LL * 86400000 + n * 1000);
+        m.insert("text", QStringLiteral("live message %1").arg(n));
+        return frameText(QJsonObject{{"type", "message"}, {"message", m}});
+    };
+    std::vector<double> messageOurs, messagePlain;
+    int ourPaintsPerMessage = 0;
+    {
+        OurList list(store);
+        untilPainted(list.paints, 0, [] { return true; });
+        Arrival arrival;
+        QObject::connect(&store, &ChatStore::chatChanged, list.view.get(), [&](qint64 id) { arrival.take(id, list.paints); });
+        for (int n = 0; n < kFrames; ++n) {
+            const qint64 chatId = farDown.at(n);
+            const QString text = messageFrame(chatId, n);
+            const int before = list.paints.paints;
+            arrival.expect(chatId);
+            QElapsedTimer clock;
+            clock.start();
+            server->sendTextMessage(text);
+            runUntil([&] { return arrival.painted(list.paints) && list.topId() == chatId; });
+            messageOurs.push_back(clock.nsecsElapsed() / 1e6);
+            ourPaintsPerMessage += list.paints.paints - before;
+        }
+    }
+    int plainRowsPerMessage = 0;
+    {
+        FakeService bare;
+        BareSql sql(kUser);
+        PlainList list(store.chats());
+        untilPainted(list.paints, 0, [] { return true; });
+        Arrival arrival;
+        QWebSocket client;
+        QObject::connect(&client, &QWebSocket::textMessageReceived, &client, [&](const QString &text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            const QString type = frame.value("type").toString();
+            if (type == QLatin1String("message")) {
+                const QJsonObject m = frame.value("message").toObject();
+                sql.store(m);
+                const qint64 chatId = m.value("chat_id").toInteger();
+                list.moveToTop(chatId);
+                QStandardItem *item = list.items.value(chatId);
+                item->setData(m.value("text").toString(), PlainTileDelegate::Preview);
+                item->setData(listTime(QDateTime::fromString(m.value("created_at").toString(), Qt::ISODateWithMs)),
+                              PlainTileDelegate::Time);
+                item->setData(QString::number(item->data(PlainTileDelegate::Badge).toString().toInt() + 1),
+                              PlainTileDelegate::Badge);
+                arrival.take(chatId, list.paints);
+            } else if (type == QLatin1String("typing")) {
+                const qint64 chatId = frame.value("chat_id").toInteger();
+                if (QStandardItem *item = list.items.value(chatId)) {
+                    // QListView repaints its whole viewport on any dataChanged; the bare loop
+                    // repaints the one row, as our list does.
+                    list.model.blockSignals(true);
+                    item->setData(QStringLiteral("typing\u2026"), PlainTileDelegate::Preview);
+                    item->setData(frame.value("user_id").toInteger(), PlainTileDelegate::Typist);
+                    list.model.blockSignals(false);
+                    list.view.viewport()->update(list.view.visualRect(item->index()));
+                }
+                arrival.take(chatId, list.paints);
             }
         });
-        for (int n = 0; n < kApplyRuns; ++n) {
-            const qint64 id = farDown(store, n);
+        client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/ws").arg(bare.port())));
+        runUntil([&] { return !bare.webSockets().isEmpty() && client.state() == QAbstractSocket::ConnectedState; });
+        QWebSocket *bareServer = bare.webSockets().last();
+        const int rowsBefore = list.tile.painted;
+        for (int n = 0; n < kFrames; ++n) {
+            const qint64 chatId = farDown.at(kFrames + n);
+            const QString text = messageFrame(chatId, kFrames + n);
+            arrival.expect(chatId);
             QElapsedTimer clock;
             clock.start();
-            arrive(store, id, kApplyRuns + n);
-            view.viewport()->repaint();
-            plain.push_back(clock.nsecsElapsed() / 1e6);
+            bareServer->sendTextMessage(text);
+            runUntil([&] { return arrival.painted(list.paints) && list.topId() == chatId; });
+            messagePlain.push_back(clock.nsecsElapsed() / 1e6);
         }
-        QObject::disconnect(follow);
-    }
-    const double applyOurs = median(ours), applyPlain = median(plain);
-    // sorts: one per arrival, ours first, then the plain list's.
-    const double sortOurs = median(std::vector<double>(sorts.begin(), sorts.begin() + kApplyRuns));
-    const double sortPlain = median(std::vector<double>(sorts.begin() + kApplyRuns, sorts.end()));
+        plainRowsPerMessage = (list.tile.painted - rowsBefore) / kFrames;
 
-    std::printf("build %d chats: ChatListView %.2f ms, plain QListView %.2f ms, ratio %.2fx (target 3x)\n", kChats,
-                buildOurs, buildPlain, buildOurs / buildPlain);
-    std::printf("apply one message: ChatListView %.3f ms, plain QListView %.3f ms, ratio %.2fx (target 3x)\n",
-                applyOurs, applyPlain, applyOurs / applyPlain);
-    std::printf("  of which the store's own re-sort: %.3f ms and %.3f ms; the lists alone: %.3f ms and %.3f ms, "
-                "ratio %.2fx\n",
-                sortOurs, sortPlain, applyOurs - sortOurs, applyPlain - sortPlain,
-                (applyOurs - sortOurs) / (applyPlain - sortPlain));
+        // ---- typing, bare: the chats on screen in turn ----
+        std::vector<double> typingPlain;
+        const int typingRowsBefore = list.tile.painted;
+        for (int n = 0; n < kFrames; ++n) {
+            const qint64 chatId = list.model.item(1 + n % 8)->data(PlainTileDelegate::Id).toLongLong();
+            arrival.expect(chatId);
+            QElapsedTimer clock;
+            clock.start();
+            bareServer->sendTextMessage(frameText(QJsonObject{{"type", "typing"}, {"chat_id", chatId}, {"user_id", 100 + n}}));
+            runUntil([&] { return arrival.painted(list.paints); });
+            typingPlain.push_back(clock.nsecsElapsed() / 1e6);
+            idleFor(1);
+        }
+        const int plainRowsPerTyping = (list.tile.painted - typingRowsBefore) / kFrames;
+        // ---- typing, ours: the same chats, on the same rows ----
+        std::vector<double> typingOurs;
+        OurList ourList(store);
+        untilPainted(ourList.paints, 0, [] { return true; });
+        Arrival typed;
+        QObject::connect(&store, &ChatStore::typingChanged, ourList.view.get(), [&](qint64 id) { typed.take(id, ourList.paints); });
+        for (int n = 0; n < kFrames; ++n) {
+            const qint64 chatId = ourList.view->mainChats().at(1 + n % 8)->id;
+            typed.expect(chatId);
+            QElapsedTimer clock;
+            clock.start();
+            server->sendTextMessage(frameText(QJsonObject{{"type", "typing"}, {"chat_id", chatId}, {"user_id", 100 + n}}));
+            runUntil([&] { return typed.painted(ourList.paints); });
+            typingOurs.push_back(clock.nsecsElapsed() / 1e6);
+            idleFor(1);
+        }
+        const double typeOurs = median(typingOurs), typePlain = median(typingPlain);
+
+        const double msgOurs = median(messageOurs), msgPlain = median(messagePlain);
+        std::printf("build %d chats to the first painted screen: ChatListView %.2f ms, plain QListView %.2f ms, "
+                    "ratio %.2fx (target 1.5x)\n",
+                    kChats, buildOurs, buildPlain, buildOurs / buildPlain);
+        std::printf("scroll 24 px and repaint: ChatListView %.1f us, plain QListView %.1f us (%d rows a frame), "
+                    "ratio %.2fx (target 1.5x)\n",
+                    scrollOurs, scrollPlain, plainRowsPerFrame, scrollOurs / scrollPlain);
+        std::printf("  of which working out the 11 tiles' looks: %.1f us a frame\n", lookShare);
+        std::printf("one message end to end: ours %.3f ms (%.1f paints each), bare loop %.3f ms (%d rows painted each), "
+                    "ratio %.2fx (target 2x)\n",
+                    msgOurs, double(ourPaintsPerMessage) / kFrames, msgPlain, plainRowsPerMessage, msgOurs / msgPlain);
+        std::printf("one typing frame end to end: ours %.3f ms, bare loop %.3f ms (%d rows painted each), ratio %.2fx "
+                    "(target 1.5x)\n",
+                    typeOurs, typePlain, plainRowsPerTyping, typeOurs / typePlain);
+    }
     store.dispose();
     return 0;
 }

@@ -1,6 +1,8 @@
-// Scrolling 10,000 rows, one frame at a time: our virtualised ListView with a painting delegate
-// beside a plain QListView with a text delegate. A frame scrolls by 24 px and repaints the
-// viewport synchronously. Run it by hand; compare the time per frame of the two.
+// Scrolling 10,000 rows, one frame at a time: our virtualised ListView beside a plain QListView,
+// both with a delegate that paints the same single line of text the same way (so the list
+// machinery is what differs). A frame scrolls by 24 px and repaints the viewport synchronously.
+// Run it by hand; compare the time per frame of the two. The chat list's own scrolling, with
+// its tile beside a plain tile of the same elements, is in quillmar_ChatList_bench.
 #include "ui/ListView.h"
 
 #include <QApplication>
@@ -8,7 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
-#include <QStyledItemDelegate>
+#include <QAbstractItemDelegate>
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,16 @@ public:
     }
 };
 
+// The plain list's delegate: the very painting of TextRow.
+class PlainTextRow : public QAbstractItemDelegate {
+public:
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->drawText(option.rect.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::TextSingleLine, index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {420, 32}; }
+};
+
 void ourList(benchmark::State &state, bool variable)
 {
     QStringListModel model(rows());
@@ -66,9 +78,11 @@ void ourList(benchmark::State &state, bool variable)
 void plainList(benchmark::State &state)
 {
     QStringListModel model(rows());
+    PlainTextRow delegate;
     QListView view;
     view.setModel(&model);
-    view.setItemDelegate(new QStyledItemDelegate(&view));
+    view.setItemDelegate(&delegate);
+    view.setUniformItemSizes(true);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.resize(420, 720);
     view.show();
@@ -80,7 +94,7 @@ void plainList(benchmark::State &state)
         bar->setValue(bar->value() + kStep);
         view.viewport()->repaint();
     }
-    state.SetLabel("QListView + QStyledItemDelegate");
+    state.SetLabel("QListView, the same text row");
 }
 
 } // namespace

@@ -12,14 +12,21 @@ packages=(
   libqrencode-dev
   # storage; the secure store of desktop logins (QtKeychain, and libsecret for the Secret Service)
   libsqlite3-dev qtkeychain-qt6-dev libsecret-1-0
-  # fonts: text, emoji, the Devanagari fallback
-  fonts-inter fonts-noto-color-emoji fonts-noto-core
+  # fonts: text, emoji, the Devanagari fallback, the monospace of code in messages
+  fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core
+  # custom emoji: Lottie animations (gzip-compressed) and webp pictures
+  librlottie-dev zlib1g-dev qt6-image-formats-plugins
   # tests (ZXing-cpp reads the drawn QR codes back)
   googletest libgtest-dev libgmock-dev libzxing-dev
   # benchmarks
   libbenchmark-dev
   # the widget kit's icons
   fonts-material-design-icons-iconfont
+  # calls: GStreamer's webrtcbin over libnice, Opus and VP8 (H.264 only when the other side
+  # offers no VP8)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
+  gstreamer1.0-libav gstreamer1.0-plugins-ugly
 )
 
 missing=()

@@ -236,6 +236,61 @@ TEST_F(Shell, AChosenFolderThatGoesAwayFallsBackToAPlaceThatExists)
     EXPECT_EQ(labels(), (QStringList{"All chats", "Channels", "Groups", "Users", "Bots"}));
 }
 
+// The chosen folder's list reads the folder from the store: a "folders" frame that takes chats
+// out of it takes them out of the list and out of the folder's count.
+TEST_F(Shell, TheChosenFolderFollowsTheStoresFolder)
+{
+    open();
+    DesktopShell &s = *shell();
+    click(s.placeItems()[5]);
+    ASSERT_EQ(listed(), (QList<qint64>{16, 8, 3}));
+    ASSERT_EQ(s.placeItems()[5]->count(), 3);
+    pushFolders(QJsonArray{folderJson(501, "Work", {8}), folderJson(502, "Empty", {})});
+    EXPECT_EQ(s.chosen(), 5);
+    EXPECT_EQ(listed(), QList<qint64>{8});
+    EXPECT_EQ(s.placeItems()[5]->count(), 1);
+    EXPECT_EQ(s.placeItems()[0]->count(), 106);
+}
+
+// A change repaints only the rail entries whose count moved, and a mute that ends brings the
+// chat's unread messages back into the counts when it ends.
+TEST_F(Shell, TheRailRepaintsOnlyCountsThatMovedAndCountsAMuteWhenItEnds)
+{
+    QJsonObject soon = shellChat(17, "private", "Bob Stone", 3);
+    soon.insert("muted_until", QDateTime::currentDateTimeUtc().addMSecs(1500).toString(Qt::ISODateWithMs));
+    chats = thirtyChats();
+    chats[16] = soon; // after the notes chat, 6 channels and 8 groups: Ann Lee (16), then chat 17
+    ASSERT_EQ(chats[16].toObject().value("id").toInteger(), 17);
+    open();
+    DesktopShell &s = *shell();
+    ASSERT_EQ(s.placeItems()[3]->count(), 2);
+
+    struct PaintCount : QObject {
+        QHash<QObject *, int> paints;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints[watched];
+            return false;
+        }
+    } counter;
+    for (RailItem *item : s.placeItems())
+        item->installEventFilter(&counter);
+    QJsonObject message{{"chat_id", 18},        {"client_msg_id", "live-2"}, {"sender_id", 118}, {"seq", 11},
+                        {"kind", "text"},       {"text", "Hi"},             {"created_at", "2026-01-02T11:00:00Z"}};
+    push(QJsonObject{{"type", "message"}, {"message", message}});
+    ASSERT_TRUE(waitUntil([&] { return s.placeItems()[3]->count() == 3; }, 5s));
+    settle();
+    EXPECT_EQ(s.placeItems()[0]->count(), 107);
+    for (int place : {1, 2, 4, 5, 6})
+        EXPECT_EQ(counter.paints.value(s.placeItems()[place]), 0) << place;
+    EXPECT_GT(counter.paints.value(s.placeItems()[3]), 0);
+
+    // Chat 17's mute ends: its 3 unread count again, with nothing arriving.
+    ASSERT_TRUE(waitUntil([&] { return s.placeItems()[3]->count() == 6; }, 5s));
+    EXPECT_EQ(s.placeItems()[0]->count(), 110);
+}
+
 TEST_F(Shell, TheNewFolderItemGoesAtTenFoldersAndThePlaceMenuOffersWhatFits)
 {
     open();

@@ -17,6 +17,7 @@
 #include <QAbstractItemModel>
 #include <QBuffer>
 #include <QScrollBar>
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -499,6 +500,7 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
     QJsonObject frame;
     frame.insert("type", "message");
     frame.insert("message", msg(7, 2, 1007, "news!", 0));
@@ -513,12 +515,13 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
     EXPECT_EQ(view->badgeScale(1), 1.0);
     EXPECT_EQ(view->tileLook(7).text, "news!");
     EXPECT_EQ(reset.size(), 0);
-    ASSERT_EQ(removed.size(), 1);
-    ASSERT_EQ(inserted.size(), 1);
-    EXPECT_EQ(removed[0][1].toInt(), rowOf7);
-    EXPECT_EQ(removed[0][2].toInt(), rowOf7);
-    EXPECT_EQ(inserted[0][1].toInt(), 1); // under the top padding
-    EXPECT_EQ(inserted[0][2].toInt(), 1);
+    // One move, reported as a move: the row goes from its place to just under the top padding.
+    EXPECT_EQ(removed.size(), 0);
+    EXPECT_EQ(inserted.size(), 0);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][1].toInt(), rowOf7);
+    EXPECT_EQ(moved[0][2].toInt(), rowOf7);
+    EXPECT_EQ(moved[0][4].toInt(), 1); // under the top padding
     // The other rows kept their measured heights.
     QList<int> after;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -526,6 +529,110 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
             after.append(list->measuredHeight(row));
     EXPECT_GE(after.size(), measured.size());
     EXPECT_EQ(QStringList(view->rowKeys().mid(1, 3)), QStringList({"1", "2", "3"}));
+}
+
+// Every change of the store reaches the model as what it is, checked by Qt's model tester
+// throughout: a new message moves one row, typing and a read mark repaint one row, a chat that
+// stops being listed is one removal, and none of them resets or sorts the rows.
+TEST_F(ChatListTest, ModelFollowsTheStoreOneChatAtATime)
+{
+    QList<QJsonObject> chats;
+    for (int i = 1; i <= 12; ++i)
+        chats.append(privateChat(i, QStringLiteral("Person %1").arg(i), msg(i, 1, i == 3 ? kMe : 1000 + i, "hello", i * 10)));
+    fill(chats);
+    auto view = makeList();
+    QAbstractItemModel *model = view->listView()->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy layout(model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    const auto rowsTold = [&](QSignalSpy &spy) {
+        QList<int> rows;
+        for (const QList<QVariant> &signal : spy)
+            for (int row = signal[0].toModelIndex().row(); row <= signal[1].toModelIndex().row(); ++row)
+                rows.append(row);
+        return rows;
+    };
+    const auto clear = [&] {
+        for (QSignalSpy *spy : {&reset, &layout, &inserted, &removed, &moved, &changed})
+            spy->clear();
+    };
+    const QStringList before = view->rowKeys();
+
+    // Typing repaints the one row and moves nothing.
+    push(QJsonObject{{"type", "typing"}, {"chat_id", 5}, {"user_id", 1005}});
+    ASSERT_TRUE(waitUntil([&] { return view->tileLook(5).preview == ChatTileLook::Preview::typing; }, 3s));
+    settle();
+    EXPECT_EQ(rowsTold(changed), QList<int>({view->rowOfChat(5)}));
+    EXPECT_EQ(view->rowKeys(), before);
+    EXPECT_EQ(moved.size() + inserted.size() + removed.size() + reset.size() + layout.size(), 0);
+    clear();
+
+    // The peer reads the message I sent in chat 3: its ticks change, on its row alone.
+    const std::optional<Ticks> sentTicks = view->tileLook(3).ticks;
+    push(QJsonObject{{"type", "read"}, {"chat_id", 3}, {"user_id", 1003}, {"seq", 1}});
+    ASSERT_TRUE(waitUntil([&] { return view->tileLook(3).ticks != sentTicks; }, 3s));
+    settle();
+    EXPECT_EQ(rowsTold(changed), QList<int>({view->rowOfChat(3)}));
+    EXPECT_EQ(view->rowKeys(), before);
+    EXPECT_EQ(moved.size() + inserted.size() + removed.size() + reset.size() + layout.size(), 0);
+    clear();
+
+    // A message to chat 9 moves its row to the top, as one move, and repaints it there.
+    const int rowOf9 = view->rowOfChat(9);
+    push(QJsonObject{{"type", "message"}, {"message", msg(9, 2, 1009, "news", 0)}});
+    ASSERT_TRUE(waitUntil([&] { return view->rowKeys().first() == "9"; }, 3s));
+    settle();
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][1].toInt(), rowOf9);
+    EXPECT_EQ(moved[0][4].toInt(), 1);
+    EXPECT_TRUE(rowsTold(changed).contains(1));
+    EXPECT_EQ(inserted.size() + removed.size() + reset.size() + layout.size(), 0);
+    QStringList expected = before;
+    expected.removeOne("9");
+    expected.prepend("9");
+    EXPECT_EQ(view->rowKeys(), expected);
+    clear();
+
+    // Archived: the chat leaves the list as one removal, and the archived row comes.
+    service.on("GET", "/v1/chats/12",
+               FakeReply::json(with(privateChat(12, "Person 12", msg(12, 1, 1012, "hello", 120)), "archived", true)));
+    push(QJsonObject{{"type", "chat_updated"}, {"chat_id", 12}});
+    ASSERT_TRUE(waitUntil([&] { return view->rowOfChat(12) < 0; }, 3s));
+    settle();
+    EXPECT_EQ(view->rowKeys().first(), "archived");
+    EXPECT_EQ(view->rowKeys().mid(1), QStringList(expected.mid(0, expected.size() - 1)));
+}
+
+// The list keeps its folder's id and reads the folder from the store: a "folders" frame that
+// takes chats out of the folder takes them out of the list.
+TEST_F(ChatListTest, FolderListReadsItsFolderFromTheStore)
+{
+    service.on("GET", "/v1/me/folders",
+               FakeReply::json(QJsonObject{{"folders", QJsonArray{QJsonObject{{"id", 5}, {"name", "Work"}, {"chat_ids", QJsonArray{3, 8, 16}}}}}}));
+    QList<QJsonObject> chats;
+    for (int i : {3, 8, 16, 20})
+        chats.append(privateChat(i, QStringLiteral("Person %1").arg(i), msg(i, 1, 1000 + i, "hello", i)));
+    fill(chats);
+    ASSERT_TRUE(waitUntil([&] { return store->folders().size() == 1; }, 3s));
+    ChatListView::Options options;
+    options.folderId = 5;
+    auto view = makeList(options);
+    ASSERT_EQ(view->rowKeys(), QStringList({"3", "8", "16"}));
+
+    push(QJsonObject{{"type", "folders"},
+                     {"folders", QJsonArray{QJsonObject{{"id", 5}, {"name", "Work"}, {"chat_ids", QJsonArray{8}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return store->folders().value(0).chatIds == QList<qint64>({8}); }, 3s));
+    settle();
+    EXPECT_EQ(view->rowKeys(), QStringList({"8"}));
+    // A message to a chat that left the folder does not bring it back.
+    push(QJsonObject{{"type", "message"}, {"message", msg(16, 2, 1016, "late", 0)}});
+    ASSERT_TRUE(waitUntil([&] { return store->chat(16)->lastSeq == 2; }, 3s));
+    settle();
+    EXPECT_EQ(view->rowKeys(), QStringList({"8"}));
 }
 
 TEST_F(ChatListTest, ScreenshotsOfThirtyChatsInLightAndDark)

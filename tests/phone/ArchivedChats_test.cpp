@@ -59,6 +59,8 @@ protected:
         service.on("PUT", "/v1/chats/4/flags", [this](const FakeRequest &request) {
             QJsonObject chat = chats[0].toObject();
             chat.insert("archived", QJsonDocument::fromJson(request.body).object().value("archived").toBool());
+            // The service keeps the change: a chat list read after it (a late first sync) agrees.
+            chats[0] = chat;
             return FakeReply::json(chat);
         });
         QObject::connect(&service, &FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {

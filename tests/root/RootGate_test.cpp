@@ -7,6 +7,9 @@
 #include "root/RootGate.h"
 #include "root/RootScreens.h"
 #include "widgets/PlaceholderPage.h"
+#include "screens/signin/LoginPasswordGate.h"
+#include "screens/signin/ProfileSetupScreen.h"
+#include "screens/signin/VerifyEmailScreen.h"
 
 #include "api/ApiClient.h"
 #include "platform/DesktopAuth.h"
@@ -28,6 +31,7 @@
 #include "support/RunTask.h"
 #include "support/TestServices.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -143,15 +147,24 @@ TEST_F(Root, TheGateShowsTheScreenOfEachStage)
         bool signedIn;
         std::optional<FakeReply> answer;
         Stage stage;
-        QString title;
+        std::function<bool(QWidget *)> isScreen;
+        QString shot;
         bool offersSignOut;
     };
+    service.on("GET", "/v1/auth/password", FakeReply::json(QJsonObject{{"enabled", true}, {"locked", true}}));
     const QList<Row> rows{
         {"e-mail not verified", true, FakeReply::error(403, "email_not_verified"), Stage::verifyEmail,
-         "Verify your e-mail", true},
-        {"needs a phone", true, sessionOf(1, true, true), Stage::addPhone, "Add a phone number", true},
-        {"profile not set up", true, sessionOf(1, false), Stage::profileSetup, "Set up your profile", true},
-        {"login password", true, FakeReply::error(403, "password_needed"), Stage::loginPassword, "Login password", true},
+         [](QWidget *w) { return qobject_cast<signin::VerifyEmailScreen *>(w) != nullptr; }, "verify-email", true},
+        {"needs a phone", true, sessionOf(1, true, true), Stage::addPhone,
+         [](QWidget *w) {
+             auto *page = qobject_cast<PlaceholderPage *>(w);
+             return page && page->title() == "Add a phone number";
+         },
+         "add-phone", true},
+        {"profile not set up", true, sessionOf(1, false), Stage::profileSetup,
+         [](QWidget *w) { return qobject_cast<signin::ProfileSetupScreen *>(w) != nullptr; }, "profile-setup", true},
+        {"login password", true, FakeReply::error(403, "password_needed"), Stage::loginPassword,
+         [](QWidget *w) { return qobject_cast<signin::LoginPasswordGate *>(w) != nullptr; }, "login-password", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -162,20 +175,34 @@ TEST_F(Root, TheGateShowsTheScreenOfEachStage)
             service.on("POST", kSession, *row.answer);
         open();
         ASSERT_TRUE(settlesAt(row.stage));
-        auto *page = qobject_cast<PlaceholderPage *>(gate().screen());
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->title(), row.title);
+        QWidget *page = gate().screen();
+        ASSERT_TRUE(row.isScreen(page));
         EXPECT_EQ(gate().key(), RootGate::stageName(row.stage) + "-[DEFAULT]");
         EXPECT_EQ(labelsIn(page).contains("Sign out"), row.offersSignOut);
+        // A picture of the stage screen once it has risen in and loaded.
+        QTest::qWait(RootGate::kRiseMs + 200);
+        QDir().mkpath(QUILLMAR_SHOTS_DIR);
+        window->grab().save(QDir(QUILLMAR_SHOTS_DIR).filePath(row.shot + ".png"));
     }
 
-    // "Sign out" on a stage screen signs the slot out: the sign-in screen follows.
-    QTest::mouseClick(button(gate().screen(), "Sign out"), Qt::LeftButton);
+    // The gate offers the other way out: "Use another account" signs the slot out.
+    ASSERT_TRUE(test::waitUntil([&] { return labelsIn(gate().screen()).contains("Use another account"); }, 3s));
+    QTest::mouseClick(button(gate().screen(), "Use another account"), Qt::LeftButton);
     ASSERT_TRUE(settlesAt(Stage::signedOut));
     EXPECT_NE(qobject_cast<desktop::DesktopSignInScreen *>(gate().screen()), nullptr);
     EXPECT_FALSE(DesktopAuth::forSlot(Accounts::kDefaultSlot).hasToken());
     // The tree's session tells the service that this computer logs out.
     EXPECT_EQ(service.requestsTo("/v1/desktop/log_out").size(), 1);
+
+    // "Sign out" on a stage screen signs the slot out as well.
+    TearDown();
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    service.on("POST", kSession, sessionOf(1, false));
+    open();
+    ASSERT_TRUE(settlesAt(Stage::profileSetup));
+    QTest::mouseClick(button(gate().screen(), "Sign out"), Qt::LeftButton);
+    ASSERT_TRUE(settlesAt(Stage::signedOut));
+    EXPECT_FALSE(DesktopAuth::forSlot(Accounts::kDefaultSlot).hasToken());
 }
 
 TEST_F(Root, LoadingShowsTheSavedAccountUntilTheSessionAnswers)
@@ -243,6 +270,8 @@ TEST_F(Root, TheSignedInRootRunsThePerUserServicesWhileItIsShown)
     EXPECT_EQ(root->userId(), 7);
     ChatStore &chats = tree->services->store();
     ASSERT_TRUE(test::waitUntil([&] { return chats.myId() == 7; }, 5s));
+    // The contacts and calls services are made on first use, by the root's start: wait for them.
+    ASSERT_TRUE(test::waitUntil([&] { return tree->contacts && tree->calls; }, 5s));
     EXPECT_EQ(tree->contacts->log, QStringList{"start 7"});
     EXPECT_EQ(tree->calls->log, QStringList{"start 7"});
     // After the first frame: the update check, and the call check 1200 ms later.

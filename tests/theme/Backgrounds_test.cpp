@@ -3,6 +3,9 @@
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "widgets/ChatBackdrop.h"
+#include "widgets/PhotoBackdrop.h"
+
+#include <QTest>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -96,10 +99,13 @@ TEST(Backgrounds, BackdropPaintsTheChosenBackground)
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(dir.path() + "/backgrounds/bg-1.png"));
     settings->setChatPhoto(3, BackgroundPhoto{"bg-1.png"});
+    // Decoded off the UI thread: wait for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.photoLayer() && !own.photoLayer()->image().isNull(); }));
     image = own.grab().toImage();
     EXPECT_EQ(image.pixelColor(100, 60), QColor(Qt::red));
     // An unreadable photo leaves the preset's gradient.
     settings->setChatPhoto(3, BackgroundPhoto{"bg-missing.png"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.photoLayer() && own.photoLayer()->image().isNull(); }));
     image = own.grab().toImage();
     EXPECT_NE(image.pixelColor(100, 60), QColor(Qt::red));
 

@@ -232,3 +232,40 @@ TEST(ListView, RowWidgetsExistOnlyForTheVisibleWindowAndAreReused)
     model.setData(model.index(view.anchorRow()), "changed");
     EXPECT_EQ(qobject_cast<QLabel *>(view.rowWidget(view.anchorRow()))->text(), "changed");
 }
+
+TEST(ListView, AMoveKeepsHeightsAndWhatIsOnScreenAndAChangedRowRepaintsAlone)
+{
+    Fixture f(300);
+    f.view.scrollToRow(50);
+    f.view.scrollByPixels(12);
+    const QString top = f.topText();
+    const int offset = f.view.anchorOffset();
+    const int anchor = f.view.anchorRow();
+    ASSERT_GE(f.view.measuredHeight(anchor + 1), 0);
+
+    // A row from far below moves to the start: one row more above the top, the top stays, and
+    // the rows on screen keep their measured heights (the moved one takes its own along).
+    const int measuredBefore = f.view.measuredHeight(anchor + 1);
+    const int farHeight = f.view.measuredHeight(250);
+    ASSERT_TRUE(f.model.moveRows({}, 250, 1, {}, 0));
+    EXPECT_EQ(f.topText(), top);
+    EXPECT_EQ(f.view.anchorRow(), anchor + 1);
+    EXPECT_EQ(f.view.anchorOffset(), offset);
+    EXPECT_EQ(f.view.measuredHeight(anchor + 2), measuredBefore);
+    EXPECT_EQ(f.view.measuredHeight(0), farHeight);
+    // A row below the top moves up past it, and one moves down from above it to below.
+    ASSERT_TRUE(f.model.moveRows({}, f.view.anchorRow() + 3, 1, {}, 1));
+    EXPECT_EQ(f.topText(), top);
+    ASSERT_TRUE(f.model.moveRows({}, 2, 1, {}, f.view.anchorRow() + 5));
+    EXPECT_EQ(f.topText(), top);
+    EXPECT_EQ(f.view.anchorOffset(), offset);
+
+    // New text of the same height repaints that row and no other.
+    f.view.viewport()->repaint();
+    const int row = f.view.anchorRow() + 2;
+    const QString text = f.model.index(row).data().toString();
+    f.delegate->painted.clear();
+    f.model.setData(f.model.index(row), text.endsWith('0') || text.endsWith('5') ? "x5" : "x1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.delegate->painted, std::set<int>({row}));
+}

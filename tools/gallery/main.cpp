@@ -27,6 +27,9 @@
 #include "ui/Tooltip.h"
 #include "ui/Slider.h"
 #include "widgets/Avatar.h"
+#include "widgets/CleanField.h"
+#include "widgets/CleanKit.h"
+#include "widgets/CodeEntry.h"
 #include "widgets/Badges.h"
 #include "widgets/Motion.h"
 #include "widgets/TopNotice.h"
@@ -363,8 +366,13 @@ struct Gallery {
         });
         auto *page = new Button(Button::Kind::Filled, "Push a page");
         QObject::connect(page, &Control::clicked, [this] { pushPage(); });
+        auto *kit = new Button(Button::Kind::Outlined, "Sign-in kit");
+        QObject::connect(kit, &Control::clicked, [this] { pushKitPage(); });
+        auto *code = new Button(Button::Kind::Outlined, "Code page");
+        QObject::connect(code, &Control::clicked, [this] { pushCodePage(); });
         add(row({alert, sheet, menu, snack}));
         add(row({notice, tip, context, page}));
+        add(row({kit, code}));
         column->addStretch(1);
     }
 
@@ -408,6 +416,54 @@ struct Gallery {
     void openSnack() { snacks->show({.text = "Message deleted", .actionLabel = "Undo", .action = [] {}}); }
 
     void openNotice() { notices->showNotice({.text = "Link copied"}); }
+
+    // The sign-in form kit on one page.
+    void pushKitPage()
+    {
+        using namespace widgets;
+        auto *password = new CleanField({.label = "Password", .help = "Hint: the cat's name", .obscure = true});
+        password->setText("secret");
+        auto *bio = new CleanField({.label = "Bio", .initialText = "Loves 🇮🇳 tea", .maxLength = 70});
+        auto *username = new CleanField({.label = "Username", .initialText = "al", .errorText = "5-32 characters: letters, numbers and _ , starting with a letter", .prefixText = "@"});
+        auto *phone = new CleanField({.label = "Phone number", .hint = "98765 43210", .prefixLabel = "+91"});
+        auto *flag = new Text("🇮🇳", Text::Role::headlineSmall);
+        QList<QWidget *> children{
+            new CleanPhoto(new CleanPhotoBlank(76), "Add a photo", [] {}),
+            new CleanSection("Account"),
+            phone,
+            new CleanPick("Country", "India", flag, [] {}),
+            password,
+            username,
+            bio,
+            new CleanNote("If you forget it, it can only be removed after a 7-day wait."),
+            new CleanNote("That password isn't right.", true, true),
+            new CleanSection("Settings"),
+            new CleanTile({.icon = "mail", .title = "Email", .subtitle = "ada@example.com", .trailing = "Change", .onTap = [] {}, .accent = true}),
+            new CleanTile({.icon = "lock", .title = "Login password", .trailing = "On", .onTap = [] {}}),
+            new CleanTile({.icon = "delete", .title = "Remove the password", .onTap = [] {}, .danger = true}),
+            new CleanChoice("Public", "Anyone can find it", true, [] {}),
+            new CleanChoice("Private", "Only with an invite link", false, [] {}),
+            new CleanOr,
+            new GoogleButton([] {}),
+        };
+        auto *page = new CleanPage({.title = "Login password", .subtitle = "This account has an extra lock. Enter the password you chose for it.",
+                                    .barTitle = "Sign-in kit", .actionLabel = "Open my account", .onAction = [] {},
+                                    .secondaryLabel = "Remove the password instead", .onSecondary = [] {}, .secondaryDanger = true},
+                                   children);
+        navigator->push(page, {.name = "kit", .popOnEscape = true});
+    }
+
+    void pushCodePage()
+    {
+        widgets::CodePageOptions options;
+        options.text = "We sent a 6-digit code to ada@example.com. It works for 10 minutes.";
+        options.onCode = [](QString) -> QCoro::Task<> { co_return; };
+        options.onResend = []() -> QCoro::Task<> { co_return; };
+        auto *page = new widgets::CodePage(std::move(options));
+        navigator->push(page, {.name = "code", .popOnEscape = true});
+        page->digit("4");
+        page->digit("2");
+    }
 
     void pushPage()
     {
@@ -509,6 +565,18 @@ int shots(Gallery &gallery, const QString &folder)
         ok &= save(gallery.window.grab(), dir, "notices" + suffix);
         gallery.snacks->hideCurrent();
         gallery.notices->hideCurrentNotice();
+
+        gallery.pushKitPage();
+        settle(*gallery.navigator);
+        ok &= save(gallery.window.grab(), dir, "signin-kit" + suffix);
+        gallery.navigator->pop();
+        settle(*gallery.navigator);
+
+        gallery.pushCodePage();
+        settle(*gallery.navigator);
+        ok &= save(gallery.window.grab(), dir, "code-page" + suffix);
+        gallery.navigator->pop();
+        settle(*gallery.navigator);
 
         gallery.pushPage();
         wait(150); // mid-transition: the glide with its shadow and shade

@@ -5,6 +5,7 @@
 #include "desktop/DesktopColors.h"
 #include "desktop/DesktopMenu.h"
 #include "desktop/DesktopSetup.h"
+#include "desktop/RailCounts.h"
 #include "desktop/ShortcutsScreen.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/chat/ChatScreen.h"
@@ -455,13 +456,22 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
     static_cast<ResizeHandle *>(m_handle)->setWidth = [this](int width) { setColumnWidth(width); };
     m_handle->raise();
 
-    connect(&m_services.store(), &ChatStore::changed, this, &DesktopShell::rebuild);
+    ChatStore &store = m_services.store();
+    m_counts = new RailCounts(store, this);
+    connect(m_counts, &RailCounts::countsChanged, this, &DesktopShell::showCounts);
+    // The counts follow the chats one at a time; the places follow the folders.
+    connect(&store, &ChatStore::chatsReset, m_counts, &RailCounts::reset);
+    connect(&store, &ChatStore::chatsInserted, m_counts, &RailCounts::listed);
+    connect(&store, &ChatStore::chatsRemoved, m_counts, &RailCounts::unlisted);
+    connect(&store, &ChatStore::chatChanged, m_counts, &RailCounts::changed);
+    connect(&store, &ChatStore::foldersChanged, this, &DesktopShell::rebuild);
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, &DesktopShell::syncRail);
     connect(m_pane.get(), &DesktopPane::changed, this, [this] {
         if (m_list)
             m_list->setPaneChat(m_pane->chatId());
     });
     rebuild();
+    m_counts->reset();
 }
 
 DesktopShell::~DesktopShell()
@@ -511,18 +521,30 @@ void DesktopShell::buildRail()
     column->addWidget(m_night);
     m_settings = new RailItem(QStringLiteral("Settings"), QStringLiteral("settings"));
     m_settings->setObjectName(QStringLiteral("rail-settings"));
-    connect(m_settings, &RailItem::clicked, this, [this] { openCompact(this, new SettingsScreen); });
+    connect(m_settings, &RailItem::clicked, this, [this] { openCompact(this, new SettingsScreen(&m_services.theme())); });
     column->addWidget(m_settings);
 }
 
 void DesktopShell::rebuild()
 {
-    m_places = placesFor(m_services.store().folders());
-    // The chosen place may be gone (a folder deleted): never an index past the end.
-    if (m_chosen < 0 || m_chosen >= m_places.size())
-        m_chosen = 0;
-    syncRail();
+    const QList<ChatFolder> &folders = m_services.store().folders();
+    if (folders != m_folders || m_placeItems.isEmpty()) {
+        m_folders = folders;
+        m_places = placesFor(m_folders);
+        m_counts->setPlaces(m_places);
+        // The chosen place may be gone (a folder deleted): never an index past the end.
+        if (m_chosen < 0 || m_chosen >= m_places.size())
+            m_chosen = 0;
+        syncRail();
+    }
     syncColumn();
+}
+
+void DesktopShell::showCounts(const QList<int> &places)
+{
+    for (int place : places)
+        if (place < m_placeItems.size())
+            m_placeItems.at(place)->setCount(m_counts->count(place));
 }
 
 void DesktopShell::syncRail()
@@ -544,7 +566,7 @@ void DesktopShell::syncRail()
         RailItem *item = m_placeItems.at(i);
         item->setLook(place.label, place.icon, {});
         item->setChosen(i == m_chosen);
-        item->setCount(unreadOf(place));
+        item->setCount(m_counts->count(i));
     }
     m_newFolder->setVisible(m_services.store().folders().size() < kMaxFolders);
     const bool dark = isDarkNow();
@@ -602,7 +624,8 @@ void DesktopShell::syncColumn()
     home::ChatListView::Options options;
     options.bare = true;
     options.type = place.kind;
-    options.folder = place.folder;
+    if (place.folder)
+        options.folderId = place.folder->id;
     options.emptyText = place.folder ? kEmptyFolder : kEmptyPlace;
     m_list = new home::ChatListView(m_services.store(), &m_services.theme(), nullptr, options);
     m_list->setObjectName(QStringLiteral("shell-list-") + place.key());
@@ -659,6 +682,10 @@ ui::Navigator *DesktopShell::paneNavigator() const
 
 qint64 DesktopShell::unreadOf(const Place &place) const
 {
+    const QString key = place.key();
+    for (int i = 0; i < m_places.size(); ++i)
+        if (m_places.at(i).key() == key && (!place.folder || m_places.at(i).folder == place.folder))
+            return m_counts->count(i);
     qint64 sum = 0;
     for (const ChatPtr &chat : m_services.store().chats())
         if (!chat->muted() && place.has(*chat))
@@ -840,7 +867,7 @@ void DesktopShell::keyPressEvent(QKeyEvent *event)
     else if (is(ctrl, Qt::Key_N))
         action = [this] { openCompact(this, new FindPeopleScreen); };
     else if (is(ctrl, Qt::Key_Comma))
-        action = [this] { openCompact(this, new SettingsScreen); };
+        action = [this] { openCompact(this, new SettingsScreen(&m_services.theme())); };
     else if (is(ctrl, Qt::Key_Slash) || is(Qt::NoModifier, Qt::Key_F1))
         action = [this] { showShortcuts(this); };
     else if (is(ctrl, Qt::Key_M))

@@ -34,6 +34,8 @@ class Navigator;
 
 namespace quillmar::desktop {
 
+class RailCounts;
+
 // One place of the rail.
 struct Place {
     QString label;
@@ -136,7 +138,8 @@ public:
     ui::Navigator *paneNavigator() const; // null while the pane is empty
     QWidget *resizeHandle() const { return m_handle; }
 
-    // The unread count of a place: unread messages of the listed chats it holds, muted ones left out.
+    // The unread count of a place: unread messages of the listed chats it holds, muted ones left
+    // out. The rail's places are counted as chats change; another place is counted on asking.
     qint64 unreadOf(const Place &place) const;
     // The chats of the place with unread messages, muted ones included.
     QList<ChatPtr> unreadChatsOf(const Place &place) const;
@@ -154,8 +157,10 @@ protected:
 
 private:
     void buildRail();
+    // The folders may have changed: the places follow them.
     void rebuild();
     void syncRail();
+    void showCounts(const QList<int> &places);
     void syncColumn();
     void syncPane();
     void relayout();
@@ -167,6 +172,8 @@ private:
     std::unique_ptr<DesktopPane> m_pane;
 
     QList<Place> m_places;
+    QList<ChatFolder> m_folders; // what m_places were made from
+    RailCounts *m_counts = nullptr;
     int m_chosen = 0;
     bool m_searching = false;
     int m_columnWidth = kStartColumn;

@@ -275,6 +275,15 @@ std::optional<QString> Chat::avatarUrl() const
     return photoUrl;
 }
 
+bool Chat::muted() const
+{
+    if (!mutedUntil)
+        return false;
+    // The clock's milliseconds, as a Timestamp of now would hold them (no microseconds below).
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    return mutedUntil->msecsSinceEpoch() > now || (mutedUntil->msecsSinceEpoch() == now && mutedUntil->microsBelowMs() > 0);
+}
+
 bool Chat::muted(const Timestamp &now) const
 {
     return mutedUntil && *mutedUntil > now;

@@ -113,7 +113,10 @@ public:
     bool canAddMembers() const;
     qint64 addByHand() const;
     std::optional<QString> avatarUrl() const;
-    bool muted(const Timestamp &now = Timestamp::now()) const;
+    // Whether notifications are muted now, or at `now`. Compares instants only: no time zone is
+    // looked at, so counting thousands of chats stays cheap.
+    bool muted() const;
+    bool muted(const Timestamp &now) const;
     bool ticked() const;
     QString sizeLine() const;
     bool ownReactions() const;

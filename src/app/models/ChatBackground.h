@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMetaType>
 #include <QRgb>
 #include <QString>
 
@@ -68,3 +69,6 @@ struct BackgroundChoice {
 };
 
 } // namespace quillmar
+
+// Carried in a QVariant as the result of the photo background page.
+Q_DECLARE_METATYPE(quillmar::BackgroundPhoto)

@@ -28,6 +28,11 @@ public:
     // Whether customEmojiId may become a URL path segment or a file name (see isSafeId); the
     // emoji of an entity that fails it is not fetched.
     bool hasUsableCustomEmojiId() const;
+    // A quote block: "blockquote" or "expandable_blockquote".
+    bool isQuote() const
+    {
+        return type == QLatin1String("blockquote") || type == QLatin1String("expandable_blockquote");
+    }
 
     bool operator==(const TextEntity &) const = default;
 };

@@ -54,6 +54,9 @@ public:
 
     // The signed-in user, or null when nobody is signed in.
     virtual std::shared_ptr<AuthUser> currentUser() const = 0;
+    // Whether its users have an e-mail address of the provider (a desktop login has none: the
+    // service alone knows whether the account's address is verified).
+    virtual bool carriesEmail() const { return true; }
     virtual QCoro::Task<> signOut() = 0;
     virtual QCoro::Task<> signInWithEmailAndPassword(QString email, QString password) = 0;
     virtual QCoro::Task<> createUserWithEmailAndPassword(QString email, QString password) = 0;

@@ -63,6 +63,7 @@ public:
     QCoro::Task<> signOut() override;
 
     std::shared_ptr<AuthUser> currentUser() const override;
+    bool carriesEmail() const override { return false; }
     // Holds a token (or none) without storing it or reporting a change.
     void setStoredToken(std::optional<QString> token);
     bool hasToken() const { return m_token.has_value(); }

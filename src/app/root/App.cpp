@@ -1,6 +1,7 @@
 #include "root/App.h"
 
 #include "calls/CallBarLayer.h"
+#include "calls/CallService.h"
 #include "desktop/DesktopPane.h"
 #include "media/FloatingNoteLayer.h"
 #include "platform/Platform.h"
@@ -12,6 +13,25 @@
 #include "widgets/TopNotice.h"
 
 namespace quillmar {
+
+namespace {
+
+// The call controller's messages show as the app's top notices. The call screen comes with the
+// call views; until then there is nothing to open.
+class AppCallViews : public CallViews {
+public:
+    explicit AppCallViews(widgets::TopNoticeMessenger *notices) : m_notices(notices) {}
+    void toast(const QString &text) override
+    {
+        if (m_notices)
+            m_notices->showNotice(widgets::NoticeRequest{.text = text});
+    }
+
+private:
+    QPointer<widgets::TopNoticeMessenger> m_notices;
+};
+
+} // namespace
 
 App::App(Services &services, Openers &openers, QWidget *parent) : QWidget(parent), m_services(services)
 {
@@ -28,6 +48,7 @@ App::App(Services &services, Openers &openers, QWidget *parent) : QWidget(parent
     auto *floating = new FloatingNoteLayer(m_navigator);
     m_notices = new widgets::TopNoticeMessenger(floating);
     m_outer = new CallBarLayer(m_notices, &services.calls(), this);
+    services.calls().setViews(std::make_unique<AppCallViews>(m_notices));
     m_gate = new RootGate(services, openers);
     m_navigator->push(m_gate, ui::PageOptions{.name = QStringLiteral("root")});
 }

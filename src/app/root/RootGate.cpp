@@ -5,6 +5,9 @@
 #include "platform/Platform.h"
 #include "root/ChatsRunning.h"
 #include "root/RootScreens.h"
+#include "screens/signin/LoginPasswordGate.h"
+#include "screens/signin/ProfileSetupScreen.h"
+#include "screens/signin/VerifyEmailScreen.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "ui/Look.h"
@@ -80,13 +83,13 @@ QWidget *RootGate::screenFor(Stage stage)
         // The phone's sign-in screens come with their own subsystem.
         return new PlaceholderPage(QStringLiteral("Sign in"), session.errorText().value_or(QString()), nullptr);
     case Stage::verifyEmail:
-        return new PlaceholderPage(QStringLiteral("Verify your e-mail"), {}, &session);
+        return new signin::VerifyEmailScreen(session);
     case Stage::addPhone:
         return new PlaceholderPage(QStringLiteral("Add a phone number"), {}, &session);
     case Stage::profileSetup:
-        return new PlaceholderPage(QStringLiteral("Set up your profile"), {}, &session);
+        return new signin::ProfileSetupScreen(m_services.api(), session);
     case Stage::loginPassword:
-        return new PlaceholderPage(QStringLiteral("Login password"), {}, &session);
+        return new signin::LoginPasswordGate(m_services.api(), session);
     case Stage::ready: {
         const Me &me = *session.user();
         QWidget *home = isDesktop() ? static_cast<QWidget *>(new desktop::DesktopShell(m_services, nullptr))

@@ -519,6 +519,8 @@ QCoro::Task<> ChatStore::_primeTop()
         if (!run.current())
             co_return;
         co_await prime(chat->id);
+        // The window paints and input is handled between two chats.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
 }
 

@@ -351,6 +351,20 @@ QCoro::Task<bool> SessionController::checkVerified()
     const std::shared_ptr<AuthUser> signedIn = m_accounts.auth().currentUser();
     if (!signedIn)
         co_return false;
+    if (!m_accounts.auth().carriesEmail()) {
+        // Only the service knows: a session it starts means the address has been verified.
+        try {
+            co_await m_api.startSession();
+        } catch (const ApiException &error) {
+            if (error.code == QLatin1String("email_not_verified"))
+                co_return false;
+            throw;
+        }
+        if (!self)
+            co_return false;
+        co_await refresh();
+        co_return true;
+    }
     co_await signedIn->reload();
     if (!self)
         co_return false;
@@ -373,6 +387,8 @@ QCoro::Task<> SessionController::resendVerification()
 
 std::optional<QString> SessionController::email() const
 {
+    if (!m_accounts.auth().carriesEmail())
+        return std::nullopt;
     const std::shared_ptr<AuthUser> signedIn = m_accounts.auth().currentUser();
     return signedIn ? signedIn->email() : std::nullopt;
 }

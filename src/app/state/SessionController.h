@@ -75,8 +75,12 @@ public:
     // True once after the ready stage was reached from the signed-out stage in this run.
     bool takeJustSignedIn();
 
+    // Whether the address is verified now (the session is refreshed when it is). A desktop login
+    // has no address of its own: the service is asked to start the session, and its
+    // "email_not_verified" answers false; other failures pass on.
     QCoro::Task<bool> checkVerified();
     QCoro::Task<> resendVerification();
+    // The signed-in user's address; none for a desktop login.
     std::optional<QString> email() const;
     bool emailHasPassword() const;
     QCoro::Task<> signInWithEmail(QString email, QString password);

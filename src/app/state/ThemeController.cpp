@@ -393,8 +393,15 @@ QCoro::Task<BackgroundPhoto> ThemeController::keep(QString path, double light, d
     const QString name = QStringLiteral("bg-") + QString::number(micros) + extension;
     if (!BackgroundPhoto::isOwnBareName(name))
         co_return fallback;
-    if (!QFile::copy(path, *m_backgroundsFolder + QLatin1Char('/') + name))
+    // Copied under a temporary name and renamed when whole: no half-written photo ever sits
+    // under a "bg-" name.
+    const QString target = *m_backgroundsFolder + QLatin1Char('/') + name;
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(path, part) || !QFile::rename(part, target)) {
+        QFile::remove(part);
         co_return fallback;
+    }
     co_return BackgroundPhoto{name, light, blur};
 }
 

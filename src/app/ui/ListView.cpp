@@ -58,12 +58,11 @@ void ListView::setModel(QAbstractItemModel *model)
         m_connections.push_back(connect(model, &QAbstractItemModel::rowsRemoved, this, &ListView::onRowsRemoved));
         m_connections.push_back(connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { captureKeys(); }));
         m_connections.push_back(connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { captureKeys(); }));
-        m_connections.push_back(connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { captureKeys(); }));
         m_connections.push_back(connect(model, &QAbstractItemModel::dataChanged, this,
                                         [this](const QModelIndex &a, const QModelIndex &b) { onDataChanged(a, b); }));
         m_connections.push_back(connect(model, &QAbstractItemModel::modelReset, this, &ListView::onReset));
         m_connections.push_back(connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::onReset));
-        m_connections.push_back(connect(model, &QAbstractItemModel::rowsMoved, this, &ListView::onReset));
+        m_connections.push_back(connect(model, &QAbstractItemModel::rowsMoved, this, &ListView::onRowsMoved));
         m_connections.push_back(connect(model, &QObject::destroyed, this, [this] { onReset(); }));
     }
     m_anchorRow = 0;
@@ -949,21 +948,79 @@ void ListView::onRowsRemoved(const QModelIndex &parent, int first, int last)
     viewport()->update();
 }
 
+void ListView::onRowsMoved(const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row)
+{
+    if (parent.isValid() || destination.isValid())
+        return;
+    const int size = int(m_heights.size());
+    if (first < 0 || last < first || last >= size || row < 0 || row > size) {
+        onReset();
+        return;
+    }
+    m_shown.clear(); // row numbers moved: every widget is bound afresh
+    // The rows first..last now stand before what was row `row`; their heights go with them.
+    const int count = last - first + 1;
+    const int to = row > last ? row - count : row;
+    std::vector<int> moved(m_heights.begin() + first, m_heights.begin() + last + 1);
+    m_heights.erase(m_heights.begin() + first, m_heights.begin() + last + 1);
+    m_heights.insert(m_heights.begin() + to, moved.begin(), moved.end());
+    const auto outside = [&](int r) { // where a row that did not move stands now
+        const int without = r > last ? r - count : r;
+        return without >= to ? without + count : without;
+    };
+    // What is on screen stays where it is, as with an insertion and a removal.
+    if (m_anchorRow >= first && m_anchorRow <= last) {
+        m_anchorRow = std::min(outside(first), int(m_heights.size()) - 1);
+        m_anchorOffset = 0;
+    } else {
+        m_anchorRow = outside(m_anchorRow);
+    }
+    if (m_currentRow >= first && m_currentRow <= last)
+        m_currentRow = to + (m_currentRow - first);
+    else if (m_currentRow >= 0)
+        m_currentRow = outside(m_currentRow);
+    if (m_edge == AnchorEdge::Bottom && m_endRow >= 0) {
+        m_endRow = m_endRow >= first && m_endRow <= last ? to + (m_endRow - first) : outside(m_endRow);
+        placeEndAnchor();
+    }
+    m_hoverRow = -1;
+    m_pressedRow = -1;
+    m_inModelChange = true;
+    clampPosition();
+    m_inModelChange = false;
+    syncScrollBar();
+    viewport()->update();
+}
+
 void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
     if (m_bindRow && m_model)
         for (const auto &[row, widget] : m_shown)
             if (row >= topLeft.row() && row <= bottomRight.row())
                 m_bindRow(widget, m_model->index(row, 0));
+    // Rows whose height stays are repainted alone; a height that changed moves what is below.
+    // A row never measured has never been on screen: it is measured when it comes into view.
+    bool sameHeights = true;
+    QRect dirty;
     for (int row = std::max(0, topLeft.row()); row <= bottomRight.row() && row < int(m_heights.size()); ++row) {
         int &height = m_heights[std::size_t(row)];
         if (m_keyRole >= 0)
             m_keyHeights.remove(rowKey(row));
-        if (height >= 0) {
-            m_measuredSum -= height;
-            --m_measuredCount;
-            height = -1;
-        }
+        if (height < 0)
+            continue;
+        const int before = height;
+        m_measuredSum -= height;
+        --m_measuredCount;
+        height = -1;
+        if (heightOf(row) != before)
+            sameHeights = false;
+        else
+            dirty |= visualRect(row);
+    }
+    if (sameHeights) {
+        if (!dirty.isEmpty())
+            viewport()->update(dirty);
+        return;
     }
     // A resized anchor keeps its edge where it was: its top (anchored at the top) or its bottom.
     if (m_edge == AnchorEdge::Bottom)

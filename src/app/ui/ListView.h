@@ -171,6 +171,7 @@ private:
     void syncScrollBar();
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onRowsMoved(const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row);
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void onReset();
     double estimatedRowHeight() const;

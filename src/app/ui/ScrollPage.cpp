@@ -145,9 +145,15 @@ void ScrollPage::setCentred(bool centred)
     rows->setStretch(2, 1);
 }
 
+void ScrollPage::setPageMargins(std::optional<QMarginsF> margins)
+{
+    m_margins = margins;
+    applyMargins();
+}
+
 void ScrollPage::applyMargins()
 {
-    const QMarginsF margins = lookOf(this).page.margins;
+    const QMarginsF margins = m_margins.value_or(lookOf(this).page.margins);
     m_content->layout()->setContentsMargins(margins.toMargins());
 }
 

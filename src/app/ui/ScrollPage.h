@@ -5,6 +5,7 @@
 // the page. Its scroll bars are the kit's. `EmptyState` is the centred icon, title, text and
 // action a page shows when it has nothing to list.
 
+#include <QMarginsF>
 #include <QWidget>
 
 #include <functional>
@@ -60,6 +61,8 @@ public:
     // The column is at most this wide, centred (0: as wide as the page).
     void setColumnWidth(int width);
     void setCentred(bool centred);
+    // Margins of the page's own in place of the theme's page margins.
+    void setPageMargins(std::optional<QMarginsF> margins);
     QScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
@@ -72,6 +75,7 @@ private:
     QWidget *m_content;
     Sections *m_sections;
     bool m_centred = false;
+    std::optional<QMarginsF> m_margins;
 };
 
 class EmptyState : public QWidget {

@@ -1,11 +1,18 @@
 #pragma once
-// The background behind a chat's messages: the background chosen for the chat (or the default
-// one without a chat id) through ThemeController. For now it paints the preset's soft diagonal
-// gradient, or the photo when one is chosen and can be read; the doodle pattern comes later.
+// The background behind a chat's messages: the doodle pattern of the preset that applies and,
+// when a photo applies, the photo over it. Which preset and photo apply comes from
+// ThemeController (for the brightness in effect and, with a chat id, that chat's own choice);
+// previews fix them instead. The pattern is drawn once into a pixmap per size, pixel ratio and
+// painter fields, and only a change of those draws it again, so scrolling over the backdrop or a
+// settings change that leaves it alike costs a copy of that pixmap at most.
+//
+// `BackdropSample` is a backdrop with three mock message bubbles over it, the picker's preview.
+// `botButtonsFill` is the fill a bot message's inline buttons get over the backdrop.
 
 #include "models/ChatBackground.h"
+#include "widgets/BackdropPainter.h"
 
-#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +20,7 @@
 
 namespace quillmar {
 
+class PhotoBackdrop;
 class ThemeController;
 
 class ChatBackdrop : public QWidget {
@@ -21,27 +29,86 @@ public:
     // `settings` may be null: the backdrop then draws the default preset of the brightness.
     ChatBackdrop(ThemeController *settings, BackdropKind kind, std::optional<qint64> chatId = std::nullopt,
                  QWidget *parent = nullptr);
+    ~ChatBackdrop() override;
 
     BackdropKind kind() const { return m_kind; }
     std::optional<qint64> chatId() const { return m_chatId; }
+
+    // Fixes what a preview draws: with a preset no settings are consulted; a photo draws once a
+    // path is known (given, or the settings' path of the photo).
+    void setPreview(const ChatBackground *background, std::optional<BackgroundPhoto> photo = std::nullopt,
+                    std::optional<QString> path = std::nullopt);
+
     // What the backdrop draws now, under the brightness of the theme in effect.
     BackgroundChoice choice() const;
+    struct Resolved {
+        const ChatBackground *background = nullptr;
+        std::optional<BackgroundPhoto> photo;
+        std::optional<QString> path;
+    };
+    Resolved resolved() const;
 
     // The two gradient colours of a preset: top-left and bottom-right.
     static std::pair<QColor, QColor> gradientOf(const ChatBackground &preset, BackdropKind kind, bool dark,
                                                 const QColor &surface);
 
+    // How many times the pattern has been drawn into its pixmap (for checks of the caching).
+    int patternRenders() const { return m_patternRenders; }
+    // The photo layer while a photo applies.
+    PhotoBackdrop *photoLayer() const { return m_photo; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    const QImage *photoImage(const BackgroundPhoto &photo);
+    BackdropPainter painterNow() const;
+    // Takes the current settings and theme; repaints only when what is drawn changes.
+    void refresh();
+    void syncPhoto(const Resolved &now);
 
     QPointer<ThemeController> m_settings;
     BackdropKind m_kind;
     std::optional<qint64> m_chatId;
-    QString m_photoPath; // the path the cached image was read from
-    QImage m_photo;
+    bool m_fixed = false;
+    const ChatBackground *m_background = nullptr;
+    std::optional<BackgroundPhoto> m_fixedPhoto;
+    std::optional<QString> m_fixedPath;
+
+    std::optional<BackdropPainter> m_painter; // the fields the pixmap was drawn with
+    QPixmap m_pattern;
+    int m_patternRenders = 0;
+    PhotoBackdrop *m_photo = nullptr;
+    QPixmap m_photoPixmap;
+    qint64 m_photoPixmapKey = 0;
+    double m_photoPixmapLight = 0;
 };
+
+// A backdrop preview of kind person with three mock bubbles: with texts when `big`, as short
+// bars otherwise.
+class BackdropSample : public QWidget {
+    Q_OBJECT
+public:
+    BackdropSample(ThemeController *settings, const ChatBackground &background,
+                   std::optional<BackgroundPhoto> photo, std::optional<QString> path, bool big,
+                   QWidget *parent = nullptr);
+    void set(const ChatBackground &background, std::optional<BackgroundPhoto> photo, std::optional<QString> path);
+    ChatBackdrop *backdrop() const { return m_backdrop; }
+    bool big() const { return m_big; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ChatBackdrop *m_backdrop;
+    QWidget *m_bubbles;
+    bool m_big;
+};
+
+// The fill of a bot message's inline buttons: the theme's inline fill in the dark theme; over a
+// photo chosen for the light theme black at 0x66; otherwise black at 0.24. Groups and channels
+// pass no chat id.
+QColor botButtonsFill(const QWidget *context, const ThemeController *settings, std::optional<qint64> chatId);
 
 } // namespace quillmar

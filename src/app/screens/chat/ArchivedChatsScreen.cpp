@@ -51,7 +51,8 @@ ArchivedChatsScreen::ArchivedChatsScreen(Services &services, std::optional<QStri
     home::ChatListView::Options options;
     options.archived = true;
     options.type = m_kind;
-    options.folder = m_folder;
+    if (m_folder)
+        options.folderId = m_folder->id;
     options.emptyText = kEmpty;
     m_list = new home::ChatListView(services.store(), &services.theme(), m_selection, options);
     home::connectChatList(*m_list, services);

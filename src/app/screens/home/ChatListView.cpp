@@ -75,6 +75,14 @@ bool pictured(const ChatMessage &m)
 
 } // namespace
 
+// Where a chat row stands: with unread first, pinned chats, then chats with unread messages,
+// then the rest; within each, the store's order.
+struct ListKey {
+    int group = 0;
+    ChatOrderKey order;
+    friend auto operator<=>(const ListKey &, const ListKey &) = default;
+};
+
 class ChatListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -84,11 +92,13 @@ public:
     {
         if (!index.isValid() || index.row() >= int(keys.size()) || role != Qt::DisplayRole)
             return {};
-        return index.row();
+        // What the row is, which stays with it when rows move: its kind and id.
+        const RowKey &key = keys[std::size_t(index.row())];
+        return QStringLiteral("%1-%2").arg(int(key.kind)).arg(key.id);
     }
 
     // Takes the new rows, telling the view as little as the change allows: a row that moved is
-    // one removal and one insertion, rows that came or went at one place are one of either.
+    // one move, rows that came or went at one place are one insertion or removal.
     void apply(std::vector<RowKey> next)
     {
         if (next == keys)
@@ -116,9 +126,9 @@ public:
             keys = std::move(next);
             endRemoveRows();
         } else if (oldMid == newMid && oldMid >= 2 && next[head] == keys[head + oldMid - 1] && sameRun(0, 1, oldMid - 1)) {
-            moveRow(int(head + oldMid - 1), at, std::move(next)); // one row moved up
+            moveRow(int(head + oldMid - 1), at); // one row moved up
         } else if (oldMid == newMid && oldMid >= 2 && keys[head] == next[head + newMid - 1] && sameRun(1, 0, oldMid - 1)) {
-            moveRow(at, int(head + newMid - 1), std::move(next)); // one row moved down
+            moveRow(at, int(head + newMid - 1)); // one row moved down
         } else if (oldMid == 1 && newMid == 1) {
             beginRemoveRows({}, at, at);
             keys.erase(keys.begin() + at);
@@ -133,18 +143,39 @@ public:
         }
     }
 
-    std::vector<RowKey> keys;
-
-private:
-    void moveRow(int from, int to, std::vector<RowKey> next)
+    void insertRow(int row, RowKey key)
     {
-        beginRemoveRows({}, from, from);
-        keys.erase(keys.begin() + from);
-        endRemoveRows();
-        beginInsertRows({}, to, to);
-        keys = std::move(next);
+        beginInsertRows({}, row, row);
+        keys.insert(keys.begin() + row, key);
         endInsertRows();
     }
+    void removeRow(int row)
+    {
+        beginRemoveRows({}, row, row);
+        keys.erase(keys.begin() + row);
+        endRemoveRows();
+    }
+    // The row `from` ends up as row `to` (both numbered as the rows stand before the move).
+    void moveRow(int from, int to)
+    {
+        if (from == to)
+            return;
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        const RowKey key = keys[std::size_t(from)];
+        keys.erase(keys.begin() + from);
+        keys.insert(keys.begin() + to, key);
+        endMoveRows();
+    }
+    void changedRow(int row)
+    {
+        if (row >= 0 && row < int(keys.size()))
+            Q_EMIT dataChanged(index(row), index(row));
+    }
+
+    std::vector<RowKey> keys;
+    // The chat rows' places, in row order, and the place each chat was put at.
+    std::vector<ListKey> order;
+    QHash<qint64, ListKey> placed;
 };
 
 class ChatTileDelegate : public ui::ListRowDelegate {
@@ -336,11 +367,74 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
             activate(row);
     });
     connect(m_list, &ui::ListView::rowActivated, this, &ChatListView::activate);
-    connect(&m_store, &ChatStore::changed, this, &ChatListView::rebuild);
+    // The store's change signals, one chat at a time. A change the store names with none of
+    // them (a draft, say) repaints what is on screen.
+    const auto told = [this] { m_toldInStep = true; };
+    connect(&m_store, &ChatStore::chatsReset, this, [this, told] {
+        told();
+        rebuild();
+    });
+    connect(&m_store, &ChatStore::chatsInserted, this, [this, told](const QList<qint64> &ids) {
+        told();
+        for (qint64 id : ids) {
+            m_listed.insert(id);
+            follow(id, true);
+        }
+    });
+    connect(&m_store, &ChatStore::chatsRemoved, this, [this, told](const QList<qint64> &ids) {
+        told();
+        for (qint64 id : ids) {
+            m_listed.remove(id);
+            follow(id, false);
+        }
+    });
+    connect(&m_store, &ChatStore::chatsMoved, this, [this, told](const QList<qint64> &ids) {
+        told();
+        for (qint64 id : ids)
+            follow(id, false);
+    });
+    connect(&m_store, &ChatStore::chatChanged, this, [this, told](qint64 id) {
+        told();
+        follow(id, true);
+    });
+    connect(&m_store, &ChatStore::archivedChanged, this, [this, told] {
+        told();
+        archivedChanged();
+    });
+    connect(&m_store, &ChatStore::typingChanged, this, [this, told](qint64 id) {
+        told();
+        repaintChat(id);
+    });
+    connect(&m_store, &ChatStore::usersChanged, this, [this, told] {
+        told();
+        m_list->viewport()->update(); // names and presence of what is on screen
+    });
+    connect(&m_store, &ChatStore::foldersChanged, this, [this, told] {
+        told();
+        if (m_options.folderId)
+            rebuild();
+    });
+    connect(&m_store, &ChatStore::unavailableChanged, this, [this, told] {
+        told();
+        checkExtras();
+    });
+    connect(&m_store, &ChatStore::suggestedChanged, this, [this, told] {
+        told();
+        checkExtras();
+    });
+    // Loaded messages are not shown here (a new last message comes as a change of its chat).
+    connect(&m_store, &ChatStore::messagesReset, this, told);
+    connect(&m_store, &ChatStore::messagesInserted, this, told);
+    connect(&m_store, &ChatStore::messagesRemoved, this, told);
+    connect(&m_store, &ChatStore::messagesChanged, this, told);
+    connect(&m_store, &ChatStore::changed, this, [this] {
+        if (!std::exchange(m_toldInStep, false))
+            m_list->viewport()->update();
+    });
     if (m_settings)
         connect(m_settings, &ThemeController::changed, this, &ChatListView::rebuild);
     if (m_selection)
-        connect(m_selection, &ChatSelection::changed, this, &ChatListView::rebuild);
+        connect(m_selection, &ChatSelection::changed, this, [this] { m_list->viewport()->update(); });
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, [this] {
         m_list->viewport()->update();
         m_bar->update();
@@ -356,33 +450,64 @@ ChatListView::~ChatListView()
 
 QString ChatListView::tabKey() const
 {
-    QString key = m_options.folder ? QStringLiteral("folder-") + QString::number(m_options.folder->id)
-                                   : m_options.type.value_or(QStringLiteral("all"));
+    QString key = m_options.folderId ? QStringLiteral("folder-") + QString::number(*m_options.folderId)
+                                     : m_options.type.value_or(QStringLiteral("all"));
     return m_options.archived ? QStringLiteral("archived-") + key : key;
+}
+
+std::optional<ChatFolder> ChatListView::folder() const
+{
+    if (!m_options.folderId)
+        return std::nullopt;
+    for (const ChatFolder &each : m_store.folders())
+        if (each.id == *m_options.folderId)
+            return each;
+    return std::nullopt;
 }
 
 bool ChatListView::here(const Chat &chat) const
 {
-    if (m_options.folder)
-        return m_options.folder->chatIds.contains(chat.id);
+    if (m_options.folderId)
+        return m_folderChats.contains(chat.id);
     return onTab(chat, m_options.type);
+}
+
+bool ChatListView::wanted(const Chat &chat) const
+{
+    if (m_options.archived) {
+        if (!chat.archived || chat.notes)
+            return false;
+    } else if (!m_listed.contains(chat.id)) {
+        return false;
+    }
+    if (!(!m_options.type && !m_options.folderId) && !here(chat))
+        return false;
+    return !m_unreadOnly || chat.unreadCount > 0 || chat.markedUnread;
+}
+
+int ChatListView::chatRowBase() const
+{
+    return 1 + (m_archivedRow.isEmpty() ? 0 : 1);
 }
 
 void ChatListView::rebuild()
 {
-    const bool allChats = !m_options.type && !m_options.folder;
+    const bool allChats = !m_options.type && !m_options.folderId;
     const QString key = tabKey();
-    std::unordered_set<qint64> folderIds;
-    if (m_options.folder)
-        folderIds.insert(m_options.folder->chatIds.begin(), m_options.folder->chatIds.end());
-    auto inList = [&](const Chat &chat) {
-        return m_options.folder ? folderIds.count(chat.id) > 0 : onTab(chat, m_options.type);
-    };
+    m_folderChats.clear();
+    if (const std::optional<ChatFolder> current = folder())
+        m_folderChats = QSet<qint64>(current->chatIds.begin(), current->chatIds.end());
+    auto inList = [&](const Chat &chat) { return allChats || here(chat); };
+
+    m_listed.clear();
+    if (!m_options.archived)
+        for (const ChatPtr &chat : m_store.chats())
+            m_listed.insert(chat->id);
 
     m_main.clear();
     if (m_options.archived) {
         for (const ChatPtr &chat : m_store.archivedChats())
-            if (allChats || inList(*chat))
+            if (inList(*chat))
                 m_main.append(chat);
     } else if (allChats) {
         m_main = m_store.chats();
@@ -395,38 +520,43 @@ void ChatListView::rebuild()
     m_unreadOnly = !m_options.archived && m_settings && m_settings->unreadOnly(key);
     if (m_unreadOnly)
         m_main.removeIf([](const ChatPtr &chat) { return chat->unreadCount <= 0 && !chat->markedUnread; });
-    if (!m_options.archived && m_settings && m_settings->unreadFirst(key)) {
-        QList<ChatPtr> ordered;
-        ordered.reserve(m_main.size());
-        for (const ChatPtr &chat : m_main)
-            if (chat->pinned)
-                ordered.append(chat);
-        for (const ChatPtr &chat : m_main)
-            if (!chat->pinned && chat->unreadCount > 0)
-                ordered.append(chat);
-        for (const ChatPtr &chat : m_main)
-            if (!chat->pinned && chat->unreadCount <= 0)
-                ordered.append(chat);
-        m_main = std::move(ordered);
+    m_unreadFirst = !m_options.archived && m_settings && m_settings->unreadFirst(key);
+    // The rows' places; the store's order already is the list's, but for unread first.
+    std::vector<std::pair<ListKey, ChatPtr>> placed;
+    placed.reserve(std::size_t(m_main.size()));
+    for (const ChatPtr &chat : std::as_const(m_main))
+        placed.emplace_back(listKey(*chat), chat);
+    const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (!std::is_sorted(placed.begin(), placed.end(), byKey))
+        std::stable_sort(placed.begin(), placed.end(), byKey);
+    m_main.clear();
+    m_model->order.clear();
+    m_model->order.reserve(placed.size());
+    m_model->placed.clear();
+    m_model->placed.reserve(qsizetype(placed.size()));
+    for (auto &[place, chat] : placed) {
+        m_model->order.push_back(place);
+        m_model->placed.insert(chat->id, place);
+        m_main.append(std::move(chat));
     }
 
     m_archivedRow.clear();
     if (!m_options.archived)
         for (const ChatPtr &chat : m_store.archivedChats())
-            if (allChats || inList(*chat))
+            if (inList(*chat))
                 m_archivedRow.append(chat);
 
     m_unavailable.clear();
     if (!m_options.archived) {
         for (const UnavailableChat &chat : m_store.unavailable()) {
-            if (m_options.folder ? folderIds.count(chat.id) > 0
-                                 : allChats || ((*m_options.type == QLatin1String("group") ||
-                                                 *m_options.type == QLatin1String("channel")) &&
-                                                chat.type == *m_options.type))
+            if (m_options.folderId ? m_folderChats.contains(chat.id)
+                                   : allChats || ((*m_options.type == QLatin1String("group") ||
+                                                   *m_options.type == QLatin1String("channel")) &&
+                                                  chat.type == *m_options.type))
                 m_unavailable.append(chat);
         }
     }
-    m_suggested = !m_options.archived && !m_options.folder &&
+    m_suggested = !m_options.archived && !m_options.folderId &&
                   (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested().isEmpty();
 
     // Which of the states shows.
@@ -442,7 +572,7 @@ void ChatListView::rebuild()
         rows = {{RowKind::emptyText}, {RowKind::suggested}};
         stack->setCurrentWidget(m_list);
     } else if (m_main.isEmpty() && m_unavailable.isEmpty() && m_archivedRow.isEmpty()) {
-        m_empty->icon = m_options.folder    ? QStringLiteral("folder")
+        m_empty->icon = m_options.folderId   ? QStringLiteral("folder")
                         : m_options.archived ? QStringLiteral("archive")
                         : !m_options.type    ? QStringLiteral("chat_bubble")
                         : *m_options.type == QLatin1String("group")   ? QStringLiteral("group")
@@ -457,9 +587,9 @@ void ChatListView::rebuild()
         rows.push_back({RowKind::padTop});
         if (!m_archivedRow.isEmpty())
             rows.push_back({RowKind::archived});
-        for (const ChatPtr &chat : m_main)
+        for (const ChatPtr &chat : std::as_const(m_main))
             rows.push_back({RowKind::chat, chat->id});
-        for (const UnavailableChat &chat : m_unavailable)
+        for (const UnavailableChat &chat : std::as_const(m_unavailable))
             rows.push_back({RowKind::unavailable, chat.id});
         if (m_suggested)
             rows.push_back({RowKind::suggested});
@@ -480,6 +610,143 @@ void ChatListView::rebuild()
     // What is on screen is painted again from the store; no row is built anew and heights that
     // were measured stay.
     m_list->viewport()->update();
+}
+
+ListKey ChatListView::listKey(const Chat &chat) const
+{
+    ListKey key{0, m_store.orderKey(chat)};
+    if (m_options.archived)
+        key.order.pinnedRank = 1; // the archived chats are ordered by time alone
+    if (m_unreadFirst)
+        key.group = chat.pinned ? 0 : chat.unreadCount > 0 ? 1 : 2;
+    return key;
+}
+
+// Whether the rows hold chat rows the way a chat can be placed among: the list of chats shows
+// (not an empty state).
+static bool listShown(const std::vector<RowKey> &keys)
+{
+    return !keys.empty() && keys.front().kind == RowKind::padTop;
+}
+
+void ChatListView::follow(qint64 chatId, bool repaint)
+{
+    const ChatPtr chat = m_store.chat(chatId);
+    if (chat && chat->archived)
+        followArchived(chat);
+    const bool want = chat && wanted(*chat);
+    const auto was = m_model->placed.constFind(chatId);
+    if (was == m_model->placed.constEnd() && !want)
+        return;
+    // A list that comes out of or goes into an empty state is read afresh.
+    const bool onlyOne = m_main.size() == 1 && was != m_model->placed.constEnd() && !want;
+    if (!listShown(m_model->keys) || onlyOne) {
+        rebuild();
+        return;
+    }
+    const int base = chatRowBase();
+    const qint64 lastBefore = m_main.isEmpty() ? 0 : m_main.last()->id;
+    std::optional<int> from;
+    if (was != m_model->placed.constEnd()) {
+        const auto at = std::lower_bound(m_model->order.begin(), m_model->order.end(), *was);
+        from = int(at - m_model->order.begin());
+        if (*from >= m_main.size() || m_main.at(*from)->id != chatId) { // never expected: read afresh
+            rebuild();
+            return;
+        }
+    }
+    if (!want) {
+        m_model->order.erase(m_model->order.begin() + *from);
+        m_model->placed.remove(chatId);
+        m_main.removeAt(*from);
+        m_model->removeRow(base + *from);
+    } else {
+        const ListKey key = listKey(*chat);
+        if (from && key == *was) {
+            m_main[*from] = chat;
+            if (repaint)
+                m_model->changedRow(base + *from);
+            return;
+        }
+        if (from) {
+            m_model->order.erase(m_model->order.begin() + *from);
+            m_main.removeAt(*from);
+        }
+        const int to = int(std::lower_bound(m_model->order.begin(), m_model->order.end(), key) - m_model->order.begin());
+        m_model->order.insert(m_model->order.begin() + to, key);
+        m_model->placed.insert(chatId, key);
+        m_main.insert(to, chat);
+        if (from)
+            m_model->moveRow(base + *from, base + to);
+        else
+            m_model->insertRow(base + to, {RowKind::chat, chatId});
+        if (repaint && from)
+            m_model->changedRow(base + to);
+    }
+    // The last chat row has no divider: the rows that stopped or started being last repaint.
+    const qint64 lastNow = m_main.isEmpty() ? 0 : m_main.last()->id;
+    if (lastNow != lastBefore) {
+        repaintChat(lastBefore);
+        repaintChat(lastNow);
+    }
+}
+
+void ChatListView::followArchived(const ChatPtr &chat)
+{
+    if (m_options.archived)
+        return;
+    for (ChatPtr &each : m_archivedRow)
+        if (each->id == chat->id) {
+            each = chat;
+            if (!m_archivedRow.isEmpty() && listShown(m_model->keys))
+                m_model->changedRow(1);
+            return;
+        }
+}
+
+void ChatListView::archivedChanged()
+{
+    if (m_options.archived) {
+        rebuild();
+        return;
+    }
+    const bool allChats = !m_options.type && !m_options.folderId;
+    QList<ChatPtr> now;
+    for (const ChatPtr &chat : m_store.archivedChats())
+        if (allChats || here(*chat))
+            now.append(chat);
+    if (now.isEmpty() != m_archivedRow.isEmpty() || !listShown(m_model->keys)) {
+        m_archivedRow = now;
+        rebuild();
+        return;
+    }
+    m_archivedRow = std::move(now);
+    if (!m_archivedRow.isEmpty())
+        m_model->changedRow(1);
+}
+
+void ChatListView::checkExtras()
+{
+    const bool allChats = !m_options.type && !m_options.folderId;
+    QList<UnavailableChat> unavailable;
+    if (!m_options.archived)
+        for (const UnavailableChat &chat : m_store.unavailable())
+            if (m_options.folderId ? m_folderChats.contains(chat.id)
+                                   : allChats || ((*m_options.type == QLatin1String("group") ||
+                                                   *m_options.type == QLatin1String("channel")) &&
+                                                  chat.type == *m_options.type))
+                unavailable.append(chat);
+    const bool suggested = !m_options.archived && !m_options.folderId &&
+                           (allChats || *m_options.type == QLatin1String("channel")) && !m_store.suggested().isEmpty();
+    if (unavailable != m_unavailable || suggested != m_suggested)
+        rebuild();
+}
+
+void ChatListView::repaintChat(qint64 chatId)
+{
+    const int row = rowOfChat(chatId);
+    if (row >= 0)
+        m_model->changedRow(row);
 }
 
 QString ChatListView::rowKeyAt(int row) const
@@ -506,10 +773,12 @@ QStringList ChatListView::rowKeys() const
 
 int ChatListView::rowOfChat(qint64 chatId) const
 {
-    for (int row = 0; row < int(m_model->keys.size()); ++row)
-        if (m_model->keys[std::size_t(row)] == RowKey{RowKind::chat, chatId})
-            return row;
-    return -1;
+    const auto was = m_model->placed.constFind(chatId);
+    if (was == m_model->placed.constEnd() || !listShown(m_model->keys))
+        return -1;
+    const auto at = std::lower_bound(m_model->order.begin(), m_model->order.end(), *was);
+    const int row = chatRowBase() + int(at - m_model->order.begin());
+    return row < int(m_model->keys.size()) && m_model->keys[std::size_t(row)] == RowKey{RowKind::chat, chatId} ? row : -1;
 }
 
 bool ChatListView::showsUnreadOnlyBar() const
@@ -543,11 +812,10 @@ void ChatListView::setPaneChat(std::optional<qint64> chatId)
         return;
     const std::optional<qint64> before = std::exchange(m_paneChat, chatId);
     // Only the rows of the chat that was shown and the chat that is shown now change.
-    for (int row = 0; row < int(m_model->keys.size()); ++row) {
-        const RowKey key = m_model->keys[std::size_t(row)];
-        if (key.kind == RowKind::chat && (key.id == before || key.id == chatId))
-            Q_EMIT m_model->dataChanged(m_model->index(row), m_model->index(row));
-    }
+    if (before)
+        repaintChat(*before);
+    if (chatId)
+        repaintChat(*chatId);
 }
 
 // ---- what a tile shows ----------------------------------------------------------------------------
@@ -634,7 +902,7 @@ ChatTileLook ChatListView::tileLook(qint64 chatId) const
                       : c.pinned && !c.notes                   ? ChatTileLook::Background::pinned
                                                                : ChatTileLook::Background::none;
     look.online = c.peer && c.peer->online;
-    look.divider = !(!m_main.isEmpty() && m_main.last() == chat && m_unavailable.isEmpty());
+    look.divider = !(!m_main.isEmpty() && m_main.last()->id == chat->id && m_unavailable.isEmpty());
     return look;
 }
 
@@ -955,7 +1223,7 @@ void ChatListView::activate(int row)
         break;
     case RowKind::archived:
         if (openArchived)
-            openArchived(m_options.type, m_options.folder);
+            openArchived(m_options.type, folder());
         break;
     case RowKind::unavailable:
         if (openUnavailable)

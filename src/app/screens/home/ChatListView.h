@@ -5,9 +5,11 @@
 // a row leading to the tab's archived chats, the chats the service made unavailable, a bar while
 // only unread chats are shown, and the empty states.
 //
-// The list is virtualised (ui::ListView over a model of row keys): when the store changes, only
-// the rows whose place or look changed are told, so one incoming message moves one row and
-// repaints what is on screen; the other rows keep their measured heights.
+// The list is virtualised (ui::ListView over a model of row keys). It follows the store's change
+// signals one chat at a time: a chat whose place changed is moved (found and placed by binary
+// search on the store's order key), a chat whose record changed, or who types in it, repaints its
+// one row; nothing is sorted and the other rows keep their measured heights. The list keeps ids,
+// not copies: its folder is read from the store by id.
 
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
@@ -18,6 +20,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +43,7 @@ class ListView;
 namespace quillmar::home {
 
 class ChatListModel;
+struct ListKey;
 class UnreadOnlyBar;
 class EmptyState;
 
@@ -93,7 +97,7 @@ public:
         bool archived = false;
         bool bare = false;
         std::optional<QString> type; // "user", "channel", "group", "bot"; none for all chats
-        std::optional<ChatFolder> folder;
+        std::optional<qint64> folderId; // the store's folder of this id; a folder that is gone lists none
         QString emptyText;
     };
 
@@ -146,7 +150,7 @@ public:
     // switches with a scale of 180 ms on a linear curve when the list has painted it before.
     double badgeScale(qint64 chatId) const;
 
-    // Rebuilds from the store now (it also does so on every change it is told of).
+    // Reads the whole list from the store again (it follows changes on its own).
     void rebuild();
 
 protected:
@@ -155,6 +159,18 @@ protected:
 private:
     friend class ChatTileDelegate;
     bool here(const Chat &chat) const;
+    std::optional<ChatFolder> folder() const;
+    ListKey listKey(const Chat &chat) const;
+    // Whether the chat is a row of the list now (the list's tab, folder and filter).
+    bool wanted(const Chat &chat) const;
+    // Follows one chat: in, out, moved or repainted.
+    void follow(qint64 chatId, bool repaint);
+    void followArchived(const ChatPtr &chat);
+    void archivedChanged();
+    void repaintChat(qint64 chatId);
+    // The unavailable chats or the suggested channels changed: rebuilt (both lists are short).
+    void checkExtras();
+    int chatRowBase() const;
     void activate(int row);
     void paintTile(QPainter &painter, const QRect &rect, qint64 chatId, bool hovered, bool pressed) const;
     void paintArchived(QPainter &painter, const QRect &rect) const;
@@ -169,6 +185,10 @@ private:
     std::optional<qint64> m_paneChat;
 
     QList<ChatPtr> m_main;
+    QSet<qint64> m_listed; // the store's listed chats (the non-archived lists follow them)
+    QSet<qint64> m_folderChats;
+    bool m_unreadFirst = false;
+    bool m_toldInStep = false; // a change signal came since the last changed()
     QList<ChatPtr> m_archivedRow;
     QList<UnavailableChat> m_unavailable;
     bool m_suggested = false;

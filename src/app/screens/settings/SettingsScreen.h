@@ -1,6 +1,7 @@
 #pragma once
 // The settings tree and the folder editor. Until they are built these pages name themselves
-// (the folder editor also the folder it edits).
+// (the folder editor also the folder it edits); the settings page already has its row
+// "Chat background", which opens the background picker for every chat.
 
 #include "models/ChatFolder.h"
 #include "widgets/SeamPage.h"
@@ -9,10 +10,13 @@
 
 namespace quillmar {
 
+class ThemeController;
+
 class SettingsScreen : public SeamPage {
     Q_OBJECT
 public:
-    explicit SettingsScreen(QWidget *parent = nullptr);
+    // Without the theme settings there is no "Chat background" row.
+    explicit SettingsScreen(ThemeController *theme = nullptr, QWidget *parent = nullptr);
 };
 
 class FolderEditScreen : public SeamPage {

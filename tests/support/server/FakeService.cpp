@@ -1,8 +1,10 @@
-#include "support/FakeService.h"
+#include "support/server/FakeService.h"
 
-#include "support/RunTask.h"
-
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTcpSocket>
@@ -80,6 +82,7 @@ struct FakeService::Connection {
     bool busy = false;     // a reply is being written; later requests wait
     FakeRequest request;
     std::unique_ptr<QCryptographicHash> hash;
+    qint64 keptLimit = kKeptBodyLimit;
 
     void takeBody(const QByteArray &bytes)
     {
@@ -87,7 +90,7 @@ struct FakeService::Connection {
         request.bodyLength += bytes.size();
         if (request.bodyKept) {
             request.body.append(bytes);
-            if (request.body.size() > kKeptBodyLimit) {
+            if (request.body.size() > keptLimit) {
                 request.body.clear();
                 request.body.squeeze();
                 request.bodyKept = false;
@@ -96,7 +99,13 @@ struct FakeService::Connection {
     }
 };
 
-FakeService::FakeService(QObject *parent)
+FakeService::FakeService(QObject *parent) : FakeService(0, parent)
+{
+    if (!m_server.isListening())
+        qFatal("fake service: cannot listen on 127.0.0.1");
+}
+
+FakeService::FakeService(quint16 port, QObject *parent)
     : QObject(parent), m_wsServer(new QWebSocketServer(QStringLiteral("fake"), QWebSocketServer::NonSecureMode, this))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeService::onNewConnection);
@@ -106,17 +115,32 @@ FakeService::FakeService(QObject *parent)
             m_webSockets.append(socket);
             m_webSocketMessages.insert(socket, {});
             connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &message) {
-                m_webSocketMessages[socket].append(message);
+                if (m_recording)
+                    m_webSocketMessages[socket].append(message);
                 Q_EMIT webSocketMessage(socket, message);
+            });
+            connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+                if (m_recording)
+                    return;
+                m_webSockets.removeOne(socket);
+                m_webSocketMessages.remove(socket);
+                socket->deleteLater();
             });
             Q_EMIT webSocketConnected(socket);
         }
     });
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
-        qFatal("fake service: cannot listen on 127.0.0.1");
+    m_server.listen(QHostAddress::LocalHost, port);
 }
 
-FakeService::~FakeService() = default;
+FakeService::~FakeService()
+{
+    // The sockets are children and close after the members are gone: nothing of theirs may
+    // reach this object then.
+    for (QWebSocket *socket : std::as_const(m_webSockets))
+        disconnect(socket, nullptr, this, nullptr);
+    for (QTcpSocket *socket : m_connections.keys())
+        disconnect(socket, nullptr, this, nullptr);
+}
 
 quint16 FakeService::port() const
 {
@@ -155,7 +179,14 @@ QList<FakeRequest> FakeService::requestsTo(const QString &route) const
 
 bool FakeService::waitForRequests(qsizetype count, std::chrono::milliseconds limit)
 {
-    return waitUntil([&] { return m_requests.size() >= count; }, limit);
+    QElapsedTimer clock;
+    clock.start();
+    while (m_requests.size() < count) {
+        if (clock.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 void FakeService::onNewConnection()
@@ -199,12 +230,22 @@ void FakeService::onReadable(QTcpSocket *socket)
     while (!c->busy) {
         if (!c->inBody) {
             const qsizetype headEnd = c->buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0 && c->buffer.size() > kHeadLimit) {
+                // A head that never ends: refused, and nothing more is read from this peer.
+                c->busy = true;
+                c->buffer.clear();
+                FakeReply refused = FakeReply::error(431, QStringLiteral("bad_request"));
+                refused.noContentLength = true;
+                writeReply(socket, refused);
+                return;
+            }
             if (headEnd < 0)
                 return;
             const QList<QByteArray> lines = c->buffer.left(headEnd).split('\n');
             c->buffer.remove(0, headEnd + 4);
             c->request = FakeRequest{};
             c->hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+            c->keptLimit = m_keptBodyLimit;
             const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
             c->request.method = requestLine.value(0);
             c->request.path = QString::fromLatin1(requestLine.value(1));
@@ -273,7 +314,8 @@ void FakeService::onReadable(QTcpSocket *socket)
 
 void FakeService::serve(QTcpSocket *socket, FakeRequest request)
 {
-    m_requests.append(request);
+    if (m_recording)
+        m_requests.append(request);
     Q_EMIT requestReceived(request);
 
     const std::pair<QByteArray, QString> key{request.method, request.route()};
@@ -283,10 +325,24 @@ void FakeService::serve(QTcpSocket *socket, FakeRequest request)
         once->second.pop_front();
     } else if (auto handler = m_handlers.find(key); handler != m_handlers.end()) {
         reply = handler->second(request);
+    } else if (m_otherwise) {
+        QPointer<QTcpSocket> guard(socket);
+        auto answered = std::make_shared<bool>(false);
+        m_otherwise(request, [this, guard, answered](FakeReply later) {
+            if (std::exchange(*answered, true))
+                return;
+            if (guard)
+                answer(guard, std::move(later));
+        });
+        return;
     } else {
         reply = FakeReply::error(404, QStringLiteral("not_found"));
     }
+    answer(socket, std::move(reply));
+}
 
+void FakeService::answer(QTcpSocket *socket, FakeReply reply)
+{
     QPointer<QTcpSocket> guard(socket);
     auto send = [this, guard, reply]() {
         if (guard)

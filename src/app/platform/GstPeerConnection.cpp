@@ -1,0 +1,996 @@
+#include "platform/GstPeerConnection.h"
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#define GST_USE_UNSTABLE_API
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <agent.h>
+#pragma pop_macro("signals")
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QCoro/QCoroSignal>
+
+#include <mutex>
+
+namespace quillmar {
+
+namespace {
+
+std::atomic<int> g_livePipelines{0};
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+void ensureGstreamer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+// One asynchronous webrtcbin operation: its promise resolves on a GStreamer thread, the result
+// is handed over on the UI thread.
+class Operation : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    std::optional<QString> error;
+    SessionDescription description;
+    void finish()
+    {
+        done = true;
+        Q_EMIT finished();
+    }
+Q_SIGNALS:
+    void finished();
+};
+
+QString sdpText(const GstSDPMessage *message)
+{
+    gchar *text = gst_sdp_message_as_text(message);
+    const QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+// The m-lines' mids of an SDP text, in order (empty for an m-line without one).
+QStringList midsOf(const QString &sdp)
+{
+    QStringList mids;
+    for (const QString &line : sdp.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("m=")))
+            mids.append(QString());
+        else if (trimmed.startsWith(QLatin1String("a=mid:")) && !mids.isEmpty())
+            mids.last() = trimmed.mid(6);
+    }
+    return mids;
+}
+
+std::optional<QString> ufragOf(const QString &sdp)
+{
+    static const QRegularExpression ufrag(QStringLiteral("a=ice-ufrag:([^\\r\\n]+)"));
+    const QRegularExpressionMatch match = ufrag.match(sdp);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).trimmed();
+}
+
+QString withCredentials(QString sdp, const QString &ufrag, const QString &pwd)
+{
+    static const QRegularExpression ufragLine(QStringLiteral("a=ice-ufrag:[^\\r\\n]*"));
+    static const QRegularExpression pwdLine(QStringLiteral("a=ice-pwd:[^\\r\\n]*"));
+    sdp.replace(ufragLine, QStringLiteral("a=ice-ufrag:") + ufrag);
+    sdp.replace(pwdLine, QStringLiteral("a=ice-pwd:") + pwd);
+    return sdp;
+}
+
+PeerState peerStateOf(GstWebRTCPeerConnectionState state)
+{
+    switch (state) {
+    case GST_WEBRTC_PEER_CONNECTION_STATE_NEW:
+        return PeerState::New;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
+        return PeerState::Connecting;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
+        return PeerState::Connected;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
+        return PeerState::Disconnected;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
+        return PeerState::Failed;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
+        return PeerState::Closed;
+    }
+    return PeerState::New;
+}
+
+QString iceStateName(GstWebRTCICEConnectionState state)
+{
+    switch (state) {
+    case GST_WEBRTC_ICE_CONNECTION_STATE_NEW:
+        return QStringLiteral("New");
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING:
+        return QStringLiteral("Checking");
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
+        return QStringLiteral("Connected");
+    case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
+        return QStringLiteral("Completed");
+    case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
+        return QStringLiteral("Failed");
+    case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED:
+        return QStringLiteral("Disconnected");
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED:
+        return QStringLiteral("Closed");
+    }
+    return QStringLiteral("New");
+}
+
+QString gatheringName(GstWebRTCICEGatheringState state)
+{
+    switch (state) {
+    case GST_WEBRTC_ICE_GATHERING_STATE_NEW:
+        return QStringLiteral("New");
+    case GST_WEBRTC_ICE_GATHERING_STATE_GATHERING:
+        return QStringLiteral("Gathering");
+    case GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE:
+        return QStringLiteral("Complete");
+    }
+    return QStringLiteral("New");
+}
+
+// A TURN or STUN address of an ICE server entry as webrtcbin takes it: "turn://user:pass@host:port".
+QString serverUri(const QString &url, const QString &username, const QString &credential)
+{
+    const qsizetype colon = url.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return {};
+    const QString scheme = url.left(colon).toLower();
+    const QString rest = url.mid(colon + 1);
+    if (scheme == QLatin1String("stun"))
+        return QStringLiteral("stun://") + rest;
+    if (scheme != QLatin1String("turn") && scheme != QLatin1String("turns"))
+        return {};
+    const QString user = QString::fromUtf8(QUrl::toPercentEncoding(username));
+    const QString pass = QString::fromUtf8(QUrl::toPercentEncoding(credential));
+    return scheme + QStringLiteral("://") + user + QLatin1Char(':') + pass + QLatin1Char('@') + rest;
+}
+
+GstElement *make(const char *factory)
+{
+    GstElement *element = gst_element_factory_make(factory, nullptr);
+    if (!element)
+        throw PeerError(std::string("the media element ") + factory + " is missing");
+    return element;
+}
+
+} // namespace
+
+// Shared between the connection (UI thread) and the GStreamer threads. Everything the threads
+// touch is atomic or behind the mutex; the owner pointer is read on the UI thread only.
+struct GstPeerConnection::Shared {
+    GstElement *pipeline = nullptr;
+    GstElement *webrtc = nullptr;
+    std::atomic<bool> closed{false};
+    std::atomic<bool> silent{false};
+    std::atomic<bool> dropIncoming{false};
+    std::atomic<qint64> lastPacket{0};
+    std::atomic<int> audioFrames{0};
+    std::atomic<int> videoFrames{0};
+    QPointer<GstPeerConnection> owner; // UI thread only
+    QList<GstPad *> dropPads;          // UI thread only
+    QList<std::weak_ptr<Operation>> pending; // UI thread only
+
+    template<typename F>
+    void post(F f, std::shared_ptr<Shared> self)
+    {
+        if (closed)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self), f = std::move(f)]() mutable {
+                if (!self->closed && self->owner)
+                    f(*self->owner);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+using SharedPtr = std::shared_ptr<GstPeerConnection::Shared>;
+
+// Handlers get a heap copy of the shared pointer, freed with the handler.
+SharedPtr *holdShared(const SharedPtr &shared)
+{
+    return new SharedPtr(shared);
+}
+
+void dropShared(gpointer data, GClosure *)
+{
+    delete static_cast<SharedPtr *>(data);
+}
+
+void dropSharedPlain(gpointer data)
+{
+    delete static_cast<SharedPtr *>(data);
+}
+
+SharedPtr &sharedOf(gpointer data)
+{
+    return *static_cast<SharedPtr *>(data);
+}
+
+GstPadProbeReturn countFrames(GstPad *, GstPadProbeInfo *, gpointer data)
+{
+    auto *counter = static_cast<std::atomic<int> *>(data);
+    ++*counter;
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn notePacket(GstPad *, GstPadProbeInfo *, gpointer data)
+{
+    sharedOf(data)->lastPacket = nowMs();
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn dropWhenAsked(GstPad *, GstPadProbeInfo *, gpointer data)
+{
+    return sharedOf(data)->dropIncoming ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+// A decoded stream of the other side: play the sound, count the frames.
+void onDecoded(GstElement *, GstPad *pad, gpointer data)
+{
+    const SharedPtr &shared = sharedOf(data);
+    if (shared->closed)
+        return;
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const QString name = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
+    gst_caps_unref(caps);
+    const bool audio = name.startsWith(QLatin1String("audio/"));
+    if (!audio && !name.startsWith(QLatin1String("video/")))
+        return;
+    GstElement *queue = gst_element_factory_make("queue", nullptr);
+    GstElement *convert = gst_element_factory_make(audio ? "audioconvert" : "videoconvert", nullptr);
+    GstElement *sink = nullptr;
+    if (audio && !shared->silent)
+        sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!sink) {
+        sink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(sink, "sync", FALSE, nullptr);
+    }
+    if (!queue || !convert || !sink)
+        return;
+    gst_bin_add_many(GST_BIN(shared->pipeline), queue, convert, sink, nullptr);
+    gst_element_link_many(queue, convert, sink, nullptr);
+    GstPad *queuePad = gst_element_get_static_pad(queue, "sink");
+    gst_pad_link(pad, queuePad);
+    gst_object_unref(queuePad);
+    GstPad *sinkPad = gst_element_get_static_pad(convert, "sink");
+    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER, countFrames,
+                      audio ? &shared->audioFrames : &shared->videoFrames, nullptr);
+    gst_object_unref(sinkPad);
+    gst_element_sync_state_with_parent(sink);
+    gst_element_sync_state_with_parent(convert);
+    gst_element_sync_state_with_parent(queue);
+}
+
+void onIncomingPad(GstElement *, GstPad *pad, gpointer data)
+{
+    const SharedPtr &shared = sharedOf(data);
+    if (shared->closed || GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const gchar *media = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media");
+    const QString kind = QString::fromUtf8(media ? media : "");
+    gst_caps_unref(caps);
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, notePacket, holdShared(shared), dropSharedPlain);
+    GstElement *decode = gst_element_factory_make("decodebin", nullptr);
+    if (!decode)
+        return;
+    g_signal_connect_data(decode, "pad-added", G_CALLBACK(onDecoded), holdShared(shared), dropShared, GConnectFlags(0));
+    gst_bin_add(GST_BIN(shared->pipeline), decode);
+    gst_element_sync_state_with_parent(decode);
+    GstPad *sinkPad = gst_element_get_static_pad(decode, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+    shared->post([kind](GstPeerConnection &pc) { Q_EMIT pc.remoteTrack(kind, 1); }, shared);
+}
+
+void onIceCandidate(GstElement *webrtc, guint mline, gchar *candidate, gpointer data)
+{
+    const SharedPtr &shared = sharedOf(data);
+    IceCandidate found;
+    found.candidate = QString::fromUtf8(candidate);
+    if (found.candidate.startsWith(QLatin1String("a=")))
+        found.candidate = found.candidate.mid(2);
+    found.sdpMLineIndex = int(mline);
+    // webrtcbin names the m-line by index only; the mid comes from the local description.
+    GstWebRTCSessionDescription *local = nullptr;
+    g_object_get(webrtc, "local-description", &local, nullptr);
+    if (local) {
+        if (mline < gst_sdp_message_medias_len(local->sdp)) {
+            const gchar *mid = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(local->sdp, mline), "mid");
+            if (mid)
+                found.sdpMid = QString::fromUtf8(mid);
+        }
+        gst_webrtc_session_description_free(local);
+    }
+    shared->post([found](GstPeerConnection &pc) { Q_EMIT pc.localCandidate(found); }, shared);
+}
+
+void onConnectionState(GObject *webrtc, GParamSpec *, gpointer data)
+{
+    GstWebRTCPeerConnectionState state;
+    g_object_get(webrtc, "connection-state", &state, nullptr);
+    const SharedPtr &shared = sharedOf(data);
+    const PeerState mapped = peerStateOf(state);
+    shared->post(
+        [mapped](GstPeerConnection &pc) {
+            // Read through the watch, which also knows whether packets still arrive.
+            QMetaObject::invokeMethod(&pc, "baseState", Qt::DirectConnection, Q_ARG(int, int(mapped)));
+        },
+        shared);
+}
+
+void onIceState(GObject *webrtc, GParamSpec *, gpointer data)
+{
+    GstWebRTCICEConnectionState state;
+    g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+    const QString name = iceStateName(state);
+    sharedOf(data)->post([name](GstPeerConnection &pc) { Q_EMIT pc.iceConnectionState(name); }, sharedOf(data));
+}
+
+void onGathering(GObject *webrtc, GParamSpec *, gpointer data)
+{
+    GstWebRTCICEGatheringState state;
+    g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
+    const QString name = gatheringName(state);
+    sharedOf(data)->post([name](GstPeerConnection &pc) { Q_EMIT pc.gatheringState(name); }, sharedOf(data));
+}
+
+struct PromiseContext {
+    SharedPtr shared;
+    QPointer<Operation> operation; // read on the UI thread only
+    std::shared_ptr<Operation> keep;
+    const char *field = nullptr; // "offer", "answer" or none
+};
+
+void onPromise(GstPromise *promise, gpointer data)
+{
+    auto *context = static_cast<PromiseContext *>(data);
+    std::optional<QString> error;
+    SessionDescription description;
+    const bool replied = gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED;
+    const GstStructure *reply = replied ? gst_promise_get_reply(promise) : nullptr;
+    if (!replied) {
+        error = QStringLiteral("the WebRTC operation was interrupted");
+    } else if (reply && gst_structure_has_field(reply, "error")) {
+        GError *failure = nullptr;
+        gst_structure_get(reply, "error", G_TYPE_ERROR, &failure, nullptr);
+        error = QStringLiteral("the WebRTC operation failed");
+        if (failure)
+            g_error_free(failure); // its text may quote the SDP
+    } else if (context->field) {
+        GstWebRTCSessionDescription *made = nullptr;
+        if (reply)
+            gst_structure_get(reply, context->field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &made, nullptr);
+        if (!made) {
+            error = QStringLiteral("the WebRTC stack made no description");
+        } else {
+            description.type = QString::fromUtf8(context->field);
+            description.sdp = sdpText(made->sdp);
+            gst_webrtc_session_description_free(made);
+        }
+    }
+    std::shared_ptr<Operation> keep = context->keep;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [keep, error, description] {
+            if (keep->done)
+                return;
+            keep->error = error;
+            keep->description = description;
+            keep->finish();
+        },
+        Qt::QueuedConnection);
+    gst_promise_unref(promise);
+    delete context;
+}
+
+QCoro::Task<> finished(std::shared_ptr<Operation> operation)
+{
+    if (!operation->done)
+        co_await qCoro(operation.get(), &Operation::finished);
+    if (operation->error)
+        throw PeerError(operation->error->toStdString());
+}
+
+} // namespace
+
+namespace {
+
+NiceAgent *agentOf(GstElement *webrtc)
+{
+    GstWebRTCICE *ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    if (!ice)
+        return nullptr;
+    NiceAgent *agent = nullptr;
+    g_object_get(ice, "agent", &agent, nullptr);
+    gst_object_unref(ice);
+    return agent; // a reference: g_object_unref when done
+}
+
+} // namespace
+
+int GstPeerConnection::livePipelines()
+{
+    return g_livePipelines;
+}
+
+GstPeerConnection::GstPeerConnection(const QJsonObject &configuration, GstPeerOptions options)
+    : m_shared(std::make_shared<Shared>()), m_options(std::move(options))
+{
+    ensureGstreamer();
+    m_shared->owner = this;
+    m_shared->silent = m_options.silent;
+    m_shared->pipeline = gst_pipeline_new(nullptr);
+    m_shared->webrtc = make("webrtcbin");
+    ++g_livePipelines;
+    GstElement *webrtc = m_shared->webrtc;
+    gst_bin_add(GST_BIN(m_shared->pipeline), webrtc);
+    gst_util_set_object_arg(G_OBJECT(webrtc), "bundle-policy", "max-bundle");
+
+    // ICE servers: webrtcbin takes one STUN server and any number of TURN servers. Credentials
+    // stay inside the stack: they are never logged.
+    // libnice gathers continually and keeps no candidate pool; rtcp-mux is webrtcbin's only way.
+    for (const QString &key : configuration.keys()) {
+        if (key == QLatin1String("iceCandidatePoolSize") || key == QLatin1String("continualGatheringPolicy"))
+            m_unmapped << key;
+        else if (key != QLatin1String("iceServers") && key != QLatin1String("sdpSemantics") &&
+                 key != QLatin1String("bundlePolicy") && key != QLatin1String("rtcpMuxPolicy"))
+            m_unmapped << key;
+    }
+    bool haveStun = false;
+    for (const QJsonValue &entry : configuration.value(QStringLiteral("iceServers")).toArray()) {
+        const QJsonObject server = entry.toObject();
+        for (const QString &key : server.keys()) {
+            if (key != QLatin1String("urls") && key != QLatin1String("username") && key != QLatin1String("credential") &&
+                !m_unmapped.contains(QStringLiteral("iceServers.") + key))
+                m_unmapped << QStringLiteral("iceServers.") + key;
+        }
+        QStringList urls;
+        const QJsonValue given = server.value(QStringLiteral("urls"));
+        if (given.isString())
+            urls << given.toString();
+        for (const QJsonValue &url : given.toArray())
+            urls << url.toString();
+        for (const QString &url : urls) {
+            const QString uri = serverUri(url, server.value(QStringLiteral("username")).toString(),
+                                          server.value(QStringLiteral("credential")).toString());
+            if (uri.startsWith(QLatin1String("stun://"))) {
+                if (!haveStun)
+                    g_object_set(webrtc, "stun-server", uri.toUtf8().constData(), nullptr);
+                else if (!m_unmapped.contains(QStringLiteral("iceServers.stun")))
+                    m_unmapped << QStringLiteral("iceServers.stun"); // webrtcbin takes one STUN server
+                haveStun = true;
+            } else if (uri.isEmpty()) {
+                if (!m_unmapped.contains(QStringLiteral("iceServers.urls")))
+                    m_unmapped << QStringLiteral("iceServers.urls");
+            } else {
+                gboolean added = FALSE;
+                g_signal_emit_by_name(webrtc, "add-turn-server", uri.toUtf8().constData(), &added);
+            }
+        }
+    }
+    // No UPnP port mapping: it would announce the call's ports to the local network.
+    if (NiceAgent *agent = agentOf(webrtc)) {
+        g_object_set(agent, "upnp", FALSE, nullptr);
+        g_object_unref(agent);
+    }
+    if (!m_options.localAddresses.isEmpty()) {
+        GstWebRTCICE *ice = nullptr;
+        g_object_get(webrtc, "ice-agent", &ice, nullptr);
+        if (ice) {
+            for (const QString &address : m_options.localAddresses) {
+                gboolean added = FALSE;
+                g_signal_emit_by_name(ice, "add-local-ip-address", address.toUtf8().constData(), &added);
+            }
+            gst_object_unref(ice);
+        }
+    }
+
+    const SharedPtr &shared = m_shared;
+    g_signal_connect_data(webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), holdShared(shared), dropShared,
+                          GConnectFlags(0));
+    g_signal_connect_data(webrtc, "pad-added", G_CALLBACK(onIncomingPad), holdShared(shared), dropShared,
+                          GConnectFlags(0));
+    g_signal_connect_data(webrtc, "notify::connection-state", G_CALLBACK(onConnectionState), holdShared(shared),
+                          dropShared, GConnectFlags(0));
+    g_signal_connect_data(webrtc, "notify::ice-connection-state", G_CALLBACK(onIceState), holdShared(shared),
+                          dropShared, GConnectFlags(0));
+    g_signal_connect_data(webrtc, "notify::ice-gathering-state", G_CALLBACK(onGathering), holdShared(shared),
+                          dropShared, GConnectFlags(0));
+
+    m_watch.setInterval(250);
+    connect(&m_watch, &QTimer::timeout, this, &GstPeerConnection::_watch);
+}
+
+GstPeerConnection::~GstPeerConnection()
+{
+    close();
+}
+
+void GstPeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
+{
+    if (m_closed)
+        return;
+    // The video's encoder is chosen once the codec is known (our offer, or the other side's);
+    // its place among the m-lines is taken now.
+    GstPad *sink = gst_element_request_pad_simple(m_shared->webrtc, "sink_%u");
+    if (track->kind == QLatin1String("video")) {
+        if (m_videoSink)
+            gst_object_unref(m_videoSink);
+        m_videoSink = sink;
+        m_videoTrack = track;
+        return;
+    }
+    _linkTrack(*track, sink, QStringLiteral("OPUS"), 111);
+    gst_object_unref(sink);
+}
+
+void GstPeerConnection::_linkVideo(const QString &codec, int payload)
+{
+    if (!m_videoSink || m_closed)
+        return;
+    _linkTrack(*m_videoTrack, m_videoSink, codec, payload);
+    gst_object_unref(m_videoSink);
+    m_videoSink = nullptr;
+}
+
+void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const QString &codec, int payload)
+{
+    const bool audio = track.kind == QLatin1String("audio");
+    const bool h264 = codec == QLatin1String("H264");
+    GstElement *bin = gst_bin_new(nullptr);
+    GstElement *source = nullptr;
+    GstElement *last = nullptr;
+    const auto chain = [&](GstElement *element) {
+        gst_bin_add(GST_BIN(bin), element);
+        if (last)
+            gst_element_link(last, element);
+        last = element;
+        return element;
+    };
+    if (audio) {
+        source = chain(make("audiotestsrc"));
+        g_object_set(source, "is-live", TRUE, "volume", 0.05, nullptr);
+        GstElement *volume = chain(make("volume"));
+        gst_object_set_name(GST_OBJECT(volume), "level");
+        g_object_set(volume, "mute", !track.enabled, nullptr);
+        chain(make("audioconvert"));
+        chain(make("audioresample"));
+        chain(make("opusenc"));
+        GstElement *pay = chain(make("rtpopuspay"));
+        g_object_set(pay, "pt", payload, nullptr);
+    } else {
+        source = chain(make("videotestsrc"));
+        gst_object_set_name(GST_OBJECT(source), "picture");
+        g_object_set(source, "is-live", TRUE, nullptr);
+        gst_util_set_object_arg(G_OBJECT(source), "pattern", track.enabled ? "ball" : "black");
+        GstElement *filter = chain(make("capsfilter"));
+        GstCaps *raw = gst_caps_from_string("video/x-raw,width=320,height=240,framerate=15/1");
+        g_object_set(filter, "caps", raw, nullptr);
+        gst_caps_unref(raw);
+        chain(make("videoconvert"));
+        if (h264) {
+            GstElement *encode = chain(make("x264enc"));
+            gst_util_set_object_arg(G_OBJECT(encode), "tune", "zerolatency");
+            gst_util_set_object_arg(G_OBJECT(encode), "speed-preset", "ultrafast");
+            g_object_set(encode, "key-int-max", 30, nullptr);
+            GstElement *profile = chain(make("capsfilter"));
+            GstCaps *baseline = gst_caps_from_string("video/x-h264,profile=constrained-baseline");
+            g_object_set(profile, "caps", baseline, nullptr);
+            gst_caps_unref(baseline);
+            GstElement *pay = chain(make("rtph264pay"));
+            g_object_set(pay, "pt", payload, "config-interval", -1, nullptr);
+        } else {
+            GstElement *encode = chain(make("vp8enc"));
+            g_object_set(encode, "deadline", G_GINT64_CONSTANT(1), "keyframe-max-dist", 30, nullptr);
+            GstElement *pay = chain(make("rtpvp8pay"));
+            g_object_set(pay, "pt", payload, nullptr);
+        }
+    }
+    GstElement *rtpCaps = chain(make("capsfilter"));
+    const QString capsText =
+        audio ? QStringLiteral("application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000").arg(payload)
+        : h264 ? QStringLiteral("application/x-rtp,media=video,encoding-name=H264,payload=%1,clock-rate=90000,"
+                                "packetization-mode=(string)1")
+                     .arg(payload)
+               : QStringLiteral("application/x-rtp,media=video,encoding-name=VP8,payload=%1,clock-rate=90000").arg(payload);
+    GstCaps *caps = gst_caps_from_string(capsText.toUtf8().constData());
+    g_object_set(rtpCaps, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    GstPad *out = gst_element_get_static_pad(last, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", out));
+    gst_object_unref(out);
+    gst_object_set_name(GST_OBJECT(bin), (track.kind + QStringLiteral("-out")).toUtf8().constData());
+    gst_bin_add(GST_BIN(m_shared->pipeline), bin);
+    GstPad *binPad = gst_element_get_static_pad(bin, "src");
+    gst_pad_link(binPad, sink);
+    gst_object_unref(binPad);
+    if (m_playing)
+        gst_element_sync_state_with_parent(bin);
+}
+
+void GstPeerConnection::trackChanged(const LocalTrack &track)
+{
+    if (m_closed)
+        return;
+    // Muted sends silence and a camera turned off sends black: the call never stops sending.
+    GstElement *bin = gst_bin_get_by_name(GST_BIN(m_shared->pipeline), (track.kind + QStringLiteral("-out")).toUtf8().constData());
+    if (!bin)
+        return;
+    if (GstElement *level = gst_bin_get_by_name(GST_BIN(bin), "level")) {
+        g_object_set(level, "mute", !track.enabled, nullptr);
+        gst_object_unref(level);
+    }
+    if (GstElement *picture = gst_bin_get_by_name(GST_BIN(bin), "picture")) {
+        gst_util_set_object_arg(G_OBJECT(picture), "pattern", track.enabled ? "ball" : "black");
+        gst_object_unref(picture);
+    }
+    gst_object_unref(bin);
+}
+
+void GstPeerConnection::_ensurePlaying()
+{
+    if (m_playing || m_closed)
+        return;
+    m_playing = true;
+    gst_element_set_state(m_shared->pipeline, GST_STATE_PLAYING);
+    m_watch.start();
+}
+
+QList<unsigned> GstPeerConnection::_streams() const
+{
+    QList<unsigned> streams;
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(m_shared->webrtc));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory *factory = gst_element_get_factory(element);
+        if (factory && g_str_equal(GST_OBJECT_NAME(factory), "nicesrc")) {
+            guint stream = 0;
+            g_object_get(element, "stream", &stream, nullptr);
+            if (stream && !streams.contains(stream))
+                streams.append(stream);
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return streams;
+}
+
+
+void GstPeerConnection::_restartStreams()
+{
+    NiceAgent *agent = agentOf(m_shared->webrtc);
+    if (!agent)
+        throw PeerError("the ICE agent is missing");
+    for (unsigned stream : _streams())
+        nice_agent_restart_stream(agent, stream);
+    g_object_unref(agent);
+    m_resend = true;
+}
+
+void GstPeerConnection::_resendLocalCandidates()
+{
+    NiceAgent *agent = agentOf(m_shared->webrtc);
+    if (!agent)
+        return;
+    const QList<unsigned> streams = _streams();
+    QString mid;
+    GstWebRTCSessionDescription *local = nullptr;
+    g_object_get(m_shared->webrtc, "local-description", &local, nullptr);
+    if (local) {
+        mid = midsOf(sdpText(local->sdp)).value(0);
+        gst_webrtc_session_description_free(local);
+    }
+    for (unsigned stream : streams) {
+        GSList *candidates = nice_agent_get_local_candidates(agent, stream, 1);
+        for (GSList *item = candidates; item; item = item->next) {
+            auto *candidate = static_cast<NiceCandidate *>(item->data);
+            gchar *text = nice_agent_generate_local_candidate_sdp(agent, candidate);
+            IceCandidate found;
+            found.candidate = QString::fromUtf8(text);
+            g_free(text);
+            if (found.candidate.startsWith(QLatin1String("a=")))
+                found.candidate = found.candidate.mid(2);
+            found.sdpMLineIndex = 0;
+            if (!mid.isEmpty())
+                found.sdpMid = mid;
+            QMetaObject::invokeMethod(this, [this, found] { Q_EMIT localCandidate(found); }, Qt::QueuedConnection);
+        }
+        g_slist_free_full(candidates, reinterpret_cast<GDestroyNotify>(nice_candidate_free));
+    }
+    g_object_unref(agent);
+}
+
+QCoro::Task<SessionDescription> GstPeerConnection::createOffer(bool iceRestart)
+{
+    if (m_closed)
+        throw PeerError("the connection is closed");
+    _linkVideo(m_options.offerVideoCodec, m_options.offerVideoCodec == QLatin1String("H264") ? 102 : 96);
+    _ensurePlaying();
+    if (iceRestart)
+        _restartStreams();
+    SessionDescription offer = co_await _create(true);
+    if (iceRestart && !m_closed) {
+        // webrtcbin keeps the old credentials in its offer: write the agent's new ones.
+        NiceAgent *agent = agentOf(m_shared->webrtc);
+        const QList<unsigned> streams = _streams();
+        if (agent && !streams.isEmpty()) {
+            gchar *ufrag = nullptr;
+            gchar *pwd = nullptr;
+            if (nice_agent_get_local_credentials(agent, streams.first(), &ufrag, &pwd))
+                offer.sdp = withCredentials(offer.sdp, QString::fromUtf8(ufrag), QString::fromUtf8(pwd));
+            g_free(ufrag);
+            g_free(pwd);
+        }
+        if (agent)
+            g_object_unref(agent);
+        m_readdRemote = true;
+    }
+    co_return offer;
+}
+
+QCoro::Task<SessionDescription> GstPeerConnection::createAnswer()
+{
+    if (m_closed)
+        throw PeerError("the connection is closed");
+    _linkVideo(QStringLiteral("VP8"), 96);
+    _ensurePlaying();
+    SessionDescription answer = co_await _create(false);
+    if (m_restartedForAnswer && !m_closed) {
+        m_restartedForAnswer = false;
+        NiceAgent *agent = agentOf(m_shared->webrtc);
+        const QList<unsigned> streams = _streams();
+        if (agent && !streams.isEmpty()) {
+            gchar *ufrag = nullptr;
+            gchar *pwd = nullptr;
+            if (nice_agent_get_local_credentials(agent, streams.first(), &ufrag, &pwd))
+                answer.sdp = withCredentials(answer.sdp, QString::fromUtf8(ufrag), QString::fromUtf8(pwd));
+            g_free(ufrag);
+            g_free(pwd);
+        }
+        if (agent)
+            g_object_unref(agent);
+    }
+    co_return answer;
+}
+
+QCoro::Task<SessionDescription> GstPeerConnection::_create(bool offer)
+{
+    auto operation = std::make_shared<Operation>();
+    m_shared->pending.append(operation);
+    auto *context = new PromiseContext{m_shared, operation.get(), operation, offer ? "offer" : "answer"};
+    GstPromise *promise = gst_promise_new_with_change_func(onPromise, context, nullptr);
+    g_signal_emit_by_name(m_shared->webrtc, offer ? "create-offer" : "create-answer", nullptr, promise);
+    co_await finished(operation);
+    co_return operation->description;
+}
+
+QCoro::Task<> GstPeerConnection::setLocalDescription(SessionDescription description)
+{
+    co_await _setDescription(true, std::move(description));
+    if (m_resend && !m_closed) {
+        m_resend = false;
+        _resendLocalCandidates();
+    }
+}
+
+QCoro::Task<> GstPeerConnection::setRemoteDescription(SessionDescription description)
+{
+    if (m_closed)
+        throw PeerError("the connection is closed");
+    const std::optional<QString> ufrag = ufragOf(description.sdp);
+    const bool offer = description.type == QLatin1String("offer");
+    if (offer && m_videoSink) {
+        // VP8 when the other side offers it; H.264 only when it offers no VP8.
+        static const QRegularExpression vp8(QStringLiteral("a=rtpmap:(\\d+) VP8/90000"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression h264(QStringLiteral("a=rtpmap:(\\d+) H264/90000"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch offeredVp8 = vp8.match(description.sdp);
+        const QRegularExpressionMatch offeredH264 = h264.match(description.sdp);
+        if (offeredVp8.hasMatch())
+            _linkVideo(QStringLiteral("VP8"), offeredVp8.captured(1).toInt());
+        else if (offeredH264.hasMatch())
+            _linkVideo(QStringLiteral("H264"), offeredH264.captured(1).toInt());
+    }
+    bool restarted = false;
+    if (offer && m_remoteUfrag && ufrag && *ufrag != *m_remoteUfrag) {
+        // The other side restarted ICE: restart our stream before taking its offer, so the
+        // answer carries our new credentials.
+        _ensurePlaying();
+        _restartStreams();
+        m_restartedForAnswer = true;
+        restarted = true;
+    }
+    co_await _setDescription(false, description);
+    if (ufrag)
+        m_remoteUfrag = ufrag;
+    m_remoteMids = midsOf(description.sdp);
+    if ((restarted || m_readdRemote) && !m_closed) {
+        // libnice forgot the remote candidates with the restart.
+        m_readdRemote = false;
+        const QList<IceCandidate> known = m_remoteCandidates;
+        m_remoteCandidates.clear();
+        for (const IceCandidate &candidate : known)
+            co_await addIceCandidate(candidate);
+    }
+}
+
+QCoro::Task<> GstPeerConnection::_setDescription(bool local, SessionDescription description)
+{
+    if (m_closed)
+        throw PeerError("the connection is closed");
+    GstWebRTCSDPType type;
+    if (description.type == QLatin1String("offer"))
+        type = GST_WEBRTC_SDP_TYPE_OFFER;
+    else if (description.type == QLatin1String("answer"))
+        type = GST_WEBRTC_SDP_TYPE_ANSWER;
+    else
+        throw PeerError("the description's type is neither offer nor answer");
+    GstSDPMessage *message = nullptr;
+    const QByteArray text = description.sdp.toUtf8();
+    if (!text.startsWith("v=0") || gst_sdp_message_new_from_text(text.constData(), &message) != GST_SDP_OK ||
+        gst_sdp_message_medias_len(message) == 0) {
+        if (message)
+            gst_sdp_message_free(message);
+        throw PeerError(local ? "the local description does not parse" : "the remote description does not parse");
+    }
+    _ensurePlaying();
+    GstWebRTCSessionDescription *made = gst_webrtc_session_description_new(type, message);
+    auto operation = std::make_shared<Operation>();
+    m_shared->pending.append(operation);
+    auto *context = new PromiseContext{m_shared, operation.get(), operation, nullptr};
+    GstPromise *promise = gst_promise_new_with_change_func(onPromise, context, nullptr);
+    g_signal_emit_by_name(m_shared->webrtc, local ? "set-local-description" : "set-remote-description", made, promise);
+    gst_webrtc_session_description_free(made);
+    co_await finished(operation);
+}
+
+QCoro::Task<> GstPeerConnection::addIceCandidate(IceCandidate candidate)
+{
+    if (m_closed)
+        throw PeerError("the connection is closed");
+    std::optional<int> line = candidate.sdpMLineIndex;
+    if (!line && candidate.sdpMid) {
+        const qsizetype found = m_remoteMids.indexOf(*candidate.sdpMid);
+        if (found >= 0)
+            line = int(found);
+    }
+    if (!line || *line < 0)
+        throw PeerError("the candidate names no m-line");
+    if (candidate.candidate.isEmpty())
+        co_return;
+    m_remoteCandidates.append(candidate);
+    g_signal_emit_by_name(m_shared->webrtc, "add-ice-candidate", guint(*line), candidate.candidate.toUtf8().constData());
+    co_return;
+}
+
+void GstPeerConnection::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_shared->closed = true;
+    m_watch.stop();
+    if (m_videoSink) {
+        gst_element_release_request_pad(m_shared->webrtc, m_videoSink);
+        gst_object_unref(m_videoSink);
+        m_videoSink = nullptr;
+    }
+    for (GstPad *pad : m_shared->dropPads)
+        gst_object_unref(pad);
+    m_shared->dropPads.clear();
+    // Operations webrtcbin leaves unanswered at shutdown fail, from the event loop.
+    for (const std::weak_ptr<Operation> &waiting : std::as_const(m_shared->pending)) {
+        if (std::shared_ptr<Operation> operation = waiting.lock()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [operation] {
+                    if (operation->done)
+                        return;
+                    operation->error = QStringLiteral("the connection is closed");
+                    operation->finish();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    m_shared->pending.clear();
+    gst_element_set_state(m_shared->pipeline, GST_STATE_NULL);
+    gst_object_unref(m_shared->pipeline);
+    m_shared->pipeline = nullptr;
+    m_shared->webrtc = nullptr;
+    --g_livePipelines;
+}
+
+int GstPeerConnection::framesReceived(const QString &kind) const
+{
+    return kind == QLatin1String("audio") ? m_shared->audioFrames.load() : m_shared->videoFrames.load();
+}
+
+void GstPeerConnection::setDropIncoming(bool drop)
+{
+    if (m_closed)
+        return;
+    m_shared->dropIncoming = drop;
+    if (!drop || !m_shared->dropPads.isEmpty())
+        return;
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(m_shared->webrtc));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory *factory = gst_element_get_factory(element);
+        if (factory && g_str_equal(GST_OBJECT_NAME(factory), "nicesrc")) {
+            GstPad *pad = gst_element_get_static_pad(element, "src");
+            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                              dropWhenAsked, holdShared(m_shared), dropSharedPlain);
+            m_shared->dropPads.append(pad);
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
+void GstPeerConnection::_watch()
+{
+    if (m_closed)
+        return;
+    PeerState effective = m_baseState;
+    if (m_baseState == PeerState::Connected) {
+        const qint64 last = m_shared->lastPacket.load();
+        const qint64 since = last ? last : m_connectedSince;
+        if (nowMs() - since > m_options.staleAfter.count())
+            effective = PeerState::Disconnected;
+    }
+    if (effective != m_reported) {
+        m_reported = effective;
+        Q_EMIT connectionState(effective);
+    }
+}
+
+void GstPeerConnection::baseState(int state)
+{
+    const auto next = PeerState(state);
+    if (next == PeerState::Connected && m_baseState != PeerState::Connected && !m_connectedSince)
+        m_connectedSince = nowMs();
+    m_baseState = next;
+    _watch();
+}
+
+std::unique_ptr<PeerConnection> GstPeerConnectionFactory::create(const QJsonObject &configuration)
+{
+    return std::make_unique<GstPeerConnection>(configuration, m_options);
+}
+
+} // namespace quillmar
+
+#include "GstPeerConnection.moc"

@@ -1,0 +1,51 @@
+#include "platform/PeerConnection.h"
+
+namespace quillmar {
+
+QList<std::shared_ptr<LocalTrack>> LocalStream::tracksOf(const QString &kind) const
+{
+    QList<std::shared_ptr<LocalTrack>> found;
+    for (const auto &track : tracks) {
+        if (track->kind == kind)
+            found.append(track);
+    }
+    return found;
+}
+
+QCoro::Task<std::shared_ptr<LocalStream>> TestMediaSource::getUserMedia(MediaRequest request)
+{
+    auto stream = std::make_shared<LocalStream>();
+    const auto add = [&](const QString &kind) {
+        auto track = std::make_shared<LocalTrack>();
+        track->kind = kind;
+        track->id = kind + QStringLiteral("0");
+        track->source = QStringLiteral("test");
+        stream->tracks.append(track);
+    };
+    if (request.audio)
+        add(QStringLiteral("audio"));
+    if (request.video)
+        add(QStringLiteral("video"));
+    co_return stream;
+}
+
+QString peerStateName(PeerState state)
+{
+    switch (state) {
+    case PeerState::New:
+        return QStringLiteral("new");
+    case PeerState::Connecting:
+        return QStringLiteral("connecting");
+    case PeerState::Connected:
+        return QStringLiteral("connected");
+    case PeerState::Disconnected:
+        return QStringLiteral("disconnected");
+    case PeerState::Failed:
+        return QStringLiteral("failed");
+    case PeerState::Closed:
+        return QStringLiteral("closed");
+    }
+    return {};
+}
+
+} // namespace quillmar

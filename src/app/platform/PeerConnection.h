@@ -1,0 +1,114 @@
+#pragma once
+// The WebRTC peer connection of a call and the local media it sends, as the call controller sees
+// them. The Linux implementation runs GStreamer's webrtcbin over libnice (GstPeerConnection);
+// tests use a fake. Every callback arrives on the UI thread, and none arrives after close().
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace quillmar {
+
+struct SessionDescription {
+    QString type; // "offer" or "answer"
+    QString sdp;
+};
+
+struct IceCandidate {
+    QString candidate;
+    std::optional<QString> sdpMid;
+    std::optional<int> sdpMLineIndex;
+};
+
+enum class PeerState { New, Connecting, Connected, Disconnected, Failed, Closed };
+
+// A failure of the WebRTC stack. Its text never holds an SDP or a credential.
+class PeerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One local track: "audio" or "video". A disabled track keeps sending (silence, black frames).
+struct LocalTrack {
+    QString kind;
+    QString id;
+    bool enabled = true;
+    QString source; // what produces it: "test" for the generated tone and picture
+};
+
+class LocalStream {
+public:
+    virtual ~LocalStream() = default;
+    QList<std::shared_ptr<LocalTrack>> tracks;
+    QList<std::shared_ptr<LocalTrack>> tracksOf(const QString &kind) const;
+    // Stops every track; the stream makes nothing afterwards.
+    virtual void release() {}
+};
+
+struct MediaRequest {
+    bool audio = true;
+    bool video = false;
+};
+
+// Where the microphone and camera come from.
+class MediaSource {
+public:
+    virtual ~MediaSource() = default;
+    // Throws (a PeerError, or the device's refusal) when the media cannot be had.
+    virtual QCoro::Task<std::shared_ptr<LocalStream>> getUserMedia(MediaRequest request) = 0;
+};
+
+// A generated tone and, for video, a moving test picture.
+class TestMediaSource : public MediaSource {
+public:
+    QCoro::Task<std::shared_ptr<LocalStream>> getUserMedia(MediaRequest request) override;
+};
+
+class PeerConnection : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~PeerConnection() override = default;
+
+    virtual void addTrack(std::shared_ptr<LocalTrack> track) = 0;
+    // The track's enabled flag changed.
+    virtual void trackChanged(const LocalTrack &) {}
+    // With iceRestart, the offer carries fresh ICE credentials.
+    virtual QCoro::Task<SessionDescription> createOffer(bool iceRestart) = 0;
+    virtual QCoro::Task<SessionDescription> createAnswer() = 0;
+    virtual QCoro::Task<> setLocalDescription(SessionDescription description) = 0;
+    // Throws a PeerError when the SDP does not parse.
+    virtual QCoro::Task<> setRemoteDescription(SessionDescription description) = 0;
+    virtual QCoro::Task<> addIceCandidate(IceCandidate candidate) = 0;
+    // Ends the connection; no callback arrives afterwards. Safe to call twice.
+    virtual void close() = 0;
+    // Configuration keys the stack had no place for (names only, never values).
+    virtual QStringList unmappedConfiguration() const { return {}; }
+
+Q_SIGNALS:
+    void localCandidate(const quillmar::IceCandidate &candidate);
+    void remoteTrack(const QString &kind, int streams);
+    void connectionState(quillmar::PeerState state);
+    // Names as the W3C model spells them without their prefix: "Checking", "Connected", ...
+    void iceConnectionState(const QString &state);
+    void gatheringState(const QString &state);
+};
+
+class PeerConnectionFactory {
+public:
+    virtual ~PeerConnectionFactory() = default;
+    // `configuration` holds "iceServers", "sdpSemantics", "bundlePolicy", "rtcpMuxPolicy",
+    // "iceCandidatePoolSize" and "continualGatheringPolicy".
+    virtual std::unique_ptr<PeerConnection> create(const QJsonObject &configuration) = 0;
+};
+
+QString peerStateName(PeerState state);
+
+} // namespace quillmar

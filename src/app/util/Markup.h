@@ -1,0 +1,52 @@
+#pragma once
+// The composer's markup and the message's entities: "**bold**", "__italic__", "^^underline^^",
+// "~~struck~~", "||spoiler||", "`code`", "```pre```", "[words](https://address)" and lines
+// beginning with "> " (quotes). parseFormatting turns markup into plain text and entity maps,
+// withMarks turns a text and its entity maps back into markup, and keptOnEdit carries custom
+// emoji and expandable quotes over an edit. All three are pure and never fail.
+//
+// Every position counts UTF-16 code units of the final text (QString indices).
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quillmar::markup {
+
+// White space of the markup rules: Unicode White_Space and U+FEFF (QChar::isSpace lacks it).
+// Every character of the set lies in the Basic Multilingual Plane.
+bool isSpace(QChar c);
+// The characters of the set as a regular-expression class body ("\x{0009}-\x{000D}...").
+QString spaceClass();
+// An ASCII letter, digit or "_".
+bool isWordChar(QChar c);
+// `text` without white space at either end.
+QString trimmed(const QString &text);
+// `text` without white space at its end.
+QString trimmedEnd(const QString &text);
+
+struct Formatted {
+    QString text;
+    QList<QJsonObject> entities; // wire maps: type, offset, length, then url when a link
+};
+
+// The next mark pair or text link that begins at or after `from`.
+struct Found {
+    int start = 0;
+    int innerStart = 0;
+    int innerEnd = 0;
+    int end = 0;
+    QString type;
+    bool nests = false;
+    std::optional<QString> url;
+};
+std::optional<Found> next(const QString &text, int from);
+
+Formatted parseFormatting(const QString &markup);
+QString withMarks(const QString &text, const QList<QJsonObject> &entities);
+QList<QJsonObject> keptOnEdit(const QString &newText, const QList<QJsonObject> &newEntities,
+                              const QString &oldText, const QList<QJsonObject> &oldEntities);
+
+} // namespace quillmar::markup

@@ -1,0 +1,80 @@
+// The demo service's calls, run in the test's own process with a short pause, driven by the real
+// call controller (with the fake peer connection: the demo has no media peer). A call to the
+// friend rings there and is declined; a call to anyone else rings until it is hung up.
+#include "api/ApiClient.h"
+#include "calls/CallService.h"
+#include "state/ChatStore.h"
+
+#include "DemoService.h"
+#include "support/FakeCalls.h"
+#include "support/FakeMediaCache.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+using test::run;
+using test::waitUntil;
+
+TEST(DemoCalls, TheFriendsPhoneRingsAndTheyDeclineAnyoneElseRingsUntilHungUp)
+{
+    const QByteArray seed = R"({
+        "me": {"id": 1, "name": "Sam Example"},
+        "people": [{"id": 101, "name": "Tamsin"}, {"id": 102, "name": "Kai"}],
+        "pools": {"p": ["hello"]},
+        "chats": [{"id": 2, "type": "private", "peer": 101, "count": 3, "pools": ["p"]},
+                  {"id": 3, "type": "private", "peer": 102, "count": 3, "pools": ["p"]}],
+        "friend": {"chat": 2, "answers": ["hi"]}})";
+    demo::Options options;
+    options.approveAfter = 0ms;
+    options.friendDeclinesAfter = 700ms;
+    demo::DemoService service(demo::World::fromSeed(seed, QDateTime::currentDateTimeUtc()), options);
+    ASSERT_TRUE(service.isListening());
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+
+    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+    const DesktopLogin login = run(signedOut.desktopQrWait(run(signedOut.desktopQrStart("Test box")).secret));
+    ASSERT_TRUE(login.token);
+    const QString token = *login.token;
+    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    test::FakeMediaCache media;
+    ChatStore store(api, media);
+    test::CallRecord record;
+    test::FakePeerFactory *peers = nullptr;
+    test::FakeMediaSource *source = nullptr;
+    CallTimings timings;
+    timings.poll = 100ms;
+    timings.endDisplay = 200ms;
+    CallService calls(api, store, test::fakeCallParts(record, peers, source, timings));
+    QObject owner;
+    calls.start(1, &owner);
+
+    PublicUser tamsin;
+    tamsin.id = 101;
+    tamsin.name = "Tamsin";
+    run(calls.placeCall(tamsin, true));
+    EXPECT_EQ(calls.phase(), CallPhase::outgoing);
+    EXPECT_EQ(calls.peer()->name, "Tamsin");
+    ASSERT_TRUE(waitUntil([&] { return calls.status() == "Ringing…"; }, 2s));
+    EXPECT_EQ(record.ring, QStringList{"ringback"});
+    ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::ended; }, 3s));
+    EXPECT_EQ(calls.status(), "Call declined");
+    EXPECT_EQ(record.ring, (QStringList{"ringback", "stop"}));
+    ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::idle; }, 2s));
+
+    PublicUser kai;
+    kai.id = 102;
+    run(calls.placeCall(kai, false));
+    waitUntil([] { return false; }, 1s);
+    EXPECT_EQ(calls.phase(), CallPhase::outgoing);
+    EXPECT_EQ(calls.status(), "Calling…");
+    run(calls.hangUp());
+    const QList<CallInfo> history = run(api.callHistory(3));
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].state, "ended");
+    EXPECT_EQ(history[0].endReason, "ended");
+    EXPECT_EQ(history[1].endReason, "declined");
+    EXPECT_TRUE(history[1].video);
+    EXPECT_EQ(history[1].peer->name, "Tamsin");
+}

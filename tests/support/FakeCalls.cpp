@@ -1,0 +1,130 @@
+#include "support/FakeCalls.h"
+
+#include <QCoro/QCoroSignal>
+
+namespace quillmar::test {
+
+FakePeerConnection::FakePeerConnection(std::shared_ptr<FakePeerCounts> counts, QJsonObject configuration)
+    : configuration(std::move(configuration)), m_counts(std::move(counts))
+{
+}
+
+FakePeerConnection::~FakePeerConnection()
+{
+    ++m_counts->destroyed;
+}
+
+void FakePeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
+{
+    log << QStringLiteral("track ") + track->kind;
+}
+
+QCoro::Task<SessionDescription> FakePeerConnection::createOffer(bool iceRestart)
+{
+    ++offers;
+    log << (iceRestart ? QStringLiteral("offer restart") : QStringLiteral("offer"));
+    co_return SessionDescription{QStringLiteral("offer"), QStringLiteral("v=0 offer %1").arg(offers)};
+}
+
+QCoro::Task<SessionDescription> FakePeerConnection::createAnswer()
+{
+    log << QStringLiteral("answer");
+    co_return SessionDescription{QStringLiteral("answer"), QStringLiteral("v=0 answer")};
+}
+
+QCoro::Task<> FakePeerConnection::setLocalDescription(SessionDescription description)
+{
+    log << QStringLiteral("local ") + description.type;
+    co_return;
+}
+
+QCoro::Task<> FakePeerConnection::setRemoteDescription(SessionDescription description)
+{
+    if (!description.sdp.startsWith(QLatin1String("v=0")))
+        throw PeerError("the remote description does not parse");
+    log << QStringLiteral("remote ") + description.type;
+    co_return;
+}
+
+QCoro::Task<> FakePeerConnection::addIceCandidate(IceCandidate candidate)
+{
+    log << QStringLiteral("ice ") + candidate.candidate;
+    co_return;
+}
+
+void FakePeerConnection::close()
+{
+    if (!closed)
+        ++m_counts->closed;
+    closed = true;
+}
+
+std::unique_ptr<PeerConnection> FakePeerFactory::create(const QJsonObject &configuration)
+{
+    auto made = std::make_unique<FakePeerConnection>(counts, configuration);
+    this->made.append(made.get());
+    return made;
+}
+
+namespace {
+
+class CountedStream : public LocalStream {
+public:
+    explicit CountedStream(FakeMediaSource &source) : m_source(&source) {}
+    void release() override
+    {
+        if (m_source && !m_released)
+            ++m_source->releasedStreams;
+        m_released = true;
+    }
+
+private:
+    QPointer<FakeMediaSource> m_source;
+    bool m_released = false;
+};
+
+} // namespace
+
+QCoro::Task<std::shared_ptr<LocalStream>> FakeMediaSource::getUserMedia(MediaRequest request)
+{
+    QPointer<FakeMediaSource> self(this);
+    if (hold) {
+        waiting = true;
+        co_await qCoro(this, &FakeMediaSource::released);
+        if (self)
+            waiting = false;
+    }
+    if (failure)
+        throw std::runtime_error(failure->toStdString());
+    auto stream = std::make_shared<CountedStream>(*this);
+    ++made;
+    for (const QString kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
+        if (kind == QLatin1String("video") && !request.video)
+            continue;
+        auto track = std::make_shared<LocalTrack>();
+        track->kind = kind;
+        track->id = kind;
+        track->source = QStringLiteral("test");
+        stream->tracks.append(track);
+    }
+    co_return stream;
+}
+
+CallParts fakeCallParts(CallRecord &record, FakePeerFactory *&peers, FakeMediaSource *&media, CallTimings timings)
+{
+    CallParts parts;
+    auto peerFactory = std::make_unique<FakePeerFactory>();
+    peers = peerFactory.get();
+    parts.peers = std::move(peerFactory);
+    auto source = std::make_unique<FakeMediaSource>();
+    media = source.get();
+    parts.media = std::move(source);
+    parts.trail = std::make_unique<RecordingTrail>(record);
+    parts.ring = std::make_unique<RecordingRing>(record);
+    parts.notices = std::make_unique<RecordingNotices>(record);
+    parts.views = std::make_unique<RecordingViews>(record);
+    parts.timings = timings;
+    return parts;
+}
+
+} // namespace quillmar::test

@@ -1,0 +1,1218 @@
+#include "DemoService.h"
+
+#include "DemoPictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quillmar::demo {
+
+using test::FakeReply;
+using test::FakeRequest;
+using test::FakeService;
+
+namespace {
+
+constexpr qint64 kLargestUpload = 64 * 1024 * 1024;
+constexpr qint64 kPiece = 512 * 1024;
+constexpr int kQrLifeSeconds = 120;
+constexpr int kCodeTries = 5;
+constexpr std::chrono::seconds kLongPoll{25};
+
+QByteArray compact(const QJsonValue &value)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+FakeReply ok()
+{
+    return FakeReply::json(QJsonObject{});
+}
+
+FakeReply badRequest(const QString &detail)
+{
+    return FakeReply::error(400, QStringLiteral("bad_request"), detail);
+}
+
+// The request's body as an object; none when it is not one.
+std::optional<QJsonObject> bodyObject(const FakeRequest &request)
+{
+    const QJsonValue value = request.json();
+    if (!value.isObject())
+        return std::nullopt;
+    return value.toObject();
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble() || value.toDouble() != double(value.toInteger()))
+        return std::nullopt;
+    return value.toInteger();
+}
+
+// A decimal number of the query, when given: none when absent, an error when not a number.
+bool queryNumber(const QUrlQuery &query, const QString &key, std::optional<qint64> &out)
+{
+    if (!query.hasQueryItem(key))
+        return true;
+    bool okay = false;
+    const qint64 value = query.queryItemValue(key).toLongLong(&okay);
+    if (!okay)
+        return false;
+    out = value;
+    return true;
+}
+
+QString randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(raw.begin(), raw.end());
+    return QString::fromLatin1(raw.toHex());
+}
+
+QByteArray previewOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.scaled(QSize(160, 160), Qt::KeepAspectRatio, Qt::SmoothTransformation).save(&buffer, "JPEG", 86);
+    return bytes;
+}
+
+// The file part of a multipart/form-data body: its bytes, type and file name.
+struct FilePart {
+    QByteArray bytes;
+    QString mime;
+    QString name;
+};
+
+std::optional<FilePart> filePartOf(const FakeRequest &request)
+{
+    const QByteArray type = request.header("Content-Type").value_or(QByteArray());
+    const qsizetype at = type.indexOf("boundary=");
+    if (at < 0)
+        return std::nullopt;
+    QByteArray boundary = type.mid(at + 9).split(';').value(0).trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
+        boundary = boundary.mid(1, boundary.size() - 2);
+    if (boundary.isEmpty())
+        return std::nullopt;
+    const QByteArray delimiter = "--" + boundary;
+    const QByteArray &body = request.body;
+    qsizetype from = body.indexOf(delimiter);
+    while (from >= 0) {
+        const qsizetype partStart = from + delimiter.size() + 2; // after the CRLF
+        const qsizetype next = body.indexOf("\r\n" + delimiter, partStart);
+        if (next < 0 || partStart > body.size())
+            return std::nullopt;
+        const QByteArray part = body.mid(partStart, next - partStart);
+        const qsizetype headEnd = part.indexOf("\r\n\r\n");
+        if (headEnd >= 0) {
+            FilePart file;
+            bool isFile = false;
+            for (const QByteArray &line : part.left(headEnd).split('\n')) {
+                const QByteArray header = line.trimmed();
+                const QByteArray lower = header.toLower();
+                if (lower.startsWith("content-disposition:")) {
+                    isFile = lower.contains("name=\"file\"");
+                    const qsizetype nameAt = header.indexOf("filename=\"");
+                    if (nameAt >= 0) {
+                        const qsizetype end = header.indexOf('"', nameAt + 10);
+                        file.name = QString::fromUtf8(header.mid(nameAt + 10, end < 0 ? -1 : end - nameAt - 10));
+                    }
+                } else if (lower.startsWith("content-type:")) {
+                    file.mime = QString::fromLatin1(header.mid(13).trimmed());
+                }
+            }
+            if (isFile) {
+                file.bytes = part.mid(headEnd + 4);
+                return file;
+            }
+        }
+        from = next + 2;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DemoService::DemoService(World world, Options options, QObject *parent)
+    : QObject(parent), m_world(std::move(world)), m_options(std::move(options)), m_server(m_options.port, this),
+      m_stage(m_options.stage)
+{
+    if (!m_options.say)
+        m_options.say = [](const QString &) {};
+    m_server.setRecording(false);
+    m_server.setKeptBodyLimit(kLargestUpload + 1024 * 1024);
+    m_server.otherwise([this](const FakeRequest &request, FakeService::Answer answer) { route(request, answer); });
+    connect(&m_server, &FakeService::webSocketConnected, this, &DemoService::onSocket);
+    connect(&m_server, &FakeService::webSocketMessage, this, &DemoService::onFrame);
+    m_lively.setInterval(m_options.livelyEvery);
+    connect(&m_lively, &QTimer::timeout, this, &DemoService::livelyTick);
+    if (m_world.livelyChatId)
+        m_lively.start();
+}
+
+DemoService::~DemoService()
+{
+    // The sockets close as the server goes, after this object's members: they must not reach it.
+    for (QWebSocket *socket : m_server.webSockets())
+        disconnect(socket, nullptr, this, nullptr);
+}
+
+// ---- routing ---------------------------------------------------------------------------------
+
+void DemoService::route(const FakeRequest &request, FakeService::Answer answer)
+{
+    if (std::optional<FakeReply> reply = signInRoute(request, answer)) {
+        answer(std::move(*reply));
+        return;
+    }
+    if (!answer)
+        return; // a long poll holds it
+    const QStringList parts = request.route().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.value(0) != QLatin1String("v1")) {
+        answer(notFound(request));
+        return;
+    }
+    // Custom emoji files are fetched without sign-in, as the client's plain GET does.
+    if (request.method == "GET" && parts.size() == 4 && parts[1] == QLatin1String("emoji")
+        && parts[2] == QLatin1String("files")) {
+        for (const CustomEmoji &emoji : std::as_const(m_world.customEmoji)) {
+            if (customEmojiPath(emoji) == request.route()) {
+                answer(FakeReply::raw(200, emoji.bytes,
+                    emoji.format == QLatin1String("tgs") ? "application/x-tgsticker" : "image/webp"));
+                return;
+            }
+        }
+        answer(notFound(request));
+        return;
+    }
+    if (!signedIn(request)) {
+        answer(FakeReply::error(401, QStringLiteral("session_ended")));
+        return;
+    }
+    answer(signedInRoute(request, parts));
+}
+
+FakeReply DemoService::notFound(const FakeRequest &request)
+{
+    // Long opaque segments (sign-in and upload tokens) are not written out.
+    QStringList parts = request.route().left(200).split(QLatin1Char('/'));
+    static const QRegularExpression opaque(QStringLiteral("^[A-Za-z0-9_-]{16,}$"));
+    for (QString &part : parts) {
+        if (opaque.match(part).hasMatch())
+            part = QStringLiteral("…");
+    }
+    std::fprintf(stderr, "demo: no such operation: %s %s\n", request.method.left(16).constData(),
+        parts.join(QLatin1Char('/')).toUtf8().constData());
+    std::fflush(stderr);
+    return FakeReply::error(404, QStringLiteral("not_found"));
+}
+
+bool DemoService::signedIn(const FakeRequest &request) const
+{
+    const QByteArray header = request.header("Authorization").value_or(QByteArray());
+    if (!header.startsWith("Bearer "))
+        return false;
+    return m_logins.contains(QString::fromLatin1(header.mid(7)));
+}
+
+QString DemoService::newLogin()
+{
+    const QString token = QStringLiteral("demo-login-") + randomHex(24);
+    m_logins.insert(token);
+    return token;
+}
+
+std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, FakeService::Answer &answer)
+{
+    const QString route = request.route();
+    const QByteArray &method = request.method;
+    if (method == "GET" && route == QLatin1String("/v1/auth/options"))
+        return FakeReply::json(QJsonObject{{"phone", true}, {"email", false}, {"google", false}});
+    if (method == "POST" && route == QLatin1String("/v1/debug/log"))
+        return ok();
+
+    if (method == "POST" && route == QLatin1String("/v1/desktop/qr")) {
+        forgetOldSignIns();
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const QString device = body ? body->value(QLatin1String("device")).toString().left(100) : QString();
+        QrRequest qr;
+        qr.qrToken = randomHex(16);
+        qr.device = device.isEmpty() ? QStringLiteral("a computer") : device;
+        qr.age.start();
+        const QString secret = randomHex(16);
+        m_qr.insert(secret, qr);
+        if (m_options.approveAfter) {
+            m_options.say(QStringLiteral("QR sign-in shown on %1: approving it in %2 s")
+                              .arg(qr.device)
+                              .arg(double(m_options.approveAfter->count()) / 1000.0));
+            QTimer::singleShot(*m_options.approveAfter, this, [this, secret] {
+                if (auto it = m_qr.find(secret); it != m_qr.end())
+                    approveQr(*it);
+            });
+        } else {
+            m_options.say(QStringLiteral("QR sign-in shown on %1: press Enter to approve it").arg(qr.device));
+        }
+        return FakeReply::json(QJsonObject{{"qr", QStringLiteral("quillmar://login?token=") + qr.qrToken},
+            {"secret", secret}, {"expires_in", kQrLifeSeconds}});
+    }
+    if (method == "POST" && route == QLatin1String("/v1/desktop/qr/wait")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const QString secret = body ? body->value(QLatin1String("secret")).toString() : QString();
+        auto it = m_qr.find(secret);
+        if (it == m_qr.end() || (!it->approved && it->age.elapsed() > kQrLifeSeconds * 1000)) {
+            if (it != m_qr.end())
+                m_qr.erase(it);
+            return FakeReply::json(QJsonObject{{"state", "expired"}});
+        }
+        if (it->approved) {
+            const QString token = it->loginToken;
+            m_qr.erase(it);
+            return FakeReply::json(QJsonObject{{"state", "done"}, {"token", token}});
+        }
+        const quint64 poll = m_nextPoll++;
+        it->waiting.insert(poll, answer);
+        QTimer::singleShot(kLongPoll, this, [this, secret, poll] {
+            auto waited = m_qr.find(secret);
+            if (waited == m_qr.end())
+                return;
+            if (const FakeService::Answer held = waited->waiting.take(poll))
+                held(FakeReply::json(QJsonObject{{"state", "waiting"}}));
+        });
+        answer = nullptr;
+        return std::nullopt;
+    }
+    if (method == "POST" && route == QLatin1String("/v1/desktop/code")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const QJsonValue phone = body ? body->value(QLatin1String("phone")) : QJsonValue();
+        if (!phone.isString() || phone.toString().trimmed().size() < 5)
+            return FakeReply::error(400, QStringLiteral("invalid_phone"), QStringLiteral("Enter your phone number."));
+        forgetOldSignIns();
+        const QString requestId = randomHex(12);
+        CodeRequest code;
+        code.code = QString::number(10000 + QRandomGenerator::global()->bounded(90000));
+        code.age.start();
+        m_codes.insert(requestId, code);
+        if (m_options.approveAfter) {
+            m_options.say(QStringLiteral("A sign-in code was asked for: it comes here in %1 s")
+                              .arg(double(m_options.approveAfter->count()) / 1000.0));
+            QTimer::singleShot(*m_options.approveAfter, this, [this, requestId] { releaseCode(requestId); });
+        } else {
+            m_options.say(QStringLiteral("A sign-in code was asked for: press Enter to have it sent"));
+        }
+        return FakeReply::json(QJsonObject{{"request_id", requestId}});
+    }
+    if (method == "POST" && route == QLatin1String("/v1/desktop/code/sign_in")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!body)
+            return badRequest(QStringLiteral("A JSON object is expected."));
+        auto it = m_codes.find(body->value(QLatin1String("request_id")).toString());
+        if (it == m_codes.end() || it->age.elapsed() > 10 * 60 * 1000) {
+            if (it != m_codes.end())
+                m_codes.erase(it);
+            return FakeReply::error(400, QStringLiteral("code_expired"));
+        }
+        if (!it->released || body->value(QLatin1String("code")).toString() != it->code) {
+            // A few tries per code, then it is dead.
+            if (++it->tries >= kCodeTries) {
+                m_codes.erase(it);
+                return FakeReply::error(400, QStringLiteral("code_expired"));
+            }
+            return FakeReply::error(400, QStringLiteral("code_invalid"));
+        }
+        m_codes.erase(it);
+        m_options.say(QStringLiteral("Signed in with a code"));
+        return FakeReply::json(QJsonObject{{"state", "done"}, {"token", newLogin()}});
+    }
+    return std::nullopt;
+}
+
+void DemoService::approveQr(QrRequest &qr)
+{
+    if (qr.approved)
+        return;
+    qr.approved = true;
+    qr.loginToken = newLogin();
+    m_options.say(QStringLiteral("QR sign-in approved"));
+    const QHash<quint64, FakeService::Answer> waiting = std::exchange(qr.waiting, {});
+    for (const FakeService::Answer &answer : waiting)
+        answer(FakeReply::json(QJsonObject{{"state", "done"}, {"token", qr.loginToken}}));
+    // The token goes to one wait only; the request is done once it is handed over.
+    if (!waiting.isEmpty()) {
+        for (auto it = m_qr.begin(); it != m_qr.end(); ++it) {
+            if (&*it == &qr) {
+                m_qr.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+void DemoService::forgetOldSignIns()
+{
+    // QR codes nobody asks after and codes nobody typed are dropped when they are long dead.
+    m_qr.removeIf([](const auto &entry) { return entry.value().age.elapsed() > 2 * kQrLifeSeconds * 1000; });
+    m_codes.removeIf([](const auto &entry) { return entry.value().age.elapsed() > 20 * 60 * 1000; });
+}
+
+void DemoService::releaseCode(const QString &requestId)
+{
+    auto it = m_codes.find(requestId);
+    if (it == m_codes.end() || it->released)
+        return;
+    it->released = true;
+    m_options.say(QStringLiteral("Your Quillmar sign-in code: ") + it->code);
+}
+
+std::optional<StartStage> startStageNamed(const QString &name)
+{
+    if (name == QLatin1String("ready"))
+        return StartStage::ready;
+    if (name == QLatin1String("login-password"))
+        return StartStage::loginPassword;
+    if (name == QLatin1String("profile-setup"))
+        return StartStage::profileSetup;
+    if (name == QLatin1String("verify-email"))
+        return StartStage::verifyEmail;
+    return std::nullopt;
+}
+
+QJsonObject DemoService::passwordState() const
+{
+    QJsonObject state{{"enabled", true}, {"hint", "four letters, the name of this service"},
+        {"locked", m_stage == StartStage::loginPassword}, {"email_codes", false}};
+    if (m_resetAt)
+        state.insert(QStringLiteral("reset_at"), isoTime(*m_resetAt));
+    return state;
+}
+
+QJsonObject DemoService::stagedMe() const
+{
+    QJsonObject me = m_world.meJson();
+    if (m_stage == StartStage::profileSetup) {
+        me.insert(QStringLiteral("profile_complete"), false);
+        me.remove(QStringLiteral("username"));
+    }
+    return me;
+}
+
+std::optional<FakeReply> DemoService::stageRoute(const FakeRequest &request, const QStringList &parts)
+{
+    const QByteArray &method = request.method;
+    const QString route = request.route();
+    if (method == "POST" && route == QLatin1String("/v1/auth/session")) {
+        if (m_stage == StartStage::verifyEmail) {
+            if (!m_verifyClock) {
+                m_verifyClock.emplace();
+                m_verifyClock->start();
+                m_options.say(QStringLiteral("The verification link counts as opened in %1 s (or press Enter)")
+                                  .arg(m_options.verifyAfter.count() / 1000.0));
+            }
+            if (m_verifyClock->elapsed() < m_options.verifyAfter.count())
+                return FakeReply::error(403, QStringLiteral("email_not_verified"));
+            m_stage = StartStage::ready;
+            m_options.say(QStringLiteral("E-mail verified"));
+        }
+        if (m_stage == StartStage::loginPassword)
+            return FakeReply::error(403, QStringLiteral("password_needed"));
+        return FakeReply::json(QJsonObject{{"user", stagedMe()}});
+    }
+    if (method == "GET" && route == QLatin1String("/v1/auth/password"))
+        return FakeReply::json(passwordState());
+    if (method == "POST" && route == QLatin1String("/v1/auth/password/unlock")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const QJsonValue password = body ? body->value(QLatin1String("password")) : QJsonValue();
+        if (!password.isString())
+            return badRequest(QStringLiteral("\"password\" is expected."));
+        if (password.toString() != QLatin1String("demo"))
+            return FakeReply::error(403, QStringLiteral("wrong_password"));
+        if (m_stage == StartStage::loginPassword)
+            m_stage = StartStage::ready;
+        m_options.say(QStringLiteral("Login password accepted"));
+        return FakeReply::json(passwordState());
+    }
+    if (method == "POST" && route == QLatin1String("/v1/auth/password/forgot")) {
+        if (!m_resetAt)
+            m_resetAt = QDateTime::currentDateTimeUtc().addDays(7);
+        m_options.say(QStringLiteral("The login password comes off in 7 days"));
+        return FakeReply::json(passwordState());
+    }
+    if (method == "GET" && parts.size() == 3 && parts[1] == QLatin1String("usernames")) {
+        const QString name = parts[2];
+        static const QRegularExpression rules(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{4,31}$"));
+        QJsonObject check{{"username", name}, {"available", false}};
+        bool taken = name.compare(m_world.me.username, Qt::CaseInsensitive) == 0 && m_stage != StartStage::profileSetup;
+        for (const User &user : m_world.users)
+            taken = taken || name.compare(user.username, Qt::CaseInsensitive) == 0;
+        if (name.endsWith(QLatin1String("bot"), Qt::CaseInsensitive))
+            check.insert(QStringLiteral("reason"), QStringLiteral("bot_only"));
+        else if (name.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0)
+            check.insert(QStringLiteral("reason"), QStringLiteral("reserved"));
+        else if (!rules.match(name).hasMatch())
+            check.insert(QStringLiteral("reason"), QStringLiteral("invalid"));
+        else if (taken)
+            check.insert(QStringLiteral("reason"), QStringLiteral("taken"));
+        else
+            check.insert(QStringLiteral("available"), true);
+        return FakeReply::json(check);
+    }
+    if (method == "PATCH" && route == QLatin1String("/v1/me")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!body)
+            return badRequest(QStringLiteral("A JSON object is expected."));
+        const QJsonValue name = body->value(QLatin1String("name"));
+        if (name.isString()) {
+            const QString trimmed = name.toString().trimmed().left(64);
+            if (trimmed.isEmpty())
+                return badRequest(QStringLiteral("The name must not be empty."));
+            m_world.me.name = trimmed;
+        }
+        return FakeReply::json(stagedMe());
+    }
+    if (method == "PUT" && route == QLatin1String("/v1/me/username")) {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const QJsonValue name = body ? body->value(QLatin1String("username")) : QJsonValue();
+        static const QRegularExpression rules(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{4,31}$"));
+        if (!name.isString() || !rules.match(name.toString()).hasMatch())
+            return badRequest(QStringLiteral("5-32 characters: letters, numbers and _ , starting with a letter"));
+        for (const User &user : m_world.users) {
+            if (name.toString().compare(user.username, Qt::CaseInsensitive) == 0)
+                return FakeReply::error(409, QStringLiteral("username_taken"));
+        }
+        m_world.me.username = name.toString();
+        if (m_stage == StartStage::profileSetup) {
+            m_stage = StartStage::ready;
+            m_options.say(QStringLiteral("Profile set up as @") + m_world.me.username);
+        }
+        return FakeReply::json(stagedMe());
+    }
+    return std::nullopt;
+}
+
+void DemoService::approveWaiting()
+{
+    if (m_verifyClock && m_stage == StartStage::verifyEmail)
+        m_options.verifyAfter = std::chrono::milliseconds(0);
+    const QStringList secrets = m_qr.keys();
+    for (const QString &secret : secrets) {
+        if (auto it = m_qr.find(secret); it != m_qr.end())
+            approveQr(*it);
+    }
+    const QStringList codes = m_codes.keys();
+    for (const QString &id : codes)
+        releaseCode(id);
+}
+
+FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringList &parts)
+{
+    const QByteArray &method = request.method;
+    const QString area = parts.value(1);
+    const QUrlQuery query(QUrl(request.path).query());
+
+    if (std::optional<FakeReply> staged = stageRoute(request, parts))
+        return std::move(*staged);
+    if (area == QLatin1String("me") && parts.size() == 2 && method == "GET")
+        return FakeReply::json(m_world.meJson());
+    if (area == QLatin1String("me") && parts.size() == 3) {
+        if (parts[2] == QLatin1String("settings") && method == "GET")
+            return FakeReply::json(QJsonObject{{"last_seen_privacy", "everyone"}, {"groups_privacy", "everyone"},
+                {"read_receipts", true}, {"notify_private", true}, {"notify_groups", true}, {"notify_channels", false},
+                {"notify_preview", true}});
+        if (parts[2] == QLatin1String("unread") && method == "GET") {
+            qint64 total = 0;
+            for (const Chat &chat : m_world.chats) {
+                if (!chat.mutedUntil)
+                    total += chat.unreadFor(m_world.me.id);
+            }
+            return FakeReply::json(QJsonObject{{"messages", total}});
+        }
+        if (parts[2] == QLatin1String("folders") && method == "GET")
+            return FakeReply::json(m_world.foldersJson());
+        if (parts[2] == QLatin1String("folders") && method == "PUT") {
+            const std::optional<QJsonObject> body = bodyObject(request);
+            const QJsonValue list = body ? body->value(QLatin1String("folders")) : QJsonValue();
+            if (!list.isArray())
+                return badRequest(QStringLiteral("\"folders\" is expected."));
+            QList<Folder> folders;
+            qint64 nextId = 1;
+            for (const Folder &folder : m_world.folders)
+                nextId = std::max(nextId, folder.id + 1);
+            for (const QJsonValue &entry : list.toArray()) {
+                const QJsonObject object = entry.toObject();
+                Folder folder;
+                folder.id = wholeNumber(object.value(QLatin1String("id"))).value_or(0);
+                if (folder.id <= 0)
+                    folder.id = nextId++;
+                folder.name = object.value(QLatin1String("name")).toString().left(64);
+                for (const QJsonValue &id : object.value(QLatin1String("chat_ids")).toArray()) {
+                    if (const std::optional<qint64> chatId = wholeNumber(id); chatId && m_world.chat(*chatId))
+                        folder.chatIds.append(*chatId);
+                }
+                folders.append(folder);
+            }
+            m_world.folders = folders;
+            QJsonObject event = m_world.foldersJson();
+            event.insert(QStringLiteral("type"), QStringLiteral("folders"));
+            broadcast(event);
+            return FakeReply::json(m_world.foldersJson());
+        }
+    }
+    if (area == QLatin1String("desktop") && parts.size() == 3 && parts[2] == QLatin1String("log_out")
+        && method == "POST") {
+        const QByteArray header = request.header("Authorization").value_or(QByteArray());
+        m_logins.remove(QString::fromLatin1(header.mid(7)));
+        m_options.say(QStringLiteral("Signed out"));
+        return ok();
+    }
+    if (area == QLatin1String("desktop") && parts.size() >= 4 && parts[2] == QLatin1String("qr")) {
+        // The phone's side of a QR sign-in: what asks, and its approval.
+        for (auto it = m_qr.begin(); it != m_qr.end(); ++it) {
+            if (it->qrToken != parts[3])
+                continue;
+            if (parts.size() == 4 && method == "GET")
+                return FakeReply::json(
+                    QJsonObject{{"device", it->device}, {"platform", "Windows"}, {"ip", "127.0.0.1"}});
+            if (parts.size() == 5 && parts[4] == QLatin1String("approve") && method == "POST") {
+                approveQr(*it);
+                return ok();
+            }
+        }
+        return notFound(request);
+    }
+    if (area == QLatin1String("stories") && parts.size() == 2 && method == "GET")
+        return FakeReply::json(QJsonArray{});
+    if (area == QLatin1String("channels") && parts.size() == 2 && method == "GET")
+        return FakeReply::json(QJsonArray{});
+    if (area == QLatin1String("users")) {
+        if (parts.size() == 2 && method == "GET") {
+            QJsonArray list;
+            for (const QString &id :
+                query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (const User *user = m_world.user(id.toLongLong()))
+                    list.append(m_world.userJson(*user));
+            }
+            return FakeReply::json(list);
+        }
+        if (parts.size() == 3 && method == "GET") {
+            if (const User *user = m_world.user(parts[2].toLongLong()))
+                return FakeReply::json(m_world.userJson(*user, true));
+            return FakeReply::error(404, QStringLiteral("not_found"));
+        }
+    }
+    if (area == QLatin1String("emoji") && parts.size() == 2 && method == "GET") {
+        // Only the ids the demo knows are answered; the client keeps the others' fallback text.
+        QJsonArray list;
+        for (const QString &id :
+            query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const auto found = m_world.customEmoji.constFind(QUrl::fromPercentEncoding(id.toUtf8()));
+            if (found != m_world.customEmoji.cend())
+                list.append(m_world.customEmojiJson(*found));
+        }
+        return FakeReply::json(list);
+    }
+    if (area == QLatin1String("media"))
+        return parts.value(2) == QLatin1String("uploads") ? uploadRoute(request, parts) : mediaRoute(request, parts);
+    if (area == QLatin1String("chats")) {
+        if (parts.size() == 2 && method == "GET") {
+            QJsonArray list;
+            for (const Chat &chat : m_world.chats)
+                list.append(m_world.chatJson(chat));
+            return FakeReply::json(list);
+        }
+        if (parts.size() == 3 && (parts[2] == QLatin1String("away") || parts[2] == QLatin1String("unavailable"))
+            && method == "GET")
+            return FakeReply::json(QJsonArray{});
+        if (parts.size() == 3 && parts[2] == QLatin1String("private") && method == "POST") {
+            const std::optional<QJsonObject> body = bodyObject(request);
+            const std::optional<qint64> userId
+                = body ? wholeNumber(body->value(QLatin1String("user_id"))) : std::nullopt;
+            const User *user = userId ? m_world.user(*userId) : nullptr;
+            if (!user)
+                return FakeReply::error(404, QStringLiteral("user_not_found"));
+            const bool notes = user->id == m_world.me.id;
+            for (const Chat &chat : m_world.chats) {
+                if (chat.peerId == user->id && chat.notes == notes)
+                    return FakeReply::json(m_world.chatJson(chat));
+            }
+            Chat chat;
+            qint64 id = 1;
+            for (const Chat &other : m_world.chats)
+                id = std::max(id, other.id + 1);
+            chat.id = id;
+            chat.type = QStringLiteral("private");
+            chat.peerId = user->id;
+            chat.notes = notes;
+            chat.title = user->name;
+            chat.memberCount = notes ? 1 : 2;
+            m_world.chats.append(chat);
+            return FakeReply::json(m_world.chatJson(m_world.chats.last()));
+        }
+        if (parts.size() == 3 && parts[2] == QLatin1String("mute") && method == "POST") {
+            const std::optional<QJsonObject> body = bodyObject(request);
+            if (!body || !body->value(QLatin1String("muted")).isBool())
+                return badRequest(QStringLiteral("\"muted\" is expected."));
+            std::optional<QDateTime> until;
+            if (body->value(QLatin1String("muted")).toBool()) {
+                const std::optional<qint64> hours = wholeNumber(body->value(QLatin1String("for_hours")));
+                until = hours && *hours > 0
+                    ? QDateTime::currentDateTimeUtc().addSecs(std::min<qint64>(*hours, 24 * 3650) * 3600)
+                    : QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC);
+            }
+            QJsonArray ids;
+            for (const QJsonValue &id : body->value(QLatin1String("chat_ids")).toArray()) {
+                if (Chat *chat = m_world.chat(wholeNumber(id).value_or(0))) {
+                    chat->mutedUntil = until;
+                    ids.append(chat->id);
+                }
+            }
+            QJsonObject answer{{"chat_ids", ids}, {"muted_until", until ? QJsonValue(isoTime(*until)) : QJsonValue()}};
+            QJsonObject event = answer;
+            event.insert(QStringLiteral("type"), QStringLiteral("chats_muted"));
+            broadcast(event);
+            return FakeReply::json(answer);
+        }
+        bool isNumber = false;
+        const qint64 chatId = parts.value(2).toLongLong(&isNumber);
+        if (isNumber) {
+            Chat *chat = m_world.chat(chatId);
+            if (!chat)
+                return FakeReply::error(404, QStringLiteral("chat_not_found"));
+            return chatRoute(request, *chat, parts.mid(3));
+        }
+    }
+    if (area == QLatin1String("calls"))
+        return callRoute(request, parts);
+    return notFound(request);
+}
+
+QJsonObject DemoService::callJson(const Call &call) const
+{
+    QJsonObject record{{"id", call.id}, {"caller_id", m_world.me.id}, {"callee_id", call.peerId},
+        {"state", call.state}, {"video", call.video}, {"outgoing", true}, {"created_at", isoTime(call.createdAt)},
+        {"duration", 0}};
+    if (const User *peer = m_world.user(call.peerId))
+        record.insert(QStringLiteral("peer"), m_world.userJson(*peer));
+    if (!call.endReason.isEmpty())
+        record.insert(QStringLiteral("end_reason"), call.endReason);
+    return record;
+}
+
+void DemoService::endCall(qint64 callId, const QString &reason)
+{
+    auto found = m_calls.find(callId);
+    if (found == m_calls.end() || found->state == QLatin1String("ended"))
+        return;
+    found->state = QStringLiteral("ended");
+    found->endReason = reason;
+    broadcast(QJsonObject{{"type", "call_ended"}, {"call", callJson(*found)}});
+}
+
+FakeReply DemoService::callRoute(const FakeRequest &request, const QStringList &parts)
+{
+    const QByteArray &method = request.method;
+    if (parts.size() == 2 && method == "GET") {
+        // The history, newest first.
+        const qint64 limit = QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("limit")).toLongLong();
+        QList<qint64> ids = m_calls.keys();
+        std::sort(ids.begin(), ids.end(), std::greater<>());
+        if (limit > 0 && ids.size() > limit)
+            ids = ids.mid(0, limit);
+        QJsonArray list;
+        for (qint64 id : ids)
+            list.append(callJson(m_calls[id]));
+        return FakeReply::json(list);
+    }
+    if (parts.size() == 2 && method == "POST") {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const std::optional<qint64> userId = body ? wholeNumber(body->value(QLatin1String("user_id"))) : std::nullopt;
+        const User *peer = userId ? m_world.user(*userId) : nullptr;
+        if (!peer || *userId == m_world.me.id)
+            return FakeReply::error(404, QStringLiteral("user_not_found"), QStringLiteral("There is nobody to call."));
+        Call call;
+        call.id = m_nextCall++;
+        call.peerId = *userId;
+        call.video = body->value(QLatin1String("video")).toBool();
+        call.createdAt = QDateTime::currentDateTimeUtc();
+        m_calls.insert(call.id, call);
+        const Chat *friendChat = m_world.friendChatId ? m_world.chat(*m_world.friendChatId) : nullptr;
+        if (friendChat && friendChat->peerId == call.peerId) {
+            // The friend's phone rings at once, and they decline after a while.
+            const qint64 id = call.id;
+            QTimer::singleShot(0, this, [this, id] {
+                auto found = m_calls.find(id);
+                if (found == m_calls.end() || found->state != QLatin1String("ringing"))
+                    return;
+                found->rung = true;
+                broadcast(QJsonObject{{"type", "call_ringing"}, {"call", callJson(*found)}});
+            });
+            QTimer::singleShot(m_options.friendDeclinesAfter, this, [this, id] {
+                endCall(id, QStringLiteral("declined"));
+                m_options.say(QStringLiteral("The friend declined the call"));
+            });
+            m_options.say(QStringLiteral("Calling the friend: they decline in %1 s")
+                              .arg(double(m_options.friendDeclinesAfter.count()) / 1000.0));
+        }
+        return FakeReply::json(QJsonObject{{"call", callJson(call)}, {"ice_servers", QJsonArray{}}});
+    }
+    bool isNumber = false;
+    const qint64 callId = parts.value(2).toLongLong(&isNumber);
+    auto found = isNumber ? m_calls.find(callId) : m_calls.end();
+    if (found == m_calls.end())
+        return FakeReply::error(404, QStringLiteral("call_not_found"));
+    const QString what = parts.value(3);
+    if (parts.size() == 3 && method == "GET")
+        return FakeReply::json(QJsonObject{{"call", callJson(*found)}, {"ice_servers", QJsonArray{}}});
+    if (parts.size() == 4 && method == "GET" && what == QLatin1String("signals")) {
+        // Nobody answers with media: there are never signals for the client.
+        QJsonObject answer{{"state", found->state}, {"rung", found->rung}, {"signals", QJsonArray{}}};
+        if (!found->endReason.isEmpty())
+            answer.insert(QStringLiteral("end_reason"), found->endReason);
+        return FakeReply::json(answer);
+    }
+    if (parts.size() == 4 && method == "POST") {
+        if (what == QLatin1String("signal") || what == QLatin1String("report"))
+            return ok();
+        if (what == QLatin1String("hangup") || what == QLatin1String("failed") || what == QLatin1String("decline")) {
+            endCall(callId, what == QLatin1String("hangup") ? QStringLiteral("ended")
+                                : what == QLatin1String("failed") ? QStringLiteral("failed")
+                                                                  : QStringLiteral("declined"));
+            return FakeReply::json(callJson(m_calls[callId]));
+        }
+        if (what == QLatin1String("ping") || what == QLatin1String("ringing"))
+            return FakeReply::json(callJson(*found));
+        if (what == QLatin1String("accept"))
+            return FakeReply::error(409, QStringLiteral("call_over"), QStringLiteral("This call has ended"));
+    }
+    return notFound(request);
+}
+
+FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const QStringList &rest)
+{
+    const QByteArray &method = request.method;
+    const QString what = rest.value(0);
+    if (rest.isEmpty() && method == "GET")
+        return FakeReply::json(m_world.chatJson(chat));
+    if (rest.size() == 1 && what == QLatin1String("messages") && method == "GET") {
+        const QUrlQuery query(QUrl(request.path).query());
+        std::optional<qint64> after, before, limit;
+        if (!queryNumber(query, QStringLiteral("after_seq"), after)
+            || !queryNumber(query, QStringLiteral("before_seq"), before)
+            || !queryNumber(query, QStringLiteral("limit"), limit))
+            return badRequest(QStringLiteral("after_seq, before_seq and limit are numbers."));
+        const qsizetype count = qsizetype(std::clamp<qint64>(limit.value_or(50), 1, 200));
+        const QList<Message> &all = chat.messages;
+        // The messages are numbered from 1 without gaps: a seq is its index plus one.
+        qsizetype from = 0, to = all.size();
+        if (after) {
+            from = qsizetype(std::clamp<qint64>(*after, 0, all.size()));
+            to = std::min(all.size(), from + count);
+        } else {
+            if (before)
+                to = qsizetype(std::clamp<qint64>(*before - 1, 0, all.size()));
+            from = std::max<qsizetype>(0, to - count);
+        }
+        // What the user cleared is gone from their copy.
+        from = std::max(from, qsizetype(std::min<qint64>(chat.clearedSeq, all.size())));
+        QJsonArray page;
+        for (qsizetype i = from; i < to; ++i)
+            page.append(m_world.messageJson(chat, all[i]));
+        return FakeReply::json(page);
+    }
+    if (rest.size() == 1 && what == QLatin1String("messages") && method == "POST") {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!body)
+            return badRequest(QStringLiteral("A JSON object is expected."));
+        QJsonObject answer = sendFromMe(chat, *body, nullptr);
+        if (answer.contains(QLatin1String("error")))
+            return FakeReply::json(answer, 400);
+        return FakeReply::json(answer);
+    }
+    if (rest.size() == 1 && (what == QLatin1String("read") || what == QLatin1String("received")) && method == "POST") {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const std::optional<qint64> seq = body ? wholeNumber(body->value(QLatin1String("seq"))) : std::nullopt;
+        if (!seq)
+            return badRequest(QStringLiteral("\"seq\" is expected."));
+        if (what == QLatin1String("read"))
+            markRead(chat, *seq, nullptr);
+        return ok();
+    }
+    if (rest.size() == 1 && what == QLatin1String("flags") && method == "PUT") {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!body)
+            return badRequest(QStringLiteral("A JSON object is expected."));
+        for (const char *key : {"starred", "pinned", "archived", "marked_unread"}) {
+            const QJsonValue value = body->value(QLatin1String(key));
+            if (!value.isUndefined() && !value.isBool())
+                return badRequest(QStringLiteral("\"%1\" is true or false.").arg(QLatin1String(key)));
+        }
+        if (body->contains(QLatin1String("pinned")))
+            chat.pinned = body->value(QLatin1String("pinned")).toBool();
+        else if (body->contains(QLatin1String("starred")))
+            chat.pinned = body->value(QLatin1String("starred")).toBool();
+        if (body->contains(QLatin1String("archived")))
+            chat.archived = body->value(QLatin1String("archived")).toBool();
+        if (body->contains(QLatin1String("marked_unread")))
+            chat.markedUnread = body->value(QLatin1String("marked_unread")).toBool();
+        broadcast(QJsonObject{{"type", "chat_updated"}, {"chat_id", chat.id}});
+        return FakeReply::json(m_world.chatJson(chat));
+    }
+    if (rest.size() == 1 && what == QLatin1String("mute") && method == "POST") {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!body || !body->value(QLatin1String("muted")).isBool())
+            return badRequest(QStringLiteral("\"muted\" is expected."));
+        chat.mutedUntil.reset();
+        if (body->value(QLatin1String("muted")).toBool()) {
+            const std::optional<qint64> hours = wholeNumber(body->value(QLatin1String("for_hours")));
+            chat.mutedUntil = hours && *hours > 0
+                ? QDateTime::currentDateTimeUtc().addSecs(std::min<qint64>(*hours, 24 * 3650) * 3600)
+                : QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC);
+        }
+        broadcast(QJsonObject{{"type", "chat_updated"}, {"chat_id", chat.id}});
+        return FakeReply::json(m_world.chatJson(chat));
+    }
+    const qint64 chatId = chat.id;
+    if (rest.size() == 1 && what == QLatin1String("clear") && method == "POST") {
+        if (QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("forget")) == QLatin1String("true")) {
+            // Deleted for the user only: the chat leaves their list.
+            m_world.remove(chatId);
+            broadcast(QJsonObject{{"type", "chat_removed"}, {"chat_id", chatId}});
+            return ok();
+        }
+        chat.clearedSeq = chat.lastSeq();
+        chat.myLastReadSeq = std::max(chat.myLastReadSeq, chat.clearedSeq);
+        broadcast(QJsonObject{{"type", "chat_cleared"}, {"chat_id", chatId}, {"seq", chat.clearedSeq}});
+        return ok();
+    }
+    if (rest.size() == 1 && what == QLatin1String("leave") && method == "POST") {
+        if (!chat.isMulti())
+            return badRequest(QStringLiteral("Only groups and channels can be left."));
+        m_world.remove(chatId);
+        broadcast(QJsonObject{{"type", "chat_removed"}, {"chat_id", chatId}});
+        return ok();
+    }
+    if (rest.isEmpty() && method == "DELETE") {
+        m_world.remove(chatId);
+        broadcast(QJsonObject{{"type", "chat_removed"}, {"chat_id", chatId}});
+        return ok();
+    }
+    return notFound(request);
+}
+
+// ---- media -----------------------------------------------------------------------------------
+
+Media DemoService::keepUpload(QString kind, QString mime, QString name, QByteArray bytes)
+{
+    Media media;
+    media.id = QStringLiteral("upload-%1").arg(m_nextMedia++);
+    media.kind = kind.isEmpty() ? QStringLiteral("file") : kind.left(32);
+    media.mime = mime.isEmpty() ? QStringLiteral("application/octet-stream") : mime.left(100);
+    media.name = name.isEmpty() ? QStringLiteral("file") : name.left(200);
+    media.bytes = std::move(bytes);
+    if (media.mime.startsWith(QLatin1String("image/"))) {
+        const QImage image = QImage::fromData(media.bytes);
+        if (!image.isNull()) {
+            media.width = image.width();
+            media.height = image.height();
+            media.preview = previewOf(image);
+        }
+    }
+    m_world.media.insert(media.id, media);
+    return media;
+}
+
+FakeReply DemoService::mediaRoute(const FakeRequest &request, const QStringList &parts)
+{
+    const QUrlQuery query(QUrl(request.path).query());
+    if (parts.size() == 2 && request.method == "POST") {
+        if (!request.bodyKept)
+            return FakeReply::error(413, QStringLiteral("too_large"));
+        const std::optional<FilePart> file = filePartOf(request);
+        if (!file)
+            return badRequest(QStringLiteral("A multipart body with a \"file\" part is expected."));
+        const Media media
+            = keepUpload(query.queryItemValue(QStringLiteral("kind")), file->mime, file->name, file->bytes);
+        return FakeReply::json(m_world.mediaJson(media));
+    }
+    if (parts.size() != 3 || request.method != "GET")
+        return notFound(request);
+    const QString id = QUrl::fromPercentEncoding(parts[2].toUtf8());
+    const auto found = m_world.media.constFind(id);
+    if (found == m_world.media.cend())
+        return FakeReply::error(404, QStringLiteral("not_found"));
+    const bool preview
+        = query.queryItemValue(QStringLiteral("variant")) == QLatin1String("preview") && !found->preview.isEmpty();
+    const QByteArray &bytes = preview ? found->preview : found->bytes;
+    const QByteArray mime = preview ? QByteArray("image/jpeg") : found->mime.toLatin1();
+    const QByteArray range = request.header("Range").value_or(QByteArray());
+    if (range.startsWith("bytes=") && range.endsWith('-')) {
+        bool okay = false;
+        const qint64 from = range.mid(6, range.size() - 7).toLongLong(&okay);
+        if (!okay || from < 0 || from >= bytes.size()) {
+            FakeReply refused = FakeReply::raw(416, QByteArray(), "text/plain");
+            refused.headers.append(
+                std::pair<QByteArray, QByteArray>("Content-Range", "bytes */" + QByteArray::number(bytes.size())));
+            return refused;
+        }
+        FakeReply part = FakeReply::raw(206, bytes.mid(from), mime);
+        const QByteArray span = "bytes " + QByteArray::number(from) + "-" + QByteArray::number(bytes.size() - 1) + "/"
+            + QByteArray::number(bytes.size());
+        part.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", span));
+        part.headers.append(std::pair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
+        return part;
+    }
+    FakeReply whole = FakeReply::raw(200, bytes, mime);
+    whole.headers.append(std::pair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
+    return whole;
+}
+
+FakeReply DemoService::uploadRoute(const FakeRequest &request, const QStringList &parts)
+{
+    const QByteArray &method = request.method;
+    if (parts.size() == 3 && method == "POST") {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const std::optional<qint64> size = body ? wholeNumber(body->value(QLatin1String("size"))) : std::nullopt;
+        if (!size || *size <= 0)
+            return badRequest(QStringLiteral("\"size\" is expected."));
+        if (*size > kLargestUpload)
+            return FakeReply::error(413, QStringLiteral("too_large"));
+        Upload upload;
+        upload.size = *size;
+        upload.media.kind = body->value(QLatin1String("kind")).toString();
+        upload.media.mime = body->value(QLatin1String("mime")).toString();
+        upload.media.name = body->value(QLatin1String("name")).toString();
+        const QString id = QStringLiteral("pieces-") + randomHex(8);
+        m_uploads.insert(id, upload);
+        return FakeReply::json(QJsonObject{{"id", id}, {"chunk", kPiece}});
+    }
+    auto it = m_uploads.find(parts.value(3));
+    if (it == m_uploads.end())
+        return FakeReply::error(404, QStringLiteral("not_found"));
+    const qint64 received = it->media.bytes.size();
+    if (parts.size() == 4 && method == "GET")
+        return FakeReply::json(QJsonObject{{"size", it->size}, {"received", received}});
+    if (parts.size() == 4 && method == "PUT") {
+        const QUrlQuery query(QUrl(request.path).query());
+        std::optional<qint64> offset;
+        if (!queryNumber(query, QStringLiteral("offset"), offset) || !offset)
+            return badRequest(QStringLiteral("\"offset\" is expected."));
+        if (*offset != received)
+            return FakeReply::json(QJsonObject{{"error", "offset_mismatch"}, {"received", received}}, 409);
+        if (!request.bodyKept || received + request.body.size() > it->size)
+            return badRequest(QStringLiteral("More bytes than the upload's size."));
+        it->media.bytes.append(request.body);
+        return FakeReply::json(QJsonObject{{"received", qint64(it->media.bytes.size())}});
+    }
+    if (parts.size() == 5 && parts[4] == QLatin1String("finish") && method == "POST") {
+        if (received != it->size)
+            return FakeReply::json(QJsonObject{{"error", "offset_mismatch"}, {"received", received}}, 409);
+        const Upload done = *it;
+        m_uploads.erase(it);
+        const Media media = keepUpload(done.media.kind, done.media.mime, done.media.name, done.media.bytes);
+        return FakeReply::json(m_world.mediaJson(media));
+    }
+    return notFound(request);
+}
+
+// ---- the realtime link -----------------------------------------------------------------------
+
+void DemoService::onSocket(QWebSocket *socket)
+{
+    socket->setMaxAllowedIncomingMessageSize(1024 * 1024);
+    socket->setMaxAllowedIncomingFrameSize(1024 * 1024);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { m_ready.remove(socket); });
+}
+
+void DemoService::broadcast(const QJsonObject &event, QWebSocket *except)
+{
+    const QString text = QString::fromUtf8(compact(event));
+    for (QWebSocket *socket : std::as_const(m_ready)) {
+        if (socket != except)
+            socket->sendTextMessage(text);
+    }
+}
+
+void DemoService::onFrame(QWebSocket *socket, const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject()) {
+        std::fprintf(stderr, "demo: a realtime frame that is not a JSON object was ignored\n");
+        std::fflush(stderr);
+        return;
+    }
+    const QJsonObject frame = document.object();
+    const QString type = frame.value(QLatin1String("type")).toString();
+    if (!m_ready.contains(socket)) {
+        if (type != QLatin1String("auth"))
+            return;
+        if (!m_logins.contains(frame.value(QLatin1String("token")).toString())) {
+            socket->sendTextMessage(
+                QString::fromUtf8(compact(QJsonObject{{"type", "error"}, {"error", "invalid_token"}})));
+            socket->close(QWebSocketProtocol::CloseCode(4401), QStringLiteral("invalid token"));
+            return;
+        }
+        m_ready.insert(socket);
+        socket->sendTextMessage(QString::fromUtf8(compact(QJsonObject{{"type", "ready"}})));
+        m_options.say(QStringLiteral("A signed-in device is online"));
+        return;
+    }
+    const auto reply
+        = [socket](const QJsonObject &event) { socket->sendTextMessage(QString::fromUtf8(compact(event))); };
+    if (type == QLatin1String("ping")) {
+        reply(QJsonObject{{"type", "pong"}});
+        return;
+    }
+    Chat *chat = m_world.chat(wholeNumber(frame.value(QLatin1String("chat_id"))).value_or(0));
+    if (type == QLatin1String("send")) {
+        const QString ref = frame.value(QLatin1String("client_msg_id")).toString();
+        if (!chat) {
+            reply(QJsonObject{{"type", "error"}, {"error", "chat_not_found"}, {"ref", ref}});
+            return;
+        }
+        const QJsonObject answer = sendFromMe(*chat, frame, socket);
+        if (answer.contains(QLatin1String("error")))
+            reply(QJsonObject{{"type", "error"}, {"error", answer.value(QLatin1String("error"))}, {"ref", ref}});
+        return;
+    }
+    if (!chat)
+        return; // read, received or typing of a chat that is not there: nothing to do
+    if (type == QLatin1String("read")) {
+        if (const std::optional<qint64> seq = wholeNumber(frame.value(QLatin1String("seq"))))
+            markRead(*chat, *seq, socket);
+    }
+    // "received" and "typing" change nothing the demo shows.
+}
+
+// ---- sending and the life of the chats -------------------------------------------------------
+
+QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSocket *from)
+{
+    const auto refuse = [](const char *code) { return QJsonObject{{"error", QLatin1String(code)}}; };
+    const QJsonValue clientMsgId = body.value(QLatin1String("client_msg_id"));
+    if (!clientMsgId.isString() || clientMsgId.toString().isEmpty() || clientMsgId.toString().size() > 100)
+        return refuse("bad_request");
+    const QJsonValue textValue = body.value(QLatin1String("text"));
+    if (!textValue.isUndefined() && !textValue.isNull() && !textValue.isString())
+        return refuse("bad_request");
+    const QString text = textValue.toString();
+    if (chat.type == QLatin1String("channel") && chat.myRole == QLatin1String("member"))
+        return refuse("admins_only");
+    std::optional<QString> mediaId;
+    if (const QJsonValue media = body.value(QLatin1String("media_id")); media.isString()) {
+        if (!m_world.media.contains(media.toString()))
+            return refuse("invalid_media");
+        mediaId = media.toString();
+    }
+    if (text.trimmed().isEmpty() && !mediaId)
+        return refuse("empty_message");
+
+    // The same message sent again (a resend after a lost ack) is the one already stored.
+    for (const Message &message : std::as_const(chat.messages)) {
+        if (message.senderId == m_world.me.id && message.clientMsgId == clientMsgId.toString()) {
+            const QJsonObject json = m_world.messageJson(chat, message);
+            if (from)
+                from->sendTextMessage(QString::fromUtf8(compact(QJsonObject{{"type", "ack"}, {"message", json}})));
+            return json;
+        }
+    }
+    Message &message = m_world.append(chat, m_world.me.id, text, QDateTime::currentDateTimeUtc());
+    message.clientMsgId = clientMsgId.toString();
+    message.mediaId = mediaId;
+    if (const std::optional<qint64> reply = wholeNumber(body.value(QLatin1String("reply_to_seq")));
+        reply && *reply >= 1 && *reply < message.seq)
+        message.replyToSeq = *reply;
+    chat.myLastReadSeq = message.seq;
+    const QJsonObject json = m_world.messageJson(chat, message);
+    if (from)
+        from->sendTextMessage(QString::fromUtf8(compact(QJsonObject{{"type", "ack"}, {"message", json}})));
+    broadcast(QJsonObject{{"type", "message"}, {"message", json}}, from);
+    lifeAfterSend(chat.id, message.seq);
+    return json;
+}
+
+void DemoService::markRead(Chat &chat, qint64 seq, QWebSocket *from)
+{
+    const qint64 upTo = std::clamp<qint64>(seq, 0, chat.lastSeq());
+    if (upTo <= chat.myLastReadSeq && !chat.markedUnread)
+        return;
+    chat.myLastReadSeq = std::max(chat.myLastReadSeq, upTo);
+    chat.markedUnread = false;
+    broadcast(
+        QJsonObject{{"type", "read"}, {"chat_id", chat.id}, {"user_id", m_world.me.id}, {"seq", chat.myLastReadSeq}},
+        from);
+}
+
+void DemoService::lifeAfterSend(qint64 chatId, qint64 seq)
+{
+    const Chat *chat = m_world.chat(chatId);
+    if (!chat || chat->notes || chat->type == QLatin1String("channel"))
+        return;
+    // Who sees it: the peer of a private chat, or someone of the group.
+    const qint64 reader = chat->peerId ? *chat->peerId : chat->memberIds.value(int(seq % chat->memberIds.size()));
+    const User *user = m_world.user(reader);
+    const bool friendChat = m_world.friendChatId == chatId;
+    const bool awake = friendChat || (user && (user->online || user->bot)) || chat->isMulti();
+    using std::chrono::milliseconds;
+    const milliseconds delivered = friendChat ? milliseconds(250) : milliseconds(awake ? 600 : 2500);
+    const auto mark = [this, chatId, seq, reader](bool read) {
+        Chat *target = m_world.chat(chatId);
+        if (!target)
+            return;
+        qint64 &mark = read ? target->peerLastReadSeq : target->peerLastDeliveredSeq;
+        if (mark >= seq)
+            return;
+        mark = seq;
+        if (read)
+            target->peerLastDeliveredSeq = std::max(target->peerLastDeliveredSeq, seq);
+        broadcast(
+            QJsonObject{{"type", read ? "read" : "delivered"}, {"chat_id", chatId}, {"user_id", reader}, {"seq", seq}});
+    };
+    QTimer::singleShot(delivered, this, [mark] { mark(false); });
+    if (awake)
+        QTimer::singleShot(friendChat ? milliseconds(400) : milliseconds(3000), this, [mark] { mark(true); });
+    if (!friendChat)
+        return;
+    // The friend reads, types for a moment and answers.
+    QTimer::singleShot(milliseconds(450), this, [this, chatId, reader] {
+        broadcast(QJsonObject{{"type", "typing"}, {"chat_id", chatId}, {"user_id", reader}});
+    });
+    QTimer::singleShot(m_options.answerAfter, this, [this, chatId, reader] {
+        const QString text = m_world.friendAnswers.value(m_nextAnswer++ % m_world.friendAnswers.size());
+        postFrom(chatId, reader, text);
+    });
+}
+
+void DemoService::postFrom(qint64 chatId, qint64 senderId, const QString &text)
+{
+    Chat *chat = m_world.chat(chatId);
+    if (!chat)
+        return;
+    const Message &message = m_world.append(*chat, senderId, text, QDateTime::currentDateTimeUtc());
+    broadcast(QJsonObject{{"type", "message"}, {"message", m_world.messageJson(*chat, message)}});
+}
+
+void DemoService::livelyTick()
+{
+    Chat *chat = m_world.livelyChatId ? m_world.chat(*m_world.livelyChatId) : nullptr;
+    if (!chat || chat->memberIds.isEmpty() || m_world.livelyLines.isEmpty())
+        return;
+    const qint64 chatId = chat->id;
+    const qint64 sender = chat->memberIds.value(QRandomGenerator::global()->bounded(int(chat->memberIds.size())));
+    const QString text = m_world.livelyLines.value(m_nextLine++ % m_world.livelyLines.size());
+    broadcast(QJsonObject{{"type", "typing"}, {"chat_id", chatId}, {"user_id", sender}});
+    QTimer::singleShot(m_options.livelyTyping, this, [this, chatId, sender, text] { postFrom(chatId, sender, text); });
+}
+
+} // namespace quillmar::demo

@@ -1,0 +1,142 @@
+#pragma once
+// The demo service: the fake service's server core answering every operation the client calls
+// today from the sample world, plus its life: sign-ins approved after a delay (or on Enter), a
+// friend who types and answers, a group that hears from someone every 20 s, delivery and read
+// marks that move. Everything is kept in memory; nothing is written to disk.
+
+#include "DemoWorld.h"
+
+#include "support/server/FakeService.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QWebSocket;
+
+namespace quillmar::demo {
+
+// Where the session stands after a sign-in, until the user has done what that stage asks.
+enum class StartStage { ready, loginPassword, profileSetup, verifyEmail };
+// "login-password", "profile-setup", "verify-email" or "ready"; none for any other word.
+std::optional<StartStage> startStageNamed(const QString &name);
+
+struct Options {
+    quint16 port = 0;
+    // The stage roads: the login password is "demo"; a profile is complete once a username is
+    // set; the e-mail counts as verified `verifyAfter` after the first check, or on Enter.
+    StartStage stage = StartStage::ready;
+    std::chrono::milliseconds verifyAfter = std::chrono::seconds(15);
+    // Sign-ins are approved this long after they are asked for; none: on approveWaiting().
+    std::optional<std::chrono::milliseconds> approveAfter = std::chrono::seconds(3);
+    std::chrono::milliseconds livelyEvery = std::chrono::seconds(20);
+    std::chrono::milliseconds answerAfter = std::chrono::seconds(1);
+    std::chrono::milliseconds livelyTyping = std::chrono::milliseconds(1500); // typing before each line
+    // A call to the friend rings there at once and is declined this long after it was placed.
+    std::chrono::milliseconds friendDeclinesAfter = std::chrono::seconds(5);
+    // Where the service says what happens (the person at the terminal reads it).
+    std::function<void(const QString &)> say;
+};
+
+class DemoService : public QObject {
+    Q_OBJECT
+public:
+    DemoService(World world, Options options, QObject *parent = nullptr);
+    ~DemoService() override;
+
+    bool isListening() const { return m_server.isListening(); }
+    QString baseUrl() const { return m_server.baseUrl(); }
+    // Approves every sign-in that waits (what Enter does with --approve-after 0).
+    void approveWaiting();
+
+private:
+    struct QrRequest {
+        QString qrToken;
+        QString device;
+        bool approved = false;
+        QString loginToken;
+        QElapsedTimer age;
+        QHash<quint64, test::FakeService::Answer> waiting; // open long polls, by number
+    };
+    struct CodeRequest {
+        QString code;
+        bool released = false;
+        int tries = 0;
+        QElapsedTimer age;
+    };
+
+    void route(const test::FakeRequest &request, test::FakeService::Answer answer);
+    std::optional<test::FakeReply> signInRoute(const test::FakeRequest &request, test::FakeService::Answer &answer);
+    test::FakeReply signedInRoute(const test::FakeRequest &request, const QStringList &parts);
+    test::FakeReply chatRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
+    test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
+    test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
+    test::FakeReply notFound(const test::FakeRequest &request);
+    test::FakeReply callRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The session's answer and the stage's own operations; none for other requests.
+    std::optional<test::FakeReply> stageRoute(const test::FakeRequest &request, const QStringList &parts);
+    QJsonObject passwordState() const;
+    QJsonObject stagedMe() const;
+
+    void approveQr(QrRequest &qr);
+    void forgetOldSignIns();
+    Media keepUpload(QString kind, QString mime, QString name, QByteArray bytes);
+    void releaseCode(const QString &requestId);
+    QString newLogin();
+    bool signedIn(const test::FakeRequest &request) const;
+
+    void onSocket(QWebSocket *socket);
+    void onFrame(QWebSocket *socket, const QString &text);
+    void broadcast(const QJsonObject &event, QWebSocket *except = nullptr);
+    // A message of the user, from a frame or a request: stored, acknowledged, and answered by
+    // the life of the chat. Returns the stored message's JSON.
+    QJsonObject sendFromMe(Chat &chat, const QJsonObject &body, QWebSocket *from);
+    void markRead(Chat &chat, qint64 seq, QWebSocket *from);
+    void lifeAfterSend(qint64 chatId, qint64 seq);
+    void postFrom(qint64 chatId, qint64 senderId, const QString &text);
+    void livelyTick();
+
+    World m_world;
+    Options m_options;
+    test::FakeService m_server;
+    QHash<QString, QrRequest> m_qr;        // by secret
+    QHash<QString, CodeRequest> m_codes;   // by request id
+    QSet<QString> m_logins;                // desktop login tokens handed out
+    QSet<QWebSocket *> m_ready;            // sockets past "auth"
+    struct Upload {
+        Media media; // its bytes so far
+        qint64 size = 0;
+    };
+    QHash<QString, Upload> m_uploads;      // uploads in pieces, by upload id
+    // One-to-one calls: no media peer answers; the friend's phone rings and declines.
+    struct Call {
+        qint64 id = 0;
+        qint64 peerId = 0;
+        bool video = false;
+        QString state = QStringLiteral("ringing");
+        QString endReason;
+        bool rung = false;
+        QDateTime createdAt;
+    };
+    QJsonObject callJson(const Call &call) const;
+    void endCall(qint64 callId, const QString &reason);
+    QHash<qint64, Call> m_calls;
+    qint64 m_nextCall = 1;
+
+    QTimer m_lively;
+    int m_nextAnswer = 0;
+    int m_nextLine = 0;
+    qint64 m_nextMedia = 1;
+    quint64 m_nextPoll = 1;
+    StartStage m_stage;
+    std::optional<QElapsedTimer> m_verifyClock; // runs from the first "email_not_verified"
+    std::optional<QDateTime> m_resetAt;          // a removal of the login password was asked for
+};
+
+} // namespace quillmar::demo

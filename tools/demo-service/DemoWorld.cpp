@@ -1,0 +1,586 @@
+#include "DemoWorld.h"
+
+#include "DemoPictures.h"
+
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace quillmar::demo {
+
+namespace {
+
+[[noreturn]] void fail(const QString &where, const QString &what)
+{
+    throw SeedError((where + QStringLiteral(": ") + what).toStdString());
+}
+
+QJsonObject objectAt(const QJsonValue &value, const QString &where)
+{
+    if (!value.isObject())
+        fail(where, QStringLiteral("an object is expected"));
+    return value.toObject();
+}
+
+QJsonArray arrayOr(const QJsonObject &object, const char *key, const QString &where)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        fail(where + QLatin1Char('.') + QLatin1String(key), QStringLiteral("a list is expected"));
+    return value.toArray();
+}
+
+qint64 intAt(const QJsonObject &object, const char *key, const QString &where, std::optional<qint64> fallback = {})
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() && fallback)
+        return *fallback;
+    if (!value.isDouble() || value.toDouble() != double(value.toInteger()))
+        fail(where + QLatin1Char('.') + QLatin1String(key), QStringLiteral("a whole number is expected"));
+    return value.toInteger();
+}
+
+QString textAt(const QJsonObject &object, const char *key, const QString &where, std::optional<QString> fallback = {})
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() && fallback)
+        return *fallback;
+    if (!value.isString())
+        fail(where + QLatin1Char('.') + QLatin1String(key), QStringLiteral("a text is expected"));
+    return value.toString();
+}
+
+bool flagAt(const QJsonObject &object, const char *key, const QString &where)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined())
+        return false;
+    if (!value.isBool())
+        fail(where + QLatin1Char('.') + QLatin1String(key), QStringLiteral("true or false is expected"));
+    return value.toBool();
+}
+
+// A list of texts; `where` names the list.
+QStringList textsOf(const QJsonValue &value, const QString &where)
+{
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        fail(where, QStringLiteral("a list is expected"));
+    QStringList texts;
+    const QJsonArray list = value.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!list[i].isString())
+            fail(QStringLiteral("%1[%2]").arg(where).arg(i), QStringLiteral("a text is expected"));
+        texts.append(list[i].toString());
+    }
+    return texts;
+}
+
+QStringList textsAt(const QJsonObject &object, const char *key, const QString &where)
+{
+    return textsOf(object.value(QLatin1String(key)), where + QLatin1Char('.') + QLatin1String(key));
+}
+
+QString avatarId(const QString &owner)
+{
+    return QStringLiteral("avatar-") + owner;
+}
+
+} // namespace
+
+QString isoTime(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QString mediaUrl(const QString &id)
+{
+    return QStringLiteral("/v1/media/") + id;
+}
+
+qint64 Chat::unreadFor(qint64 me) const
+{
+    qint64 count = 0;
+    for (auto it = messages.crbegin(); it != messages.crend() && it->seq > std::max(myLastReadSeq, clearedSeq); ++it) {
+        if (it->senderId != me)
+            ++count;
+    }
+    return count;
+}
+
+Chat *World::chat(qint64 id)
+{
+    for (Chat &chat : chats) {
+        if (chat.id == id)
+            return &chat;
+    }
+    return nullptr;
+}
+
+void World::remove(qint64 chatId)
+{
+    chats.removeIf([chatId](const Chat &chat) { return chat.id == chatId; });
+    for (Folder &folder : folders)
+        folder.chatIds.removeAll(chatId);
+}
+
+const User *World::user(qint64 id) const
+{
+    if (id == me.id)
+        return &me;
+    const auto found = users.constFind(id);
+    return found == users.cend() ? nullptr : &*found;
+}
+
+Message &World::append(Chat &chat, qint64 senderId, const QString &text, const QDateTime &at)
+{
+    Message message;
+    message.seq = chat.lastSeq() + 1;
+    message.senderId = senderId;
+    message.clientMsgId = QStringLiteral("demo-%1-%2").arg(chat.id).arg(message.seq);
+    message.text = text;
+    message.createdAt = at;
+    chat.messages.append(message);
+    return chat.messages.last();
+}
+
+// ---- reading the seed ------------------------------------------------------------------------
+
+World World::fromSeed(const QByteArray &json, const QDateTime &now)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        fail(QStringLiteral("seed"), QStringLiteral("not JSON (%1 at %2)").arg(error.errorString()).arg(error.offset));
+    const QJsonObject root
+        = objectAt(document.isObject() ? QJsonValue(document.object()) : QJsonValue(), QStringLiteral("seed"));
+    World world;
+
+    auto readUser = [&](const QJsonObject &object, const QString &where) {
+        User user;
+        user.id = intAt(object, "id", where);
+        user.name = textAt(object, "name", where);
+        user.username = textAt(object, "username", where, QString());
+        user.bio = textAt(object, "bio", where, QString());
+        user.bot = flagAt(object, "bot", where);
+        user.verified = flagAt(object, "verified", where);
+        user.online = flagAt(object, "online", where);
+        user.lastSeen = now.addSecs(-60 * intAt(object, "seen_minutes_ago", where, 60 * 5));
+        if (flagAt(object, "photo", where)) {
+            const QString id = avatarId(QStringLiteral("u%1").arg(user.id));
+            const Picture picture = makePicture(QSize(320, 320), quint32(user.id), initialsOf(user.name));
+            world.media.insert(id,
+                Media{.id = id,
+                    .kind = QStringLiteral("photo"),
+                    .mime = QStringLiteral("image/jpeg"),
+                    .name = QStringLiteral("photo.jpg"),
+                    .bytes = picture.bytes,
+                    .preview = picture.preview,
+                    .width = 320,
+                    .height = 320});
+            user.photoId = id;
+        }
+        return user;
+    };
+
+    world.me = readUser(objectAt(root.value(QLatin1String("me")), QStringLiteral("me")), QStringLiteral("me"));
+    const QJsonArray people = arrayOr(root, "people", QStringLiteral("seed"));
+    for (qsizetype i = 0; i < people.size(); ++i) {
+        const QString where = QStringLiteral("people[%1]").arg(i);
+        const User user = readUser(objectAt(people[i], where), where);
+        if (user.id == world.me.id || world.users.contains(user.id))
+            fail(where, QStringLiteral("the id %1 is taken").arg(user.id));
+        world.users.insert(user.id, user);
+    }
+
+    // Phrase pools, shared photos and files.
+    QHash<QString, QStringList> pools;
+    const QJsonObject poolObject = objectAt(root.value(QLatin1String("pools")), QStringLiteral("pools"));
+    for (auto it = poolObject.begin(); it != poolObject.end(); ++it)
+        pools.insert(it.key(), textsOf(it.value(), QStringLiteral("pools.") + it.key()));
+    QStringList photoIds;
+    const QStringList photoCaptions = textsAt(root, "photos", QStringLiteral("seed"));
+    for (qsizetype i = 0; i < photoCaptions.size(); ++i) {
+        const QString id = QStringLiteral("photo-%1").arg(i + 1);
+        const bool tall = i % 3 == 2;
+        const QSize size = tall ? QSize(600, 800) : QSize(960, 640);
+        const Picture picture = makePicture(size, quint32(1000 + i * 7), photoCaptions[i]);
+        world.media.insert(id,
+            Media{.id = id,
+                .kind = QStringLiteral("photo"),
+                .mime = QStringLiteral("image/jpeg"),
+                .name = QStringLiteral("photo-%1.jpg").arg(i + 1),
+                .bytes = picture.bytes,
+                .preview = picture.preview,
+                .width = size.width(),
+                .height = size.height()});
+        photoIds.append(id);
+    }
+    // Custom emoji used by the seeded messages: two animations and two still pictures.
+    const CustomEmoji emoji[] = {
+        {QStringLiteral("5001"), QStringLiteral("tgs"), QStringLiteral("😀"), makeLottie(3, true)},
+        {QStringLiteral("5002"), QStringLiteral("tgs"), QStringLiteral("⭐"), makeLottie(1, false)},
+        {QStringLiteral("5003"), QStringLiteral("webp"), QStringLiteral("❤️"), makeStillEmoji(0, true)},
+        {QStringLiteral("5004"), QStringLiteral("webp"), QStringLiteral("🙂"), makeStillEmoji(2, false)},
+    };
+    for (const CustomEmoji &one : emoji)
+        world.customEmoji.insert(one.id, one);
+
+    QStringList fileIds;
+    const QJsonArray files = arrayOr(root, "files", QStringLiteral("seed"));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString where = QStringLiteral("files[%1]").arg(i);
+        const QJsonObject file = objectAt(files[i], where);
+        const QString id = QStringLiteral("file-%1").arg(i + 1);
+        world.media.insert(id,
+            Media{.id = id,
+                .kind = QStringLiteral("file"),
+                .mime = textAt(file, "mime", where, QStringLiteral("text/plain")),
+                .name = textAt(file, "name", where),
+                .bytes = textAt(file, "text", where).toUtf8()});
+        fileIds.append(id);
+    }
+
+    const QJsonArray chats = arrayOr(root, "chats", QStringLiteral("seed"));
+    for (qsizetype i = 0; i < chats.size(); ++i) {
+        const QString where = QStringLiteral("chats[%1]").arg(i);
+        const QJsonObject object = objectAt(chats[i], where);
+        Chat chat;
+        chat.id = intAt(object, "id", where);
+        if (world.chat(chat.id))
+            fail(where, QStringLiteral("the chat id %1 is taken").arg(chat.id));
+        chat.notes = flagAt(object, "notes", where);
+        chat.type = textAt(object, "type", where, QStringLiteral("private"));
+        if (chat.type != QLatin1String("private") && chat.type != QLatin1String("group")
+            && chat.type != QLatin1String("channel"))
+            fail(where + QStringLiteral(".type"), QStringLiteral("private, group or channel is expected"));
+        if (chat.notes) {
+            chat.type = QStringLiteral("private");
+            chat.peerId = world.me.id;
+            chat.title = world.me.name;
+        } else if (chat.type == QLatin1String("private")) {
+            chat.peerId = intAt(object, "peer", where);
+            const User *peer = world.user(*chat.peerId);
+            if (!peer || peer == &world.me)
+                fail(where + QStringLiteral(".peer"), QStringLiteral("not one of the people"));
+            chat.title = peer->name;
+        } else {
+            chat.title = textAt(object, "title", where);
+        }
+        chat.description = textAt(object, "description", where, QString());
+        for (const QJsonValue &member : arrayOr(object, "members", where)) {
+            if (!member.isDouble() || !world.users.contains(member.toInteger()))
+                fail(where + QStringLiteral(".members"), QStringLiteral("ids of people are expected"));
+            chat.memberIds.append(member.toInteger());
+        }
+        if (chat.isMulti() && chat.memberIds.isEmpty())
+            fail(where + QStringLiteral(".members"), QStringLiteral("a group or channel needs someone who writes"));
+        chat.memberCount = intAt(object, "member_count", where, chat.memberIds.size() + 1);
+        chat.myRole = textAt(object, "role", where, QStringLiteral("member"));
+        if (const QString name = textAt(object, "username", where, QString()); !name.isEmpty())
+            chat.username = name;
+        chat.verified = flagAt(object, "verified", where);
+        chat.pinned = flagAt(object, "pinned", where);
+        chat.archived = flagAt(object, "archived", where);
+        chat.markedUnread = flagAt(object, "marked_unread", where);
+        if (flagAt(object, "muted", where))
+            chat.mutedUntil = QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC);
+        if (flagAt(object, "photo", where) && chat.isMulti()) {
+            const QString id = avatarId(QStringLiteral("c%1").arg(chat.id));
+            const Picture picture = makePicture(QSize(320, 320), quint32(chat.id), initialsOf(chat.title));
+            world.media.insert(id,
+                Media{.id = id,
+                    .kind = QStringLiteral("photo"),
+                    .mime = QStringLiteral("image/jpeg"),
+                    .name = QStringLiteral("photo.jpg"),
+                    .bytes = picture.bytes,
+                    .preview = picture.preview,
+                    .width = 320,
+                    .height = 320});
+            chat.photoId = id;
+        }
+
+        // The history: generated from the pools, then the written-out last messages.
+        QList<qint64> senders;
+        if (chat.type == QLatin1String("channel"))
+            senders = {chat.myRole == QLatin1String("owner") ? world.me.id : chat.memberIds.first()};
+        else if (chat.notes)
+            senders = {world.me.id};
+        else if (chat.peerId)
+            senders = {world.me.id, *chat.peerId};
+        else
+            senders = QList<qint64>{world.me.id} + chat.memberIds;
+        QStringList phrases;
+        for (const QString &pool : textsAt(object, "pools", where)) {
+            if (!pools.contains(pool))
+                fail(where + QStringLiteral(".pools"), QStringLiteral("no pool named ") + pool);
+            phrases += pools.value(pool);
+        }
+        const QJsonArray last = arrayOr(object, "last", where);
+        const qint64 count = std::max<qint64>(intAt(object, "count", where, 0), last.size());
+        if (count > 5000)
+            fail(where + QStringLiteral(".count"), QStringLiteral("at most 5000"));
+        if (count > last.size() && phrases.isEmpty())
+            fail(where + QStringLiteral(".pools"), QStringLiteral("generated messages need a pool"));
+        const qint64 photoEvery = intAt(object, "photo_every", where, 0);
+        const qint64 fileEvery = intAt(object, "file_every", where, 0);
+        const qint64 agoMinutes = intAt(object, "ago_minutes", where, 60);
+        const qint64 days = std::max<qint64>(1, intAt(object, "days", where, 60));
+        QRandomGenerator random(quint32(chat.id));
+        const qint64 spanSeconds = days * 24 * 3600;
+        const qint64 meanGap = std::max<qint64>(30, spanSeconds / std::max<qint64>(1, count));
+        QList<QDateTime> times;
+        QDateTime at = now.addSecs(-60 * agoMinutes);
+        for (qint64 k = 0; k < count; ++k) {
+            // People sleep: what would fall between midnight and seven in the morning (local
+            // time) moves back to the evening before, unless it is from the last hour and a half.
+            const QTime local = at.toLocalTime().time();
+            if (local.hour() < 7 && at.secsTo(now) > 90 * 60)
+                at = at.addSecs(-(local.hour() * 3600 + local.minute() * 60 + 60 + random.bounded(90 * 60)));
+            times.prepend(at);
+            at = at.addSecs(-(20 + qint64(random.bounded(quint32(2 * meanGap)))));
+        }
+        const qint64 generated = count - last.size();
+        for (qint64 k = 0; k < generated; ++k) {
+            const qint64 sender = senders.size() > 1 && random.bounded(100) < (chat.peerId ? 45 : 18)
+                ? world.me.id
+                : senders.value(senders.size() > 1 ? 1 + random.bounded(int(senders.size() - 1)) : 0);
+            Message &message = world.append(chat, sender, phrases.value(random.bounded(int(phrases.size()))), times[k]);
+            const qint64 seq = message.seq;
+            if (photoEvery > 0 && seq % photoEvery == 0 && !photoIds.isEmpty()) {
+                message.mediaId = photoIds.value(int((chat.id + seq) % photoIds.size()));
+                if (random.bounded(3) != 0)
+                    message.text.clear();
+            } else if (fileEvery > 0 && seq % fileEvery == 0 && !fileIds.isEmpty()) {
+                message.mediaId = fileIds.value(int((chat.id + seq / fileEvery) % fileIds.size()));
+                message.text.clear();
+            } else if (seq > 3 && random.bounded(100) < 8) {
+                message.replyToSeq = seq - 1 - random.bounded(3);
+            }
+            if (chat.type == QLatin1String("channel"))
+                message.views = 300 + random.bounded(9000);
+        }
+        for (qsizetype k = 0; k < last.size(); ++k) {
+            const QString at = QStringLiteral("%1.last[%2]").arg(where).arg(k);
+            const QJsonObject entry = objectAt(last[k], at);
+            const QJsonValue from = entry.value(QLatin1String("from"));
+            qint64 sender = senders.value(senders.size() > 1 ? 1 : 0);
+            if (from == QJsonValue(QStringLiteral("me")))
+                sender = world.me.id;
+            else if (from.isDouble())
+                sender = from.toInteger();
+            if (!world.user(sender))
+                fail(at + QStringLiteral(".from"), QStringLiteral("\"me\" or the id of one of the people"));
+            Message &message = world.append(chat, sender, textAt(entry, "text", at, QString()), times[generated + k]);
+            if (const QJsonValue photo = entry.value(QLatin1String("photo")); photo.isDouble() && !photoIds.isEmpty())
+                message.mediaId = photoIds.value(int(photo.toInteger() % photoIds.size()));
+            if (const QJsonValue file = entry.value(QLatin1String("file")); file.isDouble() && !fileIds.isEmpty())
+                message.mediaId = fileIds.value(int(file.toInteger() % fileIds.size()));
+            if (const QJsonValue entities = entry.value(QLatin1String("entities")); entities.isArray())
+                message.entities = entities.toArray();
+            if (chat.type == QLatin1String("channel"))
+                message.views = 300 + random.bounded(9000);
+        }
+
+        // Unread: the newest messages are someone else's. Marks: the others saw everything unless
+        // the seed says how far.
+        const qint64 unread = std::clamp<qint64>(intAt(object, "unread", where, 0), 0, chat.messages.size());
+        if (!chat.notes) {
+            for (qint64 k = chat.messages.size() - unread; k < chat.messages.size(); ++k) {
+                Message &message = chat.messages[k];
+                if (message.senderId == world.me.id)
+                    message.senderId
+                        = senders.value(senders.size() > 1 ? 1 + random.bounded(int(senders.size() - 1)) : 0);
+            }
+        }
+        chat.myLastReadSeq = chat.lastSeq() - (chat.notes ? 0 : unread);
+        chat.peerLastDeliveredSeq = chat.lastSeq();
+        chat.peerLastReadSeq = chat.lastSeq();
+        const QString seen = textAt(object, "peer_seen", where, QStringLiteral("read"));
+        if (seen == QLatin1String("delivered"))
+            chat.peerLastReadSeq = chat.lastSeq() - 1;
+        else if (seen == QLatin1String("sent"))
+            chat.peerLastReadSeq = chat.peerLastDeliveredSeq = chat.lastSeq() - 1;
+        world.chats.append(chat);
+    }
+
+    const QJsonArray folders = arrayOr(root, "folders", QStringLiteral("seed"));
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString where = QStringLiteral("folders[%1]").arg(i);
+        const QJsonObject object = objectAt(folders[i], where);
+        Folder folder{.id = intAt(object, "id", where), .name = textAt(object, "name", where)};
+        for (const QJsonValue &id : arrayOr(object, "chats", where)) {
+            if (!id.isDouble() || !world.chat(id.toInteger()))
+                fail(where + QStringLiteral(".chats"), QStringLiteral("ids of chats are expected"));
+            folder.chatIds.append(id.toInteger());
+        }
+        world.folders.append(folder);
+    }
+
+    if (root.contains(QLatin1String("friend"))) {
+        const QJsonObject object = objectAt(root.value(QLatin1String("friend")), QStringLiteral("friend"));
+        const qint64 id = intAt(object, "chat", QStringLiteral("friend"));
+        const Chat *chat = world.chat(id);
+        if (!chat || !chat->peerId || chat->notes)
+            fail(QStringLiteral("friend.chat"), QStringLiteral("a private chat with one of the people is expected"));
+        world.friendChatId = id;
+        world.friendAnswers = textsAt(object, "answers", QStringLiteral("friend"));
+        if (world.friendAnswers.isEmpty())
+            fail(QStringLiteral("friend.answers"), QStringLiteral("at least one answer is expected"));
+    }
+    if (root.contains(QLatin1String("lively"))) {
+        const QJsonObject object = objectAt(root.value(QLatin1String("lively")), QStringLiteral("lively"));
+        const qint64 id = intAt(object, "chat", QStringLiteral("lively"));
+        const Chat *chat = world.chat(id);
+        if (!chat || chat->type != QLatin1String("group"))
+            fail(QStringLiteral("lively.chat"), QStringLiteral("a group is expected"));
+        world.livelyChatId = id;
+        world.livelyLines = textsAt(object, "lines", QStringLiteral("lively"));
+        if (world.livelyLines.isEmpty())
+            fail(QStringLiteral("lively.lines"), QStringLiteral("at least one line is expected"));
+    }
+    return world;
+}
+
+// ---- the service's JSON forms ----------------------------------------------------------------
+
+QJsonObject World::userJson(const User &user, bool withPresence) const
+{
+    QJsonObject json{
+        {QStringLiteral("id"), user.id},
+        {QStringLiteral("name"), user.name},
+        {QStringLiteral("username"), user.username.isEmpty() ? QJsonValue() : QJsonValue(user.username)},
+        {QStringLiteral("bio"), user.bio},
+        {QStringLiteral("photo_url"), user.photoId ? QJsonValue(mediaUrl(*user.photoId)) : QJsonValue()},
+        {QStringLiteral("is_bot"), user.bot},
+        {QStringLiteral("is_verified"), user.verified},
+    };
+    if (withPresence) {
+        json.insert(QStringLiteral("online"), user.online);
+        if (!user.online && !user.bot)
+            json.insert(QStringLiteral("last_seen_at"), isoTime(user.lastSeen));
+    }
+    return json;
+}
+
+QJsonObject World::meJson() const
+{
+    QJsonObject json = userJson(me);
+    json.insert(QStringLiteral("phone"), QStringLiteral("+10005550100"));
+    json.insert(QStringLiteral("profile_complete"), true);
+    json.insert(QStringLiteral("needs_phone"), false);
+    json.insert(QStringLiteral("is_staff"), false);
+    json.insert(QStringLiteral("invite_code"), QStringLiteral("DEMO42"));
+    return json;
+}
+
+QJsonObject World::mediaJson(const Media &media) const
+{
+    QJsonObject json{
+        {QStringLiteral("id"), media.id},
+        {QStringLiteral("kind"), media.kind},
+        {QStringLiteral("mime"), media.mime},
+        {QStringLiteral("size"), qint64(media.bytes.size())},
+        {QStringLiteral("name"), media.name},
+        {QStringLiteral("has_preview"), !media.preview.isEmpty()},
+    };
+    if (media.width > 0 && media.height > 0) {
+        json.insert(QStringLiteral("width"), media.width);
+        json.insert(QStringLiteral("height"), media.height);
+    }
+    return json;
+}
+
+QJsonObject World::messageJson(const Chat &chat, const Message &message) const
+{
+    QJsonObject json{
+        {QStringLiteral("chat_id"), chat.id},
+        {QStringLiteral("seq"), message.seq},
+        {QStringLiteral("client_msg_id"), message.clientMsgId},
+        {QStringLiteral("sender_id"), message.senderId},
+        {QStringLiteral("kind"), message.kind},
+        {QStringLiteral("text"), message.text},
+        {QStringLiteral("reply_to_seq"), message.replyToSeq ? QJsonValue(*message.replyToSeq) : QJsonValue()},
+        {QStringLiteral("created_at"), isoTime(message.createdAt)},
+        {QStringLiteral("views"), message.views},
+    };
+    if (!message.entities.isEmpty())
+        json.insert(QStringLiteral("extra"), QJsonObject{{QStringLiteral("entities"), message.entities}});
+    if (message.mediaId) {
+        const auto found = media.constFind(*message.mediaId);
+        if (found != media.cend())
+            json.insert(QStringLiteral("media"), mediaJson(*found));
+    }
+    return json;
+}
+
+QJsonObject World::customEmojiJson(const CustomEmoji &emoji) const
+{
+    return {{QStringLiteral("id"), emoji.id},
+            {QStringLiteral("format"), emoji.format},
+            {QStringLiteral("animated"), emoji.format == QLatin1String("tgs")},
+            {QStringLiteral("emoji"), emoji.emoji},
+            {QStringLiteral("url"), customEmojiPath(emoji)}};
+}
+
+QString customEmojiPath(const CustomEmoji &emoji)
+{
+    return QStringLiteral("/v1/emoji/files/") + emoji.id + u'.' + emoji.format;
+}
+
+QJsonObject World::chatJson(const Chat &chat) const
+{
+    QJsonObject json{
+        {QStringLiteral("id"), chat.id},
+        {QStringLiteral("type"), chat.type},
+        {QStringLiteral("title"), chat.title},
+        {QStringLiteral("description"), chat.description},
+        {QStringLiteral("last_seq"), chat.lastSeq()},
+        {QStringLiteral("first_seq"), 1},
+        {QStringLiteral("unread_count"), chat.unreadFor(me.id)},
+        {QStringLiteral("my_last_read_seq"), chat.myLastReadSeq},
+        {QStringLiteral("peer_last_read_seq"), chat.peerLastReadSeq},
+        {QStringLiteral("peer_last_delivered_seq"), chat.peerLastDeliveredSeq},
+        {QStringLiteral("member_count"), chat.memberCount},
+        {QStringLiteral("my_role"), chat.myRole},
+        {QStringLiteral("verified"), chat.verified},
+        {QStringLiteral("username"), chat.username ? QJsonValue(*chat.username) : QJsonValue()},
+        {QStringLiteral("muted_until"), chat.mutedUntil ? QJsonValue(isoTime(*chat.mutedUntil)) : QJsonValue()},
+        {QStringLiteral("pinned"), chat.pinned},
+        {QStringLiteral("starred"), chat.pinned},
+        {QStringLiteral("archived"), chat.archived},
+        {QStringLiteral("marked_unread"), chat.markedUnread},
+        {QStringLiteral("notes"), chat.notes},
+        {QStringLiteral("cleared_seq"), chat.clearedSeq},
+    };
+    std::optional<QString> photo = chat.photoId;
+    if (chat.peerId) {
+        if (const User *peer = user(*chat.peerId)) {
+            json.insert(QStringLiteral("peer"), userJson(*peer, !chat.notes));
+            photo = peer->photoId;
+        }
+    }
+    json.insert(QStringLiteral("photo_url"), photo && !chat.notes ? QJsonValue(mediaUrl(*photo)) : QJsonValue());
+    if (chat.lastSeq() > chat.clearedSeq)
+        json.insert(QStringLiteral("last_message"), messageJson(chat, chat.messages.last()));
+    return json;
+}
+
+QJsonObject World::foldersJson() const
+{
+    QJsonArray list;
+    for (const Folder &folder : folders) {
+        QJsonArray ids;
+        for (qint64 id : folder.chatIds)
+            ids.append(id);
+        list.append(QJsonObject{{QStringLiteral("id"), folder.id}, {QStringLiteral("name"), folder.name},
+            {QStringLiteral("chat_ids"), ids}});
+    }
+    return QJsonObject{{QStringLiteral("folders"), list}};
+}
+
+} // namespace quillmar::demo
