@@ -422,4 +422,124 @@ TEST(GlideTransition, FramesAtTheEdgesAndUnderTheFinger)
     EXPECT_LT(glideFrame(0.3, 0, false, false, size).offset.x(), glideFrame(0.3, 0, true, false, size).offset.x());
 }
 
+TEST(Navigator, AHeldEntranceWaitsAtZeroUntilReleased)
+{
+    Window window;
+    Navigator &nav = *window.navigator;
+    nav.push(new TextPage("home"));
+    auto *chat = new TextPage("chat");
+    nav.push(chat, {.holdEntrance = true});
+    Route *route = nav.topRoute();
+    QTest::qWait(400); // longer than the push would take
+    EXPECT_TRUE(route->entranceHeld());
+    EXPECT_EQ(route->value(), 0.0) << "the page waits off screen";
+    EXPECT_TRUE(nav.isTransitioning());
+    EXPECT_FALSE(route->canSwipeBack());
+
+    route->releaseEntrance();
+    EXPECT_FALSE(route->entranceHeld());
+    ASSERT_TRUE(settle(nav));
+    EXPECT_EQ(route->value(), 1.0);
+
+    // Holding after the push stops the running entrance where it is; a pop while held just leaves.
+    nav.push(new TextPage("third"));
+    Route *third = nav.topRoute();
+    third->holdEntrance();
+    const double stoppedAt = third->value();
+    QTest::qWait(100);
+    EXPECT_EQ(third->value(), stoppedAt);
+    EXPECT_TRUE(nav.pop());
+    ASSERT_TRUE(settle(nav));
+    EXPECT_EQ(nav.topRoute(), route);
+    third->releaseEntrance(); // a popped route does not come back
+}
+
+TEST(Navigator, APageCanRefuseTheUsersPopAndHearsOfEveryAttempt)
+{
+    Window window;
+    Navigator &nav = *window.navigator;
+    nav.push(new TextPage("home"));
+    nav.push(new TextPage("chat"), {.popOnEscape = true, .swipeBack = true});
+    ASSERT_TRUE(settle(nav));
+    Route *route = nav.topRoute();
+    bool selecting = true;
+    QList<bool> heard;
+    route->setPopGuard([&] { return !selecting; }, [&](bool popped) {
+        heard.append(popped);
+        selecting = false; // the attempt clears the selection
+    });
+
+    EXPECT_FALSE(route->canSwipeBack()) << "no swipe while the page refuses";
+    EXPECT_FALSE(nav.pop());
+    EXPECT_EQ(nav.depth(), 2);
+    selecting = true;
+    QTest::keyClick(nav.topRoute()->page(), Qt::Key_Escape);
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(heard, QList<bool>({false, false}));
+
+    EXPECT_TRUE(route->canSwipeBack());
+    QTest::keyClick(nav.topRoute()->page(), Qt::Key_Escape);
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(heard, QList<bool>({false, false, true}));
+
+    // Code that pops the route itself is not asked.
+    nav.push(new TextPage("again"));
+    ASSERT_TRUE(settle(nav));
+    nav.topRoute()->setPopGuard([] { return false; });
+    nav.topRoute()->pop();
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST(Navigator, ARoutesOwnSwipeBackRuleDecidesAndTimesTheEnding)
+{
+    Window window;
+    Navigator &nav = *window.navigator;
+    nav.push(new TextPage("home"));
+    nav.push(new TextPage("chat"));
+    ASSERT_TRUE(settle(nav));
+    Route *route = nav.topRoute();
+    struct Call {
+        double value, velocity;
+    };
+    std::vector<Call> calls;
+    bool allowed = true;
+    route->setSwipeBackRule({.mayStart = [&] { return allowed; },
+                             .end = [&](double value, double velocity) {
+                                 calls.push_back({value, velocity});
+                                 const bool pop = std::abs(velocity) >= 1 ? velocity > 0 : value < 0.5;
+                                 const auto ms = pop ? value * 240 + 60 : (1 - value) * 260 + 60;
+                                 return SwipeBackEnding{pop, std::chrono::milliseconds(qint64(std::lround(ms))),
+                                                        QEasingCurve::OutCubic};
+                             }});
+    EXPECT_TRUE(route->pageOptions().swipeBack);
+    allowed = false;
+    EXPECT_FALSE(route->canSwipeBack());
+    allowed = true;
+    ASSERT_TRUE(route->canSwipeBack());
+
+    // A leftward fling settles even when dragged far; the gesture lasts until the page is back.
+    ASSERT_TRUE(nav.startUserGesture());
+    nav.updateUserGesture(0.8);
+    nav.endUserGesture(-1.5);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NEAR(calls[0].value, 0.2, 1e-9);
+    EXPECT_TRUE(nav.userGestureInProgress()) << "the settle runs under the gesture";
+    EXPECT_FALSE(route->canSwipeBack());
+    ASSERT_TRUE(settle(nav));
+    EXPECT_FALSE(nav.userGestureInProgress());
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(route->value(), 1.0);
+
+    // A slow release a little way out pops by position, in the rule's time.
+    ASSERT_TRUE(nav.startUserGesture());
+    nav.updateUserGesture(0.6);
+    QElapsedTimer clock;
+    clock.start();
+    nav.endUserGesture(0.2);
+    EXPECT_EQ(nav.depth(), 1);
+    ASSERT_TRUE(settle(nav));
+    EXPECT_GE(clock.elapsed(), 150); // 0.4 x 240 + 60 = 156 ms
+    EXPECT_FALSE(nav.userGestureInProgress());
+}
+
 #include "Navigator_test.moc"

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -25,6 +26,17 @@ ListView::ListView(QWidget *parent) : QAbstractScrollArea(parent)
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     enableBounce(this); // touch drags, with overshoot at both ends
+    m_scrollAnimation = new QVariantAnimation(this);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double now = value.toDouble();
+        const double step = now - m_scrollAnimated;
+        const int whole = int(std::lround(step));
+        if (whole != 0) {
+            m_scrollAnimated += whole;
+            scrollByPixels(whole);
+        }
+    });
 }
 
 ListView::~ListView()
@@ -41,7 +53,11 @@ void ListView::setModel(QAbstractItemModel *model)
     m_model = model;
     if (model) {
         m_connections.push_back(connect(model, &QAbstractItemModel::rowsInserted, this, &ListView::onRowsInserted));
+        m_connections.push_back(connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                                        &ListView::onRowsAboutToBeRemoved));
         m_connections.push_back(connect(model, &QAbstractItemModel::rowsRemoved, this, &ListView::onRowsRemoved));
+        m_connections.push_back(connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { captureKeys(); }));
+        m_connections.push_back(connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { captureKeys(); }));
         m_connections.push_back(connect(model, &QAbstractItemModel::dataChanged, this,
                                         [this](const QModelIndex &a, const QModelIndex &b) { onDataChanged(a, b); }));
         m_connections.push_back(connect(model, &QAbstractItemModel::modelReset, this, &ListView::onReset));
@@ -52,7 +68,50 @@ void ListView::setModel(QAbstractItemModel *model)
     m_anchorRow = 0;
     m_anchorOffset = 0;
     m_currentRow = -1;
+    m_endRow = -1;
+    m_endDistance = 0;
+    m_endKey.clear();
+    m_keptKeys.clear();
+    m_keyHeights.clear();
     onReset();
+    if (m_edge == AnchorEdge::Bottom)
+        scrollToBottom();
+}
+
+void ListView::setAnchorEdge(AnchorEdge edge)
+{
+    m_edge = edge;
+    settle();
+}
+
+void ListView::setKeyRole(int role)
+{
+    m_keyRole = role;
+    m_keyHeights.clear();
+}
+
+QString ListView::rowKey(int row) const
+{
+    if (m_keyRole < 0 || !m_model || row < 0 || row >= rowCount())
+        return {};
+    return m_model->index(row, 0).data(m_keyRole).toString();
+}
+
+int ListView::rowOfKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return -1;
+    const int count = rowCount();
+    for (int row = 0; row < count; ++row)
+        if (rowKey(row) == key)
+            return row;
+    return -1;
+}
+
+void ListView::setBuildAhead(int pixels)
+{
+    m_buildAhead = std::max(0, pixels);
+    viewport()->update();
 }
 
 void ListView::setDelegate(std::unique_ptr<ListRowDelegate> delegate)
@@ -69,8 +128,16 @@ int ListView::rowCount() const
 void ListView::invalidateHeights()
 {
     m_heights.assign(std::size_t(rowCount()), -1);
+    m_keyHeights.clear();
     m_measuredSum = 0;
     m_measuredCount = 0;
+    settle();
+}
+
+void ListView::settle()
+{
+    if (m_edge == AnchorEdge::Bottom)
+        placeEndAnchor();
     clampPosition();
     syncScrollBar();
     viewport()->update();
@@ -87,12 +154,17 @@ int ListView::heightOf(int row) const
         return 0;
     int &height = m_heights[std::size_t(row)];
     if (height < 0) {
-        if (m_delegate && m_model)
+        const QString key = rowKey(row);
+        if (auto it = m_keyHeights.constFind(key); !key.isEmpty() && it != m_keyHeights.cend())
+            height = *it;
+        else if (m_delegate && m_model)
             height = std::max(0, m_delegate->rowHeight(m_model->index(row, 0), viewport()->width()));
         else if (m_createRow && m_model)
             height = measureWithWidget(row);
         else
             height = 0;
+        if (!key.isEmpty())
+            m_keyHeights.insert(key, height);
         m_measuredSum += height;
         ++m_measuredCount;
     }
@@ -104,6 +176,19 @@ double ListView::estimatedRowHeight() const
     return m_measuredCount > 0 ? std::max(1.0, double(m_measuredSum) / m_measuredCount) : 40.0;
 }
 
+void ListView::normalizePosition()
+{
+    const int count = rowCount();
+    while (m_anchorOffset < 0 && m_anchorRow > 0) {
+        --m_anchorRow;
+        m_anchorOffset += heightOf(m_anchorRow);
+    }
+    while (m_anchorRow < count - 1 && m_anchorOffset > 0 && m_anchorOffset >= heightOf(m_anchorRow)) {
+        m_anchorOffset -= heightOf(m_anchorRow);
+        ++m_anchorRow;
+    }
+}
+
 void ListView::clampPosition()
 {
     const int count = rowCount();
@@ -113,34 +198,201 @@ void ListView::clampPosition()
         return;
     }
     m_anchorRow = std::clamp(m_anchorRow, 0, count - 1);
-    m_anchorOffset = std::clamp(m_anchorOffset, 0, std::max(0, heightOf(m_anchorRow) - 1));
-    // The end of the list stays at the bottom of the viewport: never scroll past it.
+    normalizePosition();
+    if (m_anchorRow == count - 1)
+        m_anchorOffset = std::min(m_anchorOffset, std::max(0, heightOf(m_anchorRow) - 1));
     const int viewportHeight = viewport()->height();
-    int below = heightOf(m_anchorRow) - m_anchorOffset;
-    for (int row = m_anchorRow + 1; row < count && below < viewportHeight; ++row)
-        below += heightOf(row);
-    int missing = viewportHeight - below;
-    while (missing > 0 && (m_anchorRow > 0 || m_anchorOffset > 0)) {
-        if (m_anchorOffset >= missing) {
-            m_anchorOffset -= missing;
-            missing = 0;
-        } else if (m_anchorRow == 0) {
+    // Pixels from the viewport's top to the end of the list, walked no further than `limit`.
+    auto contentBottom = [&](int limit) {
+        int below = -m_anchorOffset;
+        for (int row = m_anchorRow; row < count && below < limit; ++row)
+            below += heightOf(row);
+        return below;
+    };
+    if (m_anchorOffset < 0) {
+        // Space above the first row: only a list that does not fill the viewport keeps it (at the
+        // bottom); otherwise the first row goes to the top.
+        if (m_edge == AnchorEdge::Top) {
             m_anchorOffset = 0;
-            missing = 0;
+        } else if (m_inModelChange) {
+            // A change of the model may be one half of a pair (a day's chip leaves the top and
+            // comes back above an older page): the gap is closed once the change is over.
+            if (!m_clampQueued) {
+                m_clampQueued = true;
+                QMetaObject::invokeMethod(this, [this] { closeQueuedGap(); }, Qt::QueuedConnection);
+            }
         } else {
-            missing -= m_anchorOffset;
-            --m_anchorRow;
-            m_anchorOffset = heightOf(m_anchorRow);
+            const int gap = -m_anchorOffset;
+            const int overflow = std::max(0, contentBottom(viewportHeight + gap) - viewportHeight);
+            m_anchorOffset += std::min(gap, overflow);
         }
     }
-    if (m_anchorRow >= 0 && m_anchorOffset >= heightOf(m_anchorRow) && m_anchorOffset > 0) {
-        m_anchorOffset -= heightOf(m_anchorRow);
-        ++m_anchorRow;
+    // The end of the list stays at the bottom of the viewport: never scroll past it.
+    const int below = contentBottom(viewportHeight);
+    if (below < viewportHeight) {
+        m_anchorOffset -= viewportHeight - below;
+        normalizePosition();
+        if (m_anchorOffset < 0 && m_edge == AnchorEdge::Top)
+            m_anchorOffset = 0;
     }
+}
+
+void ListView::closeQueuedGap()
+{
+    if (!m_clampQueued)
+        return;
+    m_clampQueued = false;
+    clampPosition();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void ListView::noteEndAnchor()
+{
+    if (m_edge != AnchorEdge::Bottom)
+        return;
+    const int count = rowCount();
+    const int viewportHeight = viewport()->height();
+    m_endRow = -1;
+    m_endDistance = 0;
+    int y = -m_anchorOffset;
+    for (int row = m_anchorRow; row < count; ++row) {
+        y += heightOf(row);
+        if (y >= viewportHeight || row == count - 1) {
+            m_endRow = row;
+            m_endDistance = y - viewportHeight;
+            break;
+        }
+    }
+    m_endKey = rowKey(m_endRow);
+}
+
+void ListView::placeEndAnchor()
+{
+    const int count = rowCount();
+    if (m_edge != AnchorEdge::Bottom || count == 0)
+        return;
+    if (m_endRow < 0 || m_endRow >= count) {
+        m_endRow = count - 1;
+        m_endDistance = 0;
+    }
+    const int top = viewport()->height() + m_endDistance - heightOf(m_endRow);
+    m_anchorRow = m_endRow;
+    m_anchorOffset = -top;
+    normalizePosition();
+}
+
+int ListView::rowTop(int row) const
+{
+    int y = -m_anchorOffset;
+    if (row >= m_anchorRow) {
+        for (int r = m_anchorRow; r < row; ++r)
+            y += heightOf(r);
+    } else {
+        for (int r = m_anchorRow - 1; r >= row; --r)
+            y -= heightOf(r);
+    }
+    return y;
+}
+
+int ListView::distanceToEnd(int limit) const
+{
+    const int count = rowCount();
+    const int viewportHeight = viewport()->height();
+    int y = -m_anchorOffset;
+    for (int row = m_anchorRow; row < count && y - viewportHeight < limit; ++row)
+        y += heightOf(row);
+    return std::clamp(y - viewportHeight, 0, limit);
+}
+
+int ListView::distanceToStart(int limit) const
+{
+    int above = std::max(0, m_anchorOffset);
+    for (int row = m_anchorRow - 1; row >= 0 && above < limit; --row)
+        above += heightOf(row);
+    return std::min(above, limit);
+}
+
+void ListView::prepareAhead() const
+{
+    if (m_buildAhead <= 0)
+        return;
+    const int count = rowCount();
+    int above = std::max(0, m_anchorOffset);
+    for (int row = m_anchorRow - 1; row >= 0 && above < m_buildAhead; --row)
+        above += heightOf(row);
+    const int limit = viewport()->height() + m_buildAhead;
+    int y = -m_anchorOffset;
+    for (int row = m_anchorRow; row < count && y < limit; ++row)
+        y += heightOf(row);
+}
+
+void ListView::animateScrollBy(double dy, std::chrono::milliseconds duration)
+{
+    m_scrollAnimation->stop();
+    m_scrollAnimated = 0;
+    if (duration.count() <= 0) {
+        scrollByPixels(dy);
+        return;
+    }
+    m_scrollAnimation->setStartValue(0.0);
+    m_scrollAnimation->setEndValue(dy);
+    m_scrollAnimation->setDuration(int(duration.count()));
+    m_scrollAnimation->start();
+}
+
+bool ListView::isScrollAnimating() const
+{
+    return m_scrollAnimation->state() == QAbstractAnimation::Running;
+}
+
+void ListView::stopScrollAnimation()
+{
+    m_scrollAnimation->stop();
+}
+
+void ListView::scrollToRowCentered(int row, bool animated)
+{
+    const int count = rowCount();
+    if (row < 0 || row >= count)
+        return;
+    m_scrollAnimation->stop();
+    const int viewportHeight = viewport()->height();
+    const int target = (viewportHeight - heightOf(row)) / 2; // the row's top when centred
+    // Near rows (within three viewports) scroll there; far ones are jumped to.
+    const int reach = viewportHeight * 3;
+    bool near = std::abs(row - m_anchorRow) < 200;
+    int top = 0;
+    if (near) {
+        top = -m_anchorOffset;
+        if (row >= m_anchorRow) {
+            for (int r = m_anchorRow; r < row && top < reach; ++r)
+                top += heightOf(r);
+        } else {
+            for (int r = m_anchorRow - 1; r >= row && top > -reach; --r)
+                top -= heightOf(r);
+        }
+        near = std::abs(top) < reach;
+    }
+    if (near) {
+        if (animated)
+            animateScrollBy(top - target);
+        else
+            scrollByPixels(top - target);
+        return;
+    }
+    m_anchorRow = row;
+    m_anchorOffset = -target;
+    normalizePosition();
+    clampPosition();
+    syncScrollBar();
+    viewport()->update();
+    emit scrolled();
 }
 
 void ListView::syncScrollBar()
 {
+    noteEndAnchor();
     QScrollBar *bar = verticalScrollBar();
     const int count = rowCount();
     const double average = estimatedRowHeight();
@@ -149,7 +401,7 @@ void ListView::syncScrollBar()
     int value = 0;
     if (count > 0) {
         const int anchorHeight = std::max(1, heightOf(m_anchorRow));
-        value = int(std::lround((m_anchorRow + double(m_anchorOffset) / anchorHeight) * average));
+        value = int(std::lround((m_anchorRow + double(std::max(0, m_anchorOffset)) / anchorHeight) * average));
         if (atBottom())
             value = maximum;
     }
@@ -179,6 +431,7 @@ void ListView::scrollContentsBy(int, int)
     m_anchorRow = std::clamp(row, 0, std::max(0, rowCount() - 1));
     m_anchorOffset = int((position - row) * heightOf(m_anchorRow));
     clampPosition();
+    noteEndAnchor();
     placeRowWidgets();
     viewport()->update();
     emit scrolled();
@@ -204,17 +457,12 @@ void ListView::scrollByPixels(double dy)
     int move = int(std::lround(dy));
     if (move == 0)
         return;
+    if (m_anchorRow == 0 && m_anchorOffset < 0 && move < 0)
+        return; // a short list at the bottom: nothing above to show
     m_anchorOffset += move;
-    while (m_anchorOffset < 0 && m_anchorRow > 0) {
-        --m_anchorRow;
-        m_anchorOffset += heightOf(m_anchorRow);
-    }
+    normalizePosition();
     if (m_anchorOffset < 0)
         m_anchorOffset = 0;
-    while (m_anchorRow < count - 1 && m_anchorOffset >= heightOf(m_anchorRow)) {
-        m_anchorOffset -= heightOf(m_anchorRow);
-        ++m_anchorRow;
-    }
     clampPosition();
     syncScrollBar();
     viewport()->update();
@@ -241,7 +489,7 @@ void ListView::scrollToBottom()
 
 bool ListView::atTop() const
 {
-    return m_anchorRow == 0 && m_anchorOffset == 0;
+    return m_anchorRow == 0 && m_anchorOffset <= 0;
 }
 
 bool ListView::atBottom() const
@@ -308,6 +556,13 @@ QRect ListView::visualRect(int row) const
         y += height;
     }
     return {};
+}
+
+QRect ListView::rowRect(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    return QRect(0, rowTop(row), viewport()->width(), heightOf(row));
 }
 
 int ListView::rowAt(const QPoint &pos) const
@@ -406,6 +661,7 @@ void ListView::paintEvent(QPaintEvent *event)
 {
     if (!m_delegate || !m_model)
         return;
+    closeQueuedGap();
     QPainter painter(viewport());
     const QRect dirty = event->rect();
     const int count = rowCount();
@@ -427,6 +683,7 @@ void ListView::paintEvent(QPaintEvent *event)
         }
         y += height;
     }
+    prepareAhead();
 }
 
 void ListView::showEvent(QShowEvent *event)
@@ -441,9 +698,12 @@ void ListView::resizeEvent(QResizeEvent *event)
     if (viewport()->width() != m_measuredWidth) {
         m_measuredWidth = viewport()->width();
         m_heights.assign(std::size_t(rowCount()), -1);
+        m_keyHeights.clear();
         m_measuredSum = 0;
         m_measuredCount = 0;
     }
+    if (m_edge == AnchorEdge::Bottom)
+        placeEndAnchor(); // the row at the bottom keeps its place there
     clampPosition();
     syncScrollBar();
 }
@@ -586,6 +846,7 @@ void ListView::onRowsInserted(const QModelIndex &parent, int first, int last)
         return;
     m_shown.clear(); // row numbers moved: every widget is bound afresh
     const int added = last - first + 1;
+    const int before = rowCount() - added;
     m_heights.insert(m_heights.begin() + std::clamp(first, 0, int(m_heights.size())), std::size_t(added), -1);
     // Rows inserted above (or at) the top row push it down by as many rows: what is on screen
     // stays where it is.
@@ -593,9 +854,44 @@ void ListView::onRowsInserted(const QModelIndex &parent, int first, int last)
         m_anchorRow += added;
     if (m_currentRow >= first)
         m_currentRow += added;
+    if (m_edge == AnchorEdge::Bottom) {
+        const bool atEnd = before == 0 || (m_endRow == before - 1 && m_endDistance <= 0);
+        if (before == 0 || (m_stick && atEnd && first >= before)) {
+            m_endRow = rowCount() - 1; // arrivals at the end stay in view
+            m_endDistance = 0;
+        } else if (first <= m_endRow) {
+            m_endRow += added;
+        }
+        placeEndAnchor();
+    }
+    m_inModelChange = true;
     clampPosition();
+    m_inModelChange = false;
     syncScrollBar();
     viewport()->update();
+}
+
+void ListView::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    m_survivorRow = -1;
+    if (parent.isValid())
+        return;
+    // A removed anchor gives the position to the row taking its place (the one after the removed
+    // rows, else the one before), which stays at its own pixel.
+    // Without keys, anchored at the top, the row that follows simply becomes the top row.
+    if (m_edge == AnchorEdge::Top && m_keyRole < 0)
+        return;
+    const int anchor = m_edge == AnchorEdge::Bottom ? m_endRow : m_anchorRow;
+    if (anchor < first || anchor > last)
+        return;
+    const int count = rowCount();
+    if (last + 1 < count) {
+        m_survivorTop = rowTop(last + 1);
+        m_survivorRow = first;
+    } else if (first > 0) {
+        m_survivorTop = rowTop(first - 1);
+        m_survivorRow = first - 1;
+    }
 }
 
 void ListView::onRowsRemoved(const QModelIndex &parent, int first, int last)
@@ -613,12 +909,29 @@ void ListView::onRowsRemoved(const QModelIndex &parent, int first, int last)
     const int from = std::clamp(first, 0, int(m_heights.size()));
     const int to = std::clamp(last + 1, from, int(m_heights.size()));
     m_heights.erase(m_heights.begin() + from, m_heights.begin() + to);
-    if (last < m_anchorRow) {
-        m_anchorRow -= removed;
-    } else if (first <= m_anchorRow) {
-        m_anchorRow = first;
-        m_anchorOffset = 0;
+    if (m_survivorRow >= 0 && m_survivorRow < rowCount()) {
+        m_anchorRow = m_survivorRow;
+        m_anchorOffset = -m_survivorTop;
+        normalizePosition();
+        if (m_edge == AnchorEdge::Bottom) {
+            m_endRow = m_survivorRow;
+            m_endDistance = m_survivorTop + heightOf(m_survivorRow) - viewport()->height();
+        }
+    } else {
+        if (last < m_anchorRow) {
+            m_anchorRow -= removed;
+        } else if (first <= m_anchorRow) {
+            m_anchorRow = first;
+            m_anchorOffset = 0;
+        }
+        if (m_edge == AnchorEdge::Bottom) {
+            if (last < m_endRow)
+                m_endRow -= removed;
+            else if (first <= m_endRow)
+                m_endRow = -1; // nothing left to take its place: the end
+        }
     }
+    m_survivorRow = -1;
     if (m_currentRow > last)
         m_currentRow -= removed;
     else if (m_currentRow >= first)
@@ -626,7 +939,11 @@ void ListView::onRowsRemoved(const QModelIndex &parent, int first, int last)
     if (m_hoverRow >= first)
         m_hoverRow = -1;
     m_pressedRow = -1;
+    if (m_edge == AnchorEdge::Bottom)
+        placeEndAnchor();
+    m_inModelChange = true;
     clampPosition();
+    m_inModelChange = false;
     syncScrollBar();
     viewport()->update();
 }
@@ -662,9 +979,15 @@ void ListView::onRowsMoved(const QModelIndex &parent, int first, int last, const
         m_currentRow = to + (m_currentRow - first);
     else if (m_currentRow >= 0)
         m_currentRow = outside(m_currentRow);
+    if (m_edge == AnchorEdge::Bottom && m_endRow >= 0) {
+        m_endRow = m_endRow >= first && m_endRow <= last ? to + (m_endRow - first) : outside(m_endRow);
+        placeEndAnchor();
+    }
     m_hoverRow = -1;
     m_pressedRow = -1;
+    m_inModelChange = true;
     clampPosition();
+    m_inModelChange = false;
     syncScrollBar();
     viewport()->update();
 }
@@ -681,6 +1004,8 @@ void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bott
     QRect dirty;
     for (int row = std::max(0, topLeft.row()); row <= bottomRight.row() && row < int(m_heights.size()); ++row) {
         int &height = m_heights[std::size_t(row)];
+        if (m_keyRole >= 0)
+            m_keyHeights.remove(rowKey(row));
         if (height < 0)
             continue;
         const int before = height;
@@ -697,9 +1022,59 @@ void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bott
             viewport()->update(dirty);
         return;
     }
+    // A resized anchor keeps its edge where it was: its top (anchored at the top) or its bottom.
+    if (m_edge == AnchorEdge::Bottom)
+        placeEndAnchor();
+    m_inModelChange = true;
     clampPosition();
+    m_inModelChange = false;
     syncScrollBar();
     viewport()->update();
+}
+
+void ListView::captureKeys()
+{
+    m_keptKeys.clear();
+    if (m_keyRole < 0)
+        return;
+    // The rows on screen, the anchor first, then the others nearest to it.
+    std::vector<int> rows = visibleRows();
+    const int anchor = m_edge == AnchorEdge::Bottom ? m_endRow : m_anchorRow;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [anchor](int a, int b) { return std::abs(a - anchor) < std::abs(b - anchor); });
+    if (rows.empty() && anchor >= 0 && anchor < rowCount())
+        rows.push_back(anchor);
+    for (int row : rows)
+        m_keptKeys.emplace_back(rowKey(row), rowTop(row));
+}
+
+void ListView::restoreKeys()
+{
+    const auto kept = std::move(m_keptKeys);
+    m_keptKeys.clear();
+    if (kept.empty())
+        return;
+    QHash<QString, int> rowsByKey;
+    const int count = rowCount();
+    for (int row = 0; row < count; ++row)
+        rowsByKey.insert(rowKey(row), row);
+    for (const auto &[key, top] : kept) {
+        const auto it = rowsByKey.constFind(key);
+        if (it == rowsByKey.cend())
+            continue;
+        m_anchorRow = *it;
+        m_anchorOffset = -top;
+        normalizePosition();
+        if (m_edge == AnchorEdge::Bottom) {
+            m_endRow = *it;
+            m_endDistance = top + heightOf(*it) - viewport()->height();
+        }
+        return;
+    }
+    // None of them is left: the start, or the end when anchored there.
+    m_anchorRow = 0;
+    m_anchorOffset = 0;
+    m_endRow = -1;
 }
 
 void ListView::onReset()
@@ -712,7 +1087,13 @@ void ListView::onReset()
     m_pressedRow = -1;
     if (m_currentRow >= rowCount())
         m_currentRow = -1;
+    if (m_keyRole >= 0)
+        restoreKeys(); // heights come back from the keys as rows are measured again
+    if (m_edge == AnchorEdge::Bottom)
+        placeEndAnchor();
+    m_inModelChange = true;
     clampPosition();
+    m_inModelChange = false;
     syncScrollBar();
     viewport()->update();
 }

@@ -8,6 +8,14 @@
 // position leave what is on screen where it is. The scroll bar shows an estimate from the average
 // of the heights measured so far.
 //
+// Anchored at the bottom (a chat), the position is instead the row across the viewport's bottom
+// edge and how far its bottom lies below that edge: rows that grow, or arrive above, push what is
+// above them up, and a list shorter than the viewport sits at its bottom. With a key role, rows
+// are found again by their key after a reset, and measured heights are kept by key, so a reset
+// measures only rows it has not seen. With a key role or anchored at the bottom, a removed anchor
+// hands the position to the row taking its place, which stays at its own pixel (without either,
+// the row that follows becomes the top row).
+//
 // The wheel goes through an optional hook first (smooth-wheel scrolling installs one and drives
 // scrollByPixels); touch drags and the bounce at the ends come from QScroller (see Scrolling.h).
 
@@ -15,6 +23,10 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
+#include <QHash>
+#include <QString>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,9 +63,40 @@ public:
     void setDelegate(std::unique_ptr<ListRowDelegate> delegate);
     ListRowDelegate *delegate() const { return m_delegate.get(); }
 
-    // The position: the top row on screen and how many pixels of it lie above the viewport.
+    enum class AnchorEdge { Top, Bottom };
+    void setAnchorEdge(AnchorEdge edge);
+    AnchorEdge anchorEdge() const { return m_edge; }
+    // The model role that holds each row's key (a string, unique and stable across changes).
+    void setKeyRole(int role);
+    QString rowKey(int row) const;
+    int rowOfKey(const QString &key) const; // -1 when no row has it; walks the rows
+    // Anchored at the bottom: when the end is in view, rows arriving at the end keep it in view.
+    void setStickToEnd(bool stick) { m_stick = stick; }
+
+    // The position: the top row on screen and how many pixels of it lie above the viewport
+    // (negative: the gap above a short list that sits at the bottom).
     int anchorRow() const { return m_anchorRow; }
     int anchorOffset() const { return m_anchorOffset; }
+    // Anchored at the bottom: the row across the viewport's bottom edge, its key and how far its
+    // bottom lies below that edge.
+    int endAnchorRow() const { return m_endRow; }
+    QString endAnchorKey() const { return m_endKey; }
+    int endAnchorDistance() const { return m_endDistance; }
+
+    // Rows beyond the viewport, up to this many pixels on either side, are measured (the delegate
+    // lays them out) after every paint, so they are ready when they scroll in.
+    void setBuildAhead(int pixels);
+    int buildAhead() const { return m_buildAhead; }
+    // Pixels of rows below the viewport's bottom / above its top, summed no further than `limit`
+    // (the answer is at most `limit`).
+    int distanceToEnd(int limit) const;
+    int distanceToStart(int limit) const;
+    // Animated scrolls: by pixels, and to a row placed at the viewport's centre (a far row is
+    // jumped to; only the last stretch animates).
+    void animateScrollBy(double dy, std::chrono::milliseconds duration = std::chrono::milliseconds(250));
+    void scrollToRowCentered(int row, bool animated);
+    bool isScrollAnimating() const;
+    void stopScrollAnimation();
     void scrollToRow(int row, int offset = 0);
     void scrollByPixels(double dy); // positive scrolls toward the end
     void scrollToTop();
@@ -66,6 +109,9 @@ public:
     // when it is not on screen).
     std::vector<int> visibleRows() const;
     QRect visualRect(int row) const;
+    // The rectangle of any row in viewport coordinates, on screen or not (walks the rows from the
+    // top row to it: meant for rows near the screen).
+    QRect rowRect(int row) const;
     int rowAt(const QPoint &viewportPos) const; // -1 for none
 
     int currentRow() const { return m_currentRow; }
@@ -111,7 +157,17 @@ protected:
 private:
     int rowCount() const;
     int heightOf(int row) const; // measures on demand
+    void normalizePosition();    // the offset within its row, walking rows
     void clampPosition();
+    void noteEndAnchor();        // the bottom anchor from the top row and offset
+    void closeQueuedGap();
+    void placeEndAnchor();       // the top row and offset from the bottom anchor
+    void settle();               // after any change: place, clamp, note, sync, repaint
+    int rowTop(int row) const;   // in viewport coordinates, walking from the top row
+    void prepareAhead() const;
+    void captureKeys();
+    void restoreKeys();
+    void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void syncScrollBar();
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
@@ -126,6 +182,23 @@ private:
     std::unique_ptr<ListRowDelegate> m_delegate;
     std::vector<QMetaObject::Connection> m_connections;
     mutable std::vector<int> m_heights; // -1: not measured
+    mutable QHash<QString, int> m_keyHeights; // with a key role: heights at the measured width
+    AnchorEdge m_edge = AnchorEdge::Top;
+    int m_keyRole = -1;
+    bool m_stick = false;
+    int m_endRow = -1;
+    int m_endDistance = 0;
+    QString m_endKey;
+    int m_buildAhead = 0;
+    // Kept between "about to" and "done" signals: the row that takes a removed anchor's place
+    // (its index after the removal and its top pixel), and the keys on screen before a reset.
+    int m_survivorRow = -1;
+    int m_survivorTop = 0;
+    std::vector<std::pair<QString, int>> m_keptKeys;
+    bool m_inModelChange = false;
+    bool m_clampQueued = false;
+    QVariantAnimation *m_scrollAnimation = nullptr;
+    double m_scrollAnimated = 0;
     mutable qint64 m_measuredSum = 0;
     mutable int m_measuredCount = 0;
     int m_measuredWidth = -1;

@@ -30,6 +30,7 @@ Route::Route(Navigator *navigator, QWidget *page, Kind kind)
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { setValue(v.toDouble()); });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        m_swipeSettling = false;
         emit settled();
         if (m_navigator)
             m_navigator->routeSettled(this);
@@ -68,8 +69,43 @@ bool Route::isCurrent() const
 
 bool Route::isAnimating() const
 {
-    return m_fingerDriven || m_animation->state() == QAbstractAnimation::Running
+    return m_fingerDriven || m_held || m_animation->state() == QAbstractAnimation::Running
            || (m_value > 0 && m_value < 1);
+}
+
+void Route::holdEntrance()
+{
+    if (!m_active || m_leaving || m_value >= 1 || m_held)
+        return;
+    m_animation->stop(); // stopped where it is, not cancelled: release goes on from here
+    m_held = true;
+    if (m_navigator)
+        m_navigator->routeMoved();
+}
+
+void Route::setPopGuard(std::function<bool()> mayPop, std::function<void(bool)> heard)
+{
+    m_mayPop = std::move(mayPop);
+    m_popHeard = std::move(heard);
+}
+
+void Route::setSwipeBackRule(SwipeBackRule rule)
+{
+    m_swipeRule = std::move(rule);
+    m_pageOptions.swipeBack = true;
+    if (m_navigator)
+        m_navigator->updateSwipeDrag();
+}
+
+bool Route::canSwipeBack() const
+{
+    if (!m_navigator || isPopup() || !m_pageOptions.swipeBack || !isCurrent() || isFirst())
+        return false;
+    if (m_navigator->userGestureInProgress() || isAnimating() || m_value < 1)
+        return false;
+    if (!mayPop())
+        return false;
+    return !m_swipeRule.mayStart || m_swipeRule.mayStart();
 }
 
 void Route::pop(std::optional<QVariant> result)
@@ -130,11 +166,18 @@ std::chrono::milliseconds Route::durationTo(double target) const
 
 void Route::animateTo(double target)
 {
+    animateTo(target, durationTo(target), QEasingCurve::Linear);
+}
+
+void Route::animateTo(double target, std::chrono::milliseconds duration, const QEasingCurve &curve)
+{
     m_animation->stop();
     m_fingerDriven = false;
-    const auto duration = durationTo(target);
+    m_held = false;
+    m_animation->setEasingCurve(curve);
     if (duration.count() <= 0) {
         setValue(target);
+        m_swipeSettling = false;
         emit settled();
         if (m_navigator)
             m_navigator->routeSettled(this);
@@ -216,7 +259,7 @@ protected:
             const double s = m_navigator->secondaryFor(index);
             const QPixmap &picture = pictureOf(route, area);
             if (!route->isPopup()) {
-                const GlideFrame frame = glideFrame(p, s, finger || route->fingerDriven(),
+                const GlideFrame frame = glideFrame(p, s, finger || route->fingerDriven() || route->swipeSettling(),
                                                     route->pageOptions().fullscreenDialog, QSizeF(area.size()));
                 const QRectF at(frame.offset, QSizeF(area.size()));
                 if (frame.shadowOpacity > 0)
@@ -295,6 +338,18 @@ private:
 
 } // namespace detail
 
+void Route::releaseEntrance()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (!m_active || m_leaving)
+        return;
+    if (m_navigator)
+        m_navigator->m_stage->forget(this); // the page was built meanwhile: take a new picture
+    animateTo(1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Barrier
 
@@ -342,24 +397,25 @@ private:
 Navigator::Navigator(QWidget *parent) : QWidget(parent)
 {
     m_stage = new detail::NavigatorStage(this);
-    auto *drag = new HorizontalDrag(this, [this](double dx) {
+    m_drag = new HorizontalDrag(this, [this](double dx) {
         Route *top = topRoute();
-        return dx > 0 && top && !top->isPopup() && top->pageOptions().swipeBack && canPop() && !isTransitioning();
+        return dx > 0 && top && top->canSwipeBack();
     });
-    connect(drag, &HorizontalDrag::started, this, [this] { startUserGesture(); });
-    connect(drag, &HorizontalDrag::updated, this,
+    connect(m_drag, &HorizontalDrag::started, this, [this] {
+        // The on-screen keyboard closes: whatever holds the focus lets it go.
+        if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+            focused->clearFocus();
+        startUserGesture();
+    });
+    connect(m_drag, &HorizontalDrag::updated, this,
             [this](double dx) { updateUserGesture(width() > 0 ? dx / width() : 0); });
-    connect(drag, &HorizontalDrag::finished, this,
+    connect(m_drag, &HorizontalDrag::finished, this,
             [this](double velocity) { endUserGesture(width() > 0 ? velocity / width() : 0); });
-    connect(drag, &HorizontalDrag::cancelled, this, [this] { endUserGesture(0); });
+    connect(m_drag, &HorizontalDrag::cancelled, this, [this] { endUserGesture(0); });
     // Touches are watched only while the top page asks for swipe-back; otherwise they go to the
     // pages untouched.
-    auto updateDrag = [this, drag] {
-        Route *top = topRoute();
-        drag->setEnabled(top && !top->isPopup() && top->pageOptions().swipeBack && canPop());
-    };
-    updateDrag();
-    connect(this, &Navigator::routesChanged, drag, updateDrag);
+    updateSwipeDrag();
+    connect(this, &Navigator::routesChanged, this, &Navigator::updateSwipeDrag);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         // Keyboard focus stays inside the top popup: the pages under it are dimmed, not usable.
         Route *top = topRoute();
@@ -369,6 +425,12 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent)
         if (owner && owner != top)
             focusTop();
     });
+}
+
+void Navigator::updateSwipeDrag()
+{
+    Route *top = topRoute();
+    m_drag->setEnabled(top && !top->isPopup() && top->pageOptions().swipeBack && canPop());
 }
 
 Navigator::~Navigator()
@@ -452,6 +514,9 @@ RouteResult Navigator::push(QWidget *page, PageOptions options)
     page->show();
     if (!previous) {
         route->m_value = 1;
+    } else if (route->m_pageOptions.holdEntrance) {
+        route->m_held = true;
+        m_stage->begin();
     } else {
         m_stage->begin();
         route->animateTo(1);
@@ -530,11 +595,25 @@ bool Navigator::pop(std::optional<QVariant> result)
             m_onFirstPop();
         return false;
     }
+    if (!top->mayPop()) {
+        if (top->m_popHeard)
+            top->m_popHeard(false);
+        return false;
+    }
+    auto heard = top->m_popHeard;
     takeBack(top, std::move(result));
+    if (heard)
+        heard(true);
     return true;
 }
 
 void Navigator::takeBack(Route *route, std::optional<QVariant> result)
+{
+    takeBack(route, std::move(result), route->durationTo(0), QEasingCurve::Linear);
+}
+
+void Navigator::takeBack(Route *route, std::optional<QVariant> result, std::chrono::milliseconds duration,
+                         const QEasingCurve &curve)
 {
     route->m_active = false;
     route->m_leaving = true;
@@ -543,7 +622,7 @@ void Navigator::takeBack(Route *route, std::optional<QVariant> result)
         m_gestureRoute = nullptr;
     Route *now = topRoute();
     m_stage->begin();
-    route->animateTo(0);
+    route->animateTo(0, duration, curve);
     for (auto *observer : std::vector(m_observers))
         observer->didPop(*this, route, now);
     relayout();
@@ -684,12 +763,34 @@ void Navigator::endUserGesture(double velocity)
         return;
     m_gestureRoute = nullptr;
     route->m_fingerDriven = false;
+    if (route->m_swipeRule.end) {
+        // The route's own ending; the gesture lasts until its animation stops, so the pages keep
+        // following the value without the transition's curve.
+        const SwipeBackEnding ending = route->m_swipeRule.end(route->value(), velocity);
+        if (ending.pop && route->m_active) {
+            auto heard = route->m_popHeard;
+            route->m_swipeSettling = ending.duration.count() > 0;
+            takeBack(route, std::nullopt, ending.duration, ending.curve);
+            if (heard)
+                heard(true);
+        } else {
+            route->m_swipeSettling = ending.duration.count() > 0;
+            route->animateTo(1, ending.duration, ending.curve);
+        }
+        return;
+    }
     // A fling toward the back, or a page dragged past half way, goes back.
     const bool back = velocity > 1.0 || (velocity > -1.0 && route->value() < 0.5);
     if (back && route->m_active)
         takeBack(route, std::nullopt);
     else
         route->animateTo(1);
+}
+
+bool Navigator::userGestureInProgress() const
+{
+    return m_gestureRoute != nullptr
+           || std::any_of(m_routes.begin(), m_routes.end(), [](Route *route) { return route->m_swipeSettling; });
 }
 
 bool Navigator::isTransitioning() const
@@ -822,7 +923,7 @@ void Navigator::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         Route *top = topRoute();
         if (top && top->popOnEscape() && canPop() && !userGestureInProgress()) {
-            top->pop();
+            pop();
             event->accept();
             return;
         }

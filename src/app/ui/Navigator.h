@@ -22,6 +22,7 @@
 namespace quillmar::ui {
 
 class NavigatorObserver;
+class HorizontalDrag;
 
 namespace detail {
 class NavigatorStage;
@@ -49,7 +50,8 @@ public:
 
     bool canPop() const;
     // Pops the top route with `result`. The first route refuses: nothing happens and false is
-    // returned (after calling the first-pop hook, when one is set).
+    // returned (after calling the first-pop hook, when one is set). This is the user's pop (Back,
+    // Escape): a route's pop guard may refuse it, and hears of it either way.
     bool pop(std::optional<QVariant> result = std::nullopt);
     // Called when something tries to pop the first route: a host that shows the navigator can
     // close it instead (a search in a column ends the search).
@@ -70,7 +72,8 @@ public:
     // Back swipe driven from outside (the built-in one drives these too): fraction is how far the
     // top page is dragged out (0 in place, 1 gone); velocity in page widths per second, positive
     // toward going back.
-    bool userGestureInProgress() const { return m_gestureRoute != nullptr; }
+    // True from the gesture's start until the route's own swipe-back ending has come to rest.
+    bool userGestureInProgress() const;
     bool startUserGesture();
     void updateUserGesture(double fraction);
     void endUserGesture(double velocity);
@@ -98,8 +101,11 @@ private:
     void dropRoute(Route *route, bool notifyRemoved);
     void relayout();
     void updateVisibility();
+    void updateSwipeDrag();
     void focusTop();
     void takeBack(Route *route, std::optional<QVariant> result);
+    void takeBack(Route *route, std::optional<QVariant> result, std::chrono::milliseconds duration,
+                  const QEasingCurve &curve);
     std::vector<Route *> visibleRoutes() const;
     double secondaryFor(int index) const;
 
@@ -107,6 +113,7 @@ private:
     std::vector<NavigatorObserver *> m_observers;
     detail::NavigatorStage *m_stage = nullptr;
     Route *m_gestureRoute = nullptr;
+    HorizontalDrag *m_drag = nullptr;
     std::function<void()> m_onFirstPop;
 };
 

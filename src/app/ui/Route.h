@@ -7,6 +7,7 @@
 #include "ui/RouteResult.h"
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -30,6 +31,9 @@ struct PageOptions {
     bool fullscreenDialog = false; // rises from below instead of sliding in, casts no edge shadow
     bool popOnEscape = false;      // the page binds Escape to going back
     bool swipeBack = false;        // a rightward horizontal drag goes back
+    // The page comes in at 0 and waits there until Route::releaseEntrance (a page that must be
+    // built and drawn, or its data loaded, before it slides in).
+    bool holdEntrance = false;
     std::chrono::milliseconds duration{320};
     std::chrono::milliseconds reverseDuration{320};
 };
@@ -54,6 +58,20 @@ struct PopupOptions {
     std::function<QRect(const QRect &area, QWidget *content)> place;
 };
 
+// How a swipe-back that ends goes on: pop or settle, and the animation that finishes it.
+struct SwipeBackEnding {
+    bool pop = false;
+    std::chrono::milliseconds duration{0};
+    QEasingCurve curve = QEasingCurve::Linear;
+};
+
+// A route's own swipe-back: when a drag may start (besides the navigator's own conditions) and how
+// it ends, given the route's value and the release velocity in page widths per second.
+struct SwipeBackRule {
+    std::function<bool()> mayStart;
+    std::function<SwipeBackEnding(double value, double velocity)> end;
+};
+
 class Route : public QObject {
     Q_OBJECT
 public:
@@ -76,9 +94,28 @@ public:
     double value() const { return m_value; }
     bool isAnimating() const;
     bool fingerDriven() const { return m_fingerDriven; }
+    bool swipeSettling() const { return m_swipeSettling; }
 
     // Pops this route with a result when it is on top, otherwise removes it without animation.
     void pop(std::optional<QVariant> result = std::nullopt);
+
+    // The entrance: held, the page stays at 0 (the page below in view) until released, when the
+    // push animation runs forward from where it stopped.
+    void holdEntrance();
+    void releaseEntrance();
+    bool entranceHeld() const { return m_held; }
+
+    // A page may refuse to be popped by the user (Back, Escape, a swipe): `mayPop` answers whether
+    // it may go now, `heard` is told of every attempt and whether it popped. Code that pops the
+    // route itself (Route::pop, popUntil, removeRoute) is not asked.
+    void setPopGuard(std::function<bool()> mayPop, std::function<void(bool popped)> heard = {});
+    bool mayPop() const { return !m_mayPop || m_mayPop(); }
+
+    // The route's own swipe-back (implies swipeBack); see SwipeBackRule.
+    void setSwipeBackRule(SwipeBackRule rule);
+    // True when a swipe-back may start now: the top page, not the first, no gesture running, fully
+    // in place, swipe-back allowed and the page allows popping.
+    bool canSwipeBack() const;
 
     // A drag that moves the route by hand (a sheet pulled down): dragTo sets the value directly;
     // endDrag either pops the route from where it is or springs it back into place.
@@ -99,6 +136,7 @@ private:
     Route(Navigator *navigator, QWidget *page, Kind kind);
 
     void animateTo(double target);
+    void animateTo(double target, std::chrono::milliseconds duration, const QEasingCurve &curve);
     void stopAnimation();
     void setValue(double value);
     std::chrono::milliseconds durationTo(double target) const;
@@ -114,6 +152,11 @@ private:
     bool m_fingerDriven = false;
     bool m_active = true;  // false once popped or removed
     bool m_leaving = false; // popped, animating out
+    bool m_held = false;    // the entrance waits for releaseEntrance
+    bool m_swipeSettling = false; // a swipe-back's own ending animation runs
+    std::function<bool()> m_mayPop;
+    std::function<void(bool)> m_popHeard;
+    SwipeBackRule m_swipeRule;
     QPointer<QWidget> m_lastFocus;
     QWidget *m_barrier = nullptr;
 };

@@ -5,15 +5,24 @@
 
 namespace quillmar::widgets {
 
-void paintTicks(QPainter &painter, const QRectF &box, Ticks ticks, const theme::ColorScheme &scheme, double size)
+TickMark tickMark(Ticks ticks, const theme::ColorScheme &scheme, double size, std::optional<QColor> colour)
 {
+    const QColor plain = colour.value_or(scheme.outline);
     switch (ticks) {
-    case Ticks::pending: ui::drawIcon(painter, box, QStringLiteral("schedule"), scheme.outline, size - 2); break;
-    case Ticks::sent: ui::drawIcon(painter, box, QStringLiteral("done"), scheme.outline, size); break;
-    case Ticks::delivered: ui::drawIcon(painter, box, QStringLiteral("done_all"), scheme.outline, size); break;
-    case Ticks::read: ui::drawIcon(painter, box, QStringLiteral("done_all"), scheme.primary, size); break;
-    case Ticks::failed: ui::drawIcon(painter, box, QStringLiteral("error"), scheme.error, size); break;
+    case Ticks::pending: return {QStringLiteral("schedule"), plain, size - 2};
+    case Ticks::sent: return {QStringLiteral("done"), plain, size};
+    case Ticks::delivered: return {QStringLiteral("done_all"), plain, size};
+    case Ticks::read: return {QStringLiteral("done_all"), scheme.primary, size};
+    case Ticks::failed: return {QStringLiteral("error_outline"), scheme.error, size};
     }
+    return {};
+}
+
+void paintTicks(QPainter &painter, const QRectF &box, Ticks ticks, const theme::ColorScheme &scheme, double size,
+                std::optional<QColor> colour)
+{
+    const TickMark mark = tickMark(ticks, scheme, size, colour);
+    ui::drawIcon(painter, box, mark.icon, mark.colour, mark.size);
 }
 
 } // namespace quillmar::widgets

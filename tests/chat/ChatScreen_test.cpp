@@ -1,0 +1,140 @@
+// The chat screen over the real store and the fake service, in the desktop shell: its page waits
+// at the edge for the cached messages, at most 220 ms; the messages show oldest first with the end
+// in view; the unsent text comes back with the caret after it and an emptied field drops it; a
+// screen whose chat is deleted elsewhere closes.
+#include "desktop/ShellFixture.h"
+#include "state/ChatStoreFixture.h"
+
+#include "screens/chat/ChatScreen.h"
+#include "screens/chat/MessageList.h"
+#include "ui/Navigator.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+namespace {
+
+class ChatScreenTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        chats = QJsonArray{shellChat(2, "group", "Family", 3), shellChat(3, "private", "Ann Lee")};
+        service.on("GET", "/v1/chats/2/messages", [](const FakeRequest &) {
+            QJsonArray page;
+            for (qint64 seq = 1; seq <= 10; ++seq)
+                page.append(messageJson(2, seq, 100 + seq % 2, QStringLiteral("m%1").arg(seq)));
+            return FakeReply::json(page);
+        });
+    }
+    // A navigator of its own beside the shell (the shell moves chat screens into its pane).
+    ui::Navigator &root()
+    {
+        if (!stack) {
+            stackWindow = std::make_unique<QWidget>();
+            stackWindow->resize(480, 760);
+            stack = new ui::Navigator(stackWindow.get());
+            stack->setGeometry(stackWindow->rect());
+            stack->push(new QWidget);
+            stackWindow->show();
+        }
+        return *stack;
+    }
+    void TearDown() override
+    {
+        stackWindow.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<QWidget> stackWindow;
+    ui::Navigator *stack = nullptr;
+};
+
+} // namespace
+
+TEST_F(ChatScreenTest, APageWaitsForItsCachedMessagesThenShowsTheEnd)
+{
+    open();
+    auto *screen = new ChatScreen(*tree->services, 2);
+    root().push(screen, {.name = "chat"});
+    ui::Route *route = root().topRoute();
+    ASSERT_EQ(route->page(), screen);
+    // Held at the edge until primed (or 220 ms), then slides in.
+    EXPECT_TRUE(route->entranceHeld() || screen->primed());
+    ASSERT_TRUE(waitUntil([&] { return route->value() >= 1 && !route->isAnimating(); }, 3s));
+    EXPECT_EQ(screen->title(), "Family");
+
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return screen->list().rows().rowOfSeq(10) >= 0; }, 3s));
+    EXPECT_LT(screen->list().rows().rowOfSeq(1), screen->list().rows().rowOfSeq(10)) << "oldest first";
+    EXPECT_TRUE(screen->list().atBottom());
+    std::unique_ptr<ChatScreen> fresh(screen->fresh());
+    EXPECT_EQ(fresh->chatId(), 2);
+
+    // A message that arrives over the live link comes in at the end, in view.
+    push(QJsonObject{{"type", "message"}, {"message", messageJson(2, 11, 101, "just now")}});
+    ASSERT_TRUE(waitUntil([&] { return screen->list().rows().rowOfSeq(11) >= 0; }, 3s));
+    const int last = screen->list().rows().rowCount() - 1;
+    EXPECT_EQ(screen->list().rows().row(last).message->text, "just now");
+    EXPECT_EQ(screen->list().rowRect(last).bottom() + 1, screen->list().viewport()->height());
+}
+
+TEST_F(ChatScreenTest, TheUnsentTextIsKeptAndAnEmptiedFieldDropsIt)
+{
+    open();
+    auto *screen = new ChatScreen(*tree->services, 3);
+    root().push(screen);
+    screen->composer().setText("half a thought");
+    QPointer<ChatScreen> leaving(screen);
+    EXPECT_TRUE(root().pop());
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !leaving;
+    }, 3s)) << "the page goes";
+    ASSERT_TRUE(waitUntil([&] { return store().draftOf(3) == "half a thought"; }, 3s)) << "kept on leaving";
+
+    auto *again = new ChatScreen(*tree->services, 3);
+    root().push(again);
+    EXPECT_EQ(again->composer().text(), "half a thought");
+    EXPECT_EQ(again->composer().cursorPosition(), 14) << "the caret after the text";
+    EXPECT_EQ(store().draftOf(2), QString()) << "another chat keeps its own";
+    again->composer().clear();
+    EXPECT_EQ(store().draftOf(3), QString()) << "an emptied field drops the draft at once";
+}
+
+TEST_F(ChatScreenTest, AScreenWhoseChatIsDeletedElsewhereCloses)
+{
+    open();
+    auto *screen = new ChatScreen(*tree->services, 3);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return root().depth() == 2 && !root().isTransitioning(); }, 3s));
+    QPointer<ChatScreen> watched(screen);
+    ASSERT_NE(socket(), nullptr);
+    push(QJsonObject{{"type", "chat_removed"}, {"chat_id", 3}});
+    ASSERT_TRUE(waitUntil([&] { return !store().chat(3); }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return root().depth() == 1; }, 3s));
+}
+
+TEST(ChatSwipeBack, FlingsDecideByDirectionSlowReleasesByPosition)
+{
+    const ui::SwipeBackRule rule = ChatScreen::swipeBackRule();
+    struct Case {
+        double value, velocity;
+        bool pop;
+        int ms;
+    } cases[] = {
+        {0.8, 1.0, true, 252},   // a rightward fling pops, however little it moved
+        {0.2, -1.0, false, 268}, // a leftward fling settles, however far it moved
+        {0.4, 0.5, true, 156},   // slow, past half way: pops
+        {0.5, 0.0, false, 190},  // exactly half: settles
+        {0.7, -0.99, false, 138},
+    };
+    for (const Case &c : cases) {
+        const ui::SwipeBackEnding ending = rule.end(c.value, c.velocity);
+        EXPECT_EQ(ending.pop, c.pop) << c.value << " " << c.velocity;
+        EXPECT_EQ(ending.duration.count(), c.ms) << c.value << " " << c.velocity;
+        EXPECT_EQ(ending.curve.type(), QEasingCurve::OutCubic);
+    }
+}
