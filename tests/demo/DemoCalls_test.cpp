@@ -6,6 +6,7 @@
 #include "state/ChatStore.h"
 
 #include "DemoService.h"
+#include "DemoSignIn.h"
 #include "support/FakeCalls.h"
 #include "support/FakeMediaCache.h"
 #include "support/RunTask.h"
@@ -33,8 +34,7 @@ TEST(DemoCalls, TheFriendsPhoneRingsAndTheyDeclineAnyoneElseRingsUntilHungUp)
     ASSERT_TRUE(service.isListening());
     qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
 
-    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-    const DesktopLogin login = run(signedOut.desktopQrWait(run(signedOut.desktopQrStart("Test box")).secret));
+    const DesktopLogin login = test::signInByQr();
     ASSERT_TRUE(login.token);
     const QString token = *login.token;
     ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });

@@ -5,6 +5,7 @@
 #include "data/RealtimeClient.h"
 
 #include "DemoService.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,7 @@ TEST(DemoLife, TheBusyGroupHearsFromAMemberAtEveryIntervalAfterTheyType)
     ASSERT_TRUE(service.isListening());
     qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
 
-    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-    const DesktopLogin login = run(signedOut.desktopQrWait(run(signedOut.desktopQrStart("Test box")).secret));
+    const DesktopLogin login = test::signInByQr();
     ASSERT_TRUE(login.token);
     const QString token = *login.token;
     RealtimeClient link([token](bool) -> QCoro::Task<QString> { co_return token; });

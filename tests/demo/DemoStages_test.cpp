@@ -6,6 +6,7 @@
 
 #include "DemoProcess.h"
 #include "DemoService.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QTest>
@@ -33,8 +34,7 @@ struct Staged {
         options.verifyAfter = verifyAfter;
         service = std::make_unique<demo::DemoService>(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), options);
         qputenv("QUILLMAR_API_BASE", service->baseUrl().toUtf8());
-        ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-        const DesktopLogin login = run(signedOut.desktopQrWait(run(signedOut.desktopQrStart("Test box")).secret));
+        const DesktopLogin login = test::signInByQr();
         const QString token = login.token.value_or(QString());
         api = std::make_unique<ApiClient>(true, nullptr,
                                           [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });

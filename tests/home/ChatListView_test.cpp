@@ -2,6 +2,7 @@
 // archived row, the unread-only bar, what each tile shows, the gestures, and a live message that
 // moves one row without rebuilding the others.
 #include "state/ChatStoreFixture.h"
+#include "support/Pictures.h"
 
 #include "media/PhotoLoader.h"
 #include "models/ChatSelection.h"
@@ -690,13 +691,7 @@ namespace {
 
 QByteArray solidPng(QColor colour)
 {
-    QImage image(120, 120, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return solid(colour, 120, 120);
 }
 
 bool near(QColor a, QColor b)

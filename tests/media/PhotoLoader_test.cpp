@@ -6,6 +6,7 @@
 #include "api/ApiClient.h"
 
 #include "support/FakeService.h"
+#include "support/Pictures.h"
 #include "support/RunTask.h"
 
 #include <QBuffer>
@@ -22,24 +23,10 @@ using namespace quillmar;
 using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeService;
+using test::encoded;
+using test::solid;
 
 namespace {
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-QByteArray solid(QColor colour, int width, int height, const char *format = "PNG")
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return encoded(image, format);
-}
 
 // Noise does not compress: the file is about as large as the picture.
 QByteArray noise(int side, quint32 seed)

@@ -26,6 +26,7 @@
 #include "ui/Text.h"
 #include "widgets/TopNotice.h"
 
+#include "support/DesktopFixture.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
 #include "support/RunTask.h"
@@ -87,26 +88,8 @@ QStringList textsIn(const QWidget *root)
     return texts;
 }
 
-class Root : public ::testing::Test {
+class Root : public test::DesktopFixture {
 protected:
-    void SetUp() override
-    {
-        qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-        store = std::make_shared<test::FakeSecureStore>();
-        DesktopAuth::useStore(store);
-        for (const QString &slot : Accounts::accountSlots)
-            DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
-        ASSERT_TRUE(folder.isValid());
-        service.on("POST", "/v1/desktop/log_out", FakeReply::json(QJsonObject{}));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        tree.reset();
-        for (const QString &slot : Accounts::accountSlots)
-            DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
-    }
-
     void writeAccounts(const QJsonArray &accounts, const QString &active)
     {
         QFile file(folder.filePath("accounts.json"));
@@ -130,11 +113,6 @@ protected:
         return test::waitUntil([&] { return tree->services->session().stage() == stage; }, limit);
     }
 
-    test::FakeService service;
-    std::shared_ptr<test::FakeSecureStore> store;
-    QTemporaryDir folder;
-    std::unique_ptr<test::TestTree> tree;
-    std::unique_ptr<QWidget> window;
     App *app = nullptr;
 };
 

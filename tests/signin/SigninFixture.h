@@ -10,6 +10,7 @@
 #include "ui/Navigator.h"
 #include "widgets/TopNotice.h"
 
+#include "support/DesktopFixture.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
 #include "support/RunTask.h"
@@ -39,26 +40,8 @@ inline FakeReply sessionAnswer(qint64 id, bool complete, QString name = QStringL
     return FakeReply::json(QJsonObject{{"user", meJson(id, complete, std::nullopt, name)}});
 }
 
-class SigninFixture : public ::testing::Test {
+class SigninFixture : public DesktopFixture {
 protected:
-    void SetUp() override
-    {
-        qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-        store = std::make_shared<FakeSecureStore>();
-        DesktopAuth::useStore(store);
-        for (const QString &slot : Accounts::accountSlots)
-            DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
-        ASSERT_TRUE(folder.isValid());
-        service.on("POST", "/v1/desktop/log_out", FakeReply::json(QJsonObject{}));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        tree.reset();
-        for (const QString &slot : Accounts::accountSlots)
-            DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
-    }
-
     // Signs the default slot in with `answer` as the service's session answer and waits for `stage`.
     void signIn(FakeReply answer, Stage stage)
     {
@@ -95,11 +78,6 @@ protected:
         return nullptr;
     }
 
-    FakeService service;
-    std::shared_ptr<FakeSecureStore> store;
-    QTemporaryDir folder;
-    std::unique_ptr<TestTree> tree;
-    std::unique_ptr<QWidget> window;
     ui::Navigator *navigator = nullptr;
     widgets::TopNoticeMessenger *notices = nullptr;
 };

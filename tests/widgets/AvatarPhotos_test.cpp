@@ -9,6 +9,7 @@
 #include "theme/Theme.h"
 
 #include "support/FakeService.h"
+#include "support/Pictures.h"
 #include "support/RunTask.h"
 
 #include <QBuffer>
@@ -24,17 +25,6 @@ using test::FakeService;
 
 namespace {
 
-QByteArray solidPng(QColor colour)
-{
-    QImage image(160, 160, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QColor centreOf(QWidget &widget)
 {
     const QImage shot = widget.grab().toImage();
@@ -47,7 +37,7 @@ TEST(AvatarPhotos, AvatarsShowTheirPhotoWhenItArrivesAndKeepTheInitialsWhenItFai
 {
     FakeService service;
     qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    service.on("GET", "/v1/media/face", FakeReply::raw(200, solidPng(Qt::red), "image/png"));
+    service.on("GET", "/v1/media/face", FakeReply::raw(200, test::solid(Qt::red, 160, 160), "image/png"));
     service.on("GET", "/v1/media/broken", FakeReply::raw(200, "not a picture", "image/png"));
     ApiClient api(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QString("t"); });
     QTemporaryDir dir;

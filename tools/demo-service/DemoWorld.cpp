@@ -85,9 +85,22 @@ QStringList textsAt(const QJsonObject &object, const char *key, const QString &w
     return textsOf(object.value(QLatin1String(key)), where + QLatin1Char('.') + QLatin1String(key));
 }
 
-QString avatarId(const QString &owner)
+// A made-up 320 px photo of `owner` ("u7", "c12") in the colours of `tone` with the initials of
+// `name`, kept in the world's media; its id.
+QString addAvatar(World &world, const QString &owner, quint32 tone, const QString &name)
 {
-    return QStringLiteral("avatar-") + owner;
+    const QString id = QStringLiteral("avatar-") + owner;
+    const Picture picture = makePicture(QSize(320, 320), tone, initialsOf(name));
+    world.media.insert(id,
+        Media{.id = id,
+            .kind = QStringLiteral("photo"),
+            .mime = QStringLiteral("image/jpeg"),
+            .name = QStringLiteral("photo.jpg"),
+            .bytes = picture.bytes,
+            .preview = picture.preview,
+            .width = 320,
+            .height = 320});
+    return id;
 }
 
 } // namespace
@@ -170,20 +183,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         user.verified = flagAt(object, "verified", where);
         user.online = flagAt(object, "online", where);
         user.lastSeen = now.addSecs(-60 * intAt(object, "seen_minutes_ago", where, 60 * 5));
-        if (flagAt(object, "photo", where)) {
-            const QString id = avatarId(QStringLiteral("u%1").arg(user.id));
-            const Picture picture = makePicture(QSize(320, 320), quint32(user.id), initialsOf(user.name));
-            world.media.insert(id,
-                Media{.id = id,
-                    .kind = QStringLiteral("photo"),
-                    .mime = QStringLiteral("image/jpeg"),
-                    .name = QStringLiteral("photo.jpg"),
-                    .bytes = picture.bytes,
-                    .preview = picture.preview,
-                    .width = 320,
-                    .height = 320});
-            user.photoId = id;
-        }
+        if (flagAt(object, "photo", where))
+            user.photoId = addAvatar(world, QStringLiteral("u%1").arg(user.id), quint32(user.id), user.name);
         return user;
     };
 
@@ -289,20 +290,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         chat.markedUnread = flagAt(object, "marked_unread", where);
         if (flagAt(object, "muted", where))
             chat.mutedUntil = QDateTime(QDate(2099, 12, 31), QTime(0, 0), Qt::UTC);
-        if (flagAt(object, "photo", where) && chat.isMulti()) {
-            const QString id = avatarId(QStringLiteral("c%1").arg(chat.id));
-            const Picture picture = makePicture(QSize(320, 320), quint32(chat.id), initialsOf(chat.title));
-            world.media.insert(id,
-                Media{.id = id,
-                    .kind = QStringLiteral("photo"),
-                    .mime = QStringLiteral("image/jpeg"),
-                    .name = QStringLiteral("photo.jpg"),
-                    .bytes = picture.bytes,
-                    .preview = picture.preview,
-                    .width = 320,
-                    .height = 320});
-            chat.photoId = id;
-        }
+        if (flagAt(object, "photo", where) && chat.isMulti())
+            chat.photoId = addAvatar(world, QStringLiteral("c%1").arg(chat.id), quint32(chat.id), chat.title);
 
         // The history: generated from the pools, then the written-out last messages.
         QList<qint64> senders;

@@ -732,6 +732,26 @@ void GstPeerConnection::_resendLocalCandidates()
     g_object_unref(agent);
 }
 
+// webrtcbin keeps the old ICE credentials in the descriptions it makes after a restart: `sdp`
+// with the agent's current ones written in.
+QString GstPeerConnection::_withAgentCredentials(QString sdp) const
+{
+    NiceAgent *agent = agentOf(m_shared->webrtc);
+    if (!agent)
+        return sdp;
+    const QList<unsigned> streams = _streams();
+    if (!streams.isEmpty()) {
+        gchar *ufrag = nullptr;
+        gchar *pwd = nullptr;
+        if (nice_agent_get_local_credentials(agent, streams.first(), &ufrag, &pwd))
+            sdp = withCredentials(std::move(sdp), QString::fromUtf8(ufrag), QString::fromUtf8(pwd));
+        g_free(ufrag);
+        g_free(pwd);
+    }
+    g_object_unref(agent);
+    return sdp;
+}
+
 QCoro::Task<SessionDescription> GstPeerConnection::createOffer(bool iceRestart)
 {
     if (m_closed)
@@ -742,19 +762,7 @@ QCoro::Task<SessionDescription> GstPeerConnection::createOffer(bool iceRestart)
         _restartStreams();
     SessionDescription offer = co_await _create(true);
     if (iceRestart && !m_closed) {
-        // webrtcbin keeps the old credentials in its offer: write the agent's new ones.
-        NiceAgent *agent = agentOf(m_shared->webrtc);
-        const QList<unsigned> streams = _streams();
-        if (agent && !streams.isEmpty()) {
-            gchar *ufrag = nullptr;
-            gchar *pwd = nullptr;
-            if (nice_agent_get_local_credentials(agent, streams.first(), &ufrag, &pwd))
-                offer.sdp = withCredentials(offer.sdp, QString::fromUtf8(ufrag), QString::fromUtf8(pwd));
-            g_free(ufrag);
-            g_free(pwd);
-        }
-        if (agent)
-            g_object_unref(agent);
+        offer.sdp = _withAgentCredentials(offer.sdp);
         m_readdRemote = true;
     }
     co_return offer;
@@ -769,18 +777,7 @@ QCoro::Task<SessionDescription> GstPeerConnection::createAnswer()
     SessionDescription answer = co_await _create(false);
     if (m_restartedForAnswer && !m_closed) {
         m_restartedForAnswer = false;
-        NiceAgent *agent = agentOf(m_shared->webrtc);
-        const QList<unsigned> streams = _streams();
-        if (agent && !streams.isEmpty()) {
-            gchar *ufrag = nullptr;
-            gchar *pwd = nullptr;
-            if (nice_agent_get_local_credentials(agent, streams.first(), &ufrag, &pwd))
-                answer.sdp = withCredentials(answer.sdp, QString::fromUtf8(ufrag), QString::fromUtf8(pwd));
-            g_free(ufrag);
-            g_free(pwd);
-        }
-        if (agent)
-            g_object_unref(agent);
+        answer.sdp = _withAgentCredentials(answer.sdp);
     }
     co_return answer;
 }

@@ -70,6 +70,7 @@ private:
     void _ensurePlaying();
     QList<unsigned> _streams() const;
     void _restartStreams();
+    QString _withAgentCredentials(QString sdp) const;
     void _resendLocalCandidates();
     void _watch();
 

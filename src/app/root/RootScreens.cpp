@@ -18,28 +18,17 @@
 
 namespace quillmar {
 
+using widgets::addCentred;
+using widgets::centredColumn;
 using widgets::RiseIn;
 using widgets::RiseInOptions;
+using widgets::Say;
+using widgets::words;
 using namespace std::chrono_literals;
 
 namespace {
 
 const QString kPlace = QStringLiteral("root screens");
-
-// A column centred on the page: stretch, the items, stretch.
-QVBoxLayout *centredColumn(QWidget *page)
-{
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(0);
-    column->addStretch(1);
-    return column;
-}
-
-void addCentred(QVBoxLayout *column, QWidget *item)
-{
-    column->addWidget(item, 0, Qt::AlignHCenter);
-}
 
 // A spinner of a given side and stroke.
 class Spinner : public QWidget {
@@ -51,24 +40,6 @@ public:
         progress->setGeometry(rect());
     }
 };
-
-enum class Say { title, body, name };
-
-// One centred text of these screens, wrapped to at most 420 wide.
-ui::Text *words(QString text, Say say, bool muted = false)
-{
-    auto *shown = new ui::Text(std::move(text), say == Say::title ? ui::Text::Role::titleLarge
-                                                : say == Say::name ? ui::Text::Role::titleMedium
-                                                                   : ui::Text::Role::bodyMedium);
-    if (say == Say::name)
-        shown->setWeight(700);
-    shown->setMaxLines(0);
-    shown->setPreferredWidth(420);
-    shown->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    if (muted)
-        shown->setColorRole(&theme::ColorScheme::onSurfaceVariant);
-    return shown;
-}
 
 void signOut(SessionController &session)
 {

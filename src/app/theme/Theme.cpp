@@ -454,6 +454,15 @@ void setThemeOverride(QWidget *widget, const Theme *theme)
     widget->update();
 }
 
+void useChatTheme(QWidget *widget)
+{
+    setThemeOverride(widget, &chatThemeOf(CurrentTheme::instance().theme()));
+    QObject::connect(&CurrentTheme::instance(), &CurrentTheme::changed, widget, [widget] {
+        setThemeOverride(widget, &chatThemeOf(CurrentTheme::instance().theme()));
+        widget->update();
+    });
+}
+
 Brightness systemBrightness()
 {
     const QColor window = QGuiApplication::palette().color(QPalette::Window);

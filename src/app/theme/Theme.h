@@ -329,6 +329,8 @@ private:
 // viewerTheme return themes that live for the process); nullptr removes the mark.
 const Theme &themeOf(const QWidget *widget);
 void setThemeOverride(QWidget *widget, const Theme *theme);
+// Marks `widget` with the chat colours of the current theme, and again whenever the theme changes.
+void useChatTheme(QWidget *widget);
 
 // The platform's own preference where Qt can tell it (from the palette), else light.
 Brightness systemBrightness();

@@ -1,5 +1,7 @@
 #include "ui/Paint.h"
 
+#include "ui/Look.h"
+
 #include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -459,6 +461,18 @@ void drawIcon(QPainter &painter, const QRectF &rect, const QString &name, const 
     painter.drawStaticText(QPointF(rect.center().x() - box.width() / 2, rect.center().y() - box.height() / 2), *text);
     painter.setFont(was);
     painter.setPen(pen);
+}
+
+void drawIconDisc(QPainter &painter, const QRectF &rect, const QString &name, const QColor &colour, double fillOpacity,
+                  double iconSize)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(colour, fillOpacity));
+    painter.drawEllipse(rect);
+    drawIcon(painter, rect, name, colour, iconSize);
+    painter.restore();
 }
 
 QPainterPath roundedRect(const QRectF &rect, double radius)

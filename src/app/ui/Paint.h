@@ -88,6 +88,9 @@ double tabularWidth(const QFont &font, const QString &text);
 // The icon font and an icon drawn by name ("check_circle", "arrow_back", ...), centred in `rect`.
 QFont iconFont(double pixelSize);
 void drawIcon(QPainter &painter, const QRectF &rect, const QString &name, const QColor &colour, double size = 24);
+// A disc filling `rect` in `colour` at `fillOpacity`, with the icon `name` at `iconSize` on it in `colour`.
+void drawIconDisc(QPainter &painter, const QRectF &rect, const QString &name, const QColor &colour, double fillOpacity,
+                  double iconSize);
 
 QPainterPath roundedRect(const QRectF &rect, double radius);
 // A rectangle with only its top corners rounded (bottom sheets).

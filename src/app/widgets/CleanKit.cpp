@@ -603,12 +603,8 @@ CleanPhotoBlank::CleanPhotoBlank(int size, QWidget *parent) : QWidget(parent), m
 void CleanPhotoBlank::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor primary = ui::schemeOf(this).primary;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ui::withOpacity(primary, 0.14));
-    painter.drawEllipse(QRectF(rect()));
-    ui::drawIcon(painter, QRectF(rect()), QStringLiteral("add_a_photo"), primary, iconSize());
+    ui::drawIconDisc(painter, QRectF(rect()), QStringLiteral("add_a_photo"), ui::schemeOf(this).primary, 0.14,
+                     iconSize());
 }
 
 } // namespace quillmar::widgets

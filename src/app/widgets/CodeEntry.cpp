@@ -151,12 +151,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor primary = ui::schemeOf(this).primary;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ui::withOpacity(primary, 0.16));
-        painter.drawEllipse(QRectF(rect()));
-        ui::drawIcon(painter, QRectF(rect()), m_icon, primary, 32);
+        ui::drawIconDisc(painter, QRectF(rect()), m_icon, ui::schemeOf(this).primary, 0.16, 32);
     }
 
 private:

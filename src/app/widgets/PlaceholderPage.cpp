@@ -15,10 +15,23 @@ namespace quillmar {
 
 namespace {
 
+using widgets::addCentred;
+using widgets::centredColumn;
+using widgets::Say;
+using widgets::words;
+
 const QString kPlace = QStringLiteral("placeholder page");
 
-// A column centred on the page: stretch, the items, stretch.
-QVBoxLayout *centredColumn(QWidget *page)
+void signOut(SessionController &session)
+{
+    startDetached(session.signOut(), kPlace);
+}
+
+} // namespace
+
+// ---- The centred column
+
+QVBoxLayout *widgets::centredColumn(QWidget *page)
 {
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
@@ -27,17 +40,18 @@ QVBoxLayout *centredColumn(QWidget *page)
     return column;
 }
 
-void addCentred(QVBoxLayout *column, QWidget *item)
+void widgets::addCentred(QVBoxLayout *column, QWidget *item)
 {
     column->addWidget(item, 0, Qt::AlignHCenter);
 }
 
-enum class Say { title, body };
-
-// One centred text of these pages, wrapped to at most 420 wide.
-ui::Text *words(QString text, Say say, bool muted = false)
+ui::Text *widgets::words(QString text, Say say, bool muted)
 {
-    auto *shown = new ui::Text(std::move(text), say == Say::title ? ui::Text::Role::titleLarge : ui::Text::Role::bodyMedium);
+    auto *shown = new ui::Text(std::move(text), say == Say::title ? ui::Text::Role::titleLarge
+                                                : say == Say::name ? ui::Text::Role::titleMedium
+                                                                   : ui::Text::Role::bodyMedium);
+    if (say == Say::name)
+        shown->setWeight(700);
     shown->setMaxLines(0);
     shown->setPreferredWidth(420);
     shown->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -45,13 +59,6 @@ ui::Text *words(QString text, Say say, bool muted = false)
         shown->setColorRole(&theme::ColorScheme::onSurfaceVariant);
     return shown;
 }
-
-void signOut(SessionController &session)
-{
-    startDetached(session.signOut(), kPlace);
-}
-
-} // namespace
 
 // ---- LoadFailed
 

@@ -10,12 +10,28 @@
 
 #include <functional>
 
+class QVBoxLayout;
+
 namespace quillmar {
 
 class SessionController;
 namespace ui {
 class Text;
 }
+
+namespace widgets {
+
+// The centred column these pages and the root screens are built from: margins of 24, a stretch
+// above the items (the page adds the stretch below).
+QVBoxLayout *centredColumn(QWidget *page);
+void addCentred(QVBoxLayout *column, QWidget *item);
+
+enum class Say { title, body, name };
+
+// One centred text of these pages, wrapped to at most 420 wide; a name is a bold medium title.
+ui::Text *words(QString text, Say say, bool muted = false);
+
+} // namespace widgets
 
 class LoadFailed : public QWidget {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "ui/Text.h"
 #include "util/Detached.h"
 #include "widgets/ChatBackdrop.h"
+#include "widgets/RoundedClip.h"
 #include "widgets/TopNotice.h"
 
 #include <QFileInfo>
@@ -31,36 +32,6 @@ namespace {
 const QString kPhotoId = QStringLiteral("photo");
 const QString kPlace = QStringLiteral("chat background");
 
-void useChatTheme(QWidget *widget)
-{
-    theme::setThemeOverride(widget, &theme::chatThemeOf(theme::CurrentTheme::instance().theme()));
-    QObject::connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, widget, [widget] {
-        theme::setThemeOverride(widget, &theme::chatThemeOf(theme::CurrentTheme::instance().theme()));
-        widget->update();
-    });
-}
-
-// Keeps a child at its full size with rounded corners.
-class Rounded : public QWidget {
-public:
-    Rounded(QWidget *child, double radius, QWidget *parent = nullptr) : QWidget(parent), m_child(child), m_radius(radius)
-    {
-        child->setParent(this);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        m_child->setGeometry(rect());
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
-
-private:
-    QWidget *m_child;
-    double m_radius;
-};
 
 // One tile of the grid: the frame (a border in the primary colour when selected), the sample or
 // the empty photo slot inside it, the check badge, and the label under it.
@@ -76,8 +47,8 @@ public:
         setAccessibleName(m_label);
         setCursor(Qt::PointingHandCursor);
         m_sample = new BackdropSample(settings, ChatBackground::lightDefault(), std::nullopt, std::nullopt, false);
-        m_inside = new Rounded(m_sample, 12, this);
-        useChatTheme(m_inside);
+        m_inside = new widgets::RoundedClip(m_sample, 12, this);
+        theme::useChatTheme(m_inside);
         m_inside->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_badge = new Badge(this);
         m_badge->hide();
@@ -246,9 +217,9 @@ ChatBackgroundScreen::ChatBackgroundScreen(ThemeController &settings, ChatPtr ch
 
     auto *page = new ui::ScrollPage;
     m_preview = new BackdropSample(&m_settings, ChatBackground::lightDefault(), std::nullopt, std::nullopt, true);
-    auto *previewFrame = new Rounded(m_preview, 18);
+    auto *previewFrame = new widgets::RoundedClip(m_preview, 18);
     previewFrame->setFixedHeight(200);
-    useChatTheme(previewFrame);
+    theme::useChatTheme(previewFrame);
     page->addSection(previewFrame);
 
     m_photoButtons = new QWidget;

@@ -9,6 +9,7 @@
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "widgets/ChatBackdrop.h"
+#include "widgets/RoundedClip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,34 +21,6 @@
 namespace quillmar {
 
 namespace {
-
-// A child shown with rounded corners and the chat colours of the app's theme.
-class RoundedFrame : public QWidget {
-public:
-    RoundedFrame(QWidget *child, double radius, QWidget *parent = nullptr)
-        : QWidget(parent), m_child(child), m_radius(radius)
-    {
-        child->setParent(this);
-        theme::setThemeOverride(this, &theme::chatThemeOf(theme::CurrentTheme::instance().theme()));
-        connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, [this] {
-            theme::setThemeOverride(this, &theme::chatThemeOf(theme::CurrentTheme::instance().theme()));
-            update();
-        });
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        m_child->setGeometry(rect());
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
-
-private:
-    QWidget *m_child;
-    double m_radius;
-};
 
 QWidget *sliderRow(const QString &caption, const QString &key, ui::Slider *slider, ui::Text *value,
                    const QString &leftIcon, const QString &rightIcon)
@@ -102,7 +75,9 @@ PhotoBackgroundScreen::PhotoBackgroundScreen(ThemeController *settings, Backgrou
     auto *previewBox = new QWidget;
     auto *previewLayout = new QVBoxLayout(previewBox);
     previewLayout->setContentsMargins(16, 8, 16, 0);
-    previewLayout->addWidget(new RoundedFrame(m_preview, 18), 1);
+    auto *previewFrame = new widgets::RoundedClip(m_preview, 18);
+    theme::useChatTheme(previewFrame); // the chat colours of the app's theme
+    previewLayout->addWidget(previewFrame, 1);
 
     m_light = new ui::Slider;
     m_light->setRange(-1000, 1000);

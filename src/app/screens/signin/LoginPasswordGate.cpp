@@ -56,12 +56,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor primary = ui::schemeOf(this).primary;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ui::withOpacity(primary, 0.14));
-        painter.drawEllipse(QRectF(rect()));
-        ui::drawIcon(painter, QRectF(rect()), QStringLiteral("lock"), primary, 28);
+        ui::drawIconDisc(painter, QRectF(rect()), QStringLiteral("lock"), ui::schemeOf(this).primary, 0.14, 28);
     }
 };
 
