@@ -85,6 +85,9 @@ protected:
         window.show();
         run(store().start(7, &owner));
         ASSERT_TRUE(waitUntil([&] { return store().archivedChats().size() == 2; }, 5s));
+        // The first catch-up after "ready" has read the chat list and finished: a list read still
+        // on its way would land after the flag changes below.
+        ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/chats").isEmpty() && !store().syncing(); }, 5s));
     }
     void TearDown() override
     {

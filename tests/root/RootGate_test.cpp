@@ -252,8 +252,10 @@ TEST_F(Root, TheSignedInRootRunsThePerUserServicesWhileItIsShown)
     ASSERT_TRUE(test::waitUntil([&] { return tree->contacts && tree->calls; }, 5s));
     EXPECT_EQ(tree->contacts->log, QStringList{"start 7"});
     EXPECT_EQ(tree->calls->log, QStringList{"start 7"});
-    // After the first frame: the update check, and the call check 1200 ms later.
-    ASSERT_TRUE(test::waitUntil([&] { return tree->updates->checks == 1 && tree->calls->broughtToFront == 1; }, 3s));
+    // After the first frame: the update check (its service is made by it), and the call check
+    // 1200 ms later.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return tree->updates && tree->updates->checks == 1 && tree->calls->broughtToFront == 1; }, 3s));
 
     // The store's session events reach the session controller and the contacts.
     Q_EMIT chats.contactsChanged();
