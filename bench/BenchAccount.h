@@ -103,6 +103,32 @@ inline void buildAccount(qint64 user, const QJsonArray &chats)
     db->saveChats(list);
 }
 
+// The bare side of a start: the chats table read with bare sqlite3 and decoded, the listed chats
+// kept and sorted as the store sorts them (pinned first, then newest).
+inline QList<ChatPtr> bareListedChats(qint64 user)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(LocalDb::pathFor(user)).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, data FROM chats ORDER BY sort_key DESC", -1, &select, nullptr);
+    QList<ChatPtr> list;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        const QByteArray data(reinterpret_cast<const char *>(sqlite3_column_text(select, 1)), sqlite3_column_bytes(select, 1));
+        auto chat = std::make_shared<Chat>(Chat::fromJson(QJsonDocument::fromJson(data).object()));
+        if (!chat->archived && (chat->notes || chat->lastMessage || chat->clearedSeq > 0))
+            list.append(chat);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    std::sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) { return a->id < b->id; });
+    std::stable_sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) {
+        if (a->pinned != b->pinned)
+            return a->pinned;
+        return a->sortTime() > b->sortTime();
+    });
+    return list;
+}
+
 // Runs the event loop until `done` holds, looking after every batch of events (and at least
 // every 20 ms), sleeping while nothing is due.
 inline void runUntil(const std::function<bool()> &done)

@@ -14,6 +14,8 @@
 #include "media/MediaCache.h"
 #include "state/ChatStore.h"
 
+#include "BenchAccount.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -100,15 +102,6 @@ void buildAccount()
     db->saveChats(chats);
 }
 
-void sortChats(QList<ChatPtr> &list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) {
-        if (a->pinned != b->pinned)
-            return a->pinned;
-        return a->sortTime() > b->sortTime();
-    });
-}
-
 template<typename Condition>
 void runUntil(Condition done)
 {
@@ -122,21 +115,7 @@ double bareStartMs()
 {
     QElapsedTimer clock;
     clock.start();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(LocalDb::pathFor(kUser)).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt *select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, data FROM chats ORDER BY sort_key DESC", -1, &select, nullptr);
-    QList<ChatPtr> list;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-        const QByteArray data(reinterpret_cast<const char *>(sqlite3_column_text(select, 1)), sqlite3_column_bytes(select, 1));
-        auto chat = std::make_shared<Chat>(Chat::fromJson(QJsonDocument::fromJson(data).object()));
-        if (!chat->archived && (chat->notes || chat->lastMessage || chat->clearedSeq > 0))
-            list.append(chat);
-    }
-    sqlite3_finalize(select);
-    std::sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) { return a->id < b->id; });
-    sortChats(list);
-    sqlite3_close(db);
+    const QList<ChatPtr> list = bench::bareListedChats(kUser);
     const double ms = clock.nsecsElapsed() / 1e6;
     if (list.size() != kChats)
         std::printf("bare read saw %lld chats\n", qlonglong(list.size()));
