@@ -64,12 +64,7 @@ bool isAppAddress(const QUrl &address)
 
 bool isWebAddress(const QUrl &address)
 {
-    const QString scheme = address.scheme().toLower();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
-        return false;
-    const QString host = address.host().toLower();
-    const QString domain = webDomain();
-    return host == domain || host == QStringLiteral("www.") + domain;
+    return Links::isOwnWebAddress(address);
 }
 
 // The path's segments, decoded one by one, without the empty ones.
@@ -92,6 +87,16 @@ QString MessageLink::toString() const
 }
 
 namespace Links {
+
+bool isOwnWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return false;
+    const QString host = address.host().toLower();
+    const QString domain = webDomain();
+    return host == domain || host == QStringLiteral("www.") + domain;
+}
 
 QString profile(const QString &username)
 {

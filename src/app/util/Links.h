@@ -39,6 +39,8 @@ QString profileMessage(const QString &name, const QString &username, bool bot = 
 QString inviteMessage(const std::optional<QString> &inviteCode, const std::optional<QString> &username);
 
 // ---- recognising
+// An http or https address whose host is exactly webDomain or "www." + webDomain, any case.
+bool isOwnWebAddress(const QUrl &address);
 std::optional<MessageLink> messageIn(const QUrl &address);
 std::optional<QString> usernameIn(const QUrl &address);
 // The "start" parameter of a bot link: 1 to 64 letters, digits, "_" or "-".
