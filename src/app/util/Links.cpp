@@ -1,6 +1,7 @@
 #include "util/Links.h"
 
 #include "config/AppConfig.h"
+#include "platform/ShareLayer.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -96,6 +97,11 @@ bool isOwnWebAddress(const QUrl &address)
     const QString host = address.host().toLower();
     const QString domain = webDomain();
     return host == domain || host == QStringLiteral("www.") + domain;
+}
+
+bool share(const QString &text)
+{
+    return shareLayer().share(text) == ShareLayer::Outcome::copied;
 }
 
 QString profile(const QString &username)
