@@ -7,6 +7,7 @@
 #include "models/InvitePreview.h"
 #include "platform/UrlLauncher.h"
 #include "screens/chat/ChatScreen.h"
+#include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/groups/JoinSheet.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -16,7 +17,6 @@
 #include "util/Detached.h"
 #include "util/Markup.h"
 #include "widgets/Opening.h"
-#include "widgets/SeamPage.h"
 #include "widgets/TopNotice.h"
 
 #include <QPointer>
@@ -132,9 +132,8 @@ LinkPlaces linkPlacesOf(Services &services)
             screen->setProperty("botStart", *start);
         return screen;
     };
-    places.channelPage = [](QString reference) -> QWidget * {
-        return new SeamPage(QStringLiteral("Channel"), reference);
-    };
+    ApiClient *api = &services.api();
+    places.channelPage = [api](QString reference) -> QWidget * { return new ChannelPreviewScreen(*api, reference); };
     return places;
 }
 
