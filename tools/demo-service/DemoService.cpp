@@ -173,6 +173,43 @@ DemoService::~DemoService()
 
 // ---- routing ---------------------------------------------------------------------------------
 
+namespace {
+
+// The public channel the demo user has not joined yet.
+Chat spareChannel()
+{
+    Chat chat;
+    chat.id = 9001;
+    chat.type = QStringLiteral("channel");
+    chat.title = QStringLiteral("Demo Channel");
+    chat.description = QStringLiteral("News about the demo, now and then.");
+    chat.username = QStringLiteral("demo_channel");
+    chat.memberCount = 128;
+    return chat;
+}
+
+QJsonObject channelPreviewJson(const Chat &chat, bool member)
+{
+    QJsonObject json{{"id", chat.id}, {"title", chat.title}, {"description", chat.description},
+                     {"member_count", chat.memberCount}, {"is_member", member}, {"last_seq", chat.lastSeq()},
+                     {"verified", chat.verified}};
+    if (chat.username)
+        json.insert("username", *chat.username);
+    return json;
+}
+
+} // namespace
+
+// The spare channel in the user's list, added on first join.
+const Chat &DemoService::joinSpare()
+{
+    const Chat spare = spareChannel();
+    if (Chat *known = m_world.chat(spare.id))
+        return *known;
+    m_world.chats.append(spare);
+    return m_world.chats.last();
+}
+
 void DemoService::route(const FakeRequest &request, FakeService::Answer answer)
 {
     if (std::optional<FakeReply> reply = signInRoute(request, answer)) {
@@ -596,6 +633,49 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return FakeReply::json(QJsonArray{});
     if (area == QLatin1String("channels") && parts.size() == 2 && method == "GET")
         return FakeReply::json(QJsonArray{});
+    // Lookups by name and by link: people by username, public channels by "@" + username or id,
+    // and one public channel the user has not joined ("demo_channel", invite "demo-join"), which
+    // the join calls add to the list.
+    if (area == QLatin1String("users") && parts.size() == 4 && parts[2] == QLatin1String("by-username") && method == "GET") {
+        const QString name = QUrl::fromPercentEncoding(parts[3].toUtf8());
+        if (m_world.me.username.compare(name, Qt::CaseInsensitive) == 0)
+            return FakeReply::json(m_world.userJson(m_world.me));
+        for (const User &user : std::as_const(m_world.users))
+            if (user.username.compare(name, Qt::CaseInsensitive) == 0)
+                return FakeReply::json(m_world.userJson(user));
+        return FakeReply::error(404, QStringLiteral("not_found"));
+    }
+    if (area == QLatin1String("channels") && parts.size() == 3 && method == "GET") {
+        const QString reference = QUrl::fromPercentEncoding(parts[2].toUtf8());
+        const bool byName = reference.startsWith(QLatin1Char('@'));
+        for (const Chat &chat : std::as_const(m_world.chats)) {
+            if (chat.type != QLatin1String("channel"))
+                continue;
+            const bool match = byName ? chat.username && chat.username->compare(reference.mid(1), Qt::CaseInsensitive) == 0
+                                      : QString::number(chat.id) == reference;
+            if (match)
+                return FakeReply::json(channelPreviewJson(chat, true));
+        }
+        const Chat spare = spareChannel();
+        if ((byName && reference.mid(1).compare(*spare.username, Qt::CaseInsensitive) == 0)
+            || QString::number(spare.id) == reference)
+            return FakeReply::json(channelPreviewJson(spare, false));
+        return FakeReply::error(404, QStringLiteral("not_found"));
+    }
+    if (area == QLatin1String("invites") && parts.size() >= 3) {
+        if (parts[2] != QLatin1String("demo-join"))
+            return FakeReply::error(404, QStringLiteral("invite_not_found"), QStringLiteral("This invite link is invalid or was reset."));
+        const Chat spare = spareChannel();
+        const bool member = m_world.chat(spare.id) != nullptr;
+        if (parts.size() == 3 && method == "GET")
+            return FakeReply::json(QJsonObject{{"chat_id", spare.id}, {"title", spare.title}, {"description", spare.description},
+                                               {"already_member", member}, {"type", spare.type}, {"member_count", spare.memberCount}});
+        if (parts.size() == 4 && parts[3] == QLatin1String("use") && method == "POST")
+            return FakeReply::json(QJsonObject{{"chat", m_world.chatJson(joinSpare())}});
+    }
+    if (area == QLatin1String("chats") && parts.size() == 4 && parts[3] == QLatin1String("join") && method == "POST"
+        && parts[2] == QString::number(spareChannel().id))
+        return FakeReply::json(m_world.chatJson(joinSpare()));
     if (area == QLatin1String("users")) {
         if (parts.size() == 2 && method == "GET") {
             QJsonArray list;

@@ -71,6 +71,7 @@ private:
         QElapsedTimer age;
     };
 
+    const Chat &joinSpare();
     void route(const test::FakeRequest &request, test::FakeService::Answer answer);
     std::optional<test::FakeReply> signInRoute(const test::FakeRequest &request, test::FakeService::Answer &answer);
     test::FakeReply signedInRoute(const test::FakeRequest &request, const QStringList &parts);

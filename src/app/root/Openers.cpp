@@ -1,5 +1,8 @@
 #include "root/Openers.h"
 
+#include "screens/text/OpenAnyLink.h"
+#include "ui/Navigator.h"
+#include "util/Detached.h"
 #include "util/Log.h"
 
 namespace quillmar {
@@ -16,20 +19,34 @@ void Openers::openChat(ui::Navigator &, qint64)
     asked("opening a chat");
 }
 
-QCoro::Task<> Openers::openInvite(ui::Navigator &, QString, bool)
+QCoro::Task<> Openers::openInvite(ui::Navigator &navigator, QString code, bool fromInstall)
 {
-    asked("opening an invitation");
-    co_return;
+    if (!m_services) {
+        asked("opening an invitation");
+        co_return;
+    }
+    co_await text::openInvite(text::linkPlacesOf(*m_services), &navigator, std::move(code), fromInstall);
 }
 
-void Openers::openUsername(ui::Navigator &, QString, std::optional<QString>)
+void Openers::openUsername(ui::Navigator &navigator, QString username, std::optional<QString> start)
 {
-    asked("opening a username");
+    if (!m_services) {
+        asked("opening a username");
+        return;
+    }
+    startDetached(text::openUsername(text::linkPlacesOf(*m_services), &navigator, std::move(username), std::nullopt,
+                                     std::move(start)),
+                  QStringLiteral("Openers::openUsername"));
 }
 
-void Openers::openMessageLink(ui::Navigator &, MessageLink)
+void Openers::openMessageLink(ui::Navigator &navigator, MessageLink link)
 {
-    asked("opening a message link");
+    if (!m_services) {
+        asked("opening a message link");
+        return;
+    }
+    startDetached(text::openMessageLink(text::linkPlacesOf(*m_services), &navigator, std::move(link)),
+                  QStringLiteral("Openers::openMessageLink"));
 }
 
 void Openers::approveDesktopSignIn(ui::Navigator &, QString)

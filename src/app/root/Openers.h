@@ -3,7 +3,7 @@
 // subsystem: the chat screen, invitations, profiles by username, message links, desktop sign-in
 // approvals, the share-to screen and the chat import. This class is the inert set: until those
 // screens exist each opener only notes that it was asked (never what it was given, which can
-// be a code or a token).
+// be a code or a token). Invitations, usernames and message links open through the link openers.
 
 #include "state/ShareInbox.h"
 #include "util/Links.h"
@@ -26,8 +26,12 @@ public:
     virtual ~ChatExportShare() = default;
 };
 
+class Services;
+
 class Openers {
 public:
+    // Without services the link openers only note that they were asked.
+    explicit Openers(Services *services = nullptr) : m_services(services) {}
     virtual ~Openers() = default;
 
     // Pushes the chat page for the chat.
@@ -41,6 +45,9 @@ public:
     // The first shared file that is a chat export of another messenger, or none.
     virtual QCoro::Task<std::shared_ptr<ChatExportShare>> chatExportFrom(IncomingShare share);
     virtual void openImport(ui::Navigator &navigator, std::shared_ptr<ChatExportShare> chatExport);
+
+private:
+    Services *m_services;
 };
 
 } // namespace quillmar

@@ -168,7 +168,7 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     running.services = std::make_unique<Services>(std::move(parts));
     running.services->session().clearShareShortcuts = [] { ShareInbox::instance().clear(); };
     // 20. The app in the window.
-    running.openers = std::make_unique<Openers>();
+    running.openers = std::make_unique<Openers>(running.services.get());
     auto *app = new App(*running.services, *running.openers);
     processValues().navigator = &app->navigator();
     if (isDesktop())

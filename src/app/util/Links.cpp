@@ -1,6 +1,7 @@
 #include "util/Links.h"
 
 #include "config/AppConfig.h"
+#include "platform/ShareLayer.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -64,12 +65,7 @@ bool isAppAddress(const QUrl &address)
 
 bool isWebAddress(const QUrl &address)
 {
-    const QString scheme = address.scheme().toLower();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
-        return false;
-    const QString host = address.host().toLower();
-    const QString domain = webDomain();
-    return host == domain || host == QStringLiteral("www.") + domain;
+    return Links::isOwnWebAddress(address);
 }
 
 // The path's segments, decoded one by one, without the empty ones.
@@ -92,6 +88,21 @@ QString MessageLink::toString() const
 }
 
 namespace Links {
+
+bool isOwnWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return false;
+    const QString host = address.host().toLower();
+    const QString domain = webDomain();
+    return host == domain || host == QStringLiteral("www.") + domain;
+}
+
+bool share(const QString &text)
+{
+    return shareLayer().share(text) == ShareLayer::Outcome::copied;
+}
 
 QString profile(const QString &username)
 {

@@ -38,7 +38,13 @@ QString chatMessage(const QString &description, bool channel, const QString &tit
 QString profileMessage(const QString &name, const QString &username, bool bot = false, bool mine = false);
 QString inviteMessage(const std::optional<QString> &inviteCode, const std::optional<QString> &username);
 
+// Hands the text to the system's share sheet (the clipboard on the desktop); true when it went
+// to the clipboard instead, for the caller to say so.
+bool share(const QString &text);
+
 // ---- recognising
+// An http or https address whose host is exactly webDomain or "www." + webDomain, any case.
+bool isOwnWebAddress(const QUrl &address);
 std::optional<MessageLink> messageIn(const QUrl &address);
 std::optional<QString> usernameIn(const QUrl &address);
 // The "start" parameter of a bot link: 1 to 64 letters, digits, "_" or "-".

@@ -1,0 +1,126 @@
+#include "screens/text/LinkSheet.h"
+
+#include "theme/Theme.h"
+#include "ui/BottomSheet.h"
+#include "ui/Button.h"
+#include "ui/Icon.h"
+#include "ui/Navigator.h"
+#include "ui/Route.h"
+#include "ui/Surface.h"
+#include "ui/Text.h"
+#include "util/Links.h"
+#include "widgets/Avatar.h"
+#include "widgets/TopNotice.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quillmar::text {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void notice(QWidget *context, const QString &text)
+{
+    if (widgets::TopNoticeMessenger *host = context ? widgets::TopNoticeMessenger::maybeOf(context) : nullptr)
+        host->showNotice({.text = text, .duration = 4s});
+}
+
+void copyLink(QWidget *context, const QString &username)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(Links::profile(username));
+    notice(context, QStringLiteral("Link copied"));
+}
+
+// Pops the sheet that holds `content`, if it is still shown.
+void closeSheet(QWidget *content)
+{
+    if (ui::Navigator *navigator = ui::Navigator::of(content))
+        if (ui::Route *route = navigator->routeOf(content))
+            route->pop();
+}
+
+} // namespace
+
+QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &spec)
+{
+    QPointer<QWidget> from(context);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 8, 24, 24);
+    column->setSpacing(12);
+
+    auto *avatar = new widgets::Avatar(spec.name, spec.photoUrl, 34);
+    if (spec.icon)
+        avatar->setIcon(*spec.icon);
+    column->addWidget(avatar, 0, Qt::AlignHCenter);
+    auto *name = new ui::Text(spec.name, ui::Text::Role::titleLarge);
+    name->setAlignment(Qt::AlignHCenter);
+    column->addWidget(name);
+    auto *explanation = new ui::Text(spec.explanation, ui::Text::Role::bodyMedium);
+    explanation->setMaxLines(0);
+    explanation->setAlignment(Qt::AlignHCenter);
+    explanation->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+    column->addWidget(explanation);
+
+    auto *box = new ui::Surface;
+    box->setObjectName(QStringLiteral("link-copy-box"));
+    box->setShape(ui::Surface::Shape::rounded, 12);
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(16, 12, 16, 12);
+    boxRow->setSpacing(12);
+    auto *linkIcon = new ui::Icon(QStringLiteral("link"), 20);
+    linkIcon->setColorRole(&theme::ColorScheme::primary);
+    boxRow->addWidget(linkIcon);
+    auto *shortLink = new ui::Text(Links::shortProfile(spec.username), ui::Text::Role::bodyLarge);
+    shortLink->setColorRole(&theme::ColorScheme::primary);
+    boxRow->addWidget(shortLink, 1);
+    boxRow->addWidget(new ui::Icon(QStringLiteral("content_copy"), 20));
+    column->addWidget(box);
+    const QString username = spec.username;
+    QObject::connect(box, &ui::Control::clicked, content, [from, username] { copyLink(from, username); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *copy = new ui::Button(ui::Button::Kind::Outlined, QStringLiteral("Copy link"));
+    copy->setObjectName(QStringLiteral("link-copy"));
+    copy->setIcon(QStringLiteral("content_copy"));
+    copy->setMinimumHeight(48);
+    auto *share = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Share"));
+    share->setObjectName(QStringLiteral("link-share"));
+    share->setIcon(QStringLiteral("share"));
+    share->setMinimumHeight(48);
+    buttons->addWidget(copy, 1);
+    buttons->addWidget(share, 1);
+    column->addLayout(buttons);
+
+    QObject::connect(copy, &ui::Control::clicked, content, [from, username, content] {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(Links::profile(username));
+        closeSheet(content);
+        notice(from, QStringLiteral("Link copied"));
+    });
+    const QString shareText = spec.shareText;
+    QObject::connect(share, &ui::Control::clicked, content, [from, shareText, content] {
+        closeSheet(content);
+        if (Links::share(shareText))
+            notice(from, QStringLiteral("Copied to the clipboard"));
+    });
+    return content;
+}
+
+QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetSpec spec)
+{
+    ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
+    if (!navigator)
+        co_return;
+    ui::RouteResult result = ui::showBottomSheet(*navigator, linkSheetContent(context, spec));
+    co_await result;
+}
+
+} // namespace quillmar::text
