@@ -28,27 +28,27 @@ int isoYear(int qtYear) { return qtYear < 0 ? qtYear + 1 : qtYear; }
 
 } // namespace
 
-Timestamp::Timestamp() : m_time(QDateTime::fromMSecsSinceEpoch(0)), m_msecs(0) {}
+Timestamp::Timestamp() : m_time(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)), m_msecs(0) {}
 
 Timestamp::Timestamp(const QDateTime &time, int microsBelowMs)
-    : m_time(time.toLocalTime()), m_msecs(m_time.toMSecsSinceEpoch()), m_micros(qBound(0, microsBelowMs, 999))
+    : m_time(time.toUTC()), m_msecs(m_time.toMSecsSinceEpoch()), m_micros(qBound(0, microsBelowMs, 999))
 {
 }
 
 Timestamp Timestamp::now()
 {
-    return Timestamp(QDateTime::currentDateTime());
+    return Timestamp(QDateTime::currentDateTimeUtc());
 }
 
 Timestamp Timestamp::fromMsecs(qint64 msecsSinceEpoch)
 {
-    return Timestamp(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch));
+    return Timestamp(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC));
 }
 
 Timestamp Timestamp::fromMicros(qint64 microsSinceEpoch)
 {
     const auto [ms, rest] = splitMicros(microsSinceEpoch);
-    return Timestamp(QDateTime::fromMSecsSinceEpoch(ms), rest);
+    return Timestamp(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), rest);
 }
 
 qint64 Timestamp::microsSinceEpoch() const

@@ -33,8 +33,8 @@ public:
     // As parse, but a text that does not parse throws json::FormatError naming `what`.
     static Timestamp parseOrThrow(QStringView text, const char *what);
 
-    // Local time, to the millisecond.
-    const QDateTime &dateTime() const { return m_time; }
+    // Local time, to the millisecond; converted through the time zone on each call.
+    QDateTime dateTime() const { return m_time.toLocalTime(); }
     int microsBelowMs() const { return m_micros; }
 
     // Whole milliseconds since the epoch, rounded toward negative infinity.
@@ -57,7 +57,9 @@ public:
     }
 
 private:
-    QDateTime m_time; // local time
+    // UTC: a local QDateTime converts through the time zone when it is made (and glibc looks at
+    // the zone file each time), which a decode of thousands of records paid once per time.
+    QDateTime m_time;
     // The same instant, worked out once: a local QDateTime converts through the time zone on
     // every comparison, which made sorting thousands of chats take a third of a second.
     qint64 m_msecs = 0;
