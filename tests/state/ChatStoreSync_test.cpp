@@ -366,3 +366,31 @@ TEST_F(ChatStoreTest, ACatchUpFarBehindFetchesOnlyTheNewestPart)
         EXPECT_EQ(QUrlQuery(QUrl(asked[0].path).query()).queryItemValue("after_seq"), c.after) << c.chat;
     }
 }
+
+// A chat list read that started before a flag change lands after the service agreed to the
+// change: the list's older copy must not undo it.
+TEST_F(ChatStoreTest, AChatListReadBeforeAFlagChangeDoesNotUndoIt)
+{
+    const QJsonObject last = messageJson(5, 1, 9, "m1", 1);
+    const QJsonArray chats{chatJson(5, "group", 1, last)};
+    seed(42, chats);
+    serviceChats = chats;
+    startOnline(42);
+    ASSERT_FALSE(store->chat(5)->archived);
+
+    // The next catch-up's list answers late, with the copy it read before the change.
+    FakeReply late = FakeReply::json(chats);
+    late.headDelay = 600ms;
+    service.once("GET", "/v1/chats", late);
+    QJsonObject archived = chatJson(5, "group", 1, last);
+    archived.insert("archived", true);
+    service.on("PUT", "/v1/chats/5/flags", FakeReply::json(archived));
+    const qsizetype listsBefore = service.requestsTo("/v1/chats").size();
+    socket()->close();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats").size() == listsBefore + 1; }, 5s));
+    run(store->setArchived(5, true));
+    ASSERT_TRUE(store->chat(5)->archived);
+    ASSERT_TRUE(waitUntil([&] { return !store->syncing(); }, 5s));
+    QTest::qWait(100);
+    EXPECT_TRUE(store->chat(5)->archived) << "the list read before the change undid it";
+}

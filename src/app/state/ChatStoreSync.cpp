@@ -378,6 +378,9 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
 {
     const std::shared_ptr<LocalDb> db = _db;
     const QList<qint64> knownIds = _chats.keys();
+    // The records as the read starts: a flag changed while it runs (the service agreed to it) is
+    // newer than the list's copy of it.
+    const QMap<qint64, ChatPtr> before = _chats.records();
 
     const QList<Chat> list = co_await _api.listChats();
     if (!run.current())
@@ -387,6 +390,19 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
     for (const Chat &entry : list) {
         auto chat = std::make_shared<Chat>(entry);
         const ChatPtr known = _chats.value(chat->id);
+        // A flag changed here while the list was read: the list's copy predates the change.
+        if (const ChatPtr then = before.value(chat->id); known && then && known != then) {
+            if (known->archived != then->archived)
+                chat->archived = known->archived;
+            if (known->pinned != then->pinned)
+                chat->pinned = known->pinned;
+            if (known->starred != then->starred)
+                chat->starred = known->starred;
+            if (known->markedUnread != then->markedUnread)
+                chat->markedUnread = known->markedUnread;
+            if (known->mutedUntil != then->mutedUntil)
+                chat->mutedUntil = known->mutedUntil;
+        }
         if (known && isPending(known->lastMessage)) {
             const Timestamp fetchedTime = chat->lastMessage ? chat->lastMessage->createdAt : Timestamp();
             if (known->lastMessage->createdAt > fetchedTime)
