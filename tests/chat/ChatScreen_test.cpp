@@ -1,6 +1,6 @@
 // The chat screen over the real store and the fake service, in the desktop shell: its page waits
 // at the edge for the cached messages, at most 220 ms; the messages show oldest first with the end
-// in view; the unsent text comes back with the caret after it and an emptied field drops it; a
+// in view and count as read; the unsent text comes back with the caret after it and an emptied field drops it; a
 // screen whose chat is deleted elsewhere closes.
 #include "desktop/ShellFixture.h"
 #include "state/ChatStoreFixture.h"
@@ -67,6 +67,9 @@ TEST_F(ChatScreenTest, APageWaitsForItsCachedMessagesThenShowsTheEnd)
     EXPECT_EQ(screen->title(), "Family");
 
     ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
+    // What the page shows counts as read: the count goes and the service hears it.
+    ASSERT_TRUE(waitUntil([&] { return tree->services->store().chat(2)->unreadCount == 0; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return framesOfType("read").contains(2); }, 3s));
     ASSERT_TRUE(waitUntil([&] { return screen->list().rows().rowOfSeq(10) >= 0; }, 3s));
     EXPECT_LT(screen->list().rows().rowOfSeq(1), screen->list().rows().rowOfSeq(10)) << "oldest first";
     EXPECT_TRUE(screen->list().atBottom());

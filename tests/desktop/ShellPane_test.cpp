@@ -207,6 +207,14 @@ TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
         {Qt::Key_0, ctrl, 1, true},            // the notes chat
     };
     for (const Row &row : rows) {
+        if (&row == &rows[7]) {
+            // Showing chat 2 read it: a new message makes it the one unread chat again.
+            QJsonObject message{{"chat_id", 2},   {"client_msg_id", "live-2"}, {"sender_id", 102},
+                                {"seq", 11},      {"kind", "text"},           {"text", "Again"},
+                                {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+            push(QJsonObject{{"type", "message"}, {"message", message}});
+            ASSERT_TRUE(waitUntil([&] { return tree->services->store().chat(2)->unreadCount > 0; }, 5s));
+        }
         SCOPED_TRACE(QKeySequence(int(row.mods) | row.key).toString().toStdString());
         const int serial = pane.serial();
         key(row.key, row.mods);

@@ -113,6 +113,8 @@ void ChatScreen::afterSlide()
         self->m_loaded = true;
         self->refresh();
         emit self->loadedChanged();
+        // What the user now sees counts as read.
+        store.markRead(chatId);
         if (self->m_openAtSeq && !self->m_jumped)
             self->m_jumped = self->m_list->jumpTo(*self->m_openAtSeq);
     };
