@@ -47,7 +47,7 @@ void closeSheet(QWidget *content)
 
 } // namespace
 
-QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &spec)
+QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &sheet)
 {
     QPointer<QWidget> from(context);
     auto *content = new QWidget;
@@ -55,14 +55,14 @@ QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &spec)
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(12);
 
-    auto *avatar = new widgets::Avatar(spec.name, spec.photoUrl, 34);
-    if (spec.icon)
-        avatar->setIcon(*spec.icon);
+    auto *avatar = new widgets::Avatar(sheet.name, sheet.photoUrl, 34);
+    if (sheet.icon)
+        avatar->setIcon(*sheet.icon);
     column->addWidget(avatar, 0, Qt::AlignHCenter);
-    auto *name = new ui::Text(spec.name, ui::Text::Role::titleLarge);
+    auto *name = new ui::Text(sheet.name, ui::Text::Role::titleLarge);
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);
-    auto *explanation = new ui::Text(spec.explanation, ui::Text::Role::bodyMedium);
+    auto *explanation = new ui::Text(sheet.explanation, ui::Text::Role::bodyMedium);
     explanation->setMaxLines(0);
     explanation->setAlignment(Qt::AlignHCenter);
     explanation->setColorRole(&theme::ColorScheme::onSurfaceVariant);
@@ -77,12 +77,12 @@ QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &spec)
     auto *linkIcon = new ui::Icon(QStringLiteral("link"), 20);
     linkIcon->setColorRole(&theme::ColorScheme::primary);
     boxRow->addWidget(linkIcon);
-    auto *shortLink = new ui::Text(Links::shortProfile(spec.username), ui::Text::Role::bodyLarge);
+    auto *shortLink = new ui::Text(Links::shortProfile(sheet.username), ui::Text::Role::bodyLarge);
     shortLink->setColorRole(&theme::ColorScheme::primary);
     boxRow->addWidget(shortLink, 1);
     boxRow->addWidget(new ui::Icon(QStringLiteral("content_copy"), 20));
     column->addWidget(box);
-    const QString username = spec.username;
+    const QString username = sheet.username;
     QObject::connect(box, &ui::Control::clicked, content, [from, username] { copyLink(from, username); });
 
     auto *buttons = new QHBoxLayout;
@@ -105,7 +105,7 @@ QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &spec)
         closeSheet(content);
         notice(from, QStringLiteral("Link copied"));
     });
-    const QString shareText = spec.shareText;
+    const QString shareText = sheet.shareText;
     QObject::connect(share, &ui::Control::clicked, content, [from, shareText, content] {
         closeSheet(content);
         if (Links::share(shareText))
@@ -114,12 +114,12 @@ QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &spec)
     return content;
 }
 
-QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetSpec spec)
+QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetSpec sheet)
 {
     ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
     if (!navigator)
         co_return;
-    ui::RouteResult result = ui::showBottomSheet(*navigator, linkSheetContent(context, spec));
+    ui::RouteResult result = ui::showBottomSheet(*navigator, linkSheetContent(context, sheet));
     co_await result;
 }
 

@@ -23,9 +23,9 @@ struct LinkSheetSpec {
 };
 
 // The sheet's content; its buttons close the sheet that holds it.
-QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &spec);
+QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &sheet);
 
 // Completes when the sheet is closed; at once when the context has no navigator.
-QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetSpec spec);
+QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetSpec sheet);
 
 } // namespace quillmar::text
