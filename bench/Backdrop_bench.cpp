@@ -8,6 +8,8 @@
 #include "widgets/BackdropPainter.h"
 #include "widgets/ChatBackdrop.h"
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -150,13 +152,4 @@ BENCHMARK_CAPTURE(scrollOver, plain, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(drawBackdrop)->Unit(benchmark::kMillisecond);
 BENCHMARK(drawBare)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUILLMAR_QT_BENCHMARK_MAIN()

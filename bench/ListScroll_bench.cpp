@@ -5,6 +5,8 @@
 // its tile beside a plain tile of the same elements, is in quillmar_ChatList_bench.
 #include "ui/ListView.h"
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 #include <QListView>
 #include <QPainter>
@@ -103,13 +105,4 @@ BENCHMARK_CAPTURE(ourList, uniform, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ourList, variable, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainList)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUILLMAR_QT_BENCHMARK_MAIN()

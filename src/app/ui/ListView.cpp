@@ -390,6 +390,17 @@ void ListView::scrollToRowCentered(int row, bool animated)
     emit scrolled();
 }
 
+// After the model changed: the position clamped to the new extent (without reporting it as the
+// user's scroll), the scroll bar and the viewport brought up to date.
+void ListView::settleAfterModelChange()
+{
+    m_inModelChange = true;
+    clampPosition();
+    m_inModelChange = false;
+    syncScrollBar();
+    viewport()->update();
+}
+
 void ListView::syncScrollBar()
 {
     noteEndAnchor();
@@ -864,11 +875,7 @@ void ListView::onRowsInserted(const QModelIndex &parent, int first, int last)
         }
         placeEndAnchor();
     }
-    m_inModelChange = true;
-    clampPosition();
-    m_inModelChange = false;
-    syncScrollBar();
-    viewport()->update();
+    settleAfterModelChange();
 }
 
 void ListView::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
@@ -941,11 +948,7 @@ void ListView::onRowsRemoved(const QModelIndex &parent, int first, int last)
     m_pressedRow = -1;
     if (m_edge == AnchorEdge::Bottom)
         placeEndAnchor();
-    m_inModelChange = true;
-    clampPosition();
-    m_inModelChange = false;
-    syncScrollBar();
-    viewport()->update();
+    settleAfterModelChange();
 }
 
 void ListView::onRowsMoved(const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row)
@@ -985,11 +988,7 @@ void ListView::onRowsMoved(const QModelIndex &parent, int first, int last, const
     }
     m_hoverRow = -1;
     m_pressedRow = -1;
-    m_inModelChange = true;
-    clampPosition();
-    m_inModelChange = false;
-    syncScrollBar();
-    viewport()->update();
+    settleAfterModelChange();
 }
 
 void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
@@ -1025,11 +1024,7 @@ void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bott
     // A resized anchor keeps its edge where it was: its top (anchored at the top) or its bottom.
     if (m_edge == AnchorEdge::Bottom)
         placeEndAnchor();
-    m_inModelChange = true;
-    clampPosition();
-    m_inModelChange = false;
-    syncScrollBar();
-    viewport()->update();
+    settleAfterModelChange();
 }
 
 void ListView::captureKeys()
@@ -1091,11 +1086,7 @@ void ListView::onReset()
         restoreKeys(); // heights come back from the keys as rows are measured again
     if (m_edge == AnchorEdge::Bottom)
         placeEndAnchor();
-    m_inModelChange = true;
-    clampPosition();
-    m_inModelChange = false;
-    syncScrollBar();
-    viewport()->update();
+    settleAfterModelChange();
 }
 
 } // namespace quillmar::ui

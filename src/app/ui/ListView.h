@@ -169,6 +169,7 @@ private:
     void restoreKeys();
     void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void syncScrollBar();
+    void settleAfterModelChange();
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
     void onRowsMoved(const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row);
