@@ -223,3 +223,97 @@ TEST_F(AttachTest, TheAttachSheetPicksAndFailuresAreTold)
     EXPECT_EQ(snacks.last(), "Couldn't open that (no camera found)");
     EXPECT_EQ(picker.asked, (QStringList{"file", "photo"}));
 }
+
+TEST_F(AttachTest, NewMediaForAnEditIsCheckedAndAFailedSaveKeepsOrDropsIt)
+{
+    open();
+    screenFor(3);
+    FakeFilePicker picker;
+    const auto pickFor = [&](const char *row) {
+        startDetached(sending().attachWhileEditing(), "test");
+        QWidget *button = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (button = stackWindow->findChild<QWidget *>(row)) && !stack->isTransitioning(); }, 3s));
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    sending().startEdit(message(3, 2));
+    EXPECT_TRUE(composer().state().editAttach);
+    EXPECT_EQ(composer().state().editAttachLabel, "Add a photo, video or file");
+
+    // A photo over 25 MB is refused and its copy deleted.
+    picker.answer(QStringList{sized("huge.jpg", 26 * 1048576)});
+    pickFor("edit-pick-photo");
+    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 5s));
+    EXPECT_EQ(snacks.last(), "photo.jpg is too big (max 25 MB)");
+    EXPECT_FALSE(sending().editMedia());
+    EXPECT_EQ(outboxFiles(), 0);
+
+    picker.answer(QStringList{file("plan.txt", "the plan")});
+    pickFor("edit-pick-file");
+    ASSERT_TRUE(waitUntil([&] { return sending().editMedia().has_value(); }, 3s));
+    EXPECT_EQ(composer().bannerSubtitle(), "plan.txt");
+    const QString copy = sending().editMedia()->path;
+
+    // The upload fails while the composer is still empty: the edit comes back with its file.
+    service.on("POST", "/v1/media", FakeReply::error(500, "boom"));
+    snacks.clear();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return snacks.size() == 2; }, 5s));
+    EXPECT_EQ(snacks, (QStringList{"Saving the file…", "Couldn't save (boom)"}));
+    ASSERT_TRUE(sending().editing());
+    ASSERT_TRUE(sending().editMedia());
+    EXPECT_EQ(sending().editMedia()->path, copy);
+    EXPECT_EQ(field().toPlainText(), "**bold** words");
+    EXPECT_TRUE(QFile::exists(copy));
+
+    // Failing after the user wrote something new: the words stay, the file goes.
+    FakeReply slow = FakeReply::error(500, "boom");
+    slow.headDelay = 300ms;
+    service.on("POST", "/v1/media", slow);
+    press(Qt::Key_Return);
+    type("something else");
+    ASSERT_TRUE(waitUntil([&] { return snacks.size() == 4; }, 5s));
+    EXPECT_FALSE(sending().editing());
+    EXPECT_EQ(field().toPlainText(), "something else");
+    EXPECT_FALSE(QFile::exists(copy));
+
+    // An edit dropped while the picker was open leaves no file behind.
+    sending().startEdit(message(3, 2));
+    picker.answer(QStringList{file("late.txt", "late")});
+    startDetached(sending().attachWhileEditing(), "test");
+    QWidget *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = stackWindow->findChild<QWidget *>("edit-pick-file")) && !stack->isTransitioning(); }, 3s));
+    sending().cancel();
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    settle(300ms);
+    EXPECT_FALSE(sending().editMedia());
+    EXPECT_EQ(outboxFiles(), 0);
+}
+
+TEST_F(AttachTest, AFailedGifOrStickerSendSaysWhy)
+{
+    open();
+    screenFor(3);
+    struct Case {
+        FakeReply reply;
+        QString notice;
+    } cases[] = {
+        {FakeReply::error(400, "slow_down"), "Couldn't send (slow_down)"},
+        {FakeReply::error(403, "no_gifs", QStringLiteral("GIFs are off here")), "GIFs are off here"},
+        {FakeReply{.dropBeforeHead = true}, "Couldn't send. Check your connection."},
+    };
+    MediaInfo gif;
+    gif.id = "gif-1";
+    gif.kind = "video";
+    for (const Case &c : cases) {
+        snacks.clear();
+        service.on("POST", "/v1/chats/3/messages", c.reply);
+        run(sending().sendGif(gif));
+        EXPECT_EQ(snacks, QStringList{c.notice});
+    }
+    service.on("POST", "/v1/chats/3/messages", FakeReply::error(400, "slow_down"));
+    snacks.clear();
+    StickerInfo sticker;
+    sticker.id = 5;
+    run(sending().sendSticker(sticker));
+    EXPECT_EQ(snacks, QStringList{"Couldn't send (slow_down)"});
+}
