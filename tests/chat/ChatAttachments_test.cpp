@@ -3,6 +3,7 @@
 // backed out of, and a mixed batch sent as one album with the caption and reply on its first item.
 #include "chat/ComposerFixture.h"
 
+#include "screens/chat/DropFiles.h"
 #include "screens/media/ReviewMediaPage.h"
 #include "support/FakeFilePicker.h"
 #include "support/Pictures.h"
@@ -316,4 +317,60 @@ TEST_F(AttachTest, AFailedGifOrStickerSendSaysWhy)
     sticker.id = 5;
     run(sending().sendSticker(sticker));
     EXPECT_EQ(snacks, QStringList{"Couldn't send (slow_down)"});
+}
+
+TEST(DropFiles, ShowsItsVeilWhileFilesHoverAndHandsOverTheirPaths)
+{
+    QWidget target;
+    target.resize(400, 300);
+    bool enabled = true;
+    QList<QStringList> drops;
+    auto *drop = new chat::DropFiles(&target, [&] { return enabled; }, [&](QStringList paths) { drops << paths; });
+    target.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl("https://example.com/x"), QUrl::fromLocalFile("/tmp/b.png")});
+    const auto enter = [&] {
+        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(enter());
+    EXPECT_TRUE(drop->over());
+    EXPECT_TRUE(drop->isVisible());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&target, &leave);
+    EXPECT_FALSE(drop->isVisible());
+    EXPECT_TRUE(drops.isEmpty()) << "hovering sends nothing";
+
+    enter();
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &dropped);
+    EXPECT_FALSE(drop->over());
+    EXPECT_EQ(drops, (QList<QStringList>{{"/tmp/a.txt", "/tmp/b.png"}})) << "once, in order, only local paths";
+
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.com/x")});
+    QDragEnterEvent remoteEnter(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &remoteEnter);
+    QDropEvent remoteDrop(QPointF(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &remoteDrop);
+    EXPECT_EQ(drops.size(), 1) << "a drop without a path calls nothing";
+
+    enabled = false;
+    EXPECT_FALSE(enter());
+    EXPECT_FALSE(drop->isVisible());
+}
+
+TEST_F(AttachTest, LocationAndPollOpenTheirPlaces)
+{
+    open();
+    screenFor(2); // a group: "Poll" is offered, media are not
+    startDetached(sending().attach(), "test");
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tile = stackWindow->findChild<QWidget *>("attach-press-poll")) && !stack->isTransitioning(); }, 3s));
+    EXPECT_EQ(stackWindow->findChild<QWidget *>("attach-press-file"), nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<QWidget *>("attach-poll-page") && !stack->isTransitioning(); }, 3s));
+    stack->pop();
+    ASSERT_TRUE(waitUntil([&] { return !stackWindow->findChild<QWidget *>("attach-poll-page"); }, 3s));
 }

@@ -313,3 +313,27 @@ TEST_F(ComposerTest, ThePanelToggleSwapsTheEmojiButtonForTheKeyboard)
     EXPECT_FALSE(sending().panelOpen());
     EXPECT_TRUE(sending().keyboardWanted());
 }
+
+TEST_F(ComposerTest, ATextTheStoreCouldNotQueueComesBackWithItsReply)
+{
+    open();
+    const MessagePtr target = [&] {
+        screenFor(3);
+        return message(3, 4);
+    }();
+    // A chat the store does not have and the service does not know: nothing can be queued.
+    service.on("GET", "/v1/chats/9", FakeReply::error(404, "not_found"));
+    service.on("GET", "/v1/chats/9/messages", FakeReply::json(QJsonArray{}));
+    auto *screen = new ChatScreen(*tree->services, 9);
+    stack->push(screen);
+    current = screen;
+    QObject::connect(&screen->sending(), &chat::ChatSending::snacked, screen, [this](const QString &t) { snacks << t; });
+    sending().startReply(target);
+    type("still here?");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 5s));
+    EXPECT_EQ(snacks.last(), "Couldn't send. Try again in a moment.");
+    EXPECT_EQ(field().toPlainText(), "still here?");
+    EXPECT_EQ(sending().replyTo(), target) << "the reply is put back";
+    EXPECT_TRUE(sent().isEmpty());
+}

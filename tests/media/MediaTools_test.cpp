@@ -203,6 +203,25 @@ TEST_F(MediaToolsTest, PickersCopyWhatWasPickedAndGiveNothingWhenCancelled)
     EXPECT_THROW(run(takePhoto()), std::runtime_error);
     EXPECT_EQ(outboxFiles(), before) << "nothing made by a cancel or a failure";
     EXPECT_EQ(picker.asked, (QStringList{"images 10", "file", "video", "file", "images 10", "photo"}));
+
+    // A song whose name gives no audio type still goes as audio; an avatar is prepared smaller.
+    picker.answer(QStringList{file("tune.flac", "fLaC")});
+    const std::optional<LocalAttachment> song = run(pickSong());
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->kind, "file");
+    EXPECT_EQ(song->mime, "audio/mpeg");
+    picker.answer(QStringList{png});
+    const std::optional<QString> avatar = run(pickAvatar());
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(QImageReader(*avatar).size(), QSize(1280, 960));
+}
+
+TEST_F(MediaToolsTest, AnOutsideNameNeverLeadsOutOfTheOutbox)
+{
+    const QString path = file("plain.txt", "words");
+    const LocalAttachment a = run(prepareShared(path, "evil.x/../../y"));
+    EXPECT_EQ(QFileInfo(a.path).absolutePath(), QFileInfo(outboxDir()).absoluteFilePath());
+    EXPECT_EQ(a.name, "evil.x/../../y") << "the name shown is kept";
 }
 
 TEST_F(MediaToolsTest, TheCameraFailsWhereThereIsNone)

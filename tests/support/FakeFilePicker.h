@@ -23,7 +23,7 @@ public:
     ~FakeFilePicker() override { setFilePicker(nullptr); }
 
     void answer(Answer next) { m_answers.append(std::move(next)); }
-    QStringList asked; // "images 10", "video", "file", "photo", "record"
+    QStringList asked; // "images 10", "video", "file", "audio", "photo", "record"
 
     QCoro::Task<QStringList> pickImages(int max) override
     {
@@ -38,6 +38,11 @@ public:
     QCoro::Task<std::optional<QString>> pickFile() override
     {
         asked << QStringLiteral("file");
+        co_return first(next());
+    }
+    QCoro::Task<std::optional<QString>> pickAudio() override
+    {
+        asked << QStringLiteral("audio");
         co_return first(next());
     }
     QCoro::Task<std::optional<QString>> takePhoto(QString) override

@@ -97,8 +97,16 @@ QString outboxDir()
 QString outboxPath(const QString &extension)
 {
     QDir().mkpath(outboxDir());
-    return outboxDir() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
+    // An extension comes from an outside name: one that could reach out of the folder is dropped.
+    const bool safe = !extension.contains(QLatin1Char('/')) && !extension.contains(QLatin1Char('\\'))
+                      && !extension.contains(QChar(0));
+    return outboxDir() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+           + (safe ? extension : QString());
 }
+
+QString newVoicePath() { return outboxPath(QStringLiteral(".m4a")); }
+
+QString newQuickVideoPath() { return outboxPath(QStringLiteral(".mp4")); }
 
 QCoro::Task<> cleanOutbox(std::optional<QString> path)
 {
@@ -316,6 +324,44 @@ QCoro::Task<std::optional<LocalAttachment>> pickDocument()
     if (!picked)
         co_return std::nullopt;
     co_return keepFile(*picked, QStringLiteral("file"));
+}
+
+QCoro::Task<std::optional<LocalAttachment>> pickSong()
+{
+    const std::optional<QString> picked = co_await filePicker().pickAudio();
+    if (!picked)
+        co_return std::nullopt;
+    LocalAttachment song = keepFile(*picked, QStringLiteral("file"));
+    if (!song.mime.startsWith(QLatin1String("audio/")))
+        song.mime = QStringLiteral("audio/mpeg");
+    co_return song;
+}
+
+QCoro::Task<std::optional<QString>> pickAvatar(bool camera)
+{
+    std::optional<QString> picked;
+    if (camera) {
+        picked = co_await filePicker().takePhoto(outboxPath(QStringLiteral(".jpg")));
+    } else {
+        const QStringList images = co_await filePicker().pickImages(1);
+        if (!images.isEmpty())
+            picked = images.first();
+    }
+    if (!picked)
+        co_return std::nullopt;
+    const LocalAttachment prepared = co_await preparePhoto(*picked, 1280, 88);
+    if (camera)
+        co_await cleanOutbox(*picked);
+    co_return prepared.path;
+}
+
+QCoro::Task<QList<LocalAttachment>> pickStickerImages()
+{
+    const QStringList picked = co_await filePicker().pickImages(20);
+    QList<LocalAttachment> stickers;
+    for (const QString &path : picked.mid(0, 20))
+        stickers.append(keepFile(path, QStringLiteral("sticker")));
+    co_return stickers;
 }
 
 } // namespace quillmar

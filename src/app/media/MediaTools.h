@@ -77,5 +77,15 @@ QCoro::Task<QList<LocalAttachment>> pickGalleryPhotos();
 QCoro::Task<std::optional<LocalAttachment>> takePhoto();
 QCoro::Task<std::optional<LocalAttachment>> pickVideo(bool camera = false);
 QCoro::Task<std::optional<LocalAttachment>> pickDocument();
+// An audio file as a file; one whose name gives no audio type goes as "audio/mpeg".
+QCoro::Task<std::optional<LocalAttachment>> pickSong();
+// A profile picture (from the camera or the pictures): prepared at 1280 px and quality 88; the
+// prepared file's path.
+QCoro::Task<std::optional<QString>> pickAvatar(bool camera = false);
+// Up to 20 pictures, unchanged, as stickers.
+QCoro::Task<QList<LocalAttachment>> pickStickerImages();
+// Fresh outbox names for a voice note (".m4a") and a round video note (".mp4").
+QString newVoicePath();
+QString newQuickVideoPath();
 
 } // namespace quillmar

@@ -82,6 +82,16 @@ public:
         co_return files.constFirst();
     }
 
+    QCoro::Task<std::optional<QString>> pickAudio() override
+    {
+        const QStringList files = co_await chooseFiles(
+            QStringLiteral("Choose a song"), QStringLiteral("Audio (*.mp3 *.m4a *.aac *.ogg *.opus *.wav *.flac)"),
+            QFileDialog::ExistingFile);
+        if (files.isEmpty())
+            co_return std::nullopt;
+        co_return files.constFirst();
+    }
+
     QCoro::Task<std::optional<QString>> takePhoto(QString target) override
     {
         const QCameraDevice device = cameraOrThrow();

@@ -20,6 +20,8 @@ public:
     // One video, or any file; none when the user cancels.
     virtual QCoro::Task<std::optional<QString>> pickVideo() = 0;
     virtual QCoro::Task<std::optional<QString>> pickFile() = 0;
+    // One file among the audio files; none when the user cancels.
+    virtual QCoro::Task<std::optional<QString>> pickAudio() = 0;
     // A photo or a video taken with the camera, written near `target` (the recorder may choose
     // another name: the answer is the file it wrote); none when the user cancels. Throws when
     // there is no camera or it fails.

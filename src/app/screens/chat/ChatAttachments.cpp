@@ -428,8 +428,12 @@ QCoro::Task<> ChatSending::review(QList<LocalAttachment> attachments)
             co_await cleanAttachment(attachment);
         co_return;
     }
-    if (!self || !self->mounted())
-        co_return; // the screen went with the review's answer; the sends are still the user's wish
+    if (!self || !self->mounted()) {
+        // The chat screen went while the review was open: nothing is left to send it from.
+        for (const LocalAttachment &attachment : outcome->attachments)
+            co_await cleanAttachment(attachment);
+        co_return;
+    }
     const std::optional<qint64> reply = takeReply();
     QList<LocalAttachment> list = outcome->attachments;
     int visual = 0;

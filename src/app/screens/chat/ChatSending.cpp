@@ -68,6 +68,22 @@ QString answerText(const ApiException &error, const QString &prefix)
 
 bool serviceAnswered(const ApiException &error) { return error.status != 0; }
 
+// The album id of a photo or video that is neither a GIF nor a round video: from the message's
+// own record, else from the file it is still sending.
+std::optional<QString> albumId(const ChatMessage &message)
+{
+    if (message.kind != QLatin1String("photo") && message.kind != QLatin1String("video"))
+        return std::nullopt;
+    if (message.media && (message.media->animated || message.media->note))
+        return std::nullopt;
+    QString id = message.extra ? message.extra->value(QLatin1String("album")).toString() : QString();
+    if (id.isEmpty() && message.local && message.local->album)
+        id = *message.local->album;
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
 } // namespace
 
 ChatSending::ChatSending(ChatStore &store, qint64 chatId, Composer &composer, QWidget *screen)
@@ -116,12 +132,24 @@ void ChatSending::render()
     state.noPreviewLink = m_noPreviewFor;
     state.panelOpen = m_panelOpen;
     if (m_editing) {
-        const bool inAlbum = m_albumSize && m_albumSize(*m_editing) > 1;
+        const bool inAlbum = (m_albumSize ? m_albumSize(*m_editing) : albumSize(*m_editing)) > 1;
         state.editAttach = editAttachable(*m_editing) && !inAlbum;
         state.editAttachLabel = m_editing->kind == QLatin1String("text") ? QStringLiteral("Add a photo, video or file")
                                                                           : QStringLiteral("Replace");
     }
     m_composer.setState(std::move(state));
+}
+
+int ChatSending::albumSize(const ChatMessage &message) const
+{
+    const std::optional<QString> id = albumId(message);
+    if (!id)
+        return 1;
+    int count = 0;
+    for (const MessagePtr &other : m_store.messages(m_chatId))
+        if (albumId(*other) == id)
+            ++count;
+    return std::max(count, 1);
 }
 
 void ChatSending::snack(const QString &text)

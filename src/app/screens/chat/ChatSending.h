@@ -62,7 +62,8 @@ public:
     std::optional<QString> noPreviewFor() const { return m_noPreviewFor; }
     bool panelOpen() const { return m_panelOpen; }
     bool keyboardWanted() const { return m_keyboardWanted; }
-    // The album groups of the list: an album's row message key to its messages (the list sets it).
+    // The size of a message's album as the list groups it; without it, counted over the store's
+    // loaded messages.
     void setAlbumOf(std::function<int(const ChatMessage &)> sizeOfAlbum) { m_albumSize = std::move(sizeOfAlbum); }
     // Where a successful send scrolls to (the newest message).
     void setToBottom(std::function<void()> toBottom) { m_toBottom = std::move(toBottom); }
@@ -104,6 +105,8 @@ signals:
 
 private:
     void render();
+    // How many loaded messages share the message's album (1 for one outside any).
+    int albumSize(const ChatMessage &message) const;
     void snack(const QString &text);
     void toBottom();
     bool mounted() const { return !m_screen.isNull(); }
