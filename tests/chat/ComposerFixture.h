@@ -2,8 +2,8 @@
 // A chat screen in a navigator of its own beside the signed-in desktop shell (user 7), over the
 // real store and the fake service: chat 3 is a private chat with Ann holding two of the user's
 // own messages, chat 2 a group that denies links and media to its members, chat 4 a group the
-// user runs with the same denials. Helpers type into the composer, read the "send" frames and
-// collect the notices the sending shows.
+// user runs with the same denials, holding the user's photo. Helpers type into the composer,
+// read the "send" frames and collect the notices the sending shows.
 
 #include "desktop/ShellFixture.h"
 #include "state/ChatStoreFixture.h"
@@ -45,8 +45,12 @@ protected:
             last.insert("created_at", recent);
             return FakeReply::json(QJsonArray{first, mine, sticker, last});
         });
-        for (qint64 id : {2, 4})
-            service.on("GET", QStringLiteral("/v1/chats/%1/messages").arg(id), FakeReply::json(QJsonArray{}));
+        service.on("GET", "/v1/chats/2/messages", FakeReply::json(QJsonArray{}));
+        QJsonObject photo = messageJson(4, 1, 7, "at the top");
+        photo.insert("kind", "photo");
+        photo.insert("created_at", recent);
+        photo.insert("media", QJsonObject{{"id", "photo-1"}, {"kind", "photo"}, {"mime", "image/jpeg"}});
+        service.on("GET", "/v1/chats/4/messages", FakeReply::json(QJsonArray{photo}));
     }
     void TearDown() override
     {

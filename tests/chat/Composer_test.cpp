@@ -337,3 +337,18 @@ TEST_F(ComposerTest, ATextTheStoreCouldNotQueueComesBackWithItsReply)
     EXPECT_EQ(sending().replyTo(), target) << "the reply is put back";
     EXPECT_TRUE(sent().isEmpty());
 }
+
+TEST_F(ComposerTest, APhotosCaptionMayBeEditedDownToNothing)
+{
+    open();
+    screenFor(4);
+    press(Qt::Key_Up);
+    ASSERT_TRUE(sending().editing());
+    EXPECT_EQ(composer().placeholder(), "Caption");
+    EXPECT_EQ(composer().state().editAttachLabel, "Replace");
+    service.once("PATCH", "/v1/chats/4/messages/1", FakeReply::json(messageJson(4, 1, 7, "")));
+    field().clear();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/4/messages/1").size() == 1; }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/chats/4/messages/1")[0].json().toObject().value("text").toString(), "");
+}

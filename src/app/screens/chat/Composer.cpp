@@ -335,11 +335,10 @@ bool Composer::markupBlank(const QString &text) { return text.trimmed().isEmpty(
 
 void Composer::fitHeight()
 {
+    // 1 to 6 lines in view, 11 px above and below them; past six the field scrolls.
     const int lines = visibleLines();
     const int line = m_field->fontMetrics().lineSpacing();
-    const int margins = int(m_field->document()->documentMargin() * 2) + m_field->contentsMargins().top()
-                        + m_field->contentsMargins().bottom();
-    m_field->setFixedHeight(std::max(46, lines * line + margins + 4));
+    m_field->setFixedHeight(std::max(46, lines * line + 2 * ComposerField::kInset));
     const int all = int(m_field->document()->documentLayout()->documentSize().height());
     m_field->setVerticalScrollBarPolicy(all > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
@@ -452,6 +451,8 @@ ComposerField::ComposerField(Composer *bar) : QPlainTextEdit(bar), m_bar(bar)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setPlaceholderText(QStringLiteral("Message"));
+    document()->setDocumentMargin(0);
+    setViewportMargins(2, kInset, 2, kInset);
     const theme::Theme &theme = theme::CurrentTheme::instance().theme();
     setFont(theme.textTheme.bodyLarge.withSize(16.5).font());
     QPalette palette = this->palette();

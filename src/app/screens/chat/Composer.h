@@ -127,6 +127,7 @@ private:
 class ComposerField : public QPlainTextEdit {
     Q_OBJECT
 public:
+    static constexpr int kInset = 11; // above and below the lines
     explicit ComposerField(Composer *bar);
     QString preedit() const { return m_preedit; }
 
