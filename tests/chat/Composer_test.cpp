@@ -352,3 +352,15 @@ TEST_F(ComposerTest, APhotosCaptionMayBeEditedDownToNothing)
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/4/messages/1").size() == 1; }, 3s));
     EXPECT_EQ(service.requestsTo("/v1/chats/4/messages/1")[0].json().toObject().value("text").toString(), "");
 }
+
+TEST_F(ComposerTest, WritingTellsTheChatButAnEditFillingTheFieldDoesNot)
+{
+    open();
+    screenFor(3);
+    sending().startEdit(message(3, 2));
+    sending().cancel();
+    settle();
+    EXPECT_TRUE(framesOfType("typing").isEmpty());
+    type("h");
+    ASSERT_TRUE(waitUntil([&] { return framesOfType("typing") == QList<qint64>{3}; }, 3s));
+}

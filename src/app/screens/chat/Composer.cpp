@@ -218,7 +218,8 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     m_formatting = new text::FormattingController(m_field);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         rebuild();
-        if (m_actions.changed)
+        // Only the user's own changes count as writing (not a draft, an edit or a text put back).
+        if (m_actions.changed && !m_settingText)
             m_actions.changed(text());
     });
     // At most kMaxLength characters: whatever an insertion puts past it is taken out again.
@@ -244,7 +245,9 @@ QString Composer::text() const { return m_field->toPlainText(); }
 
 void Composer::setText(const QString &text)
 {
+    m_settingText = true;
     m_field->setPlainText(text);
+    m_settingText = false;
     QTextCursor cursor = m_field->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_field->setTextCursor(cursor);

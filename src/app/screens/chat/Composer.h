@@ -121,6 +121,7 @@ private:
     QString m_bannerSubtitle;
     QString m_bannerIcon;
     std::optional<QString> m_linkShown;
+    bool m_settingText = false;
 };
 
 // The field: the text keys go to the bar first; pasting takes plain text only.
