@@ -226,7 +226,9 @@ TEST_F(MediaToolsTest, AnOutsideNameNeverLeadsOutOfTheOutbox)
 
 TEST_F(MediaToolsTest, TheCameraFailsWhereThereIsNone)
 {
-    // The desktop's own picker on a machine without a camera (as every test machine is).
+    // The desktop's own picker on a machine without a camera.
+    if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
     EXPECT_THROW(run(takePhoto()), std::runtime_error);
     EXPECT_THROW(run(pickVideo(true)), std::runtime_error);
 }
