@@ -8,6 +8,9 @@
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/MessageList.h"
 #include "ui/Navigator.h"
+#include "ui/SnackBar.h"
+
+#include <QUrlQuery>
 
 #include <QLineEdit>
 #include <QTest>
@@ -39,6 +42,7 @@ protected:
             stack = new ui::Navigator(stackWindow.get());
             stack->setGeometry(stackWindow->rect());
             stack->push(new QWidget);
+            snacks = new ui::SnackBarHost(stackWindow.get());
             stackWindow->show();
         }
         return *stack;
@@ -50,6 +54,36 @@ protected:
     }
     std::unique_ptr<QWidget> stackWindow;
     ui::Navigator *stack = nullptr;
+    ui::SnackBarHost *snacks = nullptr;
+
+    // Chat 4, a group of 600 messages served by key: pages below `before_seq` or above
+    // `after_seq`, the newest without either. The catch-up brings the newest 100 only.
+    void serveLongChat()
+    {
+        QJsonObject chat = shellChat(4, "group", "Long");
+        chat.insert("last_seq", 600);
+        QJsonObject last = chat.value("last_message").toObject();
+        last.insert("seq", 600);
+        chat.insert("last_message", last);
+        chat.insert("my_last_read_seq", 600);
+        chats.append(chat);
+        service.on("GET", "/v1/chats/4/messages", [](const FakeRequest &request) {
+            const QUrlQuery query(QUrl(request.path).query());
+            const qint64 limit = query.queryItemValue("limit").toLongLong();
+            qint64 from = 600 - limit + 1, to = 600;
+            if (query.hasQueryItem("before_seq")) {
+                to = query.queryItemValue("before_seq").toLongLong() - 1;
+                from = to - limit + 1;
+            } else if (query.hasQueryItem("after_seq")) {
+                from = query.queryItemValue("after_seq").toLongLong() + 1;
+                to = std::min<qint64>(600, from + limit - 1);
+            }
+            QJsonArray page;
+            for (qint64 seq = std::max<qint64>(1, from); seq <= to; ++seq)
+                page.append(messageJson(4, seq, 100 + seq % 3, QStringLiteral("m%1").arg(seq), int(seq % 50)));
+            return FakeReply::json(page);
+        });
+    }
 };
 
 } // namespace
@@ -118,6 +152,63 @@ TEST_F(ChatScreenTest, AScreenWhoseChatIsDeletedElsewhereCloses)
     push(QJsonObject{{"type", "chat_removed"}, {"chat_id", 3}});
     ASSERT_TRUE(waitUntil([&] { return !store().chat(3); }, 3s));
     EXPECT_TRUE(waitUntil([&] { return root().depth() == 1; }, 3s));
+}
+
+TEST_F(ChatScreenTest, JumpsLoadOlderPagesCentreTheirMessageAndReportOneThatIsNotThere)
+{
+    serveLongChat();
+    open();
+    auto *screen = new ChatScreen(*tree->services, 4);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
+    chat::MessageListView &list = screen->list();
+    ASSERT_LT(list.rows().rowOfSeq(380), 0) << "three pages back";
+    ASSERT_GE(list.rows().rowOfSeq(510), 0);
+
+    screen->jumpTo(380);
+    ASSERT_TRUE(waitUntil([&] { return list.rows().rowOfSeq(380) >= 0 && !list.highlightedKey().isEmpty(); }, 5s));
+    const int row = list.rows().rowOfSeq(380);
+    EXPECT_EQ(list.highlightedKey(), list.rows().row(row).key);
+    EXPECT_NEAR(list.visualRect(row).center().y(), list.viewport()->height() / 2, 1);
+
+    // A later jump takes the highlight; the earlier one's timer leaves it alone.
+    QTest::qWait(1000);
+    screen->jumpTo(390);
+    ASSERT_TRUE(waitUntil([&] { return list.highlightedKey() == list.rows().row(list.rows().rowOfSeq(390)).key; }, 3s));
+    QTest::qWait(1300); // past the first jump's 2 s
+    EXPECT_EQ(list.highlightedKey(), list.rows().row(list.rows().rowOfSeq(390)).key);
+    EXPECT_TRUE(waitUntil([&] { return list.highlightedKey().isEmpty(); }, 3s));
+
+    // Twice at once, the second wins.
+    screen->jumpTo(400);
+    screen->jumpTo(420);
+    ASSERT_TRUE(waitUntil([&] { return screen->jumping() == 0 && !list.highlightedKey().isEmpty(); }, 3s));
+    EXPECT_EQ(list.highlightedKey(), list.rows().row(list.rows().rowOfSeq(420)).key);
+
+    // A seq the history does not hold: the pages run out, then the notice.
+    screen->jumpTo(5000);
+    EXPECT_TRUE(waitUntil([&] { return snacks->currentText() == "Couldn't find that message"; }, 5s));
+}
+
+TEST_F(ChatScreenTest, ATappedBotCommandIsSentToTheChat)
+{
+    open();
+    auto *screen = new ChatScreen(*tree->services, 2);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
+    auto sentTexts = [&] {
+        QStringList texts;
+        for (QWebSocket *ws : service.webSockets())
+            for (const QString &text : service.webSocketMessages(ws)) {
+                const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+                if (frame.value("type") == "send")
+                    texts << frame.value("text").toString();
+            }
+        return texts;
+    };
+    // A sender the store does not know as a bot: the command goes as it is, unaddressed.
+    screen->tapCommand(999, "/help");
+    EXPECT_TRUE(waitUntil([&] { return sentTexts() == QStringList{"/help"}; }, 3s)) << sentTexts().join(",").toStdString();
 }
 
 TEST(ChatSwipeBack, FlingsDecideByDirectionSlowReleasesByPosition)

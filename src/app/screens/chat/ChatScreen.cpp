@@ -1,11 +1,13 @@
 #include "screens/chat/ChatScreen.h"
 
 #include "screens/chat/MessageList.h"
+#include "screens/text/OpenAnyLink.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/SnackBar.h"
 #include "util/Detached.h"
 
 #include <QLineEdit>
@@ -73,6 +75,13 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     connect(m_list, &chat::MessageListView::wantsOlder, this, [this] {
         startDetached(m_services.store().loadOlder(m_chatId), QStringLiteral("ChatScreen.loadOlder"));
     });
+    connect(m_list, &chat::MessageListView::linkTapped, this, [this](const QString &link) {
+        startDetached(text::openAnyLink(text::linkPlacesOf(m_services), this, link), QStringLiteral("ChatScreen.openLink"));
+    });
+    connect(m_list, &chat::MessageListView::commandTapped, this, &ChatScreen::tapCommand);
+    connect(m_list, &chat::MessageListView::sayHi, this, [this] {
+        startDetached(m_services.store().send(m_chatId, QStringLiteral("Hi 👋")), QStringLiteral("ChatScreen.sayHi"));
+    });
     auto followTheme = [this] {
         m_list->setDark(theme::CurrentTheme::instance().brightness() == Brightness::Dark);
         update();
@@ -115,8 +124,10 @@ void ChatScreen::afterSlide()
         emit self->loadedChanged();
         // What the user now sees counts as read.
         store.markRead(chatId);
-        if (self->m_openAtSeq && !self->m_jumped)
-            self->m_jumped = self->m_list->jumpTo(*self->m_openAtSeq);
+        if (self->m_openAtSeq && !self->m_jumped) {
+            self->m_jumped = true;
+            self->jumpTo(*self->m_openAtSeq);
+        }
     };
     startDetached(load(self, m_services.store(), m_chatId), QStringLiteral("ChatScreen.loadMessages"));
 }
@@ -166,6 +177,12 @@ void ChatScreen::refresh()
     inputs.ticks = [snapshot](const ChatMessage &message) { return ChatStore::ticksFor(snapshot, message); };
     inputs.name = [&store](const ChatMessage &message) { return store.senderName(message, false); };
     inputs.repliedTo = [&store, id = m_chatId](qint64 seq) { return store.findBySeq(id, seq); };
+    inputs.isBot = [&store](qint64 userId) {
+        const UserRef user = store.user(userId);
+        return user && user->isBot;
+    };
+    inputs.emojiClient = &m_services.api();
+    inputs.serviceText = [&store](const ChatMessage &message) { return store.serviceText(message); };
     m_list->setChat(*chat, std::move(inputs));
     refreshMessages();
 }
@@ -175,6 +192,58 @@ void ChatScreen::refreshMessages()
     if (!m_hadChat)
         return;
     m_list->setMessages(m_services.store().messages(m_chatId));
+}
+
+void ChatScreen::snack(const QString &text)
+{
+    if (ui::SnackBarHost *host = ui::SnackBarHost::of(this))
+        host->show({.text = text});
+}
+
+void ChatScreen::tapCommand(qint64 botId, const QString &command)
+{
+    ChatStore &store = m_services.store();
+    const ChatPtr chat = store.chat(m_chatId);
+    if (!chat)
+        return;
+    if (!chat->canSend() || chat->iBlocked) {
+        snack(QStringLiteral("You can't send messages here"));
+        return;
+    }
+    QString text = command;
+    if ((chat->isGroup() || chat->isChannel()) && !text.contains(QLatin1Char('@'))) {
+        const UserRef bot = store.user(botId);
+        if (bot && bot->isBot && bot->username && !bot->username->isEmpty())
+            text += QLatin1Char('@') + *bot->username;
+    }
+    auto send = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
+        co_await store.send(chatId, text);
+        if (self)
+            self->m_list->toBottom();
+    };
+    startDetached(send(QPointer<ChatScreen>(this), store, m_chatId, text), QStringLiteral("ChatScreen.tapCommand"));
+}
+
+void ChatScreen::jumpTo(qint64 seq)
+{
+    auto jump = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, qint64 seq) -> QCoro::Task<> {
+        ++self->m_jumping;
+        for (int page = 0; page < 40 && !store.findBySeq(chatId, seq); ++page) {
+            const bool more = co_await store.loadOlder(chatId);
+            if (!self || !more)
+                break;
+        }
+        if (!self)
+            co_return;
+        --self->m_jumping;
+        if (!store.findBySeq(chatId, seq)) {
+            self->snack(QStringLiteral("Couldn't find that message"));
+            co_return;
+        }
+        self->refreshMessages();
+        self->m_list->jumpTo(seq); // lays out the rows it needs, centres and flashes the message
+    };
+    startDetached(jump(QPointer<ChatScreen>(this), m_services.store(), m_chatId, seq), QStringLiteral("ChatScreen.jumpTo"));
 }
 
 void ChatScreen::holdEntrance()

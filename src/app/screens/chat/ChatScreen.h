@@ -39,8 +39,18 @@ public:
     QString title() const { return m_title; }
     bool primed() const { return m_primed; }
     bool loaded() const { return m_loaded; }
+    // The jumps under way.
+    int jumping() const { return m_jumping; }
     // The page's own swipe-back: from anywhere on the chat, by touch, with its own ending.
     static ui::SwipeBackRule swipeBackRule();
+
+public slots:
+    // A bot command tapped in a message, with the id of the bot that sent it: sent to the chat
+    // (in groups and channels addressed to that bot), then the list goes to its end.
+    void tapCommand(qint64 botId, const QString &command);
+    // Brings the message with `seq` into view, loading older pages (40 at most) until it is in
+    // memory, and flashes it; "Couldn't find that message" when it is not to be had.
+    void jumpTo(qint64 seq);
 
 signals:
     void primedChanged();
@@ -56,6 +66,7 @@ private:
     void afterSlide();
     void holdEntrance();
     void saveDraft();
+    void snack(const QString &text);
 
     Services &m_services;
     qint64 m_chatId;
@@ -72,6 +83,7 @@ private:
     bool m_shown = false;
     bool m_slid = false;
     bool m_loaded = false;
+    int m_jumping = 0;
 };
 
 } // namespace quillmar
