@@ -5,7 +5,10 @@
 #include "desktop/ShellFixture.h"
 #include "state/ChatStoreFixture.h"
 
+#include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/chat/ChatScreen.h"
+#include "ui/Button.h"
+#include "ui/Menu.h"
 #include "screens/chat/MessageList.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
@@ -99,6 +102,8 @@ TEST_F(ChatScreenTest, APageWaitsForItsCachedMessagesThenShowsTheEnd)
     EXPECT_TRUE(route->entranceHeld() || screen->primed());
     ASSERT_TRUE(waitUntil([&] { return route->value() >= 1 && !route->isAnimating(); }, 3s));
     EXPECT_EQ(screen->title(), "Family");
+    EXPECT_EQ(screen->subtitle(), "2 members");
+    EXPECT_EQ(screen->emptyText(), QString());
 
     ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
     // What the page shows counts as read: the count goes and the service hears it.
@@ -139,6 +144,61 @@ TEST_F(ChatScreenTest, TheUnsentTextIsKeptAndAnEmptiedFieldDropsIt)
     EXPECT_EQ(store().draftOf(2), QString()) << "another chat keeps its own";
     again->composer().clear();
     EXPECT_EQ(store().draftOf(3), QString()) << "an emptied field drops the draft at once";
+
+    // The open chat's marker: a screen leaving after another chat's screen took over leaves it.
+    EXPECT_EQ(store().openChatId, 3);
+    auto other = std::make_unique<ChatScreen>(*tree->services, 2); // as the desktop pane shows it
+    EXPECT_EQ(store().openChatId, 2);
+    QPointer<ChatScreen> closing(again);
+    EXPECT_TRUE(root().pop());
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !closing;
+    }, 3s));
+    EXPECT_EQ(store().openChatId, 2) << "another chat's marker stays";
+    other.reset();
+    EXPECT_EQ(store().openChatId, std::nullopt);
+}
+
+TEST_F(ChatScreenTest, AnEmptyPrivateChatInvitesAHello)
+{
+    chats.append(shellChat(5, "private", "Bo Park")); // listed by its last message, since cleared
+    service.on("GET", "/v1/chats/5/messages", FakeReply::json(QJsonArray()));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return bool(store().chat(5)); }, 3s));
+    auto *screen = new ChatScreen(*tree->services, 5);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
+    EXPECT_EQ(screen->emptyText(), "Say hi to Bo Park 👋");
+    EXPECT_EQ(screen->subtitle(), "last seen recently");
+}
+
+TEST_F(ChatScreenTest, ThePrivateChatsMenuOpensItsOwnBackground)
+{
+    open();
+    auto *group = new ChatScreen(*tree->services, 2);
+    root().push(group);
+    EXPECT_EQ(group->menuEntries(), QStringList()) << "groups and channels use the common background";
+    auto *screen = new ChatScreen(*tree->services, 3);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return root().depth() == 3 && !root().isTransitioning(); }, 3s));
+    auto *more = screen->findChild<ui::IconButton *>();
+    ASSERT_NE(more, nullptr);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ui::PopupMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<ui::PopupMenu *>()) && menu->isVisible(); }, 3s));
+    ASSERT_EQ(menu->items().size(), 1u);
+    EXPECT_EQ(menu->items()[0].label, "Chat background");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(0).center());
+    ChatBackgroundScreen *backgrounds = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (auto *found = qobject_cast<ChatBackgroundScreen *>(widget))
+                backgrounds = found;
+        return backgrounds != nullptr;
+    }, 3s)) << "a compact page, wherever the app opens those";
+    if (backgrounds)
+        EXPECT_TRUE(backgrounds->explanation().contains("Ann Lee")) << backgrounds->explanation().toStdString();
 }
 
 TEST_F(ChatScreenTest, AScreenWhoseChatIsDeletedElsewhereCloses)

@@ -1,11 +1,16 @@
 #include "screens/chat/ChatScreen.h"
 
+#include "screens/chat/ChatBars.h"
 #include "screens/chat/MessageList.h"
+#include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/text/OpenAnyLink.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
+#include "ui/Button.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
+#include "widgets/Opening.h"
 #include "ui/Paint.h"
 #include "ui/SnackBar.h"
 #include "util/Detached.h"
@@ -44,7 +49,11 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_composer->setTextMargins(16, 0, 16, 0);
     layout->addWidget(m_composer);
 
+    m_menuButton = new ui::IconButton(QStringLiteral("more_vert"), QStringLiteral("More"), this);
+    connect(m_menuButton, &ui::Control::clicked, this, &ChatScreen::openMenu);
+
     ChatStore &store = m_services.store();
+    store.openChatId = chatId; // what arrives here now is seen
     const QString draft = store.draftOf(chatId);
     m_composer->setText(draft);
     m_composer->setCursorPosition(int(draft.size())); // the caret after the kept text
@@ -71,6 +80,11 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
             refresh();
     });
     connect(&store, &ChatStore::chatsReset, this, &ChatScreen::refresh);
+    connect(&store, &ChatStore::typingChanged, this, [this](qint64 chatId) {
+        if (chatId == m_chatId)
+            refresh();
+    });
+    connect(&store, &ChatStore::connectionStatusChanged, this, &ChatScreen::refresh);
     connect(&store, &ChatStore::usersChanged, this, &ChatScreen::refresh);
     connect(m_list, &chat::MessageListView::wantsOlder, this, [this] {
         startDetached(m_services.store().loadOlder(m_chatId), QStringLiteral("ChatScreen.loadOlder"));
@@ -105,6 +119,9 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
 
 ChatScreen::~ChatScreen()
 {
+    // Another chat's screen may have become the open one meanwhile: its marker stays.
+    if (m_services.store().openChatId == m_chatId)
+        m_services.store().openChatId.reset();
     saveDraft();
 }
 
@@ -140,10 +157,11 @@ ChatScreen *ChatScreen::fresh() const
 void ChatScreen::saveDraft()
 {
     // Written after the tear-down, so the store's listeners hear of it outside it.
-    const QString text = m_composer->text();
-    if (text.trimmed().isEmpty())
-        return;
+    // A blank text removes what was kept.
+    const QString text = m_composer->text().trimmed().isEmpty() ? QString() : m_composer->text();
     ChatStore *store = &m_services.store();
+    if (text.isEmpty() && store->draftOf(m_chatId).isEmpty())
+        return;
     QTimer::singleShot(0, store, [store, id = m_chatId, text] { store->setDraft(id, text); });
 }
 
@@ -167,8 +185,12 @@ void ChatScreen::refresh()
         return;
     }
     m_hadChat = true;
-    if (m_title != chat->displayName()) {
+    const chat::Subtitle subtitle = chat::chatSubtitle(
+        {.chat = *chat, .connecting = store.showConnecting(), .typing = store.typingText(m_chatId)});
+    if (m_title != chat->displayName() || m_subtitle != subtitle.text || m_subtitlePrimary != subtitle.primary) {
         m_title = chat->displayName();
+        m_subtitle = subtitle.text;
+        m_subtitlePrimary = subtitle.primary;
         update(0, 0, width(), headerHeight);
     }
     chat::MessageListView::Inputs inputs;
@@ -191,7 +213,64 @@ void ChatScreen::refreshMessages()
 {
     if (!m_hadChat)
         return;
+    const bool wasEmpty = emptyText().isEmpty();
     m_list->setMessages(m_services.store().messages(m_chatId));
+    if (wasEmpty != emptyText().isEmpty())
+        update();
+}
+
+QString ChatScreen::emptyText() const
+{
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    if (!chat || !m_primed || m_list->rows().rowCount() > 0)
+        return {};
+    if (chat->isChannel())
+        return QStringLiteral("No posts yet");
+    if (chat->isGroup())
+        return QStringLiteral("No messages yet");
+    return QStringLiteral("Say hi to ") + chat->displayName() + QStringLiteral(" \U0001F44B");
+}
+
+void ChatScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_menuButton->setGeometry(width() - 8 - 40, (headerHeight - 40) / 2, 40, 40);
+}
+
+QStringList ChatScreen::menuEntries() const
+{
+    QStringList entries;
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    if (!chat)
+        return entries;
+    // A background of its own is for a one-to-one chat.
+    if (!chat->isMulti() && !chat->preview)
+        entries << QStringLiteral("Chat background");
+    return entries;
+}
+
+void ChatScreen::openMenu()
+{
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    const QStringList entries = menuEntries();
+    if (!navigator || entries.isEmpty())
+        return;
+    std::vector<ui::MenuItem> items;
+    if (entries.contains(QStringLiteral("Chat background")))
+        items.push_back({.id = QStringLiteral("background"), .label = QStringLiteral("Chat background"),
+                         .icon = QStringLiteral("wallpaper")});
+    auto run = [](QPointer<ChatScreen> self, ui::RouteResult result) -> QCoro::Task<> {
+        const std::optional<QVariant> picked = co_await result;
+        if (!self || !picked)
+            co_return;
+        if (picked->toString() == QLatin1String("background")) {
+            const ChatPtr chat = self->m_services.store().chat(self->m_chatId);
+            if (chat)
+                openCompact(self, new ChatBackgroundScreen(self->m_services.theme(), chat), 560);
+        }
+    };
+    startDetached(run(QPointer<ChatScreen>(this), ui::showMenu(*navigator, std::move(items), m_menuButton)),
+                  QStringLiteral("ChatScreen.menu"));
 }
 
 void ChatScreen::snack(const QString &text)
@@ -306,8 +385,21 @@ void ChatScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), theme.scheme.surface);
     painter.fillRect(QRect(0, 0, width(), headerHeight), theme.scheme.surfaceContainer);
-    ui::drawText(painter, QRectF(16, 0, width() - 32, headerHeight), theme::ChatType::headerTitle(theme.scheme.onSurface),
-                 m_title);
+    if (m_subtitle.isEmpty()) {
+        ui::drawText(painter, QRectF(16, 0, width() - 32, headerHeight),
+                     theme::ChatType::headerTitle(theme.scheme.onSurface), m_title);
+    } else {
+        ui::drawText(painter, QRectF(16, 8, width() - 32, 22), theme::ChatType::headerTitle(theme.scheme.onSurface),
+                     m_title);
+        const QColor colour = m_subtitlePrimary ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
+        ui::drawText(painter, QRectF(16, 30, width() - 32, 18), theme::ChatType::headerSubtitle(colour), m_subtitle);
+    }
+    const QString empty = emptyText();
+    if (!empty.isEmpty()) {
+        const QRect area = m_list->geometry();
+        ui::drawText(painter, area, theme::TextStyle{}.withSize(15).withColor(theme.scheme.outline), empty,
+                     Qt::AlignCenter);
+    }
 }
 
 } // namespace quillmar

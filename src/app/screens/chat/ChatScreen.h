@@ -15,6 +15,10 @@
 
 class QLineEdit;
 
+namespace quillmar::ui {
+class IconButton;
+}
+
 namespace quillmar {
 
 class Services;
@@ -37,6 +41,10 @@ public:
     chat::MessageListView &list() const { return *m_list; }
     QLineEdit &composer() const { return *m_composer; }
     QString title() const { return m_title; }
+    // The header's second line.
+    QString subtitle() const { return m_subtitle; }
+    // The centred text of a chat without messages; empty while there are messages or none loaded.
+    QString emptyText() const;
     bool primed() const { return m_primed; }
     bool loaded() const { return m_loaded; }
     // The jumps under way.
@@ -45,6 +53,9 @@ public:
     static ui::SwipeBackRule swipeBackRule();
 
 public slots:
+    // The header's overflow menu; its entries by the chat's kind.
+    void openMenu();
+    QStringList menuEntries() const;
     // A bot command tapped in a message, with the id of the bot that sent it: sent to the chat
     // (in groups and channels addressed to that bot), then the list goes to its end.
     void tapCommand(qint64 botId, const QString &command);
@@ -59,6 +70,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
@@ -74,7 +86,10 @@ private:
     QString m_botStart;
     chat::MessageListView *m_list = nullptr;
     QLineEdit *m_composer = nullptr;
+    ui::IconButton *m_menuButton = nullptr;
     QString m_title;
+    QString m_subtitle;
+    bool m_subtitlePrimary = false;
     bool m_hadChat = false;
     bool m_primed = false;
     bool m_held = false;
