@@ -1,6 +1,7 @@
 #include "screens/chat/ChatScreen.h"
 
 #include "screens/chat/ChatBars.h"
+#include "screens/chat/ChatPageRoute.h"
 #include "screens/chat/MessageList.h"
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/text/OpenAnyLink.h"
@@ -25,9 +26,6 @@ namespace quillmar {
 namespace {
 
 constexpr int headerHeight = 56;
-
-// How long a page waits for its chat's cached messages before it slides in anyway.
-constexpr auto primeWait = std::chrono::milliseconds(220);
 
 } // namespace
 
@@ -327,20 +325,15 @@ void ChatScreen::jumpTo(qint64 seq)
 
 void ChatScreen::holdEntrance()
 {
-    // A page still off screen waits for the cached messages, at most primeWait.
+    // A page still off screen waits for the cached messages (220 ms or 40 frames at most).
     auto *navigator = ui::Navigator::of(this);
     ui::Route *route = navigator ? navigator->routeOf(this) : nullptr;
-    if (m_primed || m_held || !route || route->value() > 0 || !route->isAnimating())
+    if (m_primed || m_held)
         return;
-    m_held = true;
-    route->holdEntrance();
-    QPointer<ui::Route> held(route);
-    auto release = [held] {
-        if (held)
-            held->releaseEntrance();
-    };
-    QTimer::singleShot(primeWait, this, release);
-    connect(this, &ChatScreen::primedChanged, this, release);
+    if (ChatPageRoute *wait = ChatPageRoute::waitFor(route, this)) {
+        m_held = true;
+        connect(this, &ChatScreen::primedChanged, wait, &ChatPageRoute::arrived);
+    }
 }
 
 ui::SwipeBackRule ChatScreen::swipeBackRule()
