@@ -197,8 +197,33 @@ TEST_F(ChatScreenTest, ThePrivateChatsMenuOpensItsOwnBackground)
                 backgrounds = found;
         return backgrounds != nullptr;
     }, 3s)) << "a compact page, wherever the app opens those";
-    if (backgrounds)
+    if (backgrounds) {
         EXPECT_TRUE(backgrounds->explanation().contains("Ann Lee")) << backgrounds->explanation().toStdString();
+    }
+}
+
+TEST_F(ChatScreenTest, ClearedMessagesLeaveTogetherUpToFortyAndAtOnceBeyond)
+{
+    serveLongChat();
+    open();
+    auto *small = new ChatScreen(*tree->services, 2);
+    root().push(small);
+    ASSERT_TRUE(waitUntil([&] { return small->loaded() && small->list().rows().rowOfSeq(10) >= 0; }, 3s));
+    // Ten messages cleared elsewhere: shown, leaving, for half a second, their day chip with them.
+    push(QJsonObject{{"type", "chat_cleared"}, {"chat_id", 2}, {"seq", 10}});
+    ASSERT_TRUE(waitUntil([&] { return store().messages(2).isEmpty(); }, 3s));
+    const int row = small->list().rows().rowOfSeq(10);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(small->list().rows().row(row).leaving);
+    EXPECT_TRUE(small->list().rows().row(0).leaving) << "the day chip goes with its day";
+    EXPECT_TRUE(waitUntil([&] { return small->list().rows().rowCount() == 0; }, 2s));
+
+    auto *big = new ChatScreen(*tree->services, 4);
+    root().push(big);
+    ASSERT_TRUE(waitUntil([&] { return big->loaded() && store().messages(4).size() > 40; }, 3s));
+    push(QJsonObject{{"type", "chat_cleared"}, {"chat_id", 4}, {"seq", 600}});
+    ASSERT_TRUE(waitUntil([&] { return store().messages(4).isEmpty(); }, 3s));
+    EXPECT_EQ(big->list().rows().rowCount(), 0) << "more than forty vanish at once";
 }
 
 TEST_F(ChatScreenTest, AScreenWhoseChatIsDeletedElsewhereCloses)

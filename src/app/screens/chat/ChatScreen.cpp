@@ -217,6 +217,15 @@ void ChatScreen::refreshMessages()
         update();
 }
 
+std::optional<chat::ReplyKeyboard> ChatScreen::replyKeyboard() const
+{
+    ChatStore &store = m_services.store();
+    return chat::replyKeyboardIn(store.messages(m_chatId), store.myId().value_or(0), [&store](qint64 userId) {
+        const UserRef user = store.user(userId);
+        return user && user->isBot;
+    });
+}
+
 QString ChatScreen::emptyText() const
 {
     const ChatPtr chat = m_services.store().chat(m_chatId);

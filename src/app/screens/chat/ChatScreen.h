@@ -25,6 +25,7 @@ class Services;
 
 namespace chat {
 class MessageListView;
+struct ReplyKeyboard;
 }
 
 class ChatScreen : public QWidget {
@@ -43,6 +44,8 @@ public:
     QString title() const { return m_title; }
     // The header's second line.
     QString subtitle() const { return m_subtitle; }
+    // The keyboard a known bot left for the user to answer with, from the newest 200 messages.
+    std::optional<chat::ReplyKeyboard> replyKeyboard() const;
     // The centred text of a chat without messages; empty while there are messages or none loaded.
     QString emptyText() const;
     bool primed() const { return m_primed; }
