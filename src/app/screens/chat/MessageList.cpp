@@ -348,6 +348,7 @@ struct RowLayout {
     QSizeF metaSize;
     bool tile = false;
     QRectF sayHiButton; // in the row
+    QPainterPath outline; // the bubble's shape with its tail, made with the layout
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -515,6 +516,9 @@ public:
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
         const double top = l.joinedAbove ? 1 : 4;
         l.bubble = QRectF(x, top, bubbleW, bubbleH);
+        const BubbleBorder border{.mine = l.mine, .tail = !l.joinedBelow, .joinedAbove = l.joinedAbove,
+                                  .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
+        l.outline = border.outerPath(l.bubble);
         l.textAt = QPointF(x + padX, top + padY + (l.showName ? nameHeight : 0) + (l.tile ? tileHeight + 4 : 0));
         l.height = int(std::ceil(top + bubbleH + (l.joinedBelow ? 1 : 4)));
     }
@@ -616,11 +620,14 @@ public:
         const RowLayout *l = &layout;
         const theme::ColorScheme &scheme = theme.scheme;
         const ChatMessage &m = *l->message;
-        BubbleBorder border{.mine = l->mine, .tail = !l->joinedBelow, .joinedAbove = l->joinedAbove,
-                            .joinedBelow = l->joinedBelow, .keyboardBelow = bool(m.keyboard)};
-        const QPainterPath outline = border.outerPath(l->bubble);
+        const QPainterPath &outline = l->outline;
         if (!dark) {
+            // The shadow is the outline one pixel lower: all of it that shows lies along the
+            // bottom corners, so only that band is filled (a tall antialiased fill is the
+            // costliest thing a row paints).
             painter.save();
+            painter.setClipRect(QRectF(l->bubble.left() - 8, l->bubble.bottom() - 20, l->bubble.width() + 16, 22),
+                                Qt::IntersectClip);
             painter.translate(0, 1);
             painter.fillPath(outline, QColor::fromRgba(0x1F1B2A3A));
             painter.restore();
@@ -707,8 +714,12 @@ void MessageListView::setChat(const Chat &chat, Inputs inputs)
 {
     // Another chat starts afresh; the same chat's new record (a read mark, a rename) measures the
     // rows again, and only rows whose inputs changed (their ticks, say) are laid out again.
-    if (m_delegate->chat.id != chat.id || m_delegate->chat.type != chat.type)
+    if (m_delegate->chat.id != chat.id || m_delegate->chat.type != chat.type) {
         m_delegate->layouts.clear();
+        m_delegate->textStates.clear();
+        if (m_delegate->chat.id != chat.id)
+            m_leaving = {}; // another chat's messages do not leave this one
+    }
     m_delegate->chat = chat;
     m_delegate->inputs = std::move(inputs);
     invalidateHeights();
