@@ -548,3 +548,19 @@ TEST(MessageListView, ALoneJoinedMessageOffersSayHiWhileTheUserMaySend)
     view.setMessages({joined, messageAt(2, 7, "hello")});
     EXPECT_TRUE(view.sayHiRect(view.rows().rowOfSeq(1)).isEmpty()) << "gone with a second message";
 }
+
+TEST(MessageListView, AGroupRunShowsItsSendersAvatarBesideItsLastBubbleOnly)
+{
+    ListFixture f;
+    f.view.setMessages({messageAt(1, 7, "one"), messageAt(2, 7, "two"), messageAt(3, 7, "three"), messageAt(4, kMe, "mine")});
+    auto avatar = [&](qint64 seq) { return f.view.avatarRect(f.view.rows().rowOfSeq(seq)); };
+    EXPECT_TRUE(avatar(1).isEmpty());
+    EXPECT_TRUE(avatar(2).isEmpty());
+    ASSERT_FALSE(avatar(3).isEmpty());
+    EXPECT_TRUE(avatar(4).isEmpty()) << "own messages have none";
+    const QRect bubble = f.view.bubbleRect(f.view.rows().rowOfSeq(3));
+    EXPECT_EQ(avatar(3).bottom(), bubble.bottom());
+    EXPECT_EQ(avatar(3).width(), 34);
+    EXPECT_EQ(bubble.left() - avatar(3).right() - 1, 8) << "an 8 px gap";
+    EXPECT_EQ(f.view.bubbleRect(f.view.rows().rowOfSeq(1)).left(), bubble.left()) << "the run lines up";
+}

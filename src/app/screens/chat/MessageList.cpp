@@ -3,6 +3,8 @@
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
 #include "screens/chat/MessageRules.h"
+#include "screens/home/ListAvatar.h"
+#include "theme/Palettes.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 
@@ -331,6 +333,8 @@ struct RowLayout {
     MessagePtr message;
     QString chipText;
     bool joinedAbove = false, joinedBelow = false, showName = false, mine = false, dark = false, sayHi = false;
+    bool avatar = false; // the sender's avatar beside the last bubble of a run in a group
+    QString avatarName;
     int albumSize = 0;
     Ticks ticks = Ticks::sent;
     QString name;
@@ -355,7 +359,8 @@ struct RowLayout {
         return message == o.message && chipText == o.chipText && joinedAbove == o.joinedAbove
                && joinedBelow == o.joinedBelow && showName == o.showName && mine == o.mine && dark == o.dark
                && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width
-               && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize;
+               && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize && avatar == o.avatar
+               && avatarName == o.avatarName;
     }
 };
 
@@ -413,6 +418,10 @@ public:
                 in.ticks = inputs.ticks(*m);
             if (in.showName && inputs.name)
                 in.name = inputs.name(*m);
+            // Others' messages in groups keep the avatar column; the avatar stands by a run's last.
+            in.avatar = chat.isGroup() && !in.mine && !m->isService() && !row.joinedBelow;
+            if (in.avatar)
+                in.avatarName = m->importedName().value_or(inputs.name ? inputs.name(*m) : QString());
             if (m->replyToSeq && inputs.repliedTo)
                 in.replied = inputs.repliedTo(*m->replyToSeq);
             if (m->isService()) {
@@ -524,6 +533,8 @@ public:
     }
 
     static QString sayHiText() { return QStringLiteral("Say hi 👋"); }
+    // A 34 px circle 10 px from the edge, its bottom on the bubble's.
+    static QRectF avatarBox(const RowLayout &l) { return QRectF(10, l.bubble.bottom() - 34, 34, 34); }
 
     // The row's height as its transitions have it now: growing in, collapsing away, resizing.
     int rowHeight(const QModelIndex &index, int width) const override
@@ -620,6 +631,9 @@ public:
         const RowLayout *l = &layout;
         const theme::ColorScheme &scheme = theme.scheme;
         const ChatMessage &m = *l->message;
+        if (l->avatar)
+            home::ListAvatar::paint(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
+                                    l->avatarName, false);
         const QPainterPath &outline = l->outline;
         if (!dark) {
             // The shadow is the outline one pixel lower: all of it that shows lies along the
@@ -778,6 +792,17 @@ void MessageListView::onFrame(const QSet<QString> &keys, const QSet<QString> &re
         else
             viewport()->update(visualRect(row));
     }
+}
+
+QRect MessageListView::avatarRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->avatar)
+        return {};
+    return Delegate::avatarBox(*layout).translated(rect.topLeft()).toAlignedRect();
 }
 
 QRect MessageListView::sayHiRect(int row) const

@@ -140,6 +140,8 @@ public:
     const QList<MessagePtr> &shownMessages() const { return m_leaving.shown(); }
     // Where the "Say hi 👋" button of a row stands in the viewport; empty when the row has none.
     QRect sayHiRect(int row) const;
+    // Where the sender's avatar stands in the viewport; empty when the row shows none.
+    QRect avatarRect(int row) const;
     MessageListModel &rows() { return m_model; }
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
