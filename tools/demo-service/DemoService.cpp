@@ -922,8 +922,11 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         // The messages are numbered from 1 without gaps: a seq is its index plus one.
         qsizetype from = 0, to = all.size();
         if (after) {
+            // Newer than `after`, and below `before` when both bound the page.
             from = qsizetype(std::clamp<qint64>(*after, 0, all.size()));
             to = std::min(all.size(), from + count);
+            if (before)
+                to = std::clamp<qsizetype>(qsizetype(std::clamp<qint64>(*before - 1, 0, all.size())), from, to);
         } else {
             if (before)
                 to = qsizetype(std::clamp<qint64>(*before - 1, 0, all.size()));
