@@ -13,6 +13,8 @@
 #include "media/QtGifPlayer.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
+#include "screens/chat/MediaTiles.h"
+#include "screens/chat/MessageList.h"
 
 #include "state/ChatStoreFixture.h"
 #include "support/FakeService.h"
@@ -566,4 +568,69 @@ TEST_F(MediaTileTest, AGifWhoseFileIsMissingShowsRefreshAndRetriesOnAClick)
     tile.click(QRectF(QPointF(), box), QRectF(QPointF(), box).center());
     EXPECT_FALSE(tile.gifFailed()) << "the spinner again";
     ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo("/v1/media/g2").size() == 2 && tile.gifFailed(); }));
+}
+
+TEST_F(MediaTileTest, OfFiftyGifsInAListOnlyThoseNearTheScreenHoldAPlayer)
+{
+    QTemporaryDir dir;
+    const std::optional<QByteArray> bytes = madeGif(dir.path());
+    if (!bytes)
+        GTEST_SKIP() << "gst-launch-1.0 could not make a video";
+    QDir().mkpath(MediaCache::folderPath());
+    QList<MessagePtr> messages;
+    for (int i = 1; i <= 50; ++i) {
+        ChatMessage gif = photoMessage(QStringLiteral("gif%1").arg(i), 64, 48);
+        gif.seq = i;
+        gif.clientMsgId = QStringLiteral("c%1").arg(i);
+        gif.kind = "video";
+        gif.media->kind = "video";
+        gif.media->animated = true;
+        gif.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(i * 60));
+        QFile file(QDir(MediaCache::folderPath()).filePath(gif.media->id));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*bytes);
+        messages.append(std::make_shared<ChatMessage>(gif));
+    }
+    MediaTileContext made = context();
+    int playersMade = 0;
+    made.makeGifPlayer = [&playersMade](const QString &path) {
+        ++playersMade;
+        return std::make_unique<QtGifPlayer>(path);
+    };
+    MessageListView view;
+    Chat chat;
+    chat.id = 1;
+    chat.type = "private";
+    view.setMediaTiles(made);
+    view.setChat(chat, {});
+    view.resize(400, 600);
+    view.setSlid(true);
+    view.setMessages(messages);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(test::waitUntil([&] { return view.mediaTiles()->gifPlayers() >= 2; }, 10s));
+    test::waitUntil([] { return false; }, 300ms);
+    const QStringList near = view.mediaTiles()->keys();
+    EXPECT_LT(near.size(), 20) << "the screen and 900 px ahead, not all fifty";
+    EXPECT_EQ(view.mediaTiles()->gifPlayers(), near.size());
+    EXPECT_TRUE(near.contains("m:9:c50"));
+
+    // Far up: the bottom's tiles and their players are let go.
+    view.scrollToTop();
+    test::waitUntil([] { return false; }, 300ms);
+    const QStringList top = view.mediaTiles()->keys();
+    EXPECT_FALSE(top.contains("m:9:c50"));
+    EXPECT_TRUE(top.contains("m:9:c1"));
+    EXPECT_LT(view.mediaTiles()->gifPlayers(), 20);
+
+    // A click on a tile pauses its GIF (and opens nothing).
+    const int row = view.rows().rowOfKey("m:9:c1");
+    ASSERT_TRUE(test::waitUntil([&] { return view.mediaTiles()->existing("m:9:c1")->gifPlayer(); }, 10s));
+    const QRect box = view.mediaRect(row);
+    ASSERT_FALSE(box.isEmpty());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_TRUE(view.mediaTiles()->existing("m:9:c1")->paused());
+    EXPECT_TRUE(opened.isEmpty());
+    QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
+    view.grab().save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("gif-list.png"));
 }

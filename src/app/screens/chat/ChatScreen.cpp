@@ -1,5 +1,7 @@
 #include "screens/chat/ChatScreen.h"
 
+#include "screens/chat/MediaTileContext.h"
+
 #include "screens/chat/MessageList.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -34,6 +36,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     layout->setSpacing(0);
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
+    m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
     layout->addWidget(m_list, 1);
     m_composer = new QLineEdit(this); // the composer's stand-in: a plain field
     m_composer->setPlaceholderText(QStringLiteral("Message"));

@@ -6,6 +6,7 @@
 // when the chat it showed is gone from the store. The desktop pane and the chat stepping read its
 // chat id.
 
+#include "models/ChatMessage.h"
 #include "ui/Route.h"
 
 #include <QPointer>
@@ -44,6 +45,8 @@ public:
 
 signals:
     void primedChanged();
+    // A media tile was tapped: the gallery opens at this message.
+    void galleryAsked(MessagePtr message);
     void loadedChanged();
 
 protected:

@@ -127,19 +127,17 @@ void MediaTile::updateImage()
     m_image->setInputs(std::move(inputs));
 }
 
-double MediaTile::aspect() const
+double MediaTile::aspectOf(Kind kind, const ChatMessage &message)
 {
-    if (!m_message)
-        return kDefaultAspect;
-    if (const std::optional<MediaInfo> &media = m_message->media) {
+    if (const std::optional<MediaInfo> &media = message.media) {
         if (media->width && media->height && *media->width >= 1 && *media->height >= 1)
             return double(*media->width) / double(*media->height);
         return kDefaultAspect;
     }
-    switch (m_kind) {
+    switch (kind) {
     case Kind::photo:
-        if (m_message->local && m_message->local->width && m_message->local->height && *m_message->local->height >= 1)
-            return double(*m_message->local->width) / double(*m_message->local->height);
+        if (message.local && message.local->width && message.local->height && *message.local->height >= 1)
+            return double(*message.local->width) / double(*message.local->height);
         return kDefaultAspect;
     case Kind::video:
         return 16.0 / 9.0;

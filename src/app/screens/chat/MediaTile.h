@@ -58,7 +58,8 @@ public:
     void setMessage(MessagePtr message);
     const MessagePtr &message() const { return m_message; }
     // Width / height of the box.
-    double aspect() const;
+    double aspect() const { return m_message ? aspectOf(m_kind, *m_message) : kDefaultAspect; }
+    static double aspectOf(Kind kind, const ChatMessage &message);
     QSizeF size(double screenWidth) const { return chat::bubbleMediaSize(screenWidth, aspect()); }
     // The row came into the build-ahead: the picture resolves, a GIF starts.
     void show();

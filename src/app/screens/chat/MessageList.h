@@ -28,6 +28,8 @@
 namespace quillmar::chat {
 
 class BubbleText;
+class MediaTiles;
+struct MediaTileContext;
 struct MetaItem;
 
 // One row of the list: a day chip or a message.
@@ -87,6 +89,11 @@ public:
     // The page has slid in: build further ahead.
     void setSlid(bool slid);
     MessageListModel &rows() { return m_model; }
+    // Single photos, videos and GIFs show as media tiles (without it, as a box naming the kind).
+    void setMediaTiles(MediaTileContext context);
+    MediaTiles *mediaTiles() const { return m_tiles; }
+    // The box of the row's media tile in viewport coordinates; empty without one or off screen.
+    QRect mediaRect(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -104,11 +111,15 @@ signals:
 private:
     class Delegate;
     void checkOlder();
+    // Lets go of the media tiles of rows that left the screen and the build-ahead.
+    void keepTilesNear();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;
     QString m_highlight;
     bool m_olderAsked = false;
+    MediaTiles *m_tiles = nullptr;
 };
 
 } // namespace quillmar::chat
