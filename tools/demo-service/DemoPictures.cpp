@@ -1,5 +1,10 @@
 #include "DemoPictures.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <QBuffer>
 #include <QColor>
 #include <QImageWriter>
@@ -150,6 +155,29 @@ Picture makePicture(QSize size, quint32 tone, const QString &caption)
     picture.bytes = jpeg(image);
     picture.preview = jpeg(image.scaled(QSize(160, 160), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return picture;
+}
+
+QByteArray makeVideo(QSize size, int frames, const QString &pattern)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
+    if (tool.isEmpty())
+        return {};
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const QString path = folder.filePath(QStringLiteral("video.webm"));
+    QProcess process;
+    process.start(tool, {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=%1").arg(frames),
+                         QStringLiteral("pattern=") + pattern, QStringLiteral("!"),
+                         QStringLiteral("video/x-raw,width=%1,height=%2,framerate=10/1").arg(size.width()).arg(size.height()),
+                         QStringLiteral("!"), QStringLiteral("vp8enc"), QStringLiteral("!"), QStringLiteral("webmmux"),
+                         QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + path});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 } // namespace quillmar::demo

@@ -22,6 +22,10 @@ QByteArray makeLottie(quint32 tone, bool circle);
 // A still picture in webp (PNG where the webp writer is missing): a round face or a heart.
 QByteArray makeStillEmoji(quint32 tone, bool heart);
 
+// A short silent WebM (VP8) of GStreamer's test patterns, made with gst-launch-1.0: `frames` at
+// 10 a second. Empty when the tool is missing or fails (the demo then seeds no videos).
+QByteArray makeVideo(QSize size, int frames, const QString &pattern);
+
 // Up to two initials of a name ("Tamsin Rook" -> "TR").
 QString initialsOf(const QString &name);
 
