@@ -22,6 +22,7 @@
 #include "support/Pictures.h"
 #include "support/RunTask.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -486,6 +487,35 @@ TEST_F(MediaTileTest, PhotoAndVideoTilesSizeDrawAndOpen)
     QTest::qWait(20);
     clip.click(QRectF(QPointF(), videoBox), QPointF(150, 84));
     EXPECT_EQ(opened, QStringList{"gone c-v1"});
+    // A video with an editor's overlay: the reference's last part is the media fetched, once.
+    QImage drawing(64, 36, QImage::Format_ARGB32);
+    drawing.fill(Qt::transparent);
+    QPainter pen(&drawing);
+    pen.fillRect(QRect(0, 0, 64, 36), QColor(255, 0, 0));
+    pen.end();
+    QByteArray overlayBytes;
+    QBuffer overlayBuffer(&overlayBytes);
+    overlayBuffer.open(QIODevice::WriteOnly);
+    drawing.save(&overlayBuffer, "PNG");
+    service.on("GET", "/v1/media/ab12", FakeReply::raw(200, overlayBytes, "image/webp"));
+    ChatMessage edited = photoMessage("v2", 1920, 1080);
+    edited.kind = "video";
+    edited.media->kind = "video";
+    edited.media->overlay = "/v1/media/ab12";
+    MediaTile overlaid(MediaTile::Kind::video, context());
+    overlaid.setMessage(std::make_shared<ChatMessage>(edited));
+    overlaid.show();
+    ASSERT_TRUE(test::waitUntil([&] { return overlaid.overlayFile().has_value(); }));
+    EXPECT_EQ(*overlaid.overlayFile(), QDir(MediaCache::folderPath()).filePath("ab12"));
+    ASSERT_TRUE(test::waitUntil([&] { return paint(overlaid, videoBox).pixelColor(280, 150) == QColor(255, 0, 0); }));
+    overlaid.setMessage(std::make_shared<ChatMessage>(edited));
+    QTest::qWait(30);
+    EXPECT_EQ(service.requestsTo("/v1/media/ab12").size(), 1);
+    edited.media->overlay = "/v1/media/..";
+    overlaid.setMessage(std::make_shared<ChatMessage>(edited));
+    EXPECT_FALSE(overlaid.overlayFile());
+    EXPECT_EQ(service.requests().size(), 1) << "an unsafe reference names nothing";
+
     QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
     frame.save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("video.png"));
     drawn.save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("photo-sending.png"));

@@ -1,6 +1,7 @@
 #include "screens/chat/MediaTile.h"
 
 #include "media/MediaCache.h"
+#include "media/PhotoLoader.h"
 #include "media/QtGifPlayer.h"
 #include "state/ChatStore.h"
 #include "ui/Paint.h"
@@ -102,6 +103,7 @@ void MediaTile::setMessage(MessagePtr message)
 {
     m_message = std::move(message);
     updateImage();
+    fetchOverlay();
 }
 
 void MediaTile::updateImage()
@@ -157,6 +159,59 @@ void MediaTile::show()
         m_image->show();
     if (m_kind == Kind::gif)
         startDetached(startGif(), kPlace);
+    fetchOverlay();
+}
+
+void MediaTile::fetchOverlay()
+{
+    if (!m_shown || m_kind != Kind::video || !m_message || !m_message->media || !m_message->media->overlay)
+        return;
+    const QString reference = *m_message->media->overlay;
+    if (m_overlayRef == reference)
+        return;
+    m_overlayRef = reference;
+    m_overlayFile.reset();
+    // Only a safe last segment names a media (MediaInfo::overlayId).
+    const std::optional<QString> id = m_message->media->overlayId();
+    if (!id)
+        return;
+    MediaInfo overlay;
+    overlay.id = *id;
+    overlay.kind = QStringLiteral("overlay");
+    overlay.mime = QStringLiteral("image/webp");
+    overlay.size = 0;
+    overlay.name = QStringLiteral("overlay.webp");
+    startDetached(loadOverlay(reference, overlay), kPlace);
+}
+
+QCoro::Task<> MediaTile::loadOverlay(QString reference, MediaInfo overlay)
+{
+    QPointer<MediaTile> self(this);
+    const std::optional<QString> file = co_await m_context.cache->get(overlay);
+    if (!self || m_overlayRef != reference || !file)
+        co_return;
+    m_overlayFile = file;
+    Q_EMIT changed();
+}
+
+void MediaTile::paintOverlay(QPainter &painter, const QRectF &box, qreal pixelRatio)
+{
+    std::optional<QString> path;
+    if (m_message && m_message->local && m_message->local->overlayPath && QFileInfo(*m_message->local->overlayPath).isFile())
+        path = m_message->local->overlayPath;
+    else if (m_message && m_message->media && m_message->media->overlay)
+        path = m_overlayFile;
+    if (!path)
+        return;
+    const QSize pixels(std::max(1, int(std::ceil(box.width() * pixelRatio))),
+                       std::max(1, int(std::ceil(box.height() * pixelRatio))));
+    const QPixmap picture = m_context.photos->filePhoto(*path, pixels);
+    if (picture.isNull())
+        return;
+    const QSizeF size = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    painter.drawPixmap(QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                              size.height()),
+                       picture, QRectF(picture.rect()));
 }
 
 QCoro::Task<> MediaTile::startGif()
@@ -241,6 +296,7 @@ void MediaTile::paint(QPainter &painter, const QRectF &box, qreal pixelRatio)
             painter.fillRect(box, QColor(0, 0, 0, int(255 * 0.87)));
             ui::drawIcon(painter, box, QStringLiteral("movie"), QColor(255, 255, 255, int(255 * 0.54)), 48);
         }
+        paintOverlay(painter, box, pixelRatio);
         paintVideo(painter, box);
         paintUpload(painter, box);
         break;

@@ -69,6 +69,7 @@ public:
 
     MediaImage &image() const { return *m_image; }
     QtGifPlayer *gifPlayer() const { return m_gif.get(); }
+    const std::optional<QString> &overlayFile() const { return m_overlayFile; }
     bool paused() const { return m_paused; }
     bool gifFailed() const { return m_gifFailed; }
     // The tooltip of the point: "Retry" over a failed upload's button.
@@ -79,6 +80,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> startGif();
+    // The picture drawn over a video in the editor: each new reference is fetched once.
+    void fetchOverlay();
+    QCoro::Task<> loadOverlay(QString reference, MediaInfo overlay);
+    void paintOverlay(QPainter &painter, const QRectF &box, qreal pixelRatio);
     void updateImage();
     bool sending() const;
     bool lost() const;
@@ -96,6 +101,8 @@ private:
     bool m_paused = false;
     bool m_gifFailed = false;
     bool m_gifStarting = false;
+    std::optional<QString> m_overlayRef;
+    std::optional<QString> m_overlayFile;
 };
 
 } // namespace chat
