@@ -281,6 +281,10 @@ public:
         if (l.tile && tiles) {
             if (const std::optional<MediaTile::Kind> kind = MediaTile::kindOf(m))
                 l.mediaSize = bubbleMediaSize(l.width, MediaTile::aspectOf(*kind, m));
+            // A row is laid out once it comes into the build-ahead: its picture starts loading
+            // before it is on screen.
+            if (MediaTile *media = l.mediaSize ? tiles->tileFor(l.key, l.message) : nullptr)
+                media->show();
         }
         const double tileW = l.mediaSize ? l.mediaSize->width() : tileWidth;
         const double tileH = l.mediaSize ? l.mediaSize->height() : tileHeight;
