@@ -664,3 +664,24 @@ TEST_F(MediaTileTest, OfFiftyGifsInAListOnlyThoseNearTheScreenHoldAPlayer)
     QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
     view.grab().save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("gif-list.png"));
 }
+
+TEST_F(MediaTileTest, ANewFileKeepsThePreviousPictureUntilItIsDecoded)
+{
+    QTemporaryDir dir;
+    const auto solidFile = [&dir](const QString &name, QColor colour) {
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(name);
+        image.save(path);
+        return path;
+    };
+    const QString red = solidFile("red.png", Qt::red), blue = solidFile("blue.png", Qt::blue);
+    MediaImage image(cache, photos);
+    image.setInputs({std::nullopt, red, false, false});
+    image.show();
+    ASSERT_TRUE(test::waitUntil([&] { return paint(image).pixelColor(60, 45) == QColor(Qt::red); }));
+    image.setInputs({std::nullopt, blue, false, false});
+    EXPECT_EQ(image.file(), blue);
+    EXPECT_EQ(paint(image).pixelColor(60, 45), QColor(Qt::red)) << "no placeholder frame between the two";
+    ASSERT_TRUE(test::waitUntil([&] { return paint(image).pixelColor(60, 45) == QColor(Qt::blue); }));
+}

@@ -263,6 +263,7 @@ bool MediaImage::drawPicture(QPainter &painter, const QRectF &box, qreal pixelRa
     if (picture.isNull())
         return false;
     drawCover(painter, box, picture);
+    m_lastPicture = picture;
     return true;
 }
 
@@ -292,6 +293,8 @@ void MediaImage::paint(QPainter &painter, const QRectF &box, qreal pixelRatio)
                 m_shownQueued = true;
                 QTimer::singleShot(0, this, &MediaImage::noteShown);
             }
+        } else if (!m_lastPicture.isNull() && !m_photos.fileError(*m_file)) {
+            drawCover(painter, box, m_lastPicture); // the previous picture until the new one is in
         } else {
             drawPlaceholder(painter, box, pixelRatio);
         }

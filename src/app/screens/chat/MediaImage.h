@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPixmap>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -99,6 +100,7 @@ private:
     bool m_reported = false;
     bool m_shownQueued = false;
     QImage m_blurredThumb; // the inline thumbnail, decoded and blurred once per media
+    QPixmap m_lastPicture; // the picture last drawn: it stays while a new file decodes
     QString m_thumbOf;
 };
 
