@@ -142,6 +142,29 @@ TEST_F(GoneTextTest, TheDialogNamesWhoCanSendItAgain)
     EXPECT_EQ(channel.title, "This voice message is no longer available");
     EXPECT_TRUE(channel.body.endsWith("Ask the channel's admins to send it again.")) << channel.body.toStdString();
     EXPECT_TRUE(mediaGoneText(store.get(), kindMessage("photo")).body.endsWith("Ask Someone to send it again."));
+
+    // The dialog over the page: its title, its text and one "OK" that closes it.
+    QWidget window;
+    window.resize(500, 400);
+    auto *navigator = new ui::Navigator(&window);
+    navigator->setGeometry(window.rect());
+    auto *page = new QWidget;
+    navigator->push(page);
+    window.show();
+    bool closed = false;
+    [](QWidget *page, const ChatStore *store, ChatMessage message, bool &closed) -> QCoro::Task<> {
+        co_await showMediaGone(page, store, std::move(message));
+        closed = true;
+    }(page, store.get(), post, closed);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->topRoute()->page()->findChild<ui::AlertContent *>(); }));
+    const ui::AlertSpec &alert = navigator->topRoute()->page()->findChild<ui::AlertContent *>()->alert();
+    EXPECT_EQ(alert.title, channel.title);
+    EXPECT_EQ(alert.message, channel.body);
+    ASSERT_EQ(alert.actions.size(), 1u);
+    EXPECT_EQ(alert.actions[0].label, "OK");
+    EXPECT_FALSE(closed);
+    navigator->topRoute()->pop(alert.actions[0].value);
+    EXPECT_TRUE(test::waitUntil([&] { return closed; }));
 }
 
 TEST(OpenOutside, RunnableFilesAreNamedByContentTypeAndEnding)

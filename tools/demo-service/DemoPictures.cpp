@@ -157,27 +157,34 @@ Picture makePicture(QSize size, quint32 tone, const QString &caption)
     return picture;
 }
 
-QByteArray makeVideo(QSize size, int frames, const QString &pattern)
+QList<QByteArray> makeVideos(const QList<VideoSpec> &specs)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
-    if (tool.isEmpty())
-        return {};
     QTemporaryDir folder;
-    if (!folder.isValid())
+    if (tool.isEmpty() || !folder.isValid() || specs.isEmpty())
         return {};
-    const QString path = folder.filePath(QStringLiteral("video.webm"));
+    QStringList arguments{QStringLiteral("-q")};
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        const VideoSpec &spec = specs[i];
+        arguments << QStringLiteral("videotestsrc") << QStringLiteral("num-buffers=%1").arg(spec.frames)
+                  << QStringLiteral("pattern=") + spec.pattern << QStringLiteral("!")
+                  << QStringLiteral("video/x-raw,width=%1,height=%2,framerate=10/1").arg(spec.size.width()).arg(spec.size.height())
+                  << QStringLiteral("!") << QStringLiteral("vp8enc") << QStringLiteral("!") << QStringLiteral("webmmux")
+                  << QStringLiteral("!") << QStringLiteral("filesink")
+                  << QStringLiteral("location=") + folder.filePath(QStringLiteral("%1.webm").arg(i));
+    }
     QProcess process;
-    process.start(tool, {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=%1").arg(frames),
-                         QStringLiteral("pattern=") + pattern, QStringLiteral("!"),
-                         QStringLiteral("video/x-raw,width=%1,height=%2,framerate=10/1").arg(size.width()).arg(size.height()),
-                         QStringLiteral("!"), QStringLiteral("vp8enc"), QStringLiteral("!"), QStringLiteral("webmmux"),
-                         QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + path});
+    process.start(tool, arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    QList<QByteArray> videos;
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        QFile file(folder.filePath(QStringLiteral("%1.webm").arg(i)));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        videos.append(file.readAll());
+    }
+    return videos;
 }
 
 } // namespace quillmar::demo

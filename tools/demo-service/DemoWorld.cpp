@@ -230,10 +230,13 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         QSize size;
     } clips[] = {{"smpte", false, 30, QSize(320, 180)}, {"ball", true, 20, QSize(240, 180)},
                  {"snow", false, 20, QSize(240, 240)}, {"pinwheel", true, 16, QSize(200, 200)}};
-    for (const auto &clip : clips) {
-        const QByteArray bytes = makeVideo(clip.size, clip.frames, QString::fromLatin1(clip.pattern));
-        if (bytes.isEmpty())
-            continue;
+    QList<VideoSpec> specs;
+    for (const auto &clip : clips)
+        specs.append(VideoSpec{clip.size, clip.frames, QString::fromLatin1(clip.pattern)});
+    const QList<QByteArray> made = makeVideos(specs);
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const auto &clip = clips[i];
+        const QByteArray &bytes = made[i];
         QStringList &ids = clip.gif ? gifIds : videoIds;
         const QString id = QStringLiteral("%1-%2").arg(clip.gif ? QStringLiteral("gif") : QStringLiteral("video")).arg(ids.size() + 1);
         const Picture still = makePicture(clip.size, quint32(2000 + ids.size() * 11), QString::fromLatin1(clip.pattern));
