@@ -708,3 +708,64 @@ TEST_F(MediaTileTest, ANewFileKeepsThePreviousPictureUntilItIsDecoded)
     EXPECT_EQ(paint(image).pixelColor(60, 45), QColor(Qt::red)) << "no placeholder frame between the two";
     ASSERT_TRUE(test::waitUntil([&] { return paint(image).pixelColor(60, 45) == QColor(Qt::blue); }));
 }
+
+TEST_F(MediaTileTest, AListShowsPhotosVideosAndGoneMediaInTheirBubbles)
+{
+    QDir().mkpath(MediaCache::folderPath());
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 60));
+    ASSERT_TRUE(picture.save(QDir(MediaCache::folderPath()).filePath("ph1"), "PNG"));
+    QList<MessagePtr> messages;
+    const auto add = [&](ChatMessage m, qint64 seq) {
+        m.seq = seq;
+        m.clientMsgId = QStringLiteral("c%1").arg(seq);
+        m.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(seq * 60));
+        messages.append(std::make_shared<ChatMessage>(m));
+    };
+    add(photoMessage("ph1", 400, 300), 1);
+    ChatMessage video = photoMessage("vid1", 1280, 720);
+    video.kind = "video";
+    video.media->kind = "video";
+    video.media->durationMs = 75000;
+    video.media->size = 2500000;
+    add(video, 2);
+    ChatMessage gone = photoMessage("gone1", 300, 300);
+    gone.media->expired = true;
+    add(gone, 3);
+
+    MessageListView view;
+    Chat chat;
+    chat.id = 1;
+    chat.type = "private";
+    view.setMediaTiles(context());
+    view.setChat(chat, {});
+    view.resize(420, 900);
+    view.setMessages(messages);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const int photoRow = view.rows().rowOfKey("m:9:c1");
+    const QRect photoBox = view.mediaRect(photoRow);
+    ASSERT_FALSE(photoBox.isEmpty());
+    EXPECT_NEAR(photoBox.width(), 0.68 * view.viewport()->width(), 1.5) << "0.68 of the width, by the aspect";
+    EXPECT_NEAR(photoBox.height(), photoBox.width() * 3.0 / 4.0, 1.5);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QImage shot = view.viewport()->grab().toImage();
+        return shot.pixelColor(photoBox.center()) == QColor(30, 140, 60);
+    }));
+    EXPECT_TRUE(service.requests().isEmpty()) << "everything came from the cache or needs nothing";
+
+    // A click on the photo opens the gallery; on the gone one, once the folder is known, the dialog.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, photoBox.center());
+    EXPECT_EQ(opened, QStringList{"gallery c1"});
+    const QRect goneBox = view.mediaRect(view.rows().rowOfKey("m:9:c3"));
+    ASSERT_FALSE(goneBox.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return view.mediaTiles()->existing("m:9:c3")->image().gone(); }));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, goneBox.center());
+    test::waitUntil([] { return false; }, 50ms);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, goneBox.center());
+    EXPECT_EQ(opened.last(), "gone c3");
+
+    QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
+    view.grab().save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("media-bubbles.png"));
+}
