@@ -150,7 +150,7 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     setErrorReportSink([client](QJsonObject event) { sendQuietly(*client, std::move(event)); });
     // 16. Push and the media cache.
     auto push = std::make_unique<PushService>(*api);
-    auto media = std::make_unique<MediaCache>();
+    auto media = std::make_unique<MediaCache>(*api);
     // 17. Push, links and shares, none waited for.
     startDetached(push->init(), QStringLiteral("push"));
     DeepLinks::instance().init(*running.links);

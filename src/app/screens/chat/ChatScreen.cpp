@@ -5,6 +5,8 @@
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
+#include "screens/chat/MediaTileContext.h"
+
 #include "screens/chat/MessageList.h"
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/text/OpenAnyLink.h"
@@ -42,6 +44,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     layout->setSpacing(0);
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
+    m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
     layout->addWidget(m_list, 1);
     m_composer = new chat::Composer(this);
     layout->addWidget(m_composer);

@@ -7,6 +7,7 @@
 // chat id.
 
 #include "screens/chat/Composer.h"
+#include "models/ChatMessage.h"
 #include "ui/Route.h"
 
 #include <QPointer>
@@ -70,6 +71,8 @@ public slots:
 
 signals:
     void primedChanged();
+    // A media tile was tapped: the gallery opens at this message.
+    void galleryAsked(MessagePtr message);
     void loadedChanged();
 
 protected:

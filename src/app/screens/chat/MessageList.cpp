@@ -1,5 +1,9 @@
 #include "screens/chat/MessageList.h"
 
+#include "screens/chat/MediaFrame.h"
+#include "screens/chat/MediaTile.h"
+#include "screens/chat/MediaTiles.h"
+
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
 #include "screens/chat/MessageRules.h"
@@ -353,6 +357,8 @@ struct RowLayout {
     bool tile = false;
     QRectF sayHiButton; // in the row
     QPainterPath outline; // the bubble's shape with its tail, made with the layout
+    QString key;
+    std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -392,6 +398,15 @@ public:
     RowTransitions *transitions = nullptr;
     const QString *pressedKey = nullptr;
     const int *storeCount = nullptr;
+    MediaTiles *tiles = nullptr;
+
+    // Where the row's tile sits, relative to the row.
+    QRectF tileBox(const RowLayout &l) const
+    {
+        const double y = l.bubble.top() + padY + (l.showName ? nameHeight : 0);
+        const double width = std::min(l.mediaSize ? l.mediaSize->width() : tileWidth, l.bubble.width() - 2 * padX);
+        return QRectF(l.bubble.left() + padX, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
+    }
 
     const MessageRow &rowOf(const QModelIndex &index) const
     {
@@ -409,6 +424,7 @@ public:
         in.dark = dark;
         in.width = width;
         in.albumSize = int(row.album.size());
+        in.key = row.key;
         if (const ChatMessage *m = row.message.get()) {
             in.mine = m->senderId == inputs.myId && !chat.isChannel();
             // Bot commands are tappable in a bot's private chat and in what a known bot sent.
@@ -474,6 +490,16 @@ public:
         const QColor textCol = textColour(theme.scheme, l.mine);
         const theme::TextStyle metaStyle = theme::ChatType::meta(textCol);
         l.tile = !m.deleted && (m.media || m.local) && m.kind != QLatin1String("text");
+        if (l.tile && tiles) {
+            if (const std::optional<MediaTile::Kind> kind = MediaTile::kindOf(m))
+                l.mediaSize = bubbleMediaSize(l.width, MediaTile::aspectOf(*kind, m));
+            // A row is laid out once it comes into the build-ahead: its picture starts loading
+            // before it is on screen.
+            if (MediaTile *media = l.mediaSize ? tiles->tileFor(l.key, l.message) : nullptr)
+                media->show();
+        }
+        const double tileW = l.mediaSize ? l.mediaSize->width() : tileWidth;
+        const double tileH = l.mediaSize ? l.mediaSize->height() : tileHeight;
         MeasuredBody body;
         double textIntrinsic = 0;
         if (m.deleted) {
@@ -513,14 +539,14 @@ public:
         if (l.showName)
             parts.push_back({nameWidth, {}});
         if (l.tile)
-            parts.push_back({tileWidth, {}});
+            parts.push_back({tileW, {}});
         const MetaPlacement placement = l.placement;
         parts.push_back({textIntrinsic + metaGap + l.metaSize.width(), [placement, inner](double columnWidth) {
                              return std::optional(ColumnPart::Natural{placement.natural, std::min(inner, columnWidth)});
                          }});
         const ColumnWidth column = bubbleColumnWidth(parts, 0, inner);
         const double bubbleW = column.width + 2 * padX;
-        const double bubbleH = padY + (l.showName ? nameHeight : 0) + (l.tile ? tileHeight + 4 : 0)
+        const double bubbleH = padY + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
                                + l.placement.height + padY;
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
         const double top = l.joinedAbove ? 1 : 4;
@@ -528,7 +554,7 @@ public:
         const BubbleBorder border{.mine = l.mine, .tail = !l.joinedBelow, .joinedAbove = l.joinedAbove,
                                   .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
         l.outline = border.outerPath(l.bubble);
-        l.textAt = QPointF(x + padX, top + padY + (l.showName ? nameHeight : 0) + (l.tile ? tileHeight + 4 : 0));
+        l.textAt = QPointF(x + padX, top + padY + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
         l.height = int(std::ceil(top + bubbleH + (l.joinedBelow ? 1 : 4)));
     }
 
@@ -659,7 +685,13 @@ public:
                          theme::ChatType::sender(senderColor(m.senderId, dark)), l->name);
             y += nameHeight;
         }
-        if (l->tile) {
+        MediaTile *media = l->mediaSize && tiles ? tiles->tileFor(l->key, l->message) : nullptr;
+        if (media) {
+            const QRectF box = tileBox(*l);
+            media->show();
+            media->paint(painter, box, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            y = box.bottom() + 4;
+        } else if (l->tile) {
             // A stand-in for the content tile: a box naming its kind.
             const QRectF box(x, y, std::min(tileWidth, l->bubble.width() - 2 * padX), tileHeight);
             QColor boxFill = text;
@@ -771,6 +803,7 @@ void MessageListView::setMessages(const QList<MessagePtr> &messages)
 void MessageListView::applyRows()
 {
     m_model.setMessages(m_leaving.shown(), QDateTime::currentDateTime(), {m_leaving.keys(), m_joinedHere});
+    keepTilesNear();
 }
 
 void MessageListView::setJoinedHere(bool joined)
@@ -794,6 +827,49 @@ void MessageListView::onFrame(const QSet<QString> &keys, const QSet<QString> &re
     }
 }
 
+
+void MessageListView::setMediaTiles(MediaTileContext context)
+{
+    delete m_tiles;
+    m_tiles = new MediaTiles(std::move(context), this);
+    m_delegate->tiles = m_tiles;
+    m_delegate->layouts.clear();
+    connect(m_tiles, &MediaTiles::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
+    viewport()->installEventFilter(this);
+    invalidateHeights();
+}
+
+void MessageListView::keepTilesNear()
+{
+    if (!m_tiles)
+        return;
+    const int count = m_model.rowCount();
+    const int top = rowAt(QPoint(0, 0));
+    QSet<QString> near;
+    if (top >= 0) {
+        const int reach = buildAhead();
+        for (int row = top; row >= 0; --row) {
+            const QRect rect = rowRect(row);
+            if (rect.bottom() < -reach)
+                break;
+            near.insert(m_model.row(row).key);
+        }
+        for (int row = top + 1; row < count; ++row) {
+            const QRect rect = rowRect(row);
+            if (rect.top() > viewport()->height() + reach)
+                break;
+            near.insert(m_model.row(row).key);
+        }
+    }
+    m_tiles->keepOnly(near);
+}
+
 QRect MessageListView::avatarRect(int row) const
 {
     const QRect rect = visualRect(row);
@@ -814,6 +890,34 @@ QRect MessageListView::sayHiRect(int row) const
     if (!layout->sayHi)
         return {};
     return layout->sayHiButton.translated(rect.topLeft()).toAlignedRect();
+}
+
+QRect MessageListView::mediaRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->mediaSize)
+        return {};
+    return m_delegate->tileBox(*layout).translated(rect.topLeft()).toAlignedRect();
+}
+
+bool MessageListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;
+        if (row >= 0) {
+            const QRect box = mediaRect(row);
+            MediaTile *tile = m_tiles->existing(m_model.row(row).key);
+            if (tile && box.contains(mouse->position().toPoint())) {
+                tile->click(QRectF(QPointF(0, 0), QSizeF(box.size())), mouse->position() - QPointF(box.topLeft()));
+                return true;
+            }
+        }
+    }
+    return ui::ListView::eventFilter(watched, event);
 }
 
 void MessageListView::setDark(bool dark)

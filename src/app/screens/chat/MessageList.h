@@ -35,6 +35,8 @@ class ApiClient;
 namespace quillmar::chat {
 
 class BubbleText;
+class MediaTiles;
+struct MediaTileContext;
 struct MetaItem;
 
 // One row of the list: a day chip or a message.
@@ -143,6 +145,11 @@ public:
     // Where the sender's avatar stands in the viewport; empty when the row shows none.
     QRect avatarRect(int row) const;
     MessageListModel &rows() { return m_model; }
+    // Single photos, videos and GIFs show as media tiles (without it, as a box naming the kind).
+    void setMediaTiles(MediaTileContext context);
+    MediaTiles *mediaTiles() const { return m_tiles; }
+    // The box of the row's media tile in viewport coordinates; empty without one or off screen.
+    QRect mediaRect(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -183,6 +190,9 @@ private:
     void relayOutRow(const QString &key);
     void applyRows();
     void onFrame(const QSet<QString> &keys, const QSet<QString> &resized);
+    // Lets go of the media tiles of rows that left the screen and the build-ahead.
+    void keepTilesNear();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;
@@ -196,6 +206,7 @@ private:
     bool m_sayHiPressed = false;
     text::TextTap m_pressedTap;
     int m_pressedTapRow = -1;
+    MediaTiles *m_tiles = nullptr;
 };
 
 } // namespace quillmar::chat
