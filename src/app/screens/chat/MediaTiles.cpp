@@ -16,7 +16,9 @@ MediaTile *MediaTiles::tileFor(const QString &rowKey, const MessagePtr &message)
     auto &kept = m_tiles[rowKey];
     if (!kept || kept->kind() != *kind) {
         kept = std::make_shared<MediaTile>(*kind, m_context);
-        connect(kept.get(), &MediaTile::changed, this, [this, rowKey] { Q_EMIT changed(rowKey); });
+        // Queued: a tile may change while its row is being laid out (a picture found in memory at
+        // once), and the list must not measure rows from inside a layout.
+        connect(kept.get(), &MediaTile::changed, this, [this, rowKey] { Q_EMIT changed(rowKey); }, Qt::QueuedConnection);
     }
     if (kept->message() != message)
         kept->setMessage(message);
