@@ -1,5 +1,7 @@
 #include "screens/chat/MediaTile.h"
 
+#include "media/MediaTools.h"
+
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
 #include "media/QtGifPlayer.h"
@@ -22,19 +24,6 @@ namespace {
 
 const QString kPlace = QStringLiteral("media tile");
 constexpr double kRadius = 12;
-
-// The size texts of media views: B, KB without decimals, MB and GB with one.
-QString bytesText(qint64 n)
-{
-    if (n < 1024)
-        return QString::number(n) + QStringLiteral(" B");
-    if (n < 1048576)
-        return QString::number(std::floor(double(n) / 1024 + 0.5), 'f', 0) + QStringLiteral(" KB");
-    const auto oneDecimal = [](double value) { return QString::number(std::floor(value * 10 + 0.5) / 10, 'f', 1); };
-    if (n < 1073741824)
-        return oneDecimal(double(n) / 1048576) + QStringLiteral(" MB");
-    return oneDecimal(double(n) / 1073741824) + QStringLiteral(" GB");
-}
 
 void paintChip(QPainter &painter, const QPointF &topLeft, const QString &text, int weight)
 {
@@ -71,7 +60,7 @@ void paintRoundBadge(QPainter &painter, const QRectF &box, const QString &icon, 
 
 QString videoLabel(qint64 durationMs, qint64 bytes)
 {
-    return formatDuration(durationMs) + QStringLiteral("  ") + bytesText(bytes);
+    return formatDuration(durationMs) + QStringLiteral("  ") + formatBytes(bytes);
 }
 
 std::optional<MediaTile::Kind> MediaTile::kindOf(const ChatMessage &message)
