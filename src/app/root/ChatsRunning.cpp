@@ -352,7 +352,8 @@ QCoro::Task<> ChatsRunning::openShare()
     }
     closePagesAboveFirst();
     std::shared_ptr<ChatExportShare> chatExport;
-    if (!share->files.isEmpty())
+    // A share aimed at a chat goes there, whatever its files hold.
+    if (!share->files.isEmpty() && !share->chat)
         chatExport = co_await m_openers.chatExportFrom(*share);
     if (!self)
         co_return;

@@ -59,9 +59,9 @@ void Openers::openShareTo(ui::Navigator &, IncomingShare)
     asked("sharing into a chat");
 }
 
-QCoro::Task<std::shared_ptr<ChatExportShare>> Openers::chatExportFrom(IncomingShare)
+QCoro::Task<std::shared_ptr<ChatExportShare>> Openers::chatExportFrom(IncomingShare share)
 {
-    co_return std::shared_ptr<ChatExportShare>();
+    co_return co_await ChatExportShare::from(std::move(share));
 }
 
 void Openers::openImport(ui::Navigator &, std::shared_ptr<ChatExportShare>)

@@ -5,6 +5,7 @@
 // screens exist each opener only notes that it was asked (never what it was given, which can
 // be a code or a token). Invitations, usernames and message links open through the link openers.
 
+#include "state/ChatExportShare.h"
 #include "state/ShareInbox.h"
 #include "util/Links.h"
 
@@ -19,12 +20,6 @@ class Navigator;
 }
 
 namespace quillmar {
-
-// A chat export of another messenger found among shared files.
-class ChatExportShare {
-public:
-    virtual ~ChatExportShare() = default;
-};
 
 class Services;
 
