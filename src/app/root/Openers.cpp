@@ -59,9 +59,10 @@ void Openers::openShareTo(ui::Navigator &, IncomingShare)
     asked("sharing into a chat");
 }
 
-QCoro::Task<std::shared_ptr<ChatExportShare>> Openers::chatExportFrom(IncomingShare share)
+QCoro::Task<std::shared_ptr<ChatExportShare>> Openers::chatExportFrom(IncomingShare share,
+                                                                     std::function<void(const QString &)> notice)
 {
-    co_return co_await ChatExportShare::from(std::move(share));
+    co_return co_await ChatExportShare::from(std::move(share), std::move(notice));
 }
 
 void Openers::openImport(ui::Navigator &, std::shared_ptr<ChatExportShare>)

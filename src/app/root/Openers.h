@@ -12,6 +12,7 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,8 +38,10 @@ public:
     virtual void openMessageLink(ui::Navigator &navigator, MessageLink link);
     virtual void approveDesktopSignIn(ui::Navigator &navigator, QString token);
     virtual void openShareTo(ui::Navigator &navigator, IncomingShare share);
-    // The first shared file that is a chat export of another messenger, or none.
-    virtual QCoro::Task<std::shared_ptr<ChatExportShare>> chatExportFrom(IncomingShare share);
+    // The first shared file that is a chat export of another messenger, or none; `notice` shows
+    // why an archive was refused.
+    virtual QCoro::Task<std::shared_ptr<ChatExportShare>> chatExportFrom(IncomingShare share,
+                                                                       std::function<void(const QString &)> notice = {});
     virtual void openImport(ui::Navigator &navigator, std::shared_ptr<ChatExportShare> chatExport);
 
 private:
