@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+        savedHome = qgetenv("QUILLMAR_HOME");
         qputenv("QUILLMAR_HOME", home.path().toUtf8());
         ClientInfo::reset();
         savedWait = ChatImporter::retryWait;
@@ -55,7 +56,7 @@ protected:
     void TearDown() override
     {
         ChatImporter::retryWait = savedWait;
-        qunsetenv("QUILLMAR_HOME");
+        qputenv("QUILLMAR_HOME", savedHome);
     }
 
     // Messages "m1" ... "mN", a minute apart; Ann wrote the odd ones.
@@ -81,6 +82,7 @@ protected:
     }
 
     QTemporaryDir home;
+    QByteArray savedHome;
     FakeService service;
     ApiClient api{false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); }};
     std::function<std::chrono::milliseconds(int)> savedWait;

@@ -34,8 +34,9 @@ struct Entry {
 
 class ExportArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("QUILLMAR_HOME", home.path().toUtf8()); }
-    void TearDown() override { qunsetenv("QUILLMAR_HOME"); }
+    void SetUp() override { savedHome = qgetenv("QUILLMAR_HOME");
+        qputenv("QUILLMAR_HOME", home.path().toUtf8()); }
+    void TearDown() override { qputenv("QUILLMAR_HOME", savedHome); }
 
     QString archive(const QList<Entry> &entries)
     {
@@ -69,6 +70,7 @@ protected:
     QStringList importFolders() const { return QDir(exportarchive::importsDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     QTemporaryDir home, outside;
+    QByteArray savedHome;
     int made = 0;
 };
 

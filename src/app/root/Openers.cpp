@@ -1,9 +1,11 @@
 #include "root/Openers.h"
 
+#include "screens/contacts/ImportChatScreen.h"
 #include "screens/text/OpenAnyLink.h"
 #include "ui/Navigator.h"
 #include "util/Detached.h"
 #include "util/Log.h"
+#include "widgets/Opening.h"
 
 namespace quillmar {
 
@@ -65,9 +67,13 @@ QCoro::Task<std::shared_ptr<ChatExportShare>> Openers::chatExportFrom(IncomingSh
     co_return co_await ChatExportShare::from(std::move(share), std::move(notice));
 }
 
-void Openers::openImport(ui::Navigator &, std::shared_ptr<ChatExportShare>)
+void Openers::openImport(ui::Navigator &navigator, std::shared_ptr<ChatExportShare> chatExport)
 {
-    asked("importing a chat");
+    if (!m_services || !chatExport) {
+        asked("importing a chat");
+        return;
+    }
+    openCompact(&navigator, new ImportChatScreen(*m_services, std::move(chatExport)));
 }
 
 } // namespace quillmar
