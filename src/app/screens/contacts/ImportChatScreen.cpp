@@ -82,12 +82,21 @@ ui::Icon *roundIcon(const QString &name)
     return icon;
 }
 
-ui::Text *heading(const QString &text)
+// The widget with the page's side margins (rows keep their own).
+QWidget *padded(QWidget *inner, int top = 0)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(16, top, 16, 0);
+    row->addWidget(inner);
+    return box;
+}
+
+QWidget *heading(const QString &text)
 {
     auto *label = new ui::Text(text, ui::Text::Role::titleSmall);
     label->setColorRole(&theme::ColorScheme::primary);
-    label->setContentsMargins(16, 8, 16, 0);
-    return label;
+    return padded(label, 8);
 }
 
 ui::Text *paragraph(const QString &text, ui::Text::Role role = ui::Text::Role::bodyMedium)
@@ -383,8 +392,7 @@ QWidget *ImportChatScreen::reviewView()
 
     auto *title = new ui::Text(name(), ui::Text::Role::headlineSmall);
     title->setMaxLines(2);
-    title->setContentsMargins(16, 0, 16, 0);
-    page->addSection(title);
+    page->addSection(padded(title));
 
     const qint64 total = chat.messages().size();
     QStringList summary{plural(total, QStringLiteral("message"), QStringLiteral("messages"))};
@@ -399,8 +407,7 @@ QWidget *ImportChatScreen::reviewView()
     auto *counts = new ui::Text(summary.join(QStringLiteral(" · ")), ui::Text::Role::bodyMedium);
     counts->setColorRole(&theme::ColorScheme::onSurfaceVariant);
     counts->setMaxLines(0);
-    counts->setContentsMargins(16, 0, 16, 0);
-    page->addSection(counts, {}, ui::Gap::tight);
+    page->addSection(padded(counts), {}, ui::Gap::tight);
 
     const qint64 left = chat.omitted() + m_share->missingFiles();
     if (left >= 1) {
@@ -411,8 +418,7 @@ QWidget *ImportChatScreen::reviewView()
             (left == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
             QStringLiteral(", export the chat from WhatsApp again and choose \"Include media\"."));
         warning->setColorRole(&theme::ColorScheme::onSurfaceVariant);
-        warning->setContentsMargins(16, 0, 16, 0);
-        page->addSection(warning);
+        page->addSection(padded(warning));
     }
 
     page->addSection(heading(QStringLiteral("Which one is you?")));
