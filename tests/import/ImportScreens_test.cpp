@@ -1,9 +1,10 @@
-// The chat import screens over the real chat store and API client against the fake service: the
+// The find-people screen and the chat import screens over the real chat store and API client against the fake service: the
 // review's texts and suggestions, a refused destination, a group that cannot be made, "Try again"
 // reusing the group, and back during a run asking first. Pictures of the guide, the review and the
 // progress, light and dark, are left in the build folder.
 #include "data/LocalDb.h"
 #include "platform/DesktopAuth.h"
+#include "screens/contacts/FindPeopleScreen.h"
 #include "screens/contacts/ImportChatScreen.h"
 #include "screens/contacts/ImportGuideScreen.h"
 #include "startup/Services.h"
@@ -15,6 +16,7 @@
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
+#include "ui/TextField.h"
 
 #include "support/FakeService.h"
 #include "support/RunTask.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QJsonDocument>
@@ -292,6 +295,81 @@ TEST_F(ImportScreens, Pictures)
         QTest::qWait(400);
     }
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+}
+
+TEST(FindPeoplePhoneLike, TellsNumbersFromUsernames)
+{
+    const struct {
+        const char *text;
+        bool phone;
+    } cases[] = {
+        {"+44 (20) 7946-0958", true}, {"98765 43210", true}, {"1234567", true}, {"12345", false},
+        {"+123456", false},           {"@bob", false},       {"555 12a4567", false}, {"+1\u3000555\u3000123", true},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FindPeopleScreen::phoneLike(QString::fromUtf8(c.text)), c.phone) << c.text;
+}
+
+TEST_F(ImportScreens, FindPeopleSearchesByNumberOrUsernameAndOpensTheChat)
+{
+    QJsonObject kai{{"id", 42}, {"name", "Kai Lee"}, {"username", "kai"}, {"bio", "Hi there"}, {"phone", "+44 20 7946 0958"}};
+    service.on("GET", "/v1/users/by-username/kai", FakeReply::json(kai));
+    service.on("GET", "/v1/users/by-username/nobody", FakeReply::error(404, "not_found"));
+    service.on("GET", "/v1/users/by-username/broken", FakeReply::error(500, "oops"));
+    service.on("GET", "/v1/users/by-phone", [kai](const FakeRequest &request) {
+        return request.path.contains("0958") ? FakeReply::json(kai) : FakeReply::error(404, "not_found");
+    });
+    auto *screen = new FindPeopleScreen(*tree->services);
+    navigator.push(screen);
+    navigator.show();
+
+    const struct {
+        const char *typed;
+        QString request;
+        QStringList texts;
+    } searches[] = {
+        {"  @nobody ", "/v1/users/by-username/nobody", {"No one has the username @nobody"}},
+        {"+1 555 000 1111", "/v1/users/by-phone",
+         {"No Quillmar account with this number. Invite them!"}},
+        {"broken", "/v1/users/by-username/broken", {"oops"}},
+        {"kai", "/v1/users/by-username/kai", {"Kai Lee", "@kai", "Hi there", "Add to contacts", "Message"}},
+        {"+44 (20) 7946-0958", "/v1/users/by-phone",
+         {"Kai Lee", "@kai  ·  +44 20 7946 0958"}},
+    };
+    for (const auto &search : searches) {
+        SCOPED_TRACE(search.typed);
+        service.clearRequests();
+        screen->field()->setText(QString::fromUtf8(search.typed));
+        QTest::keyClick(screen->field()->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !screen->searching() && !service.requestsTo(search.request).isEmpty(); }));
+        for (const QString &text : search.texts)
+            EXPECT_TRUE(screen->shownTexts().contains(text)) << text.toStdString() << "\n"
+                                                             << screen->shownTexts().join(" | ").toStdString();
+    }
+    EXPECT_TRUE(screen->shownTexts().contains("Invite friends"));
+    EXPECT_TRUE(screen->shownTexts().contains("See which of your contacts use Quillmar"));
+    for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        save(QStringLiteral("find-people-") + (brightness == Brightness::Dark ? "dark" : "light"));
+    }
+    theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+
+    // Oneself: the service refuses, and the page stays.
+    service.once("POST", "/v1/chats/private", FakeReply::error(400, "cannot_message_self"));
+    QTest::mouseClick(screen->findByKey("found-message"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snacks->isShowing(); }));
+    EXPECT_EQ(snacks->currentText(), QStringLiteral("That's you!"));
+    ASSERT_TRUE(waitUntil([&] { return screen->findByKey("found-message") && screen->findByKey("found-message")->isEnabled(); }));
+
+    // Someone else: the chat takes this page's place.
+    QPointer<FindPeopleScreen> alive(screen);
+    QJsonObject chat = privateChat(8, "Kai Lee");
+    chat.insert("peer", kai);
+    service.on("POST", "/v1/chats/private", FakeReply::json(chat));
+    QTest::mouseClick(screen->findByKey("found-message"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !alive; }, 5s));
+    EXPECT_TRUE(store().chat(8));
 }
 
 } // namespace
