@@ -13,6 +13,7 @@
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
+#include "ui/Text.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
@@ -195,6 +196,39 @@ TEST_F(ImportScreens, ARefusedDestinationSaysWhyAndCannotStart)
     screen->pickMe("Me");
     EXPECT_FALSE(screen->startButton()->isEnabled());
     save("import-refused");
+}
+
+TEST_F(ImportScreens, ThePersonSheetSearchesThePeopleAndPicksTheChosenChat)
+{
+    service.on("GET", "/v1/chats/5/import", FakeReply::json(QJsonObject{{"ok", true}}));
+    ImportChatScreen *screen = open(exportOf({"Ann", "Bob", "Cy"}, 3));
+    ASSERT_TRUE(waitUntil([&] { return screen->chatId() == 0; }));
+    QTest::mouseClick(screen->findByText("A chat with someone on Quillmar…"), Qt::LeftButton);
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = navigator.findChild<QWidget *>("person-sheet")) != nullptr; }));
+    const auto rowNamed = [&](const QString &name) -> QWidget * {
+        for (QWidget *row : sheet->findChildren<ui::Control *>())
+            if (row->objectName() == name && row->isVisibleTo(sheet))
+                return row;
+        return nullptr;
+    };
+    EXPECT_TRUE(rowNamed("Old Friend"));
+    EXPECT_TRUE(rowNamed("Ann Lee"));
+    auto *search = sheet->findChild<QLineEdit *>();
+    ASSERT_TRUE(search);
+    search->setText(" ANN ");
+    EXPECT_FALSE(rowNamed("Old Friend"));
+    search->setText("zzz");
+    QStringList texts;
+    for (const ui::Text *text : sheet->findChildren<ui::Text *>())
+        if (text->isVisibleTo(sheet))
+            texts << text->text();
+    EXPECT_TRUE(texts.contains("No one found"));
+    search->setText("ann");
+    QTest::mouseClick(rowNamed("Ann Lee"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->chatId() == 5 && !screen->checking(); }));
+    EXPECT_TRUE(shows(screen, "Your chat with Ann Lee"));
+    EXPECT_TRUE(shows(screen, "Someone else…"));
 }
 
 TEST_F(ImportScreens, AGroupThatCannotBeMadeSendsNothingAndStopLeaves)
