@@ -16,6 +16,8 @@ packages=(
   fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core
   # custom emoji: Lottie animations (gzip-compressed) and webp pictures
   librlottie-dev zlib1g-dev qt6-image-formats-plugins
+  # chat exports that come as one zip archive
+  libzip-dev
   # tests (ZXing-cpp reads the drawn QR codes back)
   googletest libgtest-dev libgmock-dev libzxing-dev
   # benchmarks
