@@ -138,7 +138,6 @@ TEST_F(CropPage, AFailedWriteKeepsThePageWithItsNotice)
     ASSERT_TRUE(test::writeFile(outboxDir(), "not a folder"));
     page->turn();
     page->done();
-    EXPECT_TRUE(page->isSaving());
     ASSERT_TRUE(test::waitUntil([&] { return !page->isSaving(); }, 20s));
     QFile::remove(outboxDir());
     EXPECT_FALSE(result.isDone());

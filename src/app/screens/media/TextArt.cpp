@@ -110,9 +110,13 @@ TextArt::Style TextArt::styleOf(const TextLook &look, double size)
     registerTextFonts();
     const TextFont &entry = textFonts()[size_t(std::clamp(look.font, 0, 5))];
     Style style;
+    // The table's family first, by the installed name it stands for (Qt consults a substitution
+    // only after every family of the list has failed), then the emoji families.
     QStringList families = theme::fonts::textFamilies();
-    if (*entry.family)
-        families.prepend(QString::fromLatin1(entry.family));
+    if (*entry.family) {
+        families.removeAll(theme::fonts::kText);
+        families.prepend(installedFamilyOf(look.font));
+    }
     style.text.families = families;
     style.text.size = size;
     style.text.weight = entry.weight;

@@ -51,6 +51,39 @@ int afterClusters(const QString &text, int from, int count)
     return position;
 }
 
+// The field inside the look's box, with the box's inner spacing around it.
+class FieldBox : public QWidget {
+public:
+    explicit FieldBox(TextArtField *field) : m_field(field)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(int(std::lround(kPadX)), int(kPadY), int(std::lround(kPadX)), int(kPadY));
+        layout->addWidget(field);
+    }
+    void setLook(const TextLook &look)
+    {
+        m_look = look;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (const auto box = TextArt::boxOf(m_look, TextArtField::kSize)) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(box->color);
+            painter.drawRoundedRect(QRectF(rect()), box->radius, box->radius);
+        }
+    }
+
+private:
+    TextArtField *m_field;
+    TextLook m_look;
+};
+
 } // namespace
 
 TextArtField::TextArtField(QWidget *parent) : QTextEdit(parent)
@@ -65,7 +98,6 @@ TextArtField::TextArtField(QWidget *parent) : QTextEdit(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setViewportMargins(0, 0, 0, 0);
     document()->setDocumentMargin(0);
-    setContentsMargins(int(kPadX), int(kPadY), int(kPadX), int(kPadY));
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     connect(document(), &QTextDocument::contentsChange, this, &TextArtField::keepLimit);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
@@ -122,25 +154,13 @@ QSize TextArtField::sizeHint() const
     probe.setDocumentMargin(0);
     probe.setDefaultFont(font());
     probe.setPlainText(toPlainText().isEmpty() ? placeholderText() : toPlainText());
+    // The box is at least 60 wide and as wide as the text, within the page.
     const double inner = m_widest - 2 * kPadX;
-    const double ideal = std::min(inner, probe.idealWidth() + 4);
-    document()->setTextWidth(std::max(ideal, 60 - 2 * kPadX));
-    const double height = document()->size().height();
-    return QSize(int(std::ceil(std::max(60.0, ideal + 2 * kPadX))), int(std::ceil(height + 2 * kPadY)));
+    const double width = std::max(60 - 2 * kPadX, std::min(inner, probe.idealWidth() + 4));
+    document()->setTextWidth(width);
+    return QSize(int(std::ceil(width)), int(std::ceil(document()->size().height())));
 }
 
-void TextArtField::paintEvent(QPaintEvent *event)
-{
-    if (const auto box = TextArt::boxOf(m_look, kSize)) {
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(box->color);
-        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(-kPadX, -kPadY, kPadX, kPadY), box->radius,
-                                box->radius);
-    }
-    QTextEdit::paintEvent(event);
-}
 
 void TextArtField::keepLimit(int position, int removed, int added)
 {
@@ -220,7 +240,8 @@ TextEntryScreen::TextEntryScreen(TextLook look, QWidget *parent) : QWidget(paren
     holder->setAttribute(Qt::WA_TranslucentBackground);
     auto *centre = new QGridLayout(holder);
     centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(m_field, 0, 0, Qt::AlignCenter);
+    m_fieldBox = new FieldBox(m_field);
+    centre->addWidget(m_fieldBox, 0, 0, Qt::AlignCenter);
     auto *scroll = new QScrollArea;
     scroll->setWidget(holder);
     scroll->setWidgetResizable(true);
@@ -277,6 +298,7 @@ void TextEntryScreen::rebuild()
         chip->update();
     m_colors->setColor(m_look.color.rgba());
     m_field->setLook(m_look);
+    static_cast<FieldBox *>(m_fieldBox)->setLook(m_look);
 }
 
 void TextEntryScreen::cycleAlignment()

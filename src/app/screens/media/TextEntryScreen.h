@@ -36,9 +36,6 @@ public:
     static constexpr int kMaxCharacters = 300;
     static constexpr double kSize = 30;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void keepLimit(int position, int removed, int added);
     TextLook m_look;
@@ -76,6 +73,7 @@ private:
     TextLook m_look;
     bool m_finished = false;
     TextArtField *m_field;
+    QWidget *m_fieldBox = nullptr;
     RoundIconButton *m_alignButton;
     PaintedBox *m_backgroundFace;
     std::vector<QWidget *> m_fontChips;
