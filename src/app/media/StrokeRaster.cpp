@@ -1,10 +1,13 @@
 #include "media/StrokeRaster.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace quillmar {
 
@@ -61,7 +64,8 @@ std::vector<Point> smooth(const std::vector<Point> &p)
     return out;
 }
 
-std::optional<Mask> shape(const std::vector<Point> &line, int W, int H, const Coverage &f, double reach)
+std::optional<Mask> shapeInRows(const std::vector<Point> &line, int W, int H, const Coverage &f, double reach,
+                                int firstRow, int endRow)
 {
     if (line.empty() || !(reach > 0))
         return std::nullopt;
@@ -73,11 +77,17 @@ std::optional<Mask> shape(const std::vector<Point> &line, int W, int H, const Co
         maxY = std::max(maxY, q.y);
     }
     const int left = clampInt(std::floor(minX - reach), 0, W), right = clampInt(std::ceil(maxX + reach), 0, W);
-    const int top = clampInt(std::floor(minY - reach), 0, H), bottom = clampInt(std::ceil(maxY + reach), 0, H);
+    int top = clampInt(std::floor(minY - reach), 0, H), bottom = clampInt(std::ceil(maxY + reach), 0, H);
+    top = std::max(top, firstRow);
+    bottom = std::min(bottom, endRow);
     if (right <= left || bottom <= top)
         return std::nullopt;
     Mask mask{left, top, right - left, bottom - top, {}};
-    mask.coverage.assign(size_t(mask.width) * mask.height, 0.f);
+    // Each pixel keeps the smallest squared distance of any segment within the reach; the
+    // coverage of the union is the coverage of that distance (the functions never rise with
+    // distance), computed once per pixel at the end.
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    mask.coverage.assign(size_t(mask.width) * mask.height, kFar);
     const double reach2 = reach * reach;
     const size_t segments = line.size() == 1 ? 1 : line.size() - 1;
     for (size_t s = 0; s < segments; ++s) {
@@ -89,24 +99,41 @@ std::optional<Mask> shape(const std::vector<Point> &line, int W, int H, const Co
         const int r1 = clampInt(std::ceil(std::max(a.y, b.y) + reach), top, bottom);
         const double ux = b.x - a.x, uy = b.y - a.y;
         const double len2 = ux * ux + uy * uy;
+        const double inv = len2 > 0 ? 1 / len2 : 0;
+        const double lowY = std::min(a.y, b.y), highY = std::max(a.y, b.y);
+        const double lowX = std::min(a.x, b.x), highX = std::max(a.x, b.x);
         for (int j = r0; j < r1; ++j) {
+            // Only the columns a pixel within the reach can lie in on this row: the segment's own
+            // columns widened by what the reach leaves beside the row's nearest height.
+            const double yc = j + 0.5;
+            const double gap = yc < lowY ? lowY - yc : yc > highY ? yc - highY : 0;
+            if (gap > reach)
+                continue;
+            const double side = std::sqrt(reach2 - gap * gap);
+            const int i0 = std::max(c0, clampInt(std::floor(lowX - side), left, right));
+            const int i1 = std::min(c1, clampInt(std::ceil(highX + side), left, right));
             float *row = mask.coverage.data() + size_t(j - top) * mask.width - left;
             const double qy = j + 0.5 - a.y;
-            for (int i = c0; i < c1; ++i) {
+            for (int i = i0; i < i1; ++i) {
                 const double qx = i + 0.5 - a.x;
-                double t = len2 > 0 ? (qx * ux + qy * uy) / len2 : 0;
-                t = std::clamp(t, 0.0, 1.0);
+                double t = (qx * ux + qy * uy) * inv;
+                t = t < 0 ? 0 : (t > 1 ? 1 : t);
                 const double ex = qx - t * ux, ey = qy - t * uy;
                 const double d2 = ex * ex + ey * ey;
-                if (d2 > reach2)
-                    continue;
-                const float value = float(f(std::sqrt(d2)));
-                if (value > row[i])
-                    row[i] = value;
+                if (d2 <= reach2 && d2 < row[i])
+                    row[i] = float(d2);
             }
         }
     }
+    // From the nearest squared distance (stored at 32 bits, as every intermediate) to coverage.
+    for (float &value : mask.coverage)
+        value = value == kFar ? 0.f : float(f(std::sqrt(double(value))));
     return mask;
+}
+
+std::optional<Mask> shape(const std::vector<Point> &line, int W, int H, const Coverage &f, double reach)
+{
+    return shapeInRows(line, W, H, f, reach, 0, H);
 }
 
 std::optional<std::pair<std::vector<Point>, std::vector<Point>>> arrowHead(const std::vector<Point> &p, double d)
@@ -177,28 +204,35 @@ struct Canvas {
     }
 };
 
-void drawStroke(Canvas &canvas, const StrokeSpec &stroke)
+// One mask and how it is composited, in the order the strokes and their steps come.
+struct Step {
+    std::shared_ptr<const std::vector<Point>> line;
+    Coverage f;
+    double reach;
+    Paint paint;
+    double r, g, b, alpha;
+};
+
+void addSteps(std::vector<Step> &steps, const StrokeSpec &stroke, int W, int H)
 {
     if (stroke.brush < 0 || stroke.brush > 4 || stroke.points.size() < 2)
         return;
-    const int W = canvas.W, H = canvas.H;
     std::vector<Point> points;
     points.reserve(stroke.points.size() / 2);
     for (size_t i = 0; i + 1 < stroke.points.size(); i += 2)
         points.push_back({double(stroke.points[i]) * W, double(stroke.points[i + 1]) * H});
     const bool dot = points.size() == 1;
-    const std::vector<Point> line = raster::smooth(points);
+    const auto line = std::make_shared<const std::vector<Point>>(raster::smooth(points));
     const double d = stroke.width * W;
     const double a = ((stroke.argb >> 24) & 0xFF) / 255.0;
     const double r = ((stroke.argb >> 16) & 0xFF) / 255.0;
     const double g = ((stroke.argb >> 8) & 0xFF) / 255.0;
     const double b = (stroke.argb & 0xFF) / 255.0;
 
-    auto step = [&](const std::vector<Point> &over, Coverage f, double reach, Paint paint, double factor) {
+    auto step = [&](std::shared_ptr<const std::vector<Point>> over, Coverage f, double reach, Paint paint, double factor) {
         if (paint == Paint::colour && a * factor == 0)
             return;
-        if (const auto mask = raster::shape(over, W, H, f, reach))
-            canvas.composite(*mask, paint, r, g, b, a * factor);
+        steps.push_back({std::move(over), f, reach, paint, r, g, b, a * factor});
     };
     auto cover = [](double radius) { return Coverage{Coverage::cover, radius, 1}; };
 
@@ -221,8 +255,8 @@ void drawStroke(Canvas &canvas, const StrokeSpec &stroke)
         step(line, cover(d / 2), d / 2 + 1, Paint::colour, 1);
         if (!dot) {
             if (const auto wings = raster::arrowHead(points, d)) {
-                step(wings->first, cover(d / 2), d / 2 + 1, Paint::colour, 1);
-                step(wings->second, cover(d / 2), d / 2 + 1, Paint::colour, 1);
+                step(std::make_shared<const std::vector<Point>>(wings->first), cover(d / 2), d / 2 + 1, Paint::colour, 1);
+                step(std::make_shared<const std::vector<Point>>(wings->second), cover(d / 2), d / 2 + 1, Paint::colour, 1);
             }
         }
         break;
@@ -245,9 +279,22 @@ QByteArray rasterStrokesNow(const std::vector<StrokeSpec> &strokes, int W, int H
 {
     if (W <= 0 || H <= 0)
         return {};
-    Canvas canvas{W, H, std::vector<float>(size_t(W) * H * 4, 0.f)};
+    std::vector<Step> steps;
     for (const StrokeSpec &stroke : strokes)
-        drawStroke(canvas, stroke);
+        addSteps(steps, stroke, W, H);
+    Canvas canvas{W, H, std::vector<float>(size_t(W) * H * 4, 0.f)};
+    // Bands of rows are independent: each applies every step, in order, to its own rows only, so
+    // the result equals the sequential one whatever the number of threads.
+    constexpr int kBandRows = 48;
+    std::vector<int> bands;
+    for (int row = 0; row < H; row += kBandRows)
+        bands.push_back(row);
+    QtConcurrent::blockingMap(bands, [&](int first) {
+        const int end = std::min(H, first + kBandRows);
+        for (const Step &step : steps)
+            if (const auto mask = raster::shapeInRows(*step.line, W, H, step.f, step.reach, first, end))
+                canvas.composite(*mask, step.paint, step.r, step.g, step.b, step.alpha);
+    });
     QByteArray out(qsizetype(W) * H * 4, '\0');
     auto *bytes = reinterpret_cast<uchar *>(out.data());
     for (size_t i = 0; i < size_t(W) * H; ++i) {

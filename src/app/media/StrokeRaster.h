@@ -52,6 +52,9 @@ std::vector<Point> smooth(const std::vector<Point> &points);
 // from the line, within `reach`; none when it misses the W × H image.
 std::optional<Mask> shape(const std::vector<Point> &line, int W, int H, const Coverage &f,
                           double reach);
+// The same, limited to the rows firstRow up to endRow (exclusive).
+std::optional<Mask> shapeInRows(const std::vector<Point> &line, int W, int H, const Coverage &f, double reach,
+                                int firstRow, int endRow);
 // The arrow head's two wings over the stroke's pixel points and base width d, or none.
 std::optional<std::pair<std::vector<Point>, std::vector<Point>>> arrowHead(const std::vector<Point> &points, double d);
 
