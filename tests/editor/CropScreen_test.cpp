@@ -76,6 +76,12 @@ TEST_F(CropPage, DoneWritesTheTurnedAndMirroredCropAsAnOutboxPng)
     const QImage fixture = test::quadrants(60, 40);
     CropScreen *page = open(test::encoded(fixture));
     ASSERT_FALSE(page->image().isNull());
+    // The frame painter repaints only for a change of the frame: "Free" on a free frame is none.
+    QTest::qWait(50);
+    const int paints = page->stage()->paints();
+    page->setShape(std::nullopt);
+    QTest::qWait(50);
+    EXPECT_EQ(page->stage()->paints(), paints);
     auto *reset = page->findChild<QWidget *>(QStringLiteral("crop-reset"));
     EXPECT_TRUE(reset->testAttribute(Qt::WA_TransparentForMouseEvents)) << "Reset waits for a change";
 
@@ -83,7 +89,7 @@ TEST_F(CropPage, DoneWritesTheTurnedAndMirroredCropAsAnOutboxPng)
     click(page, "crop-flip");
     EXPECT_EQ(page->edit().turns, 3);
     EXPECT_TRUE(page->edit().mirrored);
-    EXPECT_EQ(haptics.fake->clicks, 2);
+    EXPECT_EQ(haptics.fake->clicks, 3) << "Free, Turn and Flip each tick";
     EXPECT_FALSE(reset->testAttribute(Qt::WA_TransparentForMouseEvents));
 
     // A drag from the stage's left edge inwards by a fifth of the stage's width.

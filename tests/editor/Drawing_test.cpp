@@ -10,6 +10,7 @@
 #include "support/RunTask.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
@@ -305,10 +306,17 @@ TEST(LivePainter, TheRasteriserMatchesItForPenAndArrow)
     EXPECT_LT(total / (W * H), 1.0);
 }
 
-TEST(LivePainter, RepaintsOnTheStrokeTick)
+// A photo under the painter: the eraser works in the strokes' own layer, so an eraser stroke over
+// the whole stage leaves the photo as it was.
+class Photo : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(20, 90, 200)); }
+};
+
+TEST(LivePainter, RepaintsOnTheStrokeTickAndNeverErasesThePhoto)
 {
     EditorState state;
-    QWidget window;
+    Photo window;
     auto *painter = new StrokesPainter(state, &window);
     window.resize(100, 100);
     painter->resize(100, 100);
@@ -320,6 +328,18 @@ TEST(LivePainter, RepaintsOnTheStrokeTick)
     state.drawDown(QPointF(50, 50), 0);
     ASSERT_TRUE(test::waitUntil([&] { return painter->paints() > before; }, 2s));
     EXPECT_TRUE(painter->testAttribute(Qt::WA_TransparentForMouseEvents));
+    state.drawUp(0);
+
+    state.setBrush(Brush::eraser);
+    state.setWidth(1);
+    state.drawDown(QPointF(0, 0), 0);
+    for (int i = 1; i <= 10; ++i)
+        state.drawMove(QPointF(i * 10, i * 10), 0);
+    state.drawUp(0);
+    QTest::qWait(50);
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(50, 50), QColor(20, 90, 200));
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(20, 90, 200));
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -113,14 +112,16 @@ PaintedBox *toolFace(const QString &icon, const QString &label, std::function<bo
     });
 }
 
-} // namespace
-
+// A fresh path in the outbox folder ending in `extension`, the folder made when missing: the
+// outbox's own naming (a random UUID and the extension).
 QString newOutboxPath(const QString &extension)
 {
     const QString folder = outboxDir();
     QDir().mkpath(folder);
     return QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
 }
+
+} // namespace
 
 CropScreen::CropScreen(QString path, QWidget *parent) : QWidget(parent), m_path(std::move(path))
 {
@@ -301,10 +302,8 @@ void CropScreen::rebuild()
     m_loading->setVisible(!decoded && !m_failed);
     m_failedText->setVisible(m_failed);
     m_stage->setVisible(decoded);
-    if (decoded) {
-        m_stage->updateGeometry();
-        m_stage->update();
-    }
+    if (decoded)
+        m_stage->refresh();
     const bool active = decoded && !m_saving;
     for (auto *tool : m_tools) {
         setActive(tool, active);
@@ -448,20 +447,18 @@ void CropScreen::close(std::optional<QString> path)
     }
 }
 
-void CropScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        cancel();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 CropStage::CropStage(CropScreen *screen) : m_screen(screen)
 {
     setObjectName(QStringLiteral("crop-stage"));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void CropStage::refresh()
+{
+    const CropEdit &edit = m_screen->edit();
+    if (edit.crop != m_painted.crop || edit.turns != m_painted.turns || edit.mirrored != m_painted.mirrored)
+        update();
 }
 
 QSizeF CropStage::fitted(QSizeF shown, QSizeF available)
@@ -524,7 +521,8 @@ void CropStage::paintEvent(QPaintEvent *)
         painter.drawLine(point, point + QPointF(sx * arm, 0));
         painter.drawLine(point, point + QPointF(0, sy * arm));
     }
-    m_painted = f;
+    m_painted = edit;
+    ++m_paints;
 }
 
 void CropStage::mousePressEvent(QMouseEvent *event)

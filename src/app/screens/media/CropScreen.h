@@ -56,9 +56,6 @@ signals:
     void finished(std::optional<QString> path);
     void loaded();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     QCoro::Task<> load();
     QCoro::Task<> save();
@@ -93,8 +90,9 @@ public:
     explicit CropStage(CropScreen *screen);
     // The largest size of `shown`'s shape that fits `available`.
     static QSizeF fitted(QSizeF shown, QSizeF available);
-    // The frame last painted.
-    CropFrame paintedFrame() const { return m_painted; }
+    // Repaints when the frame, the turns or the mirroring differ from what it last painted.
+    void refresh();
+    int paints() const { return m_paints; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -104,13 +102,11 @@ protected:
 private:
     CropScreen *m_screen;
     QPointF m_last;
-    CropFrame m_painted{-1, -1, -1, -1};
+    CropEdit m_painted{-1, false, {-1, -1, -1, -1}, std::nullopt};
+    int m_paints = 0;
 };
 
 // Pushes the crop page for `path` as a full-screen dialog and yields its result.
 QCoro::Task<std::optional<QString>> openCropScreen(ui::Navigator &navigator, QString path);
-
-// A fresh path in the outbox folder ending in `extension` (".png"), the folder made when missing.
-QString newOutboxPath(const QString &extension);
 
 } // namespace quillmar
