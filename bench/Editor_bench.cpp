@@ -144,6 +144,61 @@ void BM_LayOverPhoto(benchmark::State &state)
 }
 BENCHMARK(BM_LayOverPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The composition's parts: the reduced decode turned upright, and the averaging resize.
+void BM_PartDecode(benchmark::State &state)
+{
+    QFile file(photoPath());
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodePhotoFor(bytes, QSize(kW, kH)));
+}
+BENCHMARK(BM_PartDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PartQtScaledDecode(benchmark::State &state)
+{
+    QFile file(photoPath());
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(2000, 1500));
+        benchmark::DoNotOptimize(reader.read());
+    }
+}
+BENCHMARK(BM_PartQtScaledDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PartResize(benchmark::State &state)
+{
+    QFile file(photoPath());
+    file.open(QIODevice::ReadOnly);
+    const QImage half = decodePhotoFor(file.readAll(), QSize(kW, kH));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(averagedResize(half, QSize(kW, kH)));
+}
+BENCHMARK(BM_PartResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PartComposeAndEncode(benchmark::State &state)
+{
+    QFile file(photoPath());
+    file.open(QIODevice::ReadOnly);
+    const QImage sized = averagedResize(decodePhotoFor(file.readAll(), QSize(kW, kH)), QSize(kW, kH));
+    const QByteArray overlay = someOverlay();
+    for (auto _ : state) {
+        QImage photo = sized.copy();
+        composeOver(photo, overlay);
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        photo.save(&target, "JPEG", kPhotoJpegQuality);
+        benchmark::DoNotOptimize(out.constData());
+    }
+}
+BENCHMARK(BM_PartComposeAndEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_BareScaledDecodeAndEncode(benchmark::State &state)
 {
     const QString path = photoPath();

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
@@ -226,39 +227,83 @@ QImage averagedResize(const QImage &source, QSize size)
     if (image.size() == size || size.isEmpty() || image.isNull())
         return image;
     const int sw = image.width(), sh = image.height(), tw = size.width(), th = size.height();
-    const auto across = averagingTaps(sw, tw);
-    const auto down = averagingTaps(sh, th);
-    // Across first into a float buffer of tw × sh, then down into the result.
-    std::vector<float> middle(size_t(tw) * sh * 3);
-    for (int y = 0; y < sh; ++y) {
-        const uchar *row = image.constScanLine(y);
-        float *out = middle.data() + size_t(y) * tw * 3;
-        for (int x = 0; x < tw; ++x) {
-            float r = 0, g = 0, b = 0;
-            for (const Tap &tap : across[size_t(x)]) {
-                const uchar *p = row + tap.index * 3;
-                r += p[0] * tap.weight;
-                g += p[1] * tap.weight;
-                b += p[2] * tap.weight;
+    // The shares as 14-bit fixed point, flattened: every target index has `span` taps (unused
+    // ones weigh nothing), so the inner loops run without indirection.
+    struct Flat {
+        int span = 1;
+        std::vector<int> first;
+        std::vector<int> weights; // span per target index, summing to 1 << 14
+    };
+    auto flatten = [](int from, int to) {
+        const auto taps = averagingTaps(from, to);
+        Flat flat;
+        for (const auto &list : taps)
+            flat.span = std::max(flat.span, int(list.size()));
+        flat.first.resize(size_t(to));
+        flat.weights.assign(size_t(to) * flat.span, 0);
+        for (int i = 0; i < to; ++i) {
+            const auto &list = taps[size_t(i)];
+            flat.first[size_t(i)] = list.empty() ? 0 : std::min(list.front().index, from - flat.span < 0 ? 0 : from - flat.span);
+            const int base = flat.first[size_t(i)];
+            int given = 0;
+            for (size_t k = 0; k < list.size(); ++k) {
+                const int w = int(std::lround(list[k].weight * 16384));
+                flat.weights[size_t(i) * flat.span + size_t(list[k].index - base)] += w;
+                given += w;
             }
-            out[x * 3] = r;
-            out[x * 3 + 1] = g;
-            out[x * 3 + 2] = b;
+            if (!list.empty()) // rounding left over goes to the largest share
+                flat.weights[size_t(i) * flat.span + size_t(list[0].index - base)] += 16384 - given;
         }
-    }
+        return flat;
+    };
+    const Flat across = flatten(sw, tw);
+    const Flat down = flatten(sh, th);
+
+    // Across into 16-bit values (8 fractional bits), then down into the result; rows in parallel.
+    std::vector<quint16> middle(size_t(tw) * sh * 3);
+    std::vector<int> rows(static_cast<size_t>(sh));
+    for (int y = 0; y < sh; ++y)
+        rows[size_t(y)] = y;
+    const int spanX = across.span;
+    QtConcurrent::blockingMap(rows, [&](int y) {
+        const uchar *row = image.constScanLine(y);
+        quint16 *out = middle.data() + size_t(y) * tw * 3;
+        for (int x = 0; x < tw; ++x) {
+            const uchar *p = row + across.first[size_t(x)] * 3;
+            const int *w = across.weights.data() + size_t(x) * spanX;
+            int r = 0, g = 0, b = 0;
+            for (int k = 0; k < spanX; ++k) {
+                r += p[k * 3] * w[k];
+                g += p[k * 3 + 1] * w[k];
+                b += p[k * 3 + 2] * w[k];
+            }
+            out[x * 3] = quint16((r + (1 << 5)) >> 6);
+            out[x * 3 + 1] = quint16((g + (1 << 5)) >> 6);
+            out[x * 3 + 2] = quint16((b + (1 << 5)) >> 6);
+        }
+    });
     QImage result(tw, th, QImage::Format_RGB888);
-    std::vector<float> sum(size_t(tw) * 3);
-    for (int y = 0; y < th; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.f);
-        for (const Tap &tap : down[size_t(y)]) {
-            const float *row = middle.data() + size_t(tap.index) * tw * 3;
-            for (int i = 0; i < tw * 3; ++i)
-                sum[size_t(i)] += row[i] * tap.weight;
-        }
+    std::vector<int> targets(static_cast<size_t>(th));
+    for (int y = 0; y < th; ++y)
+        targets[size_t(y)] = y;
+    const int spanY = down.span;
+    QtConcurrent::blockingMap(targets, [&](int y) {
+        const int base = down.first[size_t(y)];
+        const int *w = down.weights.data() + size_t(y) * spanY;
         uchar *out = result.scanLine(y);
+        thread_local std::vector<int> sum;
+        sum.assign(size_t(tw) * 3, 1 << 21);
+        for (int k = 0; k < spanY; ++k) {
+            const quint16 *from = middle.data() + size_t(base + k) * tw * 3;
+            const int weight = w[k];
+            if (weight == 0)
+                continue;
+            for (int i = 0; i < tw * 3; ++i)
+                sum[size_t(i)] += from[i] * weight;
+        }
         for (int i = 0; i < tw * 3; ++i)
-            out[i] = uchar(std::clamp(int(sum[size_t(i)] + 0.5f), 0, 255));
-    }
+            out[i] = uchar(std::clamp(sum[size_t(i)] >> 22, 0, 255));
+    });
     return result;
 }
 
