@@ -490,7 +490,15 @@ void CropStage::paintEvent(QPaintEvent *)
     if (edit.mirrored)
         painter.scale(-1, 1);
     const QSizeF drawn = edit.turns % 2 ? size.transposed() : size;
-    painter.drawImage(QRectF(QPointF(-drawn.width() / 2, -drawn.height() / 2), drawn), image);
+    // The photo at the stage's size is kept until that size changes, so a drag over a camera
+    // photo repaints from a small copy.
+    const QSize pixels = (drawn * devicePixelRatioF()).toSize();
+    if (m_shownFor != pixels || m_shownOf != image.cacheKey()) {
+        m_shown = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_shownFor = pixels;
+        m_shownOf = image.cacheKey();
+    }
+    painter.drawImage(QRectF(QPointF(-drawn.width() / 2, -drawn.height() / 2), drawn), m_shown);
     painter.restore();
 
     // The frame: the outside dimmed, the thirds, the outline and the corners.

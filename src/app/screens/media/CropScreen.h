@@ -103,6 +103,9 @@ private:
     CropScreen *m_screen;
     QPointF m_last;
     CropEdit m_painted{-1, false, {-1, -1, -1, -1}, std::nullopt};
+    QImage m_shown; // the photo scaled to the stage
+    QSize m_shownFor;
+    qint64 m_shownOf = 0;
     int m_paints = 0;
 };
 
