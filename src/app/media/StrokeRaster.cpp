@@ -114,14 +114,15 @@ std::optional<Mask> shapeInRows(const std::vector<Point> &line, int W, int H, co
             const int i1 = std::min(c1, clampInt(std::ceil(highX + side), left, right));
             float *row = mask.coverage.data() + size_t(j - top) * mask.width - left;
             const double qy = j + 0.5 - a.y;
+            // Branch-free, so the compiler can run several pixels at once.
+            const double along = qy * uy;
             for (int i = i0; i < i1; ++i) {
                 const double qx = i + 0.5 - a.x;
-                double t = (qx * ux + qy * uy) * inv;
-                t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                const double t = std::min(1.0, std::max(0.0, (qx * ux + along) * inv));
                 const double ex = qx - t * ux, ey = qy - t * uy;
                 const double d2 = ex * ex + ey * ey;
-                if (d2 <= reach2 && d2 < row[i])
-                    row[i] = float(d2);
+                const float kept = d2 <= reach2 ? float(d2) : kFar;
+                row[i] = std::min(row[i], kept);
             }
         }
     }
