@@ -181,6 +181,16 @@ TEST_F(CropPage, WhatCannotBeDecodedShowsTheFailureAndAFortyEightMegapixelPhotoO
     }
 }
 
+TEST_F(CropPage, ThePhotoOpensTurnedUprightByItsOrientationTag)
+{
+    // Stored 80 × 40, tagged to show turned clockwise: the page works on the upright 40 × 80.
+    CropScreen *page = open(test::withOrientation(test::jpegOf(test::quadrants(80, 40)), 6));
+    ASSERT_EQ(page->image().size(), QSize(40, 80));
+    const QColor topLeft = page->image().pixelColor(5, 5);
+    EXPECT_GT(topLeft.blue(), 200) << "the stored bottom left quadrant is now top left";
+    EXPECT_LT(topLeft.red(), 60);
+}
+
 TEST_F(CropPage, APictureOfThePage)
 {
     CropScreen *page = open(test::encoded(test::quadrants(600, 400)));
