@@ -31,6 +31,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-libav gstreamer1.0-plugins-ugly
+  # media: Qt Multimedia (camera capture, playback) over GStreamer; gst-launch makes test media
+  qt6-multimedia-dev gstreamer1.0-tools
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "widgets/PhotoBackdrop.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,9 +171,39 @@ TEST(ChatBackdrop, ThePatternIsDrawnOnceAndKept)
     QTest::qWait(30);
     EXPECT_GT(counter.paints, paints);
     EXPECT_EQ(backdrop->patternRenders(), 2);
+    // A smaller size reuses the doodles; a larger one than they cover draws them again, on a
+    // worker: the gradient shows alone until they are there.
     backdrop->resize(300, 200);
     QTest::qWait(30);
+    EXPECT_EQ(backdrop->patternRenders(), 2);
+    EXPECT_TRUE(backdrop->patternReady());
+    const QImage small = backdrop->grab().toImage();
+    window.resize(700, 500);
+    backdrop->resize(700, 500);
+    backdrop->repaint();
+    EXPECT_FALSE(backdrop->patternReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop->patternReady(); }, 10000));
     EXPECT_EQ(backdrop->patternRenders(), 3);
+    // Growing within what is covered draws nothing again.
+    backdrop->resize(720, 510);
+    QTest::qWait(30);
+    EXPECT_TRUE(backdrop->patternReady());
+    EXPECT_EQ(backdrop->patternRenders(), 3);
+}
+
+TEST(ChatBackdrop, DoodlesOfALargerAreaHoldThoseOfASmallerOne)
+{
+    // What lets one layer serve every smaller size: the same pixels where both reach.
+    const BackdropPainter painter(BackdropKind::Crowd, false, Qt::white, ChatBackground::lightDefault());
+    auto doodles = [&](QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter into(&image);
+        painter.paintDoodles(into, QSizeF(size));
+        return image;
+    };
+    const QImage small = doodles({300, 200}), large = doodles({768, 512});
+    EXPECT_EQ(large.copy(0, 0, 300, 200), small);
 }
 
 TEST(ChatBackdrop, SamplesOverThePattern)

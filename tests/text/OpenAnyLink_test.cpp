@@ -7,13 +7,17 @@
 #include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/text/OpenAnyLink.h"
 #include "state/DeepLinks.h"
+#include "ui/Button.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
+#include "ui/TextField.h"
 #include "widgets/TopNotice.h"
 
 #include "support/FakeUrlLauncher.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QWidget>
 
@@ -412,5 +416,75 @@ TEST_F(LinkOpeningTest, ChannelPreviewScreenShowsTheChannelOrTheFailure)
         ChannelPreviewScreen screen(api, row.reference);
         ASSERT_TRUE(waitUntil([&] { return !screen.shownTexts().isEmpty(); }, 5s));
         EXPECT_EQ(screen.shownTexts(), row.shown);
+    }
+}
+
+TEST(JoinWithLink, PrefillsOnlyAnInviteLinkFromTheClipboard)
+{
+    const QString longLink = "https://quillmar.example/+AbCdEfGh12" + QString(280, QChar('x'));
+    const std::pair<QString, QString> cases[] = {
+        {"  https://quillmar.example/+AbCdEfGh12 \n", "https://quillmar.example/+AbCdEfGh12"},
+        {"https://quillmar.example/join/AbCdEfGh12", "https://quillmar.example/join/AbCdEfGh12"},
+        {"+AbCdEfGh12", ""},                       // a code, but neither "/+" nor "join"
+        {"AbCdEfGh12", ""},                        // a bare code
+        {"https://quillmar.example/+short", ""},   // "/+" without a code
+        {"see you at 5", ""},
+        {longLink, ""},                            // 300 characters or more
+    };
+    for (const auto &[clipboard, prefill] : cases) {
+        SCOPED_TRACE(clipboard.left(60).toStdString());
+        EXPECT_EQ(inviteLinkPrefill(clipboard), prefill);
+    }
+}
+
+TEST_F(LinkOpeningTest, JoinWithLinkDialogOpensTheInviteOrSaysWhy)
+{
+    auto prompt = [&]() -> ui::TextPromptContent * {
+        ui::Route *top = navigator->topRoute();
+        return top && top->page() ? top->page()->findChild<ui::TextPromptContent *>() : nullptr;
+    };
+    auto start = [&](const QString &clipboard) {
+        QGuiApplication::clipboard()->setText(clipboard);
+        auto state = std::make_shared<detail::RunState<void>>();
+        auto task = detail::capture<void>(joinWithLinkDialog(places, base), state);
+        EXPECT_TRUE(waitUntil([&] { return prompt() != nullptr; }, 5s));
+        return std::make_pair(state, std::move(task));
+    };
+
+    // Prefilled from the clipboard; Join opens the invite (already a member: the chat).
+    reset();
+    service.on("GET", "/v1/invites/AbCdEfGh12", [](const FakeRequest &) {
+        return FakeReply::json(QJsonObject{{"chat_id", 1}, {"title", "Club"}, {"description", ""}, {"already_member", true},
+                                           {"type", "group"}, {"needs_approval", false}, {"member_count", 4}});
+    });
+    {
+        auto [state, task] = start("https://quillmar.example/+AbCdEfGh12");
+        EXPECT_EQ(prompt()->field()->text(), "https://quillmar.example/+AbCdEfGh12");
+        prompt()->confirmButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return state->done; }, 5s));
+        EXPECT_EQ(pages, QStringList{"chat 1"});
+    }
+
+    // Text without a code: the notice, no request.
+    reset();
+    {
+        auto [state, task] = start("lunch at noon");
+        EXPECT_EQ(prompt()->field()->text(), "");
+        prompt()->field()->setText("not a link");
+        QTest::keyClick(prompt()->field()->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return state->done; }, 5s));
+        EXPECT_EQ(host->currentText(), "That doesn't look like an invite link");
+        EXPECT_TRUE(requestPaths().isEmpty());
+    }
+
+    // Cancelled: nothing.
+    reset();
+    {
+        auto [state, task] = start("https://quillmar.example/+AbCdEfGh12");
+        navigator->topRoute()->pop(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return state->done; }, 5s));
+        EXPECT_TRUE(pages.isEmpty());
+        EXPECT_TRUE(requestPaths().isEmpty());
+        EXPECT_EQ(host->currentText(), "");
     }
 }

@@ -1,6 +1,8 @@
 // The strict JSON reader and parser.
 #include "util/Json.h"
 
+#include <QStringDecoder>
+
 #include <gtest/gtest.h>
 
 using namespace quillmar;
@@ -16,6 +18,29 @@ TEST(JsonParse, AcceptsEveryTopLevelValueAndRejectsMalformedText)
         SCOPED_TRACE(bad.toStdString());
         EXPECT_FALSE(json::parse(bad).has_value());
     }
+}
+
+TEST(JsonParse, Utf8CheckAgreesWithTheStrictDecoder)
+{
+    // Every form around the edges of well-formed UTF-8, also past the eight-byte ASCII runs.
+    const QByteArray cases[] = {
+        "", "plain ascii, longer than eight bytes", "\xc3\xa9", "\xc2\x80", "\xc1\xbf", "\xc0\x80",
+        "\xe0\xa0\x80", "\xe0\x9f\xbf", "\xed\x9f\xbf", "\xed\xa0\x80", "\xef\xbf\xbf", "\xf0\x90\x80\x80",
+        "\xf0\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80", "\xbf",
+        "\xe2\x82", "abcdefgh\xe2\x82\xac", "abcdefg\xe2\x82\xac", "abcdefghi\xff", "\xf0\x9f\x98", "a\0b",
+        "\xf0\x9f\x98\x80\xf0\x9f\x98\x80 12345678",
+    };
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        EXPECT_EQ(json::isValidUtf8(bytes), !decoder.hasError());
+    }
+    // Objects and lists with white space around them, and garbage after them.
+    EXPECT_TRUE(json::parse(" \n{\"a\": 1}\t")->isObject());
+    EXPECT_TRUE(json::parse("[1, {}]")->isArray());
+    EXPECT_FALSE(json::parse("{} {}").has_value());
+    EXPECT_FALSE(json::parse("[1] x").has_value());
 }
 
 TEST(JsonParse, SerializeRoundTripsScalarsAndContainers)

@@ -23,6 +23,29 @@ using test::FakeService;
 
 namespace {
 
+// The kind of a message that carries an uploaded media of this kind.
+QString messageKindOf(const QString &mediaKind)
+{
+    static const QStringList kinds{"photo", "video", "voice", "audio", "file"};
+    if (mediaKind == QLatin1String("note"))
+        return QStringLiteral("video");
+    return kinds.contains(mediaKind) ? mediaKind : QStringLiteral("file");
+}
+
+// The entity objects of a request, each with a text "type" and whole "offset" and "length".
+QJsonArray entitiesOf(const QJsonValue &value)
+{
+    QJsonArray kept;
+    for (const QJsonValue &entity : value.toArray()) {
+        const QJsonObject object = entity.toObject();
+        if (object.value(QLatin1String("type")).isString() && object.value(QLatin1String("offset")).isDouble()
+            && object.value(QLatin1String("length")).isDouble() && kept.size() < 100)
+            kept.append(object);
+    }
+    return kept;
+}
+
+
 constexpr qint64 kLargestUpload = 64 * 1024 * 1024;
 constexpr qint64 kPiece = 512 * 1024;
 constexpr int kQrLifeSeconds = 120;
@@ -883,6 +906,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
 {
     const QByteArray &method = request.method;
     const QString what = rest.value(0);
+    if (rest.size() == 2 && what == QLatin1String("messages") && method == "PATCH")
+        return editRoute(request, chat, rest[1]);
     if (rest.isEmpty() && method == "GET")
         return FakeReply::json(m_world.chatJson(chat));
     if (rest.size() == 1 && what == QLatin1String("messages") && method == "GET") {
@@ -989,6 +1014,47 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         return ok();
     }
     return notFound(request);
+}
+
+// An edit of one of the user's own messages: its words, entities and, when given, new media.
+// Outside the notes chat and channels only for two hours after it was sent.
+FakeReply DemoService::editRoute(const FakeRequest &request, Chat &chat, const QString &seqText)
+{
+    bool okay = false;
+    const qint64 seq = seqText.toLongLong(&okay);
+    Message *message = nullptr;
+    for (Message &m : chat.messages)
+        if (okay && m.seq == seq)
+            message = &m;
+    if (!message)
+        return FakeReply::error(404, QStringLiteral("not_found"));
+    if (message->senderId != m_world.me.id)
+        return FakeReply::error(403, QStringLiteral("not_yours"), QStringLiteral("You can only edit your own messages."));
+    if (!chat.notes && chat.type != QLatin1String("channel")
+        && message->createdAt.secsTo(QDateTime::currentDateTimeUtc()) >= 2 * 3600)
+        return FakeReply::error(400, QStringLiteral("edit_time_over"), QStringLiteral("This message can no longer be edited."));
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body || !body->value(QLatin1String("text")).isString())
+        return badRequest(QStringLiteral("\"text\" is expected."));
+    std::optional<QString> mediaId = message->mediaId;
+    if (const QJsonValue media = body->value(QLatin1String("media_id")); media.isString()) {
+        if (!m_world.media.contains(media.toString()))
+            return FakeReply::error(400, QStringLiteral("invalid_media"));
+        mediaId = media.toString();
+    }
+    const QString text = body->value(QLatin1String("text")).toString();
+    if (text.trimmed().isEmpty() && !mediaId)
+        return FakeReply::error(400, QStringLiteral("empty_message"));
+    message->text = text;
+    message->entities = entitiesOf(body->value(QLatin1String("entities")));
+    if (mediaId != message->mediaId) {
+        message->mediaId = mediaId;
+        message->kind = messageKindOf(m_world.media.value(*mediaId).kind);
+    }
+    message->editedAt = QDateTime::currentDateTimeUtc();
+    const QJsonObject json = m_world.messageJson(chat, *message);
+    broadcast(QJsonObject{{"type", "message_edited"}, {"message", json}});
+    return FakeReply::json(json);
 }
 
 // ---- media -----------------------------------------------------------------------------------
@@ -1210,6 +1276,11 @@ QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSoc
     Message &message = m_world.append(chat, m_world.me.id, text, QDateTime::currentDateTimeUtc());
     message.clientMsgId = clientMsgId.toString();
     message.mediaId = mediaId;
+    if (mediaId)
+        message.kind = messageKindOf(m_world.media.value(*mediaId).kind);
+    message.entities = entitiesOf(body.value(QLatin1String("entities")));
+    if (const QJsonValue album = body.value(QLatin1String("album")); album.isString() && !album.toString().isEmpty())
+        message.album = album.toString().left(64);
     if (const std::optional<qint64> reply = wholeNumber(body.value(QLatin1String("reply_to_seq")));
         reply && *reply >= 1 && *reply < message.seq)
         message.replyToSeq = *reply;

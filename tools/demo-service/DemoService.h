@@ -76,6 +76,7 @@ private:
     std::optional<test::FakeReply> signInRoute(const test::FakeRequest &request, test::FakeService::Answer &answer);
     test::FakeReply signedInRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply chatRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
+    test::FakeReply editRoute(const test::FakeRequest &request, Chat &chat, const QString &seq);
     test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply notFound(const test::FakeRequest &request);

@@ -497,8 +497,15 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         {QStringLiteral("created_at"), isoTime(message.createdAt)},
         {QStringLiteral("views"), message.views},
     };
+    QJsonObject extra;
     if (!message.entities.isEmpty())
-        json.insert(QStringLiteral("extra"), QJsonObject{{QStringLiteral("entities"), message.entities}});
+        extra.insert(QStringLiteral("entities"), message.entities);
+    if (message.album)
+        extra.insert(QStringLiteral("album"), *message.album);
+    if (!extra.isEmpty())
+        json.insert(QStringLiteral("extra"), extra);
+    if (message.editedAt)
+        json.insert(QStringLiteral("edited_at"), isoTime(*message.editedAt));
     if (message.mediaId) {
         const auto found = media.constFind(*message.mediaId);
         if (found != media.cend())

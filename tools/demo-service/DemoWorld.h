@@ -58,6 +58,8 @@ struct Message {
     QDateTime createdAt;
     qint64 views = 0;
     QJsonArray entities; // sent inside "extra" when not empty
+    std::optional<QString> album; // sent inside "extra"
+    std::optional<QDateTime> editedAt;
 };
 
 // A made-up custom emoji: an animation ("tgs", gzip-compressed Lottie) or a still picture ("webp").

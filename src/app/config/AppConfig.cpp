@@ -23,6 +23,14 @@ QString webDomain()
     return domain.toLower();
 }
 
+QString shortLinkDomain()
+{
+    QString domain = qEnvironmentVariable("QUILLMAR_SHORT_LINK_DOMAIN").trimmed();
+    if (domain.isEmpty())
+        domain = QStringLiteral(QUILLMAR_DEFAULT_SHORT_LINK_DOMAIN);
+    return domain.toLower();
+}
+
 QString webOrigin()
 {
     QString origin = qEnvironmentVariable("QUILLMAR_WEB_ORIGIN").trimmed();

@@ -16,6 +16,9 @@ QString apiBase();
 // settings that QUILLMAR_WEB_DOMAIN and QUILLMAR_WEB_ORIGIN override at run time.
 QString webDomain();
 QString webOrigin();
+// Another messenger's short-link domain (a build setting, "short.example" unless set;
+// QUILLMAR_SHORT_LINK_DOMAIN overrides it at run time), lower-cased.
+QString shortLinkDomain();
 
 // The application-support folder (Qt's AppDataLocation, or QUILLMAR_HOME when set). Created on demand.
 QString appSupportDir();

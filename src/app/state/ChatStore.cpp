@@ -266,14 +266,17 @@ void ChatStore::_setup(qint64 userId)
         }
     };
     load("chats", [&] {
+        QList<Chat> loaded = _db->loadChats();
         QList<ChatPtr> stored;
-        for (const Chat &chat : _db->loadChats())
-            stored.append(std::make_shared<const Chat>(chat));
+        stored.reserve(loaded.size());
+        for (Chat &chat : loaded)
+            stored.append(std::make_shared<const Chat>(std::move(chat)));
         _chats.resetTo(stored);
     });
     load("users", [&] {
-        for (const PublicUser &stored : _db->loadUsers())
-            _people.putUser(std::make_shared<const PublicUser>(stored));
+        QList<PublicUser> users = _db->loadUsers();
+        for (PublicUser &stored : users)
+            _people.putUser(std::make_shared<const PublicUser>(std::move(stored)));
     });
     _drafts.clear();
     load("drafts", [&] { _drafts.setDrafts(_db->loadDrafts()); });

@@ -3,7 +3,9 @@
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "ui/TextField.h"
 
+#include <QLineEdit>
 #include <QPainter>
 
 #include <algorithm>
@@ -159,6 +161,77 @@ void AlertContent::paintEvent(QPaintEvent *)
     }
 }
 
+TextPromptContent::TextPromptContent(TextPromptSpec prompt, QWidget *parent)
+    : QWidget(parent), m_prompt(std::move(prompt))
+{
+    followTheme(this);
+    setAccessibleName(m_prompt.title);
+    m_field = new TextField(this);
+    m_field->setLabel(m_prompt.label);
+    m_field->setHint(m_prompt.hint);
+    m_field->setText(m_prompt.text);
+    m_cancel = new Button(Button::Kind::Text, m_prompt.cancel, this);
+    m_confirm = new Button(Button::Kind::Text, m_prompt.confirm, this);
+    connect(m_cancel, &Control::clicked, this, [this] { finish(std::nullopt); });
+    connect(m_confirm, &Control::clicked, this, [this] { finish(QVariant(m_field->text())); });
+    connect(m_field, &TextField::submitted, this, [this] { finish(QVariant(m_field->text())); });
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void TextPromptContent::finish(std::optional<QVariant> value)
+{
+    if (auto *navigator = Navigator::of(this))
+        if (Route *route = navigator->routeOf(this))
+            route->pop(std::move(value));
+}
+
+int TextPromptContent::titleHeight(int width) const
+{
+    if (m_prompt.title.isEmpty())
+        return 0;
+    return int(std::ceil(textSize(lookOf(this).dialog.title, m_prompt.title, width, 0).height())) + 16;
+}
+
+QSize TextPromptContent::sizeHint() const
+{
+    const int width = kMaxCardWidth - 2 * kCardPadding - 80;
+    return {width, heightForWidth(width)};
+}
+
+int TextPromptContent::heightForWidth(int width) const
+{
+    return titleHeight(width) + m_field->heightForWidth(width) + 24 + 40;
+}
+
+void TextPromptContent::resizeEvent(QResizeEvent *)
+{
+    const int top = titleHeight(width());
+    m_field->setGeometry(0, top, width(), m_field->heightForWidth(width()));
+    const int y = height() - 40;
+    const int confirmWidth = std::min(m_confirm->sizeHint().width(), width());
+    m_confirm->setGeometry(width() - confirmWidth, y, confirmWidth, 40);
+    const int cancelWidth = m_cancel->sizeHint().width();
+    m_cancel->setGeometry(width() - confirmWidth - 8 - cancelWidth, y, cancelWidth, 40);
+}
+
+void TextPromptContent::showEvent(QShowEvent *)
+{
+    m_field->lineEdit()->setFocus();
+    m_field->lineEdit()->selectAll();
+}
+
+void TextPromptContent::paintEvent(QPaintEvent *)
+{
+    if (m_prompt.title.isEmpty())
+        return;
+    QPainter painter(this);
+    const auto &look = lookOf(this);
+    drawText(painter, QRectF(0, 0, width(), titleHeight(width()) - 16), look.dialog.title, m_prompt.title,
+             Qt::AlignLeft | Qt::AlignTop, 0, schemeOf(this).onSurface);
+}
+
 RouteResult showDialog(Navigator &navigator, QWidget *content, bool dismissible, QString barrierLabel)
 {
     auto *card = new DialogCard(content);
@@ -178,6 +251,11 @@ RouteResult showAlert(Navigator &navigator, AlertSpec alert)
     const bool dismissible = alert.dismissible;
     QString label = alert.barrierLabel;
     return showDialog(navigator, new AlertContent(std::move(alert)), dismissible, std::move(label));
+}
+
+RouteResult showTextPrompt(Navigator &navigator, TextPromptSpec prompt)
+{
+    return showDialog(navigator, new TextPromptContent(std::move(prompt)));
 }
 
 } // namespace quillmar::ui

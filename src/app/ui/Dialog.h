@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace quillmar::ui {
@@ -19,6 +20,16 @@ struct DialogAction {
     QVariant value;           // what the dialog hands back when this action is chosen
     bool destructive = false; // drawn in the error colour
     bool primary = false;     // a filled button instead of a text button
+};
+
+// A dialog asking for one line of text.
+struct TextPromptSpec {
+    QString title;
+    QString label;  // the field's floating label
+    QString hint;   // shown while the field is empty
+    QString text;   // what the field starts with (selected, so typing replaces it)
+    QString confirm = QStringLiteral("OK");
+    QString cancel = QStringLiteral("Cancel");
 };
 
 struct AlertSpec {
@@ -70,7 +81,39 @@ private:
     std::vector<QWidget *> m_buttons;
 };
 
+class Button;
+class TextField;
+
+// The prompt's content: title, field, Cancel and the confirming button. Confirming (the button or
+// Enter in the field) pops its route with the field's text as a QString; Cancel pops with none.
+class TextPromptContent : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextPromptContent(TextPromptSpec prompt, QWidget *parent = nullptr);
+    TextField *field() const { return m_field; }
+    Button *confirmButton() const { return m_confirm; }
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void finish(std::optional<QVariant> value);
+    int titleHeight(int width) const;
+
+    TextPromptSpec m_prompt;
+    TextField *m_field;
+    Button *m_cancel;
+    Button *m_confirm;
+};
+
 RouteResult showAlert(Navigator &navigator, AlertSpec alert);
+// The route's value is the typed text (a QString) when confirmed; none when cancelled or dismissed.
+RouteResult showTextPrompt(Navigator &navigator, TextPromptSpec prompt);
 // `content` goes on a dialog card; it pops its route (Route::pop via Navigator::routeOf) to close.
 RouteResult showDialog(Navigator &navigator, QWidget *content, bool dismissible = true,
                        QString barrierLabel = QStringLiteral("Dismiss"));

@@ -1,5 +1,8 @@
 #include "util/Json.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <QCborValue>
 #include <QJsonDocument>
 #include <QLocale>
@@ -279,15 +282,78 @@ QJsonArray toArray(const QList<qint64> &values)
     return list;
 }
 
+bool isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *const end = p + bytes.size();
+    while (p < end) {
+        // Eight ASCII bytes at a time: most of any JSON text.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int length;
+        char32_t point;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            point = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            point = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            point = lead & 0x07;
+        } else {
+            return false; // a continuation byte first, an overlong two-byte lead, or past U+10FFFF
+        }
+        if (end - p < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (p[i] & 0x3F);
+        }
+        if (length == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)))
+            return false; // overlong, or a surrogate
+        if (length == 4 && (point < 0x10000 || point > 0x10FFFF))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 std::optional<QJsonValue> parse(const QByteArray &utf8)
 {
     // Strict UTF-8 first: QJsonDocument would replace a malformed sequence silently.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(utf8);
-    if (decoder.hasError())
+    if (!isValidUtf8(utf8))
         return std::nullopt;
-    // QJsonDocument takes only an object or a list at the top; wrap the text in a list of one.
     QJsonParseError error{};
+    // An object or a list is read as it stands; QJsonDocument takes nothing else at the top, so
+    // any other value is read as the one item of a list.
+    const qsizetype first = [&] {
+        qsizetype i = 0;
+        while (i < utf8.size() && (utf8[i] == ' ' || utf8[i] == '\t' || utf8[i] == '\n' || utf8[i] == '\r'))
+            ++i;
+        return i;
+    }();
+    if (first < utf8.size() && (utf8[first] == '{' || utf8[first] == '[')) {
+        const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        if (document.isObject())
+            return QJsonValue(document.object());
+        return QJsonValue(document.array());
+    }
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + utf8 + "]", &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
         return std::nullopt;

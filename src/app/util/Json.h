@@ -83,6 +83,8 @@ QJsonArray toArray(const QList<qint64> &values);
 // Parses any JSON text, scalars at the top level included. Malformed UTF-8 or a syntax error
 // gives nullopt.
 std::optional<QJsonValue> parse(const QByteArray &utf8);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or points past U+10FFFF).
+bool isValidUtf8(const QByteArray &bytes);
 // Compact UTF-8 JSON text of any value.
 QByteArray serialize(const QJsonValue &value);
 

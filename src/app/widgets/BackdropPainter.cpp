@@ -113,14 +113,30 @@ BackdropPainter::Cell BackdropPainter::cellAt(BackdropKind kind, std::int64_t i,
 
 void BackdropPainter::paint(QPainter &painter, const QSizeF &size) const
 {
+    paintGradient(painter, size);
+    paintDoodles(painter, size);
+}
+
+bool BackdropPainter::hasDoodles() const
+{
+    return !m_background->plain;
+}
+
+void BackdropPainter::paintGradient(QPainter &painter, const QSizeF &size) const
+{
     const QRectF area(QPointF(0, 0), size);
     const auto [start, end] = gradient();
     QLinearGradient fill(area.topLeft(), area.bottomRight());
     fill.setColorAt(0, start);
     fill.setColorAt(1, end);
     painter.fillRect(area, fill);
-    if (m_background->plain || size.isEmpty())
+}
+
+void BackdropPainter::paintDoodles(QPainter &painter, const QSizeF &size) const
+{
+    if (!hasDoodles() || size.isEmpty())
         return;
+    const QRectF area(QPointF(0, 0), size);
 
     painter.save();
     painter.setClipRect(area);

@@ -25,8 +25,14 @@ public:
     QColor surface() const { return m_surface; }
     const ChatBackground &background() const { return *m_background; }
 
-    // Paints the area (0, 0)–(size) in logical pixels.
+    // Paints the area (0, 0)–(size) in logical pixels: the gradient, then the doodles.
     void paint(QPainter &painter, const QSizeF &size) const;
+    void paintGradient(QPainter &painter, const QSizeF &size) const;
+    // The doodles alone, over whatever the painter holds. A cell depends only on its row and
+    // column, so the doodles of a larger area hold those of a smaller one at the same pixels.
+    // Paths and pens only: safe on any thread, into a QImage.
+    void paintDoodles(QPainter &painter, const QSizeF &size) const;
+    bool hasDoodles() const;
     // False only when `previous` draws the same picture: the same kind, brightness, surface
     // colour and preset id.
     bool shouldRepaint(const BackdropPainter &previous) const;

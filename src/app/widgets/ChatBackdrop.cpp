@@ -7,9 +7,33 @@
 #include "widgets/PhotoBackdrop.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quillmar {
+
+namespace {
+
+// Layers up to this many logical pixels are drawn at once (previews, small windows); larger
+// ones on a worker while the widget is on screen.
+constexpr qint64 kDrawnAtOnce = 400 * 300;
+// A layer covers the size rounded up to this step, so growing by a few pixels reuses it.
+constexpr int kCoverStep = 256;
+
+QImage drawDoodles(const BackdropPainter &painter, QSize cover, qreal dpr)
+{
+    QImage image((QSizeF(cover) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter into(&image);
+    painter.paintDoodles(into, QSizeF(cover));
+    return image;
+}
+
+} // namespace
 
 ChatBackdrop::ChatBackdrop(ThemeController *settings, BackdropKind kind, std::optional<qint64> chatId, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_kind(kind), m_chatId(chatId)
@@ -105,18 +129,73 @@ void ChatBackdrop::changeEvent(QEvent *event)
         refresh();
 }
 
+bool ChatBackdrop::doodlesFit(const BackdropPainter &painter, QSize size, qreal dpr) const
+{
+    return m_doodles.fields && !painter.shouldRepaint(*m_doodles.fields) && m_doodles.dpr == dpr
+        && m_doodles.cover.width() >= size.width() && m_doodles.cover.height() >= size.height();
+}
+
+bool ChatBackdrop::patternReady() const
+{
+    const BackdropPainter now = painterNow();
+    return !now.hasDoodles() || (m_composedLayer > 0 && m_composedLayer == m_doodles.serial
+                                 && doodlesFit(now, size(), devicePixelRatioF()));
+}
+
+void ChatBackdrop::ensureDoodles(const BackdropPainter &painter, QSize size, qreal dpr)
+{
+    if (doodlesFit(painter, size, dpr))
+        return;
+    const auto up = [](int v) { return std::max(kCoverStep, (v + kCoverStep - 1) / kCoverStep * kCoverStep); };
+    QSize cover(up(size.width()), up(size.height()));
+    if (m_doodles.fields && !painter.shouldRepaint(*m_doodles.fields) && m_doodles.dpr == dpr)
+        cover = cover.expandedTo(m_doodles.cover);
+    if (qint64(size.width()) * size.height() <= kDrawnAtOnce || !isVisible()) {
+        // Small, or drawn for a grab: the exact size at once.
+        m_doodles = DoodleLayer{drawDoodles(painter, size, dpr), painter, size, dpr, ++m_nextSerial};
+        m_doodleJob = 0;
+        ++m_patternRenders;
+        return;
+    }
+    if (m_doodleJob && m_jobFor.fields && !painter.shouldRepaint(*m_jobFor.fields) && m_jobFor.dpr == dpr
+        && m_jobFor.cover.width() >= size.width() && m_jobFor.cover.height() >= size.height())
+        return; // already on its way
+    const int serial = ++m_nextSerial;
+    m_doodleJob = serial;
+    m_jobFor = DoodleLayer{QImage(), painter, cover, dpr, serial};
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        if (serial != m_doodleJob)
+            return; // a newer layer was asked for
+        m_doodleJob = 0;
+        m_jobFor.image = watcher->result();
+        m_doodles = std::move(m_jobFor);
+        m_jobFor = DoodleLayer{};
+        ++m_patternRenders;
+        update();
+    });
+    watcher->setFuture(QtConcurrent::run([painter, cover, dpr] { return drawDoodles(painter, cover, dpr); }));
+}
+
 void ChatBackdrop::paintEvent(QPaintEvent *)
 {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     const BackdropPainter next = painterNow();
-    if (!m_painter || next.shouldRepaint(*m_painter) || m_pattern.size() != pixels || m_pattern.devicePixelRatioF() != dpr) {
+    if (next.hasDoodles())
+        ensureDoodles(next, size(), dpr);
+    const int layer = next.hasDoodles() && doodlesFit(next, size(), dpr) ? m_doodles.serial : 0;
+    if (!m_painter || next.shouldRepaint(*m_painter) || m_pattern.size() != pixels || m_pattern.devicePixelRatioF() != dpr
+        || m_composedLayer != layer) {
         m_painter = next;
+        m_composedLayer = layer;
         m_pattern = QPixmap(pixels);
         m_pattern.setDevicePixelRatio(dpr);
         QPainter into(&m_pattern);
-        next.paint(into, QSizeF(size()));
-        ++m_patternRenders;
+        next.paintGradient(into, QSizeF(size()));
+        if (layer)
+            into.drawImage(QPointF(0, 0), m_doodles.image);
     }
     QPainter p(this);
     p.drawPixmap(0, 0, m_pattern);

@@ -2,9 +2,12 @@
 // The background behind a chat's messages: the doodle pattern of the preset that applies and,
 // when a photo applies, the photo over it. Which preset and photo apply comes from
 // ThemeController (for the brightness in effect and, with a chat id, that chat's own choice);
-// previews fix them instead. The pattern is drawn once into a pixmap per size, pixel ratio and
-// painter fields, and only a change of those draws it again, so scrolling over the backdrop or a
-// settings change that leaves it alike costs a copy of that pixmap at most.
+// previews fix them instead. The doodles are drawn once into a transparent layer per painter
+// fields and pixel ratio, covering the size rounded up, so a smaller size and most resizes reuse
+// it; a large layer on screen is drawn on a worker thread while the gradient shows alone, so the
+// window never waits for it. The gradient and that layer are put together into a pixmap per size,
+// so scrolling over the backdrop or a settings change that leaves it alike costs a copy of that
+// pixmap at most.
 //
 // `BackdropSample` is a backdrop with three mock message bubbles over it, the picker's preview.
 // `botButtonsFill` is the fill a bot message's inline buttons get over the backdrop.
@@ -12,6 +15,7 @@
 #include "models/ChatBackground.h"
 #include "widgets/BackdropPainter.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -52,8 +56,11 @@ public:
     static std::pair<QColor, QColor> gradientOf(const ChatBackground &preset, BackdropKind kind, bool dark,
                                                 const QColor &surface);
 
-    // How many times the pattern has been drawn into its pixmap (for checks of the caching).
+    // How many times the doodles have been drawn (for checks of the caching).
     int patternRenders() const { return m_patternRenders; }
+    // Whether the doodles of what is drawn now are in the shown picture (false while a worker
+    // still draws them).
+    bool patternReady() const;
     // The photo layer while a photo applies.
     PhotoBackdrop *photoLayer() const { return m_photo; }
 
@@ -75,7 +82,25 @@ private:
     std::optional<BackgroundPhoto> m_fixedPhoto;
     std::optional<QString> m_fixedPath;
 
-    std::optional<BackdropPainter> m_painter; // the fields the pixmap was drawn with
+    // Keeps the doodle layer fit for `painter` at `size`: drawn here when small or off screen,
+    // else started on a worker (once per fields and cover).
+    void ensureDoodles(const BackdropPainter &painter, QSize size, qreal dpr);
+    bool doodlesFit(const BackdropPainter &painter, QSize size, qreal dpr) const;
+
+    struct DoodleLayer {
+        QImage image; // transparent, `cover` logical pixels at `dpr`
+        std::optional<BackdropPainter> fields;
+        QSize cover;
+        qreal dpr = 1;
+        int serial = 0;
+    };
+    DoodleLayer m_doodles;
+    int m_doodleJob = 0;        // serial of the worker's layer still being drawn; 0: none
+    DoodleLayer m_jobFor;       // what that worker draws (without the image)
+    int m_nextSerial = 0;
+
+    std::optional<BackdropPainter> m_painter; // the fields the pixmap was put together with
+    int m_composedLayer = -1;                 // serial of the layer in it; 0: the gradient alone
     QPixmap m_pattern;
     int m_patternRenders = 0;
     PhotoBackdrop *m_photo = nullptr;

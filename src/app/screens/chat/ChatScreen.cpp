@@ -1,5 +1,8 @@
 #include "screens/chat/ChatScreen.h"
 
+#include "screens/chat/ChatSending.h"
+#include "screens/chat/Composer.h"
+#include "screens/chat/DropFiles.h"
 #include "screens/chat/MessageList.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -8,7 +11,7 @@
 #include "ui/Paint.h"
 #include "util/Detached.h"
 
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,18 +38,19 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_list, 1);
-    m_composer = new QLineEdit(this); // the composer's stand-in: a plain field
-    m_composer->setPlaceholderText(QStringLiteral("Message"));
-    m_composer->setFrame(false);
-    m_composer->setMinimumHeight(48);
-    m_composer->setTextMargins(16, 0, 16, 0);
+    m_composer = new chat::Composer(this);
     layout->addWidget(m_composer);
 
     ChatStore &store = m_services.store();
-    const QString draft = store.draftOf(chatId);
-    m_composer->setText(draft);
-    m_composer->setCursorPosition(int(draft.size())); // the caret after the kept text
-    connect(m_composer, &QLineEdit::textChanged, this, [this] {
+    m_composer->setText(store.draftOf(chatId)); // the caret after the kept text
+    m_sending = new chat::ChatSending(store, chatId, *m_composer, this);
+    m_sending->setToBottom([this] { m_list->scrollToBottom(); });
+    new chat::DropFiles(
+        this, [this] { return m_sending->dropEnabled(); },
+        [this](QStringList paths) {
+            startDetached(m_sending->sendDropped(std::move(paths)), QStringLiteral("ChatScreen.sendDropped"));
+        });
+    connect(&m_composer->field(), &QPlainTextEdit::textChanged, this, [this] {
         // An emptied field drops the kept draft at once; other text is kept at tear-down.
         if (m_composer->text().trimmed().isEmpty() && !m_services.store().draftOf(m_chatId).isEmpty())
             m_services.store().setDraft(m_chatId, QString());
@@ -130,7 +134,7 @@ void ChatScreen::saveDraft()
 {
     // Written after the tear-down, so the store's listeners hear of it outside it.
     const QString text = m_composer->text();
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty() || m_sending->editing()) // an edit's words are the message's, not a draft
         return;
     ChatStore *store = &m_services.store();
     QTimer::singleShot(0, store, [store, id = m_chatId, text] { store->setDraft(id, text); });

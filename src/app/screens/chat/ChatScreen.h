@@ -1,11 +1,12 @@
 #pragma once
-// The screen of one chat: a header with the chat's title, the message list and a plain composer
-// field. The screen reads the chat and its messages from the store as they change; it primes the
+// The screen of one chat: a header with the chat's title, the message list and the composer bar
+// with its sending state (ChatSending); files dropped on the screen go to the review. The screen reads the chat and its messages from the store as they change; it primes the
 // chat's cached messages and holds its page's slide-in until they are in (220 ms at most), keeps
 // the unsent text as the chat's draft, loads the newest messages once the page stands still, and closes
 // when the chat it showed is gone from the store. The desktop pane and the chat stepping read its
 // chat id.
 
+#include "screens/chat/Composer.h"
 #include "ui/Route.h"
 
 #include <QPointer>
@@ -13,13 +14,13 @@
 
 #include <optional>
 
-class QLineEdit;
-
 namespace quillmar {
 
 class Services;
 
 namespace chat {
+class ChatSending;
+class Composer;
 class MessageListView;
 }
 
@@ -35,7 +36,8 @@ public:
     ChatScreen *fresh() const;
 
     chat::MessageListView &list() const { return *m_list; }
-    QLineEdit &composer() const { return *m_composer; }
+    chat::Composer &composer() const { return *m_composer; }
+    chat::ChatSending &sending() const { return *m_sending; }
     QString title() const { return m_title; }
     bool primed() const { return m_primed; }
     bool loaded() const { return m_loaded; }
@@ -62,7 +64,8 @@ private:
     std::optional<qint64> m_openAtSeq;
     QString m_botStart;
     chat::MessageListView *m_list = nullptr;
-    QLineEdit *m_composer = nullptr;
+    chat::Composer *m_composer = nullptr;
+    chat::ChatSending *m_sending = nullptr;
     QString m_title;
     bool m_hadChat = false;
     bool m_primed = false;

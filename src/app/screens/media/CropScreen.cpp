@@ -23,7 +23,6 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QUuid>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -110,15 +109,6 @@ PaintedBox *toolFace(const QString &icon, const QString &label, std::function<bo
         ui::drawIconDisc(painter, circle, icon, Qt::white, 0.12, 22);
         ui::drawText(painter, QRectF(0, 47, r.width(), 17), whiteStyle(11.5, 600, 0.7), label, Qt::AlignCenter);
     });
-}
-
-// A fresh path in the outbox folder ending in `extension`, the folder made when missing: the
-// outbox's own naming (a random UUID and the extension).
-QString newOutboxPath(const QString &extension)
-{
-    const QString folder = outboxDir();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
 }
 
 } // namespace
@@ -408,7 +398,7 @@ QCoro::Task<> CropScreen::save()
             if (!result.save(&buffer, "PNG"))
                 return {};
             // The desktop has no image compressor to make a JPEG of it: the crop is kept as PNG.
-            const QString target = newOutboxPath(QStringLiteral(".png"));
+            const QString target = outboxPath(QStringLiteral(".png"));
             QSaveFile file(target);
             if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
                 return {};

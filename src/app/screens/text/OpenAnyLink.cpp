@@ -15,10 +15,13 @@
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
 #include "util/Detached.h"
+#include "util/InviteCode.h"
 #include "util/Markup.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -325,6 +328,39 @@ QCoro::Task<> openInvite(LinkPlaces places, QWidget *context, QString code, bool
     else
         text = failure->detail.value_or(QStringLiteral("Something went wrong (") + failure->code + QStringLiteral(")."));
     tell(from, QStringLiteral("Couldn't join"), text);
+}
+
+QString inviteLinkPrefill(const QString &clipboard)
+{
+    if (clipboard.size() >= 300 || !inviteCodeFrom(clipboard))
+        return {};
+    if (!clipboard.contains(QLatin1String("/+")) && !clipboard.contains(QLatin1String("join")))
+        return {};
+    return clipboard.trimmed();
+}
+
+QCoro::Task<> joinWithLinkDialog(LinkPlaces places, QWidget *context)
+{
+    QPointer<QWidget> from(context);
+    ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
+    if (!navigator)
+        co_return;
+    ui::TextPromptSpec prompt;
+    prompt.title = QStringLiteral("Join with a link");
+    prompt.label = QStringLiteral("Invite link");
+    prompt.hint = webDomain() + QStringLiteral("/+");
+    if (const QClipboard *clipboard = QGuiApplication::clipboard())
+        prompt.text = inviteLinkPrefill(clipboard->text());
+    prompt.confirm = QStringLiteral("Join");
+    const std::optional<QVariant> answer = co_await ui::showTextPrompt(*navigator, std::move(prompt));
+    if (!from || !answer)
+        co_return;
+    const std::optional<QString> code = inviteCodeFrom(answer->toString());
+    if (!code) {
+        notice(from, QStringLiteral("That doesn't look like an invite link"));
+        co_return;
+    }
+    co_await openInvite(places, from, *code);
 }
 
 } // namespace quillmar::text

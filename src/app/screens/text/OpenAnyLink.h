@@ -47,6 +47,13 @@ QCoro::Task<> openMessageLink(LinkPlaces places, QWidget *context, MessageLink l
 // Shows the invite's preview and lets the user join; reports its own failures.
 QCoro::Task<> openInvite(LinkPlaces places, QWidget *context, QString code, bool fromInstall = false);
 
+// Asks for an invite link (prefilled from the clipboard when it holds one) and opens it; a text
+// holding no invite code shows "That doesn't look like an invite link". Cancelling does nothing.
+QCoro::Task<> joinWithLinkDialog(LinkPlaces places, QWidget *context);
+// What the dialog starts with: the clipboard's text, trimmed, when it is shorter than 300
+// characters, holds an invite code and contains "/+" or "join"; else nothing.
+QString inviteLinkPrefill(const QString &clipboard);
+
 // "That link can't be opened: " and the link, for 4 seconds.
 void showUnopenableLink(QWidget *context, const QString &link);
 
