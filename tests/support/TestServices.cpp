@@ -12,7 +12,7 @@ namespace quillmar::test {
 
 void RecordingContacts::start(qint64 userId, const QObject *owner)
 {
-    ContactsService::start(userId, owner);
+    recordStart(userId, owner);
     log << QStringLiteral("start %1").arg(userId);
 }
 
@@ -90,8 +90,8 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf)
     parts.push = std::make_unique<PushService>(*parts.api);
     parts.media = std::make_unique<MediaCache>();
     parts.theme = ThemeController::loadFrom(folder);
-    parts.contacts = [this](ApiClient &) {
-        auto made = std::make_unique<RecordingContacts>();
+    parts.contacts = [this](ApiClient &api) {
+        auto made = std::make_unique<RecordingContacts>(api);
         contacts = made.get();
         return made;
     };

@@ -17,9 +17,11 @@
 
 namespace quillmar::test {
 
-// "start 7", "stop" (honoured) or "stop ignored", in order.
+// "start 7", "stop" (honoured) or "stop ignored", in order. It binds and unbinds as the real
+// service does, but reads no file and asks the service nothing.
 class RecordingContacts : public ContactsService {
 public:
+    using ContactsService::ContactsService;
     void start(qint64 userId, const QObject *owner) override;
     void stop(const QObject *owner) override;
     QCoro::Task<> refresh() override;
