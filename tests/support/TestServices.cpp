@@ -79,7 +79,7 @@ void RecordingOpeners::openShareTo(ui::Navigator &, IncomingShare share)
     opened << QStringLiteral("share ") + share.text;
 }
 
-TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf)
+TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withRealContacts)
 {
     Services::Parts parts;
     parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName),
@@ -90,7 +90,12 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf)
     parts.push = std::make_unique<PushService>(*parts.api);
     parts.media = std::make_unique<MediaCache>();
     parts.theme = ThemeController::loadFrom(folder);
-    parts.contacts = [this](ApiClient &api) {
+    parts.contacts = [this, withRealContacts](ApiClient &api) -> std::unique_ptr<ContactsService> {
+        if (withRealContacts) {
+            auto made = std::make_unique<ContactsService>(api);
+            realContacts = made.get();
+            return made;
+        }
         auto made = std::make_unique<RecordingContacts>(api);
         contacts = made.get();
         return made;

@@ -61,11 +61,14 @@ struct TestTree {
     // `folder` holds "accounts.json" and "theme.json"; the API base must already point at the
     // fake service.
     // `authOf` picks each account slot's sign-in (the platform's by default).
-    explicit TestTree(const QString &folder, Accounts::AuthOf authOf = {});
+    // With `realContacts` the tree holds the real contacts service (`realContacts` below) in place
+    // of the recording one.
+    explicit TestTree(const QString &folder, Accounts::AuthOf authOf = {}, bool realContacts = false);
     ~TestTree();
 
     std::unique_ptr<Services> services;
     RecordingContacts *contacts = nullptr;
+    ContactsService *realContacts = nullptr;
     RecordingCalls *calls = nullptr;
     CountingUpdates *updates = nullptr;
     // What the tests hand to the app root beside the service tree.
