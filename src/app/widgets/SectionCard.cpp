@@ -36,6 +36,14 @@ namespace {
 
 constexpr double kSeparatorThickness = 0.6;
 
+QVBoxLayout *padded(QWidget *widget, QMargins margins)
+{
+    auto *box = new QVBoxLayout;
+    box->setContentsMargins(margins);
+    box->addWidget(widget);
+    return box;
+}
+
 class CardSurface : public QWidget {
 public:
     explicit CardSurface(QWidget *parent) : QWidget(parent)
@@ -102,8 +110,7 @@ SectionCard::SectionCard(SectionCardOptions options, QWidget *parent) : QWidget(
         m_title = new ui::Text(options.title, ui::Text::Role::labelLarge, this);
         m_title->setWeight(600);
         m_title->setColorRole(&theme::ColorScheme::onSurfaceVariant);
-        m_title->setContentsMargins(16, 6, 16, 8);
-        column->addWidget(m_title);
+        column->addLayout(padded(m_title, QMargins(16, 6, 16, 8)));
     }
     m_surface = new CardSurface(this);
     auto *rows = new QVBoxLayout(m_surface);
@@ -120,8 +127,7 @@ SectionCard::SectionCard(SectionCardOptions options, QWidget *parent) : QWidget(
         m_footer->setStyle(look.textTheme.bodySmall.withLineHeight(1.35));
         m_footer->setColorRole(&theme::ColorScheme::onSurfaceVariant);
         m_footer->setMaxLines(0);
-        m_footer->setContentsMargins(16, 8, 16, 2);
-        column->addWidget(m_footer);
+        column->addLayout(padded(m_footer, QMargins(16, 8, 16, 2)));
     }
 }
 

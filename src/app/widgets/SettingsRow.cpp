@@ -79,6 +79,7 @@ SettingsRow::SettingsRow(SettingsRowOptions options, QWidget *parent) : ui::Cont
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
+    texts->addStretch(1); // the column stands centred in the row
     const theme::TextStyle titleStyle = look.textTheme.bodyLarge.withSize(16);
     if (m_options.fitTitle) {
         m_fitTitle = new FitText(m_options.title, titleStyle, this);
@@ -97,6 +98,7 @@ SettingsRow::SettingsRow(SettingsRowOptions options, QWidget *parent) : ui::Cont
         m_subtitle->setMaxLines(4);
         texts->addWidget(m_subtitle);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 
     if (!m_options.value.isEmpty()) {

@@ -206,7 +206,7 @@ QWidget *chipFor(const PublicUser &user, std::function<void()> onRemove, QWidget
     row->addWidget(new widgets::Avatar(user.displayName(), user.photoUrl, 12, chip));
     auto *name = new ui::Text(user.displayName(), ui::Text::Role::labelLarge, chip);
     name->setMaximumWidth(140);
-    row->addWidget(name);
+    row->addWidget(name, 0, Qt::AlignVCenter);
     auto *remove = new ui::IconButton(QStringLiteral("close"), QStringLiteral("Remove ") + user.displayName(), chip);
     remove->setFixedSize(32, 32);
     QObject::connect(remove, &ui::Control::clicked, chip, std::move(onRemove));
@@ -340,9 +340,11 @@ PeoplePickerScreen::PeoplePickerScreen(Services &services, PeoplePickerOptions o
         m_model->updateUser(std::make_shared<const PublicUser>(static_cast<const PublicUser &>(*chat->peer)));
     });
     connect(&m_services.contacts(), &ContactsService::changed, this, &PeoplePickerScreen::rebuild);
+    // The rows repaint now; the chips are made again after the current step (names are also
+    // cleared while the page's window is being taken down).
     connect(&PeopleNames::changes(), &PeopleNames::changed, this, [this] {
         m_model->touchAll();
-        refreshChosen();
+        QMetaObject::invokeMethod(this, &PeoplePickerScreen::refreshChosen, Qt::QueuedConnection);
     });
 
     rebuild();
@@ -432,6 +434,7 @@ void PeoplePickerScreen::refreshChosen()
     }
     row->addStretch(1);
     area->setWidget(strip);
+    strip->setAutoFillBackground(false); // the page shows through
     m_chips->setVisible(!m_selected.isEmpty());
 
     if (m_count)
