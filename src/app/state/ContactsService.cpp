@@ -418,8 +418,10 @@ void ContactsService::readFile(qint64 userId)
 
         const QJsonValue contacts = root.value(QLatin1String("contacts"));
         if (contacts.isArray()) {
+            const QJsonArray entries = contacts.toArray();
             QList<SyncedContact> list;
-            for (const QJsonValue &entry : contacts.toArray()) {
+            list.reserve(entries.size());
+            for (const QJsonValue &entry : entries) {
                 if (!entry.isObject())
                     return;
                 list.append(SyncedContact::fromJson(entry.toObject()));
