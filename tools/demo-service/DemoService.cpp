@@ -1330,9 +1330,23 @@ std::optional<FakeReply> DemoService::peopleRoute(const FakeRequest &request, co
     if (area == QLatin1String("contacts")) {
         if (m_contacts.isEmpty() && !m_contactsSeeded) {
             m_contactsSeeded = true;
-            m_contacts = {{101, QStringLiteral("Tam"), QStringLiteral("Tamsin R."), QStringLiteral("+4915110000101"), false, true},
-                          {108, QString(), QStringLiteral("Priya (work)"), QStringLiteral("+4915110000108"), true, false},
-                          {120, QString(), QString(), QString(), false, true}};
+            // The first three people (by id) who are not bots: one with a nickname, one under a
+            // phone-book name, one saved as they are.
+            QList<qint64> people;
+            for (const User &user : std::as_const(m_world.users))
+                if (!user.bot)
+                    people << user.id;
+            std::sort(people.begin(), people.end());
+            for (qsizetype i = 0; i < std::min<qsizetype>(people.size(), 3); ++i) {
+                const User &user = *m_world.user(people[i]);
+                DemoContact contact{user.id, QString(), QString(), QStringLiteral("+49151100%1").arg(user.id, 5, 10, QLatin1Char('0')),
+                                    i == 1, i != 1};
+                if (i == 0)
+                    contact.nickname = user.name.section(QLatin1Char(' '), 0, 0);
+                if (i == 1)
+                    contact.bookName = user.name + QStringLiteral(" (work)");
+                m_contacts.append(contact);
+            }
         }
         const auto list = [this] {
             QJsonArray contacts;
