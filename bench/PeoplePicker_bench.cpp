@@ -1,16 +1,14 @@
-// The people picker and the contacts service beside the same work done bare:
+// The people picker beside the same work done bare:
 //   Candidates  the picker's list built from 10,000 chat peers and 5,000 contacts (half of them
 //               chat peers too), beside a bare walk that merges the same ids through a QSet;
 //   One chat    one chat's record replaced in a store of 10,000 chats while a picker is open:
 //               the picker updates that one row and recomputes nothing; beside setting one
-//               item's text in a QStandardItemModel;
-//   Start       ContactsService binding an account from a file of 5,000 contacts, beside reading
-//               that file and parsing it with bare QJsonDocument.
-// Targets: candidates and start within 2x; the one-chat change recomputes no candidates. The
-// debug test build runs this code unoptimised against Qt's optimised parser: a Release build
-// gives the numbers that count.
+//               item's text in a QStandardItemModel (the floor: no store, no listeners).
+// Targets: candidates within 2x; the one-chat change recomputes no candidates. The debug test
+// build runs this code unoptimised beside Qt's optimised library: a Release build gives the
+// numbers that count.
 //
-//   quillmar_People_bench [candidates | one-chat | start]
+//   quillmar_PeoplePicker_bench
 #include "BenchAccount.h"
 
 #include "api/ApiClient.h"
@@ -187,46 +185,6 @@ void oneChat(const QString &folder)
     runUntil([&] { return !services.store().myId(); });
 }
 
-void start(const QString &folder)
-{
-    qputenv("QUILLMAR_HOME", folder.toUtf8());
-    qputenv("QUILLMAR_API_BASE", "http://127.0.0.1:9"); // the refresh a start begins fails at once
-    QJsonArray list;
-    for (int i = 0; i < kContacts; ++i)
-        list.append(contactNumber(i).toJson());
-    QJsonArray invitable;
-    for (int i = 0; i < 500; ++i)
-        invitable.append(QJsonObject{{"name", QStringLiteral("Book %1").arg(i)}, {"phone", QStringLiteral("+1555%1").arg(i)}});
-    const QJsonObject file{{"enabled", false}, {"last_sync", QJsonValue()}, {"contacts", list},
-                           {"invitable", invitable}, {"invited", QJsonArray{}}};
-    for (const qint64 id : {1, 2}) {
-        QFile out(ContactsService::fileOf(id));
-        out.open(QIODevice::WriteOnly);
-        out.write(QJsonDocument(file).toJson(QJsonDocument::Compact));
-    }
-    ApiClient api(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QString("tok"); });
-    ContactsService contacts(api);
-    QObject owner;
-    qint64 next = 0;
-    qsizetype read = 0;
-    const double ours = timeMs([&] {
-        // Two files in turn, so every bind reads one.
-        auto bound = contacts.bind(1 + (next++ % 2), &owner);
-        read = contacts.contacts().size();
-    });
-    qsizetype bareRead = 0;
-    const double bare = timeMs([&] {
-        QFile in(ContactsService::fileOf(1));
-        in.open(QIODevice::ReadOnly);
-        const QJsonDocument document = QJsonDocument::fromJson(in.readAll());
-        bareRead = document.object().value("contacts").toArray().size();
-    });
-    std::printf("Start       %8.3f ms   bare %8.3f ms   ratio %.2f   (%lld and %lld contacts)\n", ours, bare, ours / bare,
-                qlonglong(read), qlonglong(bareRead));
-    contacts.stop(&owner);
-    idleFor(200);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,14 +194,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("QUILLMAR_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    // One part alone when named: "candidates", "one-chat" or "start".
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (only.isEmpty() || only == QLatin1String("candidates"))
-        candidates();
-    if (only.isEmpty() || only == QLatin1String("one-chat"))
-        oneChat(home.path());
-    if (only.isEmpty() || only == QLatin1String("start"))
-        start(home.path());
-    PeopleNames::clear();
+    candidates();
+    oneChat(home.path());
     return 0;
 }
