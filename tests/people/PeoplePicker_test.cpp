@@ -77,6 +77,16 @@ TEST_F(Picker, CandidatesComeFromChatsThenContactsEachOnceWithoutMeOrTheExcluded
     EXPECT_EQ(idsOf(picker->selected()), QList<qint64>{120});
     EXPECT_EQ(picker->actionText(), "Add (1)");
     EXPECT_TRUE(picker->chipStrip()->isVisible());
+
+    // Only the last row leaves room for the floating button, also after a contact arrives.
+    EXPECT_EQ(list->rowRect(cy).height(), 64 + 88);
+    contactList.append(contactOf(121, "Dee Late"));
+    run(tree->realContacts->refresh());
+    ASSERT_EQ(picker->candidates().last()->id, 121);
+    settle();
+    EXPECT_EQ(list->rowRect(cy).height(), 64);
+    EXPECT_EQ(list->rowRect(cy + 1).height(), 64 + 88);
+    EXPECT_TRUE(picker->isSelected(120)) << "the choice outlives the new list";
 }
 
 TEST_F(Picker, TheUsernameLookupChoosesOrSaysWhyNot)

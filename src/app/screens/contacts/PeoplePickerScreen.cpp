@@ -72,8 +72,12 @@ public:
     {
         if (!index.isValid() || index.row() >= m_rows.size())
             return {};
-        if (role == kKeyRole)
-            return QString::number(m_rows.at(index.row())->id);
+        if (role == kKeyRole) {
+            // The last row is taller (room for the floating button): its key says so, so a height
+            // measured while it was last is not taken for it elsewhere.
+            const QString key = QString::number(m_rows.at(index.row())->id);
+            return index.row() == m_rows.size() - 1 ? key + QStringLiteral("-end") : key;
+        }
         if (role == Qt::DisplayRole)
             return m_rows.at(index.row())->displayName();
         return {};
