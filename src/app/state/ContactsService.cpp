@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -102,13 +103,14 @@ QCoro::Task<> ContactsService::bind(qint64 userId, const QObject *owner)
         co_return;
     if (m_lastSync && m_lastSync->secsTo(QDateTime::currentDateTime()) <= kFreshSync)
         co_return;
+    QPointer<ContactsService> self(this);
     bool allowed = false;
     try {
         allowed = co_await hasPermission();
     } catch (const std::exception &) {
         co_return;
     }
-    if (allowed && binding == m_binding)
+    if (self && allowed && binding == m_binding)
         startDetached(sync(), kPlace);
 }
 
@@ -137,9 +139,10 @@ QCoro::Task<> ContactsService::sync()
     m_error.reset();
     Q_EMIT changed();
 
+    QPointer<ContactsService> self(this);
     try {
         const QList<AddressBookContact> book = co_await addressBook().readAll();
-        if (binding != m_binding)
+        if (!self || binding != m_binding)
             co_return;
         QJsonArray upload;
         QList<BookEntry> entries;
@@ -165,7 +168,7 @@ QCoro::Task<> ContactsService::sync()
             entries.append(BookEntry{name, numbers});
         }
         const ContactsSync answer = co_await m_api.syncContactsWithMatches(upload);
-        if (binding != m_binding)
+        if (!self || binding != m_binding)
             co_return;
         m_contacts = answer.contacts;
         publishNames();
@@ -174,14 +177,14 @@ QCoro::Task<> ContactsService::sync()
         m_lastSync = QDateTime::currentDateTime();
         writeFile();
     } catch (const ApiException &failure) {
-        if (binding == m_binding)
+        if (self && binding == m_binding)
             m_error = failure.detail ? *failure.detail
                                      : QStringLiteral("Couldn't sync contacts (") + failure.code + QLatin1Char(')');
     } catch (const std::exception &) {
-        if (binding == m_binding)
+        if (self && binding == m_binding)
             m_error = QStringLiteral("Couldn't read your contacts");
     }
-    if (binding != m_binding)
+    if (!self || binding != m_binding)
         co_return;
     m_syncing = false;
     Q_EMIT changed();
@@ -192,9 +195,10 @@ QCoro::Task<> ContactsService::refresh()
     if (!m_userId)
         co_return;
     const int binding = m_binding;
+    QPointer<ContactsService> self(this);
     try {
         QList<SyncedContact> list = co_await m_api.contacts();
-        if (binding != m_binding)
+        if (!self || binding != m_binding)
             co_return;
         m_contacts = std::move(list);
     } catch (const std::exception &) {
@@ -209,13 +213,14 @@ QCoro::Task<> ContactsService::refreshIfOlder()
 {
     if (!m_enabled || m_syncing)
         co_return;
+    QPointer<ContactsService> self(this);
     bool allowed = false;
     try {
         allowed = co_await hasPermission();
     } catch (const std::exception &) {
         co_return;
     }
-    if (!allowed)
+    if (!self || !allowed)
         co_return;
     if (m_lastSync && m_lastSync->secsTo(QDateTime::currentDateTime()) < kRecheckAfter)
         co_return;
@@ -238,11 +243,12 @@ QCoro::Task<> ContactsService::disable()
     m_lastSync.reset();
     Q_EMIT changed();
     writeFile();
+    QPointer<ContactsService> self(this);
     try {
         co_await m_api.removeAllContacts();
     } catch (const std::exception &) {
     }
-    if (binding != m_binding)
+    if (!self || binding != m_binding)
         co_return;
     co_await refresh();
 }
@@ -288,8 +294,9 @@ std::optional<SyncedContact> ContactsService::contactOf(qint64 userId) const
 QCoro::Task<SyncedContact> ContactsService::save(qint64 userId, bool sharePhone, std::optional<QString> name)
 {
     const int binding = m_binding;
+    QPointer<ContactsService> self(this);
     SyncedContact saved = co_await m_api.saveContact(userId, std::move(name), sharePhone);
-    if (binding != m_binding || !m_userId)
+    if (!self || binding != m_binding || !m_userId)
         co_return saved;
     m_contacts.removeIf([userId](const SyncedContact &contact) { return contact.user.id == userId; });
     m_contacts.append(saved);
@@ -302,8 +309,9 @@ QCoro::Task<SyncedContact> ContactsService::save(qint64 userId, bool sharePhone,
 QCoro::Task<> ContactsService::remove(qint64 userId)
 {
     const int binding = m_binding;
+    QPointer<ContactsService> self(this);
     co_await m_api.removeContact(userId);
-    if (binding != m_binding || !m_userId)
+    if (!self || binding != m_binding || !m_userId)
         co_return;
     m_contacts.removeIf([userId](const SyncedContact &contact) { return contact.user.id == userId; });
     publishNames();
