@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace quillmar {
@@ -40,6 +41,14 @@ public:
     virtual void clear() {}
 };
 
+// What the system call UI reports: the person answered, declined or ended a call there, or its
+// ringing timed out.
+struct CallKitEvent {
+    enum class Kind { accepted, declined, ended, timedOut };
+    Kind kind = Kind::ended;
+    qint64 callId = 0;
+};
+
 // The phone's system call UI; inert on the desktop.
 class CallKit {
 public:
@@ -55,6 +64,8 @@ public:
         bool accepted = false;
     };
     virtual QCoro::Task<QList<Entry>> activeCalls() { co_return QList<Entry>{}; }
+    // Where its events go from now on (an empty function: nowhere).
+    virtual void listen(std::function<void(const CallKitEvent &)>) {}
 };
 
 // The desktop's ringing sound ("ring" or "ringback").

@@ -173,6 +173,10 @@ void CallService::start(qint64 userId, const QObject *owner)
         m_eventsSubscription = connect(&m_store, &ChatStore::callEvent, this, &CallService::_onServerEvent);
     if (isDesktop() && !m_ringListener)
         m_ringListener = connect(this, &CallService::changed, this, &CallService::_desktopRing);
+    m_parts.kit->listen([self = QPointer<CallService>(this)](const CallKitEvent &event) {
+        if (self)
+            self->_onKitEvent(event);
+    });
     calls::detachQuietly([](QPointer<CallService> self) -> QCoro::Task<> {
         const QList<CallKit::Entry> entries = co_await self->m_parts.kit->activeCalls();
         for (const CallKit::Entry &entry : entries) {
@@ -202,6 +206,7 @@ void CallService::stop(const QObject *owner)
         calls::detach(hangUp());
     disconnect(m_eventsSubscription);
     m_eventsSubscription = {};
+    m_parts.kit->listen({});
     m_userId.reset();
 }
 
@@ -725,9 +730,7 @@ void CallService::_onServerEvent(const QJsonObject &event)
         if (m_isCaller && m_phase == CallPhase::outgoing) {
             calls::detach(_onAccepted());
         } else if (!m_isCaller && m_phase == CallPhase::incoming) {
-            // Answered on another device; this desktop has no system call entry of its own.
-            _note(QStringLiteral("answered_elsewhere"), {{QStringLiteral("this_phone"), false}});
-            _finish(QStringLiteral("answered_elsewhere"), false, std::nullopt, true);
+            calls::detachQuietly(_answeredElsewhere(record->id));
         }
     } else if (type == QLatin1String("call_signal")) {
         const QJsonValue id = event.value(QStringLiteral("call_id"));
@@ -785,6 +788,48 @@ void CallService::_ringing(const CallInfo &call, std::optional<PublicUser> calle
     _openScreen();
 }
 
+QCoro::Task<> CallService::_answeredElsewhere(qint64 callId)
+{
+    QPointer<CallService> self(this);
+    bool here = false;
+    try {
+        const QList<CallKit::Entry> entries = co_await m_parts.kit->activeCalls();
+        for (const CallKit::Entry &entry : entries)
+            here = here || (entry.callId == callId && entry.accepted);
+    } catch (const std::exception &) {
+    }
+    if (!self || !m_call || m_call->id != callId || m_phase != CallPhase::incoming)
+        co_return;
+    _note(QStringLiteral("answered_elsewhere"), {{QStringLiteral("this_phone"), here}});
+    _finish(QStringLiteral("answered_elsewhere"), here, std::nullopt, true);
+}
+
+void CallService::_onKitEvent(const CallKitEvent &event)
+{
+    const bool isCurrent = m_call && m_call->id == event.callId;
+    switch (event.kind) {
+    case CallKitEvent::Kind::accepted:
+        calls::detach(accept(event.callId));
+        break;
+    case CallKitEvent::Kind::declined:
+        calls::detach(decline(event.callId));
+        break;
+    case CallKitEvent::Kind::ended:
+        if (m_closedCallIds.contains(event.callId))
+            break;
+        if (isCurrent && (m_phase == CallPhase::active || m_phase == CallPhase::connecting ||
+                          m_phase == CallPhase::outgoing)) {
+            _note(QStringLiteral("hangup_from_notice"), {{QStringLiteral("phase"), callPhaseName(m_phase)}});
+            calls::detach(hangUp());
+        }
+        break;
+    case CallKitEvent::Kind::timedOut:
+        if (m_phase == CallPhase::incoming)
+            _finish(QStringLiteral("missed"), false, std::nullopt, true);
+        break;
+    }
+}
+
 // ---- own media ------------------------------------------------------------------------------
 
 void CallService::toggleMute()
@@ -810,6 +855,31 @@ void CallService::toggleCamera()
                 m_pc->trackChanged(*track);
         }
     }
+    _sendMediaState();
+    notify();
+}
+
+void CallService::toggleSpeaker()
+{
+    m_speakerOn = !m_speakerOn;
+    notify();
+}
+
+QCoro::Task<> CallService::switchCamera()
+{
+    if (!m_stream || m_stream->tracksOf(QStringLiteral("video")).isEmpty())
+        co_return;
+    QPointer<CallService> self(this);
+    const std::shared_ptr<LocalStream> stream = m_stream;
+    bool switched = false;
+    try {
+        switched = co_await stream->switchCamera();
+    } catch (const std::exception &) {
+    }
+    if (!self || !switched || stream != m_stream)
+        co_return;
+    m_frontCamera = !m_frontCamera;
+    m_localRenderer.setMirrored(m_frontCamera);
     _sendMediaState();
     notify();
 }

@@ -50,6 +50,8 @@ public:
     QList<std::shared_ptr<LocalTrack>> tracksOf(const QString &kind) const;
     // Stops every track; the stream makes nothing afterwards.
     virtual void release() {}
+    // Moves the video to the next camera; false (and nothing changes) when there is no other.
+    virtual QCoro::Task<bool> switchCamera() { co_return false; }
 };
 
 struct MediaRequest {
