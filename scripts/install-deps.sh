@@ -27,6 +27,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-libav gstreamer1.0-plugins-ugly
+  # calls: the microphone from PipeWire or PulseAudio (the camera is v4l2src, in plugins-good)
+  gstreamer1.0-pipewire gstreamer1.0-pulseaudio
 )
 
 missing=()

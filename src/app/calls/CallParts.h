@@ -30,6 +30,7 @@ struct CallTimings {
     std::chrono::milliseconds restartSpacing{4000};
     std::chrono::milliseconds statsEvery{8000};
     std::chrono::milliseconds statsFirst{2000};
+    std::chrono::milliseconds releaseWatchTick{1000}; // after a release: twelve of these, then the trail goes
 };
 
 // The steps of a call written where a crash leaves them readable.

@@ -115,6 +115,8 @@ CallService::CallService(ApiClient &api, ChatStore &store, CallParts parts, QObj
         if (m_call)
             calls::detachQuietly(m_api.callAction(m_call->id, QStringLiteral("ping")));
     });
+    m_releaseWatch.setInterval(t.releaseWatchTick);
+    connect(&m_releaseWatch, &QTimer::timeout, this, &CallService::_watchAfterRelease);
     m_statsTimer.setInterval(t.statsEvery);
     connect(&m_statsTimer, &QTimer::timeout, this, &CallService::_runStats);
 }
@@ -581,6 +583,14 @@ void CallService::_teardown()
 
 void CallService::_release(std::unique_ptr<PeerConnection> pc, std::shared_ptr<LocalStream> stream)
 {
+    _releaseOnComputer(std::move(pc), std::move(stream));
+}
+
+// One step after another, each written to the trail before it runs (and its failure after it),
+// so a crash inside the native release shows which step it was in. A failure does not stop the
+// steps after it.
+void CallService::_releaseOnComputer(std::unique_ptr<PeerConnection> pc, std::shared_ptr<LocalStream> stream)
+{
     const auto step = [this](const QString &label, const auto &run) {
         m_parts.trail->mark(QStringLiteral("release: ") + label);
         try {
@@ -590,13 +600,19 @@ void CallService::_release(std::unique_ptr<PeerConnection> pc, std::shared_ptr<L
                                 QString::fromUtf8(error.what()));
         }
     };
+    if (m_renderersUsed) {
+        step(QStringLiteral("renderers"), [&] {
+            m_localRenderer.push(QImage());
+            m_remoteRenderer.push(QImage());
+        });
+    }
     if (pc) {
         pc->disconnect(this);
         step(QStringLiteral("pc.close"), [&] { pc->close(); });
     }
     if (stream) {
         for (const auto &track : stream->tracks)
-            m_parts.trail->mark(QStringLiteral("release: track.stop ") + track->kind);
+            step(QStringLiteral("track.stop ") + track->kind, [&] { stream->stopTrack(*track); });
         step(QStringLiteral("stream.dispose"), [&] { stream->release(); });
     }
     if (pc) {
@@ -604,6 +620,23 @@ void CallService::_release(std::unique_ptr<PeerConnection> pc, std::shared_ptr<L
         step(QStringLiteral("pc.dispose"), [&] { pc.release()->deleteLater(); });
     }
     m_parts.trail->mark(QStringLiteral("release: done"));
+    // Twelve seconds of watching: a trail that survives shows the process ended soon after.
+    m_releaseSeconds = 0;
+    m_releaseWatch.start();
+}
+
+void CallService::_watchAfterRelease()
+{
+    if (m_pc || m_phase == CallPhase::incoming || m_phase == CallPhase::outgoing) {
+        m_releaseWatch.stop();
+        return;
+    }
+    ++m_releaseSeconds;
+    m_parts.trail->mark(QStringLiteral("after +%1s").arg(m_releaseSeconds));
+    if (m_releaseSeconds >= 12) {
+        m_releaseWatch.stop();
+        m_parts.trail->clear();
+    }
 }
 
 void CallService::_reset()
@@ -624,6 +657,9 @@ void CallService::_reset()
     m_frontCamera = true;
     m_peerFrontCamera = true;
     m_endDisplayTimer.stop();
+    m_cameraRestarts = 0;
+    m_cameraRestarting = false;
+    m_nothingSent = 0;
 
     m_iceServers.clear();
     m_pendingCandidates.clear();
@@ -878,6 +914,12 @@ QCoro::Task<> CallService::switchCamera()
     }
     if (!self || !switched || stream != m_stream)
         co_return;
+    // The first video track now names the other camera: its branch is built again.
+    if (m_pc) {
+        const QList<std::shared_ptr<LocalTrack>> video = stream->tracksOf(QStringLiteral("video"));
+        if (!video.isEmpty())
+            m_pc->replaceVideoTrack(video.first());
+    }
     m_frontCamera = !m_frontCamera;
     m_localRenderer.setMirrored(m_frontCamera);
     _sendMediaState();

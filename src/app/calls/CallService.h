@@ -74,6 +74,7 @@ public:
     // The own preview and the other side's video, newest frame only.
     FrameSink &localRenderer() { return m_localRenderer; }
     FrameSink &remoteRenderer() { return m_remoteRenderer; }
+    int cameraRestarts() const { return m_cameraRestarts; }
     // The peer connection of the running call (null between calls).
     PeerConnection *peerConnection() const { return m_pc.get(); }
 
@@ -137,6 +138,9 @@ private:
 
     // ---- signalling and the peer connection ----
     QCoro::Task<std::shared_ptr<LocalStream>> _prepareMedia();
+    QCoro::Task<> _restartCamera(QString why);
+    void _releaseOnComputer(std::unique_ptr<PeerConnection> pc, std::shared_ptr<LocalStream> stream);
+    void _watchAfterRelease();
     void _createPeer();
     void _startCatchUp();
     QCoro::Task<> _poll(qint64 callId);
@@ -229,6 +233,14 @@ private:
     QTimer m_reconnectTimer;
     QTimer m_pingTimer;
     QTimer m_statsTimer;
+    QTimer m_releaseWatch;
+    int m_releaseSeconds = 0;
+    bool m_renderersUsed = false;
+
+    // The own camera: restarts in this call (at most 2), one at a time.
+    int m_cameraRestarts = 0;
+    bool m_cameraRestarting = false;
+    int m_nothingSent = 0; // polls in a row that encoded no own video
 
     QList<QJsonObject> m_notes;
 };

@@ -24,6 +24,9 @@ public:
     // Frames pushed, and wake-ups the UI thread got, since the start.
     qint64 pushed() const { return m_pushed.load(); }
     qint64 wakeUps() const { return m_wakeUps; }
+    // Any thread: a buffer shorter than its size says arrived and was dropped.
+    void noteShortFrame() { ++m_short; }
+    qint64 shortFrames() const { return m_short.load(); }
     // Wake-ups queued and not yet delivered (0 or 1).
     int queued() const { return m_pending.load() ? 1 : 0; }
 
@@ -43,6 +46,7 @@ private:
     QImage m_frame;
     std::atomic<bool> m_pending{false};
     std::atomic<qint64> m_pushed{0};
+    std::atomic<qint64> m_short{0};
     qint64 m_wakeUps = 0;
     bool m_mirrored = false;
 };
