@@ -2,6 +2,10 @@
 // camera restart (and one that outlives its call), and the stepwise release with its watch.
 #include "CallFixture.h"
 
+#include "platform/GstMediaSource.h"
+
+#include <QElapsedTimer>
+
 using namespace quillmar;
 using namespace quillmar::test;
 
@@ -199,4 +203,90 @@ TEST_F(CallMedia, ANewCallCutsTheWatchAfterAReleaseShort)
     EXPECT_GE(record.trail.filter("after +").size(), 1);
     EXPECT_LE(record.trail.filter("after +").size(), 5);
     EXPECT_EQ(record.trailClears, 0);
+}
+
+namespace {
+
+// Devices whose presence and answers a test scripts.
+class ScriptedDevices : public CaptureDevices {
+public:
+    QList<CaptureDevice> list(const QString &kind) override
+    {
+        if (kind == "audio")
+            return microphones ? QList<CaptureDevice>{{"mic", kind, "audiotestsrc is-live=true"}} : QList<CaptureDevice>{};
+        return cameras ? QList<CaptureDevice>{{"cam", kind, "videotestsrc is-live=true"}} : QList<CaptureDevice>{};
+    }
+    std::optional<MediaDeviceError::Why> check(const CaptureDevice &device) override
+    {
+        return device.kind == "audio" ? microphone : camera;
+    }
+    bool microphones = true;
+    bool cameras = true;
+    std::optional<MediaDeviceError::Why> microphone;
+    std::optional<MediaDeviceError::Why> camera;
+};
+
+} // namespace
+
+TEST_F(CallMedia, DeviceFailuresEndThePlacingWithTheirText)
+{
+    using Why = MediaDeviceError::Why;
+    struct Case {
+        const char *name;
+        bool video;
+        std::function<void(ScriptedDevices &)> script;
+        QString status;
+    };
+    const QList<Case> cases = {
+        {"no microphone", false, [](ScriptedDevices &d) { d.microphones = false; }, "Couldn't start the call"},
+        {"the microphone refused", false, [](ScriptedDevices &d) { d.microphone = Why::refused; }, "Allow the microphone to make calls"},
+        {"the microphone busy", false, [](ScriptedDevices &d) { d.microphone = Why::busy; }, "Couldn't start the call"},
+        {"no camera", true, [](ScriptedDevices &d) { d.cameras = false; }, "Couldn't start the call"},
+        {"the camera refused", true, [](ScriptedDevices &d) { d.camera = Why::refused; },
+         "Allow the camera and microphone to make video calls"},
+        {"the camera busy", true, [](ScriptedDevices &d) { d.camera = Why::busy; }, "Couldn't start the call"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearRequests();
+        auto devices = std::make_shared<ScriptedDevices>();
+        c.script(*devices);
+        CallParts parts = fakeCallParts(record, peers, media, shortClocks());
+        parts.media = std::make_unique<GstMediaSource>(devices, 200ms);
+        calls = std::make_unique<CallService>(*api, *store, std::move(parts));
+        calls->start(1, &owner);
+        run(calls->placeCall(bob(), c.video));
+        EXPECT_EQ(calls->phase(), CallPhase::ended);
+        EXPECT_EQ(calls->status(), c.status);
+        ASSERT_TRUE(waitUntil([&] { return actions().contains("hangup"); }));
+        EXPECT_TRUE(GstMediaSource::heldCameras().isEmpty());
+    }
+}
+
+TEST_F(CallMedia, ACameraStillHeldByAReleaseIsWaitedForWithinTheBound)
+{
+    auto devices = std::make_shared<ScriptedDevices>();
+    GstMediaSource source(devices, 400ms);
+    MediaRequest video;
+    video.video = true;
+    std::shared_ptr<LocalStream> first = run(source.getUserMedia(video));
+    ASSERT_EQ(GstMediaSource::heldCameras(), QStringList{"cam"});
+
+    // Let go 150 ms later: the next acquisition gets the camera.
+    QTimer::singleShot(150ms, [&] { first->release(); });
+    std::shared_ptr<LocalStream> second = run(source.getUserMedia(video));
+    EXPECT_EQ(second->tracksOf("video").size(), 1);
+
+    // Never let go: busy after the bound.
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        run(source.getUserMedia(video));
+        ADD_FAILURE() << "the camera was handed out twice";
+    } catch (const MediaDeviceError &error) {
+        EXPECT_EQ(error.why(), MediaDeviceError::Why::busy);
+    }
+    EXPECT_GE(waited.elapsed(), 400);
+    second->release();
+    EXPECT_TRUE(GstMediaSource::heldCameras().isEmpty());
 }

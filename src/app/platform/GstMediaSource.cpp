@@ -12,12 +12,19 @@
 #pragma pop_macro("signals")
 
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace quillmar {
 
 namespace {
+
+void ensureGstreamer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
 
 QSet<QString> &held()
 {
@@ -166,6 +173,7 @@ QCoro::Task<std::shared_ptr<LocalStream>> GstMediaSource::getUserMedia(MediaRequ
 
 QList<CaptureDevice> SystemCaptureDevices::list(const QString &kind)
 {
+    ensureGstreamer();
     QList<CaptureDevice> found;
     const bool audio = kind == QLatin1String("audio");
     if (audio) {
@@ -205,6 +213,7 @@ std::optional<MediaDeviceError::Why> SystemCaptureDevices::check(const CaptureDe
         ::close(fd);
         return std::nullopt;
     }
+    ensureGstreamer();
     // A microphone source: the sound server must answer. Brought to READY, the source connects.
     GstElement *probe = gst_parse_launch(device.capture.toUtf8().constData(), nullptr);
     if (!probe)
