@@ -1,6 +1,7 @@
 #include "platform/GstPeerConnection.h"
 
 #include "platform/FrameSink.h"
+#include "platform/GstFrames.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -257,67 +258,6 @@ GstPadProbeReturn dropWhenAsked(GstPad *, GstPadProbeInfo *, gpointer data)
     return sharedOf(data)->dropIncoming ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
-// A frame of an appsink as a QImage (the caps ask for BGRx, which is QImage's RGB32). The size
-// comes from each sample's caps, so a size change mid-stream shows at once; a buffer shorter
-// than its caps say is dropped.
-GstFlowReturn onFrame(GstElement *sink, gpointer data)
-{
-    auto *target = static_cast<std::atomic<FrameSink *> *>(data);
-    GstSample *sample = nullptr;
-    g_signal_emit_by_name(sink, "pull-sample", &sample);
-    if (!sample)
-        return GST_FLOW_OK;
-    FrameSink *frames = target->load();
-    GstCaps *caps = gst_sample_get_caps(sample);
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    int width = 0, height = 0;
-    if (frames && caps && buffer && gst_caps_get_size(caps) > 0) {
-        const GstStructure *structure = gst_caps_get_structure(caps, 0);
-        gst_structure_get_int(structure, "width", &width);
-        gst_structure_get_int(structure, "height", &height);
-        GstMapInfo map;
-        if (width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            const qsizetype stride = qsizetype(width) * 4;
-            if (qsizetype(map.size) >= stride * height) {
-                QImage frame(map.data, width, height, stride, QImage::Format_RGB32);
-                frames->push(frame.copy());
-            } else {
-                frames->noteShortFrame();
-            }
-            gst_buffer_unmap(buffer, &map);
-        }
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
-}
-
-// queue ! videoconvert ! BGRx ! appsink in `bin`, the newest frame kept: the branch a renderer
-// reads. Returns the queue (null when an element is missing); `sink` gets the appsink.
-GstElement *frameBranch(GstElement *bin, std::atomic<FrameSink *> *target, GstElement **sink)
-{
-    GstElement *queue = gst_element_factory_make("queue", nullptr);
-    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
-    GstElement *appsink = gst_element_factory_make("appsink", nullptr);
-    if (!queue || !convert || !filter || !appsink) {
-        for (GstElement *e : {queue, convert, filter, appsink}) {
-            if (e)
-                gst_object_unref(gst_object_ref_sink(e));
-        }
-        return nullptr;
-    }
-    g_object_set(queue, "leaky", 2, "max-size-buffers", 2, nullptr);
-    GstCaps *bgrx = gst_caps_from_string("video/x-raw,format=BGRx");
-    g_object_set(filter, "caps", bgrx, nullptr);
-    gst_caps_unref(bgrx);
-    g_object_set(appsink, "emit-signals", TRUE, "sync", FALSE, "max-buffers", 1, "drop", TRUE, nullptr);
-    g_signal_connect(appsink, "new-sample", G_CALLBACK(onFrame), target);
-    gst_bin_add_many(GST_BIN(bin), queue, convert, filter, appsink, nullptr);
-    gst_element_link_many(queue, convert, filter, appsink, nullptr);
-    *sink = appsink;
-    return queue;
-}
-
 void syncBranch(GstElement *queue)
 {
     // From the sink back to the queue, so each element is ready before data reaches it.
@@ -363,7 +303,7 @@ void onDecoded(GstElement *, GstPad *pad, gpointer data)
         gst_object_unref(gst_object_ref_sink(convert));
         gst_object_unref(gst_object_ref_sink(queue));
         GstElement *appsink = nullptr;
-        GstElement *first = frameBranch(shared->pipeline, &shared->remoteFrames, &appsink);
+        GstElement *first = gstFrameBranch(shared->pipeline, &shared->remoteFrames, &appsink);
         if (!first)
             return;
         GstPad *counted = gst_element_get_static_pad(appsink, "sink");
@@ -766,7 +706,7 @@ void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const 
         // The own preview branches off before the encoder.
         GstElement *tee = chain(make("tee"));
         GstElement *appsink = nullptr;
-        if (GstElement *preview = frameBranch(bin, &m_shared->localFrames, &appsink))
+        if (GstElement *preview = gstFrameBranch(bin, &m_shared->localFrames, &appsink))
             gst_element_link(tee, preview);
         chain(make("queue"));
         chain(make("videoconvert"));
