@@ -1,10 +1,12 @@
 // A video's frames from another thread to the painted view: newest only, no backlog.
 #include "platform/FrameSink.h"
+#include "platform/GstFrames.h"
 #include "widgets/FrameView.h"
 
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -87,4 +89,22 @@ TEST(FrameView, ACoverFitFrameFillsTheViewMirroredOnRequestAndAClearEmptiesIt)
     sink.push(QImage());
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.currentFrame().isNull());
+}
+
+TEST(FrameView, DecodedFramesArriveAsImagesAndASizeChangeMidStreamShowsAtOnce)
+{
+    FrameSink sink;
+    VideoTestFeed feed(sink);
+    feed.start(320, 240, 30);
+    ASSERT_TRUE(test::waitUntil([&] { return sink.frame().size() == QSize(320, 240); }, 5s));
+    feed.setSize(160, 90);
+    ASSERT_TRUE(test::waitUntil([&] { return sink.frame().size() == QSize(160, 90); }, 5s));
+    // The picture is the test pattern, not an empty buffer: the frame has more than one colour.
+    const QImage frame = sink.frame();
+    QSet<QRgb> colours;
+    for (int x = 0; x < frame.width(); x += 4)
+        colours.insert(frame.pixel(x, frame.height() / 2));
+    EXPECT_GT(colours.size(), 1);
+    feed.stop();
+    EXPECT_EQ(sink.shortFrames(), 0);
 }

@@ -96,10 +96,9 @@ void VideoTestFeed::start(int width, int height, int fps)
     GstElement *source = gst_element_factory_make("videotestsrc", nullptr);
     GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
     g_object_set(source, "is-live", TRUE, "pattern", 18 /* ball */, nullptr);
-    GstCaps *caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
-                                        "framerate", GST_TYPE_FRACTION, fps, 1, nullptr);
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
+    m_filter = filter;
+    m_fps = fps;
+    setSize(width, height);
     gst_bin_add_many(GST_BIN(m_pipeline), source, filter, nullptr);
     gst_element_link(source, filter);
     GstElement *appsink = nullptr;
@@ -109,8 +108,19 @@ void VideoTestFeed::start(int width, int height, int fps)
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
 }
 
+void VideoTestFeed::setSize(int width, int height)
+{
+    if (!m_filter)
+        return;
+    GstCaps *caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
+                                        "framerate", GST_TYPE_FRACTION, m_fps, 1, nullptr);
+    g_object_set(m_filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+}
+
 void VideoTestFeed::stop()
 {
+    m_filter = nullptr;
     if (!m_pipeline)
         return;
     gst_element_set_state(m_pipeline, GST_STATE_NULL);

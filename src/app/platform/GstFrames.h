@@ -22,11 +22,15 @@ public:
     explicit VideoTestFeed(FrameSink &sink);
     ~VideoTestFeed();
     void start(int width, int height, int fps);
+    // A new size while it runs: the picture is negotiated again mid-stream.
+    void setSize(int width, int height);
     void stop();
 
 private:
     std::atomic<FrameSink *> m_target;
     _GstElement *m_pipeline = nullptr;
+    _GstElement *m_filter = nullptr;
+    int m_fps = 24;
 };
 
 } // namespace quillmar

@@ -31,7 +31,7 @@ public:
         if (!m_navigator || calls::CallScreen::isOpen())
             return;
         auto *screen = new calls::CallScreen(m_services.calls(), &m_services.photos());
-        m_navigator->push(screen, ui::PageOptions{.name = QStringLiteral("call"), .fullscreenDialog = true});
+        m_navigator->push(screen, ui::PageOptions{.name = QStringLiteral("call"), .fullscreenDialog = true, .popOnEscape = true});
     }
     void toast(const QString &text) override
     {

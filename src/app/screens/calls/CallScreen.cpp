@@ -190,6 +190,13 @@ public:
     }
     const QString &text() const { return m_text; }
     void setShadow(bool shadow) { m_shadow = shadow; }
+    void setSize(double size)
+    {
+        if (size != m_style.size) {
+            m_style.size = size;
+            update();
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -777,6 +784,7 @@ void CallScreen::onChange()
     fadeTo(m_topBar, controls, 220);
     m_name->setText(titleName());
     m_name->setShadow(peerVideo);
+    m_name->setSize(peerVideo ? 20 : 30); // on the video the name sits small above the status
     const bool live = peerVideo || (phase == CallPhase::active && m_calls.status().isEmpty());
     m_status->set(lineText(), live, peerVideo);
     m_weak->setVisible(m_calls.weakConnection() && (peerVideo || phase == CallPhase::active));
