@@ -21,8 +21,20 @@ using quillmar::calls::CallScreen;
 
 namespace {
 
+// Lets a test put a chat in place as the store's own changes do.
+class OpenStore : public ChatStore {
+public:
+    using ChatStore::ChatStore;
+    using ChatStore::replaceChat;
+};
+
 class CallScreenTest : public CallFixture {
 public:
+    void SetUp() override
+    {
+        CallFixture::SetUp();
+        store = std::make_unique<OpenStore>(*api, mediaCache);
+    }
     void TearDown() override
     {
         delete navigator.data();
@@ -205,18 +217,31 @@ TEST_F(CallScreenTest, TheOtherSidesVideoHidesTheControlsOnAClickAndTheTileSwaps
     ASSERT_TRUE(waitUntil([&] { return sentSignals().last().value("data").toObject().value("camera_off") == QJsonValue(true); }));
 }
 
-TEST_F(CallScreenTest, TheTintIsTheLightAvatarColourInBothThemes)
+TEST_F(CallScreenTest, TheTintIsThePrivateChatsLightAvatarColourInBothThemes)
 {
-    // No private chat with Bob is listed: the key is his user id.
     make();
     placed9();
     CallScreen &s = show();
+    // No private chat with Bob: his user id is the key.
+    EXPECT_EQ(s.tint(), theme::ChatListColors::lightSet().avatarFor(2).first);
+
+    // With one listed, its id is the key, in the light palette whatever the theme.
+    Chat chat;
+    chat.id = 77;
+    chat.type = "private";
+    chat.clearedSeq = 1; // listed without messages
+    Peer peer;
+    peer.id = 2;
+    peer.name = "Bob";
+    chat.peer = peer;
+    static_cast<OpenStore &>(*store).replaceChat(std::make_shared<const Chat>(chat));
+    ASSERT_EQ(store->chats().size(), 1);
     for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
         theme::CurrentTheme::instance().setBrightness(brightness);
-        EXPECT_EQ(s.tint(), theme::ChatListColors::lightSet().avatarFor(2).first);
+        EXPECT_EQ(s.tint(), theme::ChatListColors::lightSet().avatarFor(77).first);
     }
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
-    EXPECT_NE(theme::ChatListColors::lightSet().avatarFor(2).first, theme::ChatListColors::darkSet().avatarFor(2).first);
+    EXPECT_NE(theme::ChatListColors::lightSet().avatarFor(77).first, theme::ChatListColors::lightSet().avatarFor(2).first);
 }
 
 TEST_F(CallScreenTest, SwipesFireFromSixtyPixelsUpAndTapsFireOnce)
