@@ -333,7 +333,7 @@ protected:
             auto peers = std::make_unique<KeptPeers>();
             side->peers = peers.get();
             parts.peers = std::move(peers);
-            parts.media = std::make_unique<GstMediaSource>(std::make_shared<TestDevices>(id == 1 ? "ann" : "bob"));
+            parts.media = std::make_unique<GstMediaSource>(std::make_shared<TestDevices>(id == 1 ? "ann" : "bob"), 300ms);
             parts.timings = t;
             side->calls = std::make_unique<CallService>(*side->api, *side->store, std::move(parts));
             Side *kept = side;
@@ -390,7 +390,7 @@ TEST_F(DeviceCall, CapturedMediaReachBothRenderersAndACameraRestartKeepsThePictu
     // Bob asks Ann for help with her video: her camera restarts, the old camera is let go.
     relay.inject(id, 1, "media", QJsonObject{{"camera_off", false}, {"front", true}, {"video_help", true}});
     ASSERT_TRUE(waitUntil([&] { return ann.calls->cameraRestarts() == 1; }));
-    waitUntil([] { return false; }, 500ms);
+    waitUntil([] { return false; }, 800ms); // past the camera's wait: the same camera is not waited for
     EXPECT_EQ(ann.notesNamed("video_fix_error"), 0);
     EXPECT_TRUE(GstMediaSource::heldCameras().contains("ann-cam0"));
     EXPECT_EQ(GstMediaSource::heldCameras().count(), 2); // one camera each

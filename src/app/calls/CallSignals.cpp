@@ -74,6 +74,9 @@ QCoro::Task<> CallService::_restartCamera(QString why)
         request.audio = false;
         request.video = true;
         request.front = m_frontCamera;
+        const QList<std::shared_ptr<LocalTrack>> old = stream->tracksOf(QStringLiteral("video"));
+        if (!old.isEmpty())
+            request.replacing = old.first()->deviceId;
         fresh = co_await m_parts.media->getUserMedia(request);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
@@ -106,7 +109,8 @@ QCoro::Task<> CallService::_restartCamera(QString why)
                 stream->stopTrack(*previous);
             }
             stream->tracks.append(track);
-            // The fresh stream only carried the track here; the main stream now owns it.
+            // The fresh stream only carried the track here; the main stream owns it now.
+            fresh->removeTrack(track);
             m_renderersUsed = true;
             m_localRenderer.setMirrored(m_frontCamera);
             m_nothingSent = 0;

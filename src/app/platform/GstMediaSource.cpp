@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
-#include <QSet>
+#include <QHash>
 #include <QTimer>
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
@@ -26,10 +26,24 @@ void ensureGstreamer()
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
-QSet<QString> &held()
+// Cameras held, with how many live tracks hold each (a restarted camera is held by the new track
+// before the old one lets go).
+QHash<QString, int> &held()
 {
-    static QSet<QString> cameras;
+    static QHash<QString, int> cameras;
     return cameras;
+}
+
+void hold(const QString &camera)
+{
+    ++held()[camera];
+}
+
+void letGo(const QString &camera)
+{
+    auto found = held().find(camera);
+    if (found != held().end() && --*found <= 0)
+        held().erase(found);
 }
 
 // The microphone's chain after its source: the processing works on 48 kHz mono 16-bit.
@@ -59,7 +73,7 @@ public:
     void stopTrack(LocalTrack &track) override
     {
         if (!track.stopped && track.kind == QLatin1String("video"))
-            held().remove(track.deviceId);
+            letGo(track.deviceId);
         track.stopped = true;
     }
     QCoro::Task<bool> switchCamera() override
@@ -79,8 +93,8 @@ public:
         const CaptureDevice &next = cameras[(at + 1) % cameras.size()];
         if (held().contains(next.id) || m_devices->check(next))
             co_return false;
-        held().remove(track.deviceId);
-        held().insert(next.id);
+        letGo(track.deviceId);
+        hold(next.id);
         track.deviceId = next.id;
         track.capture = cameraChain(next.capture);
         co_return true;
@@ -104,7 +118,7 @@ GstMediaSource::GstMediaSource(std::shared_ptr<CaptureDevices> devices, std::chr
 
 QStringList GstMediaSource::heldCameras()
 {
-    return QStringList(held().begin(), held().end());
+    return held().keys();
 }
 
 QCoro::Task<std::shared_ptr<LocalStream>> GstMediaSource::getUserMedia(MediaRequest request)
@@ -147,13 +161,14 @@ QCoro::Task<std::shared_ptr<LocalStream>> GstMediaSource::getUserMedia(MediaRequ
         // Held by a release still running: wait for it, bounded.
         QElapsedTimer waited;
         waited.start();
-        while (held().contains(camera.id) && waited.elapsed() < m_cameraWait.count()) {
+        const bool replacing = request.replacing == camera.id;
+        while (!replacing && held().contains(camera.id) && waited.elapsed() < m_cameraWait.count()) {
             QTimer tick;
             tick.setSingleShot(true);
             tick.start(std::chrono::milliseconds(50));
             co_await tick;
         }
-        if (held().contains(camera.id))
+        if (!replacing && held().contains(camera.id))
             throw MediaDeviceError(MediaDeviceError::Why::busy, QStringLiteral("the camera is in use"));
         if (const auto why = devices->check(camera))
             throw MediaDeviceError(*why, QStringLiteral("the camera"));
@@ -163,7 +178,7 @@ QCoro::Task<std::shared_ptr<LocalStream>> GstMediaSource::getUserMedia(MediaRequ
         track->source = QStringLiteral("device");
         track->deviceId = camera.id;
         track->capture = cameraChain(camera.capture);
-        held().insert(camera.id);
+        hold(camera.id);
         stream->tracks.append(track);
     }
     co_return stream;

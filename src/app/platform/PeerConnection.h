@@ -69,6 +69,9 @@ struct MediaRequest {
     bool front = true; // the first camera ("user"), else the next one ("environment")
     // Echo cancellation, noise suppression and gain control on the microphone.
     bool processing = true;
+    // The camera of the track the new one replaces: it is let go as the new one starts, so the
+    // acquisition does not wait for it.
+    QString replacing;
 };
 
 // A capture device that cannot be had, by why: none there, held by someone else, or the
