@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <mutex>
 #include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace quillmar {
@@ -204,11 +206,22 @@ QList<CaptureDevice> SystemCaptureDevices::list(const QString &kind)
         }
         return found;
     }
-    // The V4L2 capture nodes, in order.
+    // The V4L2 nodes that capture video, in order (a camera also has metadata nodes, which
+    // do not). A node this process may not open is listed: opening it then says it is refused.
     for (int n = 0; n < 64; ++n) {
         const QString node = QStringLiteral("/dev/video%1").arg(n);
-        if (::access(node.toLocal8Bit().constData(), F_OK) != 0)
+        const QByteArray path = node.toLocal8Bit();
+        if (::access(path.constData(), F_OK) != 0)
             continue;
+        const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) {
+            v4l2_capability caps{};
+            const bool queried = ::ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0;
+            ::close(fd);
+            const quint32 own = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
+            if (queried && !(own & V4L2_CAP_VIDEO_CAPTURE))
+                continue;
+        }
         found.append({node, kind, QStringLiteral("v4l2src device=%1").arg(node)});
     }
     return found;
