@@ -36,6 +36,8 @@ packages=(
   # Qt Multimedia over GStreamer: the camera of the file pickers, playback of voice notes and GIFs
   # in bubbles; gst-launch makes the tests' sample media
   qt6-multimedia-dev gstreamer1.0-tools
+  # calls: the microphone from PipeWire or PulseAudio (the camera is v4l2src, in plugins-good)
+  gstreamer1.0-pipewire gstreamer1.0-pulseaudio
 )
 
 missing=()

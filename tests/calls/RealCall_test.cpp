@@ -2,6 +2,7 @@
 // loopback through the scripted call relay: no STUN, no TURN, candidates on 127.0.0.1 only.
 #include "api/ApiClient.h"
 #include "calls/CallService.h"
+#include "platform/GstMediaSource.h"
 #include "platform/GstPeerConnection.h"
 #include "state/ChatStore.h"
 
@@ -294,4 +295,116 @@ TEST_F(RealCall, TwentyCallsInARowLeaveNoPipelineThreadOrFileBehind)
         << countEntries("/proc/self/task") << " threads, " << threads << " after the first call";
     EXPECT_TRUE(waitUntil([&] { return countFiles() <= files; }, 5s))
         << countFiles() << " files, " << files << " after the first call";
+}
+
+namespace {
+
+// Capture devices made of test sources: one microphone and two cameras per side (each side its
+// own, as a camera is held by one track at a time in the process).
+class TestDevices : public CaptureDevices {
+public:
+    explicit TestDevices(QString side) : m_side(std::move(side)) {}
+    QList<CaptureDevice> list(const QString &kind) override
+    {
+        if (kind == "audio")
+            return {{m_side + "-mic", kind, "audiotestsrc is-live=true volume=0.05"}};
+        return {{m_side + "-cam0", kind, "videotestsrc is-live=true pattern=ball"},
+                {m_side + "-cam1", kind, "videotestsrc is-live=true pattern=snow"}};
+    }
+
+private:
+    QString m_side;
+};
+
+class DeviceCall : public RealCall {
+protected:
+    void makeWithDevices()
+    {
+        CallTimings t;
+        t.poll = 100ms;
+        t.pollSlowTicks = 3;
+        t.endDisplay = 300ms;
+        for (auto [side, token, id] : {std::tuple{&ann, "tok-ann", 1}, std::tuple{&bob, "tok-bob", 2}}) {
+            side->api = std::make_unique<ApiClient>(false, nullptr, [token = QString(token)](bool) -> QCoro::Task<std::optional<QString>> {
+                co_return token;
+            });
+            side->store = std::make_unique<ChatStore>(*side->api, side->media);
+            CallParts parts;
+            auto peers = std::make_unique<KeptPeers>();
+            side->peers = peers.get();
+            parts.peers = std::move(peers);
+            parts.media = std::make_unique<GstMediaSource>(std::make_shared<TestDevices>(id == 1 ? "ann" : "bob"), 300ms);
+            parts.timings = t;
+            side->calls = std::make_unique<CallService>(*side->api, *side->store, std::move(parts));
+            Side *kept = side;
+            QObject::connect(side->calls.get(), &CallService::noted, [kept](const QJsonObject &note) { kept->notes << note; });
+            side->calls->start(id, &side->owner);
+        }
+        // The service's live events, handed to each side's store in arrival order.
+        relay.pushEvent = [this](qint64 to, const QJsonObject &event) {
+            Side *side = to == 1 ? &ann : &bob;
+            QTimer::singleShot(0, side->store.get(), [side, event] { Q_EMIT side->store->callEvent(event); });
+        };
+    }
+
+    int signalsVia(const Side &side, const QString &via) const
+    {
+        return int(std::count_if(side.notes.begin(), side.notes.end(), [&](const QJsonObject &n) {
+            return n.value("ev") == "signal" && n.value("via") == via;
+        }));
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceCall, CapturedMediaReachBothRenderersAndACameraRestartKeepsThePictureComing)
+{
+    makeWithDevices();
+    PublicUser user;
+    user.id = 2;
+    user.name = "Bob";
+    run(ann.calls->placeCall(user, true));
+    const qint64 id = relay.lastCallId();
+    // The live event rings Bob; he answers from there.
+    ASSERT_TRUE(waitUntil([&] { return bob.calls->phase() == CallPhase::incoming; }));
+    run(bob.calls->accept(id, true));
+    ASSERT_TRUE(waitUntil([&] { return ann.calls->phase() == CallPhase::active && bob.calls->phase() == CallPhase::active; }, 15s));
+    ASSERT_TRUE(framesFlow("video", 8s));
+    // Frames reach the renderers: each side's preview and the other side's picture.
+    for (Side *side : {&ann, &bob}) {
+        EXPECT_TRUE(waitUntil([&] { return side->calls->remoteRenderer().pushed() > 5 && side->calls->localRenderer().pushed() > 5; }));
+        EXPECT_FALSE(side->calls->remoteRenderer().frame().isNull());
+        EXPECT_EQ(side->calls->localRenderer().frame().size(), QSize(640, 480));
+    }
+    // Signals came by both roads; each was applied once.
+    EXPECT_GT(signalsVia(bob, "live"), 0);
+    EXPECT_EQ(ann.notesNamed("signal_error") + bob.notesNamed("signal_error"), 0);
+    EXPECT_EQ(ann.notesNamed("answered_elsewhere"), 0);
+
+    // Camera off on Ann's side: Bob sees it off, then on again.
+    ann.calls->toggleCamera();
+    ASSERT_TRUE(waitUntil([&] { return !bob.calls->peerCameraOn(); }));
+    ann.calls->toggleCamera();
+    ASSERT_TRUE(waitUntil([&] { return bob.calls->peerCameraOn(); }));
+
+    // Bob asks Ann for help with her video: her camera restarts, the old camera is let go.
+    relay.inject(id, 1, "media", QJsonObject{{"camera_off", false}, {"front", true}, {"video_help", true}});
+    ASSERT_TRUE(waitUntil([&] { return ann.calls->cameraRestarts() == 1; }));
+    waitUntil([] { return false; }, 800ms); // past the camera's wait: the same camera is not waited for
+    EXPECT_EQ(ann.notesNamed("video_fix_error"), 0);
+    EXPECT_TRUE(GstMediaSource::heldCameras().contains("ann-cam0"));
+    EXPECT_EQ(GstMediaSource::heldCameras().count(), 2); // one camera each
+    EXPECT_TRUE(framesFlow("video", 8s));
+
+    // A switch takes the other camera and tells Bob.
+    run(ann.calls->switchCamera());
+    EXPECT_FALSE(ann.calls->frontCamera());
+    EXPECT_TRUE(GstMediaSource::heldCameras().contains("ann-cam1"));
+    EXPECT_FALSE(GstMediaSource::heldCameras().contains("ann-cam0"));
+    ASSERT_TRUE(waitUntil([&] { return !bob.calls->peerFrontCamera(); }));
+    EXPECT_TRUE(framesFlow("video", 8s));
+
+    run(ann.calls->hangUp());
+    EXPECT_TRUE(bothOver());
+    EXPECT_TRUE(GstMediaSource::heldCameras().isEmpty());
 }

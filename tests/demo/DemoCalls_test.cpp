@@ -78,3 +78,64 @@ TEST(DemoCalls, TheFriendsPhoneRingsAndTheyDeclineAnyoneElseRingsUntilHungUp)
     EXPECT_TRUE(history[1].video);
     EXPECT_EQ(history[1].peer->name, "Tamsin");
 }
+
+TEST(DemoCalls, TheSeededHistoryHasEachKindAndTheFriendRingsAfterSignIn)
+{
+    const QByteArray seed = R"({
+        "me": {"id": 1, "name": "Sam Example"},
+        "people": [{"id": 101, "name": "Tamsin"}, {"id": 102, "name": "Kai"}],
+        "pools": {"p": ["hello"]},
+        "chats": [{"id": 2, "type": "private", "peer": 101, "count": 3, "pools": ["p"]}],
+        "friend": {"chat": 2, "answers": ["hi"]},
+        "calls": [{"peer": 102, "outgoing": false, "end_reason": "busy", "minutes_ago": 300},
+                  {"peer": null, "outgoing": false, "end_reason": "ended", "duration": 42, "minutes_ago": 200},
+                  {"peer": 101, "outgoing": true, "video": true, "end_reason": "ended", "duration": 187, "minutes_ago": 5}]})";
+    demo::Options options;
+    options.approveAfter = 0ms;
+    options.ringAfter = 200ms;
+    options.friendHangsUpAfter = 600ms;
+    demo::DemoService service(demo::World::fromSeed(seed, QDateTime::currentDateTimeUtc()), options);
+    ASSERT_TRUE(service.isListening());
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+    const DesktopLogin login = test::signInByQr();
+    ASSERT_TRUE(login.token);
+    const QString token = *login.token;
+    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+
+    // The history, newest first, as the seed tells it.
+    const QList<CallInfo> history = run(api.callHistory());
+    ASSERT_EQ(history.size(), 3);
+    EXPECT_TRUE(history[0].outgoing);
+    EXPECT_TRUE(history[0].video);
+    EXPECT_EQ(history[0].duration, 187);
+    EXPECT_EQ(history[0].peer->name, "Tamsin");
+    EXPECT_FALSE(history[1].peer.has_value()); // a deleted account
+    EXPECT_EQ(history[2].endReason, "busy");
+    EXPECT_FALSE(history[2].outgoing);
+    ASSERT_TRUE(history[2].createdAt);
+    EXPECT_NEAR(history[2].createdAt->secsTo(QDateTime::currentDateTime()), 300 * 60, 5);
+
+    // The friend calls after the sign-in; answered, the call ends from their side.
+    test::FakeMediaCache media;
+    ChatStore store(api, media);
+    test::CallRecord record;
+    test::FakePeerFactory *peers = nullptr;
+    test::FakeMediaSource *source = nullptr;
+    CallTimings timings;
+    timings.poll = 100ms;
+    timings.endDisplay = 200ms;
+    CallService calls(api, store, test::fakeCallParts(record, peers, source, timings));
+    QObject owner;
+    calls.start(1, &owner);
+    // Found ringing in the history when the app comes to the front.
+    ASSERT_TRUE(waitUntil([&] { return run(api.callHistory(1)).value(0).state == "ringing"; }, 3s));
+    calls.cameToFront();
+    ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::incoming; }, 3s));
+    EXPECT_EQ(calls.peer()->name, "Tamsin");
+    run(calls.accept(calls.call()->id, true));
+    EXPECT_EQ(calls.phase(), CallPhase::connecting);
+    ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::ended; }, 3s));
+    const QList<CallInfo> after = run(api.callHistory(1));
+    EXPECT_EQ(after[0].endReason, "ended");
+    EXPECT_FALSE(after[0].outgoing);
+}

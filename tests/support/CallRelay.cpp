@@ -27,6 +27,10 @@ CallRelay::CallRelay(FakeService &service, QList<Account> accounts) : m_service(
         call.video = body.value("video").toBool();
         m_calls.insert(call.id, call);
         serveCall(call.id);
+        if (pushEvent) {
+            QJsonObject caller{{"id", account->id}, {"name", account->name}};
+            pushEvent(call.callee, QJsonObject{{"type", "call_incoming"}, {"call", recordFor(call, call.callee)}, {"caller", caller}});
+        }
         return FakeReply::json(QJsonObject{{"call", recordFor(call, account->id)}, {"ice_servers", QJsonArray{}}});
     });
     for (const char *route : {"/v1/debug/log"})
@@ -67,8 +71,15 @@ QJsonObject CallRelay::recordFor(const Call &call, qint64 viewer) const
 
 void CallRelay::inject(qint64 callId, qint64 to, const QString &kind, const QJsonObject &data)
 {
-    Call &call = m_calls[callId];
-    call.signals_.append({qint64(call.signals_.size()) + 1, to, kind, data});
+    relay(m_calls[callId], to, kind, data);
+}
+
+void CallRelay::relay(Call &call, qint64 to, const QString &kind, const QJsonObject &data)
+{
+    const qint64 n = qint64(call.signals_.size()) + 1;
+    call.signals_.append({n, to, kind, data});
+    if (pushEvent)
+        pushEvent(to, QJsonObject{{"type", "call_signal"}, {"call_id", call.id}, {"kind", kind}, {"data", data}, {"n", n}});
 }
 
 void CallRelay::serveCall(qint64 id)
@@ -107,6 +118,13 @@ void CallRelay::serveCall(qint64 id)
                                  : action == QLatin1String("failed") ? QStringLiteral("failed")
                                                                      : QStringLiteral("ended");
             }
+            if (pushEvent) {
+                const qint64 other = account->id == call.caller ? call.callee : call.caller;
+                if (action == QLatin1String("accept"))
+                    pushEvent(other, QJsonObject{{"type", "call_accepted"}, {"call", recordFor(call, other)}});
+                else if (call.state == QLatin1String("ended") && !over)
+                    pushEvent(other, QJsonObject{{"type", "call_ended"}, {"call", recordFor(call, other)}});
+            }
             return FakeReply::json(recordFor(call, account->id));
         });
     }
@@ -125,7 +143,7 @@ void CallRelay::serveCall(qint64 id)
             return FakeReply::json(QJsonObject{});
         }
         const qint64 to = account->id == call.caller ? call.callee : call.caller;
-        call.signals_.append({qint64(call.signals_.size()) + 1, to, kind, data});
+        relay(call, to, kind, data);
         return FakeReply::json(QJsonObject{});
     });
     m_service.on("GET", base + "/signals", [this, id, party](const FakeRequest &request) {

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace quillmar::test {
 
 class CallRelay {
@@ -47,11 +49,16 @@ public:
     qint64 lastCallId() const { return m_nextId - 1; }
     // Candidates are relayed without their "sdpMLineIndex" (the receiver goes by "sdpMid").
     bool stripLineIndex = false;
+    // When set, the live events the service pushes over its realtime link: "call_incoming" to the
+    // callee, "call_accepted" to the caller, "call_ended" to the other party and "call_signal"
+    // for each relayed signal (the catch-up poll hands them out as well).
+    std::function<void(qint64 to, const QJsonObject &event)> pushEvent;
     // Relays a signal to `to` as if the other side had sent it.
     void inject(qint64 callId, qint64 to, const QString &kind, const QJsonObject &data);
 
 private:
     void serveCall(qint64 id);
+    void relay(Call &call, qint64 to, const QString &kind, const QJsonObject &data);
     const Account *accountOf(const FakeRequest &request) const;
     QJsonObject recordFor(const Call &call, qint64 viewer) const;
 

@@ -17,6 +17,19 @@ FakePeerConnection::~FakePeerConnection()
 void FakePeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
 {
     log << QStringLiteral("track ") + track->kind;
+    tracks << track;
+}
+
+bool FakePeerConnection::replaceVideoTrack(std::shared_ptr<LocalTrack> track)
+{
+    for (auto &sent : tracks) {
+        if (sent->kind == QLatin1String("video")) {
+            log << QStringLiteral("replace video");
+            sent = track;
+            return true;
+        }
+    }
+    return false;
 }
 
 QCoro::Task<SessionDescription> FakePeerConnection::createOffer(bool iceRestart)
@@ -76,6 +89,14 @@ public:
         if (m_source && !m_released)
             ++m_source->releasedStreams;
         m_released = true;
+        for (const auto &track : tracks)
+            stopTrack(*track);
+    }
+    void stopTrack(LocalTrack &track) override
+    {
+        if (!track.stopped && m_source)
+            ++m_source->stoppedTracks;
+        track.stopped = true;
     }
 
 private:
@@ -88,6 +109,7 @@ private:
 QCoro::Task<std::shared_ptr<LocalStream>> FakeMediaSource::getUserMedia(MediaRequest request)
 {
     QPointer<FakeMediaSource> self(this);
+    requests << request;
     if (hold) {
         waiting = true;
         co_await qCoro(this, &FakeMediaSource::released);
@@ -99,11 +121,11 @@ QCoro::Task<std::shared_ptr<LocalStream>> FakeMediaSource::getUserMedia(MediaReq
     auto stream = std::make_shared<CountedStream>(*this);
     ++made;
     for (const QString kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
-        if (kind == QLatin1String("video") && !request.video)
+        if ((kind == QLatin1String("video") && !request.video) || (kind == QLatin1String("audio") && !request.audio))
             continue;
         auto track = std::make_shared<LocalTrack>();
         track->kind = kind;
-        track->id = kind;
+        track->id = kind + QString::number(made);
         track->source = QStringLiteral("test");
         stream->tracks.append(track);
     }

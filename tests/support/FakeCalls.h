@@ -36,8 +36,18 @@ public:
     QCoro::Task<> setRemoteDescription(SessionDescription description) override;
     QCoro::Task<> addIceCandidate(IceCandidate candidate) override;
     void close() override;
+    bool replaceVideoTrack(std::shared_ptr<LocalTrack> track) override;
+    void setRenderers(FrameSink *local, FrameSink *remote) override
+    {
+        localRenderer = local;
+        remoteRenderer = remote;
+    }
+    FrameSink *localRenderer = nullptr;
+    FrameSink *remoteRenderer = nullptr;
+    // The tracks added, in order.
+    QList<std::shared_ptr<LocalTrack>> tracks;
 
-    // "track audio", "offer", "offer restart", "answer", "local offer", "remote offer",
+    // "track audio", "replace video", "offer", "offer restart", "answer", "local offer", "remote offer",
     // "ice <candidate>", in order. A remote SDP that does not begin with "v=0" does not parse.
     QStringList log;
     QJsonObject configuration;
@@ -70,6 +80,8 @@ public:
     bool waiting = false;
     int made = 0;
     int releasedStreams = 0;
+    int stoppedTracks = 0;
+    QList<MediaRequest> requests;
 
 Q_SIGNALS:
     void released();
@@ -77,6 +89,7 @@ Q_SIGNALS:
 
 struct CallRecord {
     QStringList trail;
+    int trailClears = 0;
     QStringList ring;    // "ring", "ringback", "stop"
     QStringList notices; // "incoming 5 Ann video", "over 5"
     QStringList toasts;
@@ -87,6 +100,7 @@ class RecordingTrail : public CallTrail {
 public:
     explicit RecordingTrail(CallRecord &record) : m_record(record) {}
     void mark(const QString &step) override { m_record.trail << step; }
+    void clear() override { ++m_record.trailClears; }
 
 private:
     CallRecord &m_record;

@@ -185,6 +185,41 @@ DemoService::DemoService(World world, Options options, QObject *parent)
     connect(&m_lively, &QTimer::timeout, this, &DemoService::livelyTick);
     if (m_world.livelyChatId)
         m_lively.start();
+    // The seed's history, the newest call with the highest id.
+    for (const PastCall &past : m_world.pastCalls) {
+        Call call;
+        call.id = m_nextCall++;
+        call.peerId = past.peerId;
+        call.video = past.video;
+        call.state = QStringLiteral("ended");
+        call.endReason = past.endReason;
+        call.createdAt = past.at;
+        call.outgoing = past.outgoing;
+        call.duration = past.duration;
+        m_calls.insert(call.id, call);
+    }
+}
+
+void DemoService::friendCalls()
+{
+    const Chat *friendChat = m_world.friendChatId ? m_world.chat(*m_world.friendChatId) : nullptr;
+    const User *peer = friendChat && friendChat->peerId ? m_world.user(*friendChat->peerId) : nullptr;
+    if (!peer)
+        return;
+    Call call;
+    call.id = m_nextCall++;
+    call.peerId = peer->id;
+    call.outgoing = false;
+    call.createdAt = QDateTime::currentDateTimeUtc();
+    m_calls.insert(call.id, call);
+    broadcast(QJsonObject{{"type", "call_incoming"}, {"call", callJson(call)}, {"caller", m_world.userJson(*peer)}});
+    m_options.say(QStringLiteral("The friend is calling you"));
+    const qint64 id = call.id;
+    QTimer::singleShot(m_options.friendGivesUpAfter, this, [this, id] {
+        auto found = m_calls.find(id);
+        if (found != m_calls.end() && found->state == QLatin1String("ringing"))
+            endCall(id, QStringLiteral("missed"));
+    });
 }
 
 DemoService::~DemoService()
@@ -293,6 +328,10 @@ QString DemoService::newLogin()
 {
     const QString token = QStringLiteral("demo-login-") + randomHex(24);
     m_logins.insert(token);
+    if (m_options.ringAfter) {
+        QTimer::singleShot(*m_options.ringAfter, this, &DemoService::friendCalls);
+        m_options.say(QStringLiteral("Signed in: the friend calls in %1 s").arg(double(m_options.ringAfter->count()) / 1000.0));
+    }
     return token;
 }
 
@@ -833,9 +872,11 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
 
 QJsonObject DemoService::callJson(const Call &call) const
 {
-    QJsonObject record{{"id", call.id}, {"caller_id", m_world.me.id}, {"callee_id", call.peerId},
-        {"state", call.state}, {"video", call.video}, {"outgoing", true}, {"created_at", isoTime(call.createdAt)},
-        {"duration", 0}};
+    const qint64 caller = call.outgoing ? m_world.me.id : call.peerId;
+    const qint64 callee = call.outgoing ? call.peerId : m_world.me.id;
+    QJsonObject record{{"id", call.id}, {"caller_id", caller}, {"callee_id", callee},
+        {"state", call.state}, {"video", call.video}, {"outgoing", call.outgoing}, {"created_at", isoTime(call.createdAt)},
+        {"duration", call.duration}};
     if (const User *peer = m_world.user(call.peerId))
         record.insert(QStringLiteral("peer"), m_world.userJson(*peer));
     if (!call.endReason.isEmpty())
@@ -926,8 +967,23 @@ FakeReply DemoService::callRoute(const FakeRequest &request, const QStringList &
         }
         if (what == QLatin1String("ping") || what == QLatin1String("ringing"))
             return FakeReply::json(callJson(*found));
-        if (what == QLatin1String("accept"))
-            return FakeReply::error(409, QStringLiteral("call_over"), QStringLiteral("This call has ended"));
+        if (what == QLatin1String("accept")) {
+            if (found->outgoing || found->state != QLatin1String("ringing"))
+                return FakeReply::error(409, QStringLiteral("call_over"), QStringLiteral("This call has ended"));
+            // The friend's call, answered: they hang up after a while (there is no media).
+            found->state = QStringLiteral("active");
+            const QDateTime answered = QDateTime::currentDateTimeUtc();
+            QTimer::singleShot(m_options.friendHangsUpAfter, this, [this, callId, answered] {
+                auto call = m_calls.find(callId);
+                if (call != m_calls.end() && call->state == QLatin1String("active"))
+                    call->duration = answered.secsTo(QDateTime::currentDateTimeUtc());
+                endCall(callId, QStringLiteral("ended"));
+                m_options.say(QStringLiteral("The friend hung up"));
+            });
+            m_options.say(QStringLiteral("You answered the friend: they hang up in %1 s")
+                              .arg(double(m_options.friendHangsUpAfter.count()) / 1000.0));
+            return FakeReply::json(callJson(*found));
+        }
     }
     return notFound(request);
 }

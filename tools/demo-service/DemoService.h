@@ -40,6 +40,11 @@ struct Options {
     std::chrono::milliseconds livelyTyping = std::chrono::milliseconds(1500); // typing before each line
     // A call to the friend rings there at once and is declined this long after it was placed.
     std::chrono::milliseconds friendDeclinesAfter = std::chrono::seconds(5);
+    // With a value: the friend calls this long after each sign-in (no media; answered, they hang
+    // up after `friendHangsUpAfter`; unanswered, it is missed after `friendGivesUpAfter`).
+    std::optional<std::chrono::milliseconds> ringAfter;
+    std::chrono::milliseconds friendHangsUpAfter = std::chrono::seconds(10);
+    std::chrono::milliseconds friendGivesUpAfter = std::chrono::seconds(45);
     // Where the service says what happens (the person at the terminal reads it).
     std::function<void(const QString &)> say;
 };
@@ -140,7 +145,10 @@ private:
         QString endReason;
         bool rung = false;
         QDateTime createdAt;
+        bool outgoing = true;
+        qint64 duration = 0;
     };
+    void friendCalls();
     QJsonObject callJson(const Call &call) const;
     void endCall(qint64 callId, const QString &reason);
     QHash<qint64, Call> m_calls;

@@ -462,6 +462,24 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         if (world.friendAnswers.isEmpty())
             fail(QStringLiteral("friend.answers"), QStringLiteral("at least one answer is expected"));
     }
+    // "calls": [{"peer": 101 or null, "outgoing": true, "video": false, "end_reason": "ended",
+    // "duration": 187, "minutes_ago": 90}], oldest first.
+    for (const QJsonValue &value : arrayOr(root, "calls", QStringLiteral("seed"))) {
+        const QString where = QStringLiteral("calls");
+        const QJsonObject object = objectAt(value, where);
+        PastCall call;
+        if (!object.value(QLatin1String("peer")).isNull()) {
+            call.peerId = intAt(object, "peer", where);
+            if (!world.user(call.peerId) || call.peerId == world.me.id)
+                fail(where + QStringLiteral(".peer"), QStringLiteral("one of the people or null is expected"));
+        }
+        call.outgoing = object.value(QLatin1String("outgoing")).toBool();
+        call.video = object.value(QLatin1String("video")).toBool();
+        call.endReason = textAt(object, "end_reason", where, QStringLiteral("ended"));
+        call.duration = intAt(object, "duration", where, 0);
+        call.at = now.addSecs(-60 * intAt(object, "minutes_ago", where, 0));
+        world.pastCalls.append(call);
+    }
     if (root.contains(QLatin1String("lively"))) {
         const QJsonObject object = objectAt(root.value(QLatin1String("lively")), QStringLiteral("lively"));
         const qint64 id = intAt(object, "chat", QStringLiteral("lively"));

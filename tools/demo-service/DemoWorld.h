@@ -106,6 +106,16 @@ struct Folder {
     QList<qint64> chatIds;
 };
 
+// A call of the history the seed starts with.
+struct PastCall {
+    qint64 peerId = 0; // 0: the person's account is gone
+    bool outgoing = false;
+    bool video = false;
+    QString endReason;   // "ended", "missed", "busy", "declined", "failed"
+    qint64 duration = 0; // seconds
+    QDateTime at;
+};
+
 struct World {
     User me;
     QHash<qint64, User> users; // everyone but the user
@@ -116,6 +126,7 @@ struct World {
     // The friend who types and answers, and the group that hears from someone every 20 s.
     std::optional<qint64> friendChatId;
     QStringList friendAnswers;
+    QList<PastCall> pastCalls; // oldest first
     std::optional<qint64> livelyChatId;
     QStringList livelyLines;
 

@@ -51,7 +51,10 @@ int main(int argc, char **argv)
         QStringLiteral("Where a sign-in leads first: login-password (the password is \"demo\"), profile-setup, "
                        "verify-email or ready."),
         QStringLiteral("STAGE"), QStringLiteral("ready"));
-    parser.addOptions({port, seed, approve, stage});
+    const QCommandLineOption ring(QStringLiteral("ring-after"),
+        QStringLiteral("Seconds after a sign-in until the friend calls (no media; answered, they hang up after 10 s)."),
+        QStringLiteral("SECONDS"));
+    parser.addOptions({port, seed, approve, stage, ring});
     parser.process(application);
 
     bool okay = false;
@@ -84,6 +87,12 @@ int main(int argc, char **argv)
         options.approveAfter = std::chrono::milliseconds(qint64(seconds * 1000));
     else
         options.approveAfter.reset();
+    if (parser.isSet(ring)) {
+        const double ringSeconds = parser.value(ring).toDouble(&okay);
+        if (!okay || ringSeconds < 0 || ringSeconds > 3600)
+            return fail(QStringLiteral("--ring-after takes seconds from 0 to 3600"));
+        options.ringAfter = std::chrono::milliseconds(qint64(ringSeconds * 1000));
+    }
     options.say = say;
     DemoService service(std::move(world), options);
     if (!service.isListening())

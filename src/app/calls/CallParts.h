@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace quillmar {
@@ -29,6 +30,7 @@ struct CallTimings {
     std::chrono::milliseconds restartSpacing{4000};
     std::chrono::milliseconds statsEvery{8000};
     std::chrono::milliseconds statsFirst{2000};
+    std::chrono::milliseconds releaseWatchTick{1000}; // after a release: twelve of these, then the trail goes
 };
 
 // The steps of a call written where a crash leaves them readable.
@@ -38,6 +40,14 @@ public:
     virtual void init(ApiClient &) {}
     virtual void mark(const QString &) {}
     virtual void clear() {}
+};
+
+// What the system call UI reports: the person answered, declined or ended a call there, or its
+// ringing timed out.
+struct CallKitEvent {
+    enum class Kind { accepted, declined, ended, timedOut };
+    Kind kind = Kind::ended;
+    qint64 callId = 0;
 };
 
 // The phone's system call UI; inert on the desktop.
@@ -55,6 +65,8 @@ public:
         bool accepted = false;
     };
     virtual QCoro::Task<QList<Entry>> activeCalls() { co_return QList<Entry>{}; }
+    // Where its events go from now on (an empty function: nowhere).
+    virtual void listen(std::function<void(const CallKitEvent &)>) {}
 };
 
 // The desktop's ringing sound ("ring" or "ringback").

@@ -115,6 +115,8 @@ CallService::CallService(ApiClient &api, ChatStore &store, CallParts parts, QObj
         if (m_call)
             calls::detachQuietly(m_api.callAction(m_call->id, QStringLiteral("ping")));
     });
+    m_releaseWatch.setInterval(t.releaseWatchTick);
+    connect(&m_releaseWatch, &QTimer::timeout, this, &CallService::_watchAfterRelease);
     m_statsTimer.setInterval(t.statsEvery);
     connect(&m_statsTimer, &QTimer::timeout, this, &CallService::_runStats);
 }
@@ -173,6 +175,10 @@ void CallService::start(qint64 userId, const QObject *owner)
         m_eventsSubscription = connect(&m_store, &ChatStore::callEvent, this, &CallService::_onServerEvent);
     if (isDesktop() && !m_ringListener)
         m_ringListener = connect(this, &CallService::changed, this, &CallService::_desktopRing);
+    m_parts.kit->listen([self = QPointer<CallService>(this)](const CallKitEvent &event) {
+        if (self)
+            self->_onKitEvent(event);
+    });
     calls::detachQuietly([](QPointer<CallService> self) -> QCoro::Task<> {
         const QList<CallKit::Entry> entries = co_await self->m_parts.kit->activeCalls();
         for (const CallKit::Entry &entry : entries) {
@@ -202,6 +208,7 @@ void CallService::stop(const QObject *owner)
         calls::detach(hangUp());
     disconnect(m_eventsSubscription);
     m_eventsSubscription = {};
+    m_parts.kit->listen({});
     m_userId.reset();
 }
 
@@ -576,6 +583,14 @@ void CallService::_teardown()
 
 void CallService::_release(std::unique_ptr<PeerConnection> pc, std::shared_ptr<LocalStream> stream)
 {
+    _releaseOnComputer(std::move(pc), std::move(stream));
+}
+
+// One step after another, each written to the trail before it runs (and its failure after it),
+// so a crash inside the native release shows which step it was in. A failure does not stop the
+// steps after it.
+void CallService::_releaseOnComputer(std::unique_ptr<PeerConnection> pc, std::shared_ptr<LocalStream> stream)
+{
     const auto step = [this](const QString &label, const auto &run) {
         m_parts.trail->mark(QStringLiteral("release: ") + label);
         try {
@@ -585,13 +600,19 @@ void CallService::_release(std::unique_ptr<PeerConnection> pc, std::shared_ptr<L
                                 QString::fromUtf8(error.what()));
         }
     };
+    if (m_renderersUsed) {
+        step(QStringLiteral("renderers"), [&] {
+            m_localRenderer.push(QImage());
+            m_remoteRenderer.push(QImage());
+        });
+    }
     if (pc) {
         pc->disconnect(this);
         step(QStringLiteral("pc.close"), [&] { pc->close(); });
     }
     if (stream) {
         for (const auto &track : stream->tracks)
-            m_parts.trail->mark(QStringLiteral("release: track.stop ") + track->kind);
+            step(QStringLiteral("track.stop ") + track->kind, [&] { stream->stopTrack(*track); });
         step(QStringLiteral("stream.dispose"), [&] { stream->release(); });
     }
     if (pc) {
@@ -599,6 +620,23 @@ void CallService::_release(std::unique_ptr<PeerConnection> pc, std::shared_ptr<L
         step(QStringLiteral("pc.dispose"), [&] { pc.release()->deleteLater(); });
     }
     m_parts.trail->mark(QStringLiteral("release: done"));
+    // Twelve seconds of watching: a trail that survives shows the process ended soon after.
+    m_releaseSeconds = 0;
+    m_releaseWatch.start();
+}
+
+void CallService::_watchAfterRelease()
+{
+    if (m_pc || m_phase == CallPhase::incoming || m_phase == CallPhase::outgoing) {
+        m_releaseWatch.stop();
+        return;
+    }
+    ++m_releaseSeconds;
+    m_parts.trail->mark(QStringLiteral("after +%1s").arg(m_releaseSeconds));
+    if (m_releaseSeconds >= 12) {
+        m_releaseWatch.stop();
+        m_parts.trail->clear();
+    }
 }
 
 void CallService::_reset()
@@ -619,6 +657,9 @@ void CallService::_reset()
     m_frontCamera = true;
     m_peerFrontCamera = true;
     m_endDisplayTimer.stop();
+    m_cameraRestarts = 0;
+    m_cameraRestarting = false;
+    m_nothingSent = 0;
 
     m_iceServers.clear();
     m_pendingCandidates.clear();
@@ -725,9 +766,7 @@ void CallService::_onServerEvent(const QJsonObject &event)
         if (m_isCaller && m_phase == CallPhase::outgoing) {
             calls::detach(_onAccepted());
         } else if (!m_isCaller && m_phase == CallPhase::incoming) {
-            // Answered on another device; this desktop has no system call entry of its own.
-            _note(QStringLiteral("answered_elsewhere"), {{QStringLiteral("this_phone"), false}});
-            _finish(QStringLiteral("answered_elsewhere"), false, std::nullopt, true);
+            calls::detachQuietly(_answeredElsewhere(record->id));
         }
     } else if (type == QLatin1String("call_signal")) {
         const QJsonValue id = event.value(QStringLiteral("call_id"));
@@ -785,6 +824,48 @@ void CallService::_ringing(const CallInfo &call, std::optional<PublicUser> calle
     _openScreen();
 }
 
+QCoro::Task<> CallService::_answeredElsewhere(qint64 callId)
+{
+    QPointer<CallService> self(this);
+    bool here = false;
+    try {
+        const QList<CallKit::Entry> entries = co_await m_parts.kit->activeCalls();
+        for (const CallKit::Entry &entry : entries)
+            here = here || (entry.callId == callId && entry.accepted);
+    } catch (const std::exception &) {
+    }
+    if (!self || !m_call || m_call->id != callId || m_phase != CallPhase::incoming)
+        co_return;
+    _note(QStringLiteral("answered_elsewhere"), {{QStringLiteral("this_phone"), here}});
+    _finish(QStringLiteral("answered_elsewhere"), here, std::nullopt, true);
+}
+
+void CallService::_onKitEvent(const CallKitEvent &event)
+{
+    const bool isCurrent = m_call && m_call->id == event.callId;
+    switch (event.kind) {
+    case CallKitEvent::Kind::accepted:
+        calls::detach(accept(event.callId));
+        break;
+    case CallKitEvent::Kind::declined:
+        calls::detach(decline(event.callId));
+        break;
+    case CallKitEvent::Kind::ended:
+        if (m_closedCallIds.contains(event.callId))
+            break;
+        if (isCurrent && (m_phase == CallPhase::active || m_phase == CallPhase::connecting ||
+                          m_phase == CallPhase::outgoing)) {
+            _note(QStringLiteral("hangup_from_notice"), {{QStringLiteral("phase"), callPhaseName(m_phase)}});
+            calls::detach(hangUp());
+        }
+        break;
+    case CallKitEvent::Kind::timedOut:
+        if (m_phase == CallPhase::incoming)
+            _finish(QStringLiteral("missed"), false, std::nullopt, true);
+        break;
+    }
+}
+
 // ---- own media ------------------------------------------------------------------------------
 
 void CallService::toggleMute()
@@ -810,6 +891,37 @@ void CallService::toggleCamera()
                 m_pc->trackChanged(*track);
         }
     }
+    _sendMediaState();
+    notify();
+}
+
+void CallService::toggleSpeaker()
+{
+    m_speakerOn = !m_speakerOn;
+    notify();
+}
+
+QCoro::Task<> CallService::switchCamera()
+{
+    if (!m_stream || m_stream->tracksOf(QStringLiteral("video")).isEmpty())
+        co_return;
+    QPointer<CallService> self(this);
+    const std::shared_ptr<LocalStream> stream = m_stream;
+    bool switched = false;
+    try {
+        switched = co_await stream->switchCamera();
+    } catch (const std::exception &) {
+    }
+    if (!self || !switched || stream != m_stream)
+        co_return;
+    // The first video track now names the other camera: its branch is built again.
+    if (m_pc) {
+        const QList<std::shared_ptr<LocalTrack>> video = stream->tracksOf(QStringLiteral("video"));
+        if (!video.isEmpty())
+            m_pc->replaceVideoTrack(video.first());
+    }
+    m_frontCamera = !m_frontCamera;
+    m_localRenderer.setMirrored(m_frontCamera);
     _sendMediaState();
     notify();
 }

@@ -11,6 +11,7 @@
 #include "calls/CallPhase.h"
 #include "models/CallInfo.h"
 #include "models/PublicUser.h"
+#include "platform/FrameSink.h"
 #include "platform/PeerConnection.h"
 
 #include <QDateTime>
@@ -70,6 +71,10 @@ public:
     bool frontCamera() const { return m_frontCamera; }
     bool peerFrontCamera() const { return m_peerFrontCamera; }
     QString engineTag() const { return m_engineTag; }
+    // The own preview and the other side's video, newest frame only.
+    FrameSink &localRenderer() { return m_localRenderer; }
+    FrameSink &remoteRenderer() { return m_remoteRenderer; }
+    int cameraRestarts() const { return m_cameraRestarts; }
     // The peer connection of the running call (null between calls).
     PeerConnection *peerConnection() const { return m_pc.get(); }
 
@@ -81,6 +86,9 @@ public:
     void showScreen() { _openScreen(); }
     void toggleMute();
     void toggleCamera();
+    // Without audio routes to choose from (the desktop), the loudspeaker flag alone.
+    void toggleSpeaker();
+    QCoro::Task<> switchCamera();
 
     // The end display's text for a reason: the busy, declined, missed and failed texts, else
     // "Call ended", with the running time "m:ss" when the call had connected.
@@ -124,10 +132,15 @@ private:
     QCoro::Task<> _onIncoming(CallInfo call, std::optional<PublicUser> caller);
     QCoro::Task<> _incomingById(qint64 callId);
     void _ringing(const CallInfo &call, std::optional<PublicUser> caller, QList<QJsonObject> iceServers);
+    QCoro::Task<> _answeredElsewhere(qint64 callId);
+    void _onKitEvent(const CallKitEvent &event);
     QCoro::Task<> _lookForCall();
 
     // ---- signalling and the peer connection ----
     QCoro::Task<std::shared_ptr<LocalStream>> _prepareMedia();
+    QCoro::Task<> _restartCamera(QString why);
+    void _releaseOnComputer(std::unique_ptr<PeerConnection> pc, std::shared_ptr<LocalStream> stream);
+    void _watchAfterRelease();
     void _createPeer();
     void _startCatchUp();
     QCoro::Task<> _poll(qint64 callId);
@@ -155,6 +168,8 @@ private:
     ApiClient &m_api;
     ChatStore &m_store;
     CallParts m_parts;
+    FrameSink m_localRenderer;
+    FrameSink m_remoteRenderer;
 
     const QObject *m_owner = nullptr;
     std::optional<qint64> m_userId;
@@ -218,6 +233,14 @@ private:
     QTimer m_reconnectTimer;
     QTimer m_pingTimer;
     QTimer m_statsTimer;
+    QTimer m_releaseWatch;
+    int m_releaseSeconds = 0;
+    bool m_renderersUsed = false;
+
+    // The own camera: restarts in this call (at most 2), one at a time.
+    int m_cameraRestarts = 0;
+    bool m_cameraRestarting = false;
+    int m_nothingSent = 0; // polls in a row that encoded no own video
 
     QList<QJsonObject> m_notes;
 };

@@ -37,13 +37,94 @@ QCoro::Task<std::shared_ptr<LocalStream>> CallService::_prepareMedia()
     m_parts.trail->mark(QStringLiteral("media: getUserMedia"));
     MediaRequest request;
     request.video = m_video;
+    request.front = true;
+    request.processing = true;
     QPointer<CallService> self(this);
     std::shared_ptr<LocalStream> stream = co_await m_parts.media->getUserMedia(request);
-    if (self)
-        m_parts.trail->mark(QStringLiteral("media: got %1a %2v")
-                                .arg(stream->tracksOf(QStringLiteral("audio")).size())
-                                .arg(stream->tracksOf(QStringLiteral("video")).size()));
+    if (!self)
+        co_return stream;
+    m_parts.trail->mark(QStringLiteral("media: got %1a %2v")
+                            .arg(stream->tracksOf(QStringLiteral("audio")).size())
+                            .arg(stream->tracksOf(QStringLiteral("video")).size()));
+    if (m_video) {
+        // The own preview: the first camera faces the person, so it shows mirrored.
+        m_renderersUsed = true;
+        m_localRenderer.setMirrored(m_frontCamera);
+    }
+    // The desktop has no audio routes to watch or choose: the sound goes where the system sends it.
+    m_parts.trail->mark(QStringLiteral("media: routes"));
     co_return stream;
+}
+
+QCoro::Task<> CallService::_restartCamera(QString why)
+{
+    if (!m_pc || !m_stream || !m_video || m_cameraOff || m_cameraRestarting || m_cameraRestarts >= 2)
+        co_return;
+    m_cameraRestarting = true;
+    ++m_cameraRestarts;
+    _note(QStringLiteral("video_fix"),
+          {{QStringLiteral("what"), QStringLiteral("camera_again")}, {QStringLiteral("why"), why}, {QStringLiteral("n"), m_cameraRestarts}});
+    QPointer<CallService> self(this);
+    const quint64 epoch = m_epoch;
+    const std::shared_ptr<LocalStream> stream = m_stream;
+    std::shared_ptr<LocalStream> fresh;
+    std::optional<QString> failure;
+    try {
+        MediaRequest request;
+        request.audio = false;
+        request.video = true;
+        request.front = m_frontCamera;
+        const QList<std::shared_ptr<LocalTrack>> old = stream->tracksOf(QStringLiteral("video"));
+        if (!old.isEmpty())
+            request.replacing = old.first()->deviceId;
+        fresh = co_await m_parts.media->getUserMedia(request);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self) {
+        if (fresh)
+            fresh->release();
+        co_return;
+    }
+    // The call ended or was replaced while the camera was asked for: the new camera is let go and
+    // neither the released call nor the next one is touched.
+    if (!current(epoch) || m_stream != stream || !m_pc) {
+        if (fresh)
+            fresh->release();
+        co_return;
+    }
+    const QList<std::shared_ptr<LocalTrack>> got = fresh ? fresh->tracksOf(QStringLiteral("video")) : QList<std::shared_ptr<LocalTrack>>();
+    if (!failure && got.isEmpty())
+        failure = QStringLiteral("no video track");
+    if (!failure) {
+        try {
+            const std::shared_ptr<LocalTrack> track = got.first();
+            track->enabled = !m_cameraOff;
+            if (!m_pc->replaceVideoTrack(track))
+                m_pc->addTrack(track);
+            // Removing changes the stream's list: go over a copy.
+            const QList<std::shared_ptr<LocalTrack>> old = stream->tracksOf(QStringLiteral("video"));
+            for (const auto &previous : old) {
+                stream->removeTrack(previous);
+                stream->stopTrack(*previous);
+            }
+            stream->tracks.append(track);
+            // The fresh stream only carried the track here; the main stream owns it now.
+            fresh->removeTrack(track);
+            m_renderersUsed = true;
+            m_localRenderer.setMirrored(m_frontCamera);
+            m_nothingSent = 0;
+            notify();
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    if (failure) {
+        if (fresh)
+            fresh->release();
+        _note(QStringLiteral("video_fix_error"), {{QStringLiteral("what"), QStringLiteral("camera_again")}, {QStringLiteral("err"), *failure}});
+    }
+    m_cameraRestarting = false;
 }
 
 void CallService::_createPeer()
@@ -60,6 +141,8 @@ void CallService::_createPeer()
                                     {QStringLiteral("continualGatheringPolicy"), QStringLiteral("gather_continually")}};
     m_pc = peers().create(configuration);
     PeerConnection *pc = m_pc.get();
+    m_renderersUsed = true;
+    pc->setRenderers(m_video ? &m_localRenderer : nullptr, &m_remoteRenderer);
     if (m_stream) {
         for (const auto &track : m_stream->tracks) {
             m_parts.trail->mark(QStringLiteral("peer: addTrack ") + track->kind);
@@ -221,8 +304,9 @@ QCoro::Task<> CallService::_onSignal(QString kind, QJsonValue data)
         m_peerCameraOn = object.value(QStringLiteral("camera_off")) != QJsonValue(true);
         m_peerFrontCamera = object.value(QStringLiteral("front")) != QJsonValue(false);
         notify();
-        // Restarting the own camera on the peer's request ("video_help") comes with the camera
-        // devices; the test sources never stop producing frames.
+        // The camera restart runs beside the signals: later ones are not held back by it.
+        if (object.value(QStringLiteral("video_help")) == QJsonValue(true))
+            calls::detach(_restartCamera(QStringLiteral("peer_asked")));
         if (object.value(QStringLiteral("restart_please")) == QJsonValue(true) && m_isCaller)
             co_await _restartIce(QStringLiteral("peer_asked"));
     }

@@ -1,5 +1,8 @@
 #include "platform/GstPeerConnection.h"
 
+#include "platform/FrameSink.h"
+#include "platform/GstFrames.h"
+
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -186,6 +189,13 @@ struct GstPeerConnection::Shared {
     std::atomic<qint64> lastPacket{0};
     std::atomic<int> audioFrames{0};
     std::atomic<int> videoFrames{0};
+    // Where decoded frames go: the own camera's preview and the other side's video. Cleared on
+    // close, before the pipeline stops, so nothing is pushed afterwards.
+    std::atomic<FrameSink *> localFrames{nullptr};
+    std::atomic<FrameSink *> remoteFrames{nullptr};
+    // With a processed microphone: the playback chain made up front (the echo canceller needs its
+    // probe at start), whose free queue the other side's decoded sound links into.
+    GstElement *playback = nullptr;
     QPointer<GstPeerConnection> owner; // UI thread only
     QList<GstPad *> dropPads;          // UI thread only
     QList<std::weak_ptr<Operation>> pending; // UI thread only
@@ -248,6 +258,28 @@ GstPadProbeReturn dropWhenAsked(GstPad *, GstPadProbeInfo *, gpointer data)
     return sharedOf(data)->dropIncoming ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
+void syncBranch(GstElement *queue)
+{
+    // From the sink back to the queue, so each element is ready before data reaches it.
+    QList<GstElement *> chain;
+    GstElement *element = queue;
+    while (element) {
+        chain.prepend(element);
+        GstPad *src = gst_element_get_static_pad(element, "src");
+        GstPad *peer = src ? gst_pad_get_peer(src) : nullptr;
+        GstElement *next = peer ? gst_pad_get_parent_element(peer) : nullptr;
+        if (next)
+            gst_object_unref(next); // its bin keeps it
+        if (peer)
+            gst_object_unref(peer);
+        if (src)
+            gst_object_unref(src);
+        element = next;
+    }
+    for (GstElement *e : chain)
+        gst_element_sync_state_with_parent(e);
+}
+
 // A decoded stream of the other side: play the sound, count the frames.
 void onDecoded(GstElement *, GstPad *pad, gpointer data)
 {
@@ -264,17 +296,59 @@ void onDecoded(GstElement *, GstPad *pad, gpointer data)
         return;
     GstElement *queue = gst_element_factory_make("queue", nullptr);
     GstElement *convert = gst_element_factory_make(audio ? "audioconvert" : "videoconvert", nullptr);
+    if (!queue || !convert)
+        return;
+    if (!audio) {
+        // The picture goes to the other side's renderer.
+        gst_object_unref(gst_object_ref_sink(convert));
+        gst_object_unref(gst_object_ref_sink(queue));
+        GstElement *appsink = nullptr;
+        GstElement *first = gstFrameBranch(shared->pipeline, &shared->remoteFrames, &appsink);
+        if (!first)
+            return;
+        GstPad *counted = gst_element_get_static_pad(appsink, "sink");
+        gst_pad_add_probe(counted, GST_PAD_PROBE_TYPE_BUFFER, countFrames, &shared->videoFrames, nullptr);
+        gst_object_unref(counted);
+        syncBranch(first);
+        GstPad *firstPad = gst_element_get_static_pad(first, "sink");
+        gst_pad_link(pad, firstPad);
+        gst_object_unref(firstPad);
+        return;
+    }
+    if (shared->playback) {
+        gst_object_unref(gst_object_ref_sink(convert));
+        gst_object_unref(gst_object_ref_sink(queue));
+        GstPad *entry = gst_element_get_static_pad(shared->playback, "sink");
+        if (!gst_pad_is_linked(entry)) {
+            gst_pad_add_probe(entry, GST_PAD_PROBE_TYPE_BUFFER, countFrames, &shared->audioFrames, nullptr);
+            gst_pad_link(pad, entry);
+        }
+        gst_object_unref(entry);
+        return;
+    }
     GstElement *sink = nullptr;
-    if (audio && !shared->silent)
+    GstElement *probe = nullptr;
+    if (!shared->silent) {
         sink = gst_element_factory_make("autoaudiosink", nullptr);
+        // Without a processed microphone nothing reads the probe; it is left out.
+        probe = nullptr;
+    }
     if (!sink) {
         sink = gst_element_factory_make("fakesink", nullptr);
         g_object_set(sink, "sync", FALSE, nullptr);
     }
-    if (!queue || !convert || !sink)
-        return;
     gst_bin_add_many(GST_BIN(shared->pipeline), queue, convert, sink, nullptr);
-    gst_element_link_many(queue, convert, sink, nullptr);
+    if (probe && gst_bin_add(GST_BIN(shared->pipeline), probe)) {
+        GstElement *resample = gst_element_factory_make("audioresample", nullptr);
+        gst_bin_add(GST_BIN(shared->pipeline), resample);
+        gst_element_link_many(queue, convert, resample, probe, sink, nullptr);
+        gst_element_sync_state_with_parent(probe);
+        gst_element_sync_state_with_parent(resample);
+    } else {
+        if (probe)
+            gst_object_unref(probe);
+        gst_element_link_many(queue, convert, sink, nullptr);
+    }
     GstPad *queuePad = gst_element_get_static_pad(queue, "sink");
     gst_pad_link(pad, queuePad);
     gst_object_unref(queuePad);
@@ -558,6 +632,8 @@ void GstPeerConnection::_linkVideo(const QString &codec, int payload)
 {
     if (!m_videoSink || m_closed)
         return;
+    m_videoCodec = codec;
+    m_videoPayload = payload;
     _linkTrack(*m_videoTrack, m_videoSink, codec, payload);
     gst_object_unref(m_videoSink);
     m_videoSink = nullptr;
@@ -577,9 +653,28 @@ void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const 
         last = element;
         return element;
     };
+    // A device track brings its capture chain (the microphone with its processing, the camera at
+    // its size); a test track the generated tone or picture.
+    const auto capture = [&]() -> GstElement * {
+        GError *error = nullptr;
+        GstElement *made = gst_parse_bin_from_description(track.capture.toUtf8().constData(), TRUE, &error);
+        if (!made) {
+            const std::string why = error ? error->message : "unknown";
+            if (error)
+                g_error_free(error);
+            throw PeerError("the capture cannot be built: " + why);
+        }
+        return chain(made);
+    };
+    const bool device = !track.capture.isEmpty();
     if (audio) {
-        source = chain(make("audiotestsrc"));
-        g_object_set(source, "is-live", TRUE, "volume", 0.05, nullptr);
+        if (device) {
+            source = capture();
+            _processMicrophone(source);
+        } else {
+            source = chain(make("audiotestsrc"));
+            g_object_set(source, "is-live", TRUE, "volume", 0.05, nullptr);
+        }
         GstElement *volume = chain(make("volume"));
         gst_object_set_name(GST_OBJECT(volume), "level");
         g_object_set(volume, "mute", !track.enabled, nullptr);
@@ -589,14 +684,31 @@ void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const 
         GstElement *pay = chain(make("rtpopuspay"));
         g_object_set(pay, "pt", payload, nullptr);
     } else {
-        source = chain(make("videotestsrc"));
-        gst_object_set_name(GST_OBJECT(source), "picture");
-        g_object_set(source, "is-live", TRUE, nullptr);
-        gst_util_set_object_arg(G_OBJECT(source), "pattern", track.enabled ? "ball" : "black");
-        GstElement *filter = chain(make("capsfilter"));
-        GstCaps *raw = gst_caps_from_string("video/x-raw,width=320,height=240,framerate=15/1");
-        g_object_set(filter, "caps", raw, nullptr);
-        gst_caps_unref(raw);
+        if (device) {
+            source = capture();
+            // A camera turned off sends black: the balance takes all light out.
+            GstElement *shade = gst_element_factory_make("videobalance", "shade");
+            if (!shade)
+                throw PeerError("the media element videobalance is missing");
+            chain(shade);
+            if (!track.enabled)
+                g_object_set(shade, "brightness", -1.0, "contrast", 0.0, nullptr);
+        } else {
+            source = chain(make("videotestsrc"));
+            gst_object_set_name(GST_OBJECT(source), "picture");
+            g_object_set(source, "is-live", TRUE, nullptr);
+            gst_util_set_object_arg(G_OBJECT(source), "pattern", track.enabled ? "ball" : "black");
+            GstElement *filter = chain(make("capsfilter"));
+            GstCaps *raw = gst_caps_from_string("video/x-raw,width=320,height=240,framerate=15/1");
+            g_object_set(filter, "caps", raw, nullptr);
+            gst_caps_unref(raw);
+        }
+        // The own preview branches off before the encoder.
+        GstElement *tee = chain(make("tee"));
+        GstElement *appsink = nullptr;
+        if (GstElement *preview = gstFrameBranch(bin, &m_shared->localFrames, &appsink))
+            gst_element_link(tee, preview);
+        chain(make("queue"));
         chain(make("videoconvert"));
         if (h264) {
             GstElement *encode = chain(make("x264enc"));
@@ -638,6 +750,85 @@ void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const 
         gst_element_sync_state_with_parent(bin);
 }
 
+// The microphone's echo canceller reads what is played from its probe: the playback chain, with
+// the probe named for this connection, is made now (the canceller looks for it when it starts).
+void GstPeerConnection::_processMicrophone(GstElement *capture)
+{
+    GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(capture));
+    GValue item = G_VALUE_INIT;
+    GstElement *dsp = nullptr;
+    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory *factory = gst_element_get_factory(element);
+        if (factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "webrtcdsp") == 0)
+            dsp = GST_ELEMENT(gst_object_ref(element));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    if (!dsp)
+        return;
+    static std::atomic<int> probes{0};
+    const QByteArray name = "quillmar-echo-" + QByteArray::number(++probes);
+    if (!m_shared->playback) {
+        GstElement *queue = make("queue");
+        GstElement *convert = make("audioconvert");
+        GstElement *resample = make("audioresample");
+        GstElement *probe = gst_element_factory_make("webrtcechoprobe", name.constData());
+        GstElement *sink = m_options.silent ? nullptr : gst_element_factory_make("autoaudiosink", nullptr);
+        if (!sink)
+            sink = make("fakesink");
+        g_object_set(sink, "sync", !m_options.silent, "async", FALSE, nullptr);
+        gst_bin_add_many(GST_BIN(m_shared->pipeline), queue, convert, resample, probe, sink, nullptr);
+        gst_element_link_many(queue, convert, resample, probe, sink, nullptr);
+        m_shared->playback = queue;
+        if (m_playing) {
+            for (GstElement *e : {sink, probe, resample, convert, queue})
+                gst_element_sync_state_with_parent(e);
+        }
+        m_probeName = QString::fromLatin1(name);
+    }
+    g_object_set(dsp, "probe", m_probeName.toUtf8().constData(), nullptr);
+    gst_object_unref(dsp);
+}
+
+void GstPeerConnection::setRenderers(FrameSink *local, FrameSink *remote)
+{
+    if (m_closed)
+        return;
+    m_shared->localFrames = local;
+    m_shared->remoteFrames = remote;
+}
+
+bool GstPeerConnection::replaceVideoTrack(std::shared_ptr<LocalTrack> track)
+{
+    if (m_closed || !m_videoTrack)
+        return false;
+    if (m_videoSink) {
+        // Not linked yet (the codec is not known): the new track is linked in its place later.
+        m_videoTrack = std::move(track);
+        return true;
+    }
+    GstElement *bin = gst_bin_get_by_name(GST_BIN(m_shared->pipeline), "video-out");
+    if (!bin)
+        return false;
+    // The camera branch is taken out and the new one linked into the same sender.
+    GstPad *out = gst_element_get_static_pad(bin, "src");
+    GstPad *sender = gst_pad_get_peer(out);
+    if (sender)
+        gst_pad_unlink(out, sender);
+    gst_object_unref(out);
+    gst_element_set_state(bin, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(m_shared->pipeline), bin);
+    gst_object_unref(bin);
+    m_videoTrack = std::move(track);
+    if (sender) {
+        _linkTrack(*m_videoTrack, sender, m_videoCodec, m_videoPayload);
+        gst_object_unref(sender);
+    }
+    return true;
+}
+
 void GstPeerConnection::trackChanged(const LocalTrack &track)
 {
     if (m_closed)
@@ -653,6 +844,10 @@ void GstPeerConnection::trackChanged(const LocalTrack &track)
     if (GstElement *picture = gst_bin_get_by_name(GST_BIN(bin), "picture")) {
         gst_util_set_object_arg(G_OBJECT(picture), "pattern", track.enabled ? "ball" : "black");
         gst_object_unref(picture);
+    }
+    if (GstElement *shade = gst_bin_get_by_name(GST_BIN(bin), "shade")) {
+        g_object_set(shade, "brightness", track.enabled ? 0.0 : -1.0, "contrast", track.enabled ? 1.0 : 0.0, nullptr);
+        gst_object_unref(shade);
     }
     gst_object_unref(bin);
 }
@@ -897,6 +1092,8 @@ void GstPeerConnection::close()
         return;
     m_closed = true;
     m_shared->closed = true;
+    m_shared->localFrames = nullptr;
+    m_shared->remoteFrames = nullptr;
     m_watch.stop();
     if (m_videoSink) {
         gst_element_release_request_pad(m_shared->webrtc, m_videoSink);

@@ -20,6 +20,7 @@
 #include <memory>
 
 struct _GstPad;
+struct _GstElement;
 
 namespace quillmar {
 
@@ -41,6 +42,8 @@ public:
 
     void addTrack(std::shared_ptr<LocalTrack> track) override;
     void trackChanged(const LocalTrack &track) override;
+    bool replaceVideoTrack(std::shared_ptr<LocalTrack> track) override;
+    void setRenderers(FrameSink *local, FrameSink *remote) override;
     QCoro::Task<SessionDescription> createOffer(bool iceRestart) override;
     QCoro::Task<SessionDescription> createAnswer() override;
     QCoro::Task<> setLocalDescription(SessionDescription description) override;
@@ -65,6 +68,7 @@ private:
     Q_INVOKABLE void baseState(int state);
     QCoro::Task<SessionDescription> _create(bool offer);
     void _linkVideo(const QString &codec, int payload);
+    void _processMicrophone(_GstElement *capture);
     void _linkTrack(const LocalTrack &track, _GstPad *sink, const QString &codec, int payload);
     QCoro::Task<> _setDescription(bool local, SessionDescription description);
     void _ensurePlaying();
@@ -87,6 +91,9 @@ private:
     QStringList m_unmapped;
     _GstPad *m_videoSink = nullptr; // requested, linked once the codec is known
     std::shared_ptr<LocalTrack> m_videoTrack;
+    QString m_videoCodec = QStringLiteral("VP8");
+    QString m_probeName;
+    int m_videoPayload = 96;
     QTimer m_watch;
     PeerState m_baseState = PeerState::New;
     PeerState m_reported = PeerState::New;

@@ -29,6 +29,26 @@ QCoro::Task<std::shared_ptr<LocalStream>> TestMediaSource::getUserMedia(MediaReq
     co_return stream;
 }
 
+namespace {
+QString whyText(MediaDeviceError::Why why)
+{
+    switch (why) {
+    case MediaDeviceError::Why::absent:
+        return QStringLiteral("NotFoundError: ");
+    case MediaDeviceError::Why::busy:
+        return QStringLiteral("NotReadableError: ");
+    case MediaDeviceError::Why::refused:
+        return QStringLiteral("NotAllowedError: permission denied: ");
+    }
+    return {};
+}
+} // namespace
+
+MediaDeviceError::MediaDeviceError(Why why, const QString &what)
+    : PeerError((whyText(why) + what).toStdString()), m_why(why)
+{
+}
+
 QString peerStateName(PeerState state)
 {
     switch (state) {

@@ -16,6 +16,8 @@
 
 namespace quillmar {
 
+class FrameSink;
+
 struct SessionDescription {
     QString type; // "offer" or "answer"
     QString sdp;
@@ -40,7 +42,11 @@ struct LocalTrack {
     QString kind;
     QString id;
     bool enabled = true;
-    QString source; // what produces it: "test" for the generated tone and picture
+    QString source; // what produces it: "test" for the generated tone and picture, else "device"
+    // The capture's GStreamer description for a device track ("pulsesrc ! ...", "v4l2src ...").
+    QString capture;
+    QString deviceId; // the device it holds (a camera is held by one track at a time)
+    bool stopped = false;
 };
 
 class LocalStream {
@@ -50,11 +56,34 @@ public:
     QList<std::shared_ptr<LocalTrack>> tracksOf(const QString &kind) const;
     // Stops every track; the stream makes nothing afterwards.
     virtual void release() {}
+    // Moves the video to the next camera; false (and nothing changes) when there is no other.
+    virtual QCoro::Task<bool> switchCamera() { co_return false; }
+    // Stops one track: its device is let go. Safe to call twice.
+    virtual void stopTrack(LocalTrack &track) { track.stopped = true; }
+    void removeTrack(const std::shared_ptr<LocalTrack> &track) { tracks.removeAll(track); }
 };
 
 struct MediaRequest {
     bool audio = true;
     bool video = false;
+    bool front = true; // the first camera ("user"), else the next one ("environment")
+    // Echo cancellation, noise suppression and gain control on the microphone.
+    bool processing = true;
+    // The camera of the track the new one replaces: it is let go as the new one starts, so the
+    // acquisition does not wait for it.
+    QString replacing;
+};
+
+// A capture device that cannot be had, by why: none there, held by someone else, or the
+// person or the system refused it. Its text says so in the words the controller reads.
+class MediaDeviceError : public PeerError {
+public:
+    enum class Why { absent, busy, refused };
+    MediaDeviceError(Why why, const QString &what);
+    Why why() const { return m_why; }
+
+private:
+    Why m_why;
 };
 
 // Where the microphone and camera come from.
@@ -80,6 +109,10 @@ public:
     virtual void addTrack(std::shared_ptr<LocalTrack> track) = 0;
     // The track's enabled flag changed.
     virtual void trackChanged(const LocalTrack &) {}
+    // Puts `track` in place of the video track being sent; false when no video is sent.
+    virtual bool replaceVideoTrack(std::shared_ptr<LocalTrack>) { return false; }
+    // Where the own camera's and the other side's frames go (either may be null).
+    virtual void setRenderers(FrameSink * /*local*/, FrameSink * /*remote*/) {}
     // With iceRestart, the offer carries fresh ICE credentials.
     virtual QCoro::Task<SessionDescription> createOffer(bool iceRestart) = 0;
     virtual QCoro::Task<SessionDescription> createAnswer() = 0;

@@ -6,6 +6,7 @@
 #include "widgets/FloatingNoteLayer.h"
 #include "platform/Platform.h"
 #include "root/RootGate.h"
+#include "screens/calls/CallScreen.h"
 #include "startup/Services.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
@@ -16,11 +17,22 @@ namespace quillmar {
 
 namespace {
 
-// The call controller's messages show as the app's top notices. The call screen comes with the
-// call views; until then there is nothing to open.
+// The call controller's messages show as the app's top notices; the call screen covers the window,
+// pushed on the root navigator.
 class AppCallViews : public CallViews {
 public:
-    explicit AppCallViews(widgets::TopNoticeMessenger *notices) : m_notices(notices) {}
+    AppCallViews(widgets::TopNoticeMessenger *notices, ui::Navigator *navigator, Services &services)
+        : m_notices(notices), m_navigator(navigator), m_services(services)
+    {
+    }
+    bool screenOpen() const override { return calls::CallScreen::isOpen(); }
+    void openScreen() override
+    {
+        if (!m_navigator || calls::CallScreen::isOpen())
+            return;
+        auto *screen = new calls::CallScreen(m_services.calls(), &m_services.photos());
+        m_navigator->push(screen, ui::PageOptions{.name = QStringLiteral("call"), .fullscreenDialog = true, .popOnEscape = true});
+    }
     void toast(const QString &text) override
     {
         if (m_notices)
@@ -29,6 +41,8 @@ public:
 
 private:
     QPointer<widgets::TopNoticeMessenger> m_notices;
+    QPointer<ui::Navigator> m_navigator;
+    Services &m_services;
 };
 
 } // namespace
@@ -48,7 +62,7 @@ App::App(Services &services, Openers &openers, QWidget *parent) : QWidget(parent
     auto *floating = new FloatingNoteLayer(m_navigator);
     m_notices = new widgets::TopNoticeMessenger(floating);
     m_outer = new CallBarLayer(m_notices, &services.calls(), this);
-    services.calls().setViews(std::make_unique<AppCallViews>(m_notices));
+    services.calls().setViews(std::make_unique<AppCallViews>(m_notices, m_navigator, services));
     m_gate = new RootGate(services, openers);
     m_navigator->push(m_gate, ui::PageOptions{.name = QStringLiteral("root")});
 }

@@ -8,6 +8,7 @@
 #include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
 #include "platform/DesktopAuth.h"
+#include "platform/GstMediaSource.h"
 #include "platform/PhoneAuth.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Platform.h"
@@ -132,7 +133,14 @@ CallService &Services::calls()
 {
     if (!m_calls) {
         ChatStore &chats = store(); // looked up in the tree: it comes before
-        m_calls = m_parts.calls ? m_parts.calls(*m_api, chats) : std::make_unique<CallService>(*m_api, chats);
+        if (m_parts.calls) {
+            m_calls = m_parts.calls(*m_api, chats);
+        } else {
+            // The system's microphone and cameras.
+            CallParts parts;
+            parts.media = std::make_unique<GstMediaSource>(std::make_shared<SystemCaptureDevices>());
+            m_calls = std::make_unique<CallService>(*m_api, chats, std::move(parts));
+        }
         m_built << QStringLiteral("CallService");
     }
     return *m_calls;

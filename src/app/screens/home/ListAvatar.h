@@ -3,6 +3,7 @@
 // notes chat's bookmark on its own colour, and the chat's picture over them once it has loaded.
 
 #include "screens/home/ChatsPalette.h"
+#include "widgets/Initials.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -26,8 +27,7 @@ class ChatListView;
 // rows when a picture arrives. Painting only reads what is loaded.
 void showListPhotos(ChatListView &list, PhotoLoader &photos);
 
-// Up to two upper-cased initials (first user-perceived characters of the first two words), or "?".
-QString initialsOf(const QString &name);
+using widgets::initialsOf;
 
 class ListAvatar : public QWidget {
     Q_OBJECT

@@ -1,0 +1,110 @@
+// A video's frames from another thread to the painted view: newest only, no backlog.
+#include "platform/FrameSink.h"
+#include "platform/GstFrames.h"
+#include "widgets/FrameView.h"
+
+#include "support/RunTask.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+
+namespace {
+
+QImage numbered(int n)
+{
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(QColor(n % 256, 0, 0));
+    frame.setText("n", QString::number(n));
+    return frame;
+}
+
+} // namespace
+
+TEST(FrameView, AUiThreadHeldUpPaintsTheNewestFrameNextWithoutABacklog)
+{
+    FrameSink sink;
+    widgets::FrameView view;
+    view.resize(320, 240);
+    view.setSink(&sink);
+    view.show();
+    test::waitUntil([] { return false; }, 50ms);
+
+    // Frames keep coming from a decoding thread while the UI thread is blocked for a second.
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread producer([&] {
+        while (!stop) {
+            sink.push(numbered(++sent));
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    const qint64 wakeUpsBefore = sink.wakeUps();
+    QThread::msleep(1000);
+    stop = true;
+    producer.join();
+    const int last = sent;
+    ASSERT_GT(last, 50);
+    EXPECT_EQ(sink.queued(), 1); // one wake-up waits, however many frames came
+
+    const qint64 paintsBefore = view.paints();
+    test::waitUntil([&] { return view.paints() > paintsBefore; }, 1s);
+    EXPECT_EQ(sink.wakeUps(), wakeUpsBefore + 1);
+    EXPECT_EQ(view.currentFrame().text("n").toInt(), last);
+    EXPECT_EQ(sink.queued(), 0);
+    test::waitUntil([] { return false; }, 100ms);
+    EXPECT_LE(view.paints(), paintsBefore + 2);
+}
+
+TEST(FrameView, ACoverFitFrameFillsTheViewMirroredOnRequestAndAClearEmptiesIt)
+{
+    FrameSink sink;
+    widgets::FrameView view;
+    view.resize(200, 200);
+    view.setSink(&sink);
+    // A tall frame, red along its left edge: cover-fitted it fills the width, cropped above and below.
+    QImage frame(50, 100, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 10; ++x)
+            frame.setPixelColor(x, y, Qt::red);
+    sink.push(frame);
+    QCoreApplication::processEvents();
+    QImage shot = view.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 100), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(180, 100), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(100, 2), QColor(Qt::blue));
+    sink.setMirrored(true);
+    shot = view.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 100), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(180, 100), QColor(Qt::red));
+    sink.push(QImage());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.currentFrame().isNull());
+}
+
+TEST(FrameView, DecodedFramesArriveAsImagesAndASizeChangeMidStreamShowsAtOnce)
+{
+    FrameSink sink;
+    VideoTestFeed feed(sink);
+    feed.start(320, 240, 30);
+    ASSERT_TRUE(test::waitUntil([&] { return sink.frame().size() == QSize(320, 240); }, 5s));
+    feed.setSize(160, 90);
+    ASSERT_TRUE(test::waitUntil([&] { return sink.frame().size() == QSize(160, 90); }, 5s));
+    // The picture is the test pattern, not an empty buffer: the frame has more than one colour.
+    const QImage frame = sink.frame();
+    QSet<QRgb> colours;
+    for (int x = 0; x < frame.width(); x += 4)
+        colours.insert(frame.pixel(x, frame.height() / 2));
+    EXPECT_GT(colours.size(), 1);
+    feed.stop();
+    EXPECT_EQ(sink.shortFrames(), 0);
+}
