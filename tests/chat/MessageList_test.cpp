@@ -564,3 +564,29 @@ TEST(MessageListView, AGroupRunShowsItsSendersAvatarBesideItsLastBubbleOnly)
     EXPECT_EQ(bubble.left() - avatar(3).right() - 1, 8) << "an 8 px gap";
     EXPECT_EQ(f.view.bubbleRect(f.view.rows().rowOfSeq(1)).left(), bubble.left()) << "the run lines up";
 }
+
+TEST(MessageListView, TheNewestButtonPastSixHundredAndToBottomJumpsFromFifteenHundred)
+{
+    ListFixture f;
+    f.view.setMessages(range(1, 400));
+    f.view.scrollToBottom();
+    struct Case {
+        int away;
+        bool button;
+    } buttons[] = {{600, false}, {601, true}};
+    for (const Case &c : buttons) {
+        f.view.scrollToBottom();
+        f.view.scrollByPixels(-c.away);
+        EXPECT_EQ(f.view.distanceToEnd(5000), c.away);
+        EXPECT_EQ(f.view.wantsNewestButton(), c.button) << c.away;
+    }
+    f.view.scrollToBottom();
+    f.view.scrollByPixels(-1500);
+    f.view.toBottom();
+    EXPECT_TRUE(f.view.atBottom()) << "1500 px away: at once";
+    f.view.scrollByPixels(-1499);
+    f.view.toBottom();
+    EXPECT_FALSE(f.view.atBottom());
+    EXPECT_TRUE(f.view.isScrollAnimating()) << "1499 px away: animated";
+    EXPECT_TRUE(quillmar::test::waitUntil([&] { return f.view.atBottom(); }, std::chrono::seconds(2)));
+}

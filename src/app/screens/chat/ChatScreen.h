@@ -40,6 +40,7 @@ public:
     ChatScreen *fresh() const;
 
     chat::MessageListView &list() const { return *m_list; }
+    QWidget &newestButton() const;
     QLineEdit &composer() const { return *m_composer; }
     QString title() const { return m_title; }
     // The header's second line.
@@ -90,6 +91,7 @@ private:
     chat::MessageListView *m_list = nullptr;
     QLineEdit *m_composer = nullptr;
     ui::IconButton *m_menuButton = nullptr;
+    ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;
     QString m_subtitle;
     bool m_subtitlePrimary = false;
