@@ -590,3 +590,25 @@ TEST(MessageListView, TheNewestButtonPastSixHundredAndToBottomJumpsFromFifteenHu
     EXPECT_TRUE(f.view.isScrollAnimating()) << "1499 px away: animated";
     EXPECT_TRUE(quillmar::test::waitUntil([&] { return f.view.atBottom(); }, std::chrono::seconds(2)));
 }
+
+TEST(MessageListView, AChannelsPostsReportTheirViewsAsTheirRowsAreBuilt)
+{
+    MessageListView view;
+    Chat channel;
+    channel.id = 1;
+    channel.type = "channel";
+    QList<qint64> viewed;
+    view.setChat(channel, {.myId = kMe, .ticks = {}, .name = {}, .repliedTo = {}, .isBot = {}, .emojiClient = nullptr,
+                           .serviceText = {}, .viewed = [&](qint64 seq) { viewed.append(seq); }});
+    view.resize(480, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setMessages(range(1, 300));
+    view.viewport()->repaint();
+    ASSERT_FALSE(viewed.isEmpty());
+    EXPECT_TRUE(viewed.contains(300)) << "the newest, on screen";
+    EXPECT_FALSE(viewed.contains(1)) << "far above: never built";
+    const qsizetype once = viewed.size();
+    view.viewport()->repaint();
+    EXPECT_EQ(viewed.size(), once) << "a repaint builds nothing";
+}

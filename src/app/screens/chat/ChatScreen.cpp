@@ -214,6 +214,7 @@ void ChatScreen::refresh()
     };
     inputs.emojiClient = &m_services.api();
     inputs.serviceText = [&store](const ChatMessage &message) { return store.serviceText(message); };
+    inputs.viewed = [&store, id = m_chatId](qint64 seq) { store.reportView(id, seq); };
     m_list->setChat(*chat, std::move(inputs));
     refreshMessages();
 }

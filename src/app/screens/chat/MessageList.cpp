@@ -434,6 +434,9 @@ public:
         auto &kept = layouts[row.key];
         if (kept && kept->sameInputs(in))
             return kept;
+        // A channel's posts count their views as they are built (the store counts each once).
+        if (chat.isChannel() && !row.leaving && inputs.viewed && row.message && row.message->seq)
+            inputs.viewed(*row.message->seq);
         const std::shared_ptr<RowLayout> before = kept;
         kept = std::make_shared<RowLayout>(std::move(in));
         layOut(*kept, row.key);

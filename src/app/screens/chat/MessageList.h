@@ -123,6 +123,7 @@ public:
         std::function<bool(qint64 userId)> isBot;          // a user the store knows as a bot
         ApiClient *emojiClient = nullptr;                  // where custom emoji pictures come from
         std::function<QString(const ChatMessage &)> serviceText; // a service message's line
+        std::function<void(qint64 seq)> viewed; // a channel post was built for the screen
     };
 
     explicit MessageListView(QWidget *parent = nullptr);
