@@ -393,7 +393,10 @@ TEST(MessageListView, AnExpandableQuoteGrowsItsRowWhenTapped)
     const auto toggle = spotOf(f.view, row, text::TextTap::Kind::toggleQuote);
     ASSERT_TRUE(toggle);
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, *toggle);
-    EXPECT_GT(f.view.rowRect(row).height(), collapsed);
+    EXPECT_TRUE(f.view.transitions().running(f.view.rows().row(row).key, RowTransitions::Channel::size));
+    EXPECT_LT(f.view.rowRect(row).height(), collapsed + 5) << "it grows over 220 ms";
+    ASSERT_TRUE(quillmar::test::waitUntil([&] { return !f.view.transitions().anyRunning(); }, std::chrono::seconds(2)));
+    EXPECT_GT(f.view.rowRect(row).height(), collapsed + 40);
     EXPECT_EQ(f.view.rowRect(f.view.rows().rowOfSeq(2)).top(), f.view.rowRect(row).bottom() + 1);
 }
 

@@ -1008,10 +1008,16 @@ void MessageListView::act(int row, const text::TextTap &tap)
 
 void MessageListView::relayOutRow(const QString &key)
 {
-    m_delegate->layouts.remove(key);
+    // The row is laid out afresh now, and a new height grows or shrinks to over 220 ms.
+    const auto kept = m_delegate->layouts.take(key);
     const int row = m_model.rowOfKey(key);
-    if (row >= 0)
-        m_model.touch(row);
+    if (row < 0)
+        return;
+    const auto laid = m_delegate->layoutOf(m_model.index(row), viewport()->width());
+    if (kept && kept->height != laid->height)
+        m_transitions.animate(key, RowTransitions::Channel::size, kept->height, laid->height,
+                              std::chrono::milliseconds(220));
+    m_model.touch(row);
 }
 
 quint64 MessageListView::layoutCount() const
