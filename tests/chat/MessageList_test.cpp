@@ -615,3 +615,32 @@ TEST(MessageListView, AChannelsPostsReportTheirViewsAsTheirRowsAreBuilt)
     view.viewport()->repaint();
     EXPECT_EQ(viewed.size(), once) << "a repaint builds nothing";
 }
+
+TEST(MessageListView, ALongTextWrapsWithinTheBubblesWidestWidth)
+{
+    const QString longText = QString("words that go on and on ").repeated(12);
+    struct Case {
+        QString type;
+        int width;
+        int bubble;
+    } cases[] = {
+        {"private", 480, 480 - 56}, // W - 56
+        {"private", 900, 460},      // at most 460
+        {"group", 480, 480 - 20 - 42}, // what the avatar column leaves
+    };
+    for (const Case &c : cases) {
+        MessageListView view;
+        Chat chat;
+        chat.id = 1;
+        chat.type = c.type;
+        view.setChat(chat, {.myId = kMe});
+        view.resize(c.width, 640);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setMessages({messageAt(1, 7, longText)});
+        // Wrapped, the bubble is as wide as its longest line: within a word of the widest.
+        const int width = view.bubbleRect(view.rows().rowOfSeq(1)).width();
+        EXPECT_LE(width, c.bubble) << c.type.toStdString() << c.width;
+        EXPECT_GT(width, c.bubble - 60) << c.type.toStdString() << c.width;
+    }
+}
