@@ -768,7 +768,6 @@ void MessageListView::setMessages(const QList<MessagePtr> &messages)
     }
     for (const QString &chip : std::as_const(chips))
         m_transitions.animate(chip, RowTransitions::Channel::leave, 1, 0, std::chrono::milliseconds(300));
-    QPointer<MessageListView> self(this);
     QTimer::singleShot(500, this, [this, started] {
         m_leaving.drop(started);
         applyRows();
