@@ -112,6 +112,7 @@ TEST_F(ChatScreenTest, APageWaitsForItsCachedMessagesThenShowsTheEnd)
     ASSERT_TRUE(waitUntil([&] { return screen->list().rows().rowOfSeq(10) >= 0; }, 3s));
     EXPECT_LT(screen->list().rows().rowOfSeq(1), screen->list().rows().rowOfSeq(10)) << "oldest first";
     EXPECT_TRUE(screen->list().atBottom());
+    EXPECT_FALSE(screen->newestButton().isVisible());
     std::unique_ptr<ChatScreen> fresh(screen->fresh());
     EXPECT_EQ(fresh->chatId(), 2);
 
@@ -269,6 +270,11 @@ TEST_F(ChatScreenTest, JumpsLoadOlderPagesCentreTheirMessageAndReportOneThatIsNo
     screen->jumpTo(420);
     ASSERT_TRUE(waitUntil([&] { return screen->jumping() == 0 && !list.highlightedKey().isEmpty(); }, 3s));
     EXPECT_EQ(list.highlightedKey(), list.rows().row(list.rows().rowOfSeq(420)).key);
+
+    // Far from the end the "Newest messages" button shows and brings the end back.
+    ASSERT_TRUE(screen->newestButton().isVisible());
+    QTest::mouseClick(&screen->newestButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return list.atBottom() && !screen->newestButton().isVisible(); }, 2s));
 
     // A seq the history does not hold: the pages run out, then the notice.
     screen->jumpTo(5000);

@@ -393,7 +393,10 @@ TEST(MessageListView, AnExpandableQuoteGrowsItsRowWhenTapped)
     const auto toggle = spotOf(f.view, row, text::TextTap::Kind::toggleQuote);
     ASSERT_TRUE(toggle);
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, *toggle);
-    EXPECT_GT(f.view.rowRect(row).height(), collapsed);
+    EXPECT_TRUE(f.view.transitions().running(f.view.rows().row(row).key, RowTransitions::Channel::size));
+    EXPECT_LT(f.view.rowRect(row).height(), collapsed + 5) << "it grows over 220 ms";
+    ASSERT_TRUE(quillmar::test::waitUntil([&] { return !f.view.transitions().anyRunning(); }, std::chrono::seconds(2)));
+    EXPECT_GT(f.view.rowRect(row).height(), collapsed + 40);
     EXPECT_EQ(f.view.rowRect(f.view.rows().rowOfSeq(2)).top(), f.view.rowRect(row).bottom() + 1);
 }
 
@@ -563,4 +566,81 @@ TEST(MessageListView, AGroupRunShowsItsSendersAvatarBesideItsLastBubbleOnly)
     EXPECT_EQ(avatar(3).width(), 34);
     EXPECT_EQ(bubble.left() - avatar(3).right() - 1, 8) << "an 8 px gap";
     EXPECT_EQ(f.view.bubbleRect(f.view.rows().rowOfSeq(1)).left(), bubble.left()) << "the run lines up";
+}
+
+TEST(MessageListView, TheNewestButtonPastSixHundredAndToBottomJumpsFromFifteenHundred)
+{
+    ListFixture f;
+    f.view.setMessages(range(1, 400));
+    f.view.scrollToBottom();
+    struct Case {
+        int away;
+        bool button;
+    } buttons[] = {{600, false}, {601, true}};
+    for (const Case &c : buttons) {
+        f.view.scrollToBottom();
+        f.view.scrollByPixels(-c.away);
+        EXPECT_EQ(f.view.distanceToEnd(5000), c.away);
+        EXPECT_EQ(f.view.wantsNewestButton(), c.button) << c.away;
+    }
+    f.view.scrollToBottom();
+    f.view.scrollByPixels(-1500);
+    f.view.toBottom();
+    EXPECT_TRUE(f.view.atBottom()) << "1500 px away: at once";
+    f.view.scrollByPixels(-1499);
+    f.view.toBottom();
+    EXPECT_FALSE(f.view.atBottom());
+    EXPECT_TRUE(f.view.isScrollAnimating()) << "1499 px away: animated";
+    EXPECT_TRUE(quillmar::test::waitUntil([&] { return f.view.atBottom(); }, std::chrono::seconds(2)));
+}
+
+TEST(MessageListView, AChannelsPostsReportTheirViewsAsTheirRowsAreBuilt)
+{
+    MessageListView view;
+    Chat channel;
+    channel.id = 1;
+    channel.type = "channel";
+    QList<qint64> viewed;
+    view.setChat(channel, {.myId = kMe, .ticks = {}, .name = {}, .repliedTo = {}, .isBot = {}, .emojiClient = nullptr,
+                           .serviceText = {}, .viewed = [&](qint64 seq) { viewed.append(seq); }});
+    view.resize(480, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setMessages(range(1, 300));
+    view.viewport()->repaint();
+    ASSERT_FALSE(viewed.isEmpty());
+    EXPECT_TRUE(viewed.contains(300)) << "the newest, on screen";
+    EXPECT_FALSE(viewed.contains(1)) << "far above: never built";
+    const qsizetype once = viewed.size();
+    view.viewport()->repaint();
+    EXPECT_EQ(viewed.size(), once) << "a repaint builds nothing";
+}
+
+TEST(MessageListView, ALongTextWrapsWithinTheBubblesWidestWidth)
+{
+    const QString longText = QString("words that go on and on ").repeated(12);
+    struct Case {
+        QString type;
+        int width;
+        int bubble;
+    } cases[] = {
+        {"private", 480, 480 - 56}, // W - 56
+        {"private", 900, 460},      // at most 460
+        {"group", 480, 480 - 20 - 42}, // what the avatar column leaves
+    };
+    for (const Case &c : cases) {
+        MessageListView view;
+        Chat chat;
+        chat.id = 1;
+        chat.type = c.type;
+        view.setChat(chat, {.myId = kMe});
+        view.resize(c.width, 640);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setMessages({messageAt(1, 7, longText)});
+        // Wrapped, the bubble is as wide as its longest line: within a word of the widest.
+        const int width = view.bubbleRect(view.rows().rowOfSeq(1)).width();
+        EXPECT_LE(width, c.bubble) << c.type.toStdString() << c.width;
+        EXPECT_GT(width, c.bubble - 60) << c.type.toStdString() << c.width;
+    }
 }

@@ -51,6 +51,17 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
 
     m_menuButton = new ui::IconButton(QStringLiteral("more_vert"), QStringLiteral("More"), this);
     connect(m_menuButton, &ui::Control::clicked, this, &ChatScreen::openMenu);
+    m_newest = new ui::IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Newest messages"), this);
+    m_newest->setFilled(true);
+    m_newest->setToolTip(QStringLiteral("Newest messages"));
+    m_newest->hide();
+    connect(m_newest, &ui::Control::clicked, m_list, &chat::MessageListView::toBottom);
+    auto followScroll = [this] {
+        const bool wanted = m_list->wantsNewestButton();
+        if (wanted != m_newest->isVisible())
+            m_newest->setVisible(wanted);
+    };
+    connect(m_list, &ui::ListView::scrolled, this, followScroll);
 
     ChatStore &store = m_services.store();
     store.openChatId = chatId; // what arrives here now is seen
@@ -212,6 +223,7 @@ void ChatScreen::refresh()
     };
     inputs.emojiClient = &m_services.api();
     inputs.serviceText = [&store](const ChatMessage &message) { return store.serviceText(message); };
+    inputs.viewed = [&store, id = m_chatId](qint64 seq) { store.reportView(id, seq); };
     m_list->setChat(*chat, std::move(inputs));
     refreshMessages();
 }
@@ -251,6 +263,14 @@ void ChatScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_menuButton->setGeometry(width() - 8 - 40, (headerHeight - 40) / 2, 40, 40);
+    const QRect list = m_list->geometry();
+    m_newest->setGeometry(list.right() - 12 - 40 + 1, list.bottom() - 12 - 40 + 1, 40, 40);
+    m_newest->raise();
+}
+
+QWidget &ChatScreen::newestButton() const
+{
+    return *m_newest;
 }
 
 QStringList ChatScreen::menuEntries() const

@@ -44,6 +44,7 @@ public:
     chat::MessageListView &list() const { return *m_list; }
     chat::Composer &composer() const { return *m_composer; }
     chat::ChatSending &sending() const { return *m_sending; }
+    QWidget &newestButton() const;
     QString title() const { return m_title; }
     // The header's second line.
     QString subtitle() const { return m_subtitle; }
@@ -96,6 +97,7 @@ private:
     chat::Composer *m_composer = nullptr;
     chat::ChatSending *m_sending = nullptr;
     ui::IconButton *m_menuButton = nullptr;
+    ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;
     QString m_subtitle;
     bool m_subtitlePrimary = false;

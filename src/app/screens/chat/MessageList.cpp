@@ -330,7 +330,10 @@ void MessageListModel::setMessages(const QList<MessagePtr> &messages, const QDat
 
 namespace {
 
-constexpr double padX = 10, padY = 6, nameHeight = 18, chipHeight = 28, tileHeight = 120, tileWidth = 200;
+// The bubble's inner spacing (left, top, right, bottom), its widest (W - 56, at most 460) and the
+// row's stand-ins for the name line and the content tile.
+constexpr double padLeft = 13, padTop = 9, padRight = 11, padBottom = 8;
+constexpr double nameHeight = 18, chipHeight = 28, tileHeight = 120, tileWidth = 200;
 
 struct RowLayout {
     // Inputs.
@@ -403,9 +406,9 @@ public:
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
     {
-        const double y = l.bubble.top() + padY + (l.showName ? nameHeight : 0);
-        const double width = std::min(l.mediaSize ? l.mediaSize->width() : tileWidth, l.bubble.width() - 2 * padX);
-        return QRectF(l.bubble.left() + padX, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
+        const double y = l.bubble.top() + padTop + (l.showName ? nameHeight : 0);
+        const double width = std::min(l.mediaSize ? l.mediaSize->width() : tileWidth, l.bubble.width() - padLeft - padRight);
+        return QRectF(l.bubble.left() + padLeft, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
     }
 
     const MessageRow &rowOf(const QModelIndex &index) const
@@ -450,6 +453,9 @@ public:
         auto &kept = layouts[row.key];
         if (kept && kept->sameInputs(in))
             return kept;
+        // A channel's posts count their views as they are built (the store counts each once).
+        if (chat.isChannel() && !row.leaving && inputs.viewed && row.message && row.message->seq)
+            inputs.viewed(*row.message->seq);
         const std::shared_ptr<RowLayout> before = kept;
         kept = std::make_shared<RowLayout>(std::move(in));
         layOut(*kept, row.key);
@@ -485,8 +491,9 @@ public:
             return;
         }
         const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
-        const double maxBubble = std::max(120.0, std::min((l.width - avatar) * 0.8, 460.0));
-        const double inner = maxBubble - 2 * padX;
+        const double maxBubble =
+            std::max(120.0, std::min({l.width - 56.0, 460.0, l.width - 20.0 - avatar}));
+        const double inner = maxBubble - padLeft - padRight;
         const QColor textCol = textColour(theme.scheme, l.mine);
         const theme::TextStyle metaStyle = theme::ChatType::meta(textCol);
         l.tile = !m.deleted && (m.media || m.local) && m.kind != QLatin1String("text");
@@ -545,17 +552,17 @@ public:
                              return std::optional(ColumnPart::Natural{placement.natural, std::min(inner, columnWidth)});
                          }});
         const ColumnWidth column = bubbleColumnWidth(parts, 0, inner);
-        const double bubbleW = column.width + 2 * padX;
-        const double bubbleH = padY + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
-                               + l.placement.height + padY;
+        const double bubbleW = column.width + padLeft + padRight;
+        const double bubbleH = padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
+                               + l.placement.height + padBottom;
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
-        const double top = l.joinedAbove ? 1 : 4;
+        const double top = l.joinedAbove ? 1 : 6;
         l.bubble = QRectF(x, top, bubbleW, bubbleH);
         const BubbleBorder border{.mine = l.mine, .tail = !l.joinedBelow, .joinedAbove = l.joinedAbove,
                                   .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
         l.outline = border.outerPath(l.bubble);
-        l.textAt = QPointF(x + padX, top + padY + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
-        l.height = int(std::ceil(top + bubbleH + (l.joinedBelow ? 1 : 4)));
+        l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
+        l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
     }
 
     static QString sayHiText() { return QStringLiteral("Say hi 👋"); }
@@ -678,10 +685,10 @@ public:
         const QColor text = textColour(scheme, l->mine);
         QColor meta = text;
         meta.setAlphaF(0.6f);
-        double y = l->bubble.top() + padY;
-        const double x = l->bubble.left() + padX;
+        double y = l->bubble.top() + padTop;
+        const double x = l->bubble.left() + padLeft;
         if (l->showName) {
-            ui::drawText(painter, QRectF(x, y, l->bubble.width() - 2 * padX, nameHeight),
+            ui::drawText(painter, QRectF(x, y, l->bubble.width() - padLeft - padRight, nameHeight),
                          theme::ChatType::sender(senderColor(m.senderId, dark)), l->name);
             y += nameHeight;
         }
@@ -693,7 +700,7 @@ public:
             y = box.bottom() + 4;
         } else if (l->tile) {
             // A stand-in for the content tile: a box naming its kind.
-            const QRectF box(x, y, std::min(tileWidth, l->bubble.width() - 2 * padX), tileHeight);
+            const QRectF box(x, y, std::min(tileWidth, l->bubble.width() - padLeft - padRight), tileHeight);
             QColor boxFill = text;
             boxFill.setAlphaF(0.08f);
             painter.setPen(Qt::NoPen);
@@ -793,7 +800,6 @@ void MessageListView::setMessages(const QList<MessagePtr> &messages)
     }
     for (const QString &chip : std::as_const(chips))
         m_transitions.animate(chip, RowTransitions::Channel::leave, 1, 0, std::chrono::milliseconds(300));
-    QPointer<MessageListView> self(this);
     QTimer::singleShot(500, this, [this, started] {
         m_leaving.drop(started);
         applyRows();
@@ -1109,10 +1115,16 @@ void MessageListView::act(int row, const text::TextTap &tap)
 
 void MessageListView::relayOutRow(const QString &key)
 {
-    m_delegate->layouts.remove(key);
+    // The row is laid out afresh now, and a new height grows or shrinks to over 220 ms.
+    const auto kept = m_delegate->layouts.take(key);
     const int row = m_model.rowOfKey(key);
-    if (row >= 0)
-        m_model.touch(row);
+    if (row < 0)
+        return;
+    const auto laid = m_delegate->layoutOf(m_model.index(row), viewport()->width());
+    if (kept && kept->height != laid->height)
+        m_transitions.animate(key, RowTransitions::Channel::size, kept->height, laid->height,
+                              std::chrono::milliseconds(220));
+    m_model.touch(row);
 }
 
 quint64 MessageListView::layoutCount() const

@@ -8,13 +8,19 @@
 //
 // The rows follow the chat's messages by key: an older page merged above and arrivals below are
 // told to the list as inserted rows, so neither moves what is on screen; a changed record (a new
-// pointer) relays out its row alone.
+// pointer) relays out its row alone. Albums of one sender fold into one row; messages that leave
+// the chat stay 500 ms while their rows collapse, a day chip with its day.
+//
+// A message's text is a MessageText kept with the row's layout: taps on its links, mentions and
+// spoilers act through the view's signals, and a bot command goes to `commandTapped` with the
+// sender's id. The press, the jump tint, the edit flash, size changes and rows entering and
+// leaving run on one clock (RowTransitions), each frame repainting or measuring only its rows.
 
 #include "models/Chat.h"
-#include "screens/text/MessageText.h"
 #include "models/ChatMessage.h"
-#include "state/MessageLabels.h"
 #include "screens/chat/RowTransitions.h"
+#include "screens/text/MessageText.h"
+#include "state/MessageLabels.h"
 #include "ui/ListView.h"
 
 #include <QAbstractListModel>
@@ -125,6 +131,7 @@ public:
         std::function<bool(qint64 userId)> isBot;          // a user the store knows as a bot
         ApiClient *emojiClient = nullptr;                  // where custom emoji pictures come from
         std::function<QString(const ChatMessage &)> serviceText; // a service message's line
+        std::function<void(qint64 seq)> viewed; // a channel post was built for the screen
     };
 
     explicit MessageListView(QWidget *parent = nullptr);
