@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "screens/chat/MessageRules.h"
+#include "screens/text/FormatStrip.h"
 #include "screens/text/FormattingController.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
@@ -9,6 +10,7 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "util/Detached.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -163,6 +166,11 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     m_botPills->hide();
     row->addWidget(m_botPills);
 
+    m_field = new ComposerField(this);
+    m_formatting = new text::FormattingController(m_field);
+    m_strip = new text::FormatStrip(*m_formatting, this);
+    column->addWidget(m_strip);
+
     auto *pill = new FieldPill(this);
     auto *inside = new QHBoxLayout(pill);
     inside->setContentsMargins(6, 0, 6, 0);
@@ -174,7 +182,6 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
             m_actions.togglePanel();
     });
     inside->addWidget(m_emoji, 0, Qt::AlignBottom);
-    m_field = new ComposerField(this);
     m_field->setParent(pill);
     inside->addWidget(m_field, 1, Qt::AlignVCenter);
     m_attach = new ui::IconButton(QStringLiteral("attach_file"), QStringLiteral("Attach"), pill);
@@ -215,7 +222,6 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     m_panel->hide();
     column->addWidget(m_panel);
 
-    m_formatting = new text::FormattingController(m_field);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         rebuild();
         // Only the user's own changes count as writing (not a draft, an edit or a text put back).
@@ -232,6 +238,8 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
         cut.setPosition(std::max(position, end - over));
         cut.setPosition(end, QTextCursor::KeepAnchor);
         cut.removeSelectedText();
+        // The cut is made inside the document's report of the insertion, so nobody hears of it.
+        m_formatting->highlighter().refresh();
     });
     connect(m_field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &Composer::fitHeight);
@@ -383,6 +391,12 @@ bool Composer::key(QKeyEvent *event)
         }
         return false;
     }
+    // Ctrl+K (without Shift) links the selected words; without a selection it travels on.
+    if (key == Qt::Key_K && (mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier) &&
+        m_field->textCursor().hasSelection()) {
+        startDetached(text::askLink(*m_formatting), QStringLiteral("Composer.askLink"));
+        return true;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
         // Enter to send: never while an input method composes, never an empty new message.
         if (composing())
@@ -483,6 +497,16 @@ void ComposerField::inputMethodEvent(QInputMethodEvent *event)
 {
     m_preedit = event->preeditString();
     QPlainTextEdit::inputMethodEvent(event);
+}
+
+void ComposerField::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Qt's standard entries, tidied; shown without waiting for it to close.
+    QMenu *menu = createStandardContextMenu(event->pos());
+    text::tidyTextMenu(menu);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 bool ComposerField::canInsertFromMimeData(const QMimeData *source) const { return source && source->hasText(); }
