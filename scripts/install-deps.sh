@@ -16,6 +16,8 @@ packages=(
   fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core
   # custom emoji: Lottie animations (gzip-compressed) and webp pictures
   librlottie-dev zlib1g-dev qt6-image-formats-plugins
+  # chat exports that come as one zip archive
+  libzip-dev
   # tests (ZXing-cpp reads the drawn QR codes back)
   googletest libgtest-dev libgmock-dev libzxing-dev
   # benchmarks
@@ -27,7 +29,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-libav gstreamer1.0-plugins-ugly
-  # media: Qt Multimedia (camera capture, playback) over GStreamer; gst-launch makes test media
+  # Qt Multimedia over GStreamer: the camera of the file pickers, playback of voice notes and GIFs
+  # in bubbles; gst-launch makes the tests' sample media
   qt6-multimedia-dev gstreamer1.0-tools
 )
 
