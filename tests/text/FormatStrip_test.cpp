@@ -204,7 +204,9 @@ TEST(FormatStrip, Pictures)
         current.setBrightness(brightness);
         const QString suffix = brightness == Brightness::Light ? "light" : "dark";
         ComposerHost h;
-        h.composer->setText("Meet **at noon** by the __old__ ~~bridge~~ ^^gate^^, bring ||snacks|| and `code`: "
+        h.window.resize(760, 520);
+        h.navigator->setGeometry(h.window.rect());
+        h.composer->setText("Meet **at noon** by the __old__ ~~bridge~~ ^^gate^^,\nbring ||snacks|| and `code`: "
                             "[the map](https://example.com/map)");
         const int from = int(h.field().toPlainText().indexOf("bring"));
         h.select(from, from + 5);

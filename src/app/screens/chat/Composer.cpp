@@ -347,9 +347,18 @@ bool Composer::markupBlank(const QString &text) { return text.trimmed().isEmpty(
 void Composer::fitHeight()
 {
     // 1 to 6 lines in view, 11 px above and below them; past six the field scrolls.
+    // The height of the lines as laid out: styled lines (fixed-width letters, emoji) can be taller
+    // than the font's line spacing.
     const int lines = visibleLines();
-    const int line = m_field->fontMetrics().lineSpacing();
-    m_field->setFixedHeight(std::max(46, lines * line + 2 * ComposerField::kInset));
+    QTextDocument *document = m_field->document();
+    double pixels = 0;
+    int laidLines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        pixels += document->documentLayout()->blockBoundingRect(block).height();
+        laidLines += std::max(1, block.layout()->lineCount());
+    }
+    const double shown = laidLines <= lines ? pixels : pixels * lines / laidLines;
+    m_field->setFixedHeight(std::max(46, int(std::ceil(shown)) + 2 * ComposerField::kInset));
     const int all = int(m_field->document()->documentLayout()->documentSize().height());
     m_field->setVerticalScrollBarPolicy(all > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
