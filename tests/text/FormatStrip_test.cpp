@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -190,6 +191,22 @@ TEST(FormatStrip, TheFieldsTextMenuIsQtsOwn)
         shown << a->text();
     EXPECT_EQ(shown, standard);
     menu->close();
+}
+
+TEST(FormatStrip, TheFieldHoldsItsStyledLinesInView)
+{
+    // Fixed-width letters make a taller line than the font's line spacing: up to six lines all
+    // stay in view without scrolling.
+    ComposerHost h;
+    h.composer->setText("one `mono` line\ntwo **bold** line\nthree ||hidden|| line");
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(h.composer->visibleLines(), 3);
+    EXPECT_EQ(h.field().verticalScrollBar()->value(), 0);
+    QTextCursor end = h.field().textCursor();
+    end.movePosition(QTextCursor::End);
+    h.field().setTextCursor(end);
+    h.field().ensureCursorVisible();
+    EXPECT_EQ(h.field().verticalScrollBar()->value(), 0) << "the last line fits below the first";
 }
 
 // Pictures of the styled field with the strip and of the link dialog, light and dark, for a

@@ -179,9 +179,9 @@ QList<QWidget *> FormatStrip::chips() const
 
 void FormatStrip::follow()
 {
-    const TextValue value = m_controller.value();
     bool shown = false;
-    if (value.valid() && value.base != value.extent) {
+    if (m_controller.field().textCursor().hasSelection()) {
+        const TextValue value = m_controller.value();
         const int start = std::min(value.base, value.extent);
         const int end = std::max(value.base, value.extent);
         shown = !markup::trimmed(value.text.mid(start, end - start)).isEmpty();
