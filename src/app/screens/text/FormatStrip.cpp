@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStaticText>
 #include <QVariantAnimation>
 
@@ -104,9 +103,7 @@ FormatStrip::FormatStrip(FormattingController &controller, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *row = new QWidget;
-    row->setAutoFillBackground(false);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
@@ -146,8 +143,7 @@ FormatStrip::FormatStrip(FormattingController &controller, QWidget *parent)
     }
     layout->addStretch(1);
     m_scroll->setWidget(row);
-    // A wheel turned over the row scrolls it sideways.
-    m_scroll->horizontalScrollBar()->setSingleStep(24);
+    row->setAutoFillBackground(false); // the scroll area asks for a fill; the bar's colour shows through
 
     m_height = new QVariantAnimation(this);
     m_height->setDuration(140);
