@@ -14,6 +14,10 @@ packages=(
   libsqlite3-dev qtkeychain-qt6-dev libsecret-1-0
   # fonts: text, emoji, the Devanagari fallback, the monospace of code in messages
   fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core
+  # the editor's text fonts: casual, cursive and condensed (serif and monospace are DejaVu's)
+  fonts-comic-neue fonts-urw-base35 fonts-roboto-unhinted
+  # the photo composition's scaled JPEG decoding
+  libjpeg62-turbo-dev
   # custom emoji: Lottie animations (gzip-compressed) and webp pictures
   librlottie-dev zlib1g-dev qt6-image-formats-plugins
   # chat exports that come as one zip archive

@@ -101,7 +101,7 @@ protected:
     // Signs in, shows the shell and waits until the store lists `listed` chats.
     void open(QSize size = {1180, 760}, int listed = -1)
     {
-        tree = std::make_unique<TestTree>(folder.path());
+        tree = std::make_unique<TestTree>(folder.path(), Accounts::AuthOf(), realContacts);
         window = std::make_unique<QWidget>();
         window->resize(size);
         app = new App(*tree->services, *tree->openers, window.get());
@@ -163,6 +163,7 @@ protected:
     QTemporaryDir folder;
     QJsonArray chats;
     QJsonArray folders;
+    bool realContacts = false; // the tree's contacts service is the real one
     std::unique_ptr<TestTree> tree;
     std::unique_ptr<QWidget> window;
     App *app = nullptr;

@@ -95,6 +95,13 @@ protected:
     void TearDown() override
     {
         navigator.hide();
+        // Pages (a chat opened from a screen, say) go before the services they use.
+        while (ui::Route *top = navigator.topRoute()) {
+            if (top->isFirst())
+                break;
+            navigator.removeRoute(top);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         store().stop(&owner);
         tree.reset();
         DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(std::nullopt);

@@ -12,7 +12,7 @@ namespace quillmar::test {
 
 void RecordingContacts::start(qint64 userId, const QObject *owner)
 {
-    ContactsService::start(userId, owner);
+    recordStart(userId, owner);
     log << QStringLiteral("start %1").arg(userId);
 }
 
@@ -79,7 +79,7 @@ void RecordingOpeners::openShareTo(ui::Navigator &, IncomingShare share)
     opened << QStringLiteral("share ") + share.text;
 }
 
-TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf)
+TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withRealContacts)
 {
     Services::Parts parts;
     parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName),
@@ -90,8 +90,13 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf)
     parts.push = std::make_unique<PushService>(*parts.api);
     parts.media = std::make_unique<MediaCache>();
     parts.theme = ThemeController::loadFrom(folder);
-    parts.contacts = [this](ApiClient &) {
-        auto made = std::make_unique<RecordingContacts>();
+    parts.contacts = [this, withRealContacts](ApiClient &api) -> std::unique_ptr<ContactsService> {
+        if (withRealContacts) {
+            auto made = std::make_unique<ContactsService>(api);
+            realContacts = made.get();
+            return made;
+        }
+        auto made = std::make_unique<RecordingContacts>(api);
         contacts = made.get();
         return made;
     };

@@ -17,9 +17,11 @@
 
 namespace quillmar::test {
 
-// "start 7", "stop" (honoured) or "stop ignored", in order.
+// "start 7", "stop" (honoured) or "stop ignored", in order. It binds and unbinds as the real
+// service does, but reads no file and asks the service nothing.
 class RecordingContacts : public ContactsService {
 public:
+    using ContactsService::ContactsService;
     void start(qint64 userId, const QObject *owner) override;
     void stop(const QObject *owner) override;
     QCoro::Task<> refresh() override;
@@ -59,11 +61,14 @@ struct TestTree {
     // `folder` holds "accounts.json" and "theme.json"; the API base must already point at the
     // fake service.
     // `authOf` picks each account slot's sign-in (the platform's by default).
-    explicit TestTree(const QString &folder, Accounts::AuthOf authOf = {});
+    // With `realContacts` the tree holds the real contacts service (`realContacts` below) in place
+    // of the recording one.
+    explicit TestTree(const QString &folder, Accounts::AuthOf authOf = {}, bool realContacts = false);
     ~TestTree();
 
     std::unique_ptr<Services> services;
     RecordingContacts *contacts = nullptr;
+    ContactsService *realContacts = nullptr;
     RecordingCalls *calls = nullptr;
     CountingUpdates *updates = nullptr;
     // What the tests hand to the app root beside the service tree.

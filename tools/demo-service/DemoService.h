@@ -44,6 +44,16 @@ struct Options {
     std::function<void(const QString &)> say;
 };
 
+// One entry of the user's contact list: a person of the world under the names the user gave.
+struct DemoContact {
+    qint64 userId = 0;
+    QString nickname;
+    QString bookName;
+    QString phone;
+    bool sharePhone = false;
+    bool byHand = false; // saved in the app, kept when synced contacts are removed
+};
+
 class DemoService : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +91,9 @@ private:
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply notFound(const test::FakeRequest &request);
     test::FakeReply callRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The contact list, and making and editing groups and channels; none for other requests.
+    std::optional<test::FakeReply> peopleRoute(const test::FakeRequest &request, const QStringList &parts);
+    QJsonObject contactJson(const DemoContact &contact) const;
     // The session's answer and the stage's own operations; none for other requests.
     std::optional<test::FakeReply> stageRoute(const test::FakeRequest &request, const QStringList &parts);
     QJsonObject passwordState() const;
@@ -105,6 +118,8 @@ private:
     void livelyTick();
 
     World m_world;
+    QList<DemoContact> m_contacts; // the user's contact list, in the order it grew
+    bool m_contactsSeeded = false;
     Options m_options;
     test::FakeService m_server;
     QHash<QString, QrRequest> m_qr;        // by secret

@@ -113,7 +113,7 @@ ChatStore &Services::store()
 ContactsService &Services::contacts()
 {
     if (!m_contacts) {
-        m_contacts = m_parts.contacts ? m_parts.contacts(*m_api) : std::make_unique<ContactsService>();
+        m_contacts = m_parts.contacts ? m_parts.contacts(*m_api) : std::make_unique<ContactsService>(*m_api);
         m_built << QStringLiteral("ContactsService");
     }
     return *m_contacts;

@@ -21,10 +21,11 @@ theme::TextStyle tooltipStyle(const QWidget *widget)
 // Shows the tooltip of a widget after the pointer has rested on it.
 class HoverWatch : public QObject {
 public:
-    HoverWatch(QWidget *widget, QString text) : QObject(widget), m_widget(widget), m_text(std::move(text))
+    HoverWatch(QWidget *widget, QString text, std::chrono::milliseconds wait)
+        : QObject(widget), m_widget(widget), m_text(std::move(text))
     {
         m_timer.setSingleShot(true);
-        m_timer.setInterval(500);
+        m_timer.setInterval(wait);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (m_widget && m_widget->underMouse())
                 Tooltip::show(m_widget, m_text);
@@ -108,14 +109,14 @@ Tooltip *Tooltip::show(QWidget *anchor, const QString &text, std::chrono::millis
     return tip;
 }
 
-void Tooltip::attach(QWidget *widget, const QString &text)
+void Tooltip::attach(QWidget *widget, const QString &text, std::chrono::milliseconds wait)
 {
     for (QObject *child : widget->children())
         if (auto *watch = dynamic_cast<HoverWatch *>(child)) {
             watch->setText(text);
             return;
         }
-    new HoverWatch(widget, text);
+    new HoverWatch(widget, text, wait);
 }
 
 void Tooltip::dismiss()

@@ -17,9 +17,10 @@ class Tooltip : public QWidget {
 public:
     // Shows `text` by `anchor` for `duration`; one tooltip per window at a time.
     static Tooltip *show(QWidget *anchor, const QString &text, std::chrono::milliseconds duration = std::chrono::milliseconds(1500));
-    // Gives `widget` a tooltip that appears after the pointer rests on it for 500 ms (the widget's
+    // Gives `widget` a tooltip that appears after the pointer rests on it for `wait` (the widget's
     // own QToolTip is replaced).
-    static void attach(QWidget *widget, const QString &text);
+    static void attach(QWidget *widget, const QString &text,
+                       std::chrono::milliseconds wait = std::chrono::milliseconds(500));
     static Tooltip *current(const QWidget *window);
 
     QString text() const { return m_text; }

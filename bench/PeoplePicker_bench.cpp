@@ -1,0 +1,200 @@
+// The people picker beside the same work done bare:
+//   Candidates  the picker's list built from 10,000 chat peers and 5,000 contacts (half of them
+//               chat peers too), beside a bare walk that merges the same ids through a QSet;
+//   One chat    one chat's record replaced in a store of 10,000 chats while a picker is open:
+//               the picker updates that one row and recomputes nothing; beside setting one
+//               item's text in a QStandardItemModel (the floor: no store, no listeners).
+// Targets: candidates within 2x; the one-chat change recomputes no candidates. The debug test
+// build runs this code unoptimised beside Qt's optimised library: a Release build gives the
+// numbers that count.
+//
+//   quillmar_PeoplePicker_bench
+#include "BenchAccount.h"
+
+#include "api/ApiClient.h"
+#include "config/AppConfig.h"
+#include "media/MediaCache.h"
+#include "models/PeopleNames.h"
+#include "models/SyncedContact.h"
+#include "screens/contacts/PeoplePickerScreen.h"
+#include "startup/Services.h"
+#include "state/Accounts.h"
+#include "state/ChatStore.h"
+#include "state/ContactsService.h"
+#include "state/PushService.h"
+#include "state/ThemeController.h"
+
+#include "support/FakeService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace quillmar;
+using namespace quillmar::bench;
+
+namespace {
+
+constexpr qint64 kUser = 42;
+constexpr int kContacts = 5000;
+constexpr int kRuns = 15;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template<typename Work>
+double timeMs(Work work)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        runs.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    return median(runs);
+}
+
+SyncedContact contactNumber(int i)
+{
+    SyncedContact contact;
+    // Every other contact is one of the chat peers (ids 1001.. of the private chats).
+    contact.user.id = i % 2 == 0 ? 1001 + i : 100000 + i;
+    contact.user.name = QStringLiteral("Contact %1").arg(i);
+    contact.user.username = QStringLiteral("contact_%1").arg(i);
+    contact.name = contact.user.name;
+    contact.nickname = i % 5 == 0 ? QStringLiteral("Nick %1").arg(i) : QString();
+    contact.phone = QStringLiteral("+49151%1").arg(i, 8, 10, QLatin1Char('0'));
+    return contact;
+}
+
+void candidates()
+{
+    QList<UserRef> peers;
+    for (int i = 1; i <= kChats; ++i) {
+        auto user = std::make_shared<PublicUser>();
+        user->id = 1000 + i;
+        user->name = QStringLiteral("Person %1").arg(i);
+        peers.append(user);
+    }
+    QList<SyncedContact> contacts;
+    for (int i = 0; i < kContacts; ++i)
+        contacts.append(contactNumber(i));
+    qsizetype shown = 0;
+    const double ours = timeMs([&] { shown = pickerCandidates(peers, contacts, kUser, {}, {}).size(); });
+    qsizetype bareShown = 0;
+    const double bare = timeMs([&] {
+        QSet<qint64> seen;
+        QList<qint64> ids;
+        for (const UserRef &user : peers)
+            if (user->id != kUser && !seen.contains(user->id)) {
+                seen.insert(user->id);
+                ids.append(user->id);
+            }
+        for (const SyncedContact &contact : contacts)
+            if (contact.user.id != kUser && !seen.contains(contact.user.id)) {
+                seen.insert(contact.user.id);
+                ids.append(contact.user.id);
+            }
+        bareShown = ids.size();
+    });
+    std::printf("Candidates  %8.3f ms   bare %8.3f ms   ratio %.2f   (%lld and %lld listed)\n", ours, bare, ours / bare,
+                qlonglong(shown), qlonglong(bareShown));
+}
+
+// A store whose records the benchmark can replace, as the store's own changes do.
+class BenchStore : public ChatStore {
+public:
+    using ChatStore::ChatStore;
+    void put(ChatPtr chat)
+    {
+        replaceChat(std::move(chat));
+        notifyListeners();
+    }
+};
+
+void oneChat(const QString &folder)
+{
+    test::FakeService service;
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+    buildAccount(kUser, accountChats());
+    Services::Parts parts;
+    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName), &platformAuthOf);
+    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
+        co_return QString("tok");
+    });
+    parts.push = std::make_unique<PushService>(*parts.api);
+    parts.media = std::make_unique<MediaCache>();
+    parts.theme = ThemeController::loadFrom(folder);
+    BenchStore *store = nullptr;
+    parts.store = [&store](ApiClient &api, MediaCache &media) {
+        auto made = std::make_unique<BenchStore>(api, media);
+        store = made.get();
+        return made;
+    };
+    Services services(std::move(parts));
+    QObject owner;
+    auto started = services.store().start(kUser, &owner);
+    runUntil([&] { return services.store().chats().size() == kChats; });
+
+    PeoplePickerScreen picker(services, {.title = "Add members", .actionLabel = "Add"});
+    picker.resize(480, 760);
+    picker.show();
+    idleFor(200);
+    const int rebuildsBefore = picker.rebuilds();
+    const qsizetype rows = picker.candidates().size();
+    int round = 0;
+    std::vector<double> ours;
+    for (int i = 0; i < kRuns; ++i) {
+        auto chat = std::make_shared<Chat>(*services.store().chat(2));
+        chat->peer->name = QStringLiteral("Renamed %1").arg(++round);
+        const QString expected = chat->peer->name;
+        const auto shown = [&] {
+            for (const UserRef &user : picker.candidates())
+                if (user->id == 1002)
+                    return user->name == expected;
+            return false;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        store->put(chat);
+        while (!shown())
+            QCoreApplication::processEvents();
+        ours.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    QStandardItemModel model;
+    for (qsizetype i = 0; i < rows; ++i)
+        model.appendRow(new QStandardItem(QStringLiteral("Person %1").arg(i)));
+    const double bare = timeMs([&] {
+        model.item(1)->setText(QStringLiteral("Renamed %1").arg(++round));
+        QCoreApplication::processEvents();
+    });
+    // The bare side has no store and no listeners: it shows the floor, not a target.
+    std::printf("One chat    %8.3f ms   bare %8.3f ms   candidates recomputed %d times over %d changes\n", median(ours), bare,
+                picker.rebuilds() - rebuildsBefore, kRuns);
+    services.store().dispose();
+    runUntil([&] { return !services.store().myId(); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    candidates();
+    oneChat(home.path());
+    return 0;
+}

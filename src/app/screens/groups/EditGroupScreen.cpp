@@ -1,0 +1,271 @@
+#include "screens/groups/EditGroupScreen.h"
+
+#include "api/ApiException.h"
+#include "api/ChatChanges.h"
+#include "config/AppConfig.h"
+#include "media/MediaTools.h"
+#include "screens/groups/GroupPhoto.h"
+#include "startup/Services.h"
+#include "state/ChatStore.h"
+#include "ui/BottomSheet.h"
+#include "ui/Navigator.h"
+#include "ui/Route.h"
+#include "util/Detached.h"
+#include "widgets/CleanField.h"
+#include "widgets/CleanKit.h"
+#include "widgets/TopNotice.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quillmar {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPlace = QStringLiteral("edit group");
+
+void clear(QWidget *slot)
+{
+    QLayout *layout = slot->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *parent)
+    : QWidget(parent), m_services(services)
+{
+    if (const ChatPtr chat = services.store().chat(chatId))
+        m_chat = *chat;
+    else
+        m_chat.id = chatId;
+    const bool channel = m_chat.isChannel();
+    m_username = m_chat.username.value_or(QString());
+    m_public = m_chat.username.has_value();
+
+    m_photoSlot = new QWidget;
+    new QVBoxLayout(m_photoSlot);
+    m_photoSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    m_photoSlot->layout()->setSpacing(0);
+    m_title = new widgets::CleanField({.label = channel ? QStringLiteral("Channel name") : QStringLiteral("Group name"),
+                                       .initialText = m_chat.title,
+                                       .maxLength = 128});
+    m_description = new widgets::CleanField({.label = QStringLiteral("Description"),
+                                             .initialText = m_chat.description,
+                                             .hint = QStringLiteral("What is it about?"),
+                                             .maxLength = 255,
+                                             .maxLines = 4});
+    QList<QWidget *> children{m_photoSlot, new widgets::CleanSection(channel ? QStringLiteral("Channel") : QStringLiteral("Group")),
+                              m_title, m_description};
+    if (channel) {
+        m_joinSlot = new QWidget;
+        new QVBoxLayout(m_joinSlot);
+        m_joinSlot->layout()->setContentsMargins(0, 0, 0, 0);
+        m_joinSlot->layout()->setSpacing(0);
+        children << m_joinSlot;
+    }
+    QPointer<EditGroupScreen> self(this);
+    m_page = new widgets::CleanPage(
+        {.title = QStringLiteral("Edit ") + (channel ? QStringLiteral("channel") : QStringLiteral("group")),
+         .actionLabel = QStringLiteral("Save"),
+         .onAction = [self] {
+             if (self)
+                 startDetached(self->save(), kPlace);
+         }},
+        children, this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_page);
+    showPhoto();
+    if (channel)
+        showJoin();
+}
+
+bool EditGroupScreen::canRemovePhoto() const
+{
+    return (m_chat.photoUrl && !m_chat.photoUrl->isEmpty()) || m_newPhotoPath.has_value();
+}
+
+void EditGroupScreen::showPhoto()
+{
+    clear(m_photoSlot);
+    QPointer<EditGroupScreen> self(this);
+    const std::optional<QString> chatPhoto = m_removePhoto ? std::nullopt : absoluteUrl(m_chat.photoUrl);
+    const bool picture = m_newPhotoPath || chatPhoto;
+    m_photoSlot->layout()->addWidget(new widgets::CleanPhoto(
+        groupPhotoView(m_newPhotoPath, chatPhoto, m_services.photos()),
+        picture ? QStringLiteral("Change photo") : QStringLiteral("Add a photo"), [self] {
+            if (self)
+                startDetached(self->photoMenu(), kPlace);
+        }));
+    if (m_newPhotoPath)
+        m_photoSlot->layout()->addWidget(
+            new widgets::CleanNote(QStringLiteral("New photo: ") + formatBytes(QFileInfo(*m_newPhotoPath).size())));
+}
+
+void EditGroupScreen::showJoin()
+{
+    // The link field keeps its text across a switch: it is made again only from _username.
+    clear(m_joinSlot);
+    m_link = nullptr;
+    QLayout *slot = m_joinSlot->layout();
+    slot->addWidget(new widgets::CleanSection(QStringLiteral("Who can join")));
+    QPointer<EditGroupScreen> self(this);
+    slot->addWidget(new widgets::CleanChoice(QStringLiteral("Public"), QStringLiteral("Anyone can find it in search, read it and join"),
+                                             m_public, [self] {
+                                                 if (self)
+                                                     self->setPublic(true);
+                                             }));
+    slot->addWidget(new widgets::CleanChoice(QStringLiteral("Private"), QStringLiteral("Only people with an invite link"),
+                                             !m_public, [self] {
+                                                 if (self)
+                                                     self->setPublic(false);
+                                             }));
+    if (!m_public)
+        return;
+    signin::UsernameFieldOptions options;
+    options.clean = true;
+    options.label = QStringLiteral("Link");
+    options.help = QStringLiteral("Its link: ") + webDomain()
+        + QStringLiteral("/@ and this name. 5 to 32 letters, numbers or underscores.");
+    options.initial = m_username;
+    options.current = m_chat.username;
+    options.onChanged = [self](const QString &trimmed, signin::UsernameStatus status) {
+        if (!self)
+            return;
+        self->m_username = trimmed;
+        self->m_usernameStatus = status;
+    };
+    m_link = new signin::UsernameField(m_services.api(), options);
+    slot->addWidget(m_link);
+}
+
+void EditGroupScreen::setPublic(bool isPublic)
+{
+    if (isPublic == m_public)
+        return;
+    m_public = isPublic;
+    // Deferred: the choice that was tapped is deleted by the rebuild.
+    QMetaObject::invokeMethod(this, &EditGroupScreen::showJoin, Qt::QueuedConnection);
+}
+
+QCoro::Task<> EditGroupScreen::photoMenu()
+{
+    ui::Navigator *navigator = ui::Navigator::rootOf(this);
+    if (!navigator)
+        co_return;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("group-photo-menu"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 0, 20, 12);
+    column->setSpacing(0);
+    ui::RouteResult result = ui::showBottomSheet(*navigator, content);
+    QPointer<ui::Route> route = result.route();
+    const auto entry = [&](const QString &id, const QString &icon, const QString &title) {
+        auto *tile = new widgets::CleanTile({.icon = icon, .title = title, .onTap = [route, id] {
+                                                 if (route && route->isActive())
+                                                     route->pop(QVariant(id));
+                                             },
+                                             .accent = true});
+        tile->setObjectName(QStringLiteral("photo-") + id);
+        column->addWidget(tile);
+    };
+    entry(QStringLiteral("gallery"), QStringLiteral("photo_library"), QStringLiteral("Choose from gallery"));
+    entry(QStringLiteral("camera"), QStringLiteral("photo_camera"), QStringLiteral("Take a photo"));
+    if (canRemovePhoto())
+        entry(QStringLiteral("remove"), QStringLiteral("delete"), QStringLiteral("Remove photo"));
+    QPointer<EditGroupScreen> self(this);
+    const std::optional<QVariant> answer = co_await result;
+    if (!self || !answer)
+        co_return;
+    co_await photoChoice(answer->toString());
+}
+
+QCoro::Task<> EditGroupScreen::photoChoice(QString choice)
+{
+    if (choice == QLatin1String("remove")) {
+        m_newPhotoPath.reset();
+        m_removePhoto = true;
+        showPhoto();
+        co_return;
+    }
+    QPointer<EditGroupScreen> self(this);
+    const std::optional<QString> path = co_await pickAvatar(choice == QLatin1String("camera"));
+    if (!self || !path)
+        co_return;
+    m_newPhotoPath = path;
+    m_removePhoto = false;
+    showPhoto();
+}
+
+void EditGroupScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_page->setBusy(busy);
+}
+
+void EditGroupScreen::notice(const QString &text)
+{
+    if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(this))
+        host->showNotice({.text = text, .duration = 4s});
+}
+
+QCoro::Task<> EditGroupScreen::save()
+{
+    if (m_busy)
+        co_return;
+    const QString title = m_title->text().trimmed();
+    if (title.isEmpty())
+        co_return;
+    std::optional<QString> username;
+    if (m_chat.isChannel()) {
+        const QString decided = m_public ? m_username.trimmed() : QString();
+        if (m_public && m_usernameStatus != signin::UsernameStatus::available) {
+            notice(QStringLiteral("Pick an available public link"));
+            co_return;
+        }
+        if (decided != m_chat.username.value_or(QString()))
+            username = decided;
+    }
+    GroupChanges changes;
+    if (title != m_chat.title)
+        changes = changes.withTitle(title);
+    const QString description = m_description->text().trimmed();
+    if (description != m_chat.description)
+        changes = changes.withDescription(description);
+    if (username)
+        changes = changes.withUsername(*username);
+    const bool hadPhoto = m_chat.photoUrl && !m_chat.photoUrl->isEmpty();
+    const bool removePhoto = m_removePhoto && hadPhoto;
+    const std::optional<QString> photoPath = m_newPhotoPath;
+    setBusy(true);
+    QPointer<EditGroupScreen> self(this);
+    ChatStore &store = m_services.store();
+    std::optional<ApiException> failure;
+    try {
+        co_await store.updateGroup(m_chat.id, changes, photoPath, removePhoto);
+    } catch (const ApiException &error) {
+        failure.emplace(error);
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        notice(failure->detail.value_or(QStringLiteral("Couldn't save (") + failure->code + QLatin1Char(')')));
+        co_return;
+    }
+    if (ui::Navigator *navigator = ui::Navigator::of(this))
+        navigator->pop();
+}
+
+} // namespace quillmar

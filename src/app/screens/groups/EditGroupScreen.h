@@ -1,0 +1,70 @@
+#pragma once
+// The form in which an owner or an admin changes a group's or channel's name, description and
+// photo and, for a channel, whether it is public under a link name. It takes the chat once, when
+// it opens, sends only what differs from that in one request, and closes when the service took it.
+
+#include "models/Chat.h"
+#include "screens/signin/UsernameField.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace quillmar {
+
+class Services;
+
+namespace widgets {
+class CleanField;
+class CleanPage;
+} // namespace widgets
+
+class EditGroupScreen : public QWidget {
+    Q_OBJECT
+public:
+    EditGroupScreen(Services &services, qint64 chatId, QWidget *parent = nullptr);
+
+    QCoro::Task<> save();
+    // The photo menu's entries: "gallery", "camera", "remove".
+    QCoro::Task<> photoChoice(QString choice);
+    QCoro::Task<> photoMenu();
+    // Whether the menu offers "Remove photo" now.
+    bool canRemovePhoto() const;
+    void setPublic(bool isPublic);
+
+    widgets::CleanPage *page() const { return m_page; }
+    widgets::CleanField *nameField() const { return m_title; }
+    widgets::CleanField *descriptionField() const { return m_description; }
+    signin::UsernameField *linkField() const { return m_link; }
+    QWidget *joinSection() const { return m_joinSlot; }
+    std::optional<QString> newPhotoPath() const { return m_newPhotoPath; }
+    bool removesPhoto() const { return m_removePhoto; }
+    bool isPublic() const { return m_public; }
+    bool busy() const { return m_busy; }
+
+private:
+    void showPhoto();
+    void showJoin();
+    void setBusy(bool busy);
+    void notice(const QString &text);
+
+    Services &m_services;
+    Chat m_chat; // as it was when the form opened
+    std::optional<QString> m_newPhotoPath;
+    bool m_removePhoto = false;
+    bool m_busy = false;
+    QString m_username;
+    bool m_public = false;
+    signin::UsernameStatus m_usernameStatus = signin::UsernameStatus::available;
+
+    widgets::CleanPage *m_page;
+    QWidget *m_photoSlot;
+    widgets::CleanField *m_title;
+    widgets::CleanField *m_description;
+    QWidget *m_joinSlot = nullptr;
+    signin::UsernameField *m_link = nullptr;
+};
+
+} // namespace quillmar
