@@ -170,6 +170,7 @@ TextPromptContent::TextPromptContent(TextPromptSpec prompt, QWidget *parent)
     m_field->setLabel(m_prompt.label);
     m_field->setHint(m_prompt.hint);
     m_field->setText(m_prompt.text);
+    m_field->lineEdit()->setInputMethodHints(m_prompt.inputHints);
     m_cancel = new Button(Button::Kind::Text, m_prompt.cancel, this);
     m_confirm = new Button(Button::Kind::Text, m_prompt.confirm, this);
     connect(m_cancel, &Control::clicked, this, [this] { finish(std::nullopt); });
@@ -219,7 +220,10 @@ void TextPromptContent::resizeEvent(QResizeEvent *)
 void TextPromptContent::showEvent(QShowEvent *)
 {
     m_field->lineEdit()->setFocus();
-    m_field->lineEdit()->selectAll();
+    if (m_prompt.selectText)
+        m_field->lineEdit()->selectAll();
+    else
+        m_field->lineEdit()->end(false);
 }
 
 void TextPromptContent::paintEvent(QPaintEvent *)

@@ -27,7 +27,9 @@ struct TextPromptSpec {
     QString title;
     QString label;  // the field's floating label
     QString hint;   // shown while the field is empty
-    QString text;   // what the field starts with (selected, so typing replaces it)
+    QString text;   // what the field starts with
+    bool selectText = true; // selected, so typing replaces it; else the caret after it
+    Qt::InputMethodHints inputHints = Qt::ImhNone; // the keyboard asked for (web addresses, ...)
     QString confirm = QStringLiteral("OK");
     QString cancel = QStringLiteral("Cancel");
 };

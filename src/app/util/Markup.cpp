@@ -226,32 +226,75 @@ QString trimmedEnd(const QString &text)
     return text.left(end);
 }
 
-std::optional<Found> next(const QString &s, int from)
+MarkSearch::MarkSearch(const QString &text) : m_text(text) { forget(); }
+
+void MarkSearch::forget()
 {
+    m_rows.fill(Row{});
+    m_link = Link{};
+    m_from = 0;
+}
+
+std::optional<Found> MarkSearch::next(int from)
+{
+    // What was found from an earlier position holds for a later one as long as it starts at or
+    // after it: each pair's acceptance depends on its own opening and closing alone, and the link
+    // pattern looks neither behind nor at where the search began.
+    if (from < m_from)
+        forget();
+    m_from = from;
+    const QString &s = m_text;
     std::optional<Found> best;
+    int rowIndex = 0;
     for (const Mark &row : kMarks) {
-        const int len = int(row.mark.size());
-        int b = int(s.indexOf(row.mark, from));
-        while (b >= 0) {
-            const int c = int(s.indexOf(row.mark, b + len));
-            if (c < 0)
-                break; // no later opening can be closed either
-            if (accepted(s, row, b, c)) {
-                if (!best || b < best->start)
-                    best = Found{b, b + len, c, c + len, row.type, row.nests, std::nullopt};
-                break;
+        Row &memo = m_rows[rowIndex++];
+        if (memo.none)
+            continue;
+        if (!memo.known || memo.b < from) {
+            memo.known = true;
+            const int len = int(row.mark.size());
+            int b = int(s.indexOf(row.mark, from));
+            memo.b = -1;
+            while (b >= 0) {
+                const int c = int(s.indexOf(row.mark, b + len));
+                if (c < 0)
+                    break; // no later opening can be closed either
+                if (accepted(s, row, b, c)) {
+                    memo.b = b;
+                    memo.c = c;
+                    break;
+                }
+                b = int(s.indexOf(row.mark, b + 1));
             }
-            b = int(s.indexOf(row.mark, b + 1));
+            if (memo.b < 0) {
+                memo.none = true;
+                continue;
+            }
+        }
+        if (!best || memo.b < best->start) {
+            const int len = int(row.mark.size());
+            best = Found{memo.b, memo.b + len, memo.c, memo.c + len, row.type, row.nests, std::nullopt};
         }
     }
-    const QRegularExpressionMatch link = linkRe().match(s, from);
-    if (link.hasMatch() && (!best || link.capturedStart() < best->start)) {
-        const int start = int(link.capturedStart());
-        return Found{start, start + 1, start + 1 + int(link.capturedLength(1)), int(link.capturedEnd()),
-                     QStringLiteral("text_link"), true, link.captured(2)};
+    if (!m_link.none && (!m_link.known || m_link.start < from)) {
+        m_link.known = true;
+        const QRegularExpressionMatch link = linkRe().match(s, from);
+        if (link.hasMatch()) {
+            m_link.start = int(link.capturedStart());
+            m_link.labelLength = int(link.capturedLength(1));
+            m_link.end = int(link.capturedEnd());
+            m_link.url = link.captured(2);
+        } else {
+            m_link.none = true;
+        }
     }
+    if (!m_link.none && (!best || m_link.start < best->start))
+        return Found{m_link.start, m_link.start + 1, m_link.start + 1 + m_link.labelLength, m_link.end,
+                     QStringLiteral("text_link"), true, m_link.url};
     return best;
 }
+
+std::optional<Found> next(const QString &s, int from) { return MarkSearch(s).next(from); }
 
 Formatted parseFormatting(const QString &markup)
 {

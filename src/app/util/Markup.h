@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace quillmar::markup {
@@ -43,6 +44,31 @@ struct Found {
     std::optional<QString> url;
 };
 std::optional<Found> next(const QString &text, int from);
+
+// The same search over one text, walked forward: each row's next pair and the next link are kept
+// while they still lie ahead, so a walk from the start to the end costs about one pass per row.
+// `text` must outlive the search; a position before the last one starts afresh.
+class MarkSearch {
+public:
+    explicit MarkSearch(const QString &text);
+    std::optional<Found> next(int from);
+
+private:
+    void forget();
+    struct Row {
+        bool known = false, none = false;
+        int b = -1, c = -1;
+    };
+    struct Link {
+        bool known = false, none = false;
+        int start = -1, labelLength = 0, end = -1;
+        QString url;
+    };
+    const QString &m_text;
+    std::array<Row, 7> m_rows;
+    Link m_link;
+    int m_from = 0;
+};
 
 Formatted parseFormatting(const QString &markup);
 QString withMarks(const QString &text, const QList<QJsonObject> &entities);

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "screens/chat/MessageRules.h"
+#include "screens/text/FormatStrip.h"
 #include "screens/text/FormattingController.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
@@ -9,6 +10,7 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "util/Detached.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -163,6 +166,11 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     m_botPills->hide();
     row->addWidget(m_botPills);
 
+    m_field = new ComposerField(this);
+    m_formatting = new text::FormattingController(m_field);
+    m_strip = new text::FormatStrip(*m_formatting, this);
+    column->addWidget(m_strip);
+
     auto *pill = new FieldPill(this);
     auto *inside = new QHBoxLayout(pill);
     inside->setContentsMargins(6, 0, 6, 0);
@@ -174,7 +182,6 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
             m_actions.togglePanel();
     });
     inside->addWidget(m_emoji, 0, Qt::AlignBottom);
-    m_field = new ComposerField(this);
     m_field->setParent(pill);
     inside->addWidget(m_field, 1, Qt::AlignVCenter);
     m_attach = new ui::IconButton(QStringLiteral("attach_file"), QStringLiteral("Attach"), pill);
@@ -215,7 +222,6 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     m_panel->hide();
     column->addWidget(m_panel);
 
-    m_formatting = new text::FormattingController(m_field);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         rebuild();
         // Only the user's own changes count as writing (not a draft, an edit or a text put back).
@@ -232,6 +238,8 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
         cut.setPosition(std::max(position, end - over));
         cut.setPosition(end, QTextCursor::KeepAnchor);
         cut.removeSelectedText();
+        // The cut is made inside the document's report of the insertion, so nobody hears of it.
+        m_formatting->highlighter().refresh();
     });
     connect(m_field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &Composer::fitHeight);
@@ -339,9 +347,18 @@ bool Composer::markupBlank(const QString &text) { return text.trimmed().isEmpty(
 void Composer::fitHeight()
 {
     // 1 to 6 lines in view, 11 px above and below them; past six the field scrolls.
+    // The height of the lines as laid out: styled lines (fixed-width letters, emoji) can be taller
+    // than the font's line spacing.
     const int lines = visibleLines();
-    const int line = m_field->fontMetrics().lineSpacing();
-    m_field->setFixedHeight(std::max(46, lines * line + 2 * ComposerField::kInset));
+    QTextDocument *document = m_field->document();
+    double pixels = 0;
+    int laidLines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        pixels += document->documentLayout()->blockBoundingRect(block).height();
+        laidLines += std::max(1, block.layout()->lineCount());
+    }
+    const double shown = laidLines <= lines ? pixels : pixels * lines / laidLines;
+    m_field->setFixedHeight(std::max(46, int(std::ceil(shown)) + 2 * ComposerField::kInset));
     const int all = int(m_field->document()->documentLayout()->documentSize().height());
     m_field->setVerticalScrollBarPolicy(all > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
@@ -382,6 +399,12 @@ bool Composer::key(QKeyEvent *event)
             return true;
         }
         return false;
+    }
+    // Ctrl+K (without Shift) links the selected words; without a selection it travels on.
+    if (key == Qt::Key_K && (mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier) &&
+        m_field->textCursor().hasSelection()) {
+        startDetached(text::askLink(*m_formatting), QStringLiteral("Composer.askLink"));
+        return true;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
         // Enter to send: never while an input method composes, never an empty new message.
@@ -483,6 +506,16 @@ void ComposerField::inputMethodEvent(QInputMethodEvent *event)
 {
     m_preedit = event->preeditString();
     QPlainTextEdit::inputMethodEvent(event);
+}
+
+void ComposerField::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Qt's standard entries, tidied; shown without waiting for it to close.
+    QMenu *menu = createStandardContextMenu(event->pos());
+    text::tidyTextMenu(menu);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 bool ComposerField::canInsertFromMimeData(const QMimeData *source) const { return source && source->hasText(); }

@@ -9,7 +9,9 @@
 // desktop: Enter and keypad Enter send (not while an input method is composing, and not an empty
 // new message), Shift+Enter breaks the line, Ctrl+V offers the clipboard's files or picture to the
 // screen before pasting plain text, Up in an empty field edits the last message, Escape drops the
-// reply or the edit, and the formatting shortcuts mark the selection.
+// reply or the edit, the formatting shortcuts mark the selection and Ctrl+K links it. The
+// formatting strip stands above the field while words are selected; the field's text menu is
+// Qt's standard one, tidied.
 
 #include "models/ChatMessage.h"
 #include "models/MediaInfo.h"
@@ -25,6 +27,7 @@ class IconButton;
 }
 namespace quillmar::text {
 class FormattingController;
+class FormatStrip;
 }
 
 namespace quillmar::chat {
@@ -72,6 +75,7 @@ public:
 
     QPlainTextEdit &field() const;
     text::FormattingController &formatting() const { return *m_formatting; }
+    text::FormatStrip &formatStrip() const { return *m_strip; }
     QString text() const;
     // The whole text replaced; the caret after it.
     void setText(const QString &text);
@@ -107,6 +111,7 @@ private:
     ComposerState m_state;
     ComposerField *m_field = nullptr;
     text::FormattingController *m_formatting = nullptr;
+    text::FormatStrip *m_strip = nullptr;
     QWidget *m_banner = nullptr;
     QWidget *m_linkRow = nullptr;
     QWidget *m_botPills = nullptr;
@@ -135,6 +140,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
