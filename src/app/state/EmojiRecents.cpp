@@ -3,11 +3,15 @@
 #include "config/AppConfig.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 namespace quillmar {
 
@@ -18,6 +22,8 @@ struct Store {
     bool loaded = false;
     QFuture<void> lastSave;
 };
+
+std::atomic<quint64> g_changes{0};
 
 Store &store()
 {
@@ -36,8 +42,17 @@ QThreadPool &writer()
     return *pool;
 }
 
-void write(const QString &path, const QStringList &list)
+// Each write carries the number of its change; one that finds a newer change already written
+// leaves the file alone. (A wait on a write that has not started runs it on the waiting thread, so
+// the queue alone does not keep the order.)
+void write(const QString &path, const QStringList &list, quint64 change)
 {
+    static QMutex mutex;
+    static QHash<QString, quint64> written;
+    QMutexLocker lock(&mutex);
+    if (written.value(path) >= change)
+        return;
+    written.insert(path, change);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -95,7 +110,8 @@ void EmojiRecents::add(const QString &emoji)
     const auto path = file();
     if (!path)
         return;
-    s.lastSave = QtConcurrent::run(&writer(), [path = *path, list = s.list] { write(path, list); });
+    const quint64 change = ++g_changes;
+    s.lastSave = QtConcurrent::run(&writer(), [path = *path, list = s.list, change] { write(path, list, change); });
 }
 
 QFuture<void> EmojiRecents::lastSave()
