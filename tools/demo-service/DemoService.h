@@ -9,6 +9,7 @@
 #include "support/server/FakeService.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -78,6 +79,10 @@ private:
     test::FakeReply chatRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
     test::FakeReply editRoute(const test::FakeRequest &request, Chat &chat, const QString &seq);
     test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The composer panel's GIFs and sticker sets (DemoPanels.cpp); none for other requests.
+    std::optional<test::FakeReply> panelRoute(const test::FakeRequest &request, const QStringList &parts);
+    void seedPanels();
+    QJsonObject gifJson(const QString &id) const;
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply notFound(const test::FakeRequest &request);
     test::FakeReply callRoute(const test::FakeRequest &request, const QStringList &parts);
@@ -105,6 +110,10 @@ private:
     void livelyTick();
 
     World m_world;
+    bool m_panelsSeeded = false;
+    QStringList m_savedGifs;  // media ids, newest first
+    QStringList m_systemGifs; // media ids
+    QJsonArray m_stickerSets;
     Options m_options;
     test::FakeService m_server;
     QHash<QString, QrRequest> m_qr;        // by secret

@@ -113,24 +113,25 @@ QList<Emoji> EmojiData::search(const QString &query)
 
 QList<Emoji> EmojiData::search(const QList<EmojiGroup> &groups, const QString &query)
 {
-    const QStringList words = query.toLower().trimmed().split(QRegularExpression(QStringLiteral("\\s+")),
-                                                              Qt::SkipEmptyParts);
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList words = query.toLower().split(spaces, Qt::SkipEmptyParts);
     if (words.isEmpty())
         return {};
     const QString &first = words.first();
     const QString wordStart = QLatin1Char(' ') + first;
     QList<Emoji> strong;
     QList<Emoji> weak;
+    const QString *word = words.constData();
+    const qsizetype count = words.size();
     for (const EmojiGroup &group : groups) {
         for (const Emoji &emoji : group.emoji) {
-            bool all = true;
-            for (const QString &word : words) {
-                if (!emoji.name.contains(word)) {
-                    all = false;
-                    break;
-                }
-            }
-            if (!all)
+            // The first word rules most names out; the others are tested only after it.
+            if (!emoji.name.contains(first))
+                continue;
+            qsizetype k = 1;
+            while (k < count && emoji.name.contains(word[k]))
+                ++k;
+            if (k < count)
                 continue;
             if (emoji.name.startsWith(first) || emoji.name.contains(wordStart)) {
                 strong.append(emoji);

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QCoro/QCoroFuture>
 
 #include <cmath>
@@ -64,6 +65,25 @@ const QPixmap &emojiPicture(const QString &text, double cell, double dpr)
     return *pictures.object(key);
 }
 
+void followTheme(QLineEdit *field)
+{
+    auto apply = [field] {
+        const auto &scheme = current().scheme;
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, scheme.surfaceContainerHigh);
+        palette.setColor(QPalette::Text, scheme.onSurface);
+        palette.setColor(QPalette::PlaceholderText, scheme.onSurfaceVariant);
+        palette.setColor(QPalette::Highlight, scheme.primary);
+        palette.setColor(QPalette::HighlightedText, scheme.onPrimary);
+        field->setPalette(palette);
+        QFont font = current().textTheme.bodyLarge.font();
+        field->setFont(font);
+        field->setTextMargins(4, 0, 4, 0);
+    };
+    apply();
+    QObject::connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, field, apply);
+}
+
 // The tab row: one tab per section, the current one highlighted; the trailing control at its end.
 class EmojiTabs : public QWidget {
 public:
@@ -74,7 +94,10 @@ public:
         m_slide = new QVariantAnimation(this);
         m_slide->setDuration(180);
         m_slide->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_at = v.toDouble();
+            update();
+        });
     }
     void setTrailing(QWidget *trailing)
     {
@@ -102,8 +125,6 @@ public:
         m_slide->stop();
         m_slide->setStartValue(m_at);
         m_slide->setEndValue(target);
-        connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { m_at = v.toDouble(); },
-                Qt::UniqueConnection);
         m_slide->start();
     }
 
@@ -210,7 +231,9 @@ EmojiGrid::EmojiGrid(std::function<void(const QString &)> onPick, QWidget *trail
     m_search->setPlaceholderText(QStringLiteral("Search emoji"));
     m_search->setClearButtonEnabled(true);
     m_search->setFixedHeight(kSearchHeight);
+    m_search->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // the grid may be narrower than its hint
     m_search->setFrame(false);
+    followTheme(m_search);
     {
         QPixmap magnifier(20, 20);
         magnifier.fill(Qt::transparent);
@@ -406,6 +429,19 @@ EmojiBody::EmojiBody(EmojiGrid &grid) : QAbstractScrollArea(&grid), m_grid(grid)
     m_hold->setSingleShot(true);
     m_hold->setInterval(500);
     connect(m_hold, &QTimer::timeout, this, [this] { longPress(); });
+}
+
+void EmojiBody::wheelEvent(QWheelEvent *event)
+{
+    // The strip scrolls sideways, whichever way the wheel turns.
+    if (m_grid.strip()) {
+        const QPoint delta = event->angleDelta();
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() ? delta.x() : delta.y()) / 2);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void EmojiBody::resizeEvent(QResizeEvent *event)

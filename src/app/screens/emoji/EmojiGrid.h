@@ -32,6 +32,9 @@ class EmojiTabs;
 // drawn once in the colour emoji font through the kit's text drawing and kept.
 const QPixmap &emojiPicture(const QString &text, double cell, double dpr);
 
+// The panels' search fields: the theme's colours, now and after every theme change.
+void followTheme(QLineEdit *field);
+
 class EmojiGrid : public QWidget {
     Q_OBJECT
 public:
@@ -121,6 +124,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     friend class EmojiGrid;

@@ -1,5 +1,7 @@
 #include "screens/emoji/GifPanel.h"
 
+#include "screens/emoji/EmojiGrid.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "config/AppConfig.h"
@@ -48,6 +50,7 @@ GifPanel::GifPanel(ApiClient &api, PhotoLoader *photos, std::function<void(const
     m_search->setClearButtonEnabled(true);
     m_search->setFixedHeight(40);
     m_search->setFrame(false);
+    followTheme(m_search);
     m_search->hide();
     column->addWidget(m_search);
     m_list = new GifList(*this);
