@@ -79,13 +79,19 @@ double firstPageOurs(const QString &path)
     view.setChat(chat, {.myId = 42, .ticks = {}, .name = [](const ChatMessage &) { return QStringLiteral("Ann"); },
                         .repliedTo = {}});
     view.resize(480, 760);
+    const double made = double(clock.nsecsElapsed()) / 1e6;
     view.setMessages(page);
+    const double rows = double(clock.nsecsElapsed()) / 1e6;
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     view.render(&image);
+    if (qEnvironmentVariableIsSet("BENCH_PAINTS"))
+        for (int i = 0; i < 500; ++i)
+            view.render(&image);
     if (qEnvironmentVariableIsSet("BENCH_PARTS"))
-        std::printf("  open %.2f, read %.2f, list %.2f ms\n", opened, read - opened,
-                    double(clock.nsecsElapsed()) / 1e6 - read);
+        std::printf("  open %.2f, read %.2f, view %.2f, rows %.2f, paint %.2f ms (%llu laid out)\n", opened,
+                    read - opened, made - read, rows - made, double(clock.nsecsElapsed()) / 1e6 - rows,
+                    static_cast<unsigned long long>(view.layoutCount()));
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -145,6 +151,12 @@ int main(int argc, char **argv)
                 batch.clear();
             }
         }
+    }
+    if (qEnvironmentVariableIsSet("BENCH_PROFILE")) {
+        // Only the message list's first page, again and again, for a profiler.
+        for (int run = 0; run < (qEnvironmentVariableIsSet("BENCH_PAINTS") ? 2 : 300); ++run)
+            firstPageOurs(path);
+        return 0;
     }
     std::vector<double> ours, bare;
     for (int run = 0; run < 15; ++run) {

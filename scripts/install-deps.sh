@@ -14,8 +14,14 @@ packages=(
   libsqlite3-dev qtkeychain-qt6-dev libsecret-1-0
   # fonts: text, emoji, the Devanagari fallback, the monospace of code in messages
   fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core
+  # the editor's text fonts: casual, cursive and condensed (serif and monospace are DejaVu's)
+  fonts-comic-neue fonts-urw-base35 fonts-roboto-unhinted
+  # the photo composition's scaled JPEG decoding
+  libjpeg62-turbo-dev
   # custom emoji: Lottie animations (gzip-compressed) and webp pictures
   librlottie-dev zlib1g-dev qt6-image-formats-plugins
+  # chat exports that come as one zip archive
+  libzip-dev
   # tests (ZXing-cpp reads the drawn QR codes back)
   googletest libgtest-dev libgmock-dev libzxing-dev
   # benchmarks
@@ -29,7 +35,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-libav gstreamer1.0-plugins-ugly
-  # media: Qt Multimedia (camera capture, playback) over GStreamer; gst-launch makes test media
+  # Qt Multimedia over GStreamer: the camera of the file pickers, playback of voice notes and GIFs
+  # in bubbles; gst-launch makes the tests' sample media
   qt6-multimedia-dev gstreamer1.0-tools
 )
 

@@ -5,9 +5,15 @@
 #include "desktop/ShellFixture.h"
 #include "state/ChatStoreFixture.h"
 
+#include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/chat/ChatScreen.h"
+#include "ui/Button.h"
+#include "ui/Menu.h"
 #include "screens/chat/MessageList.h"
 #include "ui/Navigator.h"
+#include "ui/SnackBar.h"
+
+#include <QUrlQuery>
 
 #include <QLineEdit>
 #include <QTest>
@@ -39,6 +45,7 @@ protected:
             stack = new ui::Navigator(stackWindow.get());
             stack->setGeometry(stackWindow->rect());
             stack->push(new QWidget);
+            snacks = new ui::SnackBarHost(stackWindow.get());
             stackWindow->show();
         }
         return *stack;
@@ -50,6 +57,36 @@ protected:
     }
     std::unique_ptr<QWidget> stackWindow;
     ui::Navigator *stack = nullptr;
+    ui::SnackBarHost *snacks = nullptr;
+
+    // Chat 4, a group of 600 messages served by key: pages below `before_seq` or above
+    // `after_seq`, the newest without either. The catch-up brings the newest 100 only.
+    void serveLongChat()
+    {
+        QJsonObject chat = shellChat(4, "group", "Long");
+        chat.insert("last_seq", 600);
+        QJsonObject last = chat.value("last_message").toObject();
+        last.insert("seq", 600);
+        chat.insert("last_message", last);
+        chat.insert("my_last_read_seq", 600);
+        chats.append(chat);
+        service.on("GET", "/v1/chats/4/messages", [](const FakeRequest &request) {
+            const QUrlQuery query(QUrl(request.path).query());
+            const qint64 limit = query.queryItemValue("limit").toLongLong();
+            qint64 from = 600 - limit + 1, to = 600;
+            if (query.hasQueryItem("before_seq")) {
+                to = query.queryItemValue("before_seq").toLongLong() - 1;
+                from = to - limit + 1;
+            } else if (query.hasQueryItem("after_seq")) {
+                from = query.queryItemValue("after_seq").toLongLong() + 1;
+                to = std::min<qint64>(600, from + limit - 1);
+            }
+            QJsonArray page;
+            for (qint64 seq = std::max<qint64>(1, from); seq <= to; ++seq)
+                page.append(messageJson(4, seq, 100 + seq % 3, QStringLiteral("m%1").arg(seq), int(seq % 50)));
+            return FakeReply::json(page);
+        });
+    }
 };
 
 } // namespace
@@ -65,6 +102,8 @@ TEST_F(ChatScreenTest, APageWaitsForItsCachedMessagesThenShowsTheEnd)
     EXPECT_TRUE(route->entranceHeld() || screen->primed());
     ASSERT_TRUE(waitUntil([&] { return route->value() >= 1 && !route->isAnimating(); }, 3s));
     EXPECT_EQ(screen->title(), "Family");
+    EXPECT_EQ(screen->subtitle(), "2 members");
+    EXPECT_EQ(screen->emptyText(), QString());
 
     ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
     // What the page shows counts as read: the count goes and the service hears it.
@@ -105,6 +144,86 @@ TEST_F(ChatScreenTest, TheUnsentTextIsKeptAndAnEmptiedFieldDropsIt)
     EXPECT_EQ(store().draftOf(2), QString()) << "another chat keeps its own";
     again->composer().clear();
     EXPECT_EQ(store().draftOf(3), QString()) << "an emptied field drops the draft at once";
+
+    // The open chat's marker: a screen leaving after another chat's screen took over leaves it.
+    EXPECT_EQ(store().openChatId, 3);
+    auto other = std::make_unique<ChatScreen>(*tree->services, 2); // as the desktop pane shows it
+    EXPECT_EQ(store().openChatId, 2);
+    QPointer<ChatScreen> closing(again);
+    EXPECT_TRUE(root().pop());
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !closing;
+    }, 3s));
+    EXPECT_EQ(store().openChatId, 2) << "another chat's marker stays";
+    other.reset();
+    EXPECT_EQ(store().openChatId, std::nullopt);
+}
+
+TEST_F(ChatScreenTest, AnEmptyPrivateChatInvitesAHello)
+{
+    chats.append(shellChat(5, "private", "Bo Park")); // listed by its last message, since cleared
+    service.on("GET", "/v1/chats/5/messages", FakeReply::json(QJsonArray()));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return bool(store().chat(5)); }, 3s));
+    auto *screen = new ChatScreen(*tree->services, 5);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
+    EXPECT_EQ(screen->emptyText(), "Say hi to Bo Park 👋");
+    EXPECT_EQ(screen->subtitle(), "last seen recently");
+}
+
+TEST_F(ChatScreenTest, ThePrivateChatsMenuOpensItsOwnBackground)
+{
+    open();
+    auto *group = new ChatScreen(*tree->services, 2);
+    root().push(group);
+    EXPECT_EQ(group->menuEntries(), QStringList()) << "groups and channels use the common background";
+    auto *screen = new ChatScreen(*tree->services, 3);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return root().depth() == 3 && !root().isTransitioning(); }, 3s));
+    auto *more = screen->findChild<ui::IconButton *>();
+    ASSERT_NE(more, nullptr);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ui::PopupMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<ui::PopupMenu *>()) && menu->isVisible(); }, 3s));
+    ASSERT_EQ(menu->items().size(), 1u);
+    EXPECT_EQ(menu->items()[0].label, "Chat background");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(0).center());
+    ChatBackgroundScreen *backgrounds = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (auto *found = qobject_cast<ChatBackgroundScreen *>(widget))
+                backgrounds = found;
+        return backgrounds != nullptr;
+    }, 3s)) << "a compact page, wherever the app opens those";
+    if (backgrounds) {
+        EXPECT_TRUE(backgrounds->explanation().contains("Ann Lee")) << backgrounds->explanation().toStdString();
+    }
+}
+
+TEST_F(ChatScreenTest, ClearedMessagesLeaveTogetherUpToFortyAndAtOnceBeyond)
+{
+    serveLongChat();
+    open();
+    auto *small = new ChatScreen(*tree->services, 2);
+    root().push(small);
+    ASSERT_TRUE(waitUntil([&] { return small->loaded() && small->list().rows().rowOfSeq(10) >= 0; }, 3s));
+    // Ten messages cleared elsewhere: shown, leaving, for half a second, their day chip with them.
+    push(QJsonObject{{"type", "chat_cleared"}, {"chat_id", 2}, {"seq", 10}});
+    ASSERT_TRUE(waitUntil([&] { return store().messages(2).isEmpty(); }, 3s));
+    const int row = small->list().rows().rowOfSeq(10);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(small->list().rows().row(row).leaving);
+    EXPECT_TRUE(small->list().rows().row(0).leaving) << "the day chip goes with its day";
+    EXPECT_TRUE(waitUntil([&] { return small->list().rows().rowCount() == 0; }, 2s));
+
+    auto *big = new ChatScreen(*tree->services, 4);
+    root().push(big);
+    ASSERT_TRUE(waitUntil([&] { return big->loaded() && store().messages(4).size() > 40; }, 3s));
+    push(QJsonObject{{"type", "chat_cleared"}, {"chat_id", 4}, {"seq", 600}});
+    ASSERT_TRUE(waitUntil([&] { return store().messages(4).isEmpty(); }, 3s));
+    EXPECT_EQ(big->list().rows().rowCount(), 0) << "more than forty vanish at once";
 }
 
 TEST_F(ChatScreenTest, AScreenWhoseChatIsDeletedElsewhereCloses)
@@ -118,6 +237,63 @@ TEST_F(ChatScreenTest, AScreenWhoseChatIsDeletedElsewhereCloses)
     push(QJsonObject{{"type", "chat_removed"}, {"chat_id", 3}});
     ASSERT_TRUE(waitUntil([&] { return !store().chat(3); }, 3s));
     EXPECT_TRUE(waitUntil([&] { return root().depth() == 1; }, 3s));
+}
+
+TEST_F(ChatScreenTest, JumpsLoadOlderPagesCentreTheirMessageAndReportOneThatIsNotThere)
+{
+    serveLongChat();
+    open();
+    auto *screen = new ChatScreen(*tree->services, 4);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
+    chat::MessageListView &list = screen->list();
+    ASSERT_LT(list.rows().rowOfSeq(380), 0) << "three pages back";
+    ASSERT_GE(list.rows().rowOfSeq(510), 0);
+
+    screen->jumpTo(380);
+    ASSERT_TRUE(waitUntil([&] { return list.rows().rowOfSeq(380) >= 0 && !list.highlightedKey().isEmpty(); }, 5s));
+    const int row = list.rows().rowOfSeq(380);
+    EXPECT_EQ(list.highlightedKey(), list.rows().row(row).key);
+    EXPECT_NEAR(list.visualRect(row).center().y(), list.viewport()->height() / 2, 1);
+
+    // A later jump takes the highlight; the earlier one's timer leaves it alone.
+    QTest::qWait(1000);
+    screen->jumpTo(390);
+    ASSERT_TRUE(waitUntil([&] { return list.highlightedKey() == list.rows().row(list.rows().rowOfSeq(390)).key; }, 3s));
+    QTest::qWait(1300); // past the first jump's 2 s
+    EXPECT_EQ(list.highlightedKey(), list.rows().row(list.rows().rowOfSeq(390)).key);
+    EXPECT_TRUE(waitUntil([&] { return list.highlightedKey().isEmpty(); }, 3s));
+
+    // Twice at once, the second wins.
+    screen->jumpTo(400);
+    screen->jumpTo(420);
+    ASSERT_TRUE(waitUntil([&] { return screen->jumping() == 0 && !list.highlightedKey().isEmpty(); }, 3s));
+    EXPECT_EQ(list.highlightedKey(), list.rows().row(list.rows().rowOfSeq(420)).key);
+
+    // A seq the history does not hold: the pages run out, then the notice.
+    screen->jumpTo(5000);
+    EXPECT_TRUE(waitUntil([&] { return snacks->currentText() == "Couldn't find that message"; }, 5s));
+}
+
+TEST_F(ChatScreenTest, ATappedBotCommandIsSentToTheChat)
+{
+    open();
+    auto *screen = new ChatScreen(*tree->services, 2);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
+    auto sentTexts = [&] {
+        QStringList texts;
+        for (QWebSocket *ws : service.webSockets())
+            for (const QString &text : service.webSocketMessages(ws)) {
+                const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+                if (frame.value("type") == "send")
+                    texts << frame.value("text").toString();
+            }
+        return texts;
+    };
+    // A sender the store does not know as a bot: the command goes as it is, unaddressed.
+    screen->tapCommand(999, "/help");
+    EXPECT_TRUE(waitUntil([&] { return sentTexts() == QStringList{"/help"}; }, 3s)) << sentTexts().join(",").toStdString();
 }
 
 TEST(ChatSwipeBack, FlingsDecideByDirectionSlowReleasesByPosition)

@@ -289,3 +289,278 @@ TEST(MessageListView, PicturesOfEachKindOfBubbleInBothThemes)
     const QPoint inOther = QPoint(theirs.left() + 30, other.height() / 2) * other.devicePixelRatio();
     EXPECT_NE(own.pixelColor(inOwn), other.pixelColor(inOther));
 }
+
+namespace {
+
+// The first point of a row's text where a tap does `kind`, in viewport coordinates.
+std::optional<QPoint> spotOf(const MessageListView &view, int row, text::TextTap::Kind kind)
+{
+    QPointF at;
+    const text::MessageText *text = view.textOf(row, &at);
+    if (!text)
+        return std::nullopt;
+    const QPoint origin = view.rowRect(row).topLeft() + at.toPoint();
+    for (int y = 2; y < text->height(); y += 4)
+        for (int x = 1; x < text->naturalWidth(); x += 2)
+            if (view.tapAt(origin + QPoint(x, y)).kind == kind)
+                return origin + QPoint(x, y);
+    return std::nullopt;
+}
+
+MessagePtr withEntities(MessagePtr message, QJsonArray entities)
+{
+    auto m = std::const_pointer_cast<ChatMessage>(message);
+    m->extra = QJsonObject{{"entities", entities}};
+    return m;
+}
+
+} // namespace
+
+TEST(MessageListView, TapsInTheTextOpenLinksRevealSpoilersAndHandCommandsToTheirOwnSlot)
+{
+    ListFixture f;
+    auto inputs = f.inputs();
+    inputs.isBot = [](qint64 id) { return id == 7; };
+    f.view.setChat(f.chat, inputs);
+    const QString spoiled = "the secret ending";
+    QList<MessagePtr> list{
+        messageAt(1, 7, "see example.org/page now"),
+        messageAt(2, 7, "try /start please"),              // a known bot: a command
+        messageAt(3, 9, "try /start please"),              // not a bot: plain text
+        withEntities(messageAt(4, 9, "spoiler: " + spoiled), {QJsonObject{{"type", "spoiler"}, {"offset", 9}, {"length", 17}}}),
+        withEntities(messageAt(5, 9, "tap here"),
+                     {QJsonObject{{"type", "text_link"}, {"offset", 0}, {"length", 8}, {"url", "command:7:/evil"}}}),
+        messageAt(6, 9, "hello @someone"),
+    };
+    f.view.setMessages(list);
+    QSignalSpy links(&f.view, &MessageListView::linkTapped);
+    QSignalSpy commands(&f.view, &MessageListView::commandTapped);
+    using Kind = text::TextTap::Kind;
+    auto click = [&](QPoint at) { QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, at); };
+
+    const auto link = spotOf(f.view, f.view.rows().rowOfSeq(1), Kind::link);
+    ASSERT_TRUE(link);
+    click(*link);
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0][0].toString(), "https://example.org/page");
+
+    const auto command = spotOf(f.view, f.view.rows().rowOfSeq(2), Kind::command);
+    ASSERT_TRUE(command);
+    click(*command);
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0][0].toLongLong(), 7);
+    EXPECT_EQ(commands[0][1].toString(), "/start");
+    EXPECT_EQ(links.size(), 1) << "a command is never handed on as a link";
+    EXPECT_FALSE(spotOf(f.view, f.view.rows().rowOfSeq(3), Kind::command)) << "a person's slash is plain text";
+
+    // A sender's "command:" link is refused, never run as a command nor opened.
+    const auto refused = spotOf(f.view, f.view.rows().rowOfSeq(5), Kind::refused);
+    ASSERT_TRUE(refused);
+    click(*refused);
+    EXPECT_EQ(commands.size(), 1);
+    EXPECT_EQ(links.size(), 1);
+
+    const auto mention = spotOf(f.view, f.view.rows().rowOfSeq(6), Kind::link);
+    ASSERT_TRUE(mention);
+    click(*mention);
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links[1][0].toString(), "mention:someone");
+
+    // A spoiler reveals on a tap, and stays revealed when its record changes.
+    const int spoilerRow = f.view.rows().rowOfSeq(4);
+    const auto hidden = spotOf(f.view, spoilerRow, Kind::reveal);
+    ASSERT_TRUE(hidden);
+    const quint64 before = f.view.layoutCount();
+    click(*hidden);
+    f.view.viewport()->repaint();
+    EXPECT_EQ(f.view.layoutCount(), before + 1) << "its row alone is laid out again";
+    EXPECT_FALSE(spotOf(f.view, spoilerRow, Kind::reveal));
+    list[3] = withEntities(std::make_shared<ChatMessage>(*list[3]), list[3]->extra->value("entities").toArray());
+    f.view.setMessages(list);
+    EXPECT_FALSE(spotOf(f.view, spoilerRow, Kind::reveal)) << "the reveal is kept by the row's key";
+}
+
+TEST(MessageListView, AnExpandableQuoteGrowsItsRowWhenTapped)
+{
+    ListFixture f;
+    QString quote = "one\ntwo\nthree\nfour\nfive\nsix";
+    const QString body = "said:\n" + quote;
+    f.view.setMessages({withEntities(messageAt(1, 7, body),
+                                     {QJsonObject{{"type", "expandable_blockquote"}, {"offset", 6}, {"length", quote.size()}}}),
+                        messageAt(2, 7, "after")});
+    const int row = f.view.rows().rowOfSeq(1);
+    const int collapsed = f.view.rowRect(row).height();
+    const auto toggle = spotOf(f.view, row, text::TextTap::Kind::toggleQuote);
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, *toggle);
+    EXPECT_GT(f.view.rowRect(row).height(), collapsed);
+    EXPECT_EQ(f.view.rowRect(f.view.rows().rowOfSeq(2)).top(), f.view.rowRect(row).bottom() + 1);
+}
+
+TEST(LeavingMessages, UpToFortyStayAtTheirPlacesAndAReturnStaysForGood)
+{
+    const QList<MessagePtr> all = range(1, 100);
+    struct Case {
+        int removed;
+        bool stays;
+    } cases[] = {{1, true}, {40, true}, {41, false}};
+    for (const Case &c : cases) {
+        LeavingMessages leaving;
+        leaving.apply(all);
+        QList<MessagePtr> kept = all;
+        kept.remove(10, c.removed);
+        QStringList started;
+        const QList<MessagePtr> shown = leaving.apply(kept, &started);
+        EXPECT_EQ(started.size(), c.stays ? c.removed : 0) << c.removed;
+        EXPECT_EQ(shown.size(), c.stays ? all.size() : kept.size()) << c.removed;
+        if (c.stays) {
+            EXPECT_EQ(shown, all) << "each at its old place";
+        }
+        leaving.drop(started);
+        EXPECT_EQ(leaving.shown(), kept) << c.removed;
+    }
+
+    // Removed, then back before its time is up: shown normally, and the timer leaves it alone.
+    LeavingMessages leaving;
+    leaving.apply(all);
+    QList<MessagePtr> without = all;
+    without.removeAt(99);
+    QStringList started;
+    EXPECT_EQ(leaving.apply(without, &started).size(), 100) << "the last one leaves at the end";
+    ASSERT_EQ(started, QStringList{messageKey(*all[99])});
+    EXPECT_EQ(leaving.apply(all), all);
+    EXPECT_TRUE(leaving.keys().isEmpty());
+    leaving.drop(started);
+    EXPECT_EQ(leaving.shown(), all);
+}
+
+TEST(MessageRows, AlbumsFoldIntoOneRowAndTheJoinedChipEndsTheList)
+{
+    auto photo = [](qint64 seq, qint64 sender, QString album, QString caption = {}) {
+        auto m = std::const_pointer_cast<ChatMessage>(messageAt(seq, sender, "x"));
+        m->text = caption;
+        m->kind = "photo";
+        m->media = MediaInfo();
+        m->extra = QJsonObject{{"album", album}};
+        return MessagePtr(m);
+    };
+    const QDateTime now(QDate(2026, 1, 1), QTime(18, 0));
+    const QList<MessagePtr> messages{photo(1, 7, "a"), photo(2, 7, "a", "the caption"), photo(3, 9, "a"),
+                                     photo(4, 9, "b"), photo(5, 7, "c"), photo(6, 7, "c")};
+    const auto rows = buildRows(messages, now, {.leaving = {}, .joinedHere = true});
+    QStringList keys;
+    QList<int> albums;
+    for (const auto &row : rows) {
+        keys << row.key;
+        albums << int(row.album.size());
+    }
+    EXPECT_EQ(keys, QStringList({"d:2026-1-1", "m:7:c2", "m:9:c3", "m:9:c4", "m:7:c5", "joined"}))
+        << "the captioned photo, else the oldest, stands for its album; another sender's photo of it stays alone";
+    EXPECT_EQ(albums, QList<int>({0, 2, 0, 0, 2, 0}));
+    EXPECT_EQ(rows.back().chipText, "You joined this channel");
+    EXPECT_TRUE(buildRows({}, now, {.leaving = {}, .joinedHere = true}).empty()) << "no chip without messages";
+
+    // An empty album id or a GIF joins nothing.
+    auto gif = std::const_pointer_cast<ChatMessage>(photo(7, 7, "d"));
+    gif->media->animated = true;
+    EXPECT_EQ(albumIdOf(*gif), std::nullopt);
+    EXPECT_EQ(albumIdOf(*photo(8, 7, "")), std::nullopt);
+    EXPECT_EQ(albumIdOf(*photo(9, 7, "e")), QString("e"));
+}
+
+TEST(MessageListView, LeavingRowsCollapseAndTheirDayChipGoesWithTheWholeDay)
+{
+    ListFixture f;
+    const QList<MessagePtr> all = range(1, 39); // days of ten: 1-9, 10-19, 20-29, 30-39
+    f.view.setMessages(all);
+    QList<MessagePtr> kept = all;
+    kept.remove(9, 10);  // the whole day of 10-19
+    kept.remove(10, 9);  // 20-28 of the next day: 29 stays
+    f.view.setMessages(kept);
+    const int chip2 = f.view.rows().rowOfKey("d:2026-1-2");
+    const int chip3 = f.view.rows().rowOfKey("d:2026-1-3");
+    ASSERT_GE(chip2, 0) << "still shown while it leaves";
+    EXPECT_TRUE(f.view.rows().row(chip2).leaving);
+    EXPECT_FALSE(f.view.rows().row(chip3).leaving) << "its day keeps a message";
+    EXPECT_TRUE(f.view.rows().row(f.view.rows().rowOfSeq(15)).leaving);
+    EXPECT_TRUE(f.view.transitions().running("m:" + messageKey(*all[14]), RowTransitions::Channel::leave));
+    ASSERT_TRUE(quillmar::test::waitUntil([&] { return f.view.rows().rowOfSeq(15) < 0; }, std::chrono::seconds(3)));
+    EXPECT_EQ(f.view.rows().rowOfKey("d:2026-1-2"), -1);
+    EXPECT_GE(f.view.rows().rowOfKey("d:2026-1-3"), 0);
+    EXPECT_EQ(f.view.shownMessages(), kept);
+    // Collapsed rows are gone from the layout: the last row still ends at the viewport's bottom.
+    const int last = f.view.rows().rowCount() - 1;
+    EXPECT_EQ(f.view.rowRect(last).bottom() + 1, f.view.viewport()->height());
+}
+
+TEST(MessageListView, TransitionsRepaintOnlyTheirRows)
+{
+    ListFixture f;
+    f.view.setMessages(range(1, 30));
+    QSignalSpy frames(&f.view.transitions(), &RowTransitions::frame);
+    const int row = f.view.rows().rowOfSeq(29);
+    const QString key = f.view.rows().row(row).key;
+    QTest::mousePress(f.view.viewport(), Qt::LeftButton, {}, f.view.bubbleRect(row).center());
+    ASSERT_TRUE(frames.wait(1000));
+    QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, f.view.bubbleRect(row).center());
+    ASSERT_TRUE(quillmar::test::waitUntil([&] { return !f.view.transitions().anyRunning(); }, std::chrono::seconds(2)));
+    for (const auto &frame : frames) {
+        EXPECT_EQ(frame[0].value<QSet<QString>>(), QSet<QString>{key});
+        EXPECT_TRUE(frame[1].value<QSet<QString>>().isEmpty()) << "a press changes no height";
+    }
+    // A new edit time flashes its row; a text that grows resizes it over 220 ms.
+    auto list = range(1, 30);
+    auto edited = std::make_shared<ChatMessage>(*list[28]);
+    edited->text += QString(" and a much longer tail that wraps the bubble onto more lines").repeated(3);
+    edited->editedAt = Timestamp(QDateTime(QDate(2026, 1, 4), QTime(9, 0)));
+    list[28] = edited;
+    const int before = f.view.rowRect(row).height();
+    f.view.setMessages(list);
+    f.view.viewport()->repaint();
+    EXPECT_TRUE(f.view.transitions().running(key, RowTransitions::Channel::flash));
+    EXPECT_TRUE(f.view.transitions().running(key, RowTransitions::Channel::size));
+    ASSERT_TRUE(quillmar::test::waitUntil([&] { return !f.view.transitions().anyRunning(); }, std::chrono::seconds(2)));
+    EXPECT_GT(f.view.rowRect(row).height(), before + 20);
+}
+
+TEST(MessageListView, ALoneJoinedMessageOffersSayHiWhileTheUserMaySend)
+{
+    MessageListView view;
+    Chat chat;
+    chat.id = 1;
+    chat.type = "private";
+    view.setChat(chat, {.myId = kMe, .ticks = {}, .name = {}, .repliedTo = {}, .isBot = {}, .emojiClient = nullptr,
+                        .serviceText = [](const ChatMessage &) { return QString("Ann joined"); }});
+    view.resize(480, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto joined = std::const_pointer_cast<ChatMessage>(messageAt(1, 7));
+    joined->kind = "service";
+    joined->text = R"({"action":"joined"})";
+    view.setMessages({joined});
+    const int row = view.rows().rowOfSeq(1);
+    EXPECT_EQ(view.rows().row(row).message->text, joined->text);
+    const QRect button = view.sayHiRect(row);
+    ASSERT_FALSE(button.isEmpty());
+    QSignalSpy hi(&view, &MessageListView::sayHi);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(hi.size(), 1);
+    view.setMessages({joined, messageAt(2, 7, "hello")});
+    EXPECT_TRUE(view.sayHiRect(view.rows().rowOfSeq(1)).isEmpty()) << "gone with a second message";
+}
+
+TEST(MessageListView, AGroupRunShowsItsSendersAvatarBesideItsLastBubbleOnly)
+{
+    ListFixture f;
+    f.view.setMessages({messageAt(1, 7, "one"), messageAt(2, 7, "two"), messageAt(3, 7, "three"), messageAt(4, kMe, "mine")});
+    auto avatar = [&](qint64 seq) { return f.view.avatarRect(f.view.rows().rowOfSeq(seq)); };
+    EXPECT_TRUE(avatar(1).isEmpty());
+    EXPECT_TRUE(avatar(2).isEmpty());
+    ASSERT_FALSE(avatar(3).isEmpty());
+    EXPECT_TRUE(avatar(4).isEmpty()) << "own messages have none";
+    const QRect bubble = f.view.bubbleRect(f.view.rows().rowOfSeq(3));
+    EXPECT_EQ(avatar(3).bottom(), bubble.bottom());
+    EXPECT_EQ(avatar(3).width(), 34);
+    EXPECT_EQ(bubble.left() - avatar(3).right() - 1, 8) << "an 8 px gap";
+    EXPECT_EQ(f.view.bubbleRect(f.view.rows().rowOfSeq(1)).left(), bubble.left()) << "the run lines up";
+}

@@ -606,3 +606,50 @@ TEST(DemoService, ServesCustomEmojiAndMessagesWithEveryKindOfEntity)
     }
     EXPECT_EQ(animated, 2);
 }
+
+TEST(DemoService, PagesHistoryBothWaysAroundASeqAndAJumpReachesAnOldMessage)
+{
+    DemoProcess demo({QStringLiteral("--approve-after"), QStringLiteral("0.05")});
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    const QString token = signIn(demo);
+    ApiClient api(true, nullptr, tokenOf(token));
+    run(api.startSession());
+    auto seqs = [](const QList<ChatMessage> &page) {
+        QList<qint64> out;
+        for (const ChatMessage &m : page)
+            out.append(m.seq.value_or(0));
+        return out;
+    };
+    auto span = [](qint64 from, qint64 to) {
+        QList<qint64> out;
+        for (qint64 seq = from; seq <= to; ++seq)
+            out.append(seq);
+        return out;
+    };
+    // Every seeded chat with more than a page of history.
+    int long_ = 0;
+    for (const Chat &chat : run(api.listChats())) {
+        if (chat.lastSeq < 120)
+            continue;
+        ++long_;
+        const qint64 mid = chat.lastSeq / 2;
+        EXPECT_EQ(seqs(run(api.getMessages(chat.id, 50, std::nullopt, mid))), span(mid - 50, mid - 1)) << chat.id;
+        EXPECT_EQ(seqs(run(api.getMessages(chat.id, 50, mid))), span(mid + 1, mid + 50)) << chat.id;
+        EXPECT_EQ(seqs(run(api.getMessages(chat.id, 50, mid, mid + 10))), span(mid + 1, mid + 9))
+            << "both bounds: the messages between them";
+        EXPECT_EQ(seqs(run(api.getMessages(chat.id, 50))).last(), chat.lastSeq);
+
+        // A jump to seq 3 pages down from the newest page, older page by older page.
+        QList<qint64> got = seqs(run(api.getMessages(chat.id, 60)));
+        int pages = 0;
+        while (!got.contains(3) && pages < 40) {
+            const QList<qint64> older = seqs(run(api.getMessages(chat.id, 50, std::nullopt, got.first())));
+            ASSERT_FALSE(older.isEmpty()) << chat.id;
+            got = older + got;
+            ++pages;
+        }
+        EXPECT_TRUE(got.contains(3)) << chat.id;
+        EXPECT_EQ(got, span(1, chat.lastSeq)) << "no gaps, no repeats";
+    }
+    EXPECT_GE(long_, 5);
+}

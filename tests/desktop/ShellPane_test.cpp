@@ -5,6 +5,7 @@
 #include "desktop/ShellFixture.h"
 
 #include "desktop/CompactPage.h"
+#include "screens/contacts/FindPeopleScreen.h"
 #include "ui/Menu.h"
 #include "screens/chat/ArchivedChatsScreen.h"
 #include "screens/chat/ChatScreen.h"
@@ -250,8 +251,14 @@ TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
         QString title;
         int width;
     };
-    const Page pages[] = {{Qt::Key_N, ctrl, "Find people", 480},
-                          {Qt::Key_Comma, ctrl, "Settings", 480},
+    // Ctrl+N opens the find-people screen itself ("New chat"); the others are still named pages.
+    key(Qt::Key_N, ctrl);
+    ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
+    EXPECT_NE(qobject_cast<FindPeopleScreen *>(card()->screen()), nullptr);
+    EXPECT_EQ(card()->cardRect().width(), 480);
+    root().popUntil([](ui::Route *route) { return route->isFirst(); });
+    settle(250ms);
+    const Page pages[] = {{Qt::Key_Comma, ctrl, "Settings", 480},
                           {Qt::Key_Slash, ctrl, "Keyboard shortcuts", 560},
                           {Qt::Key_F1, {}, "Keyboard shortcuts", 560}};
     for (const Page &page : pages) {

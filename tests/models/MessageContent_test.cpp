@@ -98,6 +98,14 @@ TEST(MediaInfoRecord, UrlsAndUnusableIds)
     const MediaInfo odd = MediaInfo::fromJson(obj(R"({"id": "..", "kind": "photo", "name": "kept.jpg"})"));
     EXPECT_EQ(odd.id, "..");
     EXPECT_EQ(odd.name, "kept.jpg");
+
+    // An overlay reference names a media only through a safe last segment.
+    for (const auto &[reference, id] : std::initializer_list<std::pair<const char *, std::optional<QString>>>{
+             {"/v1/media/ab12", QStringLiteral("ab12")}, {"ab12", QStringLiteral("ab12")}, {"/v1/media/..", std::nullopt},
+             {"/v1/media/", std::nullopt}, {"/v1/media/a\\b", std::nullopt}}) {
+        media.overlay = QString::fromUtf8(reference);
+        EXPECT_EQ(media.overlayId(), id) << reference;
+    }
 }
 
 TEST(MediaInfoRecord, ThumbDecodesStrictly)

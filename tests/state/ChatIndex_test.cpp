@@ -150,3 +150,36 @@ TEST(ChatIndex, AStepReportsEachChatByWhereItStoodBeforeTheStep)
         EXPECT_EQ(idsOf(index.listedChats()), sortedListed(index));
     }
 }
+
+TEST(ChatIndex, FindsThePrivateChatOfAPeerThroughEveryChange)
+{
+    auto withPeer = [](qint64 id, std::optional<qint64> peer, bool notes = false) {
+        auto chat = std::const_pointer_cast<Chat>(chatWith(id, 1000));
+        if (peer) {
+            Peer p;
+            p.id = *peer;
+            p.name = QStringLiteral("Peer %1").arg(*peer);
+            chat->peer = p;
+        }
+        chat->notes = notes;
+        return ChatPtr(chat);
+    };
+    auto chatOf = [](const ChatIndex &index, qint64 user) { return index.chatWithPeer(user) ? index.chatWithPeer(user)->id : 0; };
+
+    ChatIndex index;
+    index.resetTo({withPeer(1, 101), withPeer(2, std::nullopt), withPeer(3, 7, true)});
+    EXPECT_EQ(chatOf(index, 101), 1);
+    EXPECT_EQ(chatOf(index, 7), 0); // the notes chat names nobody else
+    index.put(withPeer(4, 104));
+    EXPECT_EQ(chatOf(index, 104), 4);
+    index.put(withPeer(1, 111)); // the record now names another peer
+    EXPECT_EQ(chatOf(index, 101), 0);
+    EXPECT_EQ(chatOf(index, 111), 1);
+    index.put(withPeer(5, 104)); // a second chat with the same peer, then the first goes
+    index.remove(4);
+    EXPECT_EQ(chatOf(index, 104), 5);
+    index.remove(5);
+    EXPECT_EQ(chatOf(index, 104), 0);
+    index.clear();
+    EXPECT_EQ(chatOf(index, 111), 0);
+}

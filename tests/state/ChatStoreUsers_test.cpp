@@ -2,6 +2,8 @@
 // fake service's WebSocket, batched requests and what reaches memory and the account's file.
 #include "ChatStoreFixture.h"
 
+#include "state/MessageLabels.h"
+
 using namespace quillmar;
 using namespace quillmar::test;
 
@@ -283,4 +285,16 @@ TEST_F(ChatStoreTest, EachIncomingMessageEarnsTheSoundItsChatAndSenderCallFor)
         settle(50ms);
         EXPECT_EQ(sounds, c.sound ? QStringList{*c.sound} : QStringList{});
     }
+}
+
+TEST_F(ChatStoreTest, APrivateChatsPeerIsNamedBeforeAnyUserIsFetched)
+{
+    // The reply banner, service texts and previews read names through the label lookup: the
+    // peer of a private chat is known from the chat itself.
+    serviceChats.append(chatJson(5, "private", 1, messageJson(5, 1, 105, "hi", 5), 105));
+    startOnline(42);
+    const LabelReads reads = store->labelReads();
+    EXPECT_EQ(labels::nameOf(reads, 105), "Person 105");
+    EXPECT_EQ(labels::nameOf(reads, 42), "You");
+    EXPECT_EQ(labels::nameOf(reads, 999), "Someone");
 }

@@ -81,6 +81,9 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chron
         if (clock.elapsed() > limit.count())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // processEvents leaves objects a deleteLater posted from this level alive; a running
+        // event loop would have deleted them by now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }

@@ -1,5 +1,10 @@
 #include "DemoPictures.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <QBuffer>
 #include <QColor>
 #include <QImageWriter>
@@ -150,6 +155,36 @@ Picture makePicture(QSize size, quint32 tone, const QString &caption)
     picture.bytes = jpeg(image);
     picture.preview = jpeg(image.scaled(QSize(160, 160), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return picture;
+}
+
+QList<QByteArray> makeVideos(const QList<VideoSpec> &specs)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
+    QTemporaryDir folder;
+    if (tool.isEmpty() || !folder.isValid() || specs.isEmpty())
+        return {};
+    QStringList arguments{QStringLiteral("-q")};
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        const VideoSpec &spec = specs[i];
+        arguments << QStringLiteral("videotestsrc") << QStringLiteral("num-buffers=%1").arg(spec.frames)
+                  << QStringLiteral("pattern=") + spec.pattern << QStringLiteral("!")
+                  << QStringLiteral("video/x-raw,width=%1,height=%2,framerate=10/1").arg(spec.size.width()).arg(spec.size.height())
+                  << QStringLiteral("!") << QStringLiteral("vp8enc") << QStringLiteral("!") << QStringLiteral("webmmux")
+                  << QStringLiteral("!") << QStringLiteral("filesink")
+                  << QStringLiteral("location=") + folder.filePath(QStringLiteral("%1.webm").arg(i));
+    }
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    QList<QByteArray> videos;
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        QFile file(folder.filePath(QStringLiteral("%1.webm").arg(i)));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        videos.append(file.readAll());
+    }
+    return videos;
 }
 
 } // namespace quillmar::demo

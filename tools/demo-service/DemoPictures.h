@@ -3,6 +3,7 @@
 // caption in the middle. They stand in for people's and chats' photos and for shared photos.
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -21,6 +22,16 @@ Picture makePicture(QSize size, quint32 tone, const QString &caption);
 QByteArray makeLottie(quint32 tone, bool circle);
 // A still picture in webp (PNG where the webp writer is missing): a round face or a heart.
 QByteArray makeStillEmoji(quint32 tone, bool heart);
+
+// Short silent WebM (VP8) files of GStreamer's test patterns, all made by one gst-launch-1.0 run:
+// `frames` at 10 a second each. Empty when the tool is missing or fails (the demo then seeds no
+// videos).
+struct VideoSpec {
+    QSize size;
+    int frames = 10;
+    QString pattern;
+};
+QList<QByteArray> makeVideos(const QList<VideoSpec> &specs);
 
 // Up to two initials of a name ("Tamsin Rook" -> "TR").
 QString initialsOf(const QString &name);

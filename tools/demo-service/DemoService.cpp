@@ -699,6 +699,34 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
     if (area == QLatin1String("chats") && parts.size() == 4 && parts[3] == QLatin1String("join") && method == "POST"
         && parts[2] == QString::number(spareChannel().id))
         return FakeReply::json(m_world.chatJson(joinSpare()));
+    // People by phone number (each demo person has a made-up one), the invite progress and the
+    // invitations made.
+    if (area == QLatin1String("users") && parts.size() == 3 && parts[2] == QLatin1String("by-phone") && method == "GET") {
+        QString digits;
+        for (QChar c : query.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded))
+            if (c.isDigit())
+                digits += c;
+        const auto digitsOf = [](const QString &phone) { return QString(phone).remove(QRegularExpression(QStringLiteral("[^0-9]"))); };
+        if (!digits.isEmpty() && digits == digitsOf(phoneOf(m_world.me.id)))
+            return FakeReply::json(m_world.userJson(m_world.me));
+        for (const User &user : std::as_const(m_world.users))
+            if (!user.bot && !digits.isEmpty() && digits == digitsOf(phoneOf(user.id))) {
+                QJsonObject json = m_world.userJson(user);
+                json.insert(QStringLiteral("phone"), phoneOf(user.id));
+                return FakeReply::json(json);
+            }
+        return FakeReply::error(404, QStringLiteral("not_found"));
+    }
+    if (area == QLatin1String("friends") && parts.size() == 3 && parts[2] == QLatin1String("invites") && method == "GET") {
+        QJsonArray people;
+        for (const User &user : std::as_const(m_world.users))
+            if (!user.bot && people.isEmpty())
+                people.append(m_world.userJson(user));
+        return FakeReply::json(QJsonObject{{"code", "demofriend"}, {"joined", people.size()}, {"level", 0},
+                                           {"next_at", 3}, {"next_name", "Bronze star"}, {"people", people}});
+    }
+    if (area == QLatin1String("friends") && parts.size() == 3 && parts[2] == QLatin1String("invited") && method == "POST")
+        return ok();
     if (area == QLatin1String("users")) {
         if (parts.size() == 2 && method == "GET") {
             QJsonArray list;
@@ -924,8 +952,11 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         // The messages are numbered from 1 without gaps: a seq is its index plus one.
         qsizetype from = 0, to = all.size();
         if (after) {
+            // Newer than `after`, and below `before` when both bound the page.
             from = qsizetype(std::clamp<qint64>(*after, 0, all.size()));
             to = std::min(all.size(), from + count);
+            if (before)
+                to = std::clamp<qsizetype>(qsizetype(std::clamp<qint64>(*before - 1, 0, all.size())), from, to);
         } else {
             if (before)
                 to = qsizetype(std::clamp<qint64>(*before - 1, 0, all.size()));
@@ -990,6 +1021,13 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         broadcast(QJsonObject{{"type", "chat_updated"}, {"chat_id", chat.id}});
         return FakeReply::json(m_world.chatJson(chat));
     }
+    if (rest.size() == 1 && what == QLatin1String("import") && method == "GET") {
+        if (chat.type == QLatin1String("channel") && chat.myRole != QLatin1String("owner"))
+            return FakeReply::json(QJsonObject{{"ok", false}, {"reason", "Only the channel's owner can bring chats in."}});
+        return FakeReply::json(QJsonObject{{"ok", true}});
+    }
+    if (rest.size() == 1 && what == QLatin1String("import") && method == "POST")
+        return importInto(request, chat);
     const qint64 chatId = chat.id;
     if (rest.size() == 1 && what == QLatin1String("clear") && method == "POST") {
         if (QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("forget")) == QLatin1String("true")) {
@@ -1057,6 +1095,49 @@ FakeReply DemoService::editRoute(const FakeRequest &request, Chat &chat, const Q
     const QJsonObject json = m_world.messageJson(chat, *message);
     broadcast(QJsonObject{{"type", "message_edited"}, {"message", json}});
     return FakeReply::json(json);
+}
+
+QString DemoService::phoneOf(qint64 userId)
+{
+    return QStringLiteral("+1000555%1").arg(userId % 10000, 4, 10, QLatin1Char('0'));
+}
+
+// Imported messages join the chat's history in the order sent; those whose id the chat already
+// has are dropped, so a repeated or resumed import brings nothing in twice.
+FakeReply DemoService::importInto(const FakeRequest &request, Chat &chat)
+{
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body || !body->value(QLatin1String("messages")).isArray())
+        return badRequest(QStringLiteral("\"messages\" is expected."));
+    QSet<QString> &have = m_imported[chat.id];
+    qint64 added = 0;
+    for (const QJsonValue &value : body->value(QLatin1String("messages")).toArray()) {
+        const QJsonObject record = value.toObject();
+        const QString id = record.value(QLatin1String("id")).toString();
+        if (id.isEmpty() || have.contains(id))
+            continue;
+        have.insert(id);
+        const bool mine = record.value(QLatin1String("side")).toString() == QLatin1String("me");
+        const qint64 sender = mine ? m_world.me.id : chat.peerId.value_or(chat.memberIds.value(0, m_world.me.id));
+        QDateTime at = QDateTime::fromString(record.value(QLatin1String("at")).toString(), Qt::ISODateWithMs);
+        if (!at.isValid())
+            at = QDateTime::currentDateTimeUtc();
+        QString text = record.value(QLatin1String("text")).toString();
+        if (!mine && chat.isMulti())
+            text = record.value(QLatin1String("name")).toString().left(64) + QStringLiteral(": ") + text;
+        Message &message = m_world.append(chat, sender, text.left(4096), at);
+        if (const QString media = record.value(QLatin1String("media_id")).toString(); m_world.media.contains(media))
+        {
+            message.mediaId = media;
+            message.kind = m_world.media.value(media).kind;
+        }
+        ++added;
+    }
+    if (added > 0)
+        broadcast(QJsonObject{{"type", "chat_updated"}, {"chat_id", chat.id}});
+    if (m_options.say && added > 0)
+        m_options.say(QStringLiteral("%1 message(s) were brought into \"%2\".").arg(added).arg(chat.title));
+    return FakeReply::json(QJsonObject{{"added", added}});
 }
 
 // ---- media -----------------------------------------------------------------------------------

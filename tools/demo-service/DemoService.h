@@ -138,6 +138,11 @@ private:
     QJsonObject callJson(const Call &call) const;
     void endCall(qint64 callId, const QString &reason);
     QHash<qint64, Call> m_calls;
+    // Ids of the imported messages each chat has; an import drops the ones already there.
+    QHash<qint64, QSet<QString>> m_imported;
+    // Made-up phone numbers: "+1000555" and the last four digits of the user's id.
+    static QString phoneOf(qint64 userId);
+    test::FakeReply importInto(const test::FakeRequest &request, Chat &chat);
     qint64 m_nextCall = 1;
 
     QTimer m_lively;

@@ -221,6 +221,39 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
                 .height = size.height()});
         photoIds.append(id);
     }
+    // Shared videos and GIFs: short test patterns, each with a still as its preview.
+    QStringList videoIds, gifIds;
+    const struct {
+        const char *pattern;
+        bool gif;
+        int frames;
+        QSize size;
+    } clips[] = {{"smpte", false, 30, QSize(320, 180)}, {"ball", true, 20, QSize(240, 180)},
+                 {"snow", false, 20, QSize(240, 240)}, {"pinwheel", true, 16, QSize(200, 200)}};
+    QList<VideoSpec> specs;
+    for (const auto &clip : clips)
+        specs.append(VideoSpec{clip.size, clip.frames, QString::fromLatin1(clip.pattern)});
+    const QList<QByteArray> made = makeVideos(specs);
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const auto &clip = clips[i];
+        const QByteArray &bytes = made[i];
+        QStringList &ids = clip.gif ? gifIds : videoIds;
+        const QString id = QStringLiteral("%1-%2").arg(clip.gif ? QStringLiteral("gif") : QStringLiteral("video")).arg(ids.size() + 1);
+        const Picture still = makePicture(clip.size, quint32(2000 + ids.size() * 11), QString::fromLatin1(clip.pattern));
+        Media media;
+        media.id = id;
+        media.kind = QStringLiteral("video");
+        media.mime = QStringLiteral("video/webm");
+        media.name = id + QStringLiteral(".webm");
+        media.bytes = bytes;
+        media.preview = still.preview;
+        media.width = clip.size.width();
+        media.height = clip.size.height();
+        media.durationMs = clip.frames * 100;
+        media.animated = clip.gif;
+        world.media.insert(id, media);
+        ids.append(id);
+    }
     // Custom emoji used by the seeded messages: two animations and two still pictures.
     const CustomEmoji emoji[] = {
         {QStringLiteral("5001"), QStringLiteral("tgs"), QStringLiteral("😀"), makeLottie(3, true)},
@@ -317,6 +350,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
             fail(where + QStringLiteral(".pools"), QStringLiteral("generated messages need a pool"));
         const qint64 photoEvery = intAt(object, "photo_every", where, 0);
         const qint64 fileEvery = intAt(object, "file_every", where, 0);
+        const qint64 videoEvery = intAt(object, "video_every", where, 0);
+        const qint64 gifEvery = intAt(object, "gif_every", where, 0);
         const qint64 agoMinutes = intAt(object, "ago_minutes", where, 60);
         const qint64 days = std::max<qint64>(1, intAt(object, "days", where, 60));
         QRandomGenerator random(quint32(chat.id));
@@ -344,6 +379,12 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
                 message.mediaId = photoIds.value(int((chat.id + seq) % photoIds.size()));
                 if (random.bounded(3) != 0)
                     message.text.clear();
+            } else if (videoEvery > 0 && seq % videoEvery == 0 && !videoIds.isEmpty()) {
+                message.mediaId = videoIds.value(int((chat.id + seq / videoEvery) % videoIds.size()));
+                message.text.clear();
+            } else if (gifEvery > 0 && seq % gifEvery == 0 && !gifIds.isEmpty()) {
+                message.mediaId = gifIds.value(int((chat.id + seq / gifEvery) % gifIds.size()));
+                message.text.clear();
             } else if (fileEvery > 0 && seq % fileEvery == 0 && !fileIds.isEmpty()) {
                 message.mediaId = fileIds.value(int((chat.id + seq / fileEvery) % fileIds.size()));
                 message.text.clear();
@@ -481,6 +522,10 @@ QJsonObject World::mediaJson(const Media &media) const
         json.insert(QStringLiteral("width"), media.width);
         json.insert(QStringLiteral("height"), media.height);
     }
+    if (media.durationMs > 0)
+        json.insert(QStringLiteral("duration_ms"), media.durationMs);
+    if (media.animated)
+        json.insert(QStringLiteral("animated"), true);
     return json;
 }
 

@@ -38,13 +38,15 @@ struct User {
 
 struct Media {
     QString id;
-    QString kind; // "photo", "file", "avatar", or what an upload said
+    QString kind; // "photo", "video", "file", "avatar", or what an upload said
     QString mime;
     QString name;
     QByteArray bytes;
     QByteArray preview; // a smaller picture, served for "?variant=preview"
     int width = 0;
     int height = 0;
+    qint64 durationMs = 0; // videos and GIFs
+    bool animated = false; // a silent looping video shown as a GIF
 };
 
 struct Message {

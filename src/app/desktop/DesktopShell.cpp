@@ -865,7 +865,7 @@ void DesktopShell::keyPressEvent(QKeyEvent *event)
     else if (event->modifiers() == ctrl && key == Qt::Key_0)
         action = [this] { showNotes(); };
     else if (is(ctrl, Qt::Key_N))
-        action = [this] { openCompact(this, new FindPeopleScreen); };
+        action = [this] { openCompact(this, new FindPeopleScreen(m_services)); };
     else if (is(ctrl, Qt::Key_Comma))
         action = [this] { openCompact(this, new SettingsScreen(&m_services.theme())); };
     else if (is(ctrl, Qt::Key_Slash) || is(Qt::NoModifier, Qt::Key_F1))

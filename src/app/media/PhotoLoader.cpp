@@ -90,6 +90,28 @@ Decoded decodeFile(const QString &path, QSize size, qint64 maxBytes, qint64 maxP
     return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), true};
 }
 
+// Runs on a worker thread: a local file decoded to cover `size`, within the pixel limit; the
+// file is only read. The error text says what went wrong.
+Decoded decodeLocal(const QString &path, QSize size, qint64 maxPixels, QString *error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty() || qint64(full.width()) * qint64(full.height()) > maxPixels) {
+        *error = full.isValid() ? QStringLiteral("too many pixels") : reader.errorString();
+        return {QImage(), false};
+    }
+    const QSize covering = full.scaled(size, Qt::KeepAspectRatioByExpanding);
+    if (covering.width() < full.width() && !covering.isEmpty())
+        reader.setScaledSize(covering);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return {QImage(), false};
+    }
+    return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), true};
+}
+
 } // namespace
 
 PhotoLoader::PhotoLoader(ApiClient &api, QString folder, Limits limits)
@@ -124,6 +146,61 @@ QPixmap PhotoLoader::photo(const QString &address, QSize size)
     m_loading.insert(address, QList<QSize>{size});
     startDetached(load(address), kPlace);
     return {};
+}
+
+QPixmap PhotoLoader::filePhoto(const QString &path, QSize size)
+{
+    if (path.isEmpty() || size.isEmpty())
+        return {};
+    const QString key = keyOf(QStringLiteral("file:") + path, size);
+    if (const QPixmap *hit = m_memory.object(key))
+        return *hit;
+    if (m_fileErrors.contains(path) || m_fileLoading.contains(key))
+        return {};
+    m_fileLoading.insert(key);
+    startDetached(loadFile(path, size), kPlace);
+    return {};
+}
+
+std::optional<QString> PhotoLoader::fileError(const QString &path) const
+{
+    const auto it = m_fileErrors.constFind(path);
+    if (it == m_fileErrors.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void PhotoLoader::forgetFile(const QString &path)
+{
+    m_fileErrors.remove(path);
+}
+
+QCoro::Task<> PhotoLoader::loadFile(QString path, QSize size)
+{
+    QPointer<PhotoLoader> self(this);
+    const QString key = keyOf(QStringLiteral("file:") + path, size);
+    const qint64 maxPixels = m_limits.maxPixels;
+    auto error = std::make_shared<QString>();
+    QFuture<Decoded> decoding =
+        QtConcurrent::run([path, size, maxPixels, error] { return decodeLocal(path, size, maxPixels, error.get()); });
+    const Decoded decoded = co_await decoding;
+    if (!self)
+        co_return;
+    m_fileLoading.remove(key);
+    if (decoded.image.isNull()) {
+        const QString why = error->isEmpty() ? QStringLiteral("the picture cannot be decoded") : *error;
+        m_fileErrors.insert(path, why);
+        Q_EMIT fileFailed(path, why);
+        co_return;
+    }
+    auto *pixmap = new QPixmap(QPixmap::fromImage(decoded.image));
+    const qint64 cost = std::max<qint64>(1, qint64(pixmap->width()) * pixmap->height() * 4 / 1024);
+    if (!m_memory.insert(key, pixmap, int(std::min<qint64>(cost, INT_MAX)))) {
+        m_fileErrors.insert(path, QStringLiteral("the picture is larger than the memory cache"));
+        Q_EMIT fileFailed(path, m_fileErrors.value(path));
+        co_return;
+    }
+    Q_EMIT fileLoaded(path);
 }
 
 QCoro::Task<> PhotoLoader::load(QString address)

@@ -15,11 +15,13 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <optional>
 
 namespace quillmar {
 
@@ -48,6 +50,14 @@ public:
     // Whether a load of `address` runs.
     bool loading(const QString &address) const { return m_loading.contains(address); }
 
+    // The same for a local file (a media file of the media cache, a file being sent): its picture
+    // covering `size`, decoded off the UI thread into the same memory cache, keyed by the file
+    // and the size; a null pixmap while it decodes or after it failed. A file that cannot be
+    // decoded is tried once (fileFailed tells why) until forgetFile.
+    QPixmap filePhoto(const QString &path, QSize size);
+    std::optional<QString> fileError(const QString &path) const;
+    void forgetFile(const QString &path);
+
     // The file name an address is kept under: the hex SHA-256 of the address.
     static QString fileNameOf(const QString &address);
     const QString &folder() const { return m_folder; }
@@ -57,6 +67,8 @@ public:
 Q_SIGNALS:
     // A picture of `address` is in memory now (at one of the sizes asked for).
     void loaded(const QString &address);
+    void fileLoaded(const QString &path);
+    void fileFailed(const QString &path, const QString &error);
 
 private:
     struct DiskEntry {
@@ -65,6 +77,7 @@ private:
     };
 
     QCoro::Task<> load(QString address);
+    QCoro::Task<> loadFile(QString path, QSize size);
     void scanFolder();
     void keep(const QString &name, qint64 size);
     void forget(const QString &name);
@@ -77,6 +90,8 @@ private:
     QHash<QString, qint64> m_failedAt;      // address → when it last failed (steady ms)
     QHash<QString, DiskEntry> m_disk;       // file name → entry
     qint64 m_diskTotal = 0;
+    QSet<QString> m_fileLoading;            // "path|WxH" decoding now
+    QHash<QString, QString> m_fileErrors;   // path → why it failed
     bool m_scanned = false;
 };
 

@@ -67,7 +67,11 @@ std::optional<QString> MediaInfo::overlayId() const
 {
     if (!overlay)
         return std::nullopt;
-    return overlay->section(QLatin1Char('/'), -1);
+    // The segment becomes a cache file name and a URL segment: only a safe one names a media.
+    const QString id = overlay->section(QLatin1Char('/'), -1);
+    if (!isSafeId(id))
+        return std::nullopt;
+    return id;
 }
 
 LocalAttachment LocalAttachment::fromJson(const QJsonObject &json)

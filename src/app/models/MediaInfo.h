@@ -41,7 +41,8 @@ public:
     // Whether the id may become a URL path segment or a cache file name. A media whose id
     // fails this is unavailable: it is neither downloaded nor cached.
     bool hasUsableId() const;
-    // The media id of the drawn overlay: the last "/"-separated segment of `overlay`.
+    // The media id of the drawn overlay: the last "/"-separated segment of `overlay`; none when
+    // that segment is not a safe id (isSafeId).
     std::optional<QString> overlayId() const;
 
     bool operator==(const MediaInfo &) const = default;

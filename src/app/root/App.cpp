@@ -3,7 +3,7 @@
 #include "calls/CallBarLayer.h"
 #include "calls/CallService.h"
 #include "desktop/DesktopPane.h"
-#include "media/FloatingNoteLayer.h"
+#include "widgets/FloatingNoteLayer.h"
 #include "platform/Platform.h"
 #include "root/RootGate.h"
 #include "startup/Services.h"

@@ -13,6 +13,7 @@
 #include "state/SessionController.h"
 #include "state/ShareInbox.h"
 #include "ui/Navigator.h"
+#include "ui/SnackBar.h"
 #include "util/Detached.h"
 #include "util/InviteCode.h"
 #include "util/Links.h"
@@ -352,8 +353,15 @@ QCoro::Task<> ChatsRunning::openShare()
     }
     closePagesAboveFirst();
     std::shared_ptr<ChatExportShare> chatExport;
-    if (!share->files.isEmpty())
-        chatExport = co_await m_openers.chatExportFrom(*share);
+    // A share aimed at a chat goes there, whatever its files hold.
+    if (!share->files.isEmpty() && !share->chat) {
+        // An archive refused for its size or its number of files says so.
+        auto notice = [self](const QString &text) {
+            if (ui::SnackBarHost *host = self ? ui::SnackBarHost::of(self) : nullptr)
+                host->show(ui::SnackBarRequest{.text = text});
+        };
+        chatExport = co_await m_openers.chatExportFrom(*share, std::move(notice));
+    }
     if (!self)
         co_return;
     if (!chatExport) {

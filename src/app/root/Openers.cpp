@@ -1,9 +1,11 @@
 #include "root/Openers.h"
 
+#include "screens/contacts/ImportChatScreen.h"
 #include "screens/text/OpenAnyLink.h"
 #include "ui/Navigator.h"
 #include "util/Detached.h"
 #include "util/Log.h"
+#include "widgets/Opening.h"
 
 namespace quillmar {
 
@@ -59,14 +61,19 @@ void Openers::openShareTo(ui::Navigator &, IncomingShare)
     asked("sharing into a chat");
 }
 
-QCoro::Task<std::shared_ptr<ChatExportShare>> Openers::chatExportFrom(IncomingShare)
+QCoro::Task<std::shared_ptr<ChatExportShare>> Openers::chatExportFrom(IncomingShare share,
+                                                                     std::function<void(const QString &)> notice)
 {
-    co_return std::shared_ptr<ChatExportShare>();
+    co_return co_await ChatExportShare::from(std::move(share), std::move(notice));
 }
 
-void Openers::openImport(ui::Navigator &, std::shared_ptr<ChatExportShare>)
+void Openers::openImport(ui::Navigator &navigator, std::shared_ptr<ChatExportShare> chatExport)
 {
-    asked("importing a chat");
+    if (!m_services || !chatExport) {
+        asked("importing a chat");
+        return;
+    }
+    openCompact(&navigator, new ImportChatScreen(*m_services, std::move(chatExport)));
 }
 
 } // namespace quillmar

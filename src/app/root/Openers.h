@@ -5,12 +5,14 @@
 // screens exist each opener only notes that it was asked (never what it was given, which can
 // be a code or a token). Invitations, usernames and message links open through the link openers.
 
+#include "state/ChatExportShare.h"
 #include "state/ShareInbox.h"
 #include "util/Links.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,12 +21,6 @@ class Navigator;
 }
 
 namespace quillmar {
-
-// A chat export of another messenger found among shared files.
-class ChatExportShare {
-public:
-    virtual ~ChatExportShare() = default;
-};
 
 class Services;
 
@@ -42,8 +38,10 @@ public:
     virtual void openMessageLink(ui::Navigator &navigator, MessageLink link);
     virtual void approveDesktopSignIn(ui::Navigator &navigator, QString token);
     virtual void openShareTo(ui::Navigator &navigator, IncomingShare share);
-    // The first shared file that is a chat export of another messenger, or none.
-    virtual QCoro::Task<std::shared_ptr<ChatExportShare>> chatExportFrom(IncomingShare share);
+    // The first shared file that is a chat export of another messenger, or none; `notice` shows
+    // why an archive was refused.
+    virtual QCoro::Task<std::shared_ptr<ChatExportShare>> chatExportFrom(IncomingShare share,
+                                                                       std::function<void(const QString &)> notice = {});
     virtual void openImport(ui::Navigator &navigator, std::shared_ptr<ChatExportShare> chatExport);
 
 private:

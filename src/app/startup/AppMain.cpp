@@ -5,6 +5,7 @@
 #include "desktop/DesktopSetup.h"
 #include "media/MediaCache.h"
 #include "platform/DesktopAuth.h"
+#include "platform/DesktopShareSource.h"
 #include "platform/LinkHandOff.h"
 #include "platform/Platform.h"
 #include "platform/QuitSignals.h"
@@ -15,6 +16,7 @@
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "state/DeepLinks.h"
+#include "state/ExportArchive.h"
 #include "state/PushService.h"
 #include "state/QuickReaction.h"
 #include "state/SessionController.h"
@@ -49,6 +51,7 @@ const QString kPlace = QStringLiteral("start-up");
 struct Running {
     std::unique_ptr<RunningLock> lock;
     std::unique_ptr<LinkHandOff> links;
+    std::unique_ptr<DesktopShareSource> shares;
     std::unique_ptr<Openers> openers;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<Services> services;
@@ -93,7 +96,7 @@ void sendQuietly(ApiClient &api, QJsonObject event)
     }(api, std::move(event));
 }
 
-QCoro::Task<> startUp(Running &running, std::optional<QString> link)
+QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList files)
 {
     // 1. Smooth wheel scrolling binds to the widgets themselves (the desktop shell's lists).
     // 3. The theme settings, then the desktop: one copy per folder, SQLite, the window, logins.
@@ -102,10 +105,17 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
                       || (theme->mode() == ThemeMode::System && theme::systemBrightness() == Brightness::Dark);
     DesktopSetup::Prepared prepared = co_await DesktopSetup::prepare(dark);
     if (prepared.result == DesktopSetup::Result::OtherCopy) {
-        // The running copy takes the link and comes to the front.
-        const bool delivered = co_await LinkHandOff::handOver(prepared.folder, link.value_or(QString()));
-        if (!delivered && link)
-            logNote(QStringLiteral("links: the running copy did not take the link"));
+        // The running copy takes the files and the link and comes to the front.
+        if (!files.isEmpty()) {
+            const bool handed = co_await LinkHandOff::handOverFiles(prepared.folder, files);
+            if (!handed)
+                logNote(QStringLiteral("links: the running copy did not take the files"));
+        }
+        if (link || files.isEmpty()) {
+            const bool delivered = co_await LinkHandOff::handOver(prepared.folder, link.value_or(QString()));
+            if (!delivered && link)
+                logNote(QStringLiteral("links: the running copy did not take the link"));
+        }
         QCoreApplication::exit(0);
         co_return;
     }
@@ -116,8 +126,10 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     }
     running.lock = std::move(prepared.lock);
     running.window = std::move(prepared.window);
-    running.links = std::make_unique<LinkHandOff>(prepared.folder, link);
+    running.links = std::make_unique<LinkHandOff>(prepared.folder, link, files);
     running.links->listen();
+    // Archives unpacked for imports of an earlier run; only the one running copy gets here.
+    exportarchive::removeLeftovers();
     QWidget *window = running.window.get();
     QObject::connect(running.links.get(), &LinkHandOff::secondCopyStarted, window, [window] {
         if (window->isMinimized())
@@ -150,11 +162,12 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link)
     setErrorReportSink([client](QJsonObject event) { sendQuietly(*client, std::move(event)); });
     // 16. Push and the media cache.
     auto push = std::make_unique<PushService>(*api);
-    auto media = std::make_unique<MediaCache>();
+    auto media = std::make_unique<MediaCache>(*api);
     // 17. Push, links and shares, none waited for.
     startDetached(push->init(), QStringLiteral("push"));
     DeepLinks::instance().init(*running.links);
     ShareInbox::instance().init();
+    running.shares = std::make_unique<DesktopShareSource>(*running.links);
     // 18. Single events for the debug log.
     processValues().debugEvent = [client](QJsonObject event) { sendQuietly(*client, std::move(event)); };
     // 19. The service tree, with the app root innermost.
@@ -189,20 +202,21 @@ int appMain(int argc, char **argv)
     quitOnTerminationSignals();
 
     const std::optional<QString> link = LinkHandOff::linkInArguments(application.arguments().mid(1));
+    const QStringList files = LinkHandOff::filesInArguments(application.arguments().mid(1));
     int code = 0;
     {
         Running running;
-        QTimer::singleShot(0, &application, [&running, link] {
+        QTimer::singleShot(0, &application, [&running, link, files] {
             startDetached(
-                [](Running &state, std::optional<QString> given) -> QCoro::Task<> {
+                [](Running &state, std::optional<QString> given, QStringList opened) -> QCoro::Task<> {
                     try {
-                        co_await startUp(state, std::move(given));
+                        co_await startUp(state, std::move(given), std::move(opened));
                     } catch (...) {
                         reportException(std::current_exception(), QStringLiteral("start-up"));
                         cannotStart(QStringLiteral("an unexpected error (see the log)."));
                         QCoreApplication::exit(1);
                     }
-                }(running, link),
+                }(running, link, files),
                 kPlace);
         });
         code = application.exec();

@@ -124,14 +124,25 @@ void ChatIndex::unplace(qint64 chatId)
     }
 }
 
+void ChatIndex::indexPeer(const ChatPtr &old, const ChatPtr &now)
+{
+    if (old && old->peer && !(now && now->peer && now->peer->id == old->peer->id)
+        && m_peerChats.value(old->peer->id) == old->id)
+        m_peerChats.remove(old->peer->id);
+    if (now && now->peer && !now->notes)
+        m_peerChats.insert(now->peer->id, now->id);
+}
+
 void ChatIndex::put(ChatPtr chat)
 {
     touch(chat->id);
     const auto known = m_records.find(chat->id);
     if (known != m_records.end()) {
         m_unread -= (*known)->unreadCount;
+        indexPeer(*known, chat);
         *known = chat;
     } else {
+        indexPeer(nullptr, chat);
         m_records.insert(chat->id, chat);
     }
     m_unread += chat->unreadCount;
@@ -145,6 +156,7 @@ void ChatIndex::remove(qint64 chatId)
         return;
     touch(chatId);
     m_unread -= (*known)->unreadCount;
+    indexPeer(*known, nullptr);
     m_records.erase(known);
     unplace(chatId);
 }
@@ -157,6 +169,7 @@ void ChatIndex::clear()
 void ChatIndex::resetTo(const QList<ChatPtr> &chats)
 {
     m_records.clear();
+    m_peerChats.clear();
     m_listed.clear();
     m_archived.clear();
     m_unread = 0;
@@ -164,6 +177,7 @@ void ChatIndex::resetTo(const QList<ChatPtr> &chats)
     QList<std::pair<ChatOrderKey, ChatPtr>> listedChats, archivedChats;
     for (const ChatPtr &chat : chats) {
         m_records.insert(chat->id, chat);
+        indexPeer(nullptr, chat);
         m_unread += chat->unreadCount;
         if (listed(*chat))
             listedChats.append({orderKey(*chat), chat});

@@ -74,6 +74,9 @@ public:
     QMap<qint64, ChatPtr>::const_iterator cbegin() const { return m_records.cbegin(); }
     QMap<qint64, ChatPtr>::const_iterator cend() const { return m_records.cend(); }
 
+    // The private chat whose peer is this user, if the list holds one.
+    ChatPtr chatWithPeer(qint64 userId) const { return m_records.value(m_peerChats.value(userId)); }
+
     const QList<ChatPtr> &listedChats() const { return m_listed.chats(); }
     const QList<ChatPtr> &archivedChats() const { return m_archived.chats(); }
     qint64 totalUnread() const { return m_unread; }
@@ -97,8 +100,10 @@ private:
     void touch(qint64 chatId);
     void place(const ChatPtr &chat);
     void unplace(qint64 chatId);
+    void indexPeer(const ChatPtr &old, const ChatPtr &now);
 
     QMap<qint64, ChatPtr> m_records;
+    QHash<qint64, qint64> m_peerChats; // peer's user id -> private chat id
     ChatOrder m_listed;
     ChatOrder m_archived;
     qint64 m_unread = 0;

@@ -72,7 +72,13 @@ LabelReads ChatStore::labelReads() const
 {
     LabelReads reads;
     reads.myId = _myId.value_or(0);
-    reads.user = [this](qint64 id) -> const PublicUser * { return _people.user(id).get(); };
+    // A user not fetched yet may still be known as the peer of a private chat.
+    reads.user = [this](qint64 id) -> const PublicUser * {
+        if (const UserRef user = _people.user(id))
+            return user.get();
+        const ChatPtr chat = _chats.chatWithPeer(id);
+        return chat && chat->peer ? &*chat->peer : nullptr;
+    };
     reads.chat = [this](qint64 id) -> const Chat * { return chat(id).get(); };
     return reads;
 }

@@ -104,6 +104,16 @@ bool share(const QString &text)
     return shareLayer().share(text) == ShareLayer::Outcome::copied;
 }
 
+bool invite(const QString &phone, const QString &text, bool *copied)
+{
+    // The number picks no app of its own: every share sheet takes the text alone.
+    Q_UNUSED(phone);
+    const bool toClipboard = shareLayer().share(text) == ShareLayer::Outcome::copied;
+    if (copied)
+        *copied = toClipboard;
+    return true;
+}
+
 QString profile(const QString &username)
 {
     return webOrigin() + QStringLiteral("/@") + withoutFirstAt(username);

@@ -20,4 +20,18 @@ QString listTime(const QDateTime &time, const QDateTime &now)
     return two(day.day()) + QLatin1Char('/') + two(day.month()) + QLatin1Char('/') + two(day.year() % 100);
 }
 
+QString shortDate(const QDateTime &time, const QDateTime &now)
+{
+    const QDate day = time.toLocalTime().date();
+    const QDate today = now.toLocalTime().date();
+    if (day == today)
+        return clock12(time.toLocalTime().time());
+    if (day.year() == today.year()) {
+        static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        return QString::number(day.day()) + QLatin1Char(' ') + QString::fromLatin1(months[day.month() - 1]);
+    }
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year() % 100);
+}
+
 } // namespace quillmar

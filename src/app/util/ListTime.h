@@ -11,4 +11,8 @@ namespace quillmar {
 // short weekday ("Mon"), older dates "dd/MM/yy".
 QString listTime(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
 
+// A date in search results and the chat import: the clock time for today, "9 Jul" for another day
+// of this year, else "9/7/9" (day, month, year modulo 100, no leading zeros).
+QString shortDate(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+
 } // namespace quillmar

@@ -1,15 +1,25 @@
 #include "screens/chat/ChatScreen.h"
 
+#include "screens/chat/ChatBars.h"
 #include "screens/chat/ChatEmojiPanel.h"
+#include "screens/chat/ChatPageRoute.h"
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
+#include "screens/chat/MediaTileContext.h"
+
 #include "screens/chat/MessageList.h"
+#include "screens/backgrounds/ChatBackgroundScreen.h"
+#include "screens/text/OpenAnyLink.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
+#include "ui/Button.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
+#include "widgets/Opening.h"
 #include "ui/Paint.h"
+#include "ui/SnackBar.h"
 #include "util/Detached.h"
 
 #include <QPlainTextEdit>
@@ -23,9 +33,6 @@ namespace {
 
 constexpr int headerHeight = 56;
 
-// How long a page waits for its chat's cached messages before it slides in anyway.
-constexpr auto primeWait = std::chrono::milliseconds(220);
-
 } // namespace
 
 ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::optional<qint64> openAtSeq,
@@ -38,11 +45,16 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     layout->setSpacing(0);
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
+    m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
     layout->addWidget(m_list, 1);
     m_composer = new chat::Composer(this);
     layout->addWidget(m_composer);
 
+    m_menuButton = new ui::IconButton(QStringLiteral("more_vert"), QStringLiteral("More"), this);
+    connect(m_menuButton, &ui::Control::clicked, this, &ChatScreen::openMenu);
+
     ChatStore &store = m_services.store();
+    store.openChatId = chatId; // what arrives here now is seen
     m_composer->setText(store.draftOf(chatId)); // the caret after the kept text
     m_sending = new chat::ChatSending(store, chatId, *m_composer, this);
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
@@ -75,9 +87,21 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
             refresh();
     });
     connect(&store, &ChatStore::chatsReset, this, &ChatScreen::refresh);
+    connect(&store, &ChatStore::typingChanged, this, [this](qint64 chatId) {
+        if (chatId == m_chatId)
+            refresh();
+    });
+    connect(&store, &ChatStore::connectionStatusChanged, this, &ChatScreen::refresh);
     connect(&store, &ChatStore::usersChanged, this, &ChatScreen::refresh);
     connect(m_list, &chat::MessageListView::wantsOlder, this, [this] {
         startDetached(m_services.store().loadOlder(m_chatId), QStringLiteral("ChatScreen.loadOlder"));
+    });
+    connect(m_list, &chat::MessageListView::linkTapped, this, [this](const QString &link) {
+        startDetached(text::openAnyLink(text::linkPlacesOf(m_services), this, link), QStringLiteral("ChatScreen.openLink"));
+    });
+    connect(m_list, &chat::MessageListView::commandTapped, this, &ChatScreen::tapCommand);
+    connect(m_list, &chat::MessageListView::sayHi, this, [this] {
+        startDetached(m_services.store().send(m_chatId, QStringLiteral("Hi 👋")), QStringLiteral("ChatScreen.sayHi"));
     });
     auto followTheme = [this] {
         m_list->setDark(theme::CurrentTheme::instance().brightness() == Brightness::Dark);
@@ -102,6 +126,9 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
 
 ChatScreen::~ChatScreen()
 {
+    // Another chat's screen may have become the open one meanwhile: its marker stays.
+    if (m_services.store().openChatId == m_chatId)
+        m_services.store().openChatId.reset();
     saveDraft();
 }
 
@@ -122,8 +149,10 @@ void ChatScreen::afterSlide()
         emit self->loadedChanged();
         // What the user now sees counts as read.
         store.markRead(chatId);
-        if (self->m_openAtSeq && !self->m_jumped)
-            self->m_jumped = self->m_list->jumpTo(*self->m_openAtSeq);
+        if (self->m_openAtSeq && !self->m_jumped) {
+            self->m_jumped = true;
+            self->jumpTo(*self->m_openAtSeq);
+        }
     };
     startDetached(load(self, m_services.store(), m_chatId), QStringLiteral("ChatScreen.loadMessages"));
 }
@@ -136,10 +165,13 @@ ChatScreen *ChatScreen::fresh() const
 void ChatScreen::saveDraft()
 {
     // Written after the tear-down, so the store's listeners hear of it outside it.
-    const QString text = m_composer->text();
-    if (text.trimmed().isEmpty() || m_sending->editing()) // an edit's words are the message's, not a draft
+    if (m_sending->editing()) // an edit's words are the message's, not a draft
         return;
+    // A blank text removes what was kept.
+    const QString text = m_composer->text().trimmed().isEmpty() ? QString() : m_composer->text();
     ChatStore *store = &m_services.store();
+    if (text.isEmpty() && store->draftOf(m_chatId).isEmpty())
+        return;
     QTimer::singleShot(0, store, [store, id = m_chatId, text] { store->setDraft(id, text); });
 }
 
@@ -163,8 +195,12 @@ void ChatScreen::refresh()
         return;
     }
     m_hadChat = true;
-    if (m_title != chat->displayName()) {
+    const chat::Subtitle subtitle = chat::chatSubtitle(
+        {.chat = *chat, .connecting = store.showConnecting(), .typing = store.typingText(m_chatId)});
+    if (m_title != chat->displayName() || m_subtitle != subtitle.text || m_subtitlePrimary != subtitle.primary) {
         m_title = chat->displayName();
+        m_subtitle = subtitle.text;
+        m_subtitlePrimary = subtitle.primary;
         update(0, 0, width(), headerHeight);
     }
     chat::MessageListView::Inputs inputs;
@@ -173,6 +209,12 @@ void ChatScreen::refresh()
     inputs.ticks = [snapshot](const ChatMessage &message) { return ChatStore::ticksFor(snapshot, message); };
     inputs.name = [&store](const ChatMessage &message) { return store.senderName(message, false); };
     inputs.repliedTo = [&store, id = m_chatId](qint64 seq) { return store.findBySeq(id, seq); };
+    inputs.isBot = [&store](qint64 userId) {
+        const UserRef user = store.user(userId);
+        return user && user->isBot;
+    };
+    inputs.emojiClient = &m_services.api();
+    inputs.serviceText = [&store](const ChatMessage &message) { return store.serviceText(message); };
     m_list->setChat(*chat, std::move(inputs));
     refreshMessages();
 }
@@ -181,25 +223,138 @@ void ChatScreen::refreshMessages()
 {
     if (!m_hadChat)
         return;
+    const bool wasEmpty = emptyText().isEmpty();
     m_list->setMessages(m_services.store().messages(m_chatId));
+    if (wasEmpty != emptyText().isEmpty())
+        update();
+}
+
+std::optional<chat::ReplyKeyboard> ChatScreen::replyKeyboard() const
+{
+    ChatStore &store = m_services.store();
+    return chat::replyKeyboardIn(store.messages(m_chatId), store.myId().value_or(0), [&store](qint64 userId) {
+        const UserRef user = store.user(userId);
+        return user && user->isBot;
+    });
+}
+
+QString ChatScreen::emptyText() const
+{
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    if (!chat || !m_primed || m_list->rows().rowCount() > 0)
+        return {};
+    if (chat->isChannel())
+        return QStringLiteral("No posts yet");
+    if (chat->isGroup())
+        return QStringLiteral("No messages yet");
+    return QStringLiteral("Say hi to ") + chat->displayName() + QStringLiteral(" \U0001F44B");
+}
+
+void ChatScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_menuButton->setGeometry(width() - 8 - 40, (headerHeight - 40) / 2, 40, 40);
+}
+
+QStringList ChatScreen::menuEntries() const
+{
+    QStringList entries;
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    if (!chat)
+        return entries;
+    // A background of its own is for a one-to-one chat.
+    if (!chat->isMulti() && !chat->preview)
+        entries << QStringLiteral("Chat background");
+    return entries;
+}
+
+void ChatScreen::openMenu()
+{
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    const QStringList entries = menuEntries();
+    if (!navigator || entries.isEmpty())
+        return;
+    std::vector<ui::MenuItem> items;
+    if (entries.contains(QStringLiteral("Chat background")))
+        items.push_back({.id = QStringLiteral("background"), .label = QStringLiteral("Chat background"),
+                         .icon = QStringLiteral("wallpaper")});
+    auto run = [](QPointer<ChatScreen> self, ui::RouteResult result) -> QCoro::Task<> {
+        const std::optional<QVariant> picked = co_await result;
+        if (!self || !picked)
+            co_return;
+        if (picked->toString() == QLatin1String("background")) {
+            const ChatPtr chat = self->m_services.store().chat(self->m_chatId);
+            if (chat)
+                openCompact(self, new ChatBackgroundScreen(self->m_services.theme(), chat), 560);
+        }
+    };
+    startDetached(run(QPointer<ChatScreen>(this), ui::showMenu(*navigator, std::move(items), m_menuButton)),
+                  QStringLiteral("ChatScreen.menu"));
+}
+
+void ChatScreen::snack(const QString &text)
+{
+    if (ui::SnackBarHost *host = ui::SnackBarHost::of(this))
+        host->show({.text = text});
+}
+
+void ChatScreen::tapCommand(qint64 botId, const QString &command)
+{
+    ChatStore &store = m_services.store();
+    const ChatPtr chat = store.chat(m_chatId);
+    if (!chat)
+        return;
+    if (!chat->canSend() || chat->iBlocked) {
+        snack(QStringLiteral("You can't send messages here"));
+        return;
+    }
+    QString text = command;
+    if ((chat->isGroup() || chat->isChannel()) && !text.contains(QLatin1Char('@'))) {
+        const UserRef bot = store.user(botId);
+        if (bot && bot->isBot && bot->username && !bot->username->isEmpty())
+            text += QLatin1Char('@') + *bot->username;
+    }
+    auto send = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
+        co_await store.send(chatId, text);
+        if (self)
+            self->m_list->toBottom();
+    };
+    startDetached(send(QPointer<ChatScreen>(this), store, m_chatId, text), QStringLiteral("ChatScreen.tapCommand"));
+}
+
+void ChatScreen::jumpTo(qint64 seq)
+{
+    auto jump = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, qint64 seq) -> QCoro::Task<> {
+        ++self->m_jumping;
+        for (int page = 0; page < 40 && !store.findBySeq(chatId, seq); ++page) {
+            const bool more = co_await store.loadOlder(chatId);
+            if (!self || !more)
+                break;
+        }
+        if (!self)
+            co_return;
+        --self->m_jumping;
+        if (!store.findBySeq(chatId, seq)) {
+            self->snack(QStringLiteral("Couldn't find that message"));
+            co_return;
+        }
+        self->refreshMessages();
+        self->m_list->jumpTo(seq); // lays out the rows it needs, centres and flashes the message
+    };
+    startDetached(jump(QPointer<ChatScreen>(this), m_services.store(), m_chatId, seq), QStringLiteral("ChatScreen.jumpTo"));
 }
 
 void ChatScreen::holdEntrance()
 {
-    // A page still off screen waits for the cached messages, at most primeWait.
+    // A page still off screen waits for the cached messages (220 ms or 40 frames at most).
     auto *navigator = ui::Navigator::of(this);
     ui::Route *route = navigator ? navigator->routeOf(this) : nullptr;
-    if (m_primed || m_held || !route || route->value() > 0 || !route->isAnimating())
+    if (m_primed || m_held)
         return;
-    m_held = true;
-    route->holdEntrance();
-    QPointer<ui::Route> held(route);
-    auto release = [held] {
-        if (held)
-            held->releaseEntrance();
-    };
-    QTimer::singleShot(primeWait, this, release);
-    connect(this, &ChatScreen::primedChanged, this, release);
+    if (ChatPageRoute *wait = ChatPageRoute::waitFor(route, this)) {
+        m_held = true;
+        connect(this, &ChatScreen::primedChanged, wait, &ChatPageRoute::arrived);
+    }
 }
 
 ui::SwipeBackRule ChatScreen::swipeBackRule()
@@ -244,8 +399,21 @@ void ChatScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), theme.scheme.surface);
     painter.fillRect(QRect(0, 0, width(), headerHeight), theme.scheme.surfaceContainer);
-    ui::drawText(painter, QRectF(16, 0, width() - 32, headerHeight), theme::ChatType::headerTitle(theme.scheme.onSurface),
-                 m_title);
+    if (m_subtitle.isEmpty()) {
+        ui::drawText(painter, QRectF(16, 0, width() - 32, headerHeight),
+                     theme::ChatType::headerTitle(theme.scheme.onSurface), m_title);
+    } else {
+        ui::drawText(painter, QRectF(16, 8, width() - 32, 22), theme::ChatType::headerTitle(theme.scheme.onSurface),
+                     m_title);
+        const QColor colour = m_subtitlePrimary ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
+        ui::drawText(painter, QRectF(16, 30, width() - 32, 18), theme::ChatType::headerSubtitle(colour), m_subtitle);
+    }
+    const QString empty = emptyText();
+    if (!empty.isEmpty()) {
+        const QRect area = m_list->geometry();
+        ui::drawText(painter, area, theme::TextStyle{}.withSize(15).withColor(theme.scheme.outline), empty,
+                     Qt::AlignCenter);
+    }
 }
 
 } // namespace quillmar

@@ -7,12 +7,17 @@
 // chat id.
 
 #include "screens/chat/Composer.h"
+#include "models/ChatMessage.h"
 #include "ui/Route.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
+
+namespace quillmar::ui {
+class IconButton;
+}
 
 namespace quillmar {
 
@@ -22,6 +27,7 @@ namespace chat {
 class ChatSending;
 class Composer;
 class MessageListView;
+struct ReplyKeyboard;
 }
 
 class ChatScreen : public QWidget {
@@ -39,18 +45,40 @@ public:
     chat::Composer &composer() const { return *m_composer; }
     chat::ChatSending &sending() const { return *m_sending; }
     QString title() const { return m_title; }
+    // The header's second line.
+    QString subtitle() const { return m_subtitle; }
+    // The keyboard a known bot left for the user to answer with, from the newest 200 messages.
+    std::optional<chat::ReplyKeyboard> replyKeyboard() const;
+    // The centred text of a chat without messages; empty while there are messages or none loaded.
+    QString emptyText() const;
     bool primed() const { return m_primed; }
     bool loaded() const { return m_loaded; }
+    // The jumps under way.
+    int jumping() const { return m_jumping; }
     // The page's own swipe-back: from anywhere on the chat, by touch, with its own ending.
     static ui::SwipeBackRule swipeBackRule();
 
+public slots:
+    // The header's overflow menu; its entries by the chat's kind.
+    void openMenu();
+    QStringList menuEntries() const;
+    // A bot command tapped in a message, with the id of the bot that sent it: sent to the chat
+    // (in groups and channels addressed to that bot), then the list goes to its end.
+    void tapCommand(qint64 botId, const QString &command);
+    // Brings the message with `seq` into view, loading older pages (40 at most) until it is in
+    // memory, and flashes it; "Couldn't find that message" when it is not to be had.
+    void jumpTo(qint64 seq);
+
 signals:
     void primedChanged();
+    // A media tile was tapped: the gallery opens at this message.
+    void galleryAsked(MessagePtr message);
     void loadedChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
@@ -58,6 +86,7 @@ private:
     void afterSlide();
     void holdEntrance();
     void saveDraft();
+    void snack(const QString &text);
 
     Services &m_services;
     qint64 m_chatId;
@@ -66,7 +95,10 @@ private:
     chat::MessageListView *m_list = nullptr;
     chat::Composer *m_composer = nullptr;
     chat::ChatSending *m_sending = nullptr;
+    ui::IconButton *m_menuButton = nullptr;
     QString m_title;
+    QString m_subtitle;
+    bool m_subtitlePrimary = false;
     bool m_hadChat = false;
     bool m_primed = false;
     bool m_held = false;
@@ -75,6 +107,7 @@ private:
     bool m_shown = false;
     bool m_slid = false;
     bool m_loaded = false;
+    int m_jumping = 0;
 };
 
 } // namespace quillmar

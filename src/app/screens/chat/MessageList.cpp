@@ -1,12 +1,24 @@
 #include "screens/chat/MessageList.h"
 
+#include "screens/chat/MediaFrame.h"
+#include "screens/chat/MediaTile.h"
+#include "screens/chat/MediaTiles.h"
+
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
 #include "screens/chat/MessageRules.h"
+#include "screens/home/ListAvatar.h"
+#include "theme/Palettes.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 
+#include "screens/text/OpenAnyLink.h"
+#include "ui/SnackBar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -34,33 +46,187 @@ QString messageKey(const ChatMessage &message)
     return QString::number(message.senderId) + QLatin1Char(':') + message.clientMsgId;
 }
 
-std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDateTime &now)
+std::optional<QString> albumIdOf(const ChatMessage &message)
 {
+    if (message.deleted || message.isService() || message.sticker())
+        return std::nullopt;
+    if (message.kind != QLatin1String("photo") && message.kind != QLatin1String("video"))
+        return std::nullopt;
+    if (message.media && (message.media->animated || message.media->note))
+        return std::nullopt;
+    std::optional<QString> candidate;
+    if (message.extra && message.extra->contains(QLatin1String("album"))) {
+        const QJsonValue value = message.extra->value(QLatin1String("album"));
+        if (value.isString())
+            candidate = value.toString();
+    } else if (message.local) {
+        candidate = message.local->album;
+    }
+    if (candidate && candidate->isEmpty())
+        return std::nullopt;
+    return candidate;
+}
+
+namespace {
+
+QDate localDay(const ChatMessage &message)
+{
+    return message.createdAt.dateTime().toLocalTime().date();
+}
+
+} // namespace
+
+std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDateTime &now, const RowOptions &options)
+{
+    // Albums first: neighbours of one album and one sender become one item.
+    struct Item {
+        MessagePtr message;
+        QList<MessagePtr> album;
+    };
+    std::vector<Item> items;
+    items.reserve(std::size_t(messages.size()));
+    for (int i = 0; i < messages.size();) {
+        const std::optional<QString> album = albumIdOf(*messages[i]);
+        int end = i + 1;
+        if (album)
+            while (end < messages.size() && messages[end]->senderId == messages[i]->senderId
+                   && albumIdOf(*messages[end]) == album)
+                ++end;
+        if (end - i >= 2) {
+            const QList<MessagePtr> run = messages.mid(i, end - i);
+            MessagePtr representative = run.front();
+            for (const MessagePtr &m : run)
+                if (!m->text.isEmpty()) {
+                    representative = m;
+                    break;
+                }
+            items.push_back({representative, run});
+        } else {
+            items.push_back({messages[i], {}});
+        }
+        i = end;
+    }
+
+    const auto isLeaving = [&](const ChatMessage &m) { return options.leaving.contains(messageKey(m)); };
     std::vector<MessageRow> rows;
-    rows.reserve(std::size_t(messages.size()) * 2);
+    rows.reserve(items.size() * 2 + 1);
     QDate shownDay;
-    for (int i = 0; i < messages.size(); ++i) {
-        const ChatMessage &message = *messages[i];
-        const QDate day = message.createdAt.dateTime().toLocalTime().date();
+    std::size_t chipIndex = 0;
+    bool dayAllLeaving = true;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ChatMessage &message = *items[i].message;
+        const QDate day = localDay(message);
         const bool newDay = i == 0 || day != shownDay;
         if (newDay) {
+            if (i > 0)
+                rows[chipIndex].leaving = dayAllLeaving;
             shownDay = day;
+            dayAllLeaving = true;
             MessageRow chip;
             chip.key = QStringLiteral("d:%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
             chip.chipText = dayLabel(message.createdAt.dateTime(), now);
+            chipIndex = rows.size();
             rows.push_back(std::move(chip));
         }
         MessageRow row;
         row.key = QLatin1String("m:") + messageKey(message);
-        row.message = messages[i];
+        row.message = items[i].message;
+        row.album = items[i].album;
+        row.leaving = isLeaving(message);
+        dayAllLeaving = dayAllLeaving && row.leaving;
         // A day chip between two messages parts their run.
-        row.joinedAbove = !newDay && together({messages[i - 1].get()}, message);
-        const bool nextSameDay = i + 1 < messages.size()
-                                 && messages[i + 1]->createdAt.dateTime().toLocalTime().date() == day;
-        row.joinedBelow = nextSameDay && together({messages[i + 1].get()}, message);
+        row.joinedAbove = !newDay && together({items[i - 1].message.get()}, message);
+        const bool nextSameDay = i + 1 < items.size() && localDay(*items[i + 1].message) == day;
+        row.joinedBelow = nextSameDay && together({items[i + 1].message.get()}, message);
         rows.push_back(std::move(row));
     }
+    if (!items.empty())
+        rows[chipIndex].leaving = dayAllLeaving;
+    if (options.joinedHere && !items.empty()) {
+        MessageRow joined;
+        joined.key = QStringLiteral("joined");
+        joined.chipText = QStringLiteral("You joined this channel");
+        rows.push_back(std::move(joined));
+    }
     return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving messages
+
+const QList<MessagePtr> &LeavingMessages::apply(const QList<MessagePtr> &messages, QStringList *started)
+{
+    if (m_leaving.isEmpty() && messages.size() == m_shown.size()
+        && std::equal(messages.begin(), messages.end(), m_shown.begin()))
+        return m_shown;
+    QSet<QString> present;
+    present.reserve(messages.size());
+    for (const MessagePtr &m : messages)
+        present.insert(messageKey(*m));
+    // Back again: shown normally at once.
+    for (auto it = m_leaving.begin(); it != m_leaving.end();)
+        it = present.contains(it.key()) ? m_leaving.erase(it) : std::next(it);
+    QList<MessagePtr> newlyLeaving;
+    for (const MessagePtr &m : std::as_const(m_shown)) {
+        const QString key = messageKey(*m);
+        if (!present.contains(key) && !m_leaving.contains(key))
+            newlyLeaving.append(m);
+    }
+    if (!newlyLeaving.isEmpty() && newlyLeaving.size() <= maxAnimated)
+        for (const MessagePtr &m : newlyLeaving) {
+            const QString key = messageKey(*m);
+            m_leaving.insert(key, m);
+            if (started)
+                started->append(key);
+        }
+    QList<MessagePtr> next = messages;
+    if (!m_leaving.isEmpty()) {
+        // Each leaving message goes back before the next message of the old order that stays.
+        QHash<QString, QList<MessagePtr>> before;
+        QList<MessagePtr> atEnd, pending;
+        for (const MessagePtr &m : std::as_const(m_shown)) {
+            const QString key = messageKey(*m);
+            if (m_leaving.contains(key)) {
+                pending.append(m);
+            } else if (present.contains(key) && !pending.isEmpty()) {
+                before[key] += pending;
+                pending.clear();
+            }
+        }
+        atEnd = pending;
+        next.clear();
+        next.reserve(messages.size() + m_leaving.size());
+        for (const MessagePtr &m : messages) {
+            if (!before.isEmpty()) {
+                const auto it = before.constFind(messageKey(*m));
+                if (it != before.cend())
+                    next += *it;
+            }
+            next.append(m);
+        }
+        next += atEnd;
+    }
+    m_shown = std::move(next);
+    return m_shown;
+}
+
+void LeavingMessages::drop(const QStringList &keys)
+{
+    QSet<QString> gone;
+    for (const QString &key : keys)
+        if (m_leaving.remove(key))
+            gone.insert(key);
+    if (gone.isEmpty())
+        return;
+    m_shown.removeIf([&](const MessagePtr &m) { return gone.contains(messageKey(*m)); });
+}
+
+QSet<QString> LeavingMessages::keys() const
+{
+    QSet<QString> out;
+    for (auto it = m_leaving.cbegin(); it != m_leaving.cend(); ++it)
+        out.insert(it.key());
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -85,10 +251,12 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
 
 int MessageListModel::rowOfKey(const QString &key) const
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].key == key)
-            return int(i);
-    return -1;
+    if (m_keyIndex.isEmpty() && !m_rows.empty()) {
+        m_keyIndex.reserve(qsizetype(m_rows.size()));
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_keyIndex.insert(m_rows[i].key, int(i));
+    }
+    return m_keyIndex.value(key, -1);
 }
 
 int MessageListModel::rowOfSeq(qint64 seq) const
@@ -104,17 +272,20 @@ namespace {
 bool sameRow(const MessageRow &a, const MessageRow &b)
 {
     return a.message == b.message && a.joinedAbove == b.joinedAbove && a.joinedBelow == b.joinedBelow
-           && a.chipText == b.chipText;
+           && a.chipText == b.chipText && a.leaving == b.leaving && a.album == b.album;
 }
 
 } // namespace
 
-void MessageListModel::setMessages(const QList<MessagePtr> &messages, const QDateTime &now)
+void MessageListModel::setMessages(const QList<MessagePtr> &messages, const QDateTime &now, const RowOptions &options)
 {
-    if (messages.size() == m_last.size() && std::equal(messages.begin(), messages.end(), m_last.begin()))
+    if (options == m_lastOptions && messages.size() == m_last.size()
+        && std::equal(messages.begin(), messages.end(), m_last.begin()))
         return; // the very same records: nothing to do
     m_last = messages;
-    std::vector<MessageRow> next = buildRows(messages, now);
+    m_lastOptions = options;
+    m_keyIndex.clear();
+    std::vector<MessageRow> next = buildRows(messages, now, options);
     // The rows equal by key at both ends stay; the middle is removed and inserted.
     std::size_t prefix = 0;
     while (prefix < m_rows.size() && prefix < next.size() && m_rows[prefix].key == next[prefix].key)
@@ -138,12 +309,14 @@ void MessageListModel::setMessages(const QList<MessagePtr> &messages, const QDat
     if (oldMiddle > 0) {
         beginRemoveRows({}, int(prefix), int(prefix) + oldMiddle - 1);
         m_rows.erase(m_rows.begin() + std::ptrdiff_t(prefix), m_rows.begin() + std::ptrdiff_t(prefix) + oldMiddle);
+        m_keyIndex.clear();
         endRemoveRows();
     }
     if (newMiddle > 0) {
         beginInsertRows({}, int(prefix), int(prefix) + newMiddle - 1);
         m_rows.insert(m_rows.begin() + std::ptrdiff_t(prefix), next.begin() + std::ptrdiff_t(prefix),
                       next.begin() + std::ptrdiff_t(prefix) + newMiddle);
+        m_keyIndex.clear();
         endInsertRows();
     }
     for (int row : changed) {
@@ -163,7 +336,10 @@ struct RowLayout {
     // Inputs.
     MessagePtr message;
     QString chipText;
-    bool joinedAbove = false, joinedBelow = false, showName = false, mine = false, dark = false;
+    bool joinedAbove = false, joinedBelow = false, showName = false, mine = false, dark = false, sayHi = false;
+    bool avatar = false; // the sender's avatar beside the last bubble of a run in a group
+    QString avatarName;
+    int albumSize = 0;
     Ticks ticks = Ticks::sent;
     QString name;
     MessagePtr replied;
@@ -171,17 +347,26 @@ struct RowLayout {
     // Outputs.
     int height = 0;
     QRectF bubble;
-    std::unique_ptr<BubbleText> text;
+    std::unique_ptr<BubbleText> text;          // a deleted message's plain line
+    std::unique_ptr<text::MessageText> rich;   // any other message's text with its entities
+    QPointF textAt;                            // the text's top left in the row
+    bool commands = false;
     std::vector<MetaItem> meta;
     MetaPlacement placement;
     QSizeF metaSize;
     bool tile = false;
+    QRectF sayHiButton; // in the row
+    QPainterPath outline; // the bubble's shape with its tail, made with the layout
+    QString key;
+    std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
 
     bool sameInputs(const RowLayout &o) const
     {
         return message == o.message && chipText == o.chipText && joinedAbove == o.joinedAbove
                && joinedBelow == o.joinedBelow && showName == o.showName && mine == o.mine && dark == o.dark
-               && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width;
+               && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width
+               && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize && avatar == o.avatar
+               && avatarName == o.avatarName;
     }
 };
 
@@ -206,7 +391,22 @@ public:
     bool dark = false;
     const QString *highlight = nullptr;
     mutable QHash<QString, std::shared_ptr<RowLayout>> layouts;
+    // Per row key: the spoiler reveal and the quotes' expansion, kept across new layouts.
+    mutable QHash<QString, text::MessageTextState> textStates;
     mutable quint64 laidOut = 0;
+    std::function<void(const QString &key)> repaintKey;
+    RowTransitions *transitions = nullptr;
+    const QString *pressedKey = nullptr;
+    const int *storeCount = nullptr;
+    MediaTiles *tiles = nullptr;
+
+    // Where the row's tile sits, relative to the row.
+    QRectF tileBox(const RowLayout &l) const
+    {
+        const double y = l.bubble.top() + padY + (l.showName ? nameHeight : 0);
+        const double width = std::min(l.mediaSize ? l.mediaSize->width() : tileWidth, l.bubble.width() - 2 * padX);
+        return QRectF(l.bubble.left() + padX, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
+    }
 
     const MessageRow &rowOf(const QModelIndex &index) const
     {
@@ -223,26 +423,51 @@ public:
         in.joinedBelow = row.joinedBelow;
         in.dark = dark;
         in.width = width;
+        in.albumSize = int(row.album.size());
+        in.key = row.key;
         if (const ChatMessage *m = row.message.get()) {
             in.mine = m->senderId == inputs.myId && !chat.isChannel();
+            // Bot commands are tappable in a bot's private chat and in what a known bot sent.
+            in.commands = chat.isBotChat() || (inputs.isBot && inputs.isBot(m->senderId));
             in.showName = chat.isGroup() && !in.mine && !row.joinedAbove && !m->isService();
             if (in.mine && inputs.ticks)
                 in.ticks = inputs.ticks(*m);
             if (in.showName && inputs.name)
                 in.name = inputs.name(*m);
+            // Others' messages in groups keep the avatar column; the avatar stands by a run's last.
+            in.avatar = chat.isGroup() && !in.mine && !m->isService() && !row.joinedBelow;
+            if (in.avatar)
+                in.avatarName = m->importedName().value_or(inputs.name ? inputs.name(*m) : QString());
             if (m->replyToSeq && inputs.repliedTo)
                 in.replied = inputs.repliedTo(*m->replyToSeq);
+            if (m->isService()) {
+                in.chipText = inputs.serviceText ? inputs.serviceText(*m) : m->text;
+                // A chat whose one message says the user joined invites a first hello.
+                in.sayHi = m->service().value(QLatin1String("action")).toString() == QLatin1String("joined")
+                           && storeCount && *storeCount == 1 && chat.canSend();
+            }
         }
         auto &kept = layouts[row.key];
         if (kept && kept->sameInputs(in))
             return kept;
+        const std::shared_ptr<RowLayout> before = kept;
         kept = std::make_shared<RowLayout>(std::move(in));
-        layOut(*kept);
+        layOut(*kept, row.key);
         ++laidOut;
+        if (before && transitions && before->width == kept->width && before->message && kept->message) {
+            // A new edit time flashes the bubble; a new height grows or shrinks the row.
+            const auto &was = before->message->editedAt, &is = kept->message->editedAt;
+            if (is && was != is)
+                transitions->animate(row.key, RowTransitions::Channel::flash, 0, 1, std::chrono::milliseconds(520),
+                                     QEasingCurve::Linear);
+            if (before->height != kept->height)
+                transitions->animate(row.key, RowTransitions::Channel::size, before->height, kept->height,
+                                     std::chrono::milliseconds(220), QEasingCurve::OutCubic);
+        }
         return kept;
     }
 
-    void layOut(RowLayout &l) const
+    void layOut(RowLayout &l, const QString &key) const
     {
         const theme::Theme &theme = themeFor(l.dark);
         if (!l.message) {
@@ -251,25 +476,62 @@ public:
         }
         const ChatMessage &m = *l.message;
         if (m.isService()) {
-            l.chipText = m.text;
             l.height = int(chipHeight + 8);
+            if (l.sayHi) {
+                const double w = ui::textSize(theme::Buttons::words(theme.textTheme), sayHiText()).width() + 32;
+                l.sayHiButton = QRectF((l.width - w) / 2, l.height + 4, w, 36);
+                l.height += 48;
+            }
             return;
         }
         const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
         const double maxBubble = std::max(120.0, std::min((l.width - avatar) * 0.8, 460.0));
         const double inner = maxBubble - 2 * padX;
-        const theme::TextStyle textStyle = theme::ChatType::message(textColour(theme.scheme, l.mine));
-        const theme::TextStyle metaStyle = theme::ChatType::meta(textColour(theme.scheme, l.mine));
+        const QColor textCol = textColour(theme.scheme, l.mine);
+        const theme::TextStyle metaStyle = theme::ChatType::meta(textCol);
         l.tile = !m.deleted && (m.media || m.local) && m.kind != QLatin1String("text");
-        const QString text = m.deleted ? QStringLiteral("Deleted message") : m.text;
-        l.text = std::make_unique<BubbleText>(text, textStyle);
-        l.text->layout(inner);
+        if (l.tile && tiles) {
+            if (const std::optional<MediaTile::Kind> kind = MediaTile::kindOf(m))
+                l.mediaSize = bubbleMediaSize(l.width, MediaTile::aspectOf(*kind, m));
+            // A row is laid out once it comes into the build-ahead: its picture starts loading
+            // before it is on screen.
+            if (MediaTile *media = l.mediaSize ? tiles->tileFor(l.key, l.message) : nullptr)
+                media->show();
+        }
+        const double tileW = l.mediaSize ? l.mediaSize->width() : tileWidth;
+        const double tileH = l.mediaSize ? l.mediaSize->height() : tileHeight;
+        MeasuredBody body;
+        double textIntrinsic = 0;
+        if (m.deleted) {
+            QColor meta = textCol;
+            meta.setAlphaF(0.6f);
+            theme::TextStyle deletedStyle = theme::ChatType::message(meta);
+            deletedStyle.italic = true;
+            l.text = std::make_unique<BubbleText>(m.text.isEmpty() ? QStringLiteral("Message deleted") : m.text,
+                                                  deletedStyle);
+            l.text->layout(inner);
+            body = {l.text->naturalWidth(), l.text->height(), l.text->lastLineEnd()};
+            textIntrinsic = l.text->maxIntrinsicWidth();
+        } else if (!m.text.isEmpty()) {
+            text::MessageTextOptions options{.style = theme::ChatType::message(textCol),
+                                             .linkColor = theme::linkColorOf(theme, l.mine)};
+            if (chat.isGroup() && !l.mine)
+                options.quoteColor = senderColor(m.senderId, l.dark);
+            options.commands = l.commands;
+            options.emojiClient = inputs.emojiClient;
+            const QJsonValue entities = m.extra ? m.extra->value(QLatin1String("entities")) : QJsonValue();
+            l.rich = std::make_unique<text::MessageText>(m.text, TextEntity::listFrom(entities), options);
+            if (repaintKey)
+                l.rich->setOnEmojiChanged([repaint = repaintKey, key] { repaint(key); });
+            l.rich->layout(inner, textStates[key]);
+            body = {l.rich->naturalWidth(), l.rich->height(), l.rich->lastLineEnd().x()};
+            // A text that wrapped wants the whole width; one that did not, its own.
+            const int paragraphs = int(m.text.count(QLatin1Char('\n'))) + 1;
+            textIntrinsic = l.rich->lineCount() > paragraphs ? inner + 1 : l.rich->naturalWidth();
+        }
         l.meta = metaRowIn({.message = m, .chat = chat, .mine = l.mine, .ticks = l.ticks,
                             .signature = inputs.name ? inputs.name(m) : QString()});
         l.metaSize = QSizeF(metaRowWidth(l.meta, metaStyle), 16);
-        MeasuredBody body{l.text->naturalWidth(), l.text->height(), l.text->lastLineEnd()};
-        if (text.isEmpty())
-            body = {0, 0, std::nullopt};
         l.placement = placeTrailingMeta(body, l.metaSize, inner);
         // The column: the sender's name, a content tile, the text with its meta.
         std::vector<ColumnPart> parts;
@@ -277,49 +539,135 @@ public:
         if (l.showName)
             parts.push_back({nameWidth, {}});
         if (l.tile)
-            parts.push_back({tileWidth, {}});
-        const double textIntrinsic = l.text->maxIntrinsicWidth() + metaGap + l.metaSize.width();
+            parts.push_back({tileW, {}});
         const MetaPlacement placement = l.placement;
-        parts.push_back({textIntrinsic, [placement, inner](double columnWidth) {
+        parts.push_back({textIntrinsic + metaGap + l.metaSize.width(), [placement, inner](double columnWidth) {
                              return std::optional(ColumnPart::Natural{placement.natural, std::min(inner, columnWidth)});
                          }});
         const ColumnWidth column = bubbleColumnWidth(parts, 0, inner);
         const double bubbleW = column.width + 2 * padX;
-        const double bubbleH = padY + (l.showName ? nameHeight : 0) + (l.tile ? tileHeight + 4 : 0)
+        const double bubbleH = padY + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
                                + l.placement.height + padY;
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
         const double top = l.joinedAbove ? 1 : 4;
         l.bubble = QRectF(x, top, bubbleW, bubbleH);
+        const BubbleBorder border{.mine = l.mine, .tail = !l.joinedBelow, .joinedAbove = l.joinedAbove,
+                                  .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
+        l.outline = border.outerPath(l.bubble);
+        l.textAt = QPointF(x + padX, top + padY + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
         l.height = int(std::ceil(top + bubbleH + (l.joinedBelow ? 1 : 4)));
     }
 
-    int rowHeight(const QModelIndex &index, int width) const override { return layoutOf(index, width)->height; }
+    static QString sayHiText() { return QStringLiteral("Say hi 👋"); }
+    // A 34 px circle 10 px from the edge, its bottom on the bubble's.
+    static QRectF avatarBox(const RowLayout &l) { return QRectF(10, l.bubble.bottom() - 34, 34, 34); }
+
+    // The row's height as its transitions have it now: growing in, collapsing away, resizing.
+    int rowHeight(const QModelIndex &index, int width) const override
+    {
+        const auto l = layoutOf(index, width);
+        if (!transitions)
+            return l->height;
+        using Channel = RowTransitions::Channel;
+        const MessageRow &row = rowOf(index);
+        double height = transitions->valueOr(row.key, Channel::size, l->height);
+        height *= transitions->valueOr(row.key, Channel::enter, 1);
+        if (row.leaving)
+            height *= transitions->valueOr(row.key, Channel::leave, 0);
+        return int(std::lround(height));
+    }
+
+    double opacityOf(const MessageRow &row) const
+    {
+        if (!transitions)
+            return 1;
+        using Channel = RowTransitions::Channel;
+        double opacity = transitions->valueOr(row.key, Channel::enter, 1);
+        if (row.leaving)
+            opacity *= transitions->valueOr(row.key, Channel::leave, 0);
+        const bool pressed = pressedKey && *pressedKey == row.key;
+        return opacity * transitions->valueOr(row.key, Channel::press, pressed ? 0.8 : 1);
+    }
 
     void paintRow(QPainter &painter, const QRect &rect, const QModelIndex &index, const ui::ListRowState &) const override
     {
+        const MessageRow &row = rowOf(index);
         const auto l = layoutOf(index, rect.width());
         const theme::Theme &theme = themeFor(dark);
-        const theme::ColorScheme &scheme = theme.scheme;
+        painter.save();
+        painter.setClipRect(rect); // a row growing or collapsing shows what fits
+        painter.setOpacity(painter.opacity() * opacityOf(row));
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(rect.topLeft());
+        paintLayout(painter, row, *l, theme);
+        painter.restore();
+    }
+
+    void paintLayout(QPainter &painter, const MessageRow &row, const RowLayout &layout, const theme::Theme &theme) const
+    {
+        const RowLayout *l = &layout;
+        const theme::ColorScheme &scheme = theme.scheme;
+        using Channel = RowTransitions::Channel;
         if (!l->chipText.isEmpty() || !l->message) {
             const theme::TextStyle style = theme::ChatType::meta(scheme.onSurface).withSize(13);
             const double w = ui::textSize(style, l->chipText).width() + 24;
-            const QRectF pill((rect.width() - w) / 2, 4, w, chipHeight);
+            const QRectF pill((l->width - w) / 2, 4, w, chipHeight);
             painter.setPen(Qt::NoPen);
             QColor fill = scheme.surfaceContainerHighest;
             fill.setAlphaF(0.85f);
             painter.setBrush(fill);
             painter.drawRoundedRect(pill, chipHeight / 2, chipHeight / 2);
             ui::drawText(painter, pill, style, l->chipText, Qt::AlignCenter);
+            if (l->sayHi) {
+                painter.setBrush(theme::Buttons::tonalFill(scheme));
+                painter.drawRoundedRect(l->sayHiButton, 18, 18);
+                ui::drawText(painter, l->sayHiButton, theme::Buttons::words(theme.textTheme).withColor(scheme.onSecondaryContainer),
+                             sayHiText(), Qt::AlignCenter);
+            }
             return;
         }
+        // The jump target's tint across the row's width.
+        const double tint = transitions ? transitions->valueOr(row.key, Channel::tint, highlight && *highlight == row.key ? 1 : 0)
+                                        : (highlight && *highlight == row.key ? 1 : 0);
+        if (tint > 0) {
+            QColor fill = scheme.primary;
+            fill.setAlphaF(float(0.14 * tint));
+            painter.fillRect(QRectF(0, 0, l->width, l->height), fill);
+        }
+        // The edit flash: a rise over 130 ms, then an eased fall, scaling about the bubble's edge.
+        if (const auto t = transitions ? transitions->value(row.key, Channel::flash) : std::nullopt) {
+            const double strength = *t < 0.25 ? *t / 0.25 : 1 - QEasingCurve(QEasingCurve::OutQuad).valueForProgress((*t - 0.25) / 0.75);
+            const QPointF pivot(l->mine ? l->bubble.right() : l->bubble.left(), l->bubble.center().y());
+            painter.translate(pivot);
+            painter.scale(1 + 0.025 * strength, 1 + 0.025 * strength);
+            painter.translate(-pivot);
+            paintBubble(painter, *l, theme);
+            QColor overlay = scheme.primary;
+            overlay.setAlphaF(float(0.16 * strength));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(overlay);
+            painter.drawRoundedRect(l->bubble, 16, 16);
+            return;
+        }
+        paintBubble(painter, *l, theme);
+    }
+
+    void paintBubble(QPainter &painter, const RowLayout &layout, const theme::Theme &theme) const
+    {
+        const RowLayout *l = &layout;
+        const theme::ColorScheme &scheme = theme.scheme;
         const ChatMessage &m = *l->message;
-        BubbleBorder border{.mine = l->mine, .tail = !l->joinedBelow, .joinedAbove = l->joinedAbove,
-                            .joinedBelow = l->joinedBelow, .keyboardBelow = bool(m.keyboard)};
-        const QPainterPath outline = border.outerPath(l->bubble);
+        if (l->avatar)
+            home::ListAvatar::paint(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
+                                    l->avatarName, false);
+        const QPainterPath &outline = l->outline;
         if (!dark) {
+            // The shadow is the outline one pixel lower: all of it that shows lies along the
+            // bottom corners, so only that band is filled (a tall antialiased fill is the
+            // costliest thing a row paints).
             painter.save();
+            painter.setClipRect(QRectF(l->bubble.left() - 8, l->bubble.bottom() - 20, l->bubble.width() + 16, 22),
+                                Qt::IntersectClip);
             painter.translate(0, 1);
             painter.fillPath(outline, QColor::fromRgba(0x1F1B2A3A));
             painter.restore();
@@ -327,11 +675,6 @@ public:
         QColor fill = l->mine ? scheme.primaryContainer
                               : (dark ? scheme.surfaceContainerHighest : scheme.surfaceContainerLowest);
         painter.fillPath(outline, fill);
-        if (highlight && *highlight == QLatin1String("m:") + messageKey(m)) {
-            QColor tint = scheme.primary;
-            tint.setAlphaF(0.18f);
-            painter.fillPath(outline, tint);
-        }
         const QColor text = textColour(scheme, l->mine);
         QColor meta = text;
         meta.setAlphaF(0.6f);
@@ -342,7 +685,13 @@ public:
                          theme::ChatType::sender(senderColor(m.senderId, dark)), l->name);
             y += nameHeight;
         }
-        if (l->tile) {
+        MediaTile *media = l->mediaSize && tiles ? tiles->tileFor(l->key, l->message) : nullptr;
+        if (media) {
+            const QRectF box = tileBox(*l);
+            media->show();
+            media->paint(painter, box, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            y = box.bottom() + 4;
+        } else if (l->tile) {
             // A stand-in for the content tile: a box naming its kind.
             const QRectF box(x, y, std::min(tileWidth, l->bubble.width() - 2 * padX), tileHeight);
             QColor boxFill = text;
@@ -350,10 +699,14 @@ public:
             painter.setPen(Qt::NoPen);
             painter.setBrush(boxFill);
             painter.drawRoundedRect(box, 8, 8);
-            ui::drawText(painter, box, theme::ChatType::meta(meta), m.kind, Qt::AlignCenter);
+            const QString label = l->albumSize >= 2 ? QStringLiteral("album of %1").arg(l->albumSize) : m.kind;
+            ui::drawText(painter, box, theme::ChatType::meta(meta), label, Qt::AlignCenter);
             y += tileHeight + 4;
         }
-        l->text->draw(painter, QPointF(x, y), text);
+        if (l->rich)
+            l->rich->paint(painter, l->textAt);
+        else if (l->text)
+            l->text->draw(painter, QPointF(x, y), meta);
         paintMetaRow(painter,
                      QRectF(x + l->placement.metaOffset.x(), y + l->placement.metaOffset.y(), l->metaSize.width(),
                             l->metaSize.height()),
@@ -369,6 +722,16 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     auto delegate = std::make_unique<Delegate>();
     m_delegate = delegate.get();
     m_delegate->highlight = &m_highlight;
+    m_delegate->repaintKey = [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        if (row >= 0)
+            viewport()->update(visualRect(row));
+    };
+    viewport()->setMouseTracking(true);
+    m_delegate->transitions = &m_transitions;
+    m_delegate->pressedKey = &m_pressedKey;
+    m_delegate->storeCount = &m_storeCount;
+    connect(&m_transitions, &RowTransitions::frame, this, &MessageListView::onFrame);
     setAnchorEdge(AnchorEdge::Bottom);
     setKeyRole(MessageListModel::KeyRole);
     setStickToEnd(true);
@@ -376,9 +739,17 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     setDelegate(std::move(delegate));
     setModel(&m_model);
     connect(this, &ui::ListView::scrolled, this, &MessageListView::checkOlder);
-    connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         if (first == 0)
             m_olderAsked = false; // a page came: the next approach may ask again
+        // Messages that arrived in the last 1.5 s grow in.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int row = first; row <= last; ++row) {
+            const MessageRow &shown = m_model.row(row);
+            if (shown.message && shown.message->arrivedAt
+                && shown.message->arrivedAt->dateTime().msecsTo(now) < 1500)
+                m_transitions.animate(shown.key, RowTransitions::Channel::enter, 0, 1, std::chrono::milliseconds(340));
+        }
         checkOlder();
     });
 }
@@ -389,8 +760,12 @@ void MessageListView::setChat(const Chat &chat, Inputs inputs)
 {
     // Another chat starts afresh; the same chat's new record (a read mark, a rename) measures the
     // rows again, and only rows whose inputs changed (their ticks, say) are laid out again.
-    if (m_delegate->chat.id != chat.id || m_delegate->chat.type != chat.type)
+    if (m_delegate->chat.id != chat.id || m_delegate->chat.type != chat.type) {
         m_delegate->layouts.clear();
+        m_delegate->textStates.clear();
+        if (m_delegate->chat.id != chat.id)
+            m_leaving = {}; // another chat's messages do not leave this one
+    }
     m_delegate->chat = chat;
     m_delegate->inputs = std::move(inputs);
     invalidateHeights();
@@ -398,7 +773,151 @@ void MessageListView::setChat(const Chat &chat, Inputs inputs)
 
 void MessageListView::setMessages(const QList<MessagePtr> &messages)
 {
-    m_model.setMessages(messages);
+    m_storeCount = int(messages.size());
+    QStringList started;
+    m_leaving.apply(messages, &started);
+    applyRows();
+    if (started.isEmpty())
+        return;
+    // The leaving rows (and a day chip whose whole day leaves) collapse; after 500 ms they go.
+    QSet<QString> chips;
+    for (const QString &key : std::as_const(started)) {
+        const QString rowKey = QLatin1String("m:") + key;
+        m_transitions.animate(rowKey, RowTransitions::Channel::leave, 1, 0, std::chrono::milliseconds(300));
+        for (int row = m_model.rowOfKey(rowKey); row >= 0; --row)
+            if (!m_model.row(row).message) {
+                if (m_model.row(row).leaving && !m_transitions.running(m_model.row(row).key, RowTransitions::Channel::leave))
+                    chips.insert(m_model.row(row).key);
+                break;
+            }
+    }
+    for (const QString &chip : std::as_const(chips))
+        m_transitions.animate(chip, RowTransitions::Channel::leave, 1, 0, std::chrono::milliseconds(300));
+    QPointer<MessageListView> self(this);
+    QTimer::singleShot(500, this, [this, started] {
+        m_leaving.drop(started);
+        applyRows();
+    });
+}
+
+void MessageListView::applyRows()
+{
+    m_model.setMessages(m_leaving.shown(), QDateTime::currentDateTime(), {m_leaving.keys(), m_joinedHere});
+    keepTilesNear();
+}
+
+void MessageListView::setJoinedHere(bool joined)
+{
+    if (m_joinedHere == joined)
+        return;
+    m_joinedHere = joined;
+    applyRows();
+}
+
+void MessageListView::onFrame(const QSet<QString> &keys, const QSet<QString> &resized)
+{
+    for (const QString &key : keys) {
+        const int row = m_model.rowOfKey(key);
+        if (row < 0)
+            continue;
+        if (resized.contains(key))
+            m_model.touch(row); // measured again; its kept layout stays
+        else
+            viewport()->update(visualRect(row));
+    }
+}
+
+
+void MessageListView::setMediaTiles(MediaTileContext context)
+{
+    delete m_tiles;
+    m_tiles = new MediaTiles(std::move(context), this);
+    m_delegate->tiles = m_tiles;
+    m_delegate->layouts.clear();
+    connect(m_tiles, &MediaTiles::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
+    viewport()->installEventFilter(this);
+    invalidateHeights();
+}
+
+void MessageListView::keepTilesNear()
+{
+    if (!m_tiles)
+        return;
+    const int count = m_model.rowCount();
+    const int top = rowAt(QPoint(0, 0));
+    QSet<QString> near;
+    if (top >= 0) {
+        const int reach = buildAhead();
+        for (int row = top; row >= 0; --row) {
+            const QRect rect = rowRect(row);
+            if (rect.bottom() < -reach)
+                break;
+            near.insert(m_model.row(row).key);
+        }
+        for (int row = top + 1; row < count; ++row) {
+            const QRect rect = rowRect(row);
+            if (rect.top() > viewport()->height() + reach)
+                break;
+            near.insert(m_model.row(row).key);
+        }
+    }
+    m_tiles->keepOnly(near);
+}
+
+QRect MessageListView::avatarRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->avatar)
+        return {};
+    return Delegate::avatarBox(*layout).translated(rect.topLeft()).toAlignedRect();
+}
+
+QRect MessageListView::sayHiRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->sayHi)
+        return {};
+    return layout->sayHiButton.translated(rect.topLeft()).toAlignedRect();
+}
+
+QRect MessageListView::mediaRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->mediaSize)
+        return {};
+    return m_delegate->tileBox(*layout).translated(rect.topLeft()).toAlignedRect();
+}
+
+bool MessageListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;
+        if (row >= 0) {
+            const QRect box = mediaRect(row);
+            MediaTile *tile = m_tiles->existing(m_model.row(row).key);
+            if (tile && box.contains(mouse->position().toPoint())) {
+                tile->click(QRectF(QPointF(0, 0), QSizeF(box.size())), mouse->position() - QPointF(box.topLeft()));
+                return true;
+            }
+        }
+    }
+    return ui::ListView::eventFilter(watched, event);
 }
 
 void MessageListView::setDark(bool dark)
@@ -419,7 +938,7 @@ void MessageListView::checkOlder()
 {
     if (m_model.rowCount() == 0)
         return;
-    const bool near = distanceToStart(600) < 600;
+    const bool near = distanceToStart(400) < 400;
     if (!near) {
         m_olderAsked = false;
         return;
@@ -430,21 +949,33 @@ void MessageListView::checkOlder()
     }
 }
 
+void MessageListView::toBottom()
+{
+    const int away = distanceToEnd(1500);
+    if (away >= 1500)
+        scrollToBottom();
+    else if (away > 0)
+        animateScrollBy(away, std::chrono::milliseconds(220));
+}
+
 bool MessageListView::jumpTo(qint64 seq)
 {
     const int row = m_model.rowOfSeq(seq);
     if (row < 0)
         return false;
     scrollToRowCentered(row, false); // the rows it needs are laid out; no frames stepped through
+    // The target's tint fades in and, 2 s later, out, over 400 ms each.
+    if (!m_highlight.isEmpty())
+        m_transitions.stop(m_highlight, RowTransitions::Channel::tint);
     m_highlight = m_model.row(row).key;
     const QString flashed = m_highlight;
-    QTimer::singleShot(1500, this, [this, flashed] {
+    m_transitions.animate(flashed, RowTransitions::Channel::tint, 0, 1, std::chrono::milliseconds(400));
+    QTimer::singleShot(2000, this, [this, flashed] {
         if (m_highlight == flashed) {
             m_highlight.clear();
-            viewport()->update();
+            m_transitions.animate(flashed, RowTransitions::Channel::tint, 1, 0, std::chrono::milliseconds(400));
         }
     });
-    viewport()->update();
     return true;
 }
 
@@ -468,6 +999,120 @@ QImage MessageListView::rowImage(int row) const
     QPainter painter(&image);
     m_delegate->paintRow(painter, QRect(0, 0, width, layout->height), m_model.index(row), {});
     return image;
+}
+
+const text::MessageText *MessageListView::textOf(int row, QPointF *topLeft) const
+{
+    if (row < 0 || row >= m_model.rowCount() || !m_model.row(row).message)
+        return nullptr;
+    const auto layout = m_delegate->layoutOf(m_model.index(row), viewport()->width());
+    if (topLeft)
+        *topLeft = layout->textAt;
+    return layout->rich.get();
+}
+
+text::TextTap MessageListView::tapAt(const QPoint &viewportPos) const
+{
+    const int row = rowAt(viewportPos);
+    if (row < 0 || !m_model.row(row).message)
+        return {};
+    const QRect rect = visualRect(row);
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->rich)
+        return {};
+    return layout->rich->tapAt(QPointF(viewportPos - rect.topLeft()) - layout->textAt);
+}
+
+void MessageListView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedTap = {};
+    m_pressedTapRow = -1;
+    m_sayHiPressed = false;
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        m_pressedTap = tapAt(pos);
+        m_pressedTapRow = rowAt(pos);
+        m_sayHiPressed = m_pressedTapRow >= 0 && sayHiRect(m_pressedTapRow).contains(pos);
+        if (m_pressedTapRow >= 0 && m_model.row(m_pressedTapRow).message && !m_model.row(m_pressedTapRow).message->isService()) {
+            // The pressed bubble dims to 80 % in 60 ms.
+            m_pressedKey = m_model.row(m_pressedTapRow).key;
+            m_transitions.animate(m_pressedKey, RowTransitions::Channel::press, 1, 0.8, std::chrono::milliseconds(60));
+        }
+    }
+    ui::ListView::mousePressEvent(event);
+}
+
+void MessageListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const text::TextTap pressed = std::exchange(m_pressedTap, {});
+    const int pressedRow = std::exchange(m_pressedTapRow, -1);
+    if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
+        m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
+    ui::ListView::mouseReleaseEvent(event);
+    if (std::exchange(m_sayHiPressed, false) && event->button() == Qt::LeftButton && rowAt(event->position().toPoint()) == pressedRow
+        && sayHiRect(pressedRow).contains(event->position().toPoint())) {
+        emit sayHi();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || pressed.kind == text::TextTap::Kind::none)
+        return;
+    // The tap acts when it is let go over what it went down on.
+    const QPoint pos = event->position().toPoint();
+    if (rowAt(pos) == pressedRow && tapAt(pos) == pressed)
+        act(pressedRow, pressed);
+}
+
+void MessageListView::mouseMoveEvent(QMouseEvent *event)
+{
+    ui::ListView::mouseMoveEvent(event);
+    if (tapAt(event->position().toPoint()).kind == text::TextTap::Kind::none)
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+void MessageListView::act(int row, const text::TextTap &tap)
+{
+    const MessageRow &shown = m_model.row(row);
+    using Kind = text::TextTap::Kind;
+    switch (tap.kind) {
+    case Kind::none:
+        return;
+    case Kind::link:
+        emit linkTapped(tap.text);
+        return;
+    case Kind::refused:
+        text::showUnopenableLink(this, tap.text);
+        return;
+    case Kind::command:
+        emit commandTapped(shown.message->senderId, tap.text);
+        return;
+    case Kind::copy:
+        QGuiApplication::clipboard()->setText(tap.text);
+        if (ui::SnackBarHost *host = ui::SnackBarHost::of(this))
+            host->show({.text = QStringLiteral("Copied"), .duration = std::chrono::seconds(1)});
+        return;
+    case Kind::reveal:
+        m_delegate->textStates[shown.key].revealed = true;
+        break;
+    case Kind::toggleQuote: {
+        auto &expanded = m_delegate->textStates[shown.key].expanded;
+        if (expanded.contains(tap.quote))
+            expanded.remove(tap.quote);
+        else
+            expanded.insert(tap.quote);
+        break;
+    }
+    }
+    relayOutRow(shown.key);
+}
+
+void MessageListView::relayOutRow(const QString &key)
+{
+    m_delegate->layouts.remove(key);
+    const int row = m_model.rowOfKey(key);
+    if (row >= 0)
+        m_model.touch(row);
 }
 
 quint64 MessageListView::layoutCount() const

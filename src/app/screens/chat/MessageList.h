@@ -11,32 +11,69 @@
 // pointer) relays out its row alone.
 
 #include "models/Chat.h"
+#include "screens/text/MessageText.h"
 #include "models/ChatMessage.h"
 #include "state/MessageLabels.h"
+#include "screens/chat/RowTransitions.h"
 #include "ui/ListView.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+namespace quillmar {
+class ApiClient;
+}
+
 namespace quillmar::chat {
 
 class BubbleText;
+class MediaTiles;
+struct MediaTileContext;
 struct MetaItem;
 
 // One row of the list: a day chip or a message.
 struct MessageRow {
-    QString key; // "d:<y>-<m>-<d>" or "m:<sender>:<client id>"
-    MessagePtr message; // none for a chip
+    QString key; // "d:<y>-<m>-<d>", "joined" or "m:<sender>:<client id>"
+    MessagePtr message; // none for a chip; an album's representative
     QString chipText;
     bool joinedAbove = false;
     bool joinedBelow = false;
+    bool leaving = false;       // removed from the chat, shown while it animates away
+    QList<MessagePtr> album;    // two or more: the album this row stands for, oldest first
+};
+
+// What the rows are built with besides the messages.
+struct RowOptions {
+    QSet<QString> leaving;   // message keys of the messages that are leaving
+    bool joinedHere = false; // "You joined this channel" under the messages
+    bool operator==(const RowOptions &) const = default;
+};
+
+// Keeps messages that left the chat on screen while they animate away: up to 40 that leave at
+// once stay 500 ms at their old places (more vanish at once, as after a cleared history); one
+// that comes back meanwhile is shown normally and stays.
+class LeavingMessages {
+public:
+    static constexpr int maxAnimated = 40;
+    // The list to show for the store's messages (oldest first); the keys that started leaving
+    // now are added to `started`.
+    const QList<MessagePtr> &apply(const QList<MessagePtr> &messages, QStringList *started = nullptr);
+    // Their time is up: the keys still leaving go from the shown list.
+    void drop(const QStringList &keys);
+    QSet<QString> keys() const;
+    const QList<MessagePtr> &shown() const { return m_shown; }
+
+private:
+    QHash<QString, MessagePtr> m_leaving;
+    QList<MessagePtr> m_shown;
 };
 
 // "Today", "Yesterday", else "5 March" (with the year when it is not this year).
@@ -44,7 +81,11 @@ QString dayLabel(const QDateTime &time, const QDateTime &now = QDateTime::curren
 // The message's stable key: sender id, ":", client message id.
 QString messageKey(const ChatMessage &message);
 // The rows for messages oldest first, with day chips and the run flags.
-std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDateTime &now);
+std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDateTime &now,
+                                  const RowOptions &options = {});
+// The album id of a photo or video message (not a GIF, not a round video), from its extra data
+// or else its attachment; none when empty.
+std::optional<QString> albumIdOf(const ChatMessage &message);
 
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
@@ -58,14 +99,19 @@ public:
 
     // Takes the chat's messages (oldest first) and reports what changed as rows inserted,
     // removed and changed: the unchanged rows at both ends stay as they are.
-    void setMessages(const QList<MessagePtr> &messages, const QDateTime &now = QDateTime::currentDateTime());
+    void setMessages(const QList<MessagePtr> &messages, const QDateTime &now = QDateTime::currentDateTime(),
+                     const RowOptions &options = {});
     const MessageRow &row(int index) const { return m_rows[std::size_t(index)]; }
+    // Tells the list that a row's layout changed though its record did not.
+    void touch(int index) { emit dataChanged(this->index(index), this->index(index)); }
     int rowOfKey(const QString &key) const;
     int rowOfSeq(qint64 seq) const;
 
 private:
     std::vector<MessageRow> m_rows;
     QList<MessagePtr> m_last;
+    RowOptions m_lastOptions;
+    mutable QHash<QString, int> m_keyIndex; // built on demand after each change
 };
 
 class MessageListView : public ui::ListView {
@@ -76,6 +122,9 @@ public:
         std::function<Ticks(const ChatMessage &)> ticks;   // the delivery state of an own message
         std::function<QString(const ChatMessage &)> name;  // the sender's name in groups
         std::function<MessagePtr(qint64 seq)> repliedTo;   // the replied-to message, when loaded
+        std::function<bool(qint64 userId)> isBot;          // a user the store knows as a bot
+        ApiClient *emojiClient = nullptr;                  // where custom emoji pictures come from
+        std::function<QString(const ChatMessage &)> serviceText; // a service message's line
     };
 
     explicit MessageListView(QWidget *parent = nullptr);
@@ -86,29 +135,78 @@ public:
     void setDark(bool dark);
     // The page has slid in: build further ahead.
     void setSlid(bool slid);
+    // The user joined here: "You joined this channel" under the messages, when there are any.
+    void setJoinedHere(bool joined);
+    RowTransitions &transitions() { return m_transitions; }
+    // The shown messages, with those leaving (oldest first).
+    const QList<MessagePtr> &shownMessages() const { return m_leaving.shown(); }
+    // Where the "Say hi 👋" button of a row stands in the viewport; empty when the row has none.
+    QRect sayHiRect(int row) const;
+    // Where the sender's avatar stands in the viewport; empty when the row shows none.
+    QRect avatarRect(int row) const;
     MessageListModel &rows() { return m_model; }
+    // Single photos, videos and GIFs show as media tiles (without it, as a box naming the kind).
+    void setMediaTiles(MediaTileContext context);
+    MediaTiles *mediaTiles() const { return m_tiles; }
+    // The box of the row's media tile in viewport coordinates; empty without one or off screen.
+    QRect mediaRect(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
+    // To the newest message: at once from 1500 px or more away, else animated over 220 ms.
+    void toBottom();
+    // The "Newest messages" button is wanted more than 600 px from the newest end.
+    bool wantsNewestButton() const { return distanceToEnd(601) > 600; }
     QString highlightedKey() const { return m_highlight; }
 
     int rowAtPoint(const QPoint &viewportPos) const { return rowAt(viewportPos); }
     QRect bubbleRect(int row) const; // in viewport coordinates; empty for chips and rows off screen
     QImage rowImage(int row) const;  // the row painted alone at the device pixel ratio
     quint64 layoutCount() const;     // rows laid out since the view was made
+    // What a tap at a point of the viewport would do in the message text under it.
+    text::TextTap tapAt(const QPoint &viewportPos) const;
+    // The text of a message row as laid out, with its top left in the row; none for other rows.
+    const text::MessageText *textOf(int row, QPointF *topLeft = nullptr) const;
 
 signals:
-    // The view came within 600 px of the oldest loaded row: once per approach.
+    // The view came within 400 px of the oldest loaded row: once per approach.
     void wantsOlder();
+    // A tapped link of a message text, for the chat's link opener.
+    void linkTapped(const QString &link);
+    // A tapped bot command and the id of the message's sender.
+    void commandTapped(qint64 senderId, const QString &command);
+    // "Say hi 👋" was tapped under a lone "joined" message.
+    void sayHi();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     class Delegate;
     void checkOlder();
+    void act(int row, const text::TextTap &tap);
+    void relayOutRow(const QString &key);
+    void applyRows();
+    void onFrame(const QSet<QString> &keys, const QSet<QString> &resized);
+    // Lets go of the media tiles of rows that left the screen and the build-ahead.
+    void keepTilesNear();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;
     QString m_highlight;
     bool m_olderAsked = false;
+    LeavingMessages m_leaving;
+    RowTransitions m_transitions;
+    bool m_joinedHere = false;
+    int m_storeCount = 0; // the chat's messages, without those leaving
+    QString m_pressedKey;
+    bool m_sayHiPressed = false;
+    text::TextTap m_pressedTap;
+    int m_pressedTapRow = -1;
+    MediaTiles *m_tiles = nullptr;
 };
 
 } // namespace quillmar::chat

@@ -1,6 +1,7 @@
 #pragma once
 // The layer that floats a round video note above every page while it plays outside its chat.
-// Until the media subsystem brings the floating note, it shows its child alone.
+// Until the floating note is built it shows its child alone; closeNote() is where the floating
+// player will be let go, and it runs whenever something else starts playing (FloatingNote).
 
 #include <QWidget>
 
@@ -11,6 +12,8 @@ class FloatingNoteLayer : public QWidget {
 public:
     explicit FloatingNoteLayer(QWidget *child, QWidget *parent = nullptr);
     QWidget *child() const { return m_child; }
+    // Closes the floating player; nothing floats yet.
+    void closeNote() {}
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

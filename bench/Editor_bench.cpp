@@ -1,0 +1,229 @@
+// The editor's pixel work beside what Qt does for the same job. Strokes: rasterStrokes of 200
+// strokes at 1600 × 1200 beside QPainter stroking the same smoothed paths with the same widths
+// into a QImage (target: within 3×). Composition: layOverPhoto of a 4000 × 3000 JPEG under a
+// 1600 × 1200 overlay beside a bare decode of the same file at half scale and a JPEG encode of
+// 1600 × 1200 (target: within 1.3×). Run it by hand; compare the time per iteration of each pair.
+#include "media/PhotoComposition.h"
+#include "media/StrokeRaster.h"
+
+#include "QtBenchMain.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+using namespace quillmar;
+
+namespace {
+
+constexpr int kW = 1600, kH = 1200;
+
+// 200 strokes of 12 to 40 points each, of every colour brush but neon (the painter baseline has
+// no blur), wandering over the picture.
+std::vector<StrokeSpec> someStrokes()
+{
+    QRandomGenerator random(31);
+    std::vector<StrokeSpec> strokes;
+    for (int i = 0; i < 200; ++i) {
+        StrokeSpec spec;
+        const int brushes[] = {0, 1, 3};
+        spec.brush = brushes[i % 3];
+        spec.argb = 0xFF000000u | (random.generate() & 0xFFFFFF);
+        spec.width = 0.04 * random.bounded(1.0) + 0.006;
+        double x = random.bounded(1.0), y = random.bounded(1.0);
+        const int points = 12 + int(random.bounded(29));
+        for (int p = 0; p < points; ++p) {
+            spec.points.push_back(float(x));
+            spec.points.push_back(float(y));
+            x = std::clamp(x + random.bounded(0.04) - 0.02, 0.0, 1.0);
+            y = std::clamp(y + random.bounded(0.04) - 0.02, 0.0, 1.0);
+        }
+        strokes.push_back(std::move(spec));
+    }
+    return strokes;
+}
+
+void BM_RasterStrokes(benchmark::State &state)
+{
+    const auto strokes = someStrokes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rasterStrokesNow(strokes, kW, kH));
+}
+BENCHMARK(BM_RasterStrokes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on one thread: what the work costs without the bands spread over the pool.
+void BM_RasterStrokesOneThread(benchmark::State &state)
+{
+    const auto strokes = someStrokes();
+    const int was = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rasterStrokesNow(strokes, kW, kH));
+    QThreadPool::globalInstance()->setMaxThreadCount(was);
+}
+BENCHMARK(BM_RasterStrokesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QPainterStrokes(benchmark::State &state)
+{
+    const auto strokes = someStrokes();
+    for (auto _ : state) {
+        QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const StrokeSpec &spec : strokes) {
+            std::vector<QPointF> p;
+            for (size_t i = 0; i + 1 < spec.points.size(); i += 2)
+                p.emplace_back(spec.points[i] * kW, spec.points[i + 1] * kH);
+            QPainterPath path(p.front());
+            for (size_t i = 1; i + 1 < p.size(); ++i)
+                path.quadTo(p[i], (p[i] + p[i + 1]) / 2);
+            path.lineTo(p.back());
+            QColor colour = QColor::fromRgba(spec.argb);
+            const double d = spec.width * kW;
+            double width = d;
+            if (spec.brush == 1) {
+                colour.setAlphaF(0.5);
+                width = 2.2 * d;
+            }
+            QPen pen(colour, width);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.strokePath(path, pen);
+        }
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_QPainterStrokes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 4000 × 3000 camera-like JPEG (a smooth gradient with some texture), written once.
+const QString &photoPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        QImage image(4000, 3000, QImage::Format_RGB888);
+        QRandomGenerator random(7);
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *row = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                const int noise = int(random.bounded(24));
+                row[x * 3] = uchar((x * 255 / 4000 + noise) & 0xFF);
+                row[x * 3 + 1] = uchar((y * 255 / 3000 + noise) & 0xFF);
+                row[x * 3 + 2] = uchar(((x + y) * 255 / 7000) & 0xFF);
+            }
+        }
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("photo.jpg"));
+        image.save(file, "JPEG", 90);
+        return file;
+    }();
+    return path;
+}
+
+QByteArray someOverlay()
+{
+    const QByteArray raster = rasterStrokesNow(someStrokes(), kW, kH);
+    return raster;
+}
+
+void BM_LayOverPhoto(benchmark::State &state)
+{
+    const QString path = photoPath();
+    const QByteArray overlay = someOverlay();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layOverPhotoNow(path, overlay, kW, kH));
+}
+BENCHMARK(BM_LayOverPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The composition's parts: the reduced decode turned upright, and the averaging resize.
+void BM_PartDecode(benchmark::State &state)
+{
+    QFile file(photoPath());
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodePhotoFor(bytes, QSize(kW, kH)));
+}
+BENCHMARK(BM_PartDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PartQtScaledDecode(benchmark::State &state)
+{
+    QFile file(photoPath());
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(2000, 1500));
+        benchmark::DoNotOptimize(reader.read());
+    }
+}
+BENCHMARK(BM_PartQtScaledDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PartResize(benchmark::State &state)
+{
+    QFile file(photoPath());
+    file.open(QIODevice::ReadOnly);
+    const QImage half = decodePhotoFor(file.readAll(), QSize(kW, kH));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(averagedResize(half, QSize(kW, kH)));
+}
+BENCHMARK(BM_PartResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PartComposeAndEncode(benchmark::State &state)
+{
+    QFile file(photoPath());
+    file.open(QIODevice::ReadOnly);
+    const QImage sized = averagedResize(decodePhotoFor(file.readAll(), QSize(kW, kH)), QSize(kW, kH));
+    const QByteArray overlay = someOverlay();
+    for (auto _ : state) {
+        QImage photo = sized.copy();
+        composeOver(photo, overlay);
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        photo.save(&target, "JPEG", kPhotoJpegQuality);
+        benchmark::DoNotOptimize(out.constData());
+    }
+}
+BENCHMARK(BM_PartComposeAndEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareScaledDecodeAndEncode(benchmark::State &state)
+{
+    const QString path = photoPath();
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(2000, 1500));
+        const QImage half = reader.read();
+        benchmark::DoNotOptimize(half.constBits());
+        // The same kind of content at the overlay's size, without a resize.
+        const QImage sized = half.copy(0, 0, kW, kH);
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        sized.save(&target, "JPEG", 92);
+        benchmark::DoNotOptimize(out.constData());
+    }
+}
+BENCHMARK(BM_BareScaledDecodeAndEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+QUILLMAR_QT_BENCHMARK_MAIN();

@@ -1,0 +1,88 @@
+// The demo service's seeded videos and GIFs: messages carry them with their length, size, preview
+// and GIF mark, and the client's media cache downloads the files and their previews from it.
+#include "api/ApiClient.h"
+#include "media/MediaCache.h"
+
+#include "DemoProcess.h"
+#include "support/RunTask.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+namespace {
+
+ApiClient::TokenSource tokenOf(std::optional<QString> token)
+{
+    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
+}
+
+QString signIn(DemoProcess &demo)
+{
+    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
+    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
+    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
+    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
+    return login.token.value_or(QString());
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(DemoMedia, SeededPhotosVideosAndGifsDownloadThroughTheMediaCache)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
+    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+
+    // The notes chat carries a photo, a video and a GIF among its messages.
+    const QList<ChatMessage> messages = run(api.getMessages(1, 100));
+    std::optional<MediaInfo> photo, video, gif;
+    for (const ChatMessage &m : messages) {
+        if (!m.media)
+            continue;
+        if (m.media->kind == "photo" && !photo)
+            photo = m.media;
+        else if (m.media->kind == "video" && !m.media->animated && !video)
+            video = m.media;
+        else if (m.media->kind == "video" && m.media->animated && !gif)
+            gif = m.media;
+    }
+    ASSERT_TRUE(photo && video && gif);
+    EXPECT_GT(video->durationMs.value_or(0), 0);
+    EXPECT_TRUE(video->hasPreview);
+    EXPECT_TRUE(video->width && video->height);
+    EXPECT_GT(video->size, 0);
+
+    MediaCache cache(api);
+    const QByteArray webm("\x1A\x45\xDF\xA3", 4);
+    for (const MediaInfo &media : {*video, *gif}) {
+        // The still first: once the whole file is known it serves as the preview too.
+        const std::optional<QString> still = run(cache.get(media, true));
+        ASSERT_TRUE(still);
+        EXPECT_TRUE(still->endsWith(".p8"));
+        EXPECT_FALSE(QImage(*still).isNull());
+        const std::optional<QString> file = run(cache.get(media));
+        ASSERT_TRUE(file) << media.id.toStdString();
+        const QByteArray bytes = read(*file);
+        EXPECT_EQ(bytes.size(), media.size);
+        EXPECT_TRUE(bytes.startsWith(webm)) << media.id.toStdString();
+    }
+    const std::optional<QString> picture = run(cache.get(*photo, true));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(QImage(*picture).isNull());
+    qputenv("QUILLMAR_HOME", previousHome);
+}
