@@ -88,8 +88,17 @@ TEST_F(ChatEmojiPanelTest, APickedStickerAndGifAreSent)
     QTest::mouseClick(stickers, Qt::LeftButton, {}, stickers->stickerCentre(0).toPoint());
     ASSERT_TRUE(waitUntil([&] { return posted().size() == 1; }));
     EXPECT_EQ(posted()[0].value("sticker_id").toInt(), 10);
+    // "My sticker packs" opens the packs page.
+    QTest::mouseClick(stickers->findChild<QWidget *>("sticker-manage"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->findChild<QWidget *>("StickersScreen"))
+                return true;
+        return false;
+    }));
 
     panel.go(1);
+    QApplication::processEvents();
     auto *gifs = static_cast<emoji::GifPanel *>(panel.content(1));
     ASSERT_TRUE(waitUntil([&] { return gifs->saved() && !gifs->loading(); }));
     QTest::mouseClick(gifs->list().viewport(), Qt::LeftButton, {},

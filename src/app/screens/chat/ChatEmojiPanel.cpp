@@ -44,7 +44,8 @@ void wireEmojiPanel(Composer &composer, ChatSending &sending, Services &services
         // The keyboard space that trades places with the on-screen keyboard comes later; a
         // desktop has no on-screen keyboard to make room for.
         actions.onSearchHeight = [](std::optional<double>) {};
-        return new emoji::EmojiPanel(services.api(), services.store(), &services.photos(), std::move(actions));
+        return new emoji::EmojiPanel(services.api(), services.store(), &services.photos(), std::move(actions), nullptr,
+                                     &services.media());
     });
 }
 

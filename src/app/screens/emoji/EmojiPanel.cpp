@@ -25,8 +25,8 @@ const std::array<QString, 3> kIcons{QStringLiteral("emoji_emotions"), QStringLit
 } // namespace
 
 EmojiPanel::EmojiPanel(ApiClient &api, ChatStore &store, PhotoLoader *photos, EmojiPanelActions actions,
-                       QWidget *parent)
-    : QWidget(parent), m_api(api), m_store(store), m_photos(photos), m_actions(std::move(actions))
+                       QWidget *parent, MediaCache *media)
+    : QWidget(parent), m_api(api), m_store(store), m_photos(photos), m_media(media), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("emoji-panel"));
     auto *backspace = new ui::IconButton(QStringLiteral("backspace"), QStringLiteral("Delete"));
@@ -64,7 +64,7 @@ void EmojiPanel::go(int tab)
                                           if (m_actions.onGif)
                                               m_actions.onGif(gif);
                                       },
-                                      this);
+                                      this, m_media);
             m_gifSearch = &gifs->searchField();
             m_gifSearch->installEventFilter(this);
             m_contents[1] = gifs;

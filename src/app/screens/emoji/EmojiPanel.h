@@ -20,6 +20,7 @@ class QVariantAnimation;
 namespace quillmar {
 class ApiClient;
 class ChatStore;
+class MediaCache;
 class PhotoLoader;
 }
 
@@ -48,8 +49,9 @@ public:
     static constexpr double kEmojiSearchHeight = 108;
     static constexpr double kGifSearchHeight = 196;
 
+    // The loader and the cache are not owned and may be null (plain boxes stand in for pictures).
     EmojiPanel(ApiClient &api, ChatStore &store, PhotoLoader *photos, EmojiPanelActions actions,
-               QWidget *parent = nullptr);
+               QWidget *parent = nullptr, MediaCache *media = nullptr);
 
     int tab() const { return m_tab; }
     bool searching() const { return m_searching; }
@@ -72,6 +74,7 @@ private:
     ApiClient &m_api;
     ChatStore &m_store;
     PhotoLoader *m_photos;
+    MediaCache *m_media;
     EmojiPanelActions m_actions;
     EmojiGrid *m_grid = nullptr;
     QLineEdit *m_gifSearch = nullptr;

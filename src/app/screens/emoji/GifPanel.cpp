@@ -6,6 +6,7 @@
 #include "api/ApiException.h"
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
+#include "screens/chat/MediaImage.h"
 #include "theme/Theme.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
@@ -23,6 +24,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillmar::emoji {
@@ -37,8 +39,9 @@ constexpr int kColumns = 3;
 
 } // namespace
 
-GifPanel::GifPanel(ApiClient &api, PhotoLoader *photos, std::function<void(const MediaInfo &)> onPick, QWidget *parent)
-    : QWidget(parent), m_api(api), m_photos(photos), m_onPick(std::move(onPick))
+GifPanel::GifPanel(ApiClient &api, PhotoLoader *photos, std::function<void(const MediaInfo &)> onPick, QWidget *parent,
+                   MediaCache *media)
+    : QWidget(parent), m_api(api), m_photos(photos), m_media(media), m_onPick(std::move(onPick))
 {
     setObjectName(QStringLiteral("gif-panel"));
     auto *column = new QVBoxLayout(this);
@@ -311,6 +314,17 @@ void GifList::rebuild()
         add(Kind::Text, GifPanel::kTip, 64);
     if (p.m_importing)
         spinning = true;
+    for (auto it = m_images.begin(); it != m_images.end();) {
+        const auto listed = [&](const MediaInfo &m) { return m.id == it.key(); };
+        const bool kept = (p.m_saved && std::any_of(p.m_saved->begin(), p.m_saved->end(), listed)) ||
+                          std::any_of(p.m_system.begin(), p.m_system.end(), listed);
+        if (kept) {
+            ++it;
+        } else {
+            delete it.value();
+            it = m_images.erase(it);
+        }
+    }
     if (spinning)
         m_spinner->start();
     else
@@ -338,6 +352,20 @@ std::optional<QPointF> GifList::tileCentre(Source source, int index) const
             return item.rect.center() - QPointF(0, verticalScrollBar()->value());
     }
     return std::nullopt;
+}
+
+chat::MediaImage *GifList::imageOf(const MediaInfo &media)
+{
+    if (!m_panel.m_media || !m_panel.m_photos)
+        return nullptr;
+    chat::MediaImage *&image = m_images[media.id];
+    if (!image) {
+        image = new chat::MediaImage(*m_panel.m_media, *m_panel.m_photos, this);
+        image->setInputs({.media = media, .preview = true, .showGone = true});
+        connect(image, &chat::MediaImage::changed, viewport(), [this] { viewport()->update(); });
+        image->show();
+    }
+    return image;
 }
 
 const GifList::Item *GifList::tileAt(QPointF point) const
@@ -397,6 +425,11 @@ void GifList::paintEvent(QPaintEvent *event)
             } else {
                 const MediaInfo media = item.source == Source::Saved ? m_panel.m_saved->value(item.index)
                                                                      : m_panel.m_system.value(item.index);
+                if (chat::MediaImage *image = imageOf(media)) {
+                    image->paint(painter, box, dpr);
+                    painter.restore();
+                    break;
+                }
                 expired = media.expired;
                 if (!expired && media.hasUsableId())
                     address = absoluteUrl(media.previewUrl()).value_or(QString());

@@ -10,6 +10,7 @@
 #include "models/MediaInfo.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <QCoro/QCoroTask>
@@ -22,7 +23,11 @@ class QTimer;
 
 namespace quillmar {
 class ApiClient;
+class MediaCache;
 class PhotoLoader;
+}
+namespace quillmar::chat {
+class MediaImage;
 }
 
 namespace quillmar::emoji {
@@ -37,9 +42,10 @@ public:
     static inline const QString kTip = QStringLiteral(
         "Tip: hold a GIF in a chat, tap \u22EE and choose \u201CSave GIF\u201D to keep it here. Hold a saved GIF to remove it.");
 
-    // The loader is not owned and may be null (no pictures then, only boxes).
+    // Neither the loader nor the cache is owned; either may be null. Saved and service GIFs are
+    // drawn as media (with the mark for media the service no longer has) when both are given.
     GifPanel(ApiClient &api, PhotoLoader *photos, std::function<void(const MediaInfo &)> onPick,
-             QWidget *parent = nullptr);
+             QWidget *parent = nullptr, MediaCache *media = nullptr);
     ~GifPanel() override;
 
     QLineEdit &searchField() const { return *m_search; }
@@ -80,6 +86,7 @@ private:
 
     ApiClient &m_api;
     QPointer<PhotoLoader> m_photos;
+    MediaCache *m_media = nullptr;
     std::function<void(const MediaInfo &)> m_onPick;
     QLineEdit *m_search = nullptr;
     GifList *m_list = nullptr;
@@ -123,7 +130,10 @@ protected:
 
 private:
     const Item *tileAt(QPointF point) const;
+    // The media picture of a saved or service GIF, kept while the GIF is listed.
+    chat::MediaImage *imageOf(const MediaInfo &media);
     GifPanel &m_panel;
+    QHash<QString, chat::MediaImage *> m_images; // by media id
     QList<Item> m_items;
     QTimer *m_hold;
     QPointF m_pressAt;
