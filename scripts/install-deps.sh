@@ -26,6 +26,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libzxing-dev
   # benchmarks
   libbenchmark-dev
+  # the emoji asset's data: Unicode's emoji list and CLDR's names and search words
+  unicode-data unicode-cldr-core
   # the widget kit's icons
   fonts-material-design-icons-iconfont
   # calls: GStreamer's webrtcbin over libnice, Opus and VP8 (H.264 only when the other side

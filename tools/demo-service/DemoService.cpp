@@ -795,6 +795,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         }
         return FakeReply::json(list);
     }
+    if (std::optional<FakeReply> panels = panelRoute(request, parts))
+        return std::move(*panels);
     if (area == QLatin1String("media"))
         return parts.value(2) == QLatin1String("uploads") ? uploadRoute(request, parts) : mediaRoute(request, parts);
     if (area == QLatin1String("chats")) {

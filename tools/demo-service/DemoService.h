@@ -9,6 +9,7 @@
 #include "support/server/FakeService.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -93,6 +94,10 @@ private:
     test::FakeReply chatRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
     test::FakeReply editRoute(const test::FakeRequest &request, Chat &chat, const QString &seq);
     test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The composer panel's GIFs and sticker sets (DemoPanels.cpp); none for other requests.
+    std::optional<test::FakeReply> panelRoute(const test::FakeRequest &request, const QStringList &parts);
+    void seedPanels();
+    QJsonObject gifJson(const QString &id) const;
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply notFound(const test::FakeRequest &request);
     test::FakeReply callRoute(const test::FakeRequest &request, const QStringList &parts);
@@ -125,6 +130,10 @@ private:
     World m_world;
     QList<DemoContact> m_contacts; // the user's contact list, in the order it grew
     bool m_contactsSeeded = false;
+    bool m_panelsSeeded = false;
+    QStringList m_savedGifs;  // media ids, newest first
+    QStringList m_systemGifs; // media ids
+    QJsonArray m_stickerSets;
     Options m_options;
     test::FakeService m_server;
     QHash<QString, QrRequest> m_qr;        // by secret

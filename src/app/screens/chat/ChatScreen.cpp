@@ -1,6 +1,7 @@
 #include "screens/chat/ChatScreen.h"
 
 #include "screens/chat/ChatBars.h"
+#include "screens/chat/ChatEmojiPanel.h"
 #include "screens/chat/ChatPageRoute.h"
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/Composer.h"
@@ -68,6 +69,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_composer->setText(store.draftOf(chatId)); // the caret after the kept text
     m_sending = new chat::ChatSending(store, chatId, *m_composer, this);
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
+    chat::wireEmojiPanel(*m_composer, *m_sending, m_services, this);
     new chat::DropFiles(
         this, [this] { return m_sending->dropEnabled(); },
         [this](QStringList paths) {
@@ -147,6 +149,7 @@ void ChatScreen::afterSlide()
         return;
     m_slid = true;
     m_list->setSlid(true);
+    chat::preloadEmoji();
     QPointer<ChatScreen> self(this);
     auto load = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId) -> QCoro::Task<> {
         co_await store.loadMessages(chatId);

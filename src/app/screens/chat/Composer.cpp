@@ -96,14 +96,35 @@ protected:
     }
 };
 
-// The emoji panel's place below the bar while it is open; the panel itself comes later.
+// The emoji panel's place below the bar while it is open: 380 px, the panel built the first time
+// the slot shows (a label stands in while no maker is given).
 class PanelSlot : public QWidget {
 public:
-    explicit PanelSlot(QWidget *parent) : QWidget(parent) { setFixedHeight(280); }
+    static constexpr int kHeight = 380;
+    explicit PanelSlot(QWidget *parent) : QWidget(parent) { setFixedHeight(kHeight); }
+    std::function<QWidget *()> make;
+    QWidget *panel = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (!panel && make) {
+            panel = make();
+            panel->setParent(this);
+            panel->setGeometry(rect());
+            panel->show();
+        }
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (panel)
+            panel->setGeometry(rect());
+    }
     void paintEvent(QPaintEvent *) override
     {
+        if (panel)
+            return;
         const theme::Theme &theme = theme::CurrentTheme::instance().theme();
         QPainter painter(this);
         painter.fillRect(rect(), theme.scheme.surfaceContainer);
@@ -217,7 +238,7 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     row->addWidget(m_record, 0, Qt::AlignBottom);
     column->addLayout(row);
 
-    m_panel = new PanelSlot(this);
+    m_panel = m_panelSlot = new PanelSlot(this);
     m_panel->setObjectName(QStringLiteral("composer-panel"));
     m_panel->hide();
     column->addWidget(m_panel);
@@ -273,6 +294,16 @@ int Composer::visibleLines() const
 {
     const int lines = int(m_field->document()->documentLayout()->documentSize().height());
     return std::clamp(lines, 1, kMaxLines);
+}
+
+void Composer::setPanelMaker(std::function<QWidget *()> make)
+{
+    static_cast<PanelSlot *>(m_panelSlot)->make = std::move(make);
+}
+
+QWidget *Composer::panel() const
+{
+    return static_cast<PanelSlot *>(m_panelSlot)->panel;
 }
 
 void Composer::setState(ComposerState state)

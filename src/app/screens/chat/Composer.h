@@ -92,6 +92,10 @@ public:
     QString placeholder() const;
     int visibleLines() const;
 
+    // What fills the emoji panel's slot, built the first time the slot shows; null until then.
+    void setPanelMaker(std::function<QWidget *()> make);
+    QWidget *panel() const;
+
     // The send menu under the send button ("Send without sound").
     void openSendMenu();
 
@@ -116,6 +120,7 @@ private:
     QWidget *m_linkRow = nullptr;
     QWidget *m_botPills = nullptr;
     QWidget *m_panel = nullptr;
+    QWidget *m_panelSlot = nullptr; // the slot's own class lives in the .cpp
     ui::IconButton *m_emoji = nullptr;
     ui::IconButton *m_attach = nullptr;
     ui::IconButton *m_bannerClose = nullptr;

@@ -1,0 +1,64 @@
+// The demo service's answers for the composer's panel: saved and service GIFs, a search with
+// previews of its own, import and removal, and the sticker sets with their pictures.
+#include "api/ApiClient.h"
+#include "api/ApiException.h"
+
+#include "DemoProcess.h"
+#include "support/RunTask.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using test::DemoProcess;
+using test::run;
+
+namespace {
+
+QString signIn(DemoProcess &demo)
+{
+    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
+    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
+    return run(signedOut.desktopQrWait(qr.secret)).token.value_or(QString());
+}
+
+} // namespace
+
+TEST(DemoPanels, GifsSearchImportRemovalAndStickerSets)
+{
+    DemoProcess demo({QStringLiteral("--approve-after"), QStringLiteral("0.2")});
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    const QString token = signIn(demo);
+    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    QTemporaryDir folder;
+
+    const GifLists lists = run(api.gifs());
+    ASSERT_EQ(lists.saved.size(), 2);
+    ASSERT_EQ(lists.system.size(), 3);
+
+    const GifSearchResults trending = run(api.gifSearch(QString()));
+    EXPECT_TRUE(trending.enabled);
+    EXPECT_EQ(trending.results.size(), 6);
+    const GifSearchResults cats = run(api.gifSearch(QStringLiteral("Cat")));
+    ASSERT_EQ(cats.results.size(), 1);
+    // The preview is the demo's own picture.
+    run(api.download(cats.results[0].previewUrl, folder.filePath("p.jpg"), {}, {}, true, 1 << 20));
+    EXPECT_FALSE(QImage(folder.filePath("p.jpg")).isNull());
+
+    const MediaInfo imported = run(api.gifImport(cats.results[0].url));
+    EXPECT_TRUE(imported.animated);
+    EXPECT_THROW(run(api.gifImport(QStringLiteral("https://elsewhere.example/x.gif"))), ApiException);
+
+    run(api.removeGif(lists.saved[0].id));
+    EXPECT_EQ(run(api.gifs()).saved.size(), 1);
+
+    const QList<StickerSetInfo> sets = run(api.stickerSets());
+    ASSERT_EQ(sets.size(), 2);
+    ASSERT_FALSE(sets[0].stickers.isEmpty());
+    run(api.download(demo.baseUrl + sets[0].stickers[0].url, folder.filePath("s.webp"), {}, {}, true, 1 << 20));
+    EXPECT_FALSE(QImage(folder.filePath("s.webp")).isNull());
+}
