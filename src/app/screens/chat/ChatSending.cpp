@@ -313,32 +313,26 @@ void ChatSending::dropEditMedia()
 
 QCoro::Task<> ChatSending::sendGif(MediaInfo gif)
 {
-    QPointer<ChatSending> self(this);
-    const std::optional<qint64> reply = takeReply();
-    std::optional<QString> failure;
-    try {
-        co_await m_store.sendGif(m_chatId, gif, reply);
-    } catch (const ApiException &error) {
-        failure = serviceAnswered(error) ? answerText(error, QStringLiteral("Couldn't send"))
-                                         : QStringLiteral("Couldn't send. Check your connection.");
-    } catch (const std::exception &) {
-        failure = QStringLiteral("Couldn't send. Check your connection.");
-    }
-    if (!self || !self->mounted())
-        co_return;
-    if (failure)
-        snack(*failure);
-    else
-        toBottom();
+    ChatStore *store = &m_store;
+    const qint64 chatId = m_chatId;
+    return sendReported([store, chatId, gif](std::optional<qint64> reply) { return store->sendGif(chatId, gif, reply); });
 }
 
 QCoro::Task<> ChatSending::sendSticker(StickerInfo sticker)
+{
+    ChatStore *store = &m_store;
+    const qint64 chatId = m_chatId;
+    return sendReported(
+        [store, chatId, sticker](std::optional<qint64> reply) { return store->sendSticker(chatId, sticker, reply); });
+}
+
+QCoro::Task<> ChatSending::sendReported(std::function<QCoro::Task<>(std::optional<qint64>)> send)
 {
     QPointer<ChatSending> self(this);
     const std::optional<qint64> reply = takeReply();
     std::optional<QString> failure;
     try {
-        co_await m_store.sendSticker(m_chatId, sticker, reply);
+        co_await send(reply);
     } catch (const ApiException &error) {
         failure = serviceAnswered(error) ? answerText(error, QStringLiteral("Couldn't send"))
                                          : QStringLiteral("Couldn't send. Check your connection.");

@@ -104,6 +104,9 @@ signals:
     void snacked(const QString &text);
 
 private:
+    // Sends through `send` (handed the reply target, which it takes) and shows why it failed, or
+    // scrolls to the end.
+    QCoro::Task<> sendReported(std::function<QCoro::Task<>(std::optional<qint64>)> send);
     void render();
     // How many loaded messages share the message's album (1 for one outside any).
     int albumSize(const ChatMessage &message) const;

@@ -1,5 +1,7 @@
 #include "screens/contacts/FindPeopleScreen.h"
 
+#include "screens/contacts/PageBody.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "data/WaExport.h"
@@ -199,7 +201,6 @@ void FindPeopleScreen::leave()
 void FindPeopleScreen::rebuild()
 {
     m_searchButton->setEnabled(!m_searching);
-    QWidget *old = m_body;
     auto *page = new ui::ScrollPage;
     page->setPageMargins(QMarginsF(0, 8, 0, 16));
     if (m_searching)
@@ -287,14 +288,7 @@ void FindPeopleScreen::rebuild()
     });
     page->addSection(find, Qt::AlignHCenter);
 
-    m_body = page;
-    layout()->addWidget(m_body);
-    static_cast<QVBoxLayout *>(layout())->setStretchFactor(m_body, 1);
-    m_body->show();
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
+    replaceBody(this, m_body, page);
     Q_EMIT rebuilt();
 }
 

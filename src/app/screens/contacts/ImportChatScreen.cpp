@@ -1,5 +1,7 @@
 #include "screens/contacts/ImportChatScreen.h"
 
+#include "screens/contacts/PageBody.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "models/ImportCheck.h"
@@ -366,16 +368,8 @@ void ImportChatScreen::showEvent(QShowEvent *event)
 
 void ImportChatScreen::rebuild()
 {
-    QWidget *old = m_body;
     m_startButton = nullptr;
-    m_body = m_importer ? progressView() : reviewView();
-    layout()->addWidget(m_body);
-    static_cast<QVBoxLayout *>(layout())->setStretchFactor(m_body, 1);
-    m_body->show();
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
+    replaceBody(this, m_body, m_importer ? progressView() : reviewView());
     Q_EMIT rebuilt();
 }
 

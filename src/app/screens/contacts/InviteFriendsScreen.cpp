@@ -1,5 +1,7 @@
 #include "screens/contacts/InviteFriendsScreen.h"
 
+#include "screens/contacts/PageBody.h"
+
 #include "api/ApiClient.h"
 #include "platform/Platform.h"
 #include "screens/chat/ChatScreen.h"
@@ -151,7 +153,6 @@ void InviteFriendsScreen::openChatWith(const PublicUser &person)
 
 void InviteFriendsScreen::rebuild()
 {
-    QWidget *old = m_body;
     auto *page = new ui::ScrollPage;
     page->setPageMargins(QMarginsF(0, 8, 0, 16));
     if (m_progress) {
@@ -213,14 +214,7 @@ void InviteFriendsScreen::rebuild()
         row->addWidget(note);
         page->addSection(padded);
     }
-    m_body = page;
-    layout()->addWidget(m_body);
-    static_cast<QVBoxLayout *>(layout())->setStretchFactor(m_body, 1);
-    m_body->show();
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
+    replaceBody(this, m_body, page);
     Q_EMIT rebuilt();
 }
 
