@@ -4,7 +4,7 @@
 // optimised parser: a Release build gives the numbers that count.
 //
 //   quillmar_ContactsStart_bench
-#include "BenchAccount.h"
+#include "BenchContacts.h"
 
 #include "api/ApiClient.h"
 #include "config/AppConfig.h"
@@ -40,37 +40,6 @@ constexpr qint64 kUser = 42;
 constexpr int kContacts = 5000;
 constexpr int kRuns = 15;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template<typename Work>
-double timeMs(Work work)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        runs.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    return median(runs);
-}
-
-SyncedContact contactNumber(int i)
-{
-    SyncedContact contact;
-    // Every other contact is one of the chat peers (ids 1001.. of the private chats).
-    contact.user.id = i % 2 == 0 ? 1001 + i : 100000 + i;
-    contact.user.name = QStringLiteral("Contact %1").arg(i);
-    contact.user.username = QStringLiteral("contact_%1").arg(i);
-    contact.name = contact.user.name;
-    contact.nickname = i % 5 == 0 ? QStringLiteral("Nick %1").arg(i) : QString();
-    contact.phone = QStringLiteral("+49151%1").arg(i, 8, 10, QLatin1Char('0'));
-    return contact;
-}
 
 void start(const QString &folder)
 {
@@ -94,13 +63,13 @@ void start(const QString &folder)
     QObject owner;
     qint64 next = 0;
     qsizetype read = 0;
-    const double ours = timeMs([&] {
+    const double ours = medianMs(kRuns, [&] {
         // Two files in turn, so every bind reads one.
         auto bound = contacts.bind(1 + (next++ % 2), &owner);
         read = contacts.contacts().size();
     });
     qsizetype bareRead = 0;
-    const double bare = timeMs([&] {
+    const double bare = medianMs(kRuns, [&] {
         QFile in(ContactsService::fileOf(1));
         in.open(QIODevice::ReadOnly);
         const QJsonDocument document = QJsonDocument::fromJson(in.readAll());

@@ -9,7 +9,7 @@
 // numbers that count.
 //
 //   quillmar_PeoplePicker_bench
-#include "BenchAccount.h"
+#include "BenchContacts.h"
 
 #include "api/ApiClient.h"
 #include "config/AppConfig.h"
@@ -45,37 +45,6 @@ constexpr qint64 kUser = 42;
 constexpr int kContacts = 5000;
 constexpr int kRuns = 15;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template<typename Work>
-double timeMs(Work work)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        runs.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    return median(runs);
-}
-
-SyncedContact contactNumber(int i)
-{
-    SyncedContact contact;
-    // Every other contact is one of the chat peers (ids 1001.. of the private chats).
-    contact.user.id = i % 2 == 0 ? 1001 + i : 100000 + i;
-    contact.user.name = QStringLiteral("Contact %1").arg(i);
-    contact.user.username = QStringLiteral("contact_%1").arg(i);
-    contact.name = contact.user.name;
-    contact.nickname = i % 5 == 0 ? QStringLiteral("Nick %1").arg(i) : QString();
-    contact.phone = QStringLiteral("+49151%1").arg(i, 8, 10, QLatin1Char('0'));
-    return contact;
-}
 
 void candidates()
 {
@@ -90,9 +59,9 @@ void candidates()
     for (int i = 0; i < kContacts; ++i)
         contacts.append(contactNumber(i));
     qsizetype shown = 0;
-    const double ours = timeMs([&] { shown = pickerCandidates(peers, contacts, kUser, {}, {}).size(); });
+    const double ours = medianMs(kRuns, [&] { shown = pickerCandidates(peers, contacts, kUser, {}, {}).size(); });
     qsizetype bareShown = 0;
-    const double bare = timeMs([&] {
+    const double bare = medianMs(kRuns, [&] {
         QSet<qint64> seen;
         QList<qint64> ids;
         for (const UserRef &user : peers)
@@ -174,7 +143,7 @@ void oneChat(const QString &folder)
     QStandardItemModel model;
     for (qsizetype i = 0; i < rows; ++i)
         model.appendRow(new QStandardItem(QStringLiteral("Person %1").arg(i)));
-    const double bare = timeMs([&] {
+    const double bare = medianMs(kRuns, [&] {
         model.item(1)->setText(QStringLiteral("Renamed %1").arg(++round));
         QCoreApplication::processEvents();
     });
