@@ -2,6 +2,7 @@
 // on screen and the build-ahead laid out, one row laid out again for one change, paging older
 // without moving the view, arrivals, jumps, and pictures of each kind of bubble in both themes.
 #include "screens/chat/MessageList.h"
+#include "screens/chat/MediaFrame.h"
 
 #include "state/MessageLabels.h"
 
@@ -466,9 +467,9 @@ TEST(MessageRows, AlbumsFoldIntoOneRowAndTheJoinedChipEndsTheList)
     // An empty album id or a GIF joins nothing.
     auto gif = std::const_pointer_cast<ChatMessage>(photo(7, 7, "d"));
     gif->media->animated = true;
-    EXPECT_EQ(albumIdOf(*gif), std::nullopt);
-    EXPECT_EQ(albumIdOf(*photo(8, 7, "")), std::nullopt);
-    EXPECT_EQ(albumIdOf(*photo(9, 7, "e")), QString("e"));
+    EXPECT_EQ(albumOf(*gif), std::nullopt);
+    EXPECT_EQ(albumOf(*photo(8, 7, "")), std::nullopt);
+    EXPECT_EQ(albumOf(*photo(9, 7, "e")), QString("e"));
 }
 
 TEST(MessageListView, LeavingRowsCollapseAndTheirDayChipGoesWithTheWholeDay)

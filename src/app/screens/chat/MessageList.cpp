@@ -46,27 +46,6 @@ QString messageKey(const ChatMessage &message)
     return QString::number(message.senderId) + QLatin1Char(':') + message.clientMsgId;
 }
 
-std::optional<QString> albumIdOf(const ChatMessage &message)
-{
-    if (message.deleted || message.isService() || message.sticker())
-        return std::nullopt;
-    if (message.kind != QLatin1String("photo") && message.kind != QLatin1String("video"))
-        return std::nullopt;
-    if (message.media && (message.media->animated || message.media->note))
-        return std::nullopt;
-    std::optional<QString> candidate;
-    if (message.extra && message.extra->contains(QLatin1String("album"))) {
-        const QJsonValue value = message.extra->value(QLatin1String("album"));
-        if (value.isString())
-            candidate = value.toString();
-    } else if (message.local) {
-        candidate = message.local->album;
-    }
-    if (candidate && candidate->isEmpty())
-        return std::nullopt;
-    return candidate;
-}
-
 namespace {
 
 QDate localDay(const ChatMessage &message)
@@ -86,11 +65,11 @@ std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDate
     std::vector<Item> items;
     items.reserve(std::size_t(messages.size()));
     for (int i = 0; i < messages.size();) {
-        const std::optional<QString> album = albumIdOf(*messages[i]);
+        const std::optional<QString> album = albumOf(*messages[i]);
         int end = i + 1;
         if (album)
             while (end < messages.size() && messages[end]->senderId == messages[i]->senderId
-                   && albumIdOf(*messages[end]) == album)
+                   && albumOf(*messages[end]) == album)
                 ++end;
         if (end - i >= 2) {
             const QList<MessagePtr> run = messages.mid(i, end - i);

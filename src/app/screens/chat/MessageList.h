@@ -89,9 +89,6 @@ QString messageKey(const ChatMessage &message);
 // The rows for messages oldest first, with day chips and the run flags.
 std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDateTime &now,
                                   const RowOptions &options = {});
-// The album id of a photo or video message (not a GIF, not a round video), from its extra data
-// or else its attachment; none when empty.
-std::optional<QString> albumIdOf(const ChatMessage &message);
 
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
