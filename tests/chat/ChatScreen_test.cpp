@@ -7,6 +7,7 @@
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/chat/ChatScreen.h"
+#include "screens/text/OpenAnyLink.h"
 #include "ui/Button.h"
 #include "ui/Menu.h"
 #include "screens/chat/MessageList.h"
@@ -322,4 +323,18 @@ TEST(ChatSwipeBack, FlingsDecideByDirectionSlowReleasesByPosition)
         EXPECT_EQ(ending.duration.count(), c.ms) << c.value << " " << c.velocity;
         EXPECT_EQ(ending.curve.type(), QEasingCurve::OutCubic);
     }
+}
+
+TEST_F(ChatScreenTest, AMessageLinksPageOpensAtItsMessage)
+{
+    // The link openers' chat page: the page opens where the link points.
+    serveLongChat();
+    open();
+    const text::LinkPlaces places = text::linkPlacesOf(*tree->services);
+    auto *screen = qobject_cast<ChatScreen *>(places.chatPage(4, 380, std::nullopt));
+    ASSERT_NE(screen, nullptr);
+    root().push(screen);
+    chat::MessageListView &list = screen->list();
+    ASSERT_TRUE(waitUntil([&] { return list.rows().rowOfSeq(380) >= 0 && !list.highlightedKey().isEmpty(); }, 5s));
+    EXPECT_EQ(list.highlightedKey(), list.rows().row(list.rows().rowOfSeq(380)).key);
 }

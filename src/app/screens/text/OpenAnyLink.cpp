@@ -126,14 +126,9 @@ LinkPlaces linkPlacesOf(Services &services)
     places.store = &services.store();
     Services *tree = &services;
     places.chatPage = [tree](qint64 chatId, std::optional<qint64> atSeq, std::optional<QString> start) -> QWidget * {
-        auto *screen = new ChatScreen(*tree, chatId);
-        // Until the chat screen takes them itself, the page carries where to open and the bot
-        // start value for whoever shows it.
-        if (atSeq)
-            screen->setProperty("openAtSeq", *atSeq);
-        if (start)
-            screen->setProperty("botStart", *start);
-        return screen;
+        // The page opens at the linked message, and keeps a bot link's start value for the first
+        // "/start".
+        return new ChatScreen(*tree, chatId, nullptr, atSeq, start.value_or(QString()));
     };
     ApiClient *api = &services.api();
     places.channelPage = [api](QString reference) -> QWidget * { return new ChannelPreviewScreen(*api, reference); };
