@@ -2,6 +2,7 @@
 // failed open, continuations and the user taking over during one; and the real adapter on a
 // generated WAV file where this machine has an audio output.
 #include "media/VoicePlayer.h"
+#include "widgets/SpeedButton.h"
 
 #include "media/FloatingNote.h"
 #include "media/QtAudioPlayer.h"
@@ -307,4 +308,26 @@ TEST(RealAudioPlayer, OpensAGeneratedWavAndPlaysItToTheEnd)
     EXPECT_NEAR(double(player.duration()->count()), 1000, 100);
     ASSERT_TRUE(test::waitUntil([&] { return !player.currentId(); }, 10s)) << player.trail().toStdString();
     EXPECT_EQ(player.trail(), "stop>open>play");
+}
+
+TEST_F(VoicePlayerTest, TheSpeedButtonShowsAndStepsThePlayersSpeed)
+{
+    VoicePlayer player(maker());
+    SpeedButton compact(&player, Qt::darkBlue, true);
+    SpeedButton regular(&player, Qt::darkBlue, false);
+    EXPECT_EQ(compact.size(), QSize(40, 22));
+    EXPECT_EQ(regular.size(), QSize(40, 26));
+    EXPECT_EQ(compact.label(), "1×");
+    // A press steps the speed; both buttons read the one player.
+    compact.click();
+    ASSERT_TRUE(test::waitUntil([&] { return player.speed() == 1.5; }));
+    EXPECT_EQ(regular.label(), "1.5×");
+    // At 1 the regular form is outlined only: its middle stays clear; at another speed it is tinted.
+    player.setSpeedForTest(1.0);
+    QImage atOne = regular.grab().toImage();
+    player.setSpeedForTest(2.0);
+    QImage atTwo = regular.grab().toImage();
+    // (0, 0) lies outside the rounded box: the background.
+    EXPECT_EQ(atOne.pixel(3, 13), atOne.pixel(0, 0));
+    EXPECT_NE(atTwo.pixel(3, 13), atTwo.pixel(0, 0));
 }
