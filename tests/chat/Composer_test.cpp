@@ -364,3 +364,34 @@ TEST_F(ComposerTest, WritingTellsTheChatButAnEditFillingTheFieldDoesNot)
     type("h");
     ASSERT_TRUE(waitUntil([&] { return framesOfType("typing") == QList<qint64>{3}; }, 3s));
 }
+
+TEST_F(ComposerTest, TheEditBannerShowsTheEditedMediaBesideItsText)
+{
+    open();
+    // A text message: no thumbnail. The photo of chat 4: no preview kept, so its icon.
+    screenFor(3);
+    ASSERT_TRUE(sending().editLast());
+    EXPECT_EQ(composer().editThumb(), "");
+    screenFor(4);
+    ASSERT_TRUE(sending().editLast());
+    EXPECT_EQ(composer().editThumb(), "insert_drive_file") << "a photo message without a preview";
+
+    // The media replacing it: a photo is drawn from its file; a video shows its icon.
+    chat::ComposerState state = composer().state();
+    LocalAttachment photo;
+    photo.kind = "photo";
+    photo.path = "/nowhere/picked.jpg";
+    state.replacement = photo;
+    composer().setState(state);
+    EXPECT_EQ(composer().editThumb(), "picture");
+    state.replacement->kind = "video";
+    composer().setState(state);
+    EXPECT_EQ(composer().editThumb(), "movie");
+    // With a preview kept, the message's own media is drawn.
+    state.replacement.reset();
+    auto withPreview = std::make_shared<ChatMessage>(*state.editing);
+    withPreview->media->hasPreview = true;
+    state.editing = withPreview;
+    composer().setState(state);
+    EXPECT_EQ(composer().editThumb(), "picture");
+}

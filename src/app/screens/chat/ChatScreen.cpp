@@ -48,6 +48,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
     layout->addWidget(m_list, 1);
     m_composer = new chat::Composer(this);
+    m_composer->setMediaSources(&m_services.media(), &m_services.photos());
     layout->addWidget(m_composer);
 
     m_menuButton = new ui::IconButton(QStringLiteral("more_vert"), QStringLiteral("More"), this);

@@ -1,5 +1,7 @@
 #include "screens/chat/Composer.h"
 
+#include "screens/chat/MediaImage.h"
+
 #include "platform/Platform.h"
 #include "screens/chat/MessageRules.h"
 #include "screens/text/FormatStrip.h"
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,6 +60,12 @@ public:
     }
     ui::IconButton *close = nullptr;
     QString icon, title, subtitle;
+    // The edited message's media beside the text: a picture, or an icon on a tinted square.
+    bool thumbShown = false;
+    MediaImage *thumbImage = nullptr; // the picture, when one is drawn
+    QString thumbIcon;
+    static constexpr double kThumb = 36;
+    QRectF thumbRect() const { return QRectF(60, 8 + (34 - kThumb) / 2, kThumb, kThumb); }
 
 protected:
     void resizeEvent(QResizeEvent *) override { close->move(width() - 4 - close->width(), 8 + (34 - close->height()) / 2); }
@@ -69,7 +78,24 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent());
         painter.drawRoundedRect(QRectF(48, 8, 2.5, 34), 2, 2);
-        const double left = 60;
+        double left = 60;
+        if (thumbShown) {
+            const QRectF box = thumbRect();
+            QPainterPath clip;
+            clip.addRoundedRect(box, 6, 6);
+            painter.save();
+            painter.setClipPath(clip);
+            if (thumbImage) {
+                thumbImage->paint(painter, box, devicePixelRatioF());
+            } else {
+                QColor tint = accent();
+                tint.setAlphaF(0.14f);
+                painter.fillRect(box, tint);
+                ui::drawIcon(painter, QRectF(box.center() - QPointF(10, 10), QSizeF(20, 20)), thumbIcon, accent(), 20);
+            }
+            painter.restore();
+            left = box.right() + 10;
+        }
         const double right = width() - 4 - close->width() - 4;
         ui::drawText(painter, QRectF(left, 8, right - left, 17),
                      theme.textTheme.bodyMedium.withSize(13.5).withWeight(600).withColor(accent()), title,
@@ -312,6 +338,65 @@ void Composer::setState(ComposerState state)
     rebuild();
 }
 
+void Composer::setMediaSources(MediaCache *cache, PhotoLoader *photos)
+{
+    m_cache = cache;
+    m_photos = photos;
+}
+
+QString Composer::editThumb() const
+{
+    const auto &banner = *static_cast<const StripRow *>(m_banner);
+    if (!banner.thumbShown)
+        return {};
+    return banner.thumbImage ? QStringLiteral("picture") : banner.thumbIcon;
+}
+
+void Composer::showEditThumb()
+{
+    auto &banner = *static_cast<StripRow *>(m_banner);
+    const ComposerState &s = m_state;
+    const bool hasMedia = s.editing && (s.replacement || s.editing->media || s.editing->local);
+    banner.thumbShown = hasMedia;
+    banner.thumbImage = nullptr;
+    banner.thumbIcon.clear();
+    if (!hasMedia)
+        return;
+    // What the picture shows, when it is a picture at all.
+    std::optional<MediaImage::Inputs> picture;
+    if (s.replacement) {
+        if (s.replacement->kind == QLatin1String("photo"))
+            picture = MediaImage::Inputs{.localPath = s.replacement->path};
+        else
+            banner.thumbIcon = s.replacement->kind == QLatin1String("video") ? QStringLiteral("movie")
+                                                                              : QStringLiteral("insert_drive_file");
+    } else {
+        const ChatMessage &m = *s.editing;
+        if (m.media && m.media->hasPreview && m.kind != QLatin1String("file"))
+            picture = MediaImage::Inputs{.media = m.media,
+                                         .localPath = m.local ? std::optional(m.local->path) : std::nullopt,
+                                         .preview = true,
+                                         .showGone = true};
+        else
+            banner.thumbIcon = m.kind == QLatin1String("video")   ? QStringLiteral("movie")
+                               : m.kind == QLatin1String("voice") ? QStringLiteral("mic")
+                                                                  : QStringLiteral("insert_drive_file");
+    }
+    if (!picture || !m_cache || !m_photos) {
+        if (banner.thumbIcon.isEmpty())
+            banner.thumbIcon = QStringLiteral("image");
+        return;
+    }
+    banner.thumbIcon.clear();
+    if (!m_thumb) {
+        m_thumb = new MediaImage(*m_cache, *m_photos, this);
+        connect(m_thumb, &MediaImage::changed, m_banner, qOverload<>(&QWidget::update));
+    }
+    m_thumb->setInputs(*picture);
+    m_thumb->show();
+    banner.thumbImage = m_thumb;
+}
+
 void Composer::rebuild()
 {
     const ComposerState &s = m_state;
@@ -331,6 +416,7 @@ void Composer::rebuild()
         m_bannerSubtitle = s.replyQuote;
     }
     auto *banner = static_cast<StripRow *>(m_banner);
+    showEditThumb();
     if (m_bannerTitle.isEmpty()) {
         banner->hide();
     } else {

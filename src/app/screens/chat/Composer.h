@@ -22,6 +22,10 @@
 #include <functional>
 #include <optional>
 
+namespace quillmar {
+class MediaCache;
+class PhotoLoader;
+}
 namespace quillmar::ui {
 class IconButton;
 }
@@ -33,6 +37,7 @@ class FormatStrip;
 namespace quillmar::chat {
 
 class ComposerField;
+class MediaImage;
 class RoundSend;
 
 struct ComposerState {
@@ -69,6 +74,10 @@ public:
     explicit Composer(QWidget *parent = nullptr);
 
     void setActions(ComposerActions actions) { m_actions = std::move(actions); }
+    // Where the edit banner's thumbnail of the edited message's media comes from (none: icons only).
+    void setMediaSources(MediaCache *cache, PhotoLoader *photos);
+    // What the edit banner shows beside its text: nothing (""), "picture", or an icon's name.
+    QString editThumb() const;
     const ComposerActions &actions() const { return m_actions; }
     void setState(ComposerState state);
     const ComposerState &state() const { return m_state; }
@@ -105,6 +114,8 @@ protected:
 private:
     friend class ComposerField;
     void rebuild();
+    // The edit banner's thumbnail of the edited message's media (or of the media replacing it).
+    void showEditThumb();
     void fitHeight();
     // The keys of the field; true when one was taken.
     bool key(QKeyEvent *event);
@@ -132,6 +143,9 @@ private:
     QString m_bannerIcon;
     std::optional<QString> m_linkShown;
     bool m_settingText = false;
+    MediaCache *m_cache = nullptr;
+    PhotoLoader *m_photos = nullptr;
+    MediaImage *m_thumb = nullptr;
 };
 
 // The field: the text keys go to the bar first; pasting takes plain text only.
