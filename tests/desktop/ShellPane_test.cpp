@@ -15,6 +15,7 @@
 #include "ui/Bars.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"
+#include "ui/SnackBar.h"
 #include "ui/ScreenSize.h"
 #include "widgets/Opening.h"
 #include "widgets/SeamPage.h"
@@ -70,6 +71,12 @@ TEST_F(Pane, ChatsOpenInThePaneFreshEachTimeAndCloseEverythingOverTheShell)
     EXPECT_TRUE(!backdrop || !backdrop->isVisible());
     // The screens in the pane see the pane's size as the screen's.
     EXPECT_EQ(ui::screenSizeOf(shown()), s.paneView()->size());
+    // Their snack bars have a host over the window.
+    ui::SnackBarHost *snacks = ui::SnackBarHost::of(shown());
+    ASSERT_NE(snacks, nullptr);
+    snacks->show({.text = "Copied"});
+    EXPECT_TRUE(snacks->isShowing());
+    EXPECT_EQ(snacks->window(), window.get());
 
     // Opening the same chat again builds a new screen; a compact page over the shell closes.
     ChatScreen *first = shown();

@@ -11,6 +11,7 @@
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "ui/Navigator.h"
+#include "ui/SnackBar.h"
 #include "widgets/TopNotice.h"
 
 namespace quillmar {
@@ -59,6 +60,9 @@ App::App(Services &services, Openers &openers, QWidget *parent) : QWidget(parent
         m_toPane = std::make_unique<desktop::ChatsToPane>();
         m_navigator->addObserver(m_toPane.get());
     }
+    // The snack bars of the pages (a jump that found nothing, "Copied", an archive refused) show
+    // at the foot of the window, over every page.
+    new ui::SnackBarHost(m_navigator);
     auto *floating = new FloatingNoteLayer(m_navigator);
     m_notices = new widgets::TopNoticeMessenger(floating);
     m_outer = new CallBarLayer(m_notices, &services.calls(), this);
