@@ -645,3 +645,31 @@ TEST(MessageListView, ALongTextWrapsWithinTheBubblesWidestWidth)
         EXPECT_GT(width, c.bubble - 60) << c.type.toStdString() << c.width;
     }
 }
+
+TEST(MessageListView, AQuotesFrameStaysInsideItsBubble)
+{
+    // A short quote in a bubble narrower than the widest a bubble may be: the frame spans the
+    // bubble's text width, not the width the text was first laid out to.
+    ListFixture f;
+    f.view.setChat(f.chat, f.inputs());
+    const QString text = "Quoted words\nafter";
+    auto quoted = withEntities(messageAt(1, 9, text),
+                               QJsonArray{QJsonObject{{"type", "blockquote"}, {"offset", 0}, {"length", 12}}});
+    f.view.setMessages({quoted});
+    QTest::qWait(30);
+    const int row = f.view.rows().rowOfSeq(1);
+    QPointF at;
+    const text::MessageText *laid = f.view.textOf(row, &at);
+    ASSERT_NE(laid, nullptr);
+    const QRect bubble = f.view.bubbleRect(row);
+    const QPoint origin = f.view.rowRect(row).topLeft() + at.toPoint();
+    bool sawQuote = false;
+    for (const auto &block : laid->blocks()) {
+        if (!block.quote)
+            continue;
+        sawQuote = true;
+        EXPECT_LE(origin.x() + block.box.right(), bubble.right() + 1);
+        EXPECT_LT(block.box.width(), 300) << "a short quote in a narrow bubble";
+    }
+    EXPECT_TRUE(sawQuote);
+}

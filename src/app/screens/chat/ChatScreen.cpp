@@ -17,6 +17,7 @@
 #include "ui/Button.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
+#include "widgets/ChatBackdrop.h"
 #include "widgets/Opening.h"
 #include "ui/Paint.h"
 #include "ui/SnackBar.h"
@@ -43,6 +44,15 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, headerHeight, 0, 0);
     layout->setSpacing(0);
+    // Behind the messages: the chat's backdrop, the crowd kind for groups and channels, which
+    // always take the default background (only a private chat has one of its own).
+    {
+        const ChatPtr known = services.store().chat(chatId);
+        const bool multi = known && known->isMulti();
+        m_backdrop = new ChatBackdrop(&services.theme(), multi ? BackdropKind::Crowd : BackdropKind::Person,
+                                      multi ? std::nullopt : std::optional<qint64>(chatId), this);
+        m_backdrop->lower();
+    }
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
@@ -268,6 +278,7 @@ void ChatScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_menuButton->setGeometry(width() - 8 - 40, (headerHeight - 40) / 2, 40, 40);
     const QRect list = m_list->geometry();
+    m_backdrop->setGeometry(0, headerHeight, width(), height() - headerHeight);
     m_newest->setGeometry(list.right() - 12 - 40 + 1, list.bottom() - 12 - 40 + 1, 40, 40);
     m_newest->raise();
 }

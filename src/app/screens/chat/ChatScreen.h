@@ -93,6 +93,7 @@ private:
     qint64 m_chatId;
     std::optional<qint64> m_openAtSeq;
     QString m_botStart;
+    QWidget *m_backdrop = nullptr;
     chat::MessageListView *m_list = nullptr;
     chat::Composer *m_composer = nullptr;
     chat::ChatSending *m_sending = nullptr;

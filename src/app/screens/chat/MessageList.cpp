@@ -531,6 +531,13 @@ public:
                              return std::optional(ColumnPart::Natural{placement.natural, std::min(inner, columnWidth)});
                          }});
         const ColumnWidth column = bubbleColumnWidth(parts, 0, inner);
+        // A quote's frame spans the width the text was laid out to: once the bubble is narrower
+        // than that, the text is laid out again to the bubble (its lines fit, so they stay).
+        if (l.rich && column.width < inner - 0.5) {
+            const std::vector<text::MessageText::Block> blocks = l.rich->blocks();
+            if (std::any_of(blocks.begin(), blocks.end(), [](const auto &b) { return b.quote; }))
+                l.rich->layout(column.width, textStates[key]);
+        }
         const double bubbleW = column.width + padLeft + padRight;
         const double bubbleH = padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
                                + l.placement.height + padBottom;
