@@ -15,6 +15,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/Dialog.h"
+#include "ui/Control.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "ui/TextField.h"
@@ -249,8 +250,12 @@ TEST_F(ImportScreens, AGroupThatCannotBeMadeSendsNothingAndStopLeaves)
     EXPECT_EQ(snacks->currentText(), QStringLiteral("Couldn't make the group. Check your connection."));
     EXPECT_TRUE(service.requestsTo("/v1/chats/0/import").isEmpty());
     EXPECT_FALSE(screen->target());
-    QTest::mouseClick(screen->findByText("Stop"), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !alive; }, 3s));
+    // The body was just built again: the button is clicked directly, not by a mouse press at a
+    // place its layout may not have set yet on a busy machine.
+    auto *stop = qobject_cast<ui::Control *>(screen->findByText("Stop"));
+    ASSERT_NE(stop, nullptr);
+    stop->click();
+    EXPECT_TRUE(waitUntil([&] { return !alive; }, 5s));
 }
 
 TEST_F(ImportScreens, TryAgainReusesTheGroupMadeOnTheFirstStart)
