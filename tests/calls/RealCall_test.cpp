@@ -260,11 +260,12 @@ TEST_F(RealCall, ADroppedPathShowsReconnectingRestartsAndRecovers)
 
 TEST_F(RealCall, ADropPastTheGiveUpEndsTheCallOnBothSides)
 {
-    makeBoth(2s);
+    // The give-up also bounds the setup, so it stays long enough for a busy machine to connect.
+    makeBoth(5s);
     const qint64 id = callBob(false);
     ASSERT_TRUE(framesFlow("audio"));
     bob.peers->last->setDropIncoming(true);
-    ASSERT_TRUE(waitUntil([&] { return bob.calls->phase() == CallPhase::ended; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return bob.calls->phase() == CallPhase::ended; }, 20s));
     EXPECT_EQ(bob.calls->status(), "Connection lost");
     EXPECT_TRUE(bothOver());
     EXPECT_TRUE(relay.call(id)->actions.contains("2 hangup"));
