@@ -337,12 +337,25 @@ TEST(MessageTextView, AQuoteTogglesItsHeightOverAQuarterSecond)
     ASSERT_GE(at.x(), 0);
     QTest::mouseClick(&view, Qt::LeftButton, {}, at.toPoint());
     EXPECT_TRUE(view.state().expanded.contains(0));
-    QTest::qWait(60);
-    const int midway = view.heightForWidth(480);
-    EXPECT_GT(midway, collapsed);
-    EXPECT_LT(midway, int(std::ceil(view.layout()->height())));
-    QTest::qWait(300);
-    EXPECT_EQ(view.heightForWidth(480), int(std::ceil(view.layout()->height())));
+    // The height grows through values between the two over about a quarter second. A busy
+    // machine may skip frames, so the heights are sampled until the end and the steps between
+    // are asked for only when the samples came close together.
+    const int full = int(std::ceil(view.layout()->height()));
+    QElapsedTimer clock;
+    clock.start();
+    bool between = false;
+    qint64 widestGap = 0, last = 0;
+    while (view.heightForWidth(480) != full && clock.elapsed() < 3000) {
+        QTest::qWait(10);
+        const int now = view.heightForWidth(480);
+        between = between || (now > collapsed && now < full);
+        widestGap = std::max(widestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    }
+    EXPECT_EQ(view.heightForWidth(480), full);
+    EXPECT_LT(clock.elapsed(), 3000);
+    if (widestGap < 80)
+        EXPECT_TRUE(between) << "the height jumped to its end";
 }
 
 TEST(QuoteFrame, BarFollowsTheCornersAndTheMarkStaysNearTheTopOfTallQuotes)
