@@ -1,7 +1,7 @@
 // The background picker and the photo screen end to end: a temporary application-support
 // folder, a scripted picture picker, the real theme settings; afterwards "theme.json", the
 // "backgrounds" folder and the outbox hold exactly what they should.
-#include "support/FakePicturePicker.h"
+#include "support/FakeFilePicker.h"
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/backgrounds/PhotoBackgroundScreen.h"
@@ -102,7 +102,7 @@ protected:
 
     QTemporaryDir support, userFiles;
     std::unique_ptr<ThemeController> settings;
-    test::FakePicturePicker picker;
+    test::FakeFilePicker picker;
     QString picked, other;
     ui::Navigator *navigator = nullptr;
     std::unique_ptr<widgets::TopNoticeMessenger> host;
@@ -152,7 +152,7 @@ TEST_F(Pickers, FirstPickInTheDarkThemeAdjustReplace)
     EXPECT_TRUE(screen->explanation().startsWith("For every chat in the dark theme. The light theme keeps its own"));
 
     // Nothing stored yet: the photo tile picks.
-    picker.answer(picked);
+    picker.answer(QStringList{picked});
     press(screen, "bg-photo");
     PhotoBackgroundScreen *tune = photoScreen();
     ASSERT_TRUE(tune);
@@ -186,13 +186,13 @@ TEST_F(Pickers, FirstPickInTheDarkThemeAdjustReplace)
     tune->lighting()->setValue(-500);
     EXPECT_EQ(tune->lightingLabel(), "Darker 50%");
     closeWith(tune, "bg-set");
-    EXPECT_EQ(picker.calls(), 1);
+    EXPECT_EQ(picker.asked.size(), 1);
     EXPECT_EQ(settings->photoDark()->file, first.file);
     EXPECT_DOUBLE_EQ(settings->photoDark()->light, -0.5);
     EXPECT_EQ(filesIn("backgrounds"), QStringList{first.file});
 
     // Replace: a new copy, and the old one goes.
-    picker.answer(other);
+    picker.answer(QStringList{other});
     press(screen, "bg-change");
     tune = photoScreen();
     ASSERT_TRUE(tune);
@@ -214,7 +214,7 @@ TEST_F(Pickers, BackingOutFailingAndCancelledPicksChangeNothing)
 
     // Picked, then backed out of the photo screen: nothing stored, nothing copied, the prepared
     // copy gone.
-    picker.answer(picked);
+    picker.answer(QStringList{picked});
     press(screen, "bg-photo");
     PhotoBackgroundScreen *tune = photoScreen();
     ASSERT_TRUE(tune);
@@ -225,7 +225,7 @@ TEST_F(Pickers, BackingOutFailingAndCancelledPicksChangeNothing)
     EXPECT_TRUE(filesIn("outbox").isEmpty());
 
     // The system back action does the same.
-    picker.answer(picked);
+    picker.answer(QStringList{picked});
     press(screen, "bg-photo");
     ASSERT_TRUE(photoScreen());
     navigator->pop();
@@ -235,14 +235,14 @@ TEST_F(Pickers, BackingOutFailingAndCancelledPicksChangeNothing)
     EXPECT_TRUE(filesIn("outbox").isEmpty());
 
     // A picker that fails says so; one cancelled says nothing; neither opens the photo screen.
-    picker.answer(test::FakePicturePicker::Fail{});
+    picker.answer(test::FakeFilePicker::Fail{});
     press(screen, "bg-photo");
     ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText() == "Couldn't open that picture"; }));
-    picker.answer(std::nullopt);
+    picker.answer(QStringList{});
     press(screen, "bg-photo");
     QTest::qWait(30);
     EXPECT_EQ(navigator->depth(), 1);
-    EXPECT_EQ(picker.calls(), 4);
+    EXPECT_EQ(picker.asked.size(), 4);
     EXPECT_EQ(settings->toJson(), before);
 }
 
@@ -253,7 +253,7 @@ TEST_F(Pickers, ACopyThatFailsKeepsThePickedFile)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto *screen = open();
-    picker.answer(picked);
+    picker.answer(QStringList{picked});
     press(screen, "bg-photo");
     PhotoBackgroundScreen *tune = photoScreen();
     ASSERT_TRUE(tune);
@@ -301,7 +301,7 @@ TEST_F(Pickers, StoredPhotoComesBackFromItsTile)
     press(screen, "bg-photo");
     QTest::qWait(30);
     EXPECT_EQ(navigator->depth(), 1); // no screen
-    EXPECT_EQ(picker.calls(), 0);
+    EXPECT_EQ(picker.asked.size(), 0);
     ASSERT_TRUE(settings->choiceFor(Brightness::Light).photo);
     EXPECT_EQ(settings->choiceFor(Brightness::Light).photo->file, picked);
     EXPECT_TRUE(screen->isSelected("photo"));
@@ -328,7 +328,7 @@ TEST_F(Pickers, AChatOfItsOwnAndBackToTheOthers)
     EXPECT_TRUE(screen->explanation().startsWith("Only this chat with Ada has this background."));
 
     // A photo for this chat alone.
-    picker.answer(picked);
+    picker.answer(QStringList{picked});
     press(screen, "bg-photo");
     PhotoBackgroundScreen *tune = photoScreen();
     ASSERT_TRUE(tune);

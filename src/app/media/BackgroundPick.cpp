@@ -1,7 +1,7 @@
 #include "media/BackgroundPick.h"
 
 #include "media/MediaTools.h"
-#include "platform/PicturePicker.h"
+#include "platform/FilePicker.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,11 +66,11 @@ QString prepareBackgroundPhoto(const QString &source, const QString &folder)
 
 QCoro::Task<std::optional<QString>> pickBackgroundPhoto()
 {
-    const std::optional<QString> picked = co_await picturePicker().pickImage();
-    if (!picked)
+    const QStringList picked = co_await filePicker().pickImages(1);
+    if (picked.isEmpty())
         co_return std::nullopt;
     const QString folder = outboxDir();
-    const QString prepared = co_await QtConcurrent::run(prepareBackgroundPhoto, *picked, folder);
+    const QString prepared = co_await QtConcurrent::run(prepareBackgroundPhoto, picked.first(), folder);
     co_return prepared;
 }
 
