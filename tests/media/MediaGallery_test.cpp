@@ -13,6 +13,9 @@
 #include "state/ChatStoreFixture.h"
 #include "support/RunTask.h"
 
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -393,4 +396,48 @@ TEST_F(GalleryTest, ThePositionLabelNeedsTheNewerEndAndACountOfTwo)
         const QString title = screen->findChild<QLabel *>("gallery-title")->text();
         EXPECT_EQ(title, c.label.isEmpty() ? store->senderName(*held(10)) : c.label);
     }
+}
+
+// Pictures for a person to look at (build/test/tests/gallery-shots): a photo page with its chrome
+// and caption, the same photo zoomed, and a video page with its controls and the skip badge.
+TEST_F(GalleryTest, PicturesOfAPhotoAZoomAndAVideoPage)
+{
+    const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/gallery-shots");
+    QDir().mkpath(folder);
+    QDir().mkpath(MediaCache::folderPath());
+    QImage picture(400, 300, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 400, 300);
+    sky.setColorAt(0, QColor(0x3a, 0x7b, 0xd5));
+    sky.setColorAt(1, QColor(0xf0, 0xa0, 0x40));
+    painter.fillRect(picture.rect(), sky);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(200, 150), 60, 60);
+    painter.end();
+    ASSERT_TRUE(picture.save(QDir(MediaCache::folderPath()).filePath("f10"), "PNG"));
+    hold({mediaJson(10, "photo", "Sunset over the bay, from the ferry"), mediaJson(11, "video")});
+    service.on("GET", "/v1/media/f11", FakeReply::raw(200, "video bytes", "video/mp4"));
+    counted = 2;
+    newerPages.push_back(pageOf({}));
+    olderPages.push_back(pageOf({}));
+    auto screen = open(held(10));
+    ASSERT_TRUE(waitUntil([&] { return screen->newerDone() && screen->mediaCount(); }));
+    auto *photo = screen->pageAt(0);
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shot = photo->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2) == QColor(Qt::white);
+    })) << "the photo is drawn";
+    EXPECT_EQ(screen->findChild<QLabel *>("gallery-caption")->text(), "Sunset over the bay, from the ferry");
+    EXPECT_TRUE(screen->grab().save(folder + "/photo.png"));
+    QTest::mouseDClick(screen.get(), Qt::LeftButton, {}, QPoint(260, 170));
+    ASSERT_TRUE(screen->zoomed());
+    EXPECT_TRUE(screen->grab().save(folder + "/photo-zoomed.png"));
+    QTest::keyClick(screen.get(), Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return screen->index() == 1; }));
+    auto *video = qobject_cast<VideoView *>(screen->pageAt(1));
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return video->controller() != nullptr; }));
+    settle(350ms);
+    video->skip(+1);
+    EXPECT_TRUE(screen->grab().save(folder + "/video.png"));
 }

@@ -5,6 +5,7 @@
 #include "platform/FrameSink.h"
 #include "platform/Haptics.h"
 #include "screens/chat/MediaImage.h"
+#include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Paint.h"
 #include "ui/Slider.h"
@@ -110,6 +111,11 @@ VideoView::VideoView(MediaCache &cache, PhotoLoader &photos, VideoPlayerFactory 
     m_duration = timeLabel(m_bar);
     m_speed = new ui::Button(ui::Button::Kind::Text, speedLabel(1.0), m_bar);
     m_speed->setObjectName(QStringLiteral("video-speed"));
+    {
+        theme::ButtonStyle white = theme::viewerTheme().textButton;
+        white.foreground = Qt::white;
+        m_speed->setStyle(white);
+    }
     m_sound = new ui::IconButton(QStringLiteral("volume_up"), tr("Sound off"), m_bar);
     m_sound->setObjectName(QStringLiteral("video-sound"));
     m_sound->setIconColour(Qt::white);
