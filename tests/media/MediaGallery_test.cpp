@@ -336,7 +336,8 @@ TEST_F(GalleryTest, DragToCloseSnapsBackOrClosesByDistanceOrSpeed)
             QTest::mouseMove(screen.get(), at, c.delayMs);
         }
         EXPECT_NE(screen->dragOffset(), 0);
-        EXPECT_FALSE(screen->findChild<QLabel *>("gallery-title")->isVisible()) << "chrome hides while dragged";
+        EXPECT_TRUE(waitUntil([&] { return !screen->findChild<QLabel *>("gallery-title")->isVisible(); }, 1s))
+            << "the chrome fades out while dragged";
         QTest::mouseRelease(screen.get(), Qt::LeftButton, {}, at, c.delayMs);
         EXPECT_EQ(screen->closing(), c.closes);
         if (!c.closes)
@@ -367,7 +368,9 @@ TEST_F(GalleryTest, NoPagingOrClosingWhileZoomedAndAClickTogglesTheChrome)
     ASSERT_TRUE(screen->chrome());
     QTest::mouseClick(screen.get(), Qt::LeftButton, {}, QPoint(300, 200));
     ASSERT_TRUE(waitUntil([&] { return !screen->chrome(); }));
-    EXPECT_FALSE(screen->findChild<QLabel *>("gallery-title")->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !screen->findChild<QLabel *>("gallery-title")->isVisible(); }, 1s));
+    QTest::mouseClick(screen.get(), Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_TRUE(waitUntil([&] { return screen->chrome() && screen->findChild<QLabel *>("gallery-title")->isVisible(); }));
 }
 
 TEST_F(GalleryTest, ThePositionLabelNeedsTheNewerEndAndACountOfTwo)

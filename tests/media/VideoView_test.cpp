@@ -94,17 +94,26 @@ MediaInfo videoMedia(const QString &id)
     return media;
 }
 
-// A VP8 WebM from GStreamer's test source; none when the tool or the encoder is missing.
-std::optional<QString> madeWebm(const QString &folder)
+// A two-second 64×48 video from GStreamer's test sources: VP8 in WebM without sound, VP8 with Opus
+// sound in WebM, or H.264 with AAC sound in MP4 (as phones send). None when the tool or an
+// encoder is missing.
+std::optional<QString> madeVideo(const QString &folder, const QString &format)
 {
     const QString tool = QStandardPaths::findExecutable("gst-launch-1.0");
     if (tool.isEmpty())
         return std::nullopt;
-    const QString path = QDir(folder).filePath("made.webm");
+    const bool mp4 = format == "mp4";
+    const QString path = QDir(folder).filePath("made-" + format + (mp4 ? ".mp4" : ".webm"));
+    QStringList args = {"-q", "-e", "videotestsrc", "num-buffers=20", "pattern=ball", "!",
+                        "video/x-raw,width=64,height=48,framerate=10/1", "!"};
+    args += mp4 ? QStringList{"x264enc", "!", "h264parse", "!", "mp4mux", "name=mux"}
+                : QStringList{"vp8enc", "!", "webmmux", "name=mux"};
+    args += {"!", "filesink", "location=" + path};
+    if (format != "webm")
+        args += {"audiotestsrc", "num-buffers=20", "samplesperbuffer=4800", "!", "audioconvert", "!",
+                 mp4 ? "voaacenc" : "opusenc", "!", "mux."};
     QProcess process;
-    process.start(tool, {"-q", "videotestsrc", "num-buffers=20", "pattern=ball", "!",
-                         "video/x-raw,width=64,height=48,framerate=10/1", "!", "vp8enc", "!", "webmmux", "!",
-                         "filesink", "location=" + path});
+    process.start(tool, args);
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return std::nullopt;
     return path;
@@ -293,30 +302,33 @@ TEST_F(VideoViewTest, SpeedCyclesFromAnySpeedAndSoundMutes)
     EXPECT_EQ(sound->toolTip(), "Sound off");
 }
 
-TEST_F(VideoViewTest, TheQtPlayerPlaysAMadeWebmWithoutASoundDeviceAndRestartsFromTheEnd)
+TEST_F(VideoViewTest, TheQtPlayerPlaysMadeVideosWithoutASoundDeviceAndACutFileFails)
 {
-    const std::optional<QString> path = madeWebm(home.path());
-    if (!path)
-        GTEST_SKIP() << "gst-launch-1.0 could not make a video";
-    VideoView shown(cache, photos, makeQtVideoPlayer);
-    shown.resize(320, 240);
-    VideoView::Inputs inputs;
-    inputs.path = path;
-    inputs.active = true;
-    shown.setInputs(inputs);
-    ASSERT_TRUE(test::waitUntil([&] { return shown.controller() || shown.error(); }, 15s));
-    if (shown.error())
-        GTEST_SKIP() << "no decoder here: " << shown.error()->toStdString();
-    VideoPlayer &player = *shown.controller();
-    ASSERT_TRUE(test::waitUntil([&] { return !player.frame().isNull(); }, 10s)) << "a frame arrives";
-    EXPECT_FALSE(shown.frameView()->currentFrame().isNull());
-    ASSERT_TRUE(test::waitUntil([&] { return player.duration() > 0 && !player.playing(); }, 15s)) << "it ends";
-    player.play();
-    EXPECT_TRUE(test::waitUntil([&] { return player.playing() && player.position() < player.duration(); }, 5s))
-        << "playing from the end starts again";
-
-    // The same file cut short cannot be played.
-    QFile whole(*path);
+    std::optional<QString> first;
+    for (const QString format : {"webm", "webm-opus", "mp4"}) {
+        SCOPED_TRACE(format.toStdString());
+        const std::optional<QString> path = madeVideo(home.path(), format);
+        if (!path)
+            GTEST_SKIP() << "gst-launch-1.0 could not make a " << format.toStdString() << " video";
+        first = first.value_or(*path);
+        VideoView shown(cache, photos, makeQtVideoPlayer);
+        shown.resize(320, 240);
+        VideoView::Inputs inputs;
+        inputs.path = path;
+        inputs.active = true;
+        shown.setInputs(inputs);
+        ASSERT_TRUE(test::waitUntil([&] { return shown.controller() || shown.error(); }, 15s));
+        ASSERT_FALSE(shown.error()) << shown.error()->toStdString();
+        VideoPlayer &player = *shown.controller();
+        ASSERT_TRUE(test::waitUntil([&] { return !player.frame().isNull(); }, 10s)) << "a frame arrives";
+        EXPECT_FALSE(shown.frameView()->currentFrame().isNull());
+        ASSERT_TRUE(test::waitUntil([&] { return player.duration() > 0 && !player.playing(); }, 15s)) << "it ends";
+        player.play();
+        EXPECT_TRUE(test::waitUntil([&] { return player.playing() && player.position() < player.duration(); }, 5s))
+            << "playing from the end starts again";
+    }
+    // The first file cut short cannot be played.
+    QFile whole(*first);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QString cut = home.filePath("cut.webm");
     QFile part(cut);
@@ -324,7 +336,9 @@ TEST_F(VideoViewTest, TheQtPlayerPlaysAMadeWebmWithoutASoundDeviceAndRestartsFro
     part.write(whole.read(120));
     part.close();
     VideoView truncated(cache, photos, makeQtVideoPlayer);
+    VideoView::Inputs inputs;
     inputs.path = cut;
+    inputs.active = true;
     truncated.setInputs(inputs);
     ASSERT_TRUE(test::waitUntil([&] { return truncated.error().has_value(); }, 20s));
     EXPECT_EQ(*truncated.error(), "This video can't be played on this computer");

@@ -11,11 +11,13 @@
 #include "state/ChatStore.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
+#include "ui/Paint.h"
 #include "ui/Route.h"
 #include "util/Detached.h"
 #include "util/TextUtils.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -150,6 +152,58 @@ QLabel *whiteLabel(QWidget *parent, int pixels, double alpha, bool semibold)
     return label;
 }
 
+// A side arrow: a disc of black at 38 % holding a white chevron of size 30.
+class SideArrow : public ui::IconButton {
+public:
+    using ui::IconButton::IconButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.38)));
+        painter.drawEllipse(QRectF(rect()));
+        ui::drawIcon(painter, QRectF(rect()), iconName(), Qt::white, 30);
+    }
+};
+
+// Fades a part of the chrome in or out over 180 ms: it takes no clicks while hidden and is
+// hidden once faded out.
+void fadeTo(QWidget *part, bool shown)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(part->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(part);
+        effect->setOpacity(part->isVisible() ? 1 : 0);
+        part->setGraphicsEffect(effect);
+    }
+    auto *fade = part->findChild<QVariantAnimation *>(QStringLiteral("chrome-fade"), Qt::FindDirectChildrenOnly);
+    if (!fade) {
+        fade = new QVariantAnimation(part);
+        fade->setObjectName(QStringLiteral("chrome-fade"));
+        fade->setDuration(180);
+        QObject::connect(fade, &QVariantAnimation::valueChanged, effect,
+                         [effect](const QVariant &value) { effect->setOpacity(value.toDouble()); });
+        QObject::connect(fade, &QVariantAnimation::finished, part, [part, fade] {
+            if (fade->endValue().toDouble() == 0)
+                part->hide();
+        });
+    }
+    const double target = shown ? 1 : 0;
+    if (fade->endValue().isValid() && fade->endValue().toDouble() == target
+        && (fade->state() == QAbstractAnimation::Running || effect->opacity() == target))
+        return;
+    part->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    if (shown)
+        part->show();
+    fade->stop();
+    fade->setStartValue(effect->opacity());
+    fade->setEndValue(target);
+    fade->start();
+}
+
 } // namespace
 
 bool MediaGalleryScreen::galleryItem(const ChatMessage &message)
@@ -234,9 +288,9 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
         palette.setColor(QPalette::WindowText, Qt::white);
         m_caption->setPalette(palette);
     }
-    m_previous = new ui::IconButton(QStringLiteral("chevron_left"), tr("Previous"), this);
+    m_previous = new SideArrow(QStringLiteral("chevron_left"), tr("Previous"), this);
     m_previous->setToolTip(tr("Previous"));
-    m_next = new ui::IconButton(QStringLiteral("chevron_right"), tr("Next"), this);
+    m_next = new SideArrow(QStringLiteral("chevron_right"), tr("Next"), this);
     m_next->setToolTip(tr("Next"));
     for (ui::IconButton *arrow : {m_previous, m_next}) {
         arrow->setIconColour(Qt::white);
@@ -244,6 +298,11 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
     }
     connect(m_previous, &ui::Control::clicked, this, [this] { go(-1); });
     connect(m_next, &ui::Control::clicked, this, [this] { go(+1); });
+    for (QWidget *part : {static_cast<QWidget *>(m_top), static_cast<QWidget *>(m_caption)}) {
+        auto *effect = new QGraphicsOpacityEffect(part); // the chrome is in from the start
+        effect->setOpacity(1);
+        part->setGraphicsEffect(effect);
+    }
     connect(&m_deps.store, &ChatStore::changed, this, &MediaGalleryScreen::refreshChrome);
     syncPages();
     refreshChrome();
@@ -547,11 +606,14 @@ void MediaGalleryScreen::refreshChrome()
         return;
     const MessagePtr item = current();
     const bool shown = m_chrome && m_drag == 0;
-    m_top->setVisible(shown);
+    fadeTo(m_top, shown);
     m_title->setText(title());
     m_subtitle->setText(subtitle());
     m_caption->setText(item->text);
-    m_caption->setVisible(shown && !item->text.isEmpty());
+    if (item->text.isEmpty())
+        m_caption->hide();
+    else
+        fadeTo(m_caption, shown);
     m_previous->setVisible(m_chrome && m_index > 0);
     m_next->setVisible(m_chrome && m_index < m_items.size() - 1);
     for (int i = std::max(0, m_index - 1); i <= std::min(int(m_items.size()) - 1, m_index + 1); ++i)
