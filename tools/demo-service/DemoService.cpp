@@ -994,8 +994,9 @@ FakeReply DemoService::callRoute(const FakeRequest &request, const QStringList &
 // a page of one kind below "before_seq" or above "after_seq", or how many of each there are.
 FakeReply DemoService::sharedRoute(const FakeRequest &request, const Chat &chat, bool counts)
 {
-    const auto kindOf = [](const Message &m) -> QString {
-        if ((m.kind == QLatin1String("photo") || m.kind == QLatin1String("video")) && m.mediaId)
+    const auto kindOf = [this](const Message &m) -> QString {
+        const auto found = m.mediaId ? m_world.media.constFind(*m.mediaId) : m_world.media.cend();
+        if (found != m_world.media.cend() && (found->kind == QLatin1String("photo") || found->kind == QLatin1String("video")))
             return QStringLiteral("media");
         if (m.kind == QLatin1String("file") && m.mediaId)
             return QStringLiteral("files");

@@ -208,9 +208,12 @@ void fadeTo(QWidget *part, bool shown)
 
 bool MediaGalleryScreen::galleryItem(const ChatMessage &message)
 {
-    if (message.deleted || message.sticker())
+    if (message.deleted)
         return false;
     if (message.kind != QLatin1String("photo") && message.kind != QLatin1String("video"))
+        return false;
+    // A sticker record marks a sticker; it is not parsed here, so a malformed one cannot throw.
+    if (message.extra && message.extra->value(QLatin1String("sticker")).isObject())
         return false;
     if (!message.media && !message.local)
         return false;
