@@ -86,3 +86,28 @@ TEST(DemoMedia, SeededPhotosVideosAndGifsDownloadThroughTheMediaCache)
     EXPECT_FALSE(QImage(*picture).isNull());
     qputenv("QUILLMAR_HOME", previousHome);
 }
+
+TEST(DemoMedia, TheSharedMediaOfAChatPagesBothWaysAndMatchesItsCount)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+    const QList<ChatMessage> messages = run(api.getMessages(1, 100));
+    QList<qint64> media;
+    for (const ChatMessage &m : messages)
+        if (m.media && (m.kind == "photo" || m.kind == "video"))
+            media.append(*m.seq);
+    ASSERT_GE(media.size(), 2) << "the notes chat has photos and videos";
+    const QMap<QString, qint64> counts = run(api.sharedCounts(1));
+    EXPECT_EQ(counts.value("media"), media.size());
+
+    const QList<ChatMessage> newest = run(api.sharedMessages(1, "media", std::nullopt, 40));
+    ASSERT_FALSE(newest.isEmpty());
+    EXPECT_EQ(*newest.last().seq, media.last());
+    const QList<ChatMessage> older = run(api.sharedMessages(1, "media", media.last(), 1));
+    ASSERT_EQ(older.size(), 1);
+    EXPECT_EQ(*older.first().seq, media[media.size() - 2]) << "the one right below the bound";
+    const QList<ChatMessage> newer = run(api.sharedMessages(1, "media", std::nullopt, 40, media.first()));
+    ASSERT_FALSE(newer.isEmpty());
+    EXPECT_EQ(*newer.first().seq, media[1]) << "ascending, right above the bound";
+}

@@ -990,6 +990,56 @@ FakeReply DemoService::callRoute(const FakeRequest &request, const QStringList &
     return notFound(request);
 }
 
+// The chat's shared items: its photos and videos ("media"), files, voice notes, links and GIFs,
+// a page of one kind below "before_seq" or above "after_seq", or how many of each there are.
+FakeReply DemoService::sharedRoute(const FakeRequest &request, const Chat &chat, bool counts)
+{
+    const auto kindOf = [this](const Message &m) -> QString {
+        const auto found = m.mediaId ? m_world.media.constFind(*m.mediaId) : m_world.media.cend();
+        if (found != m_world.media.cend() && (found->kind == QLatin1String("photo") || found->kind == QLatin1String("video")))
+            return QStringLiteral("media");
+        if (m.kind == QLatin1String("file") && m.mediaId)
+            return QStringLiteral("files");
+        if (m.kind == QLatin1String("voice") && m.mediaId)
+            return QStringLiteral("voice");
+        if (m.text.contains(QLatin1String("http://")) || m.text.contains(QLatin1String("https://")))
+            return QStringLiteral("links");
+        return {};
+    };
+    QList<const Message *> visible;
+    for (const Message &m : chat.messages)
+        if (m.seq > chat.clearedSeq)
+            visible.append(&m);
+    if (counts) {
+        QJsonObject answer{{"media", 0}, {"files", 0}, {"links", 0}, {"voice", 0}, {"gifs", 0}};
+        for (const Message *m : visible)
+            if (const QString kind = kindOf(*m); !kind.isEmpty())
+                answer[kind] = answer[kind].toInteger() + 1;
+        return FakeReply::json(answer);
+    }
+    const QUrlQuery query(QUrl(request.path).query());
+    std::optional<qint64> after, before, limit;
+    if (!queryNumber(query, QStringLiteral("after_seq"), after) || !queryNumber(query, QStringLiteral("before_seq"), before)
+        || !queryNumber(query, QStringLiteral("limit"), limit))
+        return badRequest(QStringLiteral("after_seq, before_seq and limit are numbers."));
+    const QString kind = query.queryItemValue(QStringLiteral("kind"));
+    const qsizetype count = qsizetype(std::clamp<qint64>(limit.value_or(40), 1, 200));
+    QList<const Message *> picked;
+    if (after) {
+        for (const Message *m : visible)
+            if (m->seq > *after && (!before || m->seq < *before) && kindOf(*m) == kind && picked.size() < count)
+                picked.append(m);
+    } else {
+        for (auto it = visible.rbegin(); it != visible.rend() && picked.size() < count; ++it)
+            if ((!before || (*it)->seq < *before) && kindOf(**it) == kind)
+                picked.prepend(*it);
+    }
+    QJsonArray page;
+    for (const Message *m : picked)
+        page.append(m_world.messageJson(chat, *m));
+    return FakeReply::json(page);
+}
+
 FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const QStringList &rest)
 {
     const QByteArray &method = request.method;
@@ -1027,6 +1077,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
             page.append(m_world.messageJson(chat, all[i]));
         return FakeReply::json(page);
     }
+    if (what == QLatin1String("shared") && method == "GET" && rest.size() <= 2)
+        return sharedRoute(request, chat, rest.size() == 2 && rest[1] == QLatin1String("counts"));
     if (rest.size() == 1 && what == QLatin1String("messages") && method == "POST") {
         const std::optional<QJsonObject> body = bodyObject(request);
         if (!body)

@@ -92,6 +92,7 @@ private:
     std::optional<test::FakeReply> signInRoute(const test::FakeRequest &request, test::FakeService::Answer &answer);
     test::FakeReply signedInRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply chatRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
+    test::FakeReply sharedRoute(const test::FakeRequest &request, const Chat &chat, bool counts);
     test::FakeReply editRoute(const test::FakeRequest &request, Chat &chat, const QString &seq);
     test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
     // The composer panel's GIFs and sticker sets (DemoPanels.cpp); none for other requests.

@@ -571,8 +571,13 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         json.insert(QStringLiteral("edited_at"), isoTime(*message.editedAt));
     if (message.mediaId) {
         const auto found = media.constFind(*message.mediaId);
-        if (found != media.cend())
+        if (found != media.cend()) {
             json.insert(QStringLiteral("media"), mediaJson(*found));
+            // A seeded message with a photo or a video is of that kind, as a sent one is.
+            if (message.kind == QLatin1String("text")
+                && (found->kind == QLatin1String("photo") || found->kind == QLatin1String("video")))
+                json.insert(QStringLiteral("kind"), found->kind);
+        }
     }
     return json;
 }

@@ -13,6 +13,7 @@ public:
     void setRange(double minimum, double maximum);
     void setStep(double step); // 0: continuous (keys move 1/100 of the range)
     double value() const { return m_value; }
+    bool dragging() const { return m_dragging; } // the user holds the thumb
     void setValue(double value);
     QSize sizeHint() const override { return {200, 44}; }
 

@@ -11,6 +11,7 @@
 #include "screens/chat/MessageList.h"
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/text/OpenAnyLink.h"
+#include "screens/media/MediaGalleryScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
@@ -56,6 +57,9 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
+    connect(this, &ChatScreen::galleryAsked, this, [this](MessagePtr message) {
+        startDetached(openGallery(this, m_services, std::move(message)), QStringLiteral("gallery"));
+    });
     layout->addWidget(m_list, 1);
     m_composer = new chat::Composer(this);
     m_composer->setMediaSources(&m_services.media(), &m_services.photos());

@@ -1,0 +1,54 @@
+#pragma once
+// One opened video file: open, initialise, play, pause, seek, speed and volume, with its
+// position, duration, picture size and the newest frame as a picture. The Qt Multimedia one is
+// QtVideoPlayer; tests hand in toys. Playing from the end restarts at zero.
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace quillmar {
+
+class VideoPlayer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~VideoPlayer() override = default;
+
+    // Resolves once the file is open and its duration known; throws std::runtime_error when it
+    // cannot be opened or decoded.
+    virtual QCoro::Task<> initialise() = 0;
+    virtual bool initialised() const = 0;
+    // Starts playing; from the end it seeks to zero first.
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void seek(qint64 positionMs) = 0;
+    virtual void setSpeed(double speed) = 0;
+    virtual void setVolume(double volume) = 0;
+
+    virtual bool playing() const = 0;
+    virtual qint64 position() const = 0;
+    virtual qint64 duration() const = 0;
+    virtual double speed() const = 0;
+    virtual double volume() const = 0;
+    virtual QSize size() const = 0;
+    // The newest frame; null until the first arrives.
+    virtual const QImage &frame() const = 0;
+
+Q_SIGNALS:
+    // Position, state, speed, volume or size changed.
+    void changed();
+    void frameChanged();
+};
+
+using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>(const QString &path)>;
+
+// The Qt Multimedia player of a local file.
+std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString &path);
+
+} // namespace quillmar

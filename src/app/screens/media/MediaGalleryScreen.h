@@ -1,0 +1,155 @@
+#pragma once
+// The full-window viewer of a chat's photos and videos. It opens on one message, takes its
+// neighbours from the messages the store holds and then pages of the service's shared media
+// (40 at a time, as the current item comes within five of either end), zooms photos (double
+// click about the pointer, the wheel, a touchpad pinch), plays videos through VideoView, shows the
+// caption, and closes by Escape, the close button or a vertical drag. Only the current page and
+// its two neighbours exist: farther pages are released with their players, their zooms kept by
+// gallery key.
+
+#include "media/VideoPlayer.h"
+#include "models/ChatMessage.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QTransform>
+#include <QWidget>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace quillmar {
+
+class ApiClient;
+class ChatStore;
+class MediaCache;
+class PhotoLoader;
+class Services;
+
+namespace ui {
+class IconButton;
+}
+
+class MediaGalleryScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 40;
+    static constexpr double kMaxZoom = 6;
+
+    struct Deps {
+        ChatStore &store;
+        ApiClient &api;
+        MediaCache &cache;
+        PhotoLoader &photos;
+        VideoPlayerFactory players;
+    };
+    MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *parent = nullptr);
+    ~MediaGalleryScreen() override;
+
+    // Whether a message belongs in the gallery, and its key there ("s" + seq, else "c" + id).
+    static bool galleryItem(const ChatMessage &message);
+    static QString galleryKey(const ChatMessage &message);
+
+    // Starts the loads of both directions and the count (once the screen is shown).
+    void startLoading();
+    void go(int step);
+    void close();
+
+    const QList<MessagePtr> &items() const { return m_items; }
+    int index() const { return m_index; }
+    bool chrome() const { return m_chrome; }
+    bool zoomed() const { return m_zoomed; }
+    bool olderDone() const { return m_olderDone; }
+    bool newerDone() const { return m_newerDone; }
+    bool closing() const { return m_closing; }
+    std::optional<qint64> mediaCount() const { return m_mediaCount; }
+    // "N of M" when it is known and shown, else empty.
+    QString positionLabel() const;
+    QString title() const;
+    QString subtitle() const;
+    // The zoom of an item (identity until zoomed); the pages alive now, by gallery key.
+    QTransform zoomOf(const QString &key) const { return m_zooms.value(key); }
+    QStringList livePages() const;
+    QWidget *pageAt(int index) const;
+    double dragOffset() const { return m_drag; }
+    double pageOffset() const { return m_offset; }
+    // Called once it closes.
+    void setOnClosed(std::function<void()> closed) { m_onClosed = std::move(closed); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    enum class Drag { none, undecided, pages, close, pan };
+    QCoro::Task<> more(bool older);
+    QCoro::Task<> count();
+    void turned(int index);
+    void toggleZoom(const QPointF &at);
+    void zoomBy(double factor, const QPointF &about);
+    void setZoom(const QString &key, QTransform zoom);
+    void syncPages();
+    void placePages();
+    void refreshChrome();
+    void animateTo(double offset);
+    MessagePtr current() const;
+    QWidget *buildPage(const MessagePtr &message);
+    void updatePageInputs(QWidget *page, const MessagePtr &message, bool active);
+
+    Deps m_deps;
+    MessagePtr m_start;
+    QList<MessagePtr> m_items;
+    int m_index = 0;
+    bool m_chrome = true;
+    std::optional<qint64> m_mediaCount;
+    bool m_olderDone = false;
+    bool m_newerDone = false;
+    bool m_loadingOlder = false;
+    bool m_loadingNewer = false;
+    bool m_loadStarted = false;
+    QHash<QString, QTransform> m_zooms;
+    bool m_zoomed = false;
+    double m_drag = 0;
+    bool m_closing = false;
+    QPointF m_tapAt;
+    double m_offset = 0; // horizontal scroll, in px: index × width when at rest
+    QHash<QString, QWidget *> m_pages; // gallery key → page
+    Drag m_dragKind = Drag::none;
+    QPointF m_pressAt;
+    QPointF m_lastAt;
+    double m_pressOffset = 0;
+    quint64 m_lastTime = 0; // of the last press or move, in ms
+    double m_velocityY = 0;
+    double m_velocityX = 0;
+    QTimer m_tapTimer;
+    QVariantAnimation *m_slide = nullptr;
+    QWidget *m_top = nullptr;
+    ui::IconButton *m_close = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QLabel *m_caption = nullptr;
+    ui::IconButton *m_previous = nullptr;
+    ui::IconButton *m_next = nullptr;
+    std::function<void()> m_onClosed;
+};
+
+// Pushes the gallery for `message` over the whole window (the root navigator of `context`) and
+// completes when it closes.
+QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message);
+
+} // namespace quillmar
