@@ -474,3 +474,29 @@ TEST_F(ChatScreenTest, ABotChatStartsFromItsBarAndItsReplyKeysSendTheirText)
     EXPECT_EQ(sentTextsOf(service), (QStringList{"/start ref1", "Yes"}));
     EXPECT_TRUE(waitUntil([&] { return screen->replyKeys().isHidden(); }, 3s)) << "a one-time keyboard goes once used";
 }
+
+TEST_F(ChatScreenTest, UnblockingFromTheBlockedBarBringsTheComposerBackAndAFailureKeepsTheBar)
+{
+    QJsonObject blocked = shellChat(9, "private", "Cy");
+    blocked.insert("i_blocked", true);
+    chats.append(blocked);
+    service.on("GET", "/v1/chats/9/messages", FakeReply::json(QJsonArray()));
+    service.on("GET", "/v1/chats/9", FakeReply::json(shellChat(9, "private", "Cy")));
+    service.on("DELETE", "/v1/users/109/block", FakeReply::json(QJsonObject()));
+    service.once("DELETE", "/v1/users/109/block", FakeReply::error(500, "server_error"));
+    open();
+    auto *screen = new ChatScreen(*tree->services, 9);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded() && !root().isTransitioning(); }, 3s));
+    EXPECT_EQ(screen->bottomBar().bar().text, "You blocked this person · UNBLOCK");
+    EXPECT_TRUE(screen->composer().isHidden());
+
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snacks->currentText() == "Something went wrong (server_error)"; }, 3s))
+        << snacks->currentText().toStdString();
+    EXPECT_TRUE(screen->bottomBar().isVisible());
+
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return screen->composer().isVisible() && screen->bottomBar().isHidden(); }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/users/109/block").size(), 2);
+}
