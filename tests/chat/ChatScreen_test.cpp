@@ -12,6 +12,7 @@
 #include "ui/Menu.h"
 #include "screens/chat/MessageList.h"
 #include "screens/chat/ChatBottomBar.h"
+#include "screens/chat/ChatSending.h"
 #include "models/ChannelPreview.h"
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
@@ -468,6 +469,11 @@ TEST_F(ChatScreenTest, ABotChatStartsFromItsBarAndItsReplyKeysSendTheirText)
     EXPECT_EQ(keys[0]->label(), "Yes");
     EXPECT_EQ(keys[0]->y(), keys[1]->y()) << "one row";
     EXPECT_LT(keys[1]->y(), keys[2]->y());
+    // The emoji panel takes the keys' place while it is open.
+    screen->sending().togglePanel();
+    EXPECT_TRUE(screen->replyKeys().isHidden());
+    screen->sending().togglePanel();
+    EXPECT_TRUE(screen->replyKeys().isVisible());
     QTest::mouseClick(keys[2], Qt::LeftButton);
     QTest::mouseClick(keys[0], Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return sentTextsOf(service).size() == 2; }, 3s));

@@ -84,6 +84,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_composer->setText(store.draftOf(chatId)); // the caret after the kept text
     m_sending = new chat::ChatSending(store, chatId, *m_composer, this);
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
+    connect(m_sending, &chat::ChatSending::panelToggled, this, &ChatScreen::refreshBars); // the keys give way to the panel
     chat::wireEmojiPanel(*m_composer, *m_sending, m_services, this);
     new chat::DropFiles(
         this, [this] { return m_sending->dropEnabled(); },
@@ -285,7 +286,8 @@ void ChatScreen::refreshBars()
         keyboard = replyKeyboard();
     m_keyboardMessage = keyboard ? keyboard->message : MessagePtr();
     m_keyboardOneTime = keyboard && keyboard->oneTime;
-    m_keys->setRows(keyboard ? keyboard->rows : QList<QJsonArray>());
+    if (keyboard) // a hidden keyboard keeps its keys until other rows come
+        m_keys->setRows(keyboard->rows);
     if (m_keys->isVisible() != bool(keyboard))
         m_keys->setVisible(bool(keyboard));
 }
