@@ -11,6 +11,10 @@
 #include "ui/Button.h"
 #include "ui/Menu.h"
 #include "screens/chat/MessageList.h"
+#include "screens/chat/ChatBottomBar.h"
+#include "screens/chat/ChatSending.h"
+#include "models/ChannelPreview.h"
+#include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 
@@ -337,4 +341,168 @@ TEST_F(ChatScreenTest, AMessageLinksPageOpensAtItsMessage)
     chat::MessageListView &list = screen->list();
     ASSERT_TRUE(waitUntil([&] { return list.rows().rowOfSeq(380) >= 0 && !list.highlightedKey().isEmpty(); }, 5s));
     EXPECT_EQ(list.highlightedKey(), list.rows().row(list.rows().rowOfSeq(380)).key);
+}
+
+namespace {
+
+QStringList sentTextsOf(FakeService &service)
+{
+    QStringList texts;
+    for (QWebSocket *ws : service.webSockets())
+        for (const QString &text : service.webSocketMessages(ws)) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value("type") == "send")
+                texts << frame.value("text").toString();
+        }
+    return texts;
+}
+
+QJsonObject bodyOf(const FakeRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+} // namespace
+
+TEST_F(ChatScreenTest, AChannelReaderMutesFromTheBarInTheComposersPlace)
+{
+    chats.append(shellChat(6, "channel", "News"));
+    service.on("GET", "/v1/chats/6/messages", FakeReply::json(QJsonArray{messageJson(6, 10, 9, "post")}));
+    QJsonObject muted = shellChat(6, "channel", "News", 0, true);
+    service.on("POST", "/v1/chats/6/mute", [&](const FakeRequest &request) {
+        return FakeReply::json(bodyOf(request).value("muted").toBool() ? muted : shellChat(6, "channel", "News"));
+    });
+    open();
+    auto *screen = new ChatScreen(*tree->services, 6);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded() && !root().isTransitioning(); }, 3s));
+    EXPECT_TRUE(screen->composer().isHidden());
+    ASSERT_TRUE(screen->bottomBar().isVisible());
+    EXPECT_EQ(screen->bottomBar().bar().text, "MUTE");
+
+    // Muting asks for how long; "8 hours" goes as 8 hours.
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    ui::ListRow *eight = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (eight = stackWindow->findChild<ui::ListRow *>("mute-8")) && eight->isVisible(); }, 3s));
+    QTest::mouseClick(eight, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->bottomBar().bar().text == "UNMUTE"; }, 3s));
+    ASSERT_EQ(service.requestsTo("/v1/chats/6/mute").size(), 1);
+    EXPECT_EQ(bodyOf(service.requestsTo("/v1/chats/6/mute")[0]), (QJsonObject{{"muted", true}, {"for_hours", 8}}));
+
+    // Unmuting goes at once.
+    ASSERT_TRUE(waitUntil([&] { return !root().isTransitioning(); }, 3s));
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->bottomBar().bar().text == "MUTE"; }, 3s));
+    ASSERT_EQ(service.requestsTo("/v1/chats/6/mute").size(), 2);
+    EXPECT_EQ(bodyOf(service.requestsTo("/v1/chats/6/mute")[1]), (QJsonObject{{"muted", false}}));
+}
+
+TEST_F(ChatScreenTest, JoiningAPreviewFromItsBarOnceShowsTheJoinedTexts)
+{
+    service.on("GET", "/v1/chats/50/messages", FakeReply::json(QJsonArray()));
+    open();
+    ChannelPreview preview;
+    preview.id = 50;
+    preview.title = "News";
+    preview.lastSeq = 0;
+    run(store().openPreview(preview));
+    auto *screen = new ChatScreen(*tree->services, 50);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded() && !root().isTransitioning(); }, 3s));
+    EXPECT_EQ(screen->bottomBar().bar().text, "JOIN CHANNEL");
+    EXPECT_EQ(screen->emptyText(), "No posts yet");
+
+    // A refusal says why and gives the bar back.
+    service.once("POST", "/v1/chats/50/join", FakeReply::error(403, "private_channel", QString("This channel is private")));
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snacks->currentText() == "This channel is private"; }, 3s));
+    EXPECT_EQ(screen->bottomBar().bar().text, "JOIN CHANNEL");
+    EXPECT_FALSE(screen->joinedHere());
+
+    // A second tap while joining does nothing.
+    QJsonObject joined = shellChat(50, "channel", "News");
+    joined.insert("last_seq", 0);
+    joined.remove("last_message");
+    service.on("POST", "/v1/chats/50/join", FakeReply::json(joined));
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    EXPECT_EQ(screen->bottomBar().bar().text, "JOINING…");
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->joinedHere(); }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/chats/50/join").size(), 2);
+    EXPECT_EQ(screen->bottomBar().bar().text, "MUTE");
+    EXPECT_EQ(screen->emptyText(), "You joined this channel. New posts will show here.");
+
+    // With a post, the chip under it says so.
+    push(QJsonObject{{"type", "message"}, {"message", messageJson(50, 1, 9, "first post")}});
+    ASSERT_TRUE(waitUntil([&] { return screen->list().rows().rowOfSeq(1) >= 0; }, 3s));
+    EXPECT_GE(screen->list().rows().rowOfKey("joined"), 0);
+    EXPECT_EQ(screen->emptyText(), QString());
+}
+
+TEST_F(ChatScreenTest, ABotChatStartsFromItsBarAndItsReplyKeysSendTheirText)
+{
+    chats.append(shellChat(8, "private", "Helper", 0, false, true));
+    service.on("GET", "/v1/chats/8/messages", FakeReply::json(QJsonArray()));
+    service.on("GET", "/v1/users", FakeReply::json(QJsonArray{QJsonObject{{"id", 108}, {"name", "Helper"}, {"is_bot", true}}}));
+    open();
+    auto *screen = new ChatScreen(*tree->services, 8, nullptr, std::nullopt, "ref1");
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded() && !root().isTransitioning(); }, 3s));
+    EXPECT_EQ(screen->bottomBar().bar().text, "Start");
+    EXPECT_TRUE(screen->composer().isHidden());
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sentTextsOf(service) == QStringList{"/start ref1"}; }, 3s))
+        << sentTextsOf(service).join(",").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return screen->composer().isVisible() && screen->bottomBar().isHidden(); }, 3s))
+        << "the user has a message here now";
+
+    // The bot's one-time keyboard: a plain key sends its text and the keyboard goes; a key that
+    // asks for the phone number sends nothing.
+    QJsonObject message = messageJson(8, 1, 108, "Pick one");
+    const QJsonArray rows{QJsonArray{QJsonObject{{"text", "Yes"}}, QJsonObject{{"text", "No"}}},
+                          QJsonArray{QJsonObject{{"text", "Share"}, {"request", "contact"}}}};
+    message.insert("extra", QJsonObject{{"reply_keyboard", QJsonObject{{"rows", rows}, {"one_time", true}}}});
+    push(QJsonObject{{"type", "message"}, {"message", message}});
+    ASSERT_TRUE(waitUntil([&] { return screen->replyKeys().isVisible(); }, 3s));
+    const QList<ui::Button *> keys = screen->replyKeys().keys();
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(keys[0]->label(), "Yes");
+    EXPECT_EQ(keys[0]->y(), keys[1]->y()) << "one row";
+    EXPECT_LT(keys[1]->y(), keys[2]->y());
+    // The emoji panel takes the keys' place while it is open.
+    screen->sending().togglePanel();
+    EXPECT_TRUE(screen->replyKeys().isHidden());
+    screen->sending().togglePanel();
+    EXPECT_TRUE(screen->replyKeys().isVisible());
+    QTest::mouseClick(keys[2], Qt::LeftButton);
+    QTest::mouseClick(keys[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sentTextsOf(service).size() == 2; }, 3s));
+    EXPECT_EQ(sentTextsOf(service), (QStringList{"/start ref1", "Yes"}));
+    EXPECT_TRUE(waitUntil([&] { return screen->replyKeys().isHidden(); }, 3s)) << "a one-time keyboard goes once used";
+}
+
+TEST_F(ChatScreenTest, UnblockingFromTheBlockedBarBringsTheComposerBackAndAFailureKeepsTheBar)
+{
+    QJsonObject blocked = shellChat(9, "private", "Cy");
+    blocked.insert("i_blocked", true);
+    chats.append(blocked);
+    service.on("GET", "/v1/chats/9/messages", FakeReply::json(QJsonArray()));
+    service.on("GET", "/v1/chats/9", FakeReply::json(shellChat(9, "private", "Cy")));
+    service.on("DELETE", "/v1/users/109/block", FakeReply::json(QJsonObject()));
+    service.once("DELETE", "/v1/users/109/block", FakeReply::error(500, "server_error"));
+    open();
+    auto *screen = new ChatScreen(*tree->services, 9);
+    root().push(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->loaded() && !root().isTransitioning(); }, 3s));
+    EXPECT_EQ(screen->bottomBar().bar().text, "You blocked this person · UNBLOCK");
+    EXPECT_TRUE(screen->composer().isHidden());
+
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snacks->currentText() == "Something went wrong (server_error)"; }, 3s))
+        << snacks->currentText().toStdString();
+    EXPECT_TRUE(screen->bottomBar().isVisible());
+
+    QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return screen->composer().isVisible() && screen->bottomBar().isHidden(); }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/users/109/block").size(), 2);
 }

@@ -527,6 +527,53 @@ TEST(MessageListView, TransitionsRepaintOnlyTheirRows)
     EXPECT_GT(f.view.rowRect(row).height(), before + 20);
 }
 
+TEST(MessageListView, AMessageDeletedInPlaceFadesItsNewLookIn)
+{
+    ListFixture f;
+    f.view.setMessages(range(1, 30));
+    auto list = range(1, 30);
+    auto deleted = std::make_shared<ChatMessage>(*list[28]);
+    deleted->deleted = true;
+    deleted->text.clear();
+    auto edited = std::make_shared<ChatMessage>(*list[27]);
+    edited->text += " and a changed tail";
+    list[28] = deleted;
+    list[27] = edited;
+    const int row = f.view.rows().rowOfSeq(29);
+    const QString key = f.view.rows().row(row).key;
+    // The pixels of the row that stand out from its own corner: its bubble, as far as it shows.
+    auto inked = [&] {
+        const QImage shot = f.view.viewport()->grab(f.view.rowRect(row)).toImage();
+        const QRgb corner = shot.pixel(shot.width() - 1, 0);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+            {
+                const QRgb p = shot.pixel(x, y);
+                count += std::abs(qGray(p) - qGray(corner)) > 40 || std::abs(qAlpha(p) - qAlpha(corner)) > 40;
+            }
+        return count;
+    };
+    f.view.setMessages(list);
+    EXPECT_TRUE(f.view.transitions().running(key, RowTransitions::Channel::wipe));
+    EXPECT_FALSE(f.view.transitions().running(f.view.rows().row(f.view.rows().rowOfSeq(28)).key,
+                                              RowTransitions::Channel::wipe))
+        << "only a deletion fades in";
+    const int early = inked();
+    ASSERT_TRUE(quillmar::test::waitUntil([&] { return !f.view.transitions().running(key, RowTransitions::Channel::wipe); },
+                                          std::chrono::milliseconds(600)))
+        << "260 ms";
+    const int settled = inked();
+    EXPECT_GT(settled, 0);
+    EXPECT_LT(early, settled / 2) << "the new look starts faint";
+
+    // A message removed from the chat leaves; it does not fade in as deleted.
+    list.removeAt(27);
+    f.view.setMessages(list);
+    EXPECT_FALSE(f.view.transitions().running(f.view.rows().row(f.view.rows().rowOfSeq(28)).key,
+                                              RowTransitions::Channel::wipe));
+}
+
 TEST(MessageListView, ALoneJoinedMessageOffersSayHiWhileTheUserMaySend)
 {
     MessageListView view;

@@ -1,6 +1,7 @@
 #include "screens/chat/ChatScreen.h"
 
 #include "screens/chat/ChatBars.h"
+#include "screens/chat/ChatBottomBar.h"
 #include "screens/chat/ChatEmojiPanel.h"
 #include "screens/chat/ChatPageRoute.h"
 #include "screens/chat/ChatSending.h"
@@ -15,7 +16,11 @@
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
+#include "api/ApiException.h"
+#include "ui/BottomSheet.h"
 #include "ui/Button.h"
+#include "ui/ListRow.h"
+#include "ui/Text.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "widgets/ChatBackdrop.h"
@@ -25,6 +30,8 @@
 #include "util/Detached.h"
 
 #include <QPlainTextEdit>
+
+#include <algorithm>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -64,6 +71,14 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_composer = new chat::Composer(this);
     m_composer->setMediaSources(&m_services.media(), &m_services.photos());
     layout->addWidget(m_composer);
+    m_bar = new chat::ReplacementBar(this);
+    m_bar->hide();
+    layout->addWidget(m_bar);
+    connect(m_bar, &chat::ReplacementBar::acted, this, &ChatScreen::actOnBar);
+    m_keys = new chat::ReplyKeyboardView(this);
+    m_keys->hide();
+    layout->addWidget(m_keys);
+    connect(m_keys, &chat::ReplyKeyboardView::pressed, this, &ChatScreen::pressReplyKey);
 
     m_menuButton = new ui::IconButton(QStringLiteral("more_vert"), QStringLiteral("More"), this);
     connect(m_menuButton, &ui::Control::clicked, this, &ChatScreen::openMenu);
@@ -84,6 +99,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_composer->setText(store.draftOf(chatId)); // the caret after the kept text
     m_sending = new chat::ChatSending(store, chatId, *m_composer, this);
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
+    connect(m_sending, &chat::ChatSending::panelToggled, this, &ChatScreen::refreshBars); // the keys give way to the panel
     chat::wireEmojiPanel(*m_composer, *m_sending, m_services, this);
     new chat::DropFiles(
         this, [this] { return m_sending->dropEnabled(); },
@@ -254,6 +270,198 @@ void ChatScreen::refreshMessages()
     m_list->setMessages(m_services.store().messages(m_chatId));
     if (wasEmpty != emptyText().isEmpty())
         update();
+    refreshBars();
+}
+
+void ChatScreen::refreshBars()
+{
+    ChatStore &store = m_services.store();
+    const ChatPtr chat = store.chat(m_chatId);
+    if (!chat)
+        return;
+    const QList<MessagePtr> &messages = store.messages(m_chatId);
+    const qint64 me = store.myId().value_or(0);
+    const bool sentHere = std::any_of(messages.begin(), messages.end(),
+                                      [me](const MessagePtr &m) { return m->senderId == me; });
+    const chat::BottomBar bar = chat::bottomBarOf({.chat = *chat,
+                                                   .startPending = !m_botStart.isEmpty(),
+                                                   .sentHere = sentHere,
+                                                   .hasMessages = !messages.isEmpty(),
+                                                   .joining = m_joining,
+                                                   .editing = bool(m_sending->editing())});
+    const bool composing = bar.kind == chat::BottomBar::Kind::composer;
+    m_bar->setBar(bar, m_joining);
+    if (m_composer->isHidden() == composing) {
+        m_composer->setVisible(composing);
+        m_bar->setVisible(!composing);
+    }
+    // The keys a bot left, while the user may send here and the emoji panel is closed.
+    std::optional<chat::ReplyKeyboard> keyboard;
+    if (chat->canSend() && !chat->iBlocked && !m_sending->panelOpen())
+        keyboard = replyKeyboard();
+    m_keyboardMessage = keyboard ? keyboard->message : MessagePtr();
+    m_keyboardOneTime = keyboard && keyboard->oneTime;
+    if (keyboard) // a hidden keyboard keeps its keys until other rows come
+        m_keys->setRows(keyboard->rows);
+    if (m_keys->isVisible() != bool(keyboard))
+        m_keys->setVisible(bool(keyboard));
+}
+
+void ChatScreen::actOnBar()
+{
+    using Kind = chat::BottomBar::Kind;
+    ChatStore &store = m_services.store();
+    const ChatPtr chat = store.chat(m_chatId);
+    if (!chat)
+        return;
+    switch (m_bar->bar().kind) {
+    case Kind::blocked: {
+        if (!chat->peer)
+            return;
+        auto unblock = [](QPointer<ChatScreen> self, ChatStore &store, qint64 peerId) -> QCoro::Task<> {
+            std::optional<ApiException> failure;
+            try {
+                co_await store.unblock(peerId);
+            } catch (const ApiException &e) {
+                failure.emplace(e);
+            }
+            if (self && failure)
+                self->snack(failure->detail.value_or(QStringLiteral("Something went wrong (") + failure->code
+                                                     + QStringLiteral(")")));
+        };
+        startDetached(unblock(QPointer<ChatScreen>(this), store, chat->peer->id), QStringLiteral("ChatScreen.unblock"));
+        return;
+    }
+    case Kind::botStart:
+        startBot();
+        return;
+    case Kind::join:
+        if (!m_joining)
+            startDetached(join(), QStringLiteral("ChatScreen.join"));
+        return;
+    case Kind::mute:
+        startDetached(muteOrAsk(), QStringLiteral("ChatScreen.mute"));
+        return;
+    case Kind::official:
+    case Kind::noSending:
+    case Kind::composer:
+        return;
+    }
+}
+
+void ChatScreen::startBot()
+{
+    const QString text = m_botStart.isEmpty() ? QStringLiteral("/start") : QStringLiteral("/start ") + m_botStart;
+    m_botStart.clear(); // the bar turns into the composer once the user has a message here
+    auto send = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
+        co_await store.send(chatId, text);
+        if (self)
+            self->m_list->toBottom();
+    };
+    startDetached(send(QPointer<ChatScreen>(this), m_services.store(), m_chatId, text), QStringLiteral("ChatScreen.start"));
+    refreshBars();
+}
+
+QCoro::Task<> ChatScreen::join()
+{
+    QPointer<ChatScreen> self(this);
+    ChatStore &store = m_services.store();
+    const qint64 chatId = m_chatId;
+    m_joining = true;
+    refreshBars();
+    std::optional<QString> failure;
+    try {
+        co_await store.joinChannel(chatId);
+    } catch (const ApiException &e) {
+        // No answer at all reads as a connection problem; the service's refusal as it says.
+        if (e.status == 0)
+            failure = QStringLiteral("Couldn't join. Check your connection.");
+        else
+            failure = e.detail.value_or(QStringLiteral("Couldn't join (") + e.code + QStringLiteral(")"));
+    }
+    if (!self)
+        co_return;
+    m_joining = false;
+    if (failure) {
+        snack(*failure);
+    } else {
+        m_joinedHere = true;
+        m_list->setJoinedHere(true);
+        store.markRead(chatId);
+        update(); // the empty text may change
+    }
+    refreshBars();
+}
+
+QCoro::Task<> ChatScreen::muteOrAsk()
+{
+    QPointer<ChatScreen> self(this);
+    ChatStore &store = m_services.store();
+    const qint64 chatId = m_chatId;
+    const ChatPtr chat = store.chat(chatId);
+    if (!chat)
+        co_return;
+    bool muted = false;
+    std::optional<qint64> hours;
+    if (!chat->muted()) {
+        ui::Navigator *navigator = ui::Navigator::rootOf(this);
+        if (!navigator)
+            co_return;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 8);
+        column->setSpacing(0);
+        auto *header = new ui::Text(QStringLiteral("Mute notifications for\u2026"), ui::Text::Role::titleMedium);
+        header->setContentsMargins(16, 8, 16, 8);
+        column->addWidget(header);
+        auto route = std::make_shared<QPointer<ui::Route>>();
+        const std::pair<const char *, qint64> choices[] = {{"8 hours", 8}, {"1 week", 168}, {"Always", 0}};
+        for (const auto &[label, value] : choices) {
+            auto *row = new ui::ListRow({.title = QString::fromUtf8(label)}, content);
+            row->setObjectName(QStringLiteral("mute-") + QString::number(value));
+            connect(row, &ui::Control::clicked, row, [route, value] {
+                if (*route && (*route)->isActive())
+                    (*route)->pop(QVariant(value));
+            });
+            column->addWidget(row);
+        }
+        ui::RouteResult result = ui::showBottomSheet(*navigator, content);
+        *route = result.route();
+        const std::optional<QVariant> picked = co_await result;
+        if (!self || !picked)
+            co_return;
+        muted = true;
+        if (const qint64 value = picked->toLongLong(); value > 0)
+            hours = value;
+    }
+    std::optional<ApiException> failure;
+    try {
+        co_await store.mute(chatId, muted, hours);
+    } catch (const ApiException &e) {
+        failure.emplace(e);
+    }
+    if (self && failure)
+        self->snack(failure->detail.value_or(QStringLiteral("Something went wrong (") + failure->code + QStringLiteral(")")));
+}
+
+void ChatScreen::pressReplyKey(const QJsonObject &key)
+{
+    // Sharing the phone number, choosing a chat for the bot and web-app keys are not offered
+    // yet: such keys do nothing rather than send their label.
+    if (key.contains(QLatin1String("request")) || !key.value(QLatin1String("web_app")).toString().isEmpty())
+        return;
+    const QString text = key.value(QLatin1String("text")).toString();
+    if (text.isEmpty() || !m_keyboardMessage)
+        return;
+    if (m_keyboardOneTime)
+        m_usedKeyboard = chat::messageKey(*m_keyboardMessage);
+    auto send = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
+        co_await store.send(chatId, text);
+        if (self)
+            self->m_list->toBottom();
+    };
+    startDetached(send(QPointer<ChatScreen>(this), m_services.store(), m_chatId, text), QStringLiteral("ChatScreen.replyKey"));
+    refreshBars();
 }
 
 std::optional<chat::ReplyKeyboard> ChatScreen::replyKeyboard() const
@@ -262,7 +470,7 @@ std::optional<chat::ReplyKeyboard> ChatScreen::replyKeyboard() const
     return chat::replyKeyboardIn(store.messages(m_chatId), store.myId().value_or(0), [&store](qint64 userId) {
         const UserRef user = store.user(userId);
         return user && user->isBot;
-    });
+    }, m_usedKeyboard);
 }
 
 QString ChatScreen::emptyText() const
@@ -270,6 +478,8 @@ QString ChatScreen::emptyText() const
     const ChatPtr chat = m_services.store().chat(m_chatId);
     if (!chat || !m_primed || m_list->rows().rowCount() > 0)
         return {};
+    if (m_joinedHere)
+        return QStringLiteral("You joined this channel. New posts will show here.");
     if (chat->isChannel())
         return QStringLiteral("No posts yet");
     if (chat->isGroup())

@@ -10,6 +10,8 @@
 #include "models/ChatMessage.h"
 #include "ui/Route.h"
 
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,6 +29,8 @@ namespace chat {
 class ChatSending;
 class Composer;
 class MessageListView;
+class ReplacementBar;
+class ReplyKeyboardView;
 struct ReplyKeyboard;
 }
 
@@ -45,6 +49,12 @@ public:
     chat::Composer &composer() const { return *m_composer; }
     chat::ChatSending &sending() const { return *m_sending; }
     QWidget &newestButton() const;
+    // The bar shown in the composer's place (hidden while the composer shows) and the reply
+    // keyboard under them (hidden while there is none to show).
+    chat::ReplacementBar &bottomBar() const { return *m_bar; }
+    chat::ReplyKeyboardView &replyKeys() const { return *m_keys; }
+    // The user joined the channel from this screen; it stays set while the screen lives.
+    bool joinedHere() const { return m_joinedHere; }
     QString title() const { return m_title; }
     // The header's second line.
     QString subtitle() const { return m_subtitle; }
@@ -88,6 +98,14 @@ private:
     void holdEntrance();
     void saveDraft();
     void snack(const QString &text);
+    // The composer or the bar in its place, and the reply keyboard, for the chat as it is now.
+    void refreshBars();
+    void actOnBar();
+    void pressReplyKey(const QJsonObject &key);
+    QCoro::Task<> join();
+    QCoro::Task<> muteOrAsk();
+    // Sends "/start" with the pending start parameter, which it clears.
+    void startBot();
 
     Services &m_services;
     qint64 m_chatId;
@@ -97,6 +115,11 @@ private:
     chat::MessageListView *m_list = nullptr;
     chat::Composer *m_composer = nullptr;
     chat::ChatSending *m_sending = nullptr;
+    chat::ReplacementBar *m_bar = nullptr;
+    chat::ReplyKeyboardView *m_keys = nullptr;
+    MessagePtr m_keyboardMessage; // the message whose keyboard is shown
+    bool m_keyboardOneTime = false;
+    QString m_usedKeyboard; // the message key of a one-time keyboard that was used
     ui::IconButton *m_menuButton = nullptr;
     ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;
@@ -110,6 +133,8 @@ private:
     bool m_shown = false;
     bool m_slid = false;
     bool m_loaded = false;
+    bool m_joining = false;
+    bool m_joinedHere = false;
     int m_jumping = 0;
 };
 

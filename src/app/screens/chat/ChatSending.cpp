@@ -454,6 +454,7 @@ void ChatSending::togglePanel()
         m_keyboardWanted = true;
         render();
         m_composer.field().setFocus();
+        emit panelToggled();
         return;
     }
     if (QWidget *focused = m_screen ? m_screen->focusWidget() : nullptr)
@@ -461,6 +462,7 @@ void ChatSending::togglePanel()
     m_panelOpen = true;
     m_keyboardWanted = false;
     render();
+    emit panelToggled();
 }
 
 QString ChatSending::quote(const ChatMessage &message)

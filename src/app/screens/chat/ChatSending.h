@@ -102,6 +102,8 @@ public:
 signals:
     // Every short notice the sending shows, also when no notice host is there to show it.
     void snacked(const QString &text);
+    // The emoji panel opened or closed.
+    void panelToggled();
 
 private:
     // Sends through `send` (handed the reply target, which it takes) and shows why it failed, or

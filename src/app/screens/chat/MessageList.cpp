@@ -439,6 +439,11 @@ public:
         kept = std::make_shared<RowLayout>(std::move(in));
         layOut(*kept, row.key);
         ++laidOut;
+        // A message deleted in place: its new look fades in and grows from 0.92 over 260 ms.
+        if (before && transitions && before->message && kept->message && !row.leaving && !before->message->deleted
+            && kept->message->deleted)
+            transitions->animate(row.key, RowTransitions::Channel::wipe, 0, 1, std::chrono::milliseconds(260),
+                                 QEasingCurve::OutQuad);
         if (before && transitions && before->width == kept->width && before->message && kept->message) {
             // A new edit time flashes the bubble; a new height grows or shrinks the row.
             const auto &was = before->message->editedAt, &is = kept->message->editedAt;
@@ -578,6 +583,8 @@ public:
         double opacity = transitions->valueOr(row.key, Channel::enter, 1);
         if (row.leaving)
             opacity *= transitions->valueOr(row.key, Channel::leave, 0);
+        else
+            opacity *= transitions->valueOr(row.key, Channel::wipe, 1);
         const bool pressed = pressedKey && *pressedKey == row.key;
         return opacity * transitions->valueOr(row.key, Channel::press, pressed ? 0.8 : 1);
     }
@@ -592,6 +599,15 @@ public:
         painter.setOpacity(painter.opacity() * opacityOf(row));
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(rect.topLeft());
+        if (const auto wipe = transitions && !row.leaving ? transitions->value(row.key, RowTransitions::Channel::wipe)
+                                                          : std::nullopt) {
+            // Scaled about the row's lower corner on the bubble's side.
+            const QPointF pivot(l->mine ? l->width : 0, l->height);
+            const double scale = 0.92 + 0.08 * *wipe;
+            painter.translate(pivot);
+            painter.scale(scale, scale);
+            painter.translate(-pivot);
+        }
         paintLayout(painter, row, *l, theme);
         painter.restore();
     }
