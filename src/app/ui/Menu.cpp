@@ -366,6 +366,29 @@ RouteResult showMenu(Navigator &navigator, std::vector<MenuItem> items, const QW
 
 // ---- context menus
 
+MenuItem menuItem(QVariant value, QString icon, QString label, bool danger)
+{
+    MenuItem item;
+    item.id = std::move(value);
+    item.icon = std::move(icon);
+    item.label = std::move(label);
+    item.destructive = danger;
+    return item;
+}
+
+std::vector<MenuItem> menuGroups(const QList<std::vector<MenuItem>> &groups)
+{
+    std::vector<MenuItem> items;
+    for (const std::vector<MenuItem> &group : groups) {
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            MenuItem item = group[i];
+            item.separatorBefore = i == 0 && !items.empty();
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
 std::vector<MenuItem> contextItems(const ContextGroups &groups)
 {
     std::vector<MenuItem> items;

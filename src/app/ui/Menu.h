@@ -110,6 +110,13 @@ private:
     int m_scroll = 0;
 };
 
+// One row of the standard menu: it answers `value` when chosen; a danger row draws its icon and
+// label in the error colour.
+MenuItem menuItem(QVariant value, QString icon, QString label, bool danger = false);
+// The rows of all groups as one list, a divider before each non-empty group after the first: never
+// a divider at the top, at the bottom or two in a row.
+std::vector<MenuItem> menuGroups(const QList<std::vector<MenuItem>> &groups);
+
 // Opens a menu with its top-left corner at `point` (navigator coordinates), or flipped to fit.
 RouteResult showMenu(Navigator &navigator, std::vector<MenuItem> items, QPoint point);
 // Opens a menu under `anchor` (a widget anywhere over the navigator), aligned to its start.

@@ -1,0 +1,266 @@
+// The compact home as the app shows it with QUILLMAR_LAYOUT=compact: the real app root signed in
+// against the fake service, its pages, bottom bar, tabs and their unread counts, the back action,
+// the tab controller rule, and folder saves that answer out of turn.
+#include "desktop/ShellFixture.h"
+
+#include "models/ChatSelection.h"
+#include "screens/calls/CallsTab.h"
+#include "screens/home/ChatListView.h"
+#include "screens/home/HomeScreen.h"
+#include "screens/home/HomeTabStrip.h"
+#include "screens/settings/SettingsScreen.h"
+#include "state/ThemeController.h"
+
+#include <QTest>
+
+using namespace quillmar;
+using namespace quillmar::home;
+using namespace quillmar::test;
+
+namespace {
+
+class HomeTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("QUILLMAR_LAYOUT", "compact");
+        ShellTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        qunsetenv("QUILLMAR_LAYOUT");
+    }
+
+    void openHome(QSize size = {420, 760}, int listed = -1)
+    {
+        tree = std::make_unique<TestTree>(folder.path(), Accounts::AuthOf(), realContacts);
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        app = new App(*tree->services, *tree->openers, window.get());
+        app->setGeometry(window->rect());
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 5s));
+        const int expected = listed >= 0 ? listed : int(chats.size());
+        ASSERT_TRUE(waitUntil([&] { return store().chats().size() == expected; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return store().folders().size() == folders.size(); }, 5s));
+        settle();
+    }
+
+    HomeScreen *home() const
+    {
+        ChatsRunning *root = app ? app->gate().signedInRoot() : nullptr;
+        return root ? qobject_cast<HomeScreen *>(root->child()) : nullptr;
+    }
+
+    void click(QWidget *widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); }
+    void clickPage(int page)
+    {
+        QWidget *bar = home()->bottomBar();
+        const int w = bar->width() / 4;
+        click(bar, QPoint(page * w + w / 2, bar->height() / 2));
+    }
+};
+
+} // namespace
+
+TEST(HomeTabRule, TheSelectedTabFollowsItsKeyTheFolderAndTheDefaultOnce)
+{
+    const QStringList base{"all", "user", "group", "folder-5", "new"};
+    struct Step {
+        const char *name;
+        QStringList keys;
+        std::optional<QString> defaultKey;
+        qint64 atMs;
+        std::optional<qint64> pendingFolder;
+        QString expectedKey;
+        TabRule::Move expectedMove;
+    };
+    // Each case starts from a strip made for `base` with "folder-5" selected, default applied.
+    const Step steps[] = {
+        {"same keys", base, {}, 0, {}, "folder-5", TabRule::Move::keep},
+        {"reorder", {"all", "folder-5", "user", "group", "new"}, {}, 0, {}, "folder-5", TabRule::Move::jump},
+        {"hide the selected", {"all", "user", "group", "new"}, {}, 0, {}, "all", TabRule::Move::made},
+        {"new folder, pending", {"all", "user", "group", "folder-5", "folder-9", "new"}, {}, 0, 9, "folder-9",
+         TabRule::Move::made},
+        {"pending folder not yet shown", base, {}, 0, 9, "folder-5", TabRule::Move::keep},
+    };
+    for (const Step &step : steps) {
+        TabRule rule;
+        rule.defaultApplied = true;
+        ASSERT_EQ(rule.apply(base, {}, 0), TabRule::Move::made);
+        rule.index = 3;
+        rule.pendingFolder = step.pendingFolder;
+        EXPECT_EQ(rule.apply(step.keys, step.defaultKey, step.atMs), step.expectedMove) << step.name;
+        EXPECT_EQ(rule.tabKeys.value(*rule.index), step.expectedKey) << step.name;
+        EXPECT_EQ(rule.pendingFolder.has_value(), step.name == std::string("pending folder not yet shown")) << step.name;
+    }
+
+    // The default tab: a folder entering the strip at 3 s is selected then (animated, same
+    // length); one entering after 5 s never is.
+    const QStringList before{"all", "user", "new"};
+    const QStringList after{"all", "user", "new", "folder-7"};
+    for (const auto &[enterMs, expected] : {std::pair{3000, "folder-7"}, std::pair{5000, "all"}}) {
+        TabRule rule;
+        rule.openedAtMs = 1000;
+        rule.apply(before, QStringLiteral("folder-7"), 1000);
+        EXPECT_FALSE(rule.defaultApplied);
+        rule.apply(after, QStringLiteral("folder-7"), 1000 + enterMs);
+        EXPECT_TRUE(rule.defaultApplied);
+        EXPECT_EQ(rule.tabKeys.value(*rule.index), expected) << enterMs;
+        // Once applied or given up, the default never moves the strip again.
+        rule.index = 1;
+        EXPECT_EQ(rule.apply(after, QStringLiteral("folder-7"), 1000 + enterMs + 10), TabRule::Move::keep);
+    }
+    // A default already in the strip at the first build is applied with the new strip.
+    TabRule first;
+    EXPECT_EQ(first.apply(base, QStringLiteral("group"), 0), TabRule::Move::made);
+    EXPECT_EQ(*first.index, 2);
+}
+
+TEST(HomeBadge, ChatsBadgeText)
+{
+    EXPECT_EQ(HomeScreen::badgeText(0), "");
+    EXPECT_EQ(HomeScreen::badgeText(99), "99");
+    EXPECT_EQ(HomeScreen::badgeText(100), "99+");
+}
+
+TEST_F(HomeTest, CompactLayoutShowsTheHomeWithTabsBadgeAndLazyPages)
+{
+    chats = QJsonArray{shellChat(1, "private", "Ann", 60), shellChat(2, "group", "Team", 39),
+                       shellChat(3, "channel", "News", 0)};
+    folders = QJsonArray{folderJson(5, "Work", {2, 3})};
+    openHome();
+    HomeScreen &h = *home();
+
+    EXPECT_EQ(h.tabKeys(), (QStringList{"all", "user", "channel", "group", "bot", "folder-5", "new"}));
+    EXPECT_EQ(h.currentTabKey(), "all");
+    EXPECT_EQ(h.chatsBadge(), "99");
+    ASSERT_NE(h.listOf("group"), nullptr);
+    EXPECT_EQ(h.listOf("group")->mainChats().size(), 1);
+    EXPECT_EQ(h.listOf("folder-5")->mainChats().size(), 2);
+
+    // A tap on a tab shows its list.
+    h.showTab("folder-5");
+    EXPECT_EQ(h.currentTabKey(), "folder-5");
+    EXPECT_TRUE(h.listOf("folder-5")->isVisible());
+
+    // A live unread count past 99 reads "99+".
+    QJsonObject message{{"chat_id", 3},   {"client_msg_id", "live-1"}, {"sender_id", 103}, {"seq", 11},
+                        {"kind", "text"}, {"text", "New!"},           {"created_at", "2026-01-02T11:00:00Z"}};
+    push(QJsonObject{{"type", "message"}, {"message", message}});
+    ASSERT_TRUE(waitUntil([&] { return store().totalUnread() == 100; }, 5s));
+    EXPECT_EQ(h.chatsBadge(), "99+");
+    EXPECT_EQ(h.tabStrip()->countOf("channel"), 1);
+    EXPECT_EQ(h.tabStrip()->countOf("folder-5"), 2);
+
+    // Calls and Settings are built on their first visit and then kept.
+    EXPECT_EQ(h.pageWidget(HomeScreen::callsPage), nullptr);
+    EXPECT_EQ(h.pageWidget(HomeScreen::settingsPage), nullptr);
+    clickPage(HomeScreen::callsPage);
+    QWidget *calls = h.pageWidget(HomeScreen::callsPage);
+    EXPECT_NE(qobject_cast<calls::CallsTab *>(calls), nullptr);
+    EXPECT_EQ(h.pageWidget(HomeScreen::settingsPage), nullptr);
+    clickPage(HomeScreen::settingsPage);
+    EXPECT_NE(qobject_cast<SettingsScreen *>(h.pageWidget(HomeScreen::settingsPage)), nullptr);
+    clickPage(HomeScreen::chatsPage);
+    EXPECT_EQ(h.pageWidget(HomeScreen::callsPage), calls);
+}
+
+TEST_F(HomeTest, BackClearsTheSelectionThenReturnsToChats)
+{
+    chats = QJsonArray{shellChat(1, "private", "Ann"), shellChat(2, "group", "Team")};
+    openHome();
+    HomeScreen &h = *home();
+    h.setFocus();
+
+    clickPage(HomeScreen::callsPage);
+    EXPECT_EQ(h.shownPage(), HomeScreen::callsPage);
+    // A selection forces Chats to show and hides the bottom bar.
+    h.selection().toggle(2);
+    EXPECT_EQ(h.shownPage(), HomeScreen::chatsPage);
+    EXPECT_FALSE(h.bottomBar()->isVisible());
+
+    QTest::keyClick(&h, Qt::Key_Escape);
+    EXPECT_FALSE(h.selection().active());
+    EXPECT_TRUE(h.bottomBar()->isVisible());
+    EXPECT_EQ(h.shownPage(), HomeScreen::callsPage);
+    QTest::keyClick(&h, Qt::Key_Escape);
+    EXPECT_EQ(h.shownPage(), HomeScreen::chatsPage);
+    // On Chats with nothing selected the back action leaves the home.
+    EXPECT_FALSE(h.back());
+}
+
+TEST_F(HomeTest, TabUnreadCounts)
+{
+    QJsonObject archived = shellChat(6, "group", "Old", 4);
+    archived.insert("archived", true);
+    QJsonObject marked = shellChat(7, "private", "Marked", 0);
+    marked.insert("marked_unread", true);
+    chats = QJsonArray{shellChat(1, "private", "Ann", 3),
+                       shellChat(2, "group", "Muted team", 2, /*muted*/ true),
+                       shellChat(3, "channel", "News", 1),
+                       shellChat(4, "private", "Helper", 5, false, /*bot*/ true),
+                       shellChat(5, "private", "Notes", 9, false, false, /*notes*/ true),
+                       archived,
+                       marked};
+    folders = QJsonArray{folderJson(10, "Work", {2, 3, 5, 6}), folderJson(11, "Bots", {4, 7})};
+    openHome({420, 760}, 6);
+    HomeTabStrip &strip = *home()->tabStrip();
+
+    const struct {
+        const char *key;
+        int count;
+    } expected[] = {
+        {"user", 1},      // Ann; the notes chat and a chat only marked unread do not count
+        {"group", 1},     // muted counts, archived does not
+        {"channel", 1},
+        {"bot", 1},       // a bot's chat only under bots
+        {"folder-10", 2}, // team and news; notes and the archived chat do not
+        {"folder-11", 1}, // the bot; the marked chat does not
+    };
+    for (const auto &e : expected)
+        EXPECT_EQ(strip.countOf(e.key), e.count) << e.key;
+
+    // A typing frame recounts nothing.
+    const int recounts = strip.recounts();
+    push(QJsonObject{{"type", "typing"}, {"chat_id", 1}, {"user_id", 101}});
+    settle();
+    EXPECT_EQ(strip.recounts(), recounts);
+}
+
+TEST_F(HomeTest, TwoQuickFolderSavesLeaveTheNewerOrderWhenTheFirstAnswerIsHeldBack)
+{
+    chats = QJsonArray{shellChat(1, "private", "Ann"), shellChat(2, "group", "Team")};
+    folders = QJsonArray{folderJson(5, "A", {1}), folderJson(6, "B", {2})};
+    QList<std::pair<QJsonValue, FakeService::Answer>> held;
+    int puts = 0;
+    service.otherwise([&](const FakeRequest &request, FakeService::Answer answer) {
+        if (request.method != "PUT" || request.route() != QLatin1String("/v1/me/folders"))
+            return answer(FakeReply::error(404, "not_found"));
+        // The first save's answer is held back; the others answer at once, echoing the list.
+        if (++puts == 1)
+            held.append({request.json(), std::move(answer)});
+        else
+            answer(FakeReply::json(request.json()));
+    });
+    openHome();
+
+    const QList<ChatFolder> original = store().folders();
+    QList<ChatFolder> swapped{original.at(1), original.at(0)};
+    bool firstDone = false, secondDone = false;
+    auto first = [&]() -> QCoro::Task<> { co_await store().saveFolders(swapped); firstDone = true; };
+    auto second = [&]() -> QCoro::Task<> { co_await store().saveFolders(original); secondDone = true; };
+    QCoro::Task<> a = first();
+    QCoro::Task<> b = second();
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }, 5s));
+    settle();
+    // One at a time: the second save waits for the first answer.
+    EXPECT_EQ(puts, 1);
+    held.first().second(FakeReply::json(held.first().first));
+    ASSERT_TRUE(waitUntil([&] { return firstDone && secondDone; }, 5s));
+    EXPECT_EQ(puts, 2);
+    ASSERT_EQ(store().folders().size(), 2);
+    EXPECT_EQ(store().folders().at(0).id, 5);
+    EXPECT_EQ(store().folders().at(1).id, 6);
+}
