@@ -6,10 +6,13 @@
 #include "models/ChatSelection.h"
 #include "screens/calls/CallsTab.h"
 #include "screens/home/ChatListView.h"
+#include "screens/home/HomeActions.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/home/HomeTabStrip.h"
 #include "screens/settings/SettingsScreen.h"
 #include "state/ThemeController.h"
+#include "ui/Menu.h"
+#include "util/Time.h"
 
 #include <QTest>
 
@@ -263,4 +266,134 @@ TEST_F(HomeTest, TwoQuickFolderSavesLeaveTheNewerOrderWhenTheFirstAnswerIsHeldBa
     ASSERT_EQ(store().folders().size(), 2);
     EXPECT_EQ(store().folders().at(0).id, 5);
     EXPECT_EQ(store().folders().at(1).id, 6);
+}
+
+namespace {
+
+QStringList labelsOf(const std::vector<ui::MenuItem> &items)
+{
+    QStringList labels;
+    for (const ui::MenuItem &item : items)
+        labels.append((item.separatorBefore ? QStringLiteral("| ") : QString()) + item.label);
+    return labels;
+}
+
+} // namespace
+
+TEST(HomeMenus, MenuGroupsPutOneDividerBetweenNonEmptyGroups)
+{
+    const auto row = [](const char *label) { return ui::menuItem(QString::fromLatin1(label), {}, QString::fromLatin1(label)); };
+    const struct {
+        QList<std::vector<ui::MenuItem>> groups;
+        QStringList expected;
+    } cases[] = {
+        {{{}, {row("a"), row("b")}, {}, {row("c")}}, {"a", "b", "| c"}},
+        {{{}, {}}, {}},
+        {{{row("a")}, {}, {}}, {"a"}},
+        {{{row("a")}, {row("b")}, {row("c")}}, {"a", "| b", "| c"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(labelsOf(ui::menuGroups(c.groups)), c.expected);
+}
+
+TEST_F(HomeTest, SelectionButtonsAndMenuFollowTheChatsSelected)
+{
+    QJsonObject pinnedStarred = shellChat(4, "private", "Bob");
+    pinnedStarred.insert("pinned", true);
+    pinnedStarred.insert("starred", true);
+    chats = QJsonArray{shellChat(1, "private", "Notes", 0, false, false, true), shellChat(2, "group", "Team", 2),
+                       shellChat(3, "channel", "News", 0, true), pinnedStarred};
+    folders = QJsonArray{folderJson(5, "Work", {})};
+    openHome();
+    HomeScreen &h = *home();
+    const struct {
+        QList<qint64> ids;
+        QStringList buttons;
+        QStringList menu;
+    } cases[] = {
+        {{1}, {"Pin to the top", "Mute", "More"}, {"Select all", "| Add to «Work»"}},
+        {{2, 3}, {"Pin to the top", "Mute", "Archive", "Leave", "More"},
+         {"Mark as read", "Add to favourites", "Select all", "| Add to «Work»"}},
+        {{3}, {"Pin to the top", "Unmute", "Archive", "Leave", "More"},
+         {"Mark as unread", "Add to favourites", "Select all", "| Add to «Work»"}},
+        {{2, 4}, {"Pin to the top", "Mute", "Archive", "More"},
+         {"Mark as read", "Add to favourites", "Select all", "| Add to «Work»"}},
+        {{4}, {"Unpin", "Mute", "Archive", "Delete", "More"},
+         {"Mark as unread", "Remove from favourites", "Select all", "| Add to «Work»"}},
+    };
+    for (const auto &c : cases) {
+        h.selection().setAll(c.ids);
+        QStringList tips;
+        for (const QString &value : h.barActions())
+            tips.append(h.barTooltip(value));
+        EXPECT_EQ(tips, c.buttons) << c.ids.first();
+        EXPECT_EQ(labelsOf(h.selectionItems()), c.menu) << c.ids.first();
+    }
+    run(h.runSelectionMenu("all"));
+    EXPECT_EQ(h.selection().ids().size(), 4);
+    h.selection().clear();
+    EXPECT_EQ(h.barActions(), (QStringList{"search", "more"}));
+}
+
+TEST_F(HomeTest, MuteManyCallsOnlyForChatsThatDifferAndCountsFailures)
+{
+    chats = QJsonArray{shellChat(1, "group", "A"), shellChat(2, "group", "B", 0, true), shellChat(3, "group", "C")};
+    openHome();
+    HomeScreen &h = *home();
+    service.on("POST", "/v1/chats/1/mute", FakeReply::json(shellChat(1, "group", "A", 0, true)));
+    service.on("POST", "/v1/chats/2/mute", FakeReply::json(shellChat(2, "group", "B")));
+    service.on("POST", "/v1/chats/3/mute", FakeReply::error(500, "oops"));
+
+    h.selection().setAll({1, 2, 3});
+    h.act("mute");
+    EXPECT_FALSE(h.selection().active());
+    ASSERT_TRUE(waitUntil([&] { return !h.lastNotice().isEmpty(); }, 5s));
+    EXPECT_EQ(service.requestsTo("/v1/chats/1/mute").size(), 1);
+    EXPECT_EQ(service.requestsTo("/v1/chats/2/mute").size(), 0);
+    EXPECT_EQ(service.requestsTo("/v1/chats/3/mute").size(), 1);
+    EXPECT_EQ(h.lastNotice(), "Couldn't change 1 of 3 chats. Check your connection.");
+
+    // Now A and B are muted: the bar offers "Unmute", and unmuting B alone reports one chat.
+    h.selection().setAll({1, 2});
+    EXPECT_EQ(h.barTooltip("mute"), "Unmute");
+    h.selection().setAll({2});
+    h.act("mute");
+    ASSERT_TRUE(waitUntil([&] { return h.lastNotice() == "Unmuted 1 chat"; }, 5s));
+}
+
+TEST_F(HomeTest, LeaveManyNamesThreeAndReportsEachFailure)
+{
+    chats = QJsonArray{shellChat(1, "group", "A"), shellChat(2, "group", "B"), shellChat(3, "channel", "C"),
+                       shellChat(4, "group", "D"), shellChat(5, "group", "E")};
+    openHome();
+    QList<ChatPtr> five = store().chats();
+    std::sort(five.begin(), five.end(), [](const ChatPtr &a, const ChatPtr &b) { return a->id < b->id; });
+    EXPECT_EQ(leaveNames(five), "«A», «B», «C» and 2 more");
+    EXPECT_EQ(leaveTitle(1), "Leave this chat?");
+    EXPECT_EQ(leaveTitle(5), "Leave 5 chats?");
+
+    service.on("POST", "/v1/chats/2/leave", FakeReply::error(403, "forbidden", QStringLiteral("You are the owner")));
+    service.on("POST", "/v1/chats/4/leave", FakeReply::error(409, "busy"));
+    for (qint64 id : {1, 3, 5})
+        service.on("POST", QStringLiteral("/v1/chats/%1/leave").arg(id), FakeReply::json(QJsonObject{}));
+    EXPECT_EQ(run(leaveMany(store(), five)), "Couldn't leave «B»: You are the owner; «D»: busy");
+    EXPECT_EQ(run(leaveMany(store(), {five.first()})), "Left 1 chat");
+}
+
+TEST_F(HomeTest, MoreMenuRowsAndMarkAllAsRead)
+{
+    chats = QJsonArray{shellChat(1, "group", "A", 3), shellChat(2, "group", "B"), shellChat(3, "group", "C", 1)};
+    openHome();
+    HomeScreen &h = *home();
+    EXPECT_EQ(labelsOf(h.moreItems()), (QStringList{"New group", "New channel", "Join with a link", "| Contacts",
+                                                     "Invite friends", "Arrange tabs", "Mark all as read",
+                                                     "| Night mode"}));
+    run(h.runMore("read"));
+    EXPECT_EQ(h.lastNotice(), "2 chats marked as read");
+    ASSERT_TRUE(waitUntil([&] { return store().totalUnread() == 0; }, 5s));
+    EXPECT_FALSE(labelsOf(h.moreItems()).contains("Mark all as read"));
+
+    const ThemeMode before = theme().mode();
+    run(h.runMore("night"));
+    EXPECT_NE(theme().mode(), before);
 }

@@ -2,7 +2,16 @@
 
 #include "models/ChatSelection.h"
 #include "screens/calls/CallsTab.h"
+#include "screens/chat/ChatTidy.h"
+#include "screens/contacts/FindPeopleScreen.h"
+#include "screens/groups/NewGroupScreen.h"
 #include "screens/home/ChatListMenu.h"
+#include "screens/home/HomeActions.h"
+#include "screens/text/OpenAnyLink.h"
+#include "util/Detached.h"
+#include "util/Time.h"
+#include "widgets/Opening.h"
+#include "widgets/TopNotice.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/HomeTabStrip.h"
@@ -116,6 +125,25 @@ public:
         return m_store.showConnecting() ? QStringLiteral("Connecting…") : QStringLiteral("Quillmar");
     }
 
+    // The action buttons from the right: 44 across, 8 apart, 12 from the end.
+    QRect actionRect(int index, int count) const
+    {
+        const int fromEnd = count - 1 - index;
+        return QRect(width() - 12 - 44 - fromEnd * 52, (height() - 44) / 2, 44, 44);
+    }
+
+    QString iconOf(const QString &value) const
+    {
+        if (value == QLatin1String("search"))
+            return QStringLiteral("search");
+        if (value == QLatin1String("more") || value == QLatin1String("menu"))
+            return QStringLiteral("more_vert");
+        for (const SelectionButton &button : selectionButtons(selectedChats(m_store, m_home.selection()), Timestamp::now().msecsSinceEpoch()))
+            if (button.value == value)
+                return button.icon;
+        return {};
+    }
+
     // The connecting row, or the selection's close button.
     QRect leadRect() const { return QRect(8, 6, 44, 44); }
     QRect titleRect() const { return QRect(20, 0, width() / 2, height()); }
@@ -138,6 +166,19 @@ protected:
             painter.drawArc(QRectF(20, height() / 2.0 - 7, 14, 14), 90 * 16, 270 * 16);
             text.setLeft(44);
         }
+        if (chats) {
+            const QStringList actions = m_home.barActions();
+            for (int i = 0; i < actions.size(); ++i) {
+                const QRect r = actionRect(i, int(actions.size()));
+                if (!m_home.selection().active()) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(palette.buttonFill);
+                    painter.drawEllipse(r);
+                }
+                ui::drawIcon(painter, r, iconOf(actions.at(i)), m_home.selection().active() ? palette.title : palette.buttonIcon,
+                             23);
+            }
+        }
         const bool brand = chats && !m_home.selection().active() && !m_store.showConnecting();
         painter.setFont(brand ? fontOf(22, 700) : fontOf(20, 500));
         painter.setPen(palette.title);
@@ -149,6 +190,13 @@ protected:
         if (event->button() != Qt::LeftButton || m_home.shownPage() != HomeScreen::chatsPage)
             return QWidget::mouseReleaseEvent(event);
         const QPoint at = event->position().toPoint();
+        const QStringList actions = m_home.barActions();
+        for (int i = 0; i < actions.size(); ++i)
+            if (actionRect(i, int(actions.size())).contains(at)) {
+                const QRect r = actionRect(i, int(actions.size()));
+                m_home.act(actions.at(i), QRect(mapTo(&m_home, r.topLeft()), r.size()));
+                return;
+            }
         if (m_home.selection().active()) {
             if (leadRect().contains(at))
                 m_home.selection().clear();
@@ -469,6 +517,200 @@ void HomeScreen::layoutPages()
     m_nav->setVisible(!m_selection->active());
     m_top->update();
     m_nav->update();
+}
+
+QStringList HomeScreen::barActions() const
+{
+    if (!m_selection->active())
+        return {QStringLiteral("search"), QStringLiteral("more")};
+    QStringList values;
+    for (const SelectionButton &button : selectionButtons(selectedChats(m_services.store(), *m_selection),
+                                                          Timestamp::now().msecsSinceEpoch()))
+        values.append(button.value == QLatin1String("more") ? QStringLiteral("menu") : button.value);
+    return values;
+}
+
+QString HomeScreen::barTooltip(const QString &value) const
+{
+    if (value == QLatin1String("search"))
+        return QStringLiteral("Search");
+    if (value == QLatin1String("more"))
+        return QStringLiteral("More options");
+    for (const SelectionButton &button : selectionButtons(selectedChats(m_services.store(), *m_selection),
+                                                          Timestamp::now().msecsSinceEpoch()))
+        if (button.value == value || (value == QLatin1String("menu") && button.value == QLatin1String("more")))
+            return button.tooltip;
+    return {};
+}
+
+void HomeScreen::act(const QString &value, QRect anchor)
+{
+    static const QString kPlace = QStringLiteral("home bar");
+    ChatStore &store = m_services.store();
+    const QList<ChatPtr> chats = selectedChats(store, *m_selection);
+    const SelectionFacts facts = selectionFacts(chats, Timestamp::now().msecsSinceEpoch());
+    if (value == QLatin1String("search")) {
+        openCompact(this, new SeamPage(QStringLiteral("Search"), QStringLiteral("Search comes with its own screen.")));
+    } else if (value == QLatin1String("more")) {
+        // The menu opens 6 below the button, as wide as it.
+        startDetached(openMenu(moreItems(), anchor.translated(0, anchor.height() + 6), true), kPlace);
+    } else if (value == QLatin1String("menu")) {
+        startDetached(openMenu(selectionItems(), anchor.translated(0, anchor.height() + 6), false), kPlace);
+    } else if (value == QLatin1String("pin")) {
+        startDetached(pinChats(this, store, chats, !facts.allPinned, m_selection), kPlace);
+    } else if (value == QLatin1String("mute")) {
+        startDetached(muteSelected(!facts.allMuted), kPlace);
+    } else if (value == QLatin1String("archive")) {
+        startDetached(archiveChats(this, store, chats, true, m_selection), kPlace);
+    } else if (value == QLatin1String("leave")) {
+        startDetached(leaveSelected(), kPlace);
+    } else if (value == QLatin1String("delete")) {
+        startDetached(deleteChatsFlow(this, store, chats, m_selection), kPlace);
+    }
+}
+
+std::vector<ui::MenuItem> HomeScreen::moreItems() const
+{
+    return moreMenu(m_services.store(), ui::schemeOf(this).brightness == Brightness::Dark);
+}
+
+std::vector<ui::MenuItem> HomeScreen::selectionItems() const
+{
+    return selectionMenu(selectedChats(m_services.store(), *m_selection), m_services.store().folders(),
+                         Timestamp::now().msecsSinceEpoch());
+}
+
+QCoro::Task<> HomeScreen::openMenu(std::vector<ui::MenuItem> items, QRect anchor, bool more)
+{
+    QPointer<HomeScreen> self(this);
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QPoint at = navigator->mapFrom(this, anchor.topLeft());
+    ui::RouteResult result = ui::showMenu(*navigator, std::move(items), at);
+    const std::optional<QVariant> answer = co_await result;
+    if (!self || !answer)
+        co_return;
+    if (more)
+        co_await runMore(answer->toString());
+    else
+        co_await runSelectionMenu(answer->toString());
+}
+
+QCoro::Task<> HomeScreen::runMore(QString value)
+{
+    ChatStore &store = m_services.store();
+    if (value == QLatin1String("group")) {
+        co_await startNewGroup(this, m_services);
+    } else if (value == QLatin1String("channel")) {
+        openCompact(this, new SeamPage(QStringLiteral("New channel"), QStringLiteral("New channels come with their own screen.")));
+    } else if (value == QLatin1String("link")) {
+        co_await text::joinWithLinkDialog(text::linkPlacesOf(m_services), this);
+    } else if (value == QLatin1String("contacts")) {
+        openCompact(this, new FindPeopleScreen(m_services));
+    } else if (value == QLatin1String("invite")) {
+        openCompact(this, new SeamPage(QStringLiteral("Invite friends"), QStringLiteral("Invites come with their own screen.")));
+    } else if (value == QLatin1String("arrange")) {
+        openCompact(this, new SeamPage(QStringLiteral("Arrange tabs"), QStringLiteral("The arrange sheet comes with the tabs.")));
+    } else if (value == QLatin1String("read")) {
+        QList<qint64> ids;
+        for (const ChatPtr &chat : store.chats())
+            if (unreadForMenu(*chat))
+                ids.append(chat->id);
+        for (qint64 id : ids)
+            store.markRead(id);
+        notice(ids.size() == 1 ? QStringLiteral("1 chat marked as read")
+                               : QString::number(ids.size()) + QStringLiteral(" chats marked as read"));
+    } else if (value == QLatin1String("night")) {
+        const bool dark = ui::schemeOf(this).brightness == Brightness::Dark;
+        m_services.theme().set(dark ? ThemeMode::Light : ThemeMode::Dark);
+    }
+}
+
+QCoro::Task<> HomeScreen::runSelectionMenu(QString value)
+{
+    QPointer<HomeScreen> self(this);
+    ChatStore &store = m_services.store();
+    const QList<ChatPtr> chats = selectedChats(store, *m_selection);
+    const SelectionFacts facts = selectionFacts(chats, Timestamp::now().msecsSinceEpoch());
+    if (value == QLatin1String("all")) {
+        QList<qint64> ids;
+        for (const ChatPtr &chat : store.chats())
+            ids.append(chat->id);
+        m_selection->setAll(ids);
+    } else if (value == QLatin1String("star")) {
+        co_await starChats(this, store, chats, !facts.allStarred, m_selection);
+    } else if (value == QLatin1String("read")) {
+        for (const ChatPtr &chat : chats)
+            store.markRead(chat->id);
+        m_selection->clear();
+    } else if (value == QLatin1String("unread")) {
+        for (const ChatPtr &chat : chats) {
+            if (chat->notes)
+                continue;
+            co_await store.setMarkedUnread(chat->id, true);
+            if (!self)
+                co_return;
+        }
+        m_selection->clear();
+    } else if (value.startsWith(QLatin1String("folder-"))) {
+        const qint64 folderId = value.mid(7).toLongLong();
+        std::optional<ChatFolder> folder;
+        for (const ChatFolder &f : store.folders())
+            if (f.id == folderId)
+                folder = f;
+        if (!folder)
+            co_return;
+        const QList<qint64> ids = m_selection->ids();
+        m_selection->clear();
+        bool ok = true;
+        try {
+            co_await store.addToFolder(folderId, ids);
+        } catch (...) {
+            ok = false;
+        }
+        if (!self)
+            co_return;
+        notice(ok ? QStringLiteral("Added to «") + folder->name + QStringLiteral("»")
+                  : QStringLiteral("Couldn't add to the folder. Check your connection."));
+    }
+}
+
+QCoro::Task<> HomeScreen::muteSelected(bool muted)
+{
+    QPointer<HomeScreen> self(this);
+    const QList<ChatPtr> chats = selectedChats(m_services.store(), *m_selection);
+    m_selection->clear();
+    const QString text = co_await muteMany(m_services.store(), chats, muted, Timestamp::now().msecsSinceEpoch());
+    if (self)
+        notice(text);
+}
+
+QCoro::Task<> HomeScreen::leaveSelected()
+{
+    QPointer<HomeScreen> self(this);
+    const QList<ChatPtr> chats = selectedChats(m_services.store(), *m_selection);
+    if (chats.isEmpty())
+        co_return;
+    const bool yes = co_await askSure(this, leaveTitle(int(chats.size())),
+                                      leaveNames(chats) + QStringLiteral("\n\nYou won't get their messages any more."),
+                                      QStringLiteral("Leave"));
+    if (!self || !yes)
+        co_return;
+    m_selection->clear();
+    const QString text = co_await leaveMany(m_services.store(), chats);
+    if (self)
+        notice(text);
+}
+
+void HomeScreen::notice(const QString &text)
+{
+    m_lastNotice = text;
+    if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(this)) {
+        widgets::NoticeRequest request;
+        request.text = text;
+        host->showNotice(std::move(request));
+    }
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent *event)

@@ -8,6 +8,9 @@
 // flag, the strip's settings) and rebuilds its tabs only when the tab keys change; one chat's
 // change repaints the badge only when the total changed.
 
+#include "ui/Menu.h"
+
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -94,6 +97,21 @@ public:
     // Reads the tab keys afresh (the clock moved, a setting changed).
     void refreshTabs();
 
+    // The top bar's actions by value: "search" and "more" without a selection, else the
+    // selection's buttons ("pin", "mute", "archive", "leave", "delete", "menu").
+    QStringList barActions() const;
+    QString barTooltip(const QString &value) const;
+    // Carries out a bar action (the menus open anchored to `anchor`, in this widget's coordinates).
+    void act(const QString &value, QRect anchor = {});
+    // The more menu's rows now, and what a row does.
+    std::vector<ui::MenuItem> moreItems() const;
+    QCoro::Task<> runMore(QString value);
+    // The selection's three-dot menu rows now, and what a row does.
+    std::vector<ui::MenuItem> selectionItems() const;
+    QCoro::Task<> runSelectionMenu(QString value);
+    // The last notice the home showed.
+    const QString &lastNotice() const { return m_lastNotice; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -106,6 +124,10 @@ private:
     void selectionChanged();
     void unreadChanged();
     void layoutPages();
+    void notice(const QString &text);
+    QCoro::Task<> openMenu(std::vector<ui::MenuItem> items, QRect anchor, bool more);
+    QCoro::Task<> muteSelected(bool muted);
+    QCoro::Task<> leaveSelected();
 
     Services &m_services;
     std::function<qint64()> m_now;
@@ -114,6 +136,7 @@ private:
     QSet<int> m_visited;
     TabRule m_rule;
     qint64 m_unread = -1;
+    QString m_lastNotice;
 
     HomeTopBar *m_top = nullptr;
     HomeTabStrip *m_strip = nullptr;
