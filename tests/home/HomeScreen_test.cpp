@@ -5,10 +5,12 @@
 
 #include "models/ChatSelection.h"
 #include "screens/calls/CallsTab.h"
+#include "screens/contacts/FindPeopleScreen.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/HomeActions.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/home/HomeTabStrip.h"
+#include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
 #include "state/ThemeController.h"
 #include "ui/Menu.h"
@@ -396,4 +398,52 @@ TEST_F(HomeTest, MoreMenuRowsAndMarkAllAsRead)
     const ThemeMode before = theme().mode();
     run(h.runMore("night"));
     EXPECT_NE(theme().mode(), before);
+}
+
+TEST(HomeMenus, NewMenuCardPlacement)
+{
+    const struct {
+        QSize screen;
+        std::optional<QRect> anchor;
+        QRect expected;
+    } cases[] = {
+        // No anchor: as if the floating button sat 16 above a 66-high bottom bar.
+        {{400, 800}, std::nullopt, {400 - 16 - 312, 800 - 16 - 66 - 56 - 12 - 200, 312, 200}},
+        // Narrower than 344: W - 32 wide.
+        {{320, 600}, std::nullopt, {320 - 16 - 288, 600 - 16 - 66 - 56 - 12 - 200, 288, 200}},
+        // An anchor 40 from the right edge.
+        {{400, 800}, QRect(304, 500, 56, 56), {400 - 40 - 312, 500 - 12 - 200, 312, 200}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(newMenuCard(c.screen, c.anchor, 200), c.expected) << c.screen.width();
+    ASSERT_EQ(newMenuItems().size(), 4);
+    EXPECT_EQ(newMenuItems().at(1).title, "New group");
+}
+
+TEST_F(HomeTest, TheNewButtonShrinksAwayWithASelectionAndItsMenuOpensFindPeople)
+{
+    chats = QJsonArray{shellChat(1, "group", "A")};
+    openHome();
+    HomeScreen &h = *home();
+    EXPECT_TRUE(h.newButton()->isVisible());
+    h.selection().toggle(1);
+    EXPECT_FALSE(h.newButton()->isVisible());
+    h.selection().clear();
+    clickPage(HomeScreen::callsPage);
+    EXPECT_FALSE(h.newButton()->isVisible());
+    clickPage(HomeScreen::chatsPage);
+    ASSERT_TRUE(h.newButton()->isVisible());
+
+    // The button opens the card; its first row is "New chat", which opens the people finder.
+    QTest::mouseClick(h.newButton(), Qt::LeftButton, {}, QPoint(28, 28));
+    QWidget *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (QString(w->metaObject()->className()).isEmpty() == false && w->height() == 64 * 4 + 16 && w->isVisible())
+                card = w;
+        return card != nullptr;
+    }, 3s));
+    settle(300ms);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 8 + 32));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<FindPeopleScreen *>() != nullptr; }, 3s));
 }

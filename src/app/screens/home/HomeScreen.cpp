@@ -16,6 +16,7 @@
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/HomeTabStrip.h"
 #include "screens/home/ListAvatar.h"
+#include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -277,6 +278,38 @@ private:
     HomeScreen &m_home;
 };
 
+// ---- the floating button ----------------------------------------------------------------------
+
+class NewChatButton : public QWidget {
+public:
+    NewChatButton(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setFixedSize(56, 56);
+        setToolTip(QStringLiteral("New chat or group"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ChatsPalette &palette = ChatsPalette::of(this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.accent);
+        painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        ui::drawIcon(painter, rect(), QStringLiteral("edit"), palette.onAccent, 24);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
 // ---- the home ---------------------------------------------------------------------------------
 
 HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidget *parent)
@@ -304,6 +337,8 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     column->addWidget(m_pages, 1);
     m_nav = new HomeNavBar(*this, this);
     column->addWidget(m_nav);
+
+    m_newButton = new NewChatButton([this] { startDetached(openNewMenu(), QStringLiteral("home new menu")); }, this);
 
     m_chats = new QWidget;
     auto *chatsColumn = new QVBoxLayout(m_chats);
@@ -515,6 +550,9 @@ void HomeScreen::layoutPages()
     m_top->setVisible(page != settingsPage);
     m_strip->setVisible(page == chatsPage);
     m_nav->setVisible(!m_selection->active());
+    m_newButton->setVisible(page == chatsPage && !m_selection->active());
+    m_newButton->raise();
+    resizeEvent(nullptr);
     m_top->update();
     m_nav->update();
 }
@@ -727,6 +765,38 @@ void HomeScreen::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void HomeScreen::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
+void HomeScreen::resizeEvent(QResizeEvent *event)
+{
+    if (event)
+        QWidget::resizeEvent(event);
+    // 16 from the right edge and 16 above the bottom bar.
+    const int bottom = height() - (m_nav->isVisibleTo(this) ? m_nav->height() : 0) - 16;
+    m_newButton->move(width() - 16 - m_newButton->width(), bottom - m_newButton->height());
+}
+
+QCoro::Task<> HomeScreen::openNewMenu()
+{
+    QPointer<HomeScreen> self(this);
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    std::optional<QRect> anchor;
+    if (navigator && m_newButton->isVisible())
+        anchor = QRect(m_newButton->mapTo(navigator, QPoint(0, 0)), m_newButton->size());
+    const std::optional<QString> answer = co_await showNewMenu(this, anchor);
+    if (!self || !answer)
+        co_return;
+    co_await runNew(*answer);
+}
+
+QCoro::Task<> HomeScreen::runNew(QString value)
+{
+    if (value == QLatin1String("chat"))
+        openCompact(this, new FindPeopleScreen(m_services));
+    else if (value == QLatin1String("group"))
+        co_await startNewGroup(this, m_services);
+    else if (value == QLatin1String("channel"))
+        openCompact(this, new SeamPage(QStringLiteral("New channel"), QStringLiteral("New channels come with their own screen.")));
+    else if (value == QLatin1String("bot"))
+        openCompact(this, new SeamPage(QStringLiteral("New bot"), QStringLiteral("The bot forge comes with its own screen.")));
+}
 
 } // namespace quillmar::home

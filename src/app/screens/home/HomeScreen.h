@@ -109,6 +109,11 @@ public:
     // The selection's three-dot menu rows now, and what a row does.
     std::vector<ui::MenuItem> selectionItems() const;
     QCoro::Task<> runSelectionMenu(QString value);
+    // The floating "New chat or group" button (Chats only, hidden while something is selected)
+    // and what a choice of its new menu does.
+    QWidget *newButton() const { return m_newButton; }
+    QCoro::Task<> openNewMenu();
+    QCoro::Task<> runNew(QString value);
     // The last notice the home showed.
     const QString &lastNotice() const { return m_lastNotice; }
 
@@ -141,6 +146,7 @@ private:
     HomeTopBar *m_top = nullptr;
     HomeTabStrip *m_strip = nullptr;
     HomeNavBar *m_nav = nullptr;
+    QWidget *m_newButton = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_chats = nullptr;
     QStackedWidget *m_tabPages = nullptr;
