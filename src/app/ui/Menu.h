@@ -69,7 +69,7 @@ public:
     QRect itemRect(int index) const;      // in the menu's coordinates, scrolled
     QRectF labelRect(int index) const;    // where the entry's label is drawn
 
-    static constexpr int itemHeight = 44; // the standard style's row height
+    static constexpr int itemHeight = 46; // the standard style's row height
     static constexpr int minWidth = 180;
     static constexpr int maxWidth = 320;
 
