@@ -447,3 +447,24 @@ TEST_F(HomeTest, TheNewButtonShrinksAwayWithASelectionAndItsMenuOpensFindPeople)
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 8 + 32));
     ASSERT_TRUE(waitUntil([&] { return window->findChild<FindPeopleScreen *>() != nullptr; }, 3s));
 }
+
+TEST_F(HomeTest, HoldingSettingsOpensTheAccountsCardWithTheAddRow)
+{
+    chats = QJsonArray{shellChat(1, "group", "A")};
+    openHome();
+    HomeScreen &h = *home();
+    QWidget *bar = h.bottomBar();
+    const QPoint settings(bar->width() - bar->width() / 8, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, settings);
+    QWidget *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = window->findChild<QWidget *>("accounts-card")) != nullptr; }, 3s));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, settings);
+    // The held press chose no page; the card holds the signed-in row and "Add account".
+    EXPECT_EQ(h.page(), HomeScreen::chatsPage);
+    EXPECT_EQ(card->height(), 8 + 56 + 1 + 48 + 8);
+    // It sits above the bar, right-aligned near the Settings destination.
+    settle(300ms);
+    const QRect onWindow(card->mapTo(window.get(), QPoint(0, 0)), card->size());
+    EXPECT_LE(onWindow.bottom(), bar->mapTo(window.get(), QPoint(0, 0)).y());
+    EXPECT_GE(window->width() - onWindow.right() - 1, 10);
+}

@@ -15,6 +15,7 @@
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/HomeTabStrip.h"
+#include "screens/home/AccountsCard.h"
 #include "screens/home/ListAvatar.h"
 #include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -215,7 +217,19 @@ private:
 
 class HomeNavBar : public QWidget {
 public:
-    explicit HomeNavBar(HomeScreen &home, QWidget *parent) : QWidget(parent), m_home(home) { setFixedHeight(66); }
+    explicit HomeNavBar(HomeScreen &home, QWidget *parent) : QWidget(parent), m_home(home)
+    {
+        setFixedHeight(66);
+        m_hold.setSingleShot(true);
+        m_hold.setInterval(500);
+        connect(&m_hold, &QTimer::timeout, this, [this] {
+            m_held = true;
+            m_home.openAccounts(QRect(mapTo(&m_home, holdArea().topLeft()), holdArea().size()));
+        });
+    }
+
+    // The trailing quarter (the Settings destination): a long press there opens the accounts.
+    QRect holdArea() const { return QRect(width() - width() / 4, 0, width() / 4, height()); }
 
     QRect destination(int index) const
     {
@@ -265,9 +279,17 @@ protected:
         }
     }
 
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_held = false;
+        if (event->button() == Qt::LeftButton && holdArea().contains(event->position().toPoint()))
+            m_hold.start();
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() != Qt::LeftButton)
+        m_hold.stop();
+        if (event->button() != Qt::LeftButton || m_held)
             return QWidget::mouseReleaseEvent(event);
         for (int i = 0; i < 4; ++i)
             if (destination(i).contains(event->position().toPoint()))
@@ -276,6 +298,8 @@ protected:
 
 private:
     HomeScreen &m_home;
+    QTimer m_hold;
+    bool m_held = false;
 };
 
 // ---- the floating button ----------------------------------------------------------------------
@@ -624,7 +648,7 @@ QCoro::Task<> HomeScreen::openMenu(std::vector<ui::MenuItem> items, QRect anchor
     ui::Navigator *navigator = ui::Navigator::of(this);
     if (!navigator)
         co_return;
-    const QPoint at = navigator->mapFrom(this, anchor.topLeft());
+    const QPoint at = navigator->mapFromGlobal(mapToGlobal(anchor.topLeft()));
     ui::RouteResult result = ui::showMenu(*navigator, std::move(items), at);
     const std::optional<QVariant> answer = co_await result;
     if (!self || !answer)
@@ -774,13 +798,22 @@ void HomeScreen::resizeEvent(QResizeEvent *event)
     m_newButton->move(width() - 16 - m_newButton->width(), bottom - m_newButton->height());
 }
 
+void HomeScreen::openAccounts(QRect area)
+{
+    ui::Navigator *navigator = ui::Navigator::rootOf(this);
+    if (!navigator)
+        return;
+    const QRect anchor(navigator->mapFromGlobal(mapToGlobal(area.topLeft())), area.size());
+    startDetached(showAccountsCard(this, m_services, anchor), QStringLiteral("home accounts"));
+}
+
 QCoro::Task<> HomeScreen::openNewMenu()
 {
     QPointer<HomeScreen> self(this);
     ui::Navigator *navigator = ui::Navigator::of(this);
     std::optional<QRect> anchor;
     if (navigator && m_newButton->isVisible())
-        anchor = QRect(m_newButton->mapTo(navigator, QPoint(0, 0)), m_newButton->size());
+        anchor = QRect(navigator->mapFromGlobal(m_newButton->mapToGlobal(QPoint(0, 0))), m_newButton->size());
     const std::optional<QString> answer = co_await showNewMenu(this, anchor);
     if (!self || !answer)
         co_return;

@@ -113,6 +113,8 @@ public:
     // and what a choice of its new menu does.
     QWidget *newButton() const { return m_newButton; }
     QCoro::Task<> openNewMenu();
+    // Opens the accounts card above `area` (this widget's coordinates; the Settings destination).
+    void openAccounts(QRect area);
     QCoro::Task<> runNew(QString value);
     // The last notice the home showed.
     const QString &lastNotice() const { return m_lastNotice; }
