@@ -8,6 +8,11 @@ bool isDesktop()
     return desktop;
 }
 
+bool compactLayout()
+{
+    return qEnvironmentVariable("QUILLMAR_LAYOUT").trimmed().compare(QLatin1String("compact"), Qt::CaseInsensitive) == 0;
+}
+
 QString computerName()
 {
     QString name = qEnvironmentVariable("COMPUTERNAME");

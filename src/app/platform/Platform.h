@@ -9,6 +9,11 @@ namespace quillmar {
 // (the tests of those paths set it). Decided once, on first use.
 bool isDesktop();
 
+// True when the compact page set is chosen at start (QUILLMAR_LAYOUT=compact): the home of
+// pages under a bottom bar in place of the three-column shell. "desktop" (the default) or any
+// other value keeps the shell.
+bool compactLayout();
+
 // COMPUTERNAME, else HOSTNAME, else empty; blanks at both ends removed.
 QString computerName();
 

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "root/ChatsRunning.h"
 #include "root/RootScreens.h"
+#include "screens/home/HomeScreen.h"
 #include "screens/signin/LoginPasswordGate.h"
 #include "screens/signin/ProfileSetupScreen.h"
 #include "screens/signin/VerifyEmailScreen.h"
@@ -92,8 +93,11 @@ QWidget *RootGate::screenFor(Stage stage)
         return new signin::LoginPasswordGate(m_services.api(), session);
     case Stage::ready: {
         const Me &me = *session.user();
-        QWidget *home = isDesktop() ? static_cast<QWidget *>(new desktop::DesktopShell(m_services, nullptr))
-                                    : new PlaceholderPage(QStringLiteral("Chats"), me.displayName(), &session);
+        // The desktop shows its shell unless the compact page set was chosen at start; the phone
+        // paths always show the home.
+        QWidget *home = isDesktop() && !compactLayout()
+                            ? static_cast<QWidget *>(new desktop::DesktopShell(m_services, nullptr))
+                            : new home::HomeScreen(m_services);
         return new ChatsRunning(m_services, m_openers, me.id, home);
     }
     case Stage::error:

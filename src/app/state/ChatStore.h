@@ -169,6 +169,8 @@ public:
     // A folder keeps at most 200 distinct chats; an unknown folder id saves the list unchanged.
     QCoro::Task<> addToFolder(qint64 folderId, QList<qint64> chatIds);
     QCoro::Task<> removeFromFolder(qint64 folderId, qint64 chatId);
+    // Saves go out one at a time, in call order; only the answer to the newest save is adopted,
+    // so an older answer arriving last never puts an older folder list back.
     QCoro::Task<> saveFolders(QList<ChatFolder> list);
     // Then refreshes every private chat with the user, one after the other.
     QCoro::Task<> block(qint64 userId);
@@ -377,6 +379,8 @@ Q_SIGNALS:
     // User records replaced (names, photos, presence).
     void usersChanged(const QList<qint64> &userIds);
     void foldersChanged();
+    // A folder save finished (the next waiting one may go).
+    void _folderSaveDone();
     void connectionStatusChanged();
     // The side lists of the same names.
     void foundChanged();
@@ -587,6 +591,8 @@ private:
 
     // ---- presentation and application state -------------------------------------------------
     bool _showConnecting = false;
+    quint64 _folderSaves = 0; // saves asked for so far
+    bool _folderSaveBusy = false;
     QTimer _connectingTimer;
     bool _resumed = true;
     bool _active = true;

@@ -10,6 +10,8 @@
 
 #include "util/Detached.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <QJsonObject>
 #include <QSet>
 
@@ -121,8 +123,21 @@ QCoro::Task<> ChatStore::removeFromFolder(qint64 folderId, qint64 chatId)
 QCoro::Task<> ChatStore::saveFolders(QList<ChatFolder> list)
 {
     const Run run(this);
-    QList<ChatFolder> saved = co_await _api.setFolders(list);
-    if (!run.current())
+    const quint64 mine = ++_folderSaves;
+    while (_folderSaveBusy)
+        co_await qCoro(this, &ChatStore::_folderSaveDone);
+    _folderSaveBusy = true;
+    QList<ChatFolder> saved;
+    try {
+        saved = co_await _api.setFolders(list);
+    } catch (...) {
+        _folderSaveBusy = false;
+        emit _folderSaveDone();
+        throw;
+    }
+    _folderSaveBusy = false;
+    emit _folderSaveDone();
+    if (!run.current() || mine != _folderSaves)
         co_return;
     _folders = std::move(saved);
     _sideChanges |= kFolders;

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,6 +47,22 @@ inline std::optional<HomeTab> homeTabOfKey(const QString &key)
         if (keyOf(tab) == key)
             return tab;
     return std::nullopt;
+}
+
+// Tab keys in the given order: known keys once each, then the tabs not named, in declaration
+// order.
+inline QList<HomeTab> orderFrom(const QStringList &keys)
+{
+    QList<HomeTab> order;
+    for (const QString &key : keys) {
+        const auto tab = homeTabOfKey(key);
+        if (tab && !order.contains(*tab))
+            order.append(*tab);
+    }
+    for (HomeTab tab : allHomeTabs())
+        if (!order.contains(tab))
+            order.append(tab);
+    return order;
 }
 
 } // namespace quillmar

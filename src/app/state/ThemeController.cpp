@@ -30,22 +30,6 @@ std::optional<qint64> parseId(const QString &key)
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
-// Tab keys in the given order: known keys once each, then the tabs not named, in declaration
-// order.
-QList<HomeTab> readTabOrder(const QStringList &keys)
-{
-    QList<HomeTab> order;
-    for (const QString &key : keys) {
-        const auto tab = homeTabOfKey(key);
-        if (tab && !order.contains(*tab))
-            order.append(*tab);
-    }
-    for (HomeTab tab : allHomeTabs())
-        if (!order.contains(tab))
-            order.append(tab);
-    return order;
-}
-
 QStringList stringsOf(const QJsonArray &array)
 {
     QStringList out;
@@ -134,7 +118,7 @@ void ThemeController::restore(const QJsonObject &o)
     m_photoDark = BackgroundPhoto::fromJson(o.value(QLatin1String("photo_dark")));
 
     const QJsonValue tabs = o.value(QLatin1String("tabs"));
-    m_tabOrder = tabs.isArray() ? readTabOrder(stringsOf(tabs.toArray())) : allHomeTabs();
+    m_tabOrder = tabs.isArray() ? orderFrom(stringsOf(tabs.toArray())) : allHomeTabs();
 
     QList<HomeTab> hidden;
     for (const QJsonValue &v : json::arrayOr(o, "tabs_hidden"))
@@ -526,7 +510,7 @@ void ThemeController::setStripOrder(const QStringList &arranged)
     for (const QString &key : keys)
         if (!key.startsWith(kFolderPrefix))
             tabKeys.append(key);
-    const QList<HomeTab> order = readTabOrder(tabKeys);
+    const QList<HomeTab> order = orderFrom(tabKeys);
     if (keys == m_stripSaved && order == m_tabOrder)
         return;
     m_stripSaved = keys;

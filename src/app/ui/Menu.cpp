@@ -16,8 +16,10 @@ namespace quillmar::ui {
 
 const MenuMetrics &MenuMetrics::of(MenuStyle style)
 {
-    static const MenuMetrics standard{PopupMenu::itemHeight, 8, 9, PopupMenu::minWidth, PopupMenu::maxWidth, 0, 16, 24,
-                                      22, 12, 24, 12, 0};
+    // The app's drop-down look: rows of 46 with a 21 px icon, 14 to the label and 6 after it,
+    // 6 above the first and below the last row, corners of 16.
+    static const MenuMetrics standard{PopupMenu::itemHeight, 6, 9, PopupMenu::minWidth, PopupMenu::maxWidth, 0, 16, 21,
+                                      21, 14, 6, 16, 0};
     static const MenuMetrics desktop{34, 5, 9, 200, 300, 5, 10, 18, 18, 12, 10, 10, 6};
     return style == MenuStyle::desktop ? desktop : standard;
 }
@@ -39,11 +41,13 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items, MenuStyle style, QWidget *pare
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QStringLiteral("Menu"));
     followTheme(this);
-    if (style == MenuStyle::desktop) {
+    {
+        // An elevation of 10; the standard look's shadow is darker over a dark theme.
+        const bool dark = style == MenuStyle::standard && lookOf(this).isDark();
         auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(20); // an elevation of 10
+        shadow->setBlurRadius(20);
         shadow->setOffset(0, 4);
-        shadow->setColor(QColor(0, 0, 0, int(0.35 * 255)));
+        shadow->setColor(QColor(0, 0, 0, int((dark ? 0.70 : 0.35) * 255)));
         setGraphicsEffect(shadow);
     }
     connect(this, &PopupMenu::chosen, this, [this](const QVariant &id) { close(id); });
@@ -288,9 +292,9 @@ void PopupMenu::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = desktop ? roundedRect(QRectF(rect()), m.radius)
                                        : roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m.radius);
-    painter.fillPath(shape, desktop ? colours.menu : scheme.surfaceContainer);
-    if (!desktop) {
-        painter.setPen(QPen(withOpacity(scheme.outlineVariant, 0.8), 1));
+    painter.fillPath(shape, desktop ? colours.menu : dark ? QColor(0x1C2630) : QColor(Qt::white));
+    if (!desktop && dark) {
+        painter.setPen(QPen(withOpacity(QColor(Qt::white), 0.06), 1));
         painter.drawPath(shape);
     }
     painter.setClipPath(shape);
@@ -365,6 +369,29 @@ RouteResult showMenu(Navigator &navigator, std::vector<MenuItem> items, const QW
 }
 
 // ---- context menus
+
+MenuItem menuItem(QVariant value, QString icon, QString label, bool danger)
+{
+    MenuItem item;
+    item.id = std::move(value);
+    item.icon = std::move(icon);
+    item.label = std::move(label);
+    item.destructive = danger;
+    return item;
+}
+
+std::vector<MenuItem> menuGroups(const QList<std::vector<MenuItem>> &groups)
+{
+    std::vector<MenuItem> items;
+    for (const std::vector<MenuItem> &group : groups) {
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            MenuItem item = group[i];
+            item.separatorBefore = i == 0 && !items.empty();
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
 
 std::vector<MenuItem> contextItems(const ContextGroups &groups)
 {

@@ -69,7 +69,7 @@ public:
     QRect itemRect(int index) const;      // in the menu's coordinates, scrolled
     QRectF labelRect(int index) const;    // where the entry's label is drawn
 
-    static constexpr int itemHeight = 44; // the standard style's row height
+    static constexpr int itemHeight = 46; // the standard style's row height
     static constexpr int minWidth = 180;
     static constexpr int maxWidth = 320;
 
@@ -109,6 +109,13 @@ private:
     int m_hoverRow = -1;
     int m_scroll = 0;
 };
+
+// One row of the standard menu: it answers `value` when chosen; a danger row draws its icon and
+// label in the error colour.
+MenuItem menuItem(QVariant value, QString icon, QString label, bool danger = false);
+// The rows of all groups as one list, a divider before each non-empty group after the first: never
+// a divider at the top, at the bottom or two in a row.
+std::vector<MenuItem> menuGroups(const QList<std::vector<MenuItem>> &groups);
 
 // Opens a menu with its top-left corner at `point` (navigator coordinates), or flipped to fit.
 RouteResult showMenu(Navigator &navigator, std::vector<MenuItem> items, QPoint point);

@@ -1,0 +1,835 @@
+#include "screens/home/HomeScreen.h"
+
+#include "models/ChatSelection.h"
+#include "screens/calls/CallsTab.h"
+#include "screens/chat/ChatTidy.h"
+#include "screens/contacts/FindPeopleScreen.h"
+#include "screens/groups/NewGroupScreen.h"
+#include "screens/home/ChatListMenu.h"
+#include "screens/home/HomeActions.h"
+#include "screens/text/OpenAnyLink.h"
+#include "util/Detached.h"
+#include "util/Time.h"
+#include "widgets/Opening.h"
+#include "widgets/TopNotice.h"
+#include "screens/home/ChatListView.h"
+#include "screens/home/ChatsPalette.h"
+#include "screens/home/HomeTabStrip.h"
+#include "screens/home/AccountsCard.h"
+#include "screens/home/ListAvatar.h"
+#include "screens/home/NewMenu.h"
+#include "screens/settings/SettingsScreen.h"
+#include "startup/Services.h"
+#include "state/ChatStore.h"
+#include "state/HomeTab.h"
+#include "state/ThemeController.h"
+#include "ui/Badge.h"
+#include "ui/Look.h"
+#include "ui/Paint.h"
+#include "widgets/SeamPage.h"
+#include "widgets/SectionCard.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace quillmar::home {
+
+namespace {
+
+const QString kAll = QStringLiteral("all");
+const QString kNew = QStringLiteral("new");
+const QString kFolderPrefix = QStringLiteral("folder-");
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QFont fontOf(double pixels, int weight)
+{
+    QFont font;
+    font.setPixelSize(int(pixels));
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+} // namespace
+
+// ---- the controller rule ----------------------------------------------------------------------
+
+TabRule::Move TabRule::apply(const QStringList &keys, const std::optional<QString> &defaultKey, qint64 nowMs)
+{
+    std::optional<QString> oldKey;
+    if (index && *index >= 0 && *index < tabKeys.size())
+        oldKey = tabKeys.at(*index);
+    const bool same = index.has_value() && keys == tabKeys;
+
+    std::optional<int> wanted;
+    if (!defaultApplied) {
+        const int i = defaultKey ? int(keys.indexOf(*defaultKey)) : 0;
+        if (i == 0 || nowMs - openedAtMs >= kDefaultWindowMs) {
+            defaultApplied = true;
+        } else if (i > 0) {
+            defaultApplied = true;
+            wanted = i;
+        }
+    }
+    if (same && !pendingFolder && !wanted)
+        return Move::keep;
+
+    int target = oldKey ? std::max(0, int(keys.indexOf(*oldKey))) : 0;
+    if (pendingFolder) {
+        const int at = int(keys.indexOf(kFolderPrefix + QString::number(*pendingFolder)));
+        if (at >= 0) {
+            target = at;
+            pendingFolder.reset();
+        }
+    }
+    if (wanted)
+        target = *wanted;
+    tabKeys = keys;
+
+    if (!index || length != keys.size()) {
+        length = int(keys.size());
+        index = std::clamp(target, 0, std::max(0, length - 1));
+        return Move::made;
+    }
+    if (*index == target)
+        return Move::keep;
+    index = target;
+    return same ? Move::animate : Move::jump;
+}
+
+// ---- the top bar ------------------------------------------------------------------------------
+
+class HomeTopBar : public QWidget {
+public:
+    HomeTopBar(HomeScreen &home, ChatStore &store, QWidget *parent) : QWidget(parent), m_home(home), m_store(store)
+    {
+        setFixedHeight(56);
+    }
+
+    QString title() const
+    {
+        const int page = m_home.shownPage();
+        if (page == HomeScreen::storiesPage)
+            return QStringLiteral("Stories");
+        if (page == HomeScreen::callsPage)
+            return QStringLiteral("Calls");
+        if (m_home.selection().active())
+            return QString::number(m_home.selection().ids().size());
+        return m_store.showConnecting() ? QStringLiteral("Connecting…") : QStringLiteral("Quillmar");
+    }
+
+    // The action buttons from the right: 44 across, 8 apart, 12 from the end.
+    QRect actionRect(int index, int count) const
+    {
+        const int fromEnd = count - 1 - index;
+        return QRect(width() - 12 - 44 - fromEnd * 52, (height() - 44) / 2, 44, 44);
+    }
+
+    QString iconOf(const QString &value) const
+    {
+        if (value == QLatin1String("search"))
+            return QStringLiteral("search");
+        if (value == QLatin1String("more") || value == QLatin1String("menu"))
+            return QStringLiteral("more_vert");
+        for (const SelectionButton &button : selectionButtons(selectedChats(m_store, m_home.selection()), Timestamp::now().msecsSinceEpoch()))
+            if (button.value == value)
+                return button.icon;
+        return {};
+    }
+
+    // The connecting row, or the selection's close button.
+    QRect leadRect() const { return QRect(8, 6, 44, 44); }
+    QRect titleRect() const { return QRect(20, 0, width() / 2, height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ChatsPalette &palette = ChatsPalette::of(this);
+        const bool chats = m_home.shownPage() == HomeScreen::chatsPage;
+        painter.fillRect(rect(), chats ? palette.bar : widgets::settingsBackground(this));
+        QRectF text = titleRect();
+        if (chats && m_home.selection().active()) {
+            ui::drawIcon(painter, leadRect(), QStringLiteral("close"), palette.title, 24);
+            text.setLeft(64);
+        } else if (chats && m_store.showConnecting()) {
+            QPen pen(palette.accent, 2);
+            painter.setPen(pen);
+            painter.drawArc(QRectF(20, height() / 2.0 - 7, 14, 14), 90 * 16, 270 * 16);
+            text.setLeft(44);
+        }
+        if (chats) {
+            const QStringList actions = m_home.barActions();
+            for (int i = 0; i < actions.size(); ++i) {
+                const QRect r = actionRect(i, int(actions.size()));
+                if (!m_home.selection().active()) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(palette.buttonFill);
+                    painter.drawEllipse(r);
+                }
+                ui::drawIcon(painter, r, iconOf(actions.at(i)), m_home.selection().active() ? palette.title : palette.buttonIcon,
+                             23);
+            }
+        }
+        const bool brand = chats && !m_home.selection().active() && !m_store.showConnecting();
+        painter.setFont(brand ? fontOf(22, 700) : fontOf(20, 500));
+        painter.setPen(palette.title);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title());
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || m_home.shownPage() != HomeScreen::chatsPage)
+            return QWidget::mouseReleaseEvent(event);
+        const QPoint at = event->position().toPoint();
+        const QStringList actions = m_home.barActions();
+        for (int i = 0; i < actions.size(); ++i)
+            if (actionRect(i, int(actions.size())).contains(at)) {
+                const QRect r = actionRect(i, int(actions.size()));
+                m_home.act(actions.at(i), QRect(mapTo(&m_home, r.topLeft()), r.size()));
+                return;
+            }
+        if (m_home.selection().active()) {
+            if (leadRect().contains(at))
+                m_home.selection().clear();
+        } else if (m_store.showConnecting() && titleRect().contains(at)) {
+            m_store.reconnectNow();
+        }
+    }
+
+private:
+    HomeScreen &m_home;
+    ChatStore &m_store;
+};
+
+// ---- the bottom bar ---------------------------------------------------------------------------
+
+class HomeNavBar : public QWidget {
+public:
+    explicit HomeNavBar(HomeScreen &home, QWidget *parent) : QWidget(parent), m_home(home)
+    {
+        setFixedHeight(66);
+        m_hold.setSingleShot(true);
+        m_hold.setInterval(500);
+        connect(&m_hold, &QTimer::timeout, this, [this] {
+            m_held = true;
+            m_home.openAccounts(QRect(mapTo(&m_home, holdArea().topLeft()), holdArea().size()));
+        });
+    }
+
+    // The trailing quarter (the Settings destination): a long press there opens the accounts.
+    QRect holdArea() const { return QRect(width() - width() / 4, 0, width() / 4, height()); }
+
+    QRect destination(int index) const
+    {
+        const int w = width() / 4;
+        return QRect(index * w, 1, index == 3 ? width() - 3 * w : w, height() - 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        static const char *labels[] = {"Chats", "Stories", "Calls", "Settings"};
+        static const char *icons[] = {"chat_bubble", "auto_awesome", "call", "settings"};
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ChatsPalette &palette = ChatsPalette::of(this);
+        painter.fillRect(rect(), palette.navBar);
+        painter.fillRect(QRect(0, 0, width(), 1), palette.line);
+        for (int i = 0; i < 4; ++i) {
+            const QRect r = destination(i);
+            const bool selected = m_home.page() == i;
+            const QColor colour = selected ? palette.navSelected : palette.subtitle;
+            const QRect pill(r.center().x() - 32, r.top() + 8, 64, 30);
+            if (selected) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(palette.navIndicator);
+                painter.drawRoundedRect(pill, 15, 15);
+            }
+            ui::drawIcon(painter, pill, QString::fromLatin1(icons[i]), colour, 24);
+            painter.setFont(fontOf(12, selected ? 700 : 500));
+            painter.setPen(colour);
+            painter.drawText(QRect(r.left(), pill.bottom() + 2, r.width(), 20), Qt::AlignCenter,
+                             QString::fromLatin1(labels[i]));
+            if (i == 0) {
+                const QString badge = m_home.chatsBadge();
+                if (!badge.isEmpty()) {
+                    const QFont font = fontOf(11, 700);
+                    const int w = std::max(18, QFontMetrics(font).horizontalAdvance(badge) + 10);
+                    const QRectF box(pill.center().x() + 4, pill.top() - 4, w, 18);
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(palette.accent);
+                    painter.drawRoundedRect(box, 9, 9);
+                    painter.setFont(font);
+                    painter.setPen(palette.onAccent);
+                    painter.drawText(box, Qt::AlignCenter, badge);
+                }
+            }
+        }
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_held = false;
+        if (event->button() == Qt::LeftButton && holdArea().contains(event->position().toPoint()))
+            m_hold.start();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_hold.stop();
+        if (event->button() != Qt::LeftButton || m_held)
+            return QWidget::mouseReleaseEvent(event);
+        for (int i = 0; i < 4; ++i)
+            if (destination(i).contains(event->position().toPoint()))
+                m_home.choosePage(i);
+    }
+
+private:
+    HomeScreen &m_home;
+    QTimer m_hold;
+    bool m_held = false;
+};
+
+// ---- the floating button ----------------------------------------------------------------------
+
+class NewChatButton : public QWidget {
+public:
+    NewChatButton(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setFixedSize(56, 56);
+        setToolTip(QStringLiteral("New chat or group"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ChatsPalette &palette = ChatsPalette::of(this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.accent);
+        painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        ui::drawIcon(painter, rect(), QStringLiteral("edit"), palette.onAccent, 24);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// ---- the home ---------------------------------------------------------------------------------
+
+HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidget *parent)
+    : QWidget(parent), m_services(services), m_now(nowMs ? std::move(nowMs) : std::function<qint64()>(steadyMs))
+{
+    setObjectName(QStringLiteral("home"));
+    setFocusPolicy(Qt::StrongFocus);
+    ui::followTheme(this);
+    m_rule.openedAtMs = m_now();
+    m_selection = new ChatSelection(this);
+    m_visited.insert(chatsPage);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_top = new HomeTopBar(*this, services.store(), this);
+    column->addWidget(m_top);
+    m_strip = new HomeTabStrip(services.store(), &services.theme(), this);
+    m_strip->onChoose = [this](int index) {
+        if (index >= 0 && index < m_rule.tabKeys.size())
+            showTab(m_rule.tabKeys.at(index));
+    };
+    column->addWidget(m_strip);
+    m_pages = new QStackedWidget(this);
+    column->addWidget(m_pages, 1);
+    m_nav = new HomeNavBar(*this, this);
+    column->addWidget(m_nav);
+
+    m_newButton = new NewChatButton([this] { startDetached(openNewMenu(), QStringLiteral("home new menu")); }, this);
+
+    m_chats = new QWidget;
+    auto *chatsColumn = new QVBoxLayout(m_chats);
+    chatsColumn->setContentsMargins(0, 0, 0, 0);
+    m_tabPages = new QStackedWidget(m_chats);
+    chatsColumn->addWidget(m_tabPages);
+    m_pages->addWidget(m_chats);
+    auto *stories = new SeamPage(QStringLiteral("Stories"), QStringLiteral("Stories come with their own screen."));
+    m_pages->addWidget(stories);
+    m_built.insert(chatsPage, m_chats);
+    m_built.insert(storiesPage, stories);
+    m_pages->addWidget(new QWidget); // the Calls page, built on first visit
+    m_pages->addWidget(new QWidget); // the Settings page, built on first visit
+
+    ChatStore &store = services.store();
+    connect(&store, &ChatStore::foldersChanged, this, &HomeScreen::refreshTabs);
+    connect(&services.theme(), &ThemeController::changed, this, &HomeScreen::refreshTabs);
+    connect(&store, &ChatStore::connectionStatusChanged, m_top, qOverload<>(&QWidget::update));
+    connect(&store, &ChatStore::chatChanged, this, &HomeScreen::unreadChanged);
+    connect(&store, &ChatStore::chatsReset, this, &HomeScreen::unreadChanged);
+    connect(m_selection, &ChatSelection::changed, this, &HomeScreen::selectionChanged);
+    unreadChanged();
+    refreshTabs();
+    layoutPages();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+int HomeScreen::shownPage() const { return m_selection->active() ? int(chatsPage) : m_page; }
+
+void HomeScreen::choosePage(int page)
+{
+    if (page < chatsPage || page > settingsPage)
+        return;
+    m_page = page;
+    m_visited.insert(page);
+    layoutPages();
+}
+
+QWidget *HomeScreen::pageWidget(int page) const { return m_built.value(page); }
+
+int HomeScreen::currentTab() const { return m_rule.index.value_or(0); }
+
+QString HomeScreen::currentTabKey() const { return m_rule.tabKeys.value(currentTab()); }
+
+void HomeScreen::showTab(const QString &key)
+{
+    const int at = int(m_rule.tabKeys.indexOf(key));
+    if (at < 0 || at == currentTab())
+        return;
+    m_rule.index = at;
+    placeTabPages();
+}
+
+ChatListView *HomeScreen::listOf(const QString &key) const
+{
+    return qobject_cast<ChatListView *>(m_tabWidgets.value(key).data());
+}
+
+void HomeScreen::selectFolderWhenShown(qint64 folderId)
+{
+    m_rule.pendingFolder = folderId;
+    refreshTabs();
+}
+
+QString HomeScreen::badgeText(qint64 unread)
+{
+    if (unread <= 0)
+        return {};
+    return unread >= 100 ? QStringLiteral("99+") : QString::number(unread);
+}
+
+QString HomeScreen::chatsBadge() const { return badgeText(m_unread); }
+
+bool HomeScreen::showsConnecting() const { return m_services.store().showConnecting(); }
+
+QWidget *HomeScreen::topBar() const { return m_top; }
+QWidget *HomeScreen::bottomBar() const { return m_nav; }
+
+bool HomeScreen::back()
+{
+    if (m_selection->active()) {
+        m_selection->clear();
+        return true;
+    }
+    if (m_page != chatsPage) {
+        choosePage(chatsPage);
+        return true;
+    }
+    return false;
+}
+
+QStringList HomeScreen::wantedKeys() const
+{
+    const ChatStore &store = m_services.store();
+    QList<qint64> folderIds;
+    for (const ChatFolder &folder : store.folders())
+        folderIds.append(folder.id);
+    const ThemeController &theme = m_services.theme();
+    QStringList keys{kAll};
+    keys += theme.stripOrder(theme.visibleTabs(), folderIds);
+    keys.append(kNew);
+    return keys;
+}
+
+void HomeScreen::refreshTabs()
+{
+    const QStringList keys = wantedKeys();
+    const TabRule::Move move = m_rule.apply(keys, m_services.theme().defaultTab(), m_now());
+    if (move == TabRule::Move::keep && keys.size() == m_tabWidgets.size() && m_tabPages->count() == keys.size()) {
+        m_strip->setTabs(keys, currentTab());
+        return;
+    }
+    // Pages of keys that went are dropped; the others are kept with their scroll and state.
+    for (auto it = m_tabWidgets.begin(); it != m_tabWidgets.end();) {
+        if (!keys.contains(it.key())) {
+            if (QWidget *page = it.value())
+                page->deleteLater();
+            it = m_tabWidgets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (m_tabPages->count() > 0)
+        m_tabPages->removeWidget(m_tabPages->widget(0));
+    for (const QString &key : keys) {
+        QPointer<QWidget> &page = m_tabWidgets[key];
+        if (!page)
+            page = makeTabPage(key);
+        m_tabPages->addWidget(page);
+    }
+    placeTabPages();
+}
+
+QWidget *HomeScreen::makeTabPage(const QString &key)
+{
+    if (key == kNew)
+        return new SeamPage(QStringLiteral("Folders"), QStringLiteral("Your folders and the ones to add."));
+    ChatListView::Options options;
+    options.bare = true;
+    if (key == kAll) {
+        options.emptyText = QStringLiteral("No chats yet.\nTap the pencil to find people.");
+    } else if (key.startsWith(kFolderPrefix)) {
+        options.folderId = key.mid(kFolderPrefix.size()).toLongLong();
+        QString name;
+        for (const ChatFolder &folder : m_services.store().folders())
+            if (folder.id == *options.folderId)
+                name = folder.name;
+        options.emptyText = QStringLiteral("Nothing in «") + name + QStringLiteral("» yet.\nHold the folder's tab above, "
+                                                                                  "then Edit folder to add chats.");
+    } else {
+        options.type = key;
+        if (key == QLatin1String("user"))
+            options.emptyText = QStringLiteral("No chats with people yet.\nTap the pencil → New chat.");
+        else if (key == QLatin1String("channel"))
+            options.emptyText = QStringLiteral("No channels yet.\nSearch for one, or tap the pencil → New channel.");
+        else if (key == QLatin1String("group"))
+            options.emptyText = QStringLiteral("No groups yet.\nTap the pencil → New group.");
+        else
+            options.emptyText = QStringLiteral("No bots yet.");
+    }
+    auto *list = new ChatListView(m_services.store(), &m_services.theme(), m_selection, options);
+    list->setObjectName(key == kAll ? QStringLiteral("list-all") : QStringLiteral("list-") + key);
+    connectChatList(*list, m_services);
+    ChatStore *store = &m_services.store();
+    list->typingTextOf = [store](qint64 chatId) { return store->typingText(chatId); };
+    list->draftOf = [store](qint64 chatId) { return store->draftOf(chatId); };
+    showListPhotos(*list, m_services.photos());
+    return list;
+}
+
+void HomeScreen::placeTabPages()
+{
+    const int index = currentTab();
+    if (index < m_tabPages->count())
+        m_tabPages->setCurrentIndex(index);
+    m_strip->setTabs(m_rule.tabKeys, index);
+}
+
+void HomeScreen::selectionChanged()
+{
+    layoutPages();
+}
+
+void HomeScreen::unreadChanged()
+{
+    const qint64 unread = m_services.store().totalUnread();
+    if (unread == m_unread)
+        return;
+    m_unread = unread;
+    m_nav->update();
+}
+
+void HomeScreen::layoutPages()
+{
+    const int page = shownPage();
+    if ((page == callsPage || page == settingsPage) && !m_built.value(page)) {
+        QWidget *built = page == callsPage
+                             ? static_cast<QWidget *>(new calls::CallsTab(m_services.api(), m_services.store(),
+                                                                   m_services.calls(), &m_services.photos()))
+                             : new SettingsScreen(&m_services.theme());
+        QWidget *empty = m_pages->widget(page);
+        m_pages->insertWidget(page, built);
+        m_pages->removeWidget(empty);
+        empty->deleteLater();
+        m_built.insert(page, built);
+    }
+    m_pages->setCurrentIndex(page);
+    m_top->setVisible(page != settingsPage);
+    m_strip->setVisible(page == chatsPage);
+    m_nav->setVisible(!m_selection->active());
+    m_newButton->setVisible(page == chatsPage && !m_selection->active());
+    m_newButton->raise();
+    resizeEvent(nullptr);
+    m_top->update();
+    m_nav->update();
+}
+
+QStringList HomeScreen::barActions() const
+{
+    if (!m_selection->active())
+        return {QStringLiteral("search"), QStringLiteral("more")};
+    QStringList values;
+    for (const SelectionButton &button : selectionButtons(selectedChats(m_services.store(), *m_selection),
+                                                          Timestamp::now().msecsSinceEpoch()))
+        values.append(button.value == QLatin1String("more") ? QStringLiteral("menu") : button.value);
+    return values;
+}
+
+QString HomeScreen::barTooltip(const QString &value) const
+{
+    if (value == QLatin1String("search"))
+        return QStringLiteral("Search");
+    if (value == QLatin1String("more"))
+        return QStringLiteral("More options");
+    for (const SelectionButton &button : selectionButtons(selectedChats(m_services.store(), *m_selection),
+                                                          Timestamp::now().msecsSinceEpoch()))
+        if (button.value == value || (value == QLatin1String("menu") && button.value == QLatin1String("more")))
+            return button.tooltip;
+    return {};
+}
+
+void HomeScreen::act(const QString &value, QRect anchor)
+{
+    static const QString kPlace = QStringLiteral("home bar");
+    ChatStore &store = m_services.store();
+    const QList<ChatPtr> chats = selectedChats(store, *m_selection);
+    const SelectionFacts facts = selectionFacts(chats, Timestamp::now().msecsSinceEpoch());
+    if (value == QLatin1String("search")) {
+        openCompact(this, new SeamPage(QStringLiteral("Search"), QStringLiteral("Search comes with its own screen.")));
+    } else if (value == QLatin1String("more")) {
+        // The menu opens 6 below the button, as wide as it.
+        startDetached(openMenu(moreItems(), anchor.translated(0, anchor.height() + 6), true), kPlace);
+    } else if (value == QLatin1String("menu")) {
+        startDetached(openMenu(selectionItems(), anchor.translated(0, anchor.height() + 6), false), kPlace);
+    } else if (value == QLatin1String("pin")) {
+        startDetached(pinChats(this, store, chats, !facts.allPinned, m_selection), kPlace);
+    } else if (value == QLatin1String("mute")) {
+        startDetached(muteSelected(!facts.allMuted), kPlace);
+    } else if (value == QLatin1String("archive")) {
+        startDetached(archiveChats(this, store, chats, true, m_selection), kPlace);
+    } else if (value == QLatin1String("leave")) {
+        startDetached(leaveSelected(), kPlace);
+    } else if (value == QLatin1String("delete")) {
+        startDetached(deleteChatsFlow(this, store, chats, m_selection), kPlace);
+    }
+}
+
+std::vector<ui::MenuItem> HomeScreen::moreItems() const
+{
+    return moreMenu(m_services.store(), ui::schemeOf(this).brightness == Brightness::Dark);
+}
+
+std::vector<ui::MenuItem> HomeScreen::selectionItems() const
+{
+    return selectionMenu(selectedChats(m_services.store(), *m_selection), m_services.store().folders(),
+                         Timestamp::now().msecsSinceEpoch());
+}
+
+QCoro::Task<> HomeScreen::openMenu(std::vector<ui::MenuItem> items, QRect anchor, bool more)
+{
+    QPointer<HomeScreen> self(this);
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QPoint at = navigator->mapFromGlobal(mapToGlobal(anchor.topLeft()));
+    ui::RouteResult result = ui::showMenu(*navigator, std::move(items), at);
+    const std::optional<QVariant> answer = co_await result;
+    if (!self || !answer)
+        co_return;
+    if (more)
+        co_await runMore(answer->toString());
+    else
+        co_await runSelectionMenu(answer->toString());
+}
+
+QCoro::Task<> HomeScreen::runMore(QString value)
+{
+    ChatStore &store = m_services.store();
+    if (value == QLatin1String("group")) {
+        co_await startNewGroup(this, m_services);
+    } else if (value == QLatin1String("channel")) {
+        openCompact(this, new SeamPage(QStringLiteral("New channel"), QStringLiteral("New channels come with their own screen.")));
+    } else if (value == QLatin1String("link")) {
+        co_await text::joinWithLinkDialog(text::linkPlacesOf(m_services), this);
+    } else if (value == QLatin1String("contacts")) {
+        openCompact(this, new FindPeopleScreen(m_services));
+    } else if (value == QLatin1String("invite")) {
+        openCompact(this, new SeamPage(QStringLiteral("Invite friends"), QStringLiteral("Invites come with their own screen.")));
+    } else if (value == QLatin1String("arrange")) {
+        openCompact(this, new SeamPage(QStringLiteral("Arrange tabs"), QStringLiteral("The arrange sheet comes with the tabs.")));
+    } else if (value == QLatin1String("read")) {
+        QList<qint64> ids;
+        for (const ChatPtr &chat : store.chats())
+            if (unreadForMenu(*chat))
+                ids.append(chat->id);
+        for (qint64 id : ids)
+            store.markRead(id);
+        notice(ids.size() == 1 ? QStringLiteral("1 chat marked as read")
+                               : QString::number(ids.size()) + QStringLiteral(" chats marked as read"));
+    } else if (value == QLatin1String("night")) {
+        const bool dark = ui::schemeOf(this).brightness == Brightness::Dark;
+        m_services.theme().set(dark ? ThemeMode::Light : ThemeMode::Dark);
+    }
+}
+
+QCoro::Task<> HomeScreen::runSelectionMenu(QString value)
+{
+    QPointer<HomeScreen> self(this);
+    ChatStore &store = m_services.store();
+    const QList<ChatPtr> chats = selectedChats(store, *m_selection);
+    const SelectionFacts facts = selectionFacts(chats, Timestamp::now().msecsSinceEpoch());
+    if (value == QLatin1String("all")) {
+        QList<qint64> ids;
+        for (const ChatPtr &chat : store.chats())
+            ids.append(chat->id);
+        m_selection->setAll(ids);
+    } else if (value == QLatin1String("star")) {
+        co_await starChats(this, store, chats, !facts.allStarred, m_selection);
+    } else if (value == QLatin1String("read")) {
+        for (const ChatPtr &chat : chats)
+            store.markRead(chat->id);
+        m_selection->clear();
+    } else if (value == QLatin1String("unread")) {
+        for (const ChatPtr &chat : chats) {
+            if (chat->notes)
+                continue;
+            co_await store.setMarkedUnread(chat->id, true);
+            if (!self)
+                co_return;
+        }
+        m_selection->clear();
+    } else if (value.startsWith(QLatin1String("folder-"))) {
+        const qint64 folderId = value.mid(7).toLongLong();
+        std::optional<ChatFolder> folder;
+        for (const ChatFolder &f : store.folders())
+            if (f.id == folderId)
+                folder = f;
+        if (!folder)
+            co_return;
+        const QList<qint64> ids = m_selection->ids();
+        m_selection->clear();
+        bool ok = true;
+        try {
+            co_await store.addToFolder(folderId, ids);
+        } catch (...) {
+            ok = false;
+        }
+        if (!self)
+            co_return;
+        notice(ok ? QStringLiteral("Added to «") + folder->name + QStringLiteral("»")
+                  : QStringLiteral("Couldn't add to the folder. Check your connection."));
+    }
+}
+
+QCoro::Task<> HomeScreen::muteSelected(bool muted)
+{
+    QPointer<HomeScreen> self(this);
+    const QList<ChatPtr> chats = selectedChats(m_services.store(), *m_selection);
+    m_selection->clear();
+    const QString text = co_await muteMany(m_services.store(), chats, muted, Timestamp::now().msecsSinceEpoch());
+    if (self)
+        notice(text);
+}
+
+QCoro::Task<> HomeScreen::leaveSelected()
+{
+    QPointer<HomeScreen> self(this);
+    const QList<ChatPtr> chats = selectedChats(m_services.store(), *m_selection);
+    if (chats.isEmpty())
+        co_return;
+    const bool yes = co_await askSure(this, leaveTitle(int(chats.size())),
+                                      leaveNames(chats) + QStringLiteral("\n\nYou won't get their messages any more."),
+                                      QStringLiteral("Leave"));
+    if (!self || !yes)
+        co_return;
+    m_selection->clear();
+    const QString text = co_await leaveMany(m_services.store(), chats);
+    if (self)
+        notice(text);
+}
+
+void HomeScreen::notice(const QString &text)
+{
+    m_lastNotice = text;
+    if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(this)) {
+        widgets::NoticeRequest request;
+        request.text = text;
+        host->showNotice(std::move(request));
+    }
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && back())
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+void HomeScreen::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton && back())
+        return;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event)
+{
+    if (event)
+        QWidget::resizeEvent(event);
+    // 16 from the right edge and 16 above the bottom bar.
+    const int bottom = height() - (m_nav->isVisibleTo(this) ? m_nav->height() : 0) - 16;
+    m_newButton->move(width() - 16 - m_newButton->width(), bottom - m_newButton->height());
+}
+
+void HomeScreen::openAccounts(QRect area)
+{
+    ui::Navigator *navigator = ui::Navigator::rootOf(this);
+    if (!navigator)
+        return;
+    const QRect anchor(navigator->mapFromGlobal(mapToGlobal(area.topLeft())), area.size());
+    startDetached(showAccountsCard(this, m_services, anchor), QStringLiteral("home accounts"));
+}
+
+QCoro::Task<> HomeScreen::openNewMenu()
+{
+    QPointer<HomeScreen> self(this);
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    std::optional<QRect> anchor;
+    if (navigator && m_newButton->isVisible())
+        anchor = QRect(navigator->mapFromGlobal(m_newButton->mapToGlobal(QPoint(0, 0))), m_newButton->size());
+    const std::optional<QString> answer = co_await showNewMenu(this, anchor);
+    if (!self || !answer)
+        co_return;
+    co_await runNew(*answer);
+}
+
+QCoro::Task<> HomeScreen::runNew(QString value)
+{
+    if (value == QLatin1String("chat"))
+        openCompact(this, new FindPeopleScreen(m_services));
+    else if (value == QLatin1String("group"))
+        co_await startNewGroup(this, m_services);
+    else if (value == QLatin1String("channel"))
+        openCompact(this, new SeamPage(QStringLiteral("New channel"), QStringLiteral("New channels come with their own screen.")));
+    else if (value == QLatin1String("bot"))
+        openCompact(this, new SeamPage(QStringLiteral("New bot"), QStringLiteral("The bot forge comes with its own screen.")));
+}
+
+} // namespace quillmar::home

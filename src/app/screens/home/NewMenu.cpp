@@ -1,0 +1,129 @@
+#include "screens/home/NewMenu.h"
+
+#include "ui/Look.h"
+#include "ui/Navigator.h"
+#include "ui/Paint.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace quillmar::home {
+
+const QList<NewMenuItem> &newMenuItems()
+{
+    static const QList<NewMenuItem> items{
+        {"chat", "person", "New chat", "By @username or phone number", QColor(0x1A9BE6)},
+        {"group", "group", "New group", "Up to 120,000 members, with admins", QColor(0xE08A1E)},
+        {"channel", "campaign", "New channel", "Post to unlimited subscribers", QColor(0x1E9E86)},
+        {"bot", "smart_toy", "New bot", "Make one with @ForgeBot", QColor(0x7C5CE0)},
+    };
+    return items;
+}
+
+QRect defaultNewAnchor(QSize screen)
+{
+    return QRect(screen.width() - 16 - 56, screen.height() - 16 - 66 - 56, 56, 56);
+}
+
+QRect newMenuCard(QSize screen, std::optional<QRect> anchor, int height)
+{
+    const QRect a = anchor.value_or(defaultNewAnchor(screen));
+    const int width = std::min(screen.width() - 32, 312);
+    const int rightInset = std::max(screen.width() - (a.x() + a.width()), 16);
+    const int bottom = a.y() - 12;
+    return QRect(screen.width() - rightInset - width, bottom - height, width, height);
+}
+
+namespace {
+
+constexpr int kRowHeight = 64;
+
+// The card: four rows, each a tinted circle with the item's icon, the title over the subtitle.
+class NewMenuCard : public QWidget {
+public:
+    NewMenuCard() { setFixedHeight(kRowHeight * int(newMenuItems().size()) + 16); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto scheme = ui::schemeOf(this);
+        const bool dark = scheme.brightness == Brightness::Dark;
+        const QColor card = dark ? scheme.surfaceContainerHigh : scheme.surface;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(card);
+        painter.drawRoundedRect(rect(), 24, 24);
+        for (int i = 0; i < newMenuItems().size(); ++i) {
+            const NewMenuItem &item = newMenuItems().at(i);
+            const QRect row(0, 8 + i * kRowHeight, width(), kRowHeight);
+            const QRectF circle(16, row.top() + (kRowHeight - 40) / 2.0, 40, 40);
+            const double share = dark ? 0.30 : 0.16;
+            QColor fill = QColor::fromRgbF(card.redF() + (item.colour.redF() - card.redF()) * share,
+                                           card.greenF() + (item.colour.greenF() - card.greenF()) * share,
+                                           card.blueF() + (item.colour.blueF() - card.blueF()) * share);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawEllipse(circle);
+            QColor icon = item.colour;
+            if (dark)
+                icon = QColor::fromRgbF(icon.redF() + (1 - icon.redF()) * 0.25, icon.greenF() + (1 - icon.greenF()) * 0.25,
+                                        icon.blueF() + (1 - icon.blueF()) * 0.25);
+            ui::drawIcon(painter, circle, item.icon, icon, 22);
+            QFont title;
+            title.setPixelSize(15);
+            title.setWeight(QFont::Medium);
+            painter.setFont(title);
+            painter.setPen(scheme.onSurface);
+            const QRect text(70, row.top() + 12, width() - 86, 20);
+            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetrics(title).elidedText(item.title, Qt::ElideRight, text.width()));
+            QFont sub;
+            sub.setPixelSize(12);
+            painter.setFont(sub);
+            painter.setPen(scheme.onSurfaceVariant);
+            const QRect second(70, row.top() + 34, width() - 86, 18);
+            painter.drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetrics(sub).elidedText(item.subtitle, Qt::ElideRight, second.width()));
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const int i = (int(event->position().y()) - 8) / kRowHeight;
+        if (event->button() != Qt::LeftButton || event->position().y() < 8 || i < 0 || i >= newMenuItems().size())
+            return;
+        if (ui::Navigator *navigator = ui::Navigator::of(this))
+            navigator->pop(QVariant(newMenuItems().at(i).id));
+    }
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> showNewMenu(QWidget *context, std::optional<QRect> anchor)
+{
+    ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
+    if (!navigator)
+        co_return std::nullopt;
+    const bool dark = ui::schemeOf(context).brightness == Brightness::Dark;
+    ui::PopupOptions options;
+    options.name = QStringLiteral("new-menu");
+    options.barrierOpacity = dark ? 0.40 : double(0x38) / 0xFF;
+    options.barrierLabel = QStringLiteral("Close");
+    options.scaleFrom = 0.86;
+    options.duration = std::chrono::milliseconds(220);
+    options.reverseDuration = std::chrono::milliseconds(150);
+    options.place = [anchor](const QRect &area, QWidget *content) {
+        return newMenuCard(area.size(), anchor, content->height()).translated(area.topLeft());
+    };
+    ui::RouteResult result = navigator->pushPopup(new NewMenuCard, options);
+    const std::optional<QVariant> answer = co_await result;
+    if (!answer)
+        co_return std::nullopt;
+    co_return answer->toString();
+}
+
+} // namespace quillmar::home
