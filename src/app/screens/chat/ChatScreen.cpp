@@ -7,6 +7,7 @@
 #include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
 #include "screens/chat/MediaTileContext.h"
+#include "screens/chat/MessageActions.h"
 
 #include "screens/chat/MessageList.h"
 #include "screens/backgrounds/ChatBackgroundScreen.h"
@@ -70,6 +71,17 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_sending = new chat::ChatSending(store, chatId, *m_composer, this);
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
     chat::wireEmojiPanel(*m_composer, *m_sending, m_services, this);
+    m_actions = new chat::MessageActions(m_services, chatId, *m_sending, this);
+    m_actions->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
+    connect(m_actions, &chat::MessageActions::snacked, this, &ChatScreen::snack);
+    // A right click on a message opens its context menu at the pointer.
+    new ui::RightClick(m_list->viewport(), [this](QPoint windowPos) {
+        const MessagePtr message = messageAt(m_list->viewport()->mapFrom(window(), windowPos));
+        if (!message || message->isService())
+            return;
+        startDetached(m_actions->rightClick(message, windowPos),
+                      QStringLiteral("ChatScreen.rightClick"));
+    });
     new chat::DropFiles(
         this, [this] { return m_sending->dropEnabled(); },
         [this](QStringList paths) {
@@ -269,6 +281,32 @@ void ChatScreen::resizeEvent(QResizeEvent *event)
     const QRect list = m_list->geometry();
     m_newest->setGeometry(list.right() - 12 - 40 + 1, list.bottom() - 12 - 40 + 1, 40, 40);
     m_newest->raise();
+}
+
+MessagePtr ChatScreen::messageAt(QPoint viewportPos) const
+{
+    const int row = m_list->rowAtPoint(viewportPos);
+    if (row < 0)
+        return nullptr;
+    const chat::MessageRow &shown = m_list->rows().row(row);
+    return shown.leaving ? nullptr : shown.message;
+}
+
+QList<MessagePtr> ChatScreen::albumOf(const MessagePtr &message) const
+{
+    if (!message)
+        return {};
+    const int row = m_list->rows().rowOfKey(QStringLiteral("m:") + chat::messageKey(*message));
+    if (row >= 0 && m_list->rows().row(row).album.size() >= 2)
+        return m_list->rows().row(row).album;
+    // A member of an album that is not the row's representative.
+    for (int i = 0; i < m_list->rows().rowCount(); ++i) {
+        const QList<MessagePtr> &album = m_list->rows().row(i).album;
+        for (const MessagePtr &each : album)
+            if (each->clientMsgId == message->clientMsgId && each->senderId == message->senderId)
+                return album;
+    }
+    return {message};
 }
 
 QWidget &ChatScreen::newestButton() const

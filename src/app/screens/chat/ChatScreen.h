@@ -26,6 +26,7 @@ class Services;
 namespace chat {
 class ChatSending;
 class Composer;
+class MessageActions;
 class MessageListView;
 struct ReplyKeyboard;
 }
@@ -44,6 +45,12 @@ public:
     chat::MessageListView &list() const { return *m_list; }
     chat::Composer &composer() const { return *m_composer; }
     chat::ChatSending &sending() const { return *m_sending; }
+    chat::MessageActions &actions() const { return *m_actions; }
+    // The message a row of the list shows at a point of the list's viewport (an album's
+    // representative), or none on a chip, a leaving row or empty space.
+    MessagePtr messageAt(QPoint viewportPos) const;
+    // The album the message's row shows, oldest first, or the message alone.
+    QList<MessagePtr> albumOf(const MessagePtr &message) const;
     QWidget &newestButton() const;
     QString title() const { return m_title; }
     // The header's second line.
@@ -96,6 +103,7 @@ private:
     chat::MessageListView *m_list = nullptr;
     chat::Composer *m_composer = nullptr;
     chat::ChatSending *m_sending = nullptr;
+    chat::MessageActions *m_actions = nullptr;
     ui::IconButton *m_menuButton = nullptr;
     ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;
