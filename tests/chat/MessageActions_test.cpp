@@ -7,9 +7,12 @@
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/Composer.h"
+#include "screens/chat/DeleteMessages.h"
 #include "screens/chat/MessageActions.h"
+#include "screens/chat/Selection.h"
 #include "screens/chat/MessageList.h"
 #include "screens/chat/ReactionStrip.h"
+#include "ui/Button.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
@@ -207,12 +210,11 @@ protected:
     {
         ShellTest::SetUp();
         chats = QJsonArray{shellChat(3, "private", "Ann Lee"), shellChat(5, "private", "My Notes", 0, false, false, true)};
-        service.on("GET", "/v1/chats/3/messages", [](const FakeRequest &) {
-            QJsonObject own = messageJson(3, 2, 7, "bold words", 1);
-            own.insert("created_at", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate));
-            own.insert("extra", QJsonObject{{"entities", QJsonArray{QJsonObject{{"type", "bold"}, {"offset", 0}, {"length", 4}}}}});
-            return FakeReply::json(QJsonArray{messageJson(3, 1, 103, "see example.org/page today", 0), own});
-        });
+        QJsonObject own = messageJson(3, 2, 7, "bold words", 1);
+        own.insert("created_at", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate));
+        own.insert("extra", QJsonObject{{"entities", QJsonArray{QJsonObject{{"type", "bold"}, {"offset", 0}, {"length", 4}}}}});
+        history = QJsonArray{messageJson(3, 1, 103, "see example.org/page today", 0), own};
+        service.on("GET", "/v1/chats/3/messages", [this](const FakeRequest &) { return FakeReply::json(history); });
         service.on("POST", "/v1/chats/3/pin", FakeReply::json(QJsonObject{{"ok", true}}));
         service.on("DELETE", "/v1/chats/3/messages/2", FakeReply::json(QJsonObject{{"ok", true}}));
         service.on("PUT", "/v1/chats/3/messages/1/reaction",
@@ -240,7 +242,8 @@ protected:
         stackWindow->show();
         screen = new ChatScreen(*tree->services, 3);
         stack->push(screen, {.name = "chat"});
-        EXPECT_TRUE(waitUntil([&] { return screen->loaded() && screen->list().rows().rowOfSeq(2) >= 0; }, 5s));
+        const qint64 newest = history.last().toObject().value("seq").toInteger();
+        EXPECT_TRUE(waitUntil([&] { return screen->loaded() && screen->list().rows().rowOfSeq(newest) >= 0; }, 5s));
         return *screen;
     }
     // Right-clicks the message with `seq` and answers the menu that opened.
@@ -276,6 +279,7 @@ protected:
     }
     std::unique_ptr<QWidget> stackWindow;
     ChatScreen *screen = nullptr;
+    QJsonArray history;
 };
 
 } // namespace
@@ -350,7 +354,187 @@ TEST_F(ContextMenuTest, EditRestoresTheMarkupAndDeleteAsksTheService)
     EXPECT_EQ(screen->sending().editing()->seq, 2);
     EXPECT_EQ(screen->composer().text(), "**bold** words") << "the composer's text is replaced";
 
+    // "Select" starts a selection with the message; its row shows it.
+    pick(menuOn(2), "select");
+    ASSERT_EQ(screen->selection().picked().size(), 1);
+    EXPECT_TRUE(screen->list().selectedKeys().contains("7:c-3-2"));
+    screen->selection().clear();
+
     pick(menuOn(2), "delete");
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/3/messages/2").size() == 1; }, 3s));
     EXPECT_EQ(service.requestsTo("/v1/chats/3/messages/2")[0].method, "DELETE");
+}
+
+TEST(DeleteMessages, TheQuestionByChatAndChoices)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Chat &)> setUp;
+        bool forAll, forMe;
+        int count;
+        const char *title, *body;
+        const char *rows; // "id:label:sub-label", ";" between rows
+    };
+    const QList<Case> cases = {
+        {"own two in a private chat", [](Chat &) {}, true, true, 2, "Delete 2 messages?", "Choose who it disappears for.",
+         "me:Delete for me:Only your copy changes;all:Delete for everyone:It is removed for Ann too"},
+        {"one of the other person's", [](Chat &) {}, false, true, 1, "Delete this message?",
+         "It goes from your copy of the chat. Ann still sees it.", "me:Delete for me:Only your copy changes"},
+        {"someone's in a group without the right", [](Chat &c) { c.type = "group"; c.peer.reset(); }, false, true, 1,
+         "Delete this message?", "It goes from your copy of the chat. everyone here still see it.",
+         "me:Delete for me:Only your copy changes"},
+        {"the notes chat", [](Chat &c) { c.notes = true; }, true, false, 3, "Delete 3 messages?", "",
+         "all:Delete:It is removed from your notes"},
+        {"a channel where the user may delete", [](Chat &c) { c.type = "channel"; c.peer.reset(); }, true, false, 1,
+         "Delete this message?", "", "all:Delete for everyone:It is removed for everyone here too"},
+        {"a private chat without its peer", [](Chat &c) { c.peer.reset(); }, true, true, 1, "Delete this message?",
+         "Choose who it disappears for.",
+         "me:Delete for me:Only your copy changes;all:Delete for everyone:It is removed for the other person too"},
+    };
+    for (const Case &c : cases) {
+        Chat chat;
+        chat.type = QStringLiteral("private");
+        Peer peer;
+        peer.id = 103;
+        peer.name = QStringLiteral("Ann Marie Lee");
+        chat.peer = peer;
+        c.setUp(chat);
+        const DeleteQuestion question = deleteQuestion(c.forAll, c.forMe, chat, c.count);
+        EXPECT_EQ(question.title, c.title) << c.what;
+        EXPECT_EQ(question.body, c.body) << c.what;
+        QStringList rows;
+        for (const SheetChoice &row : question.rows) {
+            rows << row.id + ':' + row.label + ':' + row.subLabel;
+            EXPECT_EQ(row.destructive, row.id == "all") << c.what;
+        }
+        EXPECT_EQ(rows.join(';'), c.rows) << c.what;
+    }
+}
+
+TEST(Selection, TheBarsButtonsAndTheCopiedText)
+{
+    const auto message = [](qint64 sender, std::optional<qint64> seq, const QString &text, const QString &kind = "text") {
+        ChatMessage m = ownText(text);
+        m.senderId = sender;
+        m.seq = seq;
+        m.kind = kind;
+        return std::make_shared<const ChatMessage>(m);
+    };
+    struct Case {
+        const char *what;
+        QList<MessagePtr> picked;
+        QString type;
+        QString role;
+        const char *buttons;
+    };
+    const QList<Case> cases = {
+        {"one own text", {message(kMe, 1, "a")}, "private", "member", "Reply Copy Delete More"},
+        {"one unsent", {message(kMe, std::nullopt, "a")}, "private", "member", "Copy Delete More"},
+        {"two, one a photo without caption", {message(kMe, 1, "a"), message(42, 2, "", "photo")}, "private", "member", "Copy Delete"},
+        {"a poll alone", {message(kMe, 1, "Which?", "poll")}, "private", "member", "Reply Delete More"},
+        {"someone's post, channel member", {message(42, 1, "a")}, "channel", "member", "Copy More"},
+        {"someone's post, channel owner", {message(42, 1, "a")}, "channel", "owner", "Reply Copy Delete More"},
+        {"someone's in a group", {message(42, 1, "a"), message(43, 2, "b")}, "group", "member", "Copy Delete"},
+    };
+    for (const Case &c : cases) {
+        Chat chat;
+        chat.type = c.type;
+        chat.myRole = c.role;
+        EXPECT_EQ(selectionActions(c.picked, chat, kMe).join(' '), c.buttons) << c.what;
+    }
+    EXPECT_EQ(selectedText({message(kMe, 1, "first\nline"), message(kMe, 2, ""), message(kMe, 3, "Q?", "poll"),
+                            message(kMe, 4, "second")}),
+              "first\nline\n\nsecond");
+}
+
+namespace {
+
+// Five own messages in the chat with Ann; deleting the third for everyone is refused.
+class SelectionTest : public ContextMenuTest {
+protected:
+    void SetUp() override
+    {
+        ContextMenuTest::SetUp();
+        history = QJsonArray();
+        for (int seq = 1; seq <= 5; ++seq) {
+            history.append(messageJson(3, seq, 7, QStringLiteral("t%1").arg(seq), seq));
+            if (seq == 3)
+                service.on("DELETE", "/v1/chats/3/messages/3", FakeReply::error(403, "forbidden", "Not yours to delete"));
+            else
+                service.on("DELETE", QStringLiteral("/v1/chats/3/messages/%1").arg(seq), FakeReply::json(QJsonObject{{"ok", true}}));
+        }
+    }
+    void ctrlClick(qint64 seq)
+    {
+        const QRect bubble = screen->list().bubbleRect(screen->list().rows().rowOfSeq(seq));
+        QTest::mouseClick(screen->list().viewport(), Qt::LeftButton, Qt::ControlModifier, bubble.center());
+    }
+    QWidget *sheet() const
+    {
+        QWidget *found = stackWindow->findChild<QWidget *>("choice-sheet");
+        return found && found->isVisible() ? found : nullptr;
+    }
+    void press(QWidget *widget)
+    {
+        settle(300ms);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+};
+
+} // namespace
+
+TEST_F(SelectionTest, CtrlClickSelectsTheKeysCopyAndTheDeleteSheet)
+{
+    showChat();
+    MessageSelection &selection = screen->selection();
+    QSignalSpy snacks(&selection, &MessageSelection::snacked);
+    ctrlClick(2);
+    ctrlClick(1);
+    EXPECT_TRUE(selection.bar().isVisible());
+    ASSERT_EQ(selection.picked().size(), 2);
+    EXPECT_EQ(selection.picked()[0]->seq, 1) << "oldest first";
+    // Ctrl+C copies the texts oldest first and ends the selection.
+    screen->composer().field().setFocus();
+    QTest::keyClick(&screen->composer().field(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "t1\n\nt2");
+    ASSERT_EQ(snacks.size(), 1);
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), "Copied 2 messages");
+    EXPECT_FALSE(selection.selecting());
+    EXPECT_FALSE(selection.bar().isVisible());
+
+    // While selecting a plain click toggles; a second Ctrl+click deselects; Escape empties it.
+    ctrlClick(4);
+    QTest::mouseClick(screen->list().viewport(), Qt::LeftButton, {},
+                      screen->list().bubbleRect(screen->list().rows().rowOfSeq(5)).center());
+    EXPECT_EQ(selection.picked().size(), 2);
+    ctrlClick(4);
+    EXPECT_EQ(selection.picked().size(), 1);
+    QTest::keyClick(&screen->composer().field(), Qt::Key_Escape);
+    EXPECT_FALSE(selection.selecting());
+
+    // Delete asks; a cancelled sheet keeps the selection.
+    for (int seq = 1; seq <= 5; ++seq)
+        ctrlClick(seq);
+    ASSERT_EQ(selection.picked().size(), 5);
+    QTest::keyClick(&screen->composer().field(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }, 2s));
+    ASSERT_NE(sheet()->findChild<QWidget *>("choice-me"), nullptr);
+    auto *cancel = sheet()->findChild<ui::Button *>();
+    ASSERT_NE(cancel, nullptr);
+    press(cancel);
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }, 2s));
+    EXPECT_EQ(selection.picked().size(), 5);
+    EXPECT_TRUE(service.requestsTo("/v1/chats/3/messages/1").isEmpty());
+
+    // For everyone, one after the other: the third is refused and the rest stay.
+    QTest::keyClick(&screen->composer().field(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->findChild<QWidget *>("choice-all"); }, 2s));
+    press(sheet()->findChild<QWidget *>("choice-all"));
+    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 3s));
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), "Deleted 2 of 5: Not yours to delete");
+    EXPECT_FALSE(selection.selecting());
+    EXPECT_EQ(service.requestsTo("/v1/chats/3/messages/3").size(), 1);
+    EXPECT_TRUE(service.requestsTo("/v1/chats/3/messages/4").isEmpty());
+    EXPECT_TRUE(tree->services->store().findBySeq(3, 1)->deleted);
+    EXPECT_FALSE(tree->services->store().findBySeq(3, 4)->deleted);
 }

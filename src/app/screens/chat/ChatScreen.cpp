@@ -8,6 +8,7 @@
 #include "screens/chat/DropFiles.h"
 #include "screens/chat/MediaTileContext.h"
 #include "screens/chat/MessageActions.h"
+#include "screens/chat/Selection.h"
 
 #include "screens/chat/MessageList.h"
 #include "screens/backgrounds/ChatBackgroundScreen.h"
@@ -74,6 +75,15 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_actions = new chat::MessageActions(m_services, chatId, *m_sending, this);
     m_actions->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
     connect(m_actions, &chat::MessageActions::snacked, this, &ChatScreen::snack);
+    m_selection = new chat::MessageSelection(m_services, chatId, *m_list, this);
+    m_selection->watchKeys(&m_composer->field());
+    m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
+    connect(m_selection, &chat::MessageSelection::snacked, this, &ChatScreen::snack);
+    connect(m_actions, &chat::MessageActions::selectAsked, m_selection, &chat::MessageSelection::toggle);
+    connect(m_selection, &chat::MessageSelection::replyAsked, m_sending, &chat::ChatSending::startReply);
+    connect(m_selection, &chat::MessageSelection::moreAsked, this, [this](MessagePtr message, QPoint windowPos) {
+        startDetached(m_actions->rightClick(std::move(message), windowPos), QStringLiteral("ChatScreen.more"));
+    });
     // A right click on a message opens its context menu at the pointer.
     new ui::RightClick(m_list->viewport(), [this](QPoint windowPos) {
         const MessagePtr message = messageAt(m_list->viewport()->mapFrom(window(), windowPos));

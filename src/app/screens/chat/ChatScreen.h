@@ -27,6 +27,7 @@ namespace chat {
 class ChatSending;
 class Composer;
 class MessageActions;
+class MessageSelection;
 class MessageListView;
 struct ReplyKeyboard;
 }
@@ -46,6 +47,7 @@ public:
     chat::Composer &composer() const { return *m_composer; }
     chat::ChatSending &sending() const { return *m_sending; }
     chat::MessageActions &actions() const { return *m_actions; }
+    chat::MessageSelection &selection() const { return *m_selection; }
     // The message a row of the list shows at a point of the list's viewport (an album's
     // representative), or none on a chip, a leaving row or empty space.
     MessagePtr messageAt(QPoint viewportPos) const;
@@ -104,6 +106,7 @@ private:
     chat::Composer *m_composer = nullptr;
     chat::ChatSending *m_sending = nullptr;
     chat::MessageActions *m_actions = nullptr;
+    chat::MessageSelection *m_selection = nullptr;
     ui::IconButton *m_menuButton = nullptr;
     ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;
