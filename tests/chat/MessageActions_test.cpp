@@ -18,6 +18,7 @@
 #include "ui/SnackBar.h"
 
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -335,6 +336,22 @@ TEST_F(ContextMenuTest, ItsRowsAndStripAtThePointerAndWhatTheyDo)
     EXPECT_EQ(forwarded.value("forward_from_chat_id").toInteger(), 3);
     EXPECT_EQ(forwarded.value("forward_from_seq").toInteger(), 1);
     ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty() && snacks.last().at(0).toString() == "Saved to My Notes"; }, 3s));
+
+    // "Select text" shows the whole text; "Copy all" copies it and closes the sheet.
+    QGuiApplication::clipboard()->clear();
+    pick(menuOn(1), "selecttext");
+    QPlainTextEdit *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = stackWindow->findChild<QPlainTextEdit *>("select-text")) && field->isVisible(); }, 3s));
+    EXPECT_EQ(field->toPlainText(), "see example.org/page today");
+    ui::Button *copyAll = nullptr;
+    for (ui::Button *button : stackWindow->findChild<QWidget *>("select-text-sheet")->findChildren<ui::Button *>())
+        if (button->label() == "Copy all")
+            copyAll = button;
+    ASSERT_NE(copyAll, nullptr);
+    settle(300ms);
+    QTest::mouseClick(copyAll, Qt::LeftButton, {}, copyAll->rect().center());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "see example.org/page today");
+    ASSERT_TRUE(waitUntil([&] { return !stackWindow->findChild<QPlainTextEdit *>("select-text"); }, 3s));
 
     pick(menuOn(1), "reply");
     ASSERT_NE(screen->sending().replyTo(), nullptr);

@@ -5,6 +5,7 @@
 #include "models/TextEntity.h"
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/ReactionStrip.h"
+#include "screens/chat/SelectText.h"
 #include "screens/emoji/PickReaction.h"
 #include "screens/text/TextLinks.h"
 #include "startup/Services.h"
@@ -213,6 +214,9 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
     } else if (id == QLatin1String("copy")) {
         copyText(message->text);
         snack(QStringLiteral("Copied"));
+    } else if (id == QLatin1String("selecttext")) {
+        if (m_screen)
+            co_await showSelectText(m_screen, message->text);
     } else if (id == QLatin1String("link")) {
         if (!message->seq)
             co_return;
