@@ -12,10 +12,12 @@
 #include "screens/chat/Selection.h"
 #include "screens/chat/MessageList.h"
 #include "screens/chat/ReactionStrip.h"
+#include "screens/chat/ReportDialog.h"
 #include "ui/Button.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
+#include "ui/TextField.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -380,6 +382,63 @@ TEST_F(ContextMenuTest, EditRestoresTheMarkupAndDeleteAsksTheService)
     pick(menuOn(2), "delete");
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/3/messages/2").size() == 1; }, 3s));
     EXPECT_EQ(service.requestsTo("/v1/chats/3/messages/2")[0].method, "DELETE");
+}
+
+TEST_F(ContextMenuTest, ReportSendsTheReasonAndTrimmedDetailsOnlyWhenConfirmed)
+{
+    showChat();
+    QSignalSpy snacks(&screen->actions(), &MessageActions::snacked);
+    int answered = 0;
+    service.on("POST", "/v1/reports", [&](const FakeRequest &) {
+        return ++answered == 1 ? FakeReply::json(QJsonObject{{"ok", true}}) : FakeReply::error(400, "bad_reason");
+    });
+    const auto dialog = [&]() -> ReportContent * {
+        ReportContent *found = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (found = stackWindow->findChild<ReportContent *>()) && found->isVisible(); }, 3s));
+        settle(300ms);
+        return found;
+    };
+    const auto button = [](QWidget *in, const QString &label) -> ui::Button * {
+        for (ui::Button *b : in->findChildren<ui::Button *>())
+            if (b->label() == label)
+                return b;
+        return nullptr;
+    };
+    const auto click = [](QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+    const auto reports = [&] { return service.requestsTo("/v1/reports"); };
+
+    // Cancelled: nothing goes.
+    pick(menuOn(1), "report");
+    ReportContent *content = dialog();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->title(), "Report message");
+    click(button(content, "Cancel"));
+    ASSERT_TRUE(waitUntil([&] { return !stackWindow->findChild<ReportContent *>(); }, 3s));
+    settle(200ms);
+    EXPECT_TRUE(reports().isEmpty());
+
+    // Untouched: spam, no details; a message report names the chat and seq, not a user.
+    pick(menuOn(1), "report");
+    content = dialog();
+    click(button(content, "Report"));
+    ASSERT_TRUE(waitUntil([&] { return reports().size() == 1; }, 3s));
+    EXPECT_EQ(reports()[0].json().toObject(),
+              (QJsonObject{{"target", "message"}, {"reason", "spam"}, {"comment", ""}, {"chat_id", 3}, {"seq", 1}}));
+    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 3s));
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), "Thanks. Our team will review it.");
+
+    // Another reason and details of spaces, refused without a detail.
+    ASSERT_TRUE(waitUntil([&] { return !stackWindow->findChild<ReportContent *>(); }, 3s));
+    pick(menuOn(1), "report");
+    content = dialog();
+    QTest::mouseClick(content, Qt::LeftButton, {}, content->reasonRect(1).center());
+    content->field().setText("   ");
+    click(button(content, "Report"));
+    ASSERT_TRUE(waitUntil([&] { return reports().size() == 2; }, 3s));
+    EXPECT_EQ(reports()[1].json().toObject().value("reason"), "abuse");
+    EXPECT_EQ(reports()[1].json().toObject().value("comment"), "");
+    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 3s));
+    EXPECT_EQ(snacks.takeFirst().at(0).toString(), "Couldn't send the report (bad_reason)");
 }
 
 TEST(DeleteMessages, TheQuestionByChatAndChoices)

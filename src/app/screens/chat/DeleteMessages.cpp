@@ -38,10 +38,10 @@ DeleteQuestion deleteQuestion(bool forEveryone, bool forMe, const Chat &chat, in
     return question;
 }
 
-QCoro::Task<std::optional<QString>> askDeleteMessages(QWidget *context, bool forEveryone, bool forMe, Chat chat,
+QCoro::Task<std::optional<QString>> askDeleteMessages(QWidget *context, bool forEveryone, bool forMe, ChatPtr chat,
                                                       int count)
 {
-    const DeleteQuestion question = deleteQuestion(forEveryone, forMe, chat, count);
+    const DeleteQuestion question = deleteQuestion(forEveryone, forMe, *chat, count);
     co_return co_await chooseInSheet(context, question.title, question.body, QStringLiteral("delete_outline"),
                                      question.rows);
 }

@@ -26,7 +26,7 @@ struct DeleteQuestion {
 // the other person's name ("the other person" without one).
 QString deletionWho(const Chat &chat);
 DeleteQuestion deleteQuestion(bool forEveryone, bool forMe, const Chat &chat, int count);
-QCoro::Task<std::optional<QString>> askDeleteMessages(QWidget *context, bool forEveryone, bool forMe, Chat chat,
+QCoro::Task<std::optional<QString>> askDeleteMessages(QWidget *context, bool forEveryone, bool forMe, ChatPtr chat,
                                                       int count);
 
 } // namespace quillmar::chat

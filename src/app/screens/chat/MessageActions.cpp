@@ -5,6 +5,7 @@
 #include "models/TextEntity.h"
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/ReactionStrip.h"
+#include "screens/chat/ReportDialog.h"
 #include "screens/chat/SelectText.h"
 #include "screens/emoji/PickReaction.h"
 #include "screens/text/TextLinks.h"
@@ -217,6 +218,17 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
     } else if (id == QLatin1String("selecttext")) {
         if (m_screen)
             co_await showSelectText(m_screen, message->text);
+    } else if (id == QLatin1String("report")) {
+        if (!m_screen || !message->seq)
+            co_return;
+        // Named first: temporaries with members of their own stay out of the awaited call.
+        std::function<void(const QString &)> notice = [self](const QString &text) {
+            if (self)
+                self->snack(text);
+        };
+        const QString kind = QStringLiteral("message");
+        const std::optional<qint64> chatId = chat->id, seq = message->seq;
+        co_await showReportDialog(m_screen, m_services.api(), kind, kind, notice, chatId, seq);
     } else if (id == QLatin1String("link")) {
         if (!message->seq)
             co_return;

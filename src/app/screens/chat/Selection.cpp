@@ -182,7 +182,7 @@ QCoro::Task<> MessageSelection::deleteSelected()
     const bool forMe = !chat->isChannel() && !chat->notes;
     QPointer<MessageSelection> self(this);
     const std::optional<QString> answer =
-        co_await askDeleteMessages(m_screen, forEveryone, forMe, *chat, int(messages.size()));
+        co_await askDeleteMessages(m_screen, forEveryone, forMe, chat, int(messages.size()));
     if (!self || !self->m_screen || !answer)
         co_return; // the selection stays
     self->clear();
