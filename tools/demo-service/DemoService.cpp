@@ -625,6 +625,16 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*staged);
     if (std::optional<FakeReply> people = peopleRoute(request, parts))
         return std::move(*people);
+    if (area == QLatin1String("reports") && parts.size() == 2 && method == "POST") {
+        // Reports are kept by nobody here: the demo says what came in.
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!body || !body->value(QLatin1String("target")).isString() || !body->value(QLatin1String("reason")).isString())
+            return badRequest(QStringLiteral("\"target\" and \"reason\" are expected."));
+        m_options.say(QStringLiteral("A report of a %1 came in: %2")
+                          .arg(body->value(QLatin1String("target")).toString().left(20),
+                               body->value(QLatin1String("reason")).toString().left(40)));
+        return ok();
+    }
     if (area == QLatin1String("me") && parts.size() == 2 && method == "GET")
         return FakeReply::json(m_world.meJson());
     if (area == QLatin1String("me") && parts.size() == 3) {
@@ -1048,6 +1058,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         return editRoute(request, chat, rest[1]);
     if (rest.isEmpty() && method == "GET")
         return FakeReply::json(m_world.chatJson(chat));
+    if (FakeReply reply; messageActionRoute(request, chat, rest, reply))
+        return reply;
     if (rest.size() == 1 && what == QLatin1String("messages") && method == "GET") {
         const QUrlQuery query(QUrl(request.path).query());
         std::optional<qint64> after, before, limit;
@@ -1074,7 +1086,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         from = std::max(from, qsizetype(std::min<qint64>(chat.clearedSeq, all.size())));
         QJsonArray page;
         for (qsizetype i = from; i < to; ++i)
-            page.append(m_world.messageJson(chat, all[i]));
+            if (!chat.hiddenSeqs.contains(all[i].seq))
+                page.append(m_world.messageJson(chat, all[i]));
         return FakeReply::json(page);
     }
     if (what == QLatin1String("shared") && method == "GET" && rest.size() <= 2)
@@ -1168,6 +1181,92 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
 
 // An edit of one of the user's own messages: its words, entities and, when given, new media.
 // Outside the notes chat and channels only for two hours after it was sent.
+bool DemoService::messageActionRoute(const FakeRequest &request, Chat &chat, const QStringList &rest, FakeReply &reply)
+{
+    const QByteArray &method = request.method;
+    const QString what = rest.value(0);
+    const auto byText = [&chat](const QString &text) -> Message * {
+        bool okay = false;
+        const qint64 seq = text.toLongLong(&okay);
+        for (Message &m : chat.messages)
+            if (okay && m.seq == seq)
+                return &m;
+        return nullptr;
+    };
+    if (rest.size() == 1 && what == QLatin1String("pin") && method == "POST") {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        const std::optional<qint64> seq = body ? wholeNumber(body->value(QLatin1String("seq"))) : std::nullopt;
+        if (!seq || *seq < 1 || *seq > chat.lastSeq()) {
+            reply = badRequest(QStringLiteral("\"seq\" names no message of this chat."));
+            return true;
+        }
+        if (chat.isMulti() && chat.myRole == QLatin1String("member")) {
+            reply = FakeReply::error(403, QStringLiteral("forbidden"), QStringLiteral("Only admins can pin here."));
+            return true;
+        }
+        chat.pinnedSeqs.removeAll(*seq);
+        if (!body->value(QLatin1String("unpin")).toBool())
+            chat.pinnedSeqs.append(*seq);
+        broadcast(QJsonObject{{"type", "chat_updated"}, {"chat_id", chat.id}});
+        reply = ok();
+        return true;
+    }
+    if (rest.size() == 2 && what == QLatin1String("messages") && rest[1] == QLatin1String("hide") && method == "POST") {
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!body || !body->value(QLatin1String("seqs")).isArray()) {
+            reply = badRequest(QStringLiteral("\"seqs\" is expected."));
+            return true;
+        }
+        QJsonArray seqs;
+        for (const QJsonValue &value : body->value(QLatin1String("seqs")).toArray())
+            if (const std::optional<qint64> seq = wholeNumber(value)) {
+                chat.hiddenSeqs.insert(*seq);
+                seqs.append(*seq);
+            }
+        broadcast(QJsonObject{{"type", "messages_hidden"}, {"chat_id", chat.id}, {"seqs", seqs}});
+        reply = ok();
+        return true;
+    }
+    if (rest.size() == 2 && what == QLatin1String("messages") && method == "DELETE") {
+        Message *message = byText(rest[1]);
+        if (!message) {
+            reply = FakeReply::error(404, QStringLiteral("not_found"));
+            return true;
+        }
+        if (message->senderId != m_world.me.id && !(chat.isMulti() && chat.myRole != QLatin1String("member"))) {
+            reply = FakeReply::error(403, QStringLiteral("forbidden"), QStringLiteral("You can't delete this message."));
+            return true;
+        }
+        message->deleted = true;
+        message->text.clear();
+        message->mediaId.reset();
+        message->entities = QJsonArray();
+        chat.pinnedSeqs.removeAll(message->seq);
+        broadcast(QJsonObject{{"type", "message_deleted"}, {"message", m_world.messageJson(chat, *message)}});
+        reply = ok();
+        return true;
+    }
+    if (rest.size() == 3 && what == QLatin1String("messages") && rest[2] == QLatin1String("reaction") && method == "PUT") {
+        Message *message = byText(rest[1]);
+        const std::optional<QJsonObject> body = bodyObject(request);
+        if (!message || message->deleted) {
+            reply = FakeReply::error(404, QStringLiteral("not_found"));
+            return true;
+        }
+        const QJsonValue emoji = body ? body->value(QLatin1String("emoji")) : QJsonValue();
+        if (emoji.isString() && !emoji.toString().isEmpty())
+            message->myReaction = emoji.toString().left(16);
+        else
+            message->myReaction.reset();
+        const QJsonObject json = m_world.messageJson(chat, *message);
+        const QJsonArray reactions = json.value(QLatin1String("reactions")).toArray();
+        broadcast(QJsonObject{{"type", "reactions"}, {"chat_id", chat.id}, {"seq", message->seq}, {"reactions", reactions}});
+        reply = FakeReply::json(QJsonObject{{"reactions", reactions}});
+        return true;
+    }
+    return false;
+}
+
 FakeReply DemoService::editRoute(const FakeRequest &request, Chat &chat, const QString &seqText)
 {
     bool okay = false;
@@ -1454,7 +1553,20 @@ QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSoc
             return refuse("invalid_media");
         mediaId = media.toString();
     }
-    if (text.trimmed().isEmpty() && !mediaId)
+    // A forward copies what its source holds.
+    const Message *source = nullptr;
+    const std::optional<qint64> fromChat = wholeNumber(body.value(QLatin1String("forward_from_chat_id")));
+    const std::optional<qint64> fromSeq = wholeNumber(body.value(QLatin1String("forward_from_seq")));
+    if (fromChat || fromSeq) {
+        const Chat *origin = fromChat ? m_world.chat(*fromChat) : nullptr;
+        if (origin && fromSeq)
+            for (const Message &m : origin->messages)
+                if (m.seq == *fromSeq && !m.deleted && !origin->hiddenSeqs.contains(m.seq))
+                    source = &m;
+        if (!source)
+            return refuse("not_found");
+    }
+    if (text.trimmed().isEmpty() && !mediaId && !source)
         return refuse("empty_message");
 
     // The same message sent again (a resend after a lost ack) is the one already stored.
@@ -1466,12 +1578,18 @@ QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSoc
             return json;
         }
     }
-    Message &message = m_world.append(chat, m_world.me.id, text, QDateTime::currentDateTimeUtc());
+    const Message copied = source ? *source : Message();
+    Message &message = m_world.append(chat, m_world.me.id, source ? copied.text : text, QDateTime::currentDateTimeUtc());
     message.clientMsgId = clientMsgId.toString();
-    message.mediaId = mediaId;
-    if (mediaId)
-        message.kind = messageKindOf(m_world.media.value(*mediaId).kind);
-    message.entities = entitiesOf(body.value(QLatin1String("entities")));
+    message.mediaId = source ? copied.mediaId : mediaId;
+    if (message.mediaId)
+        message.kind = messageKindOf(m_world.media.value(*message.mediaId).kind);
+    message.entities = source ? copied.entities : entitiesOf(body.value(QLatin1String("entities")));
+    if (source && !body.value(QLatin1String("forward_plain")).toBool()) {
+        message.forwardChatId = fromChat;
+        message.forwardSeq = fromSeq;
+        message.forwardSenderId = copied.senderId;
+    }
     if (const QJsonValue album = body.value(QLatin1String("album")); album.isString() && !album.toString().isEmpty())
         message.album = album.toString().left(64);
     if (const std::optional<qint64> reply = wholeNumber(body.value(QLatin1String("reply_to_seq")));

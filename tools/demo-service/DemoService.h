@@ -94,6 +94,8 @@ private:
     test::FakeReply chatRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
     test::FakeReply sharedRoute(const test::FakeRequest &request, const Chat &chat, bool counts);
     test::FakeReply editRoute(const test::FakeRequest &request, Chat &chat, const QString &seq);
+    // Pins, deletions (for everyone and for the user), reactions; false when `rest` is none of them.
+    bool messageActionRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest, test::FakeReply &reply);
     test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
     // The composer panel's GIFs and sticker sets (DemoPanels.cpp); none for other requests.
     std::optional<test::FakeReply> panelRoute(const test::FakeRequest &request, const QStringList &parts);

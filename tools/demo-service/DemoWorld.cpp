@@ -569,6 +569,20 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         json.insert(QStringLiteral("extra"), extra);
     if (message.editedAt)
         json.insert(QStringLiteral("edited_at"), isoTime(*message.editedAt));
+    if (message.deleted) {
+        json.insert(QStringLiteral("deleted"), true);
+        json.insert(QStringLiteral("text"), QString());
+        return json;
+    }
+    if (message.myReaction) {
+        json.insert(QStringLiteral("reactions"),
+                    QJsonArray{QJsonObject{{QStringLiteral("emoji"), *message.myReaction}, {QStringLiteral("count"), 1}}});
+        json.insert(QStringLiteral("my_reaction"), *message.myReaction);
+    }
+    if (message.forwardChatId)
+        json.insert(QStringLiteral("forward"), QJsonObject{{QStringLiteral("chat_id"), *message.forwardChatId},
+                                                           {QStringLiteral("seq"), QJsonValue(*message.forwardSeq)},
+                                                           {QStringLiteral("sender_id"), QJsonValue(*message.forwardSenderId)}});
     if (message.mediaId) {
         const auto found = media.constFind(*message.mediaId);
         if (found != media.cend()) {
@@ -621,6 +635,10 @@ QJsonObject World::chatJson(const Chat &chat) const
         {QStringLiteral("notes"), chat.notes},
         {QStringLiteral("cleared_seq"), chat.clearedSeq},
     };
+    QJsonArray pins;
+    for (qint64 seq : chat.pinnedSeqs)
+        pins.append(seq);
+    json.insert(QStringLiteral("pinned_seqs"), pins);
     std::optional<QString> photo = chat.photoId;
     if (chat.peerId) {
         if (const User *peer = user(*chat.peerId)) {

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,9 @@ struct Message {
     QJsonArray entities; // sent inside "extra" when not empty
     std::optional<QString> album; // sent inside "extra"
     std::optional<QDateTime> editedAt;
+    bool deleted = false;
+    std::optional<QString> myReaction; // the user's reaction
+    std::optional<qint64> forwardChatId, forwardSeq, forwardSenderId; // where a forward came from
 };
 
 // A made-up custom emoji: an animation ("tgs", gzip-compressed Lottie) or a still picture ("webp").
@@ -94,6 +98,8 @@ struct Chat {
     bool pinned = false;
     bool archived = false;
     bool markedUnread = false;
+    QList<qint64> pinnedSeqs;
+    QSet<qint64> hiddenSeqs; // deleted for the user only
 
     qint64 lastSeq() const { return messages.isEmpty() ? 0 : messages.last().seq; }
     bool isMulti() const { return type != QLatin1String("private"); }

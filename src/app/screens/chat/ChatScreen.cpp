@@ -8,6 +8,8 @@
 #include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
 #include "screens/chat/MediaTileContext.h"
+#include "screens/chat/MessageActions.h"
+#include "screens/chat/Selection.h"
 
 #include "screens/chat/MessageList.h"
 #include "screens/backgrounds/ChatBackgroundScreen.h"
@@ -101,6 +103,26 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
     connect(m_sending, &chat::ChatSending::panelToggled, this, &ChatScreen::refreshBars); // the keys give way to the panel
     chat::wireEmojiPanel(*m_composer, *m_sending, m_services, this);
+    m_actions = new chat::MessageActions(m_services, chatId, *m_sending, this);
+    m_actions->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
+    connect(m_actions, &chat::MessageActions::snacked, this, &ChatScreen::snack);
+    m_selection = new chat::MessageSelection(m_services, chatId, *m_list, this);
+    m_selection->watchKeys(&m_composer->field());
+    m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
+    connect(m_selection, &chat::MessageSelection::snacked, this, &ChatScreen::snack);
+    connect(m_actions, &chat::MessageActions::selectAsked, m_selection, &chat::MessageSelection::toggle);
+    connect(m_selection, &chat::MessageSelection::replyAsked, m_sending, &chat::ChatSending::startReply);
+    connect(m_selection, &chat::MessageSelection::moreAsked, this, [this](MessagePtr message, QPoint windowPos) {
+        startDetached(m_actions->rightClick(std::move(message), windowPos), QStringLiteral("ChatScreen.more"));
+    });
+    // A right click on a message opens its context menu at the pointer.
+    new ui::RightClick(m_list->viewport(), [this](QPoint windowPos) {
+        const MessagePtr message = messageAt(m_list->viewport()->mapFrom(window(), windowPos));
+        if (!message || message->isService())
+            return;
+        startDetached(m_actions->rightClick(message, windowPos),
+                      QStringLiteral("ChatScreen.rightClick"));
+    });
     new chat::DropFiles(
         this, [this] { return m_sending->dropEnabled(); },
         [this](QStringList paths) {
@@ -495,6 +517,32 @@ void ChatScreen::resizeEvent(QResizeEvent *event)
     m_backdrop->setGeometry(0, headerHeight, width(), height() - headerHeight);
     m_newest->setGeometry(list.right() - 12 - 40 + 1, list.bottom() - 12 - 40 + 1, 40, 40);
     m_newest->raise();
+}
+
+MessagePtr ChatScreen::messageAt(QPoint viewportPos) const
+{
+    const int row = m_list->rowAtPoint(viewportPos);
+    if (row < 0)
+        return nullptr;
+    const chat::MessageRow &shown = m_list->rows().row(row);
+    return shown.leaving ? nullptr : shown.message;
+}
+
+QList<MessagePtr> ChatScreen::albumOf(const MessagePtr &message) const
+{
+    if (!message)
+        return {};
+    const int row = m_list->rows().rowOfKey(QStringLiteral("m:") + chat::messageKey(*message));
+    if (row >= 0 && m_list->rows().row(row).album.size() >= 2)
+        return m_list->rows().row(row).album;
+    // A member of an album that is not the row's representative.
+    for (int i = 0; i < m_list->rows().rowCount(); ++i) {
+        const QList<MessagePtr> &album = m_list->rows().row(i).album;
+        for (const MessagePtr &each : album)
+            if (each->clientMsgId == message->clientMsgId && each->senderId == message->senderId)
+                return album;
+    }
+    return {message};
 }
 
 QWidget &ChatScreen::newestButton() const

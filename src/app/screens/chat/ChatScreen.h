@@ -28,6 +28,8 @@ class Services;
 namespace chat {
 class ChatSending;
 class Composer;
+class MessageActions;
+class MessageSelection;
 class MessageListView;
 class ReplacementBar;
 class ReplyKeyboardView;
@@ -48,6 +50,13 @@ public:
     chat::MessageListView &list() const { return *m_list; }
     chat::Composer &composer() const { return *m_composer; }
     chat::ChatSending &sending() const { return *m_sending; }
+    chat::MessageActions &actions() const { return *m_actions; }
+    chat::MessageSelection &selection() const { return *m_selection; }
+    // The message a row of the list shows at a point of the list's viewport (an album's
+    // representative), or none on a chip, a leaving row or empty space.
+    MessagePtr messageAt(QPoint viewportPos) const;
+    // The album the message's row shows, oldest first, or the message alone.
+    QList<MessagePtr> albumOf(const MessagePtr &message) const;
     QWidget &newestButton() const;
     // The bar shown in the composer's place (hidden while the composer shows) and the reply
     // keyboard under them (hidden while there is none to show).
@@ -120,6 +129,8 @@ private:
     MessagePtr m_keyboardMessage; // the message whose keyboard is shown
     bool m_keyboardOneTime = false;
     QString m_usedKeyboard; // the message key of a one-time keyboard that was used
+    chat::MessageActions *m_actions = nullptr;
+    chat::MessageSelection *m_selection = nullptr;
     ui::IconButton *m_menuButton = nullptr;
     ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;

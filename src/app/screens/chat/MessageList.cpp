@@ -372,6 +372,7 @@ public:
     Inputs inputs;
     bool dark = false;
     const QString *highlight = nullptr;
+    const QSet<QString> *selected = nullptr;
     mutable QHash<QString, std::shared_ptr<RowLayout>> layouts;
     // Per row key: the spoiler reveal and the quotes' expansion, kept across new layouts.
     mutable QHash<QString, text::MessageTextState> textStates;
@@ -643,6 +644,14 @@ public:
             fill.setAlphaF(float(0.14 * tint));
             painter.fillRect(QRectF(0, 0, l->width, l->height), fill);
         }
+        // A selected message: a tint across the row and a check mark at its start.
+        if (selected && row.message && selected->contains(messageKey(*row.message))) {
+            QColor fill = scheme.primary;
+            fill.setAlphaF(0.10f);
+            painter.fillRect(QRectF(0, 0, l->width, l->height), fill);
+            ui::drawIcon(painter, QRectF(4, l->bubble.center().y() - 12, 24, 24), QStringLiteral("check_circle"),
+                         scheme.primary, 22);
+        }
         // The edit flash: a rise over 130 ms, then an eased fall, scaling about the bubble's edge.
         if (const auto t = transitions ? transitions->value(row.key, Channel::flash) : std::nullopt) {
             const double strength = *t < 0.25 ? *t / 0.25 : 1 - QEasingCurve(QEasingCurve::OutQuad).valueForProgress((*t - 0.25) / 0.75);
@@ -731,6 +740,7 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     auto delegate = std::make_unique<Delegate>();
     m_delegate = delegate.get();
     m_delegate->highlight = &m_highlight;
+    m_delegate->selected = &m_selected;
     m_delegate->repaintKey = [this](const QString &key) {
         const int row = m_model.rowOfKey(key);
         if (row >= 0)
@@ -1132,6 +1142,14 @@ void MessageListView::relayOutRow(const QString &key)
 quint64 MessageListView::layoutCount() const
 {
     return m_delegate->laidOut;
+}
+
+void MessageListView::setSelectedKeys(QSet<QString> keys)
+{
+    if (keys == m_selected)
+        return;
+    m_selected = std::move(keys);
+    viewport()->update();
 }
 
 } // namespace quillmar::chat

@@ -162,6 +162,9 @@ public:
     // The "Newest messages" button is wanted more than 600 px from the newest end.
     bool wantsNewestButton() const { return distanceToEnd(601) > 600; }
     QString highlightedKey() const { return m_highlight; }
+    // The selected messages (message keys): their rows are tinted and show a check mark.
+    void setSelectedKeys(QSet<QString> keys);
+    const QSet<QString> &selectedKeys() const { return m_selected; }
 
     int rowAtPoint(const QPoint &viewportPos) const { return rowAt(viewportPos); }
     QRect bubbleRect(int row) const; // in viewport coordinates; empty for chips and rows off screen
@@ -201,6 +204,7 @@ private:
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;
     QString m_highlight;
+    QSet<QString> m_selected;
     bool m_olderAsked = false;
     LeavingMessages m_leaving;
     RowTransitions m_transitions;

@@ -1,0 +1,346 @@
+#include "screens/chat/Selection.h"
+
+#include "api/ApiException.h"
+#include "screens/chat/DeleteMessages.h"
+#include "screens/chat/MessageList.h"
+#include "startup/Services.h"
+#include "state/ChatStore.h"
+#include "theme/Theme.h"
+#include "ui/Button.h"
+#include "ui/Paint.h"
+#include "util/Detached.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace quillmar::chat {
+
+namespace {
+
+constexpr int kBarHeight = 56;
+
+bool hasText(const ChatMessage &message)
+{
+    return !message.text.isEmpty() && message.kind != QLatin1String("poll");
+}
+
+// The header's place while selecting: its buttons are laid out by the selection.
+class SelectionBar : public QWidget {
+public:
+    using QWidget::QWidget;
+    QString title;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const theme::Theme &theme = theme::CurrentTheme::instance().theme();
+        QPainter painter(this);
+        painter.fillRect(rect(), theme.scheme.surfaceContainer);
+        ui::drawText(painter, QRectF(64, 0, width() - 64, height()), theme::ChatType::headerTitle(theme.scheme.onSurface),
+                     title);
+    }
+};
+
+} // namespace
+
+QStringList selectionActions(const QList<MessagePtr> &picked, const Chat &chat, qint64 myId)
+{
+    QStringList actions;
+    if (picked.isEmpty())
+        return actions;
+    if (picked.size() == 1 && picked[0]->seq && chat.canSend())
+        actions << QStringLiteral("Reply");
+    if (std::any_of(picked.begin(), picked.end(), [](const MessagePtr &m) { return hasText(*m); }))
+        actions << QStringLiteral("Copy");
+    const bool forEveryone = std::all_of(picked.begin(), picked.end(), [&](const MessagePtr &m) {
+        return !m->seq || m->senderId == myId || (chat.isMulti() && chat.can(QStringLiteral("delete")));
+    });
+    if (forEveryone || !chat.isChannel())
+        actions << QStringLiteral("Delete");
+    if (picked.size() == 1)
+        actions << QStringLiteral("More");
+    return actions;
+}
+
+QString selectedText(const QList<MessagePtr> &picked)
+{
+    QStringList texts;
+    for (const MessagePtr &message : picked)
+        if (hasText(*message))
+            texts << message->text;
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+MessageSelection::MessageSelection(Services &services, qint64 chatId, MessageListView &list, QWidget *screen)
+    : QObject(screen), m_services(services), m_chatId(chatId), m_list(list), m_screen(screen)
+{
+    auto *bar = new SelectionBar(screen);
+    bar->hide();
+    m_bar = bar;
+    m_viewport = list.viewport();
+    m_viewport->installEventFilter(this);
+    screen->installEventFilter(this);
+
+    connect(&services.store(), &ChatStore::messagesRemoved, this, [this](qint64 id) {
+        if (id == m_chatId)
+            prune();
+    });
+    connect(&services.store(), &ChatStore::messagesChanged, this, [this](qint64 id) {
+        if (id == m_chatId)
+            prune();
+    });
+}
+
+ChatPtr MessageSelection::chat() const
+{
+    return m_services.store().chat(m_chatId);
+}
+
+QList<MessagePtr> MessageSelection::picked() const
+{
+    QList<MessagePtr> out;
+    if (m_keys.isEmpty())
+        return out;
+    for (const MessagePtr &message : m_services.store().messages(m_chatId))
+        if (!message->deleted && m_keys.contains(messageKey(*message)))
+            out.append(message);
+    return out;
+}
+
+void MessageSelection::setKeys(QSet<QString> keys)
+{
+    if (keys == m_keys)
+        return;
+    m_keys = std::move(keys);
+    m_list.setSelectedKeys(m_keys);
+    layoutBar();
+    emit changed();
+}
+
+void MessageSelection::toggle(const MessagePtr &message)
+{
+    if (!message || message->deleted || message->isService())
+        return;
+    QList<MessagePtr> album = m_albumOf ? m_albumOf(message) : QList<MessagePtr>{};
+    if (album.isEmpty())
+        album.append(message);
+    QSet<QString> keys = m_keys;
+    const bool wasSelected = keys.contains(messageKey(*message));
+    for (const MessagePtr &each : album) {
+        if (wasSelected)
+            keys.remove(messageKey(*each));
+        else
+            keys.insert(messageKey(*each));
+    }
+    setKeys(std::move(keys));
+}
+
+void MessageSelection::clear()
+{
+    setKeys({});
+}
+
+void MessageSelection::prune()
+{
+    if (!m_keys.isEmpty() && picked().isEmpty())
+        clear();
+    else
+        layoutBar();
+}
+
+void MessageSelection::copySelected()
+{
+    const QList<MessagePtr> texts = [&] {
+        QList<MessagePtr> list;
+        for (const MessagePtr &m : picked())
+            if (hasText(*m))
+                list.append(m);
+        return list;
+    }();
+    if (texts.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(selectedText(texts));
+    clear();
+    emit snacked(texts.size() == 1 ? QStringLiteral("Copied")
+                                   : QStringLiteral("Copied ") + QString::number(texts.size()) + QStringLiteral(" messages"));
+}
+
+QCoro::Task<> MessageSelection::deleteSelected()
+{
+    const QList<MessagePtr> messages = picked();
+    const ChatPtr chat = this->chat();
+    if (messages.isEmpty() || !chat || !m_screen)
+        co_return;
+    const qint64 myId = m_services.store().myId().value_or(0);
+    const bool forEveryone = std::all_of(messages.begin(), messages.end(), [&](const MessagePtr &m) {
+        return !m->seq || m->senderId == myId || (chat->isMulti() && chat->can(QStringLiteral("delete")));
+    });
+    const bool forMe = !chat->isChannel() && !chat->notes;
+    QPointer<MessageSelection> self(this);
+    const std::optional<QString> answer =
+        co_await askDeleteMessages(m_screen, forEveryone, forMe, chat, int(messages.size()));
+    if (!self || !self->m_screen || !answer)
+        co_return; // the selection stays
+    self->clear();
+    ChatStore &store = self->m_services.store();
+    const QString total = QString::number(messages.size());
+    int done = 0;
+    try {
+        if (*answer == QLatin1String("me")) {
+            co_await store.deleteForMe(chat->id, messages);
+        } else if (*answer == QLatin1String("all")) {
+            for (const MessagePtr &message : messages) {
+                co_await store.deleteForEveryone(message);
+                ++done;
+            }
+        }
+    } catch (const ApiException &error) {
+        if (self)
+            emit self->snacked(QStringLiteral("Deleted ") + QString::number(done) + QStringLiteral(" of ") + total
+                               + QStringLiteral(": ") + (error.detail && !error.detail->isEmpty() ? *error.detail : error.code));
+    } catch (const std::exception &) {
+        if (self)
+            emit self->snacked(QStringLiteral("Deleted ") + QString::number(done) + QStringLiteral(" of ") + total
+                               + QStringLiteral(". Check your connection."));
+    }
+}
+
+void MessageSelection::layoutBar()
+{
+    auto *bar = static_cast<SelectionBar *>(m_bar);
+    const QList<MessagePtr> now = picked();
+    const ChatPtr chat = this->chat();
+    if (now.isEmpty() || !chat || !m_screen) {
+        bar->hide();
+        for (ui::IconButton *button : std::as_const(m_buttons))
+            button->deleteLater();
+        m_buttons.clear();
+        return;
+    }
+    // Deleted later: the button that asked for this may still be in its click.
+    for (ui::IconButton *button : std::as_const(m_buttons)) {
+        button->hide();
+        button->deleteLater();
+    }
+    m_buttons.clear();
+    bar->setGeometry(0, 0, m_screen->width(), kBarHeight);
+    bar->title = QString::number(now.size());
+    const auto add = [&](const QString &icon, const QString &tip, auto action) {
+        auto *button = new ui::IconButton(icon, tip, bar);
+        button->setToolTip(tip);
+        connect(button, &ui::Control::clicked, this, action);
+        button->show();
+        m_buttons.append(button);
+        return button;
+    };
+    add(QStringLiteral("close"), QStringLiteral("Cancel"), [this] { clear(); })->setGeometry(8, 8, 40, 40);
+    const QStringList actions = selectionActions(now, *chat, m_services.store().myId().value_or(0));
+    int x = bar->width() - 8 - 40 * int(actions.size());
+    for (const QString &action : actions) {
+        ui::IconButton *button = nullptr;
+        if (action == QLatin1String("Reply")) {
+            button = add(QStringLiteral("reply"), action, [this] {
+                const QList<MessagePtr> one = picked();
+                clear();
+                if (one.size() == 1)
+                    emit replyAsked(one[0]);
+            });
+        } else if (action == QLatin1String("Copy")) {
+            button = add(QStringLiteral("content_copy"), action, [this] { copySelected(); });
+        } else if (action == QLatin1String("Delete")) {
+            button = add(QStringLiteral("delete_outline"), action, [this] {
+                startDetached(deleteSelected(), QStringLiteral("MessageSelection.deleteSelected"));
+            });
+        } else if (action == QLatin1String("More")) {
+            button = add(QStringLiteral("more_vert"), action, [this] {
+                const QList<MessagePtr> one = picked();
+                if (one.size() != 1 || m_buttons.isEmpty())
+                    return;
+                const QWidget *more = m_buttons.last();
+                const QPoint at = more->mapTo(more->window(), QPoint(more->width() / 2, more->height()));
+                clear();
+                emit moreAsked(one[0], at);
+            });
+        }
+        button->setGeometry(x, 8, 40, 40);
+        x += 40;
+    }
+    bar->show();
+    bar->raise();
+    bar->update();
+}
+
+void MessageSelection::watchKeys(QWidget *widget)
+{
+    widget->installEventFilter(this);
+}
+
+bool MessageSelection::takeKey(QObject *watched, QKeyEvent *key, bool act)
+{
+    if (!selecting())
+        return false;
+    // A field with selected words keeps its own copy and delete.
+    const auto *field = qobject_cast<const QPlainTextEdit *>(watched);
+    const bool fieldSelection = field && field->textCursor().hasSelection();
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        if (act)
+            clear();
+        return true;
+    }
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && !fieldSelection) {
+        if (act)
+            startDetached(deleteSelected(), QStringLiteral("MessageSelection.deleteSelected"));
+        return true;
+    }
+    if (key->matches(QKeySequence::Copy) && !fieldSelection) {
+        if (act)
+            copySelected();
+        return true;
+    }
+    return false;
+}
+
+bool MessageSelection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && takeKey(watched, static_cast<QKeyEvent *>(event), false)) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && takeKey(watched, static_cast<QKeyEvent *>(event), true))
+        return true;
+    if (watched == m_screen && event->type() == QEvent::Resize && m_bar->isVisible()) {
+        layoutBar();
+        return false;
+    }
+    if (!m_viewport || watched != m_viewport)
+        return false;
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease
+        && event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    // Ctrl+click toggles; while selecting any click does, and the row's own taps wait.
+    const bool takes = (mouse->modifiers() & Qt::ControlModifier) || selecting();
+    if (!takes)
+        return false;
+    const int row = m_list.rowAtPoint(mouse->position().toPoint());
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        m_pressRow = row;
+        return true;
+    }
+    const bool same = row >= 0 && row == m_pressRow;
+    m_pressRow = -1;
+    if (same) {
+        const MessageRow &shown = m_list.rows().row(row);
+        if (shown.message && !shown.leaving)
+            toggle(shown.message);
+    }
+    return true;
+}
+
+} // namespace quillmar::chat

@@ -1,0 +1,98 @@
+// The message menu's requests against quillmar-demo-service: a pin shows in the chat's pinned
+// messages, a reaction is counted and taken back, a forward to the notes chat copies the message
+// with where it came from, a deletion for everyone leaves a deleted message, one for the user
+// alone drops it from their history, and a report is taken; each change reaches the other devices.
+#include "api/ApiClient.h"
+#include "api/ApiException.h"
+#include "data/RealtimeClient.h"
+
+#include "DemoProcess.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+using test::DemoProcess;
+using test::run;
+using test::waitUntil;
+
+namespace {
+
+ApiClient::TokenSource tokenOf(std::optional<QString> token)
+{
+    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
+}
+
+QString signIn(DemoProcess &demo)
+{
+    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
+    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
+    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
+    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
+    return login.token.value_or(QString());
+}
+
+} // namespace
+
+TEST(DemoMessageActions, PinReactForwardDeleteHideAndReport)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    const QString token = signIn(demo);
+    ApiClient api(true, nullptr, tokenOf(token));
+    RealtimeClient other([token](bool) -> QCoro::Task<QString> { co_return token; });
+    QList<QString> heardTypes;
+    QObject::connect(&other, &RealtimeClient::events, &other,
+                     [&](const QJsonObject &event) { heardTypes.append(event.value("type").toString()); });
+    other.connect();
+    ASSERT_TRUE(waitUntil([&] { return other.status() == ConnectionStatus::online; }, 5s));
+    const auto heard = [&](const char *type) { return waitUntil([&] { return heardTypes.contains(type); }, 3s); };
+
+    constexpr qint64 kChat = 2, kNotes = 1;
+    const QList<ChatMessage> history = run(api.getMessages(kChat, 50));
+    ASSERT_GE(history.size(), 2);
+    const ChatMessage theirs = history.first();
+    ASSERT_TRUE(theirs.seq);
+
+    run(api.pinMessage(kChat, *theirs.seq, false));
+    EXPECT_TRUE(run(api.getChat(kChat)).pinnedSeqs.contains(*theirs.seq));
+    EXPECT_TRUE(heard("chat_updated"));
+    run(api.pinMessage(kChat, *theirs.seq, true));
+    EXPECT_FALSE(run(api.getChat(kChat)).pinnedSeqs.contains(*theirs.seq));
+
+    const QList<ReactionCount> counted = run(api.react(kChat, *theirs.seq, QStringLiteral("🔥")));
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_EQ(counted[0].emoji, "🔥");
+    EXPECT_TRUE(heard("reactions"));
+    EXPECT_TRUE(run(api.react(kChat, *theirs.seq, std::nullopt)).isEmpty());
+
+    const ChatMessage forwarded = run(api.sendMessage(kNotes, QStringLiteral("fwd-1"), std::nullopt, std::nullopt,
+                                                      kChat, *theirs.seq));
+    EXPECT_EQ(forwarded.text, theirs.text);
+    ASSERT_TRUE(forwarded.forward);
+    EXPECT_EQ(forwarded.forward->seq, theirs.seq);
+    EXPECT_EQ(forwarded.forward->senderId, theirs.senderId);
+    try {
+        run(api.sendMessage(kNotes, QStringLiteral("fwd-2"), std::nullopt, std::nullopt, kChat, 99999));
+        ADD_FAILURE() << "a forward of nothing was taken";
+    } catch (const ApiException &) {
+    }
+
+    // The user's own copy in the notes goes for everyone: it stays as a deleted message.
+    run(api.deleteMessage(kNotes, *forwarded.seq));
+    EXPECT_TRUE(heard("message_deleted"));
+    bool deleted = false;
+    for (const ChatMessage &m : run(api.getMessages(kNotes, 200)))
+        if (m.seq == forwarded.seq)
+            deleted = m.deleted && m.text.isEmpty();
+    EXPECT_TRUE(deleted);
+
+    run(api.hideMessages(kChat, {*theirs.seq}));
+    EXPECT_TRUE(heard("messages_hidden"));
+    for (const ChatMessage &m : run(api.getMessages(kChat, 50)))
+        EXPECT_NE(m.seq, theirs.seq) << "hidden for the user";
+
+    run(api.report(QStringLiteral("message"), QStringLiteral("spam"), kChat, std::nullopt, history[1].seq));
+    other.dispose();
+}
