@@ -296,6 +296,23 @@ TEST_F(PhoneContacts, FindPeopleListsTheSyncedContactsOrTheHandSavedOnesAndTheOf
     EXPECT_FALSE(privateChatsAsked().contains(105)) << "the chat with Ann Lee was known";
 }
 
+TEST_F(PhoneContacts, AFoundPersonWhoIsAContactOffersToEditIt)
+{
+    bind(true);
+    service.on("GET", "/v1/users/by-username/ben", FakeReply::json(QJsonObject{{"id", 201}, {"name", "Ben"}}));
+    service.on("GET", "/v1/users/by-username/zed", FakeReply::json(QJsonObject{{"id", 999}, {"name", "Zed"}}));
+    auto *screen = push(new FindPeopleScreen(*tree->services));
+    for (const auto &[name, label] : {std::pair{"@ben", "Edit contact"}, std::pair{"zed", "Add to contacts"}}) {
+        SCOPED_TRACE(name);
+        screen->field()->setText(name);
+        screen->search();
+        ASSERT_TRUE(waitUntil([&] { return !screen->searching() && screen->found(); }));
+        auto *button = qobject_cast<ui::Button *>(screen->findByKey("found-add-contact"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->label(), QString::fromUtf8(label));
+    }
+}
+
 TEST_F(PhoneContacts, ThePersonSheetAddsSyncedContactsWhoAreNotPeersOrBots)
 {
     bind(true);
