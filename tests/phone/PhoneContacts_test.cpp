@@ -16,6 +16,7 @@
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/Navigator.h"
+#include "ui/PullToRefresh.h"
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
@@ -279,6 +280,13 @@ TEST_F(PhoneContacts, FindPeopleListsTheSyncedContactsOrTheHandSavedOnesAndTheOf
     EXPECT_TRUE(texts.contains("+15550001")) << "without bio or username the number";
     EXPECT_TRUE(texts.contains("See which of your contacts use Quillmar"));
     EXPECT_TRUE(texts.contains("Bring your people to Quillmar"));
+    const auto pull = [&] {
+        QTest::qWait(20); // the replaced bodies gone
+        off->findChild<ui::PullToRefresh *>()->refreshNow();
+        QTest::qWait(50);
+    };
+    pull();
+    EXPECT_TRUE(service.requestsTo("/v1/contacts/sync").isEmpty()) << "a pull with sync off does nothing";
 
     // Sync on: the contacts on the service under their heading; the invite row counts the rest.
     run(contacts().enable());
@@ -289,6 +297,10 @@ TEST_F(PhoneContacts, FindPeopleListsTheSyncedContactsOrTheHandSavedOnesAndTheOf
     EXPECT_TRUE(texts.contains("3 of your contacts aren't on Quillmar yet"));
     EXPECT_EQ(rowsOf(off, "contact-").size(), 9);
     EXPECT_NE(off->findByKey("sync-again"), nullptr);
+    const qsizetype synced = service.requestsTo("/v1/contacts/sync").size();
+    pull();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/contacts/sync").size() == synced + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !contacts().syncing(); }));
 
     // A tap on a row opens that chat in place of the page.
     QTest::mouseClick(off->findByKey("contact-105"), Qt::LeftButton);

@@ -19,6 +19,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Progress.h"
+#include "ui/PullToRefresh.h"
 #include "ui/ScrollPage.h"
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
@@ -331,6 +332,20 @@ void FindPeopleScreen::rebuild()
         });
         page->addSection(find, Qt::AlignHCenter);
     }
+
+    // A pull syncs again while sync is on; with it off there is nothing to pull.
+    new ui::PullToRefresh(page->scrollArea(), [this](std::function<void()> done) {
+        if (!m_services.contacts().enabled()) {
+            done();
+            return;
+        }
+        startDetached(
+            [](ContactsService *contacts, std::function<void()> done) -> QCoro::Task<> {
+                co_await contacts->sync();
+                done();
+            }(&m_services.contacts(), std::move(done)),
+            kPlace);
+    });
 
     replaceBody(this, m_body, page);
     Q_EMIT rebuilt();
