@@ -9,6 +9,9 @@
 #include "ui/Menu.h"
 #include "screens/chat/ArchivedChatsScreen.h"
 #include "screens/chat/ChatScreen.h"
+#include "screens/chat/DropFiles.h"
+#include "data/WaExport.h"
+#include "state/ShareInbox.h"
 #include "screens/groups/UnavailableChatScreen.h"
 #include "screens/home/ChatListView.h"
 #include "screens/settings/SettingsScreen.h"
@@ -21,7 +24,11 @@
 #include "widgets/SeamPage.h"
 #include "widgets/TopNotice.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quillmar;
@@ -353,6 +360,72 @@ TEST_F(Pane, TheArchivedRowTheUnavailableTileAndDeleteChatEachDoSomething)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().path, "/v1/chats/3/clear?forget=true");
     EXPECT_TRUE(waitUntil([&] { return app->notices().currentText() == "Chat deleted"; }, 2s));
+}
+
+// Drags files over `target` and drops them there; answers whether the drop was taken.
+bool dropOn(QWidget *target, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(Pane, FilesDroppedOnTheEmptyPaneAreAShareAndADropOnAChatStaysTheChats)
+{
+    ShareInbox::instance().pending.set(std::nullopt);
+    open();
+    desktop::DesktopShell &s = *shell();
+    QTemporaryDir files;
+    const auto make = [&files](const QString &name, const QByteArray &text) {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QString chat = make("WhatsApp Chat with Ann.txt", "31/12/21, 10:00 - Ann: hi\n31/12/21, 10:01 - Seven: hello\n");
+    const QString pdf = make("notes.pdf", "%PDF-1.4\n");
+    QDir(files.path()).mkdir("folder");
+
+    QWidget *backdrop = s.paneView()->findChild<QWidget *>("pane-backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    auto *veil = backdrop->findChild<chat::DropFiles *>();
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(veil->hint(), QStringLiteral("Drop a chat export here"));
+
+    // An export dropped on the empty pane opens the import; other files are an ordinary share,
+    // without the folder dropped beside them.
+    const qsizetype before = tree->openers->opened.size();
+    EXPECT_TRUE(dropOn(backdrop, {chat}));
+    ASSERT_TRUE(waitUntil([&] { return tree->openers->opened.size() == before + 1; }, 5s));
+    EXPECT_EQ(tree->openers->opened.last(), "import " + WaExport::titleFrom("WhatsApp Chat with Ann.txt"));
+    EXPECT_TRUE(dropOn(backdrop, {files.filePath("folder"), pdf}));
+    ASSERT_TRUE(waitUntil([&] { return tree->openers->opened.size() == before + 2; }, 5s));
+    EXPECT_EQ(tree->openers->opened.last(), "share files notes.pdf");
+    EXPECT_FALSE(ShareInbox::instance().pending.value());
+
+    // With a chat in the pane the backdrop is gone and the chat's own target takes the drop.
+    service.on("POST", "/v1/chats/3/messages", FakeReply::json(QJsonObject{}, 500));
+    QTest::mouseClick(s.chatList()->listView()->viewport(), Qt::LeftButton, {},
+                      s.chatList()->listView()->visualRect(s.chatList()->rowOfChat(3)).center());
+    ASSERT_TRUE(waitUntil([&] { return shown() != nullptr; }, 2s));
+    QWidget *left = s.paneView()->findChild<QWidget *>("pane-backdrop");
+    EXPECT_TRUE(!left || !left->isVisible());
+    auto *chatVeil = shown()->findChild<chat::DropFiles *>();
+    ASSERT_NE(chatVeil, nullptr);
+    EXPECT_EQ(chatVeil->hint(), chat::DropFiles::kSendHint);
+    EXPECT_TRUE(dropOn(shown(), {chat}));
+    settle(300ms);
+    EXPECT_EQ(tree->openers->opened.size(), before + 2);
+    EXPECT_FALSE(ShareInbox::instance().pending.value());
 }
 
 TEST(WithoutAShell, ChatsAndCompactPagesAreOrdinaryPages)

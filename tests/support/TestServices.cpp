@@ -76,7 +76,18 @@ void RecordingOpeners::approveDesktopSignIn(ui::Navigator &, QString token)
 
 void RecordingOpeners::openShareTo(ui::Navigator &, IncomingShare share)
 {
-    opened << QStringLiteral("share ") + share.text;
+    QString line = QStringLiteral("share ") + share.text;
+    QStringList names;
+    for (const SharedFile &file : share.files)
+        names << file.name;
+    if (!names.isEmpty())
+        line += (share.text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("files ") + names.join(QStringLiteral(", "));
+    opened << line;
+}
+
+void RecordingOpeners::openImport(ui::Navigator &, std::shared_ptr<ChatExportShare> chatExport)
+{
+    opened << QStringLiteral("import ") + (chatExport ? chatExport->chatExport().title() : QString());
 }
 
 TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withRealContacts)

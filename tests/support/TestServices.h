@@ -54,6 +54,8 @@ public:
     void openMessageLink(ui::Navigator &navigator, MessageLink link) override;
     void approveDesktopSignIn(ui::Navigator &navigator, QString token) override;
     void openShareTo(ui::Navigator &navigator, IncomingShare share) override;
+    // "import " and the export's title.
+    void openImport(ui::Navigator &navigator, std::shared_ptr<ChatExportShare> chatExport) override;
     QStringList opened;
 };
 

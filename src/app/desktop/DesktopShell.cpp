@@ -7,8 +7,11 @@
 #include "desktop/DesktopSetup.h"
 #include "desktop/RailCounts.h"
 #include "desktop/ShortcutsScreen.h"
+#include "platform/DesktopShareSource.h"
+#include "platform/LinkHandOff.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/chat/ChatScreen.h"
+#include "screens/chat/DropFiles.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ListAvatar.h"
 #include "screens/search/SearchScreen.h"
@@ -205,6 +208,13 @@ private:
         }
         if (!m_backdrop) {
             m_backdrop = new Backdrop(m_theme, this);
+            // Files dropped here are a share of this computer's files, which the signed-in root
+            // routes like any other (a chat export opens the import); a chat shown in the pane
+            // replaces the backdrop, and its own drop target takes the files there.
+            new chat::DropFiles(
+                m_backdrop, [] { return true; },
+                [](const QStringList &paths) { DesktopShareSource::publish(LinkHandOff::checkedFiles(paths)); },
+                DesktopShell::kDropHint);
             m_backdrop->setGeometry(rect());
             m_backdrop->show();
         }

@@ -109,6 +109,7 @@ public:
     static inline const QString kPrompt = QStringLiteral("Choose a chat to start messaging");
     static inline const QString kEmptyPlace = QStringLiteral("No chats here yet.\nUse the menu to start one.");
     static inline const QString kEmptyFolder = QStringLiteral("No chats in this folder yet.");
+    static inline const QString kDropHint = QStringLiteral("Drop a chat export here");
 
     DesktopShell(Services &services, ui::Navigator *rootNavigator, QWidget *parent = nullptr);
     ~DesktopShell() override;

@@ -1,6 +1,8 @@
 #include "widgets/ContactsPrompt.h"
 
+#include "platform/AddressBook.h"
 #include "platform/Platform.h"
+#include "state/ContactsService.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
 
@@ -15,6 +17,31 @@ ContactsAccess ContactsAccess::desktop()
     access.requestPermission = []() -> QCoro::Task<bool> { co_return false; };
     access.openSettings = [] {};
     access.enable = []() -> QCoro::Task<> { co_return; };
+    return access;
+}
+
+ContactsAccess ContactsAccess::of(ContactsService &contacts)
+{
+    if (isDesktop())
+        return desktop();
+    // The service can go with its account while the prompt waits on the user.
+    const QPointer<ContactsService> service(&contacts);
+    ContactsAccess access;
+    access.hasPermission = [service]() -> QCoro::Task<bool> {
+        if (!service)
+            co_return false;
+        co_return co_await service->hasPermission();
+    };
+    access.requestPermission = [service]() -> QCoro::Task<bool> {
+        if (!service)
+            co_return false;
+        co_return co_await service->requestPermission();
+    };
+    access.openSettings = [] { addressBook().openSettings(); };
+    access.enable = [service]() -> QCoro::Task<> {
+        if (service)
+            co_await service->enable();
+    };
     return access;
 }
 

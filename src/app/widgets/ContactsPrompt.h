@@ -12,6 +12,8 @@ class QWidget;
 
 namespace quillmar {
 
+class ContactsService;
+
 struct ContactsAccess {
     std::function<QCoro::Task<bool>()> hasPermission;
     std::function<QCoro::Task<bool>()> requestPermission;
@@ -20,6 +22,8 @@ struct ContactsAccess {
 
     // The desktop's: no address book, so no permission, and nothing to switch on.
     static ContactsAccess desktop();
+    // The contacts service's over the platform's address book; the desktop's on the desktop.
+    static ContactsAccess of(ContactsService &contacts);
 };
 
 // True when sync was switched on (and its first sync has finished), false otherwise.

@@ -11,8 +11,10 @@
 
 namespace quillmar::chat {
 
-DropFiles::DropFiles(QWidget *target, std::function<bool()> enabled, std::function<void(QStringList)> onDrop)
-    : QWidget(target), m_target(target), m_enabled(std::move(enabled)), m_onDrop(std::move(onDrop))
+DropFiles::DropFiles(QWidget *target, std::function<bool()> enabled, std::function<void(QStringList)> onDrop,
+                     QString hint)
+    : QWidget(target), m_target(target), m_enabled(std::move(enabled)), m_onDrop(std::move(onDrop)),
+      m_hint(std::move(hint))
 {
     setObjectName(QStringLiteral("drop-files"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -105,7 +107,7 @@ void DropFiles::paintEvent(QPaintEvent *)
                  theme.scheme.primary, 40);
     ui::drawText(painter, QRectF(veil.left(), centre.y() + 15, veil.width(), 24),
                  theme.textTheme.bodyLarge.withSize(16).withWeight(500).withColor(theme.scheme.onSurface),
-                 QStringLiteral("Drop files here to send them"), Qt::AlignHCenter | Qt::AlignVCenter, 1);
+                 m_hint, Qt::AlignHCenter | Qt::AlignVCenter, 1);
 }
 
 } // namespace quillmar::chat

@@ -8,8 +8,10 @@
 #include "models/Profile.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/contacts/InviteFriendsScreen.h"
+#include "screens/contacts/PersonRow.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
+#include "state/ContactsService.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
 #include "ui/Icon.h"
@@ -17,6 +19,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Progress.h"
+#include "ui/PullToRefresh.h"
 #include "ui/ScrollPage.h"
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
@@ -64,6 +67,13 @@ ui::Text *centredText(const QString &text)
     return label;
 }
 
+ui::Text *heading(const QString &text)
+{
+    auto *label = new ui::Text(text, ui::Text::Role::titleSmall);
+    label->setColorRole(&theme::ColorScheme::primary);
+    return label;
+}
+
 } // namespace
 
 bool FindPeopleScreen::phoneLike(const QString &text)
@@ -107,6 +117,7 @@ FindPeopleScreen::FindPeopleScreen(Services &services, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(bar);
     column->addLayout(searchRow);
+    connect(&services.contacts(), &ContactsService::changed, this, &FindPeopleScreen::rebuild);
     rebuild();
 }
 
@@ -241,9 +252,10 @@ void FindPeopleScreen::rebuild()
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         if (!person.isBot) {
-            // Without the contacts service's list nobody is a saved contact yet.
-            auto *add = new ui::Button(ui::Button::Kind::Tonal, QStringLiteral("Add to contacts"));
-            add->setIcon(QStringLiteral("person_add"));
+            const bool known = m_services.contacts().contactOf(person.id).has_value();
+            auto *add = new ui::Button(ui::Button::Kind::Tonal,
+                                       known ? QStringLiteral("Edit contact") : QStringLiteral("Add to contacts"));
+            add->setIcon(known ? QStringLiteral("edit") : QStringLiteral("person_add"));
             add->setObjectName(QStringLiteral("found-add-contact"));
             connect(add, &ui::Control::clicked, this, [this, person] {
                 if (contactSheet)
@@ -260,9 +272,13 @@ void FindPeopleScreen::rebuild()
         blockColumn->addLayout(buttons);
         page->addSection(block);
     }
+    ContactsService &contacts = m_services.contacts();
+    const QString inviteLine = contacts.invitable().isEmpty()
+                                   ? QStringLiteral("Bring your people to Quillmar")
+                                   : QStringLiteral("%1 of your contacts aren't on Quillmar yet").arg(contacts.invitable().size());
     auto *invite = new ui::ListRow(ui::ListRowContent{.icon = QStringLiteral("person_add"),
                                                       .title = QStringLiteral("Invite friends"),
-                                                      .subtitle = QStringLiteral("Bring your people to Quillmar"),
+                                                      .subtitle = inviteLine,
                                                       .trailing = QString()});
     invite->setTrailingWidget(new ui::Icon(QStringLiteral("chevron_right")));
     invite->setObjectName(QStringLiteral("invite-friends"));
@@ -272,24 +288,91 @@ void FindPeopleScreen::rebuild()
     });
     page->addSection(invite);
     page->addSection(new ui::Divider, {}, ui::Gap::none);
-    // Sync is off (the desktop reads no address book): the offer to find contacts.
-    auto *offerIcon = new ui::Icon(QStringLiteral("contacts"), 40);
-    offerIcon->setColorRole(&theme::ColorScheme::primary);
-    page->addSection(offerIcon, Qt::AlignHCenter, ui::Gap::wide);
-    page->addSection(padded(centredText(QStringLiteral("See which of your contacts use Quillmar"))));
-    auto *find = new ui::Button(ui::Button::Kind::Tonal, QStringLiteral("Find my contacts"));
-    find->setObjectName(QStringLiteral("find-my-contacts"));
-    connect(find, &ui::Control::clicked, this, [this] {
+    if (contacts.enabled()) {
+        auto *box = new QWidget;
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(16, 8, 8, 0);
+        row->addWidget(heading(QStringLiteral("Contacts on Quillmar")), 1);
+        if (contacts.syncing()) {
+            auto *ring = new ui::Progress(ui::Progress::Shape::Circular);
+            ring->setFixedSize(20, 20);
+            row->addWidget(ring, 0, Qt::AlignVCenter);
+        } else {
+            auto *again = new ui::IconButton(QStringLiteral("refresh"), QStringLiteral("Sync again"));
+            again->setObjectName(QStringLiteral("sync-again"));
+            again->setToolTip(QStringLiteral("Sync again"));
+            connect(again, &ui::Control::clicked, this,
+                    [this] { startDetached(m_services.contacts().sync(), kPlace); });
+            row->addWidget(again, 0, Qt::AlignVCenter);
+        }
+        page->addSection(box);
+        if (const std::optional<QString> error = contacts.error())
+            page->addSection(padded(centredText(*error)));
+        if (contacts.contacts().isEmpty() && !contacts.syncing())
+            page->addSection(padded(centredText(QStringLiteral("None of your contacts use Quillmar yet. Invite them!"))));
+        addContactRows(page);
+    } else {
+        if (!contacts.contacts().isEmpty()) {
+            page->addSection(padded(heading(QStringLiteral("Your contacts"))));
+            addContactRows(page);
+        }
+        // Sync is off: the offer to find contacts.
+        auto *offerIcon = new ui::Icon(QStringLiteral("contacts"), 40);
+        offerIcon->setColorRole(&theme::ColorScheme::primary);
+        page->addSection(offerIcon, Qt::AlignHCenter, ui::Gap::wide);
+        page->addSection(padded(centredText(QStringLiteral("See which of your contacts use Quillmar"))));
+        auto *find = new ui::Button(ui::Button::Kind::Tonal, QStringLiteral("Find my contacts"));
+        find->setObjectName(QStringLiteral("find-my-contacts"));
+        connect(find, &ui::Control::clicked, this, [this] {
+            startDetached(
+                [](QPointer<FindPeopleScreen> self, ContactsAccess access) -> QCoro::Task<> {
+                    co_await askToSyncContacts(self, std::move(access));
+                }(QPointer<FindPeopleScreen>(this), ContactsAccess::of(m_services.contacts())),
+                kPlace);
+        });
+        page->addSection(find, Qt::AlignHCenter);
+    }
+
+    // A pull syncs again while sync is on; with it off there is nothing to pull.
+    new ui::PullToRefresh(page->scrollArea(), [this](std::function<void()> done) {
+        if (!m_services.contacts().enabled()) {
+            done();
+            return;
+        }
         startDetached(
-            [](QPointer<FindPeopleScreen> self) -> QCoro::Task<> {
-                co_await askToSyncContacts(self, ContactsAccess::desktop());
-            }(QPointer<FindPeopleScreen>(this)),
+            [](ContactsService *contacts, std::function<void()> done) -> QCoro::Task<> {
+                co_await contacts->sync();
+                done();
+            }(&m_services.contacts(), std::move(done)),
             kPlace);
     });
-    page->addSection(find, Qt::AlignHCenter);
 
     replaceBody(this, m_body, page);
     Q_EMIT rebuilt();
+}
+
+void FindPeopleScreen::addContactRows(ui::ScrollPage *page)
+{
+    for (const SyncedContact &contact : m_services.contacts().contacts()) {
+        const PublicUser person = contact.user;
+        QString subtitle;
+        if (!person.bio.isEmpty())
+            subtitle = person.bio;
+        else if (person.username && !person.username->isEmpty())
+            subtitle = u'@' + *person.username;
+        else
+            subtitle = contact.phone.value_or(QString());
+        auto *row = new PersonRow(person.displayName(), person.photoUrl, 24, subtitle);
+        row->setObjectName(QStringLiteral("contact-%1").arg(person.id));
+        connect(row, &ui::Control::clicked, this, [this, person] { openChatWith(person); });
+        // A long press (or the context click) opens the contact sheet.
+        row->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row, &QWidget::customContextMenuRequested, this, [this, person] {
+            if (contactSheet)
+                contactSheet(this, person);
+        });
+        page->addSection(row, {}, ui::Gap::none);
+    }
 }
 
 QStringList FindPeopleScreen::shownTexts() const

@@ -1,6 +1,7 @@
 #pragma once
 // "New chat": finds a person by @username or phone number and opens the one-to-one chat with
-// them, leads to the invite screen, and offers to find the user's contacts on the service.
+// them, leads to the invite screen, lists the user's contacts on the service, and offers to find
+// those of the address book.
 
 #include "models/PublicUser.h"
 
@@ -15,6 +16,7 @@ class Services;
 
 namespace ui {
 class IconButton;
+class ScrollPage;
 class TextField;
 } // namespace ui
 
@@ -49,6 +51,8 @@ protected:
 private:
     void rebuild();
     void leave();
+    // One row per contact on the service: a tap opens the chat.
+    void addContactRows(ui::ScrollPage *page);
 
     Services &m_services;
     ui::TextField *m_field;

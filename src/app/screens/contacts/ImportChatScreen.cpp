@@ -5,10 +5,12 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "models/ImportCheck.h"
+#include "models/PeopleNames.h"
 #include "screens/chat/ChatScreen.h"
 #include "startup/Services.h"
 #include "state/ChatImporter.h"
 #include "state/ChatStore.h"
+#include "state/ContactsService.h"
 #include "state/SessionController.h"
 #include "ui/Bars.h"
 #include "ui/BottomSheet.h"
@@ -31,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSet>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -554,13 +557,27 @@ void ImportChatScreen::choosePerson()
     startDetached(personSheet(QPointer<ImportChatScreen>(this)), kPlace);
 }
 
-// The person sheet: the people list, searchable. Closes with the chosen chat's id.
+// The person sheet: the people list, then the synced contacts who are not among it, searchable.
+// Closes with the chosen chat's id, or a map holding the chosen contact's "user" id.
 QCoro::Task<> ImportChatScreen::personSheet(QPointer<ImportChatScreen> self)
 {
     ui::Navigator *navigator = ui::Navigator::of(self);
     if (!navigator)
         co_return;
     const QList<ChatPtr> chats = self->people();
+    QSet<qint64> peers;
+    for (const ChatPtr &chat : chats)
+        if (chat->peer)
+            peers.insert(chat->peer->id);
+    QList<std::pair<QString, PublicUser>> others; // a contact's name and user
+    for (const SyncedContact &contact : self->m_services.contacts().contacts()) {
+        if (contact.user.isBot || peers.contains(contact.user.id))
+            continue;
+        QString name = contact.name;
+        if (name.isEmpty())
+            name = PeopleNames::of(contact.user.id).value_or(contact.user.name);
+        others.append({name, contact.user});
+    }
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("person-sheet"));
     auto *column = new QVBoxLayout(content);
@@ -576,7 +593,7 @@ QCoro::Task<> ImportChatScreen::personSheet(QPointer<ImportChatScreen> self)
     scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll, 1);
     const QPointer<QWidget> sheet(content);
-    auto fill = [chats, scroll, sheet](const QString &typed) {
+    auto fill = [chats, others, scroll, sheet](const QString &typed) {
         const QString query = typed.trimmed().toLower();
         auto *list = new QWidget;
         auto *rows = new QVBoxLayout(list);
@@ -593,6 +610,19 @@ QCoro::Task<> ImportChatScreen::personSheet(QPointer<ImportChatScreen> self)
                 if (ui::Navigator *nav = sheet ? ui::Navigator::of(sheet) : nullptr)
                     if (ui::Route *route = nav->routeOf(sheet))
                         route->pop(QVariant(id));
+            });
+            rows->addWidget(row);
+            ++shown;
+        }
+        for (const auto &[name, user] : others) {
+            if (!query.isEmpty() && !name.toLower().contains(query))
+                continue;
+            auto *row = new PickRow(new widgets::Avatar(name, user.photoUrl, 20), name, QString(), std::nullopt);
+            const qint64 id = user.id;
+            QObject::connect(row, &ui::Control::clicked, row, [sheet, id] {
+                if (ui::Navigator *nav = sheet ? ui::Navigator::of(sheet) : nullptr)
+                    if (ui::Route *route = nav->routeOf(sheet))
+                        route->pop(QVariantMap{{QStringLiteral("user"), id}});
             });
             rows->addWidget(row);
             ++shown;
@@ -616,7 +646,30 @@ QCoro::Task<> ImportChatScreen::personSheet(QPointer<ImportChatScreen> self)
     const std::optional<QVariant> chosen = co_await closed;
     if (!self || !chosen)
         co_return;
-    self->pick(chosen->toLongLong());
+    if (chosen->typeId() != QMetaType::QVariantMap) {
+        self->pick(chosen->toLongLong());
+        co_return;
+    }
+    const qint64 userId = chosen->toMap().value(QStringLiteral("user")).toLongLong();
+    std::optional<PublicUser> user;
+    for (const auto &[name, other] : others)
+        if (other.id == userId)
+            user = other;
+    if (!user)
+        co_return;
+    ChatPtr chat;
+    try {
+        chat = co_await self->m_services.store().openPrivateChat(*user);
+    } catch (const std::exception &) {
+    }
+    if (!self)
+        co_return;
+    if (!chat) {
+        if (ui::SnackBarHost *host = ui::SnackBarHost::of(self))
+            host->show(ui::SnackBarRequest{.text = QStringLiteral("Couldn't open that chat")});
+        co_return;
+    }
+    self->pick(chat->id);
 }
 
 QStringList ImportChatScreen::shownTexts() const

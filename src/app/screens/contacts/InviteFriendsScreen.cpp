@@ -6,8 +6,10 @@
 #include "platform/Platform.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/contacts/InviteProgress.h"
+#include "screens/contacts/PersonRow.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
+#include "state/ContactsService.h"
 #include "state/SessionController.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
@@ -19,12 +21,15 @@
 #include "ui/ScrollPage.h"
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
+#include "ui/TextField.h"
 #include "util/Detached.h"
 #include "util/Links.h"
 #include "widgets/Avatar.h"
+#include "widgets/ContactsPrompt.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -77,7 +82,81 @@ public:
     }
 };
 
+QString digitsOf(const QString &text)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    return digits;
+}
+
+QString withoutFirstAt(const QString &text)
+{
+    QString out = text;
+    if (const qsizetype at = out.indexOf(u'@'); at >= 0)
+        out.remove(at, 1);
+    return out;
+}
+
+// The name a contact on the service is listed by: the contact's, else the person's.
+QString shownName(const SyncedContact &contact)
+{
+    return contact.name.isEmpty() ? contact.user.displayName() : contact.name;
+}
+
+QWidget *padded(QWidget *inner)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->addWidget(inner);
+    return box;
+}
+
+ui::Text *paragraph(const QString &text, bool centred = false)
+{
+    auto *label = new ui::Text(text, ui::Text::Role::bodyMedium);
+    label->setMaxLines(0);
+    label->setPreferredWidth(320);
+    label->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+    if (centred)
+        label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+// A heading with a small ring while a sync runs, else a refresh button.
+QWidget *headingRow(const QString &title, bool syncing, const QString &refreshTip, std::function<void()> refresh)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 8, 8, 0);
+    auto *heading = new ui::Text(title, ui::Text::Role::titleSmall);
+    heading->setColorRole(&theme::ColorScheme::primary);
+    row->addWidget(heading, 1);
+    if (syncing) {
+        auto *ring = new ui::Progress(ui::Progress::Shape::Circular);
+        ring->setFixedSize(20, 20);
+        row->addWidget(ring, 0, Qt::AlignVCenter);
+    } else {
+        auto *again = new ui::IconButton(QStringLiteral("refresh"), refreshTip);
+        again->setObjectName(QStringLiteral("sync-again"));
+        again->setToolTip(refreshTip);
+        QObject::connect(again, &ui::Control::clicked, again, std::move(refresh));
+        row->addWidget(again, 0, Qt::AlignVCenter);
+    }
+    return box;
+}
+
 } // namespace
+
+bool InviteFriendsScreen::matches(const QString &query, const QString &name, const QString &phone)
+{
+    if (query.isEmpty() || name.toLower().contains(query))
+        return true;
+    const QString digits = digitsOf(query);
+    return digits.size() >= 3 && digitsOf(phone).contains(digits);
+}
 
 InviteFriendsScreen::InviteFriendsScreen(Services &services, QWidget *parent) : QWidget(parent), m_services(services)
 {
@@ -95,7 +174,34 @@ InviteFriendsScreen::InviteFriendsScreen(Services &services, QWidget *parent) : 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(bar);
+
+    // Above the lists, so typing keeps the field while the lists below are rebuilt.
+    m_searchRow = new QWidget;
+    auto *searchLine = new QHBoxLayout(m_searchRow);
+    searchLine->setContentsMargins(16, 8, 8, 0);
+    m_search = new ui::TextField;
+    m_search->setHint(QStringLiteral("Search your contacts"));
+    searchLine->addWidget(new ui::Icon(QStringLiteral("search")), 0, Qt::AlignVCenter);
+    searchLine->addWidget(m_search, 1);
+    auto *clear = new ui::IconButton(QStringLiteral("close"), QStringLiteral("Clear"));
+    clear->setToolTip(QStringLiteral("Clear"));
+    clear->setObjectName(QStringLiteral("clear-filter"));
+    m_clear = clear;
+    searchLine->addWidget(clear, 0, Qt::AlignVCenter);
+    connect(clear, &ui::Control::clicked, this, [this] { setFilter(QString()); });
+    connect(m_search->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != m_filter) {
+            m_filter = text;
+            rebuild();
+        }
+    });
+    m_searchRow->hide();
+    column->addWidget(m_searchRow);
+
+    connect(&services.contacts(), &ContactsService::changed, this, &InviteFriendsScreen::rebuild);
     rebuild();
+    if (!isDesktop())
+        startDetached(services.contacts().refreshIfOlder(), kPlace);
 
     // The progress once it comes; a failure leaves the block out.
     startDetached(
@@ -131,6 +237,163 @@ void InviteFriendsScreen::shareLink()
     if (Links::share(message()))
         if (ui::SnackBarHost *host = ui::SnackBarHost::of(this))
             host->show(ui::SnackBarRequest{.text = QStringLiteral("Link copied")});
+}
+
+void InviteFriendsScreen::setFilter(const QString &text)
+{
+    m_filter = text;
+    if (m_search->text() != text)
+        m_search->setText(text);
+    rebuild();
+}
+
+void InviteFriendsScreen::invite(const BookContact &contact)
+{
+    if (!Links::invite(contact.phone, message())) {
+        if (ui::SnackBarHost *host = ui::SnackBarHost::of(this))
+            host->show(ui::SnackBarRequest{.text = QStringLiteral("Couldn't open your apps. Try again.")});
+        return;
+    }
+    m_services.contacts().markInvited(contact.phone);
+    // The service's record of it is bookkeeping: a failure changes nothing here.
+    startDetached(
+        [](ApiClient *api, QString phone) -> QCoro::Task<> {
+            try {
+                co_await api->markInvited(phone);
+            } catch (const std::exception &) {
+            }
+        }(&m_services.api(), contact.phone),
+        kPlace);
+}
+
+QWidget *InviteFriendsScreen::rowOf(const QString &key) const
+{
+    return m_body ? m_body->findChild<QWidget *>(key) : nullptr;
+}
+
+void InviteFriendsScreen::addContactLists(ui::ScrollPage *page)
+{
+    ContactsService &contacts = m_services.contacts();
+    if (!contacts.enabled()) {
+        m_searchRow->hide();
+        auto *icon = new ui::Icon(QStringLiteral("group_add"), 40);
+        icon->setColorRole(&theme::ColorScheme::primary);
+        page->addSection(icon, Qt::AlignHCenter, ui::Gap::wide);
+        auto *title = new ui::Text(QStringLiteral("Invite people from your contacts"), ui::Text::Role::titleMedium);
+        title->setAlignment(Qt::AlignHCenter);
+        page->addSection(padded(title));
+        page->addSection(padded(paragraph(
+            QStringLiteral("See who in your contacts isn't on Quillmar yet and invite them with one tap."), true)));
+        auto *find = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Find my contacts"));
+        find->setObjectName(QStringLiteral("find-my-contacts"));
+        connect(find, &ui::Control::clicked, this, [this] {
+            startDetached(
+                [](QPointer<InviteFriendsScreen> self, ContactsAccess access) -> QCoro::Task<> {
+                    co_await askToSyncContacts(self, std::move(access));
+                }(QPointer<InviteFriendsScreen>(this), ContactsAccess::of(m_services.contacts())),
+                kPlace);
+        });
+        page->addSection(find, Qt::AlignHCenter);
+        return;
+    }
+
+    const QString query = m_filter.trimmed().toLower();
+    QList<BookContact> invitable;
+    for (const BookContact &entry : contacts.invitable())
+        if (matches(query, entry.name, entry.phone))
+            invitable.append(entry);
+    QList<SyncedContact> onService = contacts.contacts();
+    std::stable_sort(onService.begin(), onService.end(), [](const SyncedContact &a, const SyncedContact &b) {
+        return shownName(a).toLower() < shownName(b).toLower();
+    });
+    if (!query.isEmpty()) {
+        const QString handle = withoutFirstAt(query);
+        QList<SyncedContact> kept;
+        for (const SyncedContact &contact : onService) {
+            const QString username = contact.user.username.value_or(QString()).toLower();
+            if (matches(query, shownName(contact), contact.phone.value_or(QString())) ||
+                (!username.isEmpty() && username.contains(handle)))
+                kept.append(contact);
+        }
+        onService = kept;
+    }
+    const qsizetype visible =
+        query.isEmpty() && !m_showAll && onService.size() > kFoldOver ? kFirstRows : onService.size();
+
+    m_searchRow->setVisible(contacts.invitable().size() + contacts.contacts().size() > kSearchOver);
+    m_clear->setVisible(!m_filter.isEmpty());
+
+    if (!onService.isEmpty()) {
+        auto *heading = new ui::Text(QStringLiteral("On Quillmar · %1").arg(onService.size()), ui::Text::Role::titleSmall);
+        heading->setColorRole(&theme::ColorScheme::primary);
+        auto *box = padded(heading);
+        box->layout()->setContentsMargins(16, 8, 16, 0);
+        page->addSection(box);
+        for (qsizetype i = 0; i < visible; ++i) {
+            const SyncedContact &contact = onService.at(i);
+            QString subtitle;
+            if (contact.user.username && !contact.user.username->isEmpty())
+                subtitle = u'@' + *contact.user.username;
+            else if (contact.phone && !contact.phone->isEmpty())
+                subtitle = *contact.phone;
+            else
+                subtitle = contact.user.displayName();
+            auto *message = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Message"));
+            auto *row = new PersonRow(shownName(contact), contact.user.photoUrl, 22, subtitle, message);
+            row->setObjectName(QStringLiteral("on-%1").arg(contact.user.id));
+            const PublicUser person = contact.user;
+            connect(message, &ui::Control::clicked, this, [this, person] { openChatWith(person); });
+            connect(row, &ui::Control::clicked, this, [this, person] { openChatWith(person); });
+            page->addSection(row, {}, ui::Gap::none);
+        }
+        if (visible < onService.size()) {
+            auto *more = new ui::ListRow(ui::ListRowContent{.icon = QStringLiteral("keyboard_arrow_down"),
+                                                            .title = QStringLiteral("Show all %1").arg(onService.size()),
+                                                            .subtitle = QString(),
+                                                            .trailing = QString()});
+            more->setObjectName(QStringLiteral("show-all"));
+            connect(more, &ui::Control::clicked, this, [this] {
+                m_showAll = true;
+                rebuild();
+            });
+            page->addSection(more, {}, ui::Gap::none);
+        }
+    }
+
+    const QString notYet = contacts.invitable().isEmpty()
+                               ? QStringLiteral("Your contacts")
+                               : QStringLiteral("Not on Quillmar yet · %1").arg(invitable.size());
+    page->addSection(headingRow(notYet, contacts.syncing(), QStringLiteral("Check again"), [this] {
+        startDetached(m_services.contacts().sync(), kPlace);
+    }));
+    if (const std::optional<QString> error = contacts.error())
+        page->addSection(padded(paragraph(*error, true)));
+    if (!contacts.invitable().isEmpty() && query.isEmpty())
+        page->addSection(padded(paragraph(QStringLiteral("We'll tell you when someone you invite joins."))));
+    if (invitable.isEmpty() && !contacts.syncing() && !contacts.error() && (query.isEmpty() || onService.isEmpty())) {
+        QString empty;
+        if (!query.isEmpty())
+            empty = QStringLiteral("No one in your contacts matches \"") + m_filter.trimmed() + QStringLiteral("\".");
+        else if (contacts.contacts().isEmpty())
+            empty = QStringLiteral("No contacts with a phone number were found on this phone.");
+        else
+            empty = QStringLiteral("Everyone in your contacts is already on Quillmar.");
+        page->addSection(padded(paragraph(empty, true)));
+    }
+    for (const BookContact &entry : invitable) {
+        const bool invited = contacts.invited().contains(entry.phone);
+        auto *button = new ui::Button(ui::Button::Kind::Text, invited ? QStringLiteral("Invited") : QStringLiteral("Invite"));
+        if (invited) {
+            theme::ButtonStyle muted = button->style();
+            muted.foreground = ui::schemeOf(this).onSurfaceVariant;
+            button->setStyle(muted);
+        }
+        auto *row = new PersonRow(entry.name, std::nullopt, 22, entry.phone, button);
+        row->setObjectName(entry.phone);
+        connect(button, &ui::Control::clicked, this, [this, entry] { invite(entry); });
+        connect(row, &ui::Control::clicked, this, [this, entry] { invite(entry); });
+        page->addSection(row, {}, ui::Gap::none);
+    }
 }
 
 void InviteFriendsScreen::openChatWith(const PublicUser &person)
@@ -213,6 +476,8 @@ void InviteFriendsScreen::rebuild()
         row->setContentsMargins(16, 0, 16, 0);
         row->addWidget(note);
         page->addSection(padded);
+    } else {
+        addContactLists(page);
     }
     replaceBody(this, m_body, page);
     Q_EMIT rebuilt();
@@ -228,6 +493,8 @@ QStringList InviteFriendsScreen::shownTexts() const
             texts.append(text->text());
     for (const ui::ListRow *row : m_body->findChildren<ui::ListRow *>())
         texts << row->content().title << row->content().subtitle;
+    for (const ui::Button *button : m_body->findChildren<ui::Button *>())
+        texts.append(button->label());
     return texts;
 }
 
