@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
 
@@ -119,6 +120,11 @@ ChatsRunning::ChatsRunning(Services &services, Openers &openers, qint64 userId, 
 
 ChatsRunning::~ChatsRunning()
 {
+    // The window may be going down around us, pages of the root navigator with it: the services
+    // stop here without telling their listeners, who could otherwise build new widgets into a
+    // tree that is being taken apart.
+    const QSignalBlocker contacts(&m_services.contacts());
+    const QSignalBlocker store(&m_services.store());
     retire();
 }
 
