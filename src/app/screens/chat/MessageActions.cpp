@@ -179,6 +179,22 @@ void MessageActions::copyText(const QString &text)
     QGuiApplication::clipboard()->setText(text);
 }
 
+QCoro::Task<> MessageActions::reported(std::function<QCoro::Task<bool>()> work, QString done, QString failed)
+{
+    QPointer<MessageActions> self(this);
+    try {
+        const bool didIt = co_await work();
+        if (self && didIt && !done.isEmpty())
+            self->snack(done);
+    } catch (const ApiException &error) {
+        if (self)
+            self->snack(failureText(error, failed));
+    } catch (const std::exception &) {
+        if (self)
+            self->snack(failed + QStringLiteral(". Check your connection."));
+    }
+}
+
 QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
 {
     const ChatPtr chat = this->chat();
@@ -201,17 +217,13 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
     } else if (id == QLatin1String("savegif")) {
         if (!message->media)
             co_return;
-        try {
-            co_await m_services.api().saveGif(message->media->id);
-            if (self)
-                self->snack(QStringLiteral("Saved to your GIFs"));
-        } catch (const ApiException &error) {
-            if (self)
-                self->snack(failureText(error, QStringLiteral("Couldn't save")));
-        } catch (const std::exception &) {
-            if (self)
-                self->snack(QStringLiteral("Couldn't save. Check your connection."));
-        }
+        ApiClient *api = &m_services.api();
+        const QString mediaId = message->media->id;
+        std::function<QCoro::Task<bool>()> save = [api, mediaId]() -> QCoro::Task<bool> {
+            co_await api->saveGif(mediaId);
+            co_return true;
+        };
+        co_await reported(std::move(save), QStringLiteral("Saved to your GIFs"), QStringLiteral("Couldn't save"));
     } else if (id == QLatin1String("copy")) {
         copyText(message->text);
         snack(QStringLiteral("Copied"));
@@ -236,20 +248,15 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
         snack(chat->username && !chat->username->isEmpty() ? QStringLiteral("Link copied")
                                                            : QStringLiteral("Link copied. Only members can open it."));
     } else if (id == QLatin1String("notes")) {
-        try {
-            const ChatPtr notes = co_await store.openMyNotes();
+        ChatStore *keeper = &store;
+        std::function<QCoro::Task<bool>()> save = [keeper, message]() -> QCoro::Task<bool> {
+            const ChatPtr notes = co_await keeper->openMyNotes();
             if (!notes)
-                co_return;
-            co_await store.forward(message, notes->id);
-            if (self)
-                self->snack(QStringLiteral("Saved to My Notes"));
-        } catch (const ApiException &error) {
-            if (self)
-                self->snack(failureText(error, QStringLiteral("Couldn't save")));
-        } catch (const std::exception &) {
-            if (self)
-                self->snack(QStringLiteral("Couldn't save. Check your connection."));
-        }
+                co_return false;
+            co_await keeper->forward(message, notes->id);
+            co_return true;
+        };
+        co_await reported(std::move(save), QStringLiteral("Saved to My Notes"), QStringLiteral("Couldn't save"));
     } else if (id == QLatin1String("edit")) {
         // The composer's own edit branch (the same one the keyboard's "edit last" takes).
         m_sending.startEdit(message);
@@ -271,15 +278,14 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
             }
         }
     } else if (id == QLatin1String("deleteme")) {
-        try {
-            co_await store.deleteForMe(chat->id, withAlbum(message));
-        } catch (const ApiException &error) {
-            if (self)
-                self->snack(failureText(error, QStringLiteral("Couldn't delete")));
-        } catch (const std::exception &) {
-            if (self)
-                self->snack(QStringLiteral("Couldn't delete. Check your connection."));
-        }
+        ChatStore *keeper = &store;
+        const qint64 chatId = chat->id;
+        const QList<MessagePtr> gone = withAlbum(message);
+        std::function<QCoro::Task<bool>()> hide = [keeper, chatId, gone]() -> QCoro::Task<bool> {
+            co_await keeper->deleteForMe(chatId, gone);
+            co_return true;
+        };
+        co_await reported(std::move(hide), QString(), QStringLiteral("Couldn't delete"));
     }
 }
 

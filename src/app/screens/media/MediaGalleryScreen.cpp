@@ -1,5 +1,7 @@
 #include "screens/media/MediaGalleryScreen.h"
 
+#include "screens/media/MediaShade.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "media/MediaCache.h"
@@ -100,22 +102,6 @@ private:
     chat::MediaImage m_image;
     double m_aspect;
     QTransform m_zoom;
-};
-
-// The top bar's shade: black at 60 % fading to nothing.
-class TopShade : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient shade(0, 0, 0, height());
-        shade.setColorAt(0, QColor(0, 0, 0, 0x99));
-        shade.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.fillRect(rect(), shade);
-    }
 };
 
 // The caption's shade: black at 70 % at the bottom fading upwards.
@@ -269,7 +255,7 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
         placePages();
     });
 
-    m_top = new TopShade(this);
+    m_top = new MediaShade(MediaShade::Edge::top, this);
     m_close = new ui::IconButton(QStringLiteral("arrow_back"), tr("Close"), m_top);
     m_close->setObjectName(QStringLiteral("gallery-close"));
     m_close->setToolTip(tr("Close"));

@@ -1,5 +1,7 @@
 #include "screens/media/VideoView.h"
 
+#include "screens/media/MediaShade.h"
+
 #include "media/MediaCache.h"
 #include "media/MediaTools.h"
 #include "platform/FrameSink.h"
@@ -34,22 +36,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kPlace = QStringLiteral("video view");
-
-// The strip along the bottom: a gradient darkening towards the bottom edge.
-class ControlsBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient shade(0, 0, 0, height());
-        shade.setColorAt(0, QColor(0, 0, 0, 0));
-        shade.setColorAt(1, QColor(0, 0, 0, 0x99));
-        painter.fillRect(rect(), shade);
-    }
-};
 
 QLabel *timeLabel(QWidget *parent)
 {
@@ -101,7 +87,7 @@ VideoView::VideoView(MediaCache &cache, PhotoLoader &photos, VideoPlayerFactory 
     m_play->resize(64, 64);
     connect(m_play, &ui::Control::clicked, this, &VideoView::togglePlay);
 
-    m_bar = new ControlsBar(m_controlsLayer);
+    m_bar = new MediaShade(MediaShade::Edge::bottom, m_controlsLayer);
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(14, 24, 14, 18);
     row->setSpacing(10);
