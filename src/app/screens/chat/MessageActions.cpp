@@ -115,7 +115,7 @@ MenuGroups menuGroups(const ChatMessage &message, const Chat &chat, qint64 myId,
         everyday.append({QStringLiteral("notes"), QStringLiteral("bookmark_border"), QStringLiteral("Save to My Notes")});
 
     if (live && chat.canPin())
-        manage.append({QStringLiteral("pin"), pinned ? QStringLiteral("push_pin") : QStringLiteral("keep"),
+        manage.append({QStringLiteral("pin"), QStringLiteral("push_pin"),
                        pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")});
     if (editable)
         manage.append({QStringLiteral("edit"), QStringLiteral("edit"),

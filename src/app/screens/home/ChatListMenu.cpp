@@ -31,7 +31,7 @@ ui::ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &fold
     const bool muted = chat.muted();
     QList<ui::ContextItem> first, second, third;
     first.append({QStringLiteral("open"), QStringLiteral("open_in_new"), QStringLiteral("Open")});
-    first.append({QStringLiteral("pin"), chat.pinned ? QStringLiteral("push_pin") : QStringLiteral("push_pin_outlined"),
+    first.append({QStringLiteral("pin"), QStringLiteral("push_pin"),
                   chat.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin to the top")});
     if (!notes)
         first.append({QStringLiteral("mute"),

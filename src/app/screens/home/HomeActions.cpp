@@ -50,7 +50,7 @@ QList<SelectionButton> selectionButtons(const QList<ChatPtr> &chats, qint64 nowM
     QList<SelectionButton> buttons;
     if (!chats.isEmpty())
         buttons.append(f.allPinned ? SelectionButton{"pin", "Unpin", "push_pin"}
-                                   : SelectionButton{"pin", "Pin to the top", "keep"});
+                                   : SelectionButton{"pin", "Pin to the top", "push_pin"});
     buttons.append(f.allMuted ? SelectionButton{"mute", "Unmute", "volume_up"} : SelectionButton{"mute", "Mute", "volume_off"});
     if (f.noNotes)
         buttons.append({"archive", "Archive", "archive"});
