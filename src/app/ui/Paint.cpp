@@ -5,6 +5,7 @@
 #include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QStaticText>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -447,6 +448,16 @@ void drawIcon(QPainter &painter, const QRectF &rect, const QString &name, const 
     const QFont font = iconFont(pixels);
     if (!text) {
         ++g_layouts;
+        // A name the font has no ligature for shapes letter by letter and draws nothing.
+        QTextLayout probe(name, font);
+        probe.beginLayout();
+        probe.createLine();
+        probe.endLayout();
+        qsizetype glyphs = 0;
+        for (const QGlyphRun &run : probe.glyphRuns())
+            glyphs += run.glyphIndexes().size();
+        if (glyphs != 1)
+            qWarning("ui: the icon font has no icon named \"%s\"", qPrintable(name));
         text = new QStaticText(name);
         text->setTextFormat(Qt::PlainText);
         text->setPerformanceHint(QStaticText::AggressiveCaching);
