@@ -5,6 +5,7 @@
 #include "desktop/ShellFixture.h"
 
 #include "desktop/CompactPage.h"
+#include "widgets/ChatBackdrop.h"
 #include "ui/Menu.h"
 #include "desktop/DesktopColors.h"
 #include "screens/chat/ChatScreen.h"
@@ -264,6 +265,12 @@ TEST_F(Shell, TheRailRepaintsOnlyCountsThatMovedAndCountsAMuteWhenItEnds)
     open();
     DesktopShell &s = *shell();
     ASSERT_EQ(s.placeItems()[3]->count(), 2);
+    // The pane's doodles come from a worker and repaint the window once they are there: that
+    // is not a change of counts.
+    auto *backdrop = s.paneView()->findChild<ChatBackdrop *>("pane-backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return backdrop->patternReady(); }, 5s));
+    settle();
 
     struct PaintCount : QObject {
         QHash<QObject *, int> paints;
