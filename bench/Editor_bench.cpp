@@ -29,25 +29,25 @@ constexpr int kW = 1600, kH = 1200;
 
 // 200 strokes of 12 to 40 points each, of every colour brush but neon (the painter baseline has
 // no blur), wandering over the picture.
-std::vector<StrokeSpec> someStrokes()
+std::vector<RasterStroke> someStrokes()
 {
     QRandomGenerator random(31);
-    std::vector<StrokeSpec> strokes;
+    std::vector<RasterStroke> strokes;
     for (int i = 0; i < 200; ++i) {
-        StrokeSpec spec;
+        RasterStroke stroke;
         const int brushes[] = {0, 1, 3};
-        spec.brush = brushes[i % 3];
-        spec.argb = 0xFF000000u | (random.generate() & 0xFFFFFF);
-        spec.width = 0.04 * random.bounded(1.0) + 0.006;
+        stroke.brush = brushes[i % 3];
+        stroke.argb = 0xFF000000u | (random.generate() & 0xFFFFFF);
+        stroke.width = 0.04 * random.bounded(1.0) + 0.006;
         double x = random.bounded(1.0), y = random.bounded(1.0);
         const int points = 12 + int(random.bounded(29));
         for (int p = 0; p < points; ++p) {
-            spec.points.push_back(float(x));
-            spec.points.push_back(float(y));
+            stroke.points.push_back(float(x));
+            stroke.points.push_back(float(y));
             x = std::clamp(x + random.bounded(0.04) - 0.02, 0.0, 1.0);
             y = std::clamp(y + random.bounded(0.04) - 0.02, 0.0, 1.0);
         }
-        strokes.push_back(std::move(spec));
+        strokes.push_back(std::move(stroke));
     }
     return strokes;
 }
@@ -80,18 +80,18 @@ void BM_QPainterStrokes(benchmark::State &state)
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        for (const StrokeSpec &spec : strokes) {
+        for (const RasterStroke &stroke : strokes) {
             std::vector<QPointF> p;
-            for (size_t i = 0; i + 1 < spec.points.size(); i += 2)
-                p.emplace_back(spec.points[i] * kW, spec.points[i + 1] * kH);
+            for (size_t i = 0; i + 1 < stroke.points.size(); i += 2)
+                p.emplace_back(stroke.points[i] * kW, stroke.points[i + 1] * kH);
             QPainterPath path(p.front());
             for (size_t i = 1; i + 1 < p.size(); ++i)
                 path.quadTo(p[i], (p[i] + p[i + 1]) / 2);
             path.lineTo(p.back());
-            QColor colour = QColor::fromRgba(spec.argb);
-            const double d = spec.width * kW;
+            QColor colour = QColor::fromRgba(stroke.argb);
+            const double d = stroke.width * kW;
             double width = d;
-            if (spec.brush == 1) {
+            if (stroke.brush == 1) {
                 colour.setAlphaF(0.5);
                 width = 2.2 * d;
             }

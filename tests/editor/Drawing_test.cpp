@@ -279,19 +279,19 @@ TEST(LivePainter, TheRasteriserMatchesItForPenAndArrow)
         strokeOf(Brush::arrow, 4, {{20, 100}, {70, 90}, {120, 40}, {140, 20}}, size, 0xFF0A84FF),
         strokeOf(Brush::pen, 9, {{100, 60}}, size, 0xFFFF9500),
     };
-    std::vector<StrokeSpec> specs;
+    std::vector<RasterStroke> rasterInput;
     for (const Stroke &s : strokes) {
-        StrokeSpec spec;
-        spec.brush = int(s.brush);
-        spec.argb = s.color;
-        spec.width = s.width;
+        RasterStroke stroke;
+        stroke.brush = int(s.brush);
+        stroke.argb = s.color;
+        stroke.width = s.width;
         for (const QPointF &p : s.points) {
-            spec.points.push_back(float(p.x()));
-            spec.points.push_back(float(p.y()));
+            stroke.points.push_back(float(p.x()));
+            stroke.points.push_back(float(p.y()));
         }
-        specs.push_back(spec);
+        rasterInput.push_back(stroke);
     }
-    const QByteArray raster = test::run(rasterStrokes(specs, W, H));
+    const QByteArray raster = test::run(rasterStrokes(rasterInput, W, H));
     const QImage live = paintStrokesLayer(strokes, size, 1).convertToFormat(QImage::Format_RGBA8888);
     int worst = 0;
     double total = 0;

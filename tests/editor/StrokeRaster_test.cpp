@@ -23,17 +23,17 @@ Pixel at(const QByteArray &image, int W, int x, int y)
 
 // A stroke over pixel positions of a W × H image (converted to fractions here). The sizes used are
 // powers of two, so half-pixel positions are exact as 32-bit fractions.
-StrokeSpec stroke(int brush, quint32 argb, double widthPx, std::vector<std::pair<double, double>> points, int W, int H)
+RasterStroke stroke(int brush, quint32 argb, double widthPx, std::vector<std::pair<double, double>> points, int W, int H)
 {
-    StrokeSpec spec;
-    spec.brush = brush;
-    spec.argb = argb;
-    spec.width = widthPx / W;
+    RasterStroke stroke;
+    stroke.brush = brush;
+    stroke.argb = argb;
+    stroke.width = widthPx / W;
     for (const auto &[x, y] : points) {
-        spec.points.push_back(float(x / W));
-        spec.points.push_back(float(y / H));
+        stroke.points.push_back(float(x / W));
+        stroke.points.push_back(float(y / H));
     }
-    return spec;
+    return stroke;
 }
 
 int maxAlpha(const QByteArray &image)
@@ -51,10 +51,10 @@ TEST(StrokeRaster, NothingToDrawIsFullyTransparent)
     const QByteArray empty = test::run(rasterStrokes({}, 7, 5));
     EXPECT_EQ(empty, QByteArray(7 * 5 * 4, '\0'));
     // No complete point, an unknown brush, a transparent colour: nothing either.
-    StrokeSpec lonely;
+    RasterStroke lonely;
     lonely.width = 0.2;
     lonely.points = {0.5f};
-    const std::vector<StrokeSpec> none{lonely, stroke(7, kRed, 8, {{20, 20}}, 40, 40),
+    const std::vector<RasterStroke> none{lonely, stroke(7, kRed, 8, {{20, 20}}, 40, 40),
                                        stroke(0, 0x00FF0000, 8, {{20, 20}, {30, 30}}, 40, 40)};
     EXPECT_EQ(rasterStrokesNow(none, 40, 40), QByteArray(40 * 40 * 4, '\0'));
 }
@@ -146,8 +146,8 @@ TEST(StrokeRaster, NeonHasAGlowAColourLineAndAWhiteCore)
 TEST(StrokeRaster, TheEraserRemovesOnlyEarlierStrokes)
 {
     const int W = 64, H = 64;
-    const StrokeSpec pen = stroke(0, kRed, 8, {{5, 20.5}, {35, 20.5}}, W, H);
-    const StrokeSpec eraser = stroke(4, kRed, 6, {{20.5, 20.5}}, W, H); // a dot of radius 6.6
+    const RasterStroke pen = stroke(0, kRed, 8, {{5, 20.5}, {35, 20.5}}, W, H);
+    const RasterStroke eraser = stroke(4, kRed, 6, {{20.5, 20.5}}, W, H); // a dot of radius 6.6
     const QByteArray penOnly = rasterStrokesNow({pen}, W, H);
     EXPECT_EQ(rasterStrokesNow({eraser, pen}, W, H), penOnly) << "an eraser drawn first changes nothing";
     const QByteArray cut = rasterStrokesNow({pen, eraser}, W, H);

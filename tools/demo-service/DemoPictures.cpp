@@ -157,18 +157,18 @@ Picture makePicture(QSize size, quint32 tone, const QString &caption)
     return picture;
 }
 
-QList<QByteArray> makeVideos(const QList<VideoSpec> &specs)
+QList<QByteArray> makeVideos(const QList<DemoVideo> &wanted)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
     QTemporaryDir folder;
-    if (tool.isEmpty() || !folder.isValid() || specs.isEmpty())
+    if (tool.isEmpty() || !folder.isValid() || wanted.isEmpty())
         return {};
     QStringList arguments{QStringLiteral("-q")};
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        const VideoSpec &spec = specs[i];
-        arguments << QStringLiteral("videotestsrc") << QStringLiteral("num-buffers=%1").arg(spec.frames)
-                  << QStringLiteral("pattern=") + spec.pattern << QStringLiteral("!")
-                  << QStringLiteral("video/x-raw,width=%1,height=%2,framerate=10/1").arg(spec.size.width()).arg(spec.size.height())
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const DemoVideo &video = wanted[i];
+        arguments << QStringLiteral("videotestsrc") << QStringLiteral("num-buffers=%1").arg(video.frames)
+                  << QStringLiteral("pattern=") + video.pattern << QStringLiteral("!")
+                  << QStringLiteral("video/x-raw,width=%1,height=%2,framerate=10/1").arg(video.size.width()).arg(video.size.height())
                   << QStringLiteral("!") << QStringLiteral("vp8enc") << QStringLiteral("!") << QStringLiteral("webmmux")
                   << QStringLiteral("!") << QStringLiteral("filesink")
                   << QStringLiteral("location=") + folder.filePath(QStringLiteral("%1.webm").arg(i));
@@ -178,7 +178,7 @@ QList<QByteArray> makeVideos(const QList<VideoSpec> &specs)
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
     QList<QByteArray> videos;
-    for (qsizetype i = 0; i < specs.size(); ++i) {
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
         QFile file(folder.filePath(QStringLiteral("%1.webm").arg(i)));
         if (!file.open(QIODevice::ReadOnly))
             return {};

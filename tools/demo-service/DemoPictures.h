@@ -26,12 +26,12 @@ QByteArray makeStillEmoji(quint32 tone, bool heart);
 // Short silent WebM (VP8) files of GStreamer's test patterns, all made by one gst-launch-1.0 run:
 // `frames` at 10 a second each. Empty when the tool is missing or fails (the demo then seeds no
 // videos).
-struct VideoSpec {
+struct DemoVideo {
     QSize size;
     int frames = 10;
     QString pattern;
 };
-QList<QByteArray> makeVideos(const QList<VideoSpec> &specs);
+QList<QByteArray> makeVideos(const QList<DemoVideo> &wanted);
 
 // Up to two initials of a name ("Tamsin Rook" -> "TR").
 QString initialsOf(const QString &name);

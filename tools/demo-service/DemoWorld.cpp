@@ -230,10 +230,10 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         QSize size;
     } clips[] = {{"smpte", false, 30, QSize(320, 180)}, {"ball", true, 20, QSize(240, 180)},
                  {"snow", false, 20, QSize(240, 240)}, {"pinwheel", true, 16, QSize(200, 200)}};
-    QList<VideoSpec> specs;
+    QList<DemoVideo> wanted;
     for (const auto &clip : clips)
-        specs.append(VideoSpec{clip.size, clip.frames, QString::fromLatin1(clip.pattern)});
-    const QList<QByteArray> made = makeVideos(specs);
+        wanted.append(DemoVideo{clip.size, clip.frames, QString::fromLatin1(clip.pattern)});
+    const QList<QByteArray> made = makeVideos(wanted);
     for (qsizetype i = 0; i < made.size(); ++i) {
         const auto &clip = clips[i];
         const QByteArray &bytes = made[i];

@@ -214,7 +214,7 @@ struct Step {
     double r, g, b, alpha;
 };
 
-void addSteps(std::vector<Step> &steps, const StrokeSpec &stroke, int W, int H)
+void addSteps(std::vector<Step> &steps, const RasterStroke &stroke, int W, int H)
 {
     if (stroke.brush < 0 || stroke.brush > 4 || stroke.points.size() < 2)
         return;
@@ -276,12 +276,12 @@ int rounded(double value)
 
 } // namespace
 
-QByteArray rasterStrokesNow(const std::vector<StrokeSpec> &strokes, int W, int H)
+QByteArray rasterStrokesNow(const std::vector<RasterStroke> &strokes, int W, int H)
 {
     if (W <= 0 || H <= 0)
         return {};
     std::vector<Step> steps;
-    for (const StrokeSpec &stroke : strokes)
+    for (const RasterStroke &stroke : strokes)
         addSteps(steps, stroke, W, H);
     Canvas canvas{W, H, std::vector<float>(size_t(W) * H * 4, 0.f)};
     // Bands of rows are independent: each applies every step, in order, to its own rows only, so
@@ -311,7 +311,7 @@ QByteArray rasterStrokesNow(const std::vector<StrokeSpec> &strokes, int W, int H
     return out;
 }
 
-QCoro::Task<QByteArray> rasterStrokes(std::vector<StrokeSpec> strokes, int W, int H)
+QCoro::Task<QByteArray> rasterStrokes(std::vector<RasterStroke> strokes, int W, int H)
 {
     auto work = QtConcurrent::run([strokes = std::move(strokes), W, H] { return rasterStrokesNow(strokes, W, H); });
     QByteArray pixels = co_await work;

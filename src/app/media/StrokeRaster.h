@@ -17,7 +17,7 @@
 namespace quillmar {
 
 // One stroke as plain values.
-struct StrokeSpec {
+struct RasterStroke {
     int brush = 0;          // 0 pen, 1 marker, 2 neon, 3 arrow, 4 eraser; others draw nothing
     std::uint32_t argb = 0; // alpha in bits 24–31
     double width = 0;       // the base width, a fraction of the image width
@@ -61,8 +61,8 @@ std::optional<std::pair<std::vector<Point>, std::vector<Point>>> arrowHead(const
 } // namespace raster
 
 // W × H × 4 bytes of straight 8-bit RGBA, rows top to bottom.
-QByteArray rasterStrokesNow(const std::vector<StrokeSpec> &strokes, int W, int H);
+QByteArray rasterStrokesNow(const std::vector<RasterStroke> &strokes, int W, int H);
 // The same in a background worker.
-QCoro::Task<QByteArray> rasterStrokes(std::vector<StrokeSpec> strokes, int W, int H);
+QCoro::Task<QByteArray> rasterStrokes(std::vector<RasterStroke> strokes, int W, int H);
 
 } // namespace quillmar

@@ -205,18 +205,18 @@ CropScreen::CropScreen(QString path, QWidget *parent) : QWidget(parent), m_path(
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(16, 0, 16, 0);
     bottom->setSpacing(12);
-    struct ToolSpec {
+    struct CropTool {
         const char *icon, *label, *name;
         void (CropScreen::*action)();
     };
-    for (const ToolSpec &spec : {ToolSpec{"rotate_right", "Turn", "crop-turn", &CropScreen::turn},
-                                 ToolSpec{"flip", "Flip", "crop-flip", &CropScreen::mirror}}) {
-        auto *face = toolFace(QString::fromLatin1(spec.icon), QString::fromLatin1(spec.label),
+    for (const CropTool &tool : {CropTool{"rotate_right", "Turn", "crop-turn", &CropScreen::turn},
+                                 CropTool{"flip", "Flip", "crop-flip", &CropScreen::mirror}}) {
+        auto *face = toolFace(QString::fromLatin1(tool.icon), QString::fromLatin1(tool.label),
                               [this] { return !m_image.isNull() && !m_saving; });
-        const auto action = spec.action;
+        const auto action = tool.action;
         auto *target = pressable(face, [this, action] { (this->*action)(); }, 0.9);
-        target->setObjectName(QString::fromLatin1(spec.name));
-        target->setAccessibleName(QString::fromLatin1(spec.label));
+        target->setObjectName(QString::fromLatin1(tool.name));
+        target->setAccessibleName(QString::fromLatin1(tool.label));
         bottom->addWidget(target);
         m_tools.push_back(target);
     }

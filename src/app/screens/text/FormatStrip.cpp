@@ -108,13 +108,13 @@ FormatStrip::FormatStrip(FormattingController &controller, QWidget *parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
 
-    struct Spec {
+    struct ChipKind {
         const char *label, *tooltip;
         Look look;
         const char *icon;
         const char *mark; // none: quote or link
     };
-    static const Spec specs[] = {
+    static const ChipKind chips[] = {
         {"Bold", "Bold", Look::bold, "", "**"},
         {"Italic", "Italic", Look::italic, "", "__"},
         {"Underline", "Underline", Look::underline, "", "^^"},
@@ -124,13 +124,13 @@ FormatStrip::FormatStrip(FormattingController &controller, QWidget *parent)
         {"Quote", "Quote", Look::plain, "format_quote", nullptr},
         {"Link", "Link to a web address", Look::plain, "link", nullptr},
     };
-    for (const Spec &spec : specs) {
-        const QString label = QString::fromLatin1(spec.label);
-        auto *chip = new Chip(label, QString::fromLatin1(spec.tooltip), spec.look, QString::fromLatin1(spec.icon),
+    for (const ChipKind &kind : chips) {
+        const QString label = QString::fromLatin1(kind.label);
+        auto *chip = new Chip(label, QString::fromLatin1(kind.tooltip), kind.look, QString::fromLatin1(kind.icon),
                               label == QLatin1String("Link"), row);
         layout->addWidget(chip);
         QPointer<FormattingController> owner(&controller);
-        connect(chip, &ui::Control::clicked, this, [owner, label, mark = spec.mark] {
+        connect(chip, &ui::Control::clicked, this, [owner, label, mark = kind.mark] {
             if (!owner)
                 return;
             if (mark)
