@@ -1,5 +1,7 @@
 // The demo service's answers to chat import, find people and invite friends, walked with the
 // client's own ApiClient and ChatImporter: an import that is repeated brings nothing in twice.
+#include "DemoSignIn.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "models/FriendInvites.h"
@@ -31,8 +33,7 @@ TEST(DemoImport, ChecksImportsDropsWhatItHasFindsByPhoneAndCountsInvites)
     options.approveAfter = 0ms;
     demo::DemoService service(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), options);
     qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-    const DesktopLogin login = run(signedOut.desktopQrWait(run(signedOut.desktopQrStart("Test box")).secret));
+    const DesktopLogin login = test::signInByQr();
     const QString token = login.token.value_or(QString());
     ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
 

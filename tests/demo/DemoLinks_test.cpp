@@ -1,6 +1,8 @@
 // The demo service's answers to the link openers, walked with the client's own ApiClient: people
 // by username, public channels by name and id, and the one unjoined channel, which the invite
 // "demo-join" and the channel's join both add to the list once.
+#include "DemoSignIn.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 
@@ -39,8 +41,7 @@ TEST(DemoLinks, AnswersUsernamesChannelsInvitesAndJoins)
     options.approveAfter = 0ms;
     demo::DemoService service(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), options);
     qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-    const DesktopLogin login = run(signedOut.desktopQrWait(run(signedOut.desktopQrStart("Test box")).secret));
+    const DesktopLogin login = test::signInByQr();
     const QString token = login.token.value_or(QString());
     ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
 

@@ -2,6 +2,8 @@
 // client's own ApiClient: the seeded contact list, saving and removing a contact, a sync, a new
 // group that leaves out the person whose privacy settings forbid it, and an edit that changes only
 // what it is given.
+#include "DemoSignIn.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "api/ChatChanges.h"
@@ -33,8 +35,7 @@ TEST(DemoPeople, AnswersContactsAndMakesAndEditsGroups)
     options.approveAfter = 0ms;
     demo::DemoService service(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), options);
     qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-    const DesktopLogin login = run(signedOut.desktopQrWait(run(signedOut.desktopQrStart("Test box")).secret));
+    const DesktopLogin login = test::signInByQr();
     const QString token = login.token.value_or(QString());
     ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
 

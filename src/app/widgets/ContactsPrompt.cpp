@@ -5,6 +5,7 @@
 #include "state/ContactsService.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
+#include "util/Detached.h"
 
 #include <QPointer>
 
@@ -108,6 +109,21 @@ QCoro::Task<bool> askToSyncContacts(QWidget *context, ContactsAccess access)
     }
     co_await access.enable();
     co_return true;
+}
+
+ui::Button *findMyContactsButton(QWidget *page, ContactsService &contacts, ui::Button::Kind kind)
+{
+    auto *find = new ui::Button(kind, QStringLiteral("Find my contacts"));
+    find->setObjectName(QStringLiteral("find-my-contacts"));
+    QObject::connect(find, &ui::Control::clicked, page, [page, &contacts] {
+        startDetached(
+            [](QPointer<QWidget> from, ContactsAccess access) -> QCoro::Task<> {
+                if (from)
+                    co_await askToSyncContacts(from, std::move(access));
+            }(QPointer<QWidget>(page), ContactsAccess::of(contacts)),
+            QStringLiteral("find my contacts"));
+    });
+    return find;
 }
 
 } // namespace quillmar

@@ -4,6 +4,8 @@
 // the address book come in as hooks, so the prompt asks the contacts service without knowing how
 // it reads the book; on the desktop the permission counts as refused.
 
+#include "ui/Button.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -28,5 +30,8 @@ struct ContactsAccess {
 
 // True when sync was switched on (and its first sync has finished), false otherwise.
 QCoro::Task<bool> askToSyncContacts(QWidget *context, ContactsAccess access);
+
+// "Find my contacts" (object name "find-my-contacts"): a press asks as above from `page`.
+ui::Button *findMyContactsButton(QWidget *page, ContactsService &contacts, ui::Button::Kind kind);
 
 } // namespace quillmar

@@ -321,15 +321,7 @@ void FindPeopleScreen::rebuild()
         offerIcon->setColorRole(&theme::ColorScheme::primary);
         page->addSection(offerIcon, Qt::AlignHCenter, ui::Gap::wide);
         page->addSection(padded(centredText(QStringLiteral("See which of your contacts use Quillmar"))));
-        auto *find = new ui::Button(ui::Button::Kind::Tonal, QStringLiteral("Find my contacts"));
-        find->setObjectName(QStringLiteral("find-my-contacts"));
-        connect(find, &ui::Control::clicked, this, [this] {
-            startDetached(
-                [](QPointer<FindPeopleScreen> self, ContactsAccess access) -> QCoro::Task<> {
-                    co_await askToSyncContacts(self, std::move(access));
-                }(QPointer<FindPeopleScreen>(this), ContactsAccess::of(m_services.contacts())),
-                kPlace);
-        });
+        auto *find = findMyContactsButton(this, m_services.contacts(), ui::Button::Kind::Tonal);
         page->addSection(find, Qt::AlignHCenter);
     }
 

@@ -284,15 +284,7 @@ void InviteFriendsScreen::addContactLists(ui::ScrollPage *page)
         page->addSection(padded(title));
         page->addSection(padded(paragraph(
             QStringLiteral("See who in your contacts isn't on Quillmar yet and invite them with one tap."), true)));
-        auto *find = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Find my contacts"));
-        find->setObjectName(QStringLiteral("find-my-contacts"));
-        connect(find, &ui::Control::clicked, this, [this] {
-            startDetached(
-                [](QPointer<InviteFriendsScreen> self, ContactsAccess access) -> QCoro::Task<> {
-                    co_await askToSyncContacts(self, std::move(access));
-                }(QPointer<InviteFriendsScreen>(this), ContactsAccess::of(m_services.contacts())),
-                kPlace);
-        });
+        auto *find = findMyContactsButton(this, m_services.contacts(), ui::Button::Kind::Filled);
         page->addSection(find, Qt::AlignHCenter);
         return;
     }
