@@ -14,7 +14,7 @@
 // Targets: build and scroll within 1.5x, message within 2x, typing within 1.5x.
 //
 //   quillmar_ChatList_bench
-#include "BenchAccount.h"
+#include "BenchStore.h"
 
 #include "api/ApiClient.h"
 #include "screens/home/ChatListView.h"
@@ -168,31 +168,9 @@ int main(int argc, char **argv)
     buildAccount(kUser, chats);
 
     // ---- the store, started over the fake service, online and caught up ----
-    FakeService service;
-    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    service.on("GET", "/v1/chats", FakeReply::raw(200, QJsonDocument(chats).toJson(QJsonDocument::Compact), "application/json"));
-    service.on("GET", "/v1/users", FakeReply::json(QJsonArray{}));
-    QObject::connect(&service, &FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {
-        if (QJsonDocument::fromJson(text.toUtf8()).object().value("type") == QLatin1String("auth"))
-            QTimer::singleShot(0, socket, [socket] { socket->sendTextMessage(R"({"type":"ready"})"); });
-    });
-    ApiClient api(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t"); });
-    test::FakeMediaCache media;
-    ChatStore store(api, media);
-    store.setPlaySound([](const QString &) {});
-    QObject owner;
-    auto started = store.start(kUser, &owner);
-    QElapsedTimer waiting;
-    waiting.start();
-    runUntil([&] {
-        if (waiting.elapsed() > 30000) {
-            std::printf("the store did not settle: %d chats, online %d, syncing %d\n", int(store.chats().size()),
-                        int(store.connectionStatus() == ConnectionStatus::online), int(store.syncing()));
-            std::exit(1);
-        }
-        return store.connectionStatus() == ConnectionStatus::online && !store.syncing() && store.chats().size() == kChats;
-    });
-    idleFor(500);
+    StartedStore started(kUser, chats);
+    ChatStore &store = started.store;
+    FakeService &service = started.service;
     QWebSocket *server = service.webSockets().last();
 
     // ---- build ----

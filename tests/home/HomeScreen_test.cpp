@@ -1,7 +1,7 @@
 // The compact home as the app shows it with QUILLMAR_LAYOUT=compact: the real app root signed in
 // against the fake service, its pages, bottom bar, tabs and their unread counts, the back action,
 // the tab controller rule, and folder saves that answer out of turn.
-#include "desktop/ShellFixture.h"
+#include "home/HomeFixture.h"
 
 #include "models/ChatSelection.h"
 #include "screens/calls/CallsTab.h"
@@ -12,8 +12,11 @@
 #include "screens/home/HomeTabStrip.h"
 #include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
+#include "state/ContactsService.h"
 #include "state/ThemeController.h"
+#include "ui/Dialog.h"
 #include "ui/Menu.h"
+#include "ui/Navigator.h"
 #include "util/Time.h"
 
 #include <QTest>
@@ -22,52 +25,6 @@ using namespace quillmar;
 using namespace quillmar::home;
 using namespace quillmar::test;
 
-namespace {
-
-class HomeTest : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        qputenv("QUILLMAR_LAYOUT", "compact");
-        ShellTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        qunsetenv("QUILLMAR_LAYOUT");
-    }
-
-    void openHome(QSize size = {420, 760}, int listed = -1)
-    {
-        tree = std::make_unique<TestTree>(folder.path(), Accounts::AuthOf(), realContacts);
-        window = std::make_unique<QWidget>();
-        window->resize(size);
-        app = new App(*tree->services, *tree->openers, window.get());
-        app->setGeometry(window->rect());
-        window->show();
-        ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 5s));
-        const int expected = listed >= 0 ? listed : int(chats.size());
-        ASSERT_TRUE(waitUntil([&] { return store().chats().size() == expected; }, 5s));
-        ASSERT_TRUE(waitUntil([&] { return store().folders().size() == folders.size(); }, 5s));
-        settle();
-    }
-
-    HomeScreen *home() const
-    {
-        ChatsRunning *root = app ? app->gate().signedInRoot() : nullptr;
-        return root ? qobject_cast<HomeScreen *>(root->child()) : nullptr;
-    }
-
-    void click(QWidget *widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); }
-    void clickPage(int page)
-    {
-        QWidget *bar = home()->bottomBar();
-        const int w = bar->width() / 4;
-        click(bar, QPoint(page * w + w / 2, bar->height() / 2));
-    }
-};
-
-} // namespace
 
 TEST(HomeTabRule, TheSelectedTabFollowsItsKeyTheFolderAndTheDefaultOnce)
 {
@@ -467,4 +424,63 @@ TEST_F(HomeTest, HoldingSettingsOpensTheAccountsCardWithTheAddRow)
     const QRect onWindow(card->mapTo(window.get(), QPoint(0, 0)), card->size());
     EXPECT_LE(onWindow.bottom(), bar->mapTo(window.get(), QPoint(0, 0)).y());
     EXPECT_GE(window->width() - onWindow.right() - 1, 10);
+}
+
+TEST_F(HomeTest, ConnectingShowsOnlyAfterTheLinkIsDownTwoAndAHalfSecondsAndAClickReconnects)
+{
+    chats = QJsonArray{shellChat(1, "private", "Ann")};
+    openHome();
+    HomeScreen &h = *home();
+    ASSERT_TRUE(waitUntil([&] { return store().connectionStatus() == ConnectionStatus::online; }, 5s));
+    EXPECT_FALSE(h.showsConnecting());
+
+    // The service refuses the link from now on: the top bar keeps the name for 2.5 s.
+    service.setWebSocketUpgrade(false);
+    const qsizetype sockets = service.webSockets().size();
+    QElapsedTimer down;
+    socket()->close();
+    ASSERT_TRUE(waitUntil([&] { return store().connectionStatus() != ConnectionStatus::online; }, 5s));
+    down.start();
+    ASSERT_TRUE(waitUntil([&] { return h.showsConnecting(); }, 6s));
+    EXPECT_GE(down.elapsed(), 2400);
+
+    // A click on "Connecting…" tries again at once; the link comes back and the name returns.
+    service.setWebSocketUpgrade(true);
+    QTest::mouseClick(h.topBar(), Qt::LeftButton, {}, QPoint(40, h.topBar()->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return service.webSockets().size() > sockets; }, 1500ms));
+    ASSERT_TRUE(waitUntil([&] { return !h.showsConnecting(); }, 5s));
+}
+
+TEST_F(HomeTest, TheHomeAsksForContactSyncOnceAndTakesTheServicesLayout)
+{
+    realContacts = true;
+    QFile::remove(ContactsService::offerMarkerOf(7)); // earlier homes of this run were offered it
+    chats = QJsonArray{shellChat(1, "private", "Ann")};
+    service.on("GET", "/v1/app/home",
+               FakeReply::json(QJsonObject{{"filters", QJsonArray{QJsonObject{{"id", "group"}, {"label", "Teams"}},
+                                                                  QJsonObject{{"id", "user"}}}}}));
+    openHome();
+    // The layout from the service: its kinds in its order, with its labels.
+    ASSERT_TRUE(waitUntil([&] { return home()->tabKeys().value(1) == "group"; }, 5s));
+    EXPECT_EQ(home()->tabKeys(), (QStringList{"all", "group", "user", "new"}));
+    EXPECT_EQ(home()->tabStrip()->labelOf("group"), "Teams");
+
+    // 1.8 s after the home shows, the contact-sync question, once per user on this computer.
+    auto asking = [&] {
+        ui::Route *route = ui::Navigator::rootOf(home())->topRoute();
+        auto *alert = route && route->page() ? route->page()->findChild<ui::AlertContent *>() : nullptr;
+        return alert && alert->alert().title == "Find friends from your contacts";
+    };
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(waitUntil(asking, 5s));
+    EXPECT_GE(shown.elapsed(), 1500);
+    ui::Navigator::rootOf(home())->topRoute()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !asking(); }, 3s));
+
+    window.reset();
+    tree.reset();
+    openHome();
+    settle(2500ms);
+    EXPECT_FALSE(asking());
 }

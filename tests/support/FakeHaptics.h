@@ -1,5 +1,5 @@
 #pragma once
-// Haptics that count the selection clicks asked for; installed for the life of the object.
+// Haptics that count the selection clicks and medium ticks asked for; installed for the life of the object.
 
 #include "platform/Haptics.h"
 
@@ -10,7 +10,9 @@ namespace quillmar::test {
 class FakeHaptics : public Haptics {
 public:
     void selectionClick() override { ++clicks; }
+    void mediumImpact() override { ++ticks; }
     int clicks = 0;
+    int ticks = 0;
 };
 
 // Installs a FakeHaptics while it lives.

@@ -7,6 +7,7 @@ namespace {
 class InertHaptics final : public Haptics {
 public:
     void selectionClick() override {}
+    void mediumImpact() override {}
 };
 
 std::shared_ptr<Haptics> &installed()

@@ -494,6 +494,23 @@ QPainterPath roundedRect(const QRectF &rect, double radius)
     return path;
 }
 
+void paintSoftShadow(QPainter &painter, const QRectF &rect, double radius, double blur, double opacity)
+{
+    if (blur <= 0 || opacity <= 0)
+        return;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    const QRectF base = rect.translated(0, blur / 3);
+    const int steps = std::max(2, int(blur / 2));
+    for (int i = steps; i >= 1; --i) {
+        const double grow = blur * i / steps;
+        const double fade = 1.0 - double(i) / (steps + 1);
+        painter.setBrush(QColor(0, 0, 0, int(255 * opacity * fade * fade / steps * 2)));
+        painter.drawRoundedRect(base.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), radius + grow / 2, radius + grow / 2);
+    }
+    painter.restore();
+}
+
 QPainterPath topRoundedRect(const QRectF &rect, double radius)
 {
     const double r = std::min({radius, rect.width() / 2, rect.height()});

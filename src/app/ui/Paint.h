@@ -96,6 +96,10 @@ QPainterPath roundedRect(const QRectF &rect, double radius);
 // A rectangle with only its top corners rounded (bottom sheets).
 QPainterPath topRoundedRect(const QRectF &rect, double radius);
 
+// A soft shadow under a rounded rectangle: `blur` px of rings fading out from `opacity` (black),
+// shifted down by a third of the blur. Painted before the shape it lies under.
+void paintSoftShadow(QPainter &painter, const QRectF &rect, double radius, double blur, double opacity);
+
 // The focus ring the kit draws around a control that has keyboard focus from the keyboard.
 void drawFocusRing(QPainter &painter, const QPainterPath &shape, const QColor &colour);
 

@@ -3,7 +3,14 @@
 #include "api/ApiException.h"
 #include "models/ChatSelection.h"
 #include "screens/chat/ChatTidy.h"
+#include "screens/home/ChatListMenu.h"
 #include "state/ChatStore.h"
+#include "ui/BottomSheet.h"
+#include "ui/ListRow.h"
+#include "ui/Text.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace quillmar::home {
 
@@ -158,6 +165,92 @@ QCoro::Task<QString> leaveMany(ChatStore &store, QList<ChatPtr> chats)
         co_return QStringLiteral("Couldn't leave ") + records.join(QStringLiteral("; "));
     co_return QStringLiteral("Left ") + QString::number(chats.size()) +
         (chats.size() == 1 ? QStringLiteral(" chat") : QStringLiteral(" chats"));
+}
+
+QString manyChats(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 chat") : QString::number(count) + QStringLiteral(" chats");
+}
+
+TabFacts tabFacts(const QList<ChatPtr> &chats, qint64 nowMs)
+{
+    TabFacts facts;
+    for (const ChatPtr &chat : chats) {
+        (mutedAt(*chat, nowMs) ? facts.muted : facts.unmuted).append(chat->id);
+        if (chat->unreadCount > 0)
+            facts.unread.append(chat->id);
+    }
+    return facts;
+}
+
+TabMenuGroups tabMenuGroups(const TabFacts &facts)
+{
+    QList<TabMenuItem> first{{"reorder", "swap_horiz", "Reorder tabs"}};
+    if (facts.folderTab)
+        first.append({"edit", "edit", "Edit folder"});
+    QList<TabMenuItem> chats;
+    if (!facts.muted.isEmpty())
+        chats.append({"unmute", "volume_up", "Unmute all"});
+    if (!facts.unmuted.isEmpty())
+        chats.append({"mute", "notifications_off", QStringLiteral("Mute all\u2026")});
+    if (!facts.unread.isEmpty())
+        chats.append({"read", "done_all", "Mark all as read"});
+    QList<TabMenuItem> view{
+        facts.onlyUnread ? TabMenuItem{"unread", "forum", "Show all chats"}
+                         : TabMenuItem{"unread", "mark_chat_unread", "Show unread only"},
+        facts.unreadFirst ? TabMenuItem{"sort", "schedule", "Sort by time"} : TabMenuItem{"sort", "sort", "Unread first"},
+    };
+    if (!facts.isDefault)
+        view.append({"default", "home", "Open on this tab"});
+    TabMenuGroups groups{first, chats, view};
+    if (facts.folderTab)
+        groups.append(QList<TabMenuItem>{{"delete", "delete", "Delete folder", true}});
+    return groups;
+}
+
+QCoro::Task<std::optional<int>> askMuteHours(QWidget *context, QString label)
+{
+    ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
+    if (!navigator)
+        co_return std::nullopt;
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    auto *title = new ui::Text(QStringLiteral("Mute «") + label + QStringLiteral("» for\u2026"), ui::Text::Role::titleMedium);
+    title->setContentsMargins(16, 8, 16, 8);
+    column->addWidget(title);
+    auto route = std::make_shared<QPointer<ui::Route>>();
+    struct Choice {
+        const char *label;
+        int hours;
+        const char *icon;
+    };
+    const Choice choices[] = {{"1 hour", 1, "schedule"},   {"8 hours", 8, "schedule"}, {"1 day", 24, "schedule"},
+                              {"1 week", 168, "schedule"}, {"Always", 0, "notifications_off"}};
+    for (const Choice &choice : choices) {
+        auto *row = new ui::ListRow({.icon = QString::fromUtf8(choice.icon), .title = QString::fromUtf8(choice.label)},
+                                    content);
+        row->setObjectName(QStringLiteral("mute-") + QString::number(choice.hours));
+        const int hours = choice.hours;
+        QObject::connect(row, &ui::Control::clicked, row, [route, hours] {
+            if (*route && (*route)->isActive())
+                (*route)->pop(QVariant(hours));
+        });
+        column->addWidget(row);
+    }
+    ui::RouteResult result = ui::showBottomSheet(*navigator, content);
+    *route = result.route();
+    const std::optional<QVariant> picked = co_await result;
+    if (!picked)
+        co_return std::nullopt;
+    co_return picked->toInt();
+}
+
+QCoro::Task<bool> askDeleteFolder(QWidget *context, QString name)
+{
+    return askSure(context, QStringLiteral("Delete «") + name + QStringLiteral("»?"),
+                   QStringLiteral("The folder goes away. The chats in it stay in your chats."), QStringLiteral("Delete"));
 }
 
 } // namespace quillmar::home

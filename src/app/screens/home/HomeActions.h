@@ -4,6 +4,7 @@
 
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
+#include "screens/home/TabMenu.h"
 #include "ui/Menu.h"
 
 #include <QCoro/QCoroTask>
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace quillmar {
 class ChatSelection;
@@ -64,5 +67,28 @@ QString leaveTitle(int count);
 // Leaves the chats one after the other; answers the notice ("Left 2 chats", "Couldn't leave «A»:
 // gone; «B»: no connection").
 QCoro::Task<QString> leaveMany(ChatStore &store, QList<ChatPtr> chats);
+
+// "1 chat", otherwise the number and " chats" (also for 0).
+QString manyChats(qsizetype count);
+
+// What a held tab's menu is built from: its chats (muted ones, the others, the unread ones: a chat
+// only marked unread is not) and the tab's options.
+struct TabFacts {
+    bool folderTab = false;
+    QList<qint64> muted, unmuted, unread;
+    bool onlyUnread = false;
+    bool unreadFirst = false;
+    bool isDefault = false;
+};
+TabFacts tabFacts(const QList<ChatPtr> &chats, qint64 nowMs);
+// The held tab's menu: reorder and edit; unmute, mute and read; the filter, the order and the
+// default tab; deleting a folder.
+TabMenuGroups tabMenuGroups(const TabFacts &facts);
+
+// Asks for how long to mute «label»: the hours (0: always), or none when dismissed.
+QCoro::Task<std::optional<int>> askMuteHours(QWidget *context, QString label);
+
+// The question before a folder is deleted.
+QCoro::Task<bool> askDeleteFolder(QWidget *context, QString name);
 
 } // namespace quillmar::home

@@ -4,9 +4,16 @@
 #include "screens/calls/CallsTab.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/contacts/FindPeopleScreen.h"
+#include "screens/contacts/InviteFriendsScreen.h"
 #include "screens/groups/NewGroupScreen.h"
 #include "screens/home/ChatListMenu.h"
 #include "screens/home/HomeActions.h"
+#include "api/ApiClient.h"
+#include "state/SessionController.h"
+#include "state/ContactsService.h"
+#include "widgets/ContactsPrompt.h"
+#include "screens/settings/AddEmailSheet.h"
+#include <QCoro/QCoroTimer>
 #include "screens/text/OpenAnyLink.h"
 #include "util/Detached.h"
 #include "util/Time.h"
@@ -14,7 +21,11 @@
 #include "widgets/TopNotice.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
+#include "screens/home/ArrangeTabs.h"
+#include "screens/home/FoldersTab.h"
 #include "screens/home/HomeTabStrip.h"
+#include "screens/home/TabMenu.h"
+#include "platform/Haptics.h"
 #include "screens/home/AccountsCard.h"
 #include "screens/home/ListAvatar.h"
 #include "screens/home/NewMenu.h"
@@ -356,6 +367,7 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
         if (index >= 0 && index < m_rule.tabKeys.size())
             showTab(m_rule.tabKeys.at(index));
     };
+    m_strip->onHold = [this](const HeldTab &held) { startDetached(tabMenu(held), QStringLiteral("home tab menu")); };
     column->addWidget(m_strip);
     m_pages = new QStackedWidget(this);
     column->addWidget(m_pages, 1);
@@ -387,6 +399,60 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     unreadChanged();
     refreshTabs();
     layoutPages();
+    startDetached(startupOffers(), QStringLiteral("home offers"));
+    startDetached(loadHomeLayout(), QStringLiteral("home layout"));
+}
+
+bool HomeScreen::onTop() const
+{
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    ui::Route *route = navigator ? navigator->routeOf(this) : nullptr;
+    return route && route->isCurrent();
+}
+
+QCoro::Task<> HomeScreen::startupOffers()
+{
+    QPointer<HomeScreen> self(this);
+    SessionController &session = m_services.session();
+    if (session.offerEmail()) {
+        session.setOfferEmail(false);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(900));
+        if (!self)
+            co_return;
+        const std::optional<QString> email = session.email();
+        if ((!email || email->isEmpty()) && onTop())
+            co_await showAddEmailSheet(this);
+    }
+    if (!self)
+        co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1800));
+    if (!self)
+        co_return;
+    bool offer = false;
+    try {
+        offer = co_await m_services.contacts().shouldOffer();
+    } catch (...) {
+        offer = false;
+    }
+    if (offer && self && onTop())
+        co_await askToSyncContacts(this, ContactsAccess::of(m_services.contacts()));
+    if (!self)
+        co_return;
+    // The call set-up offer reads its state and shows nothing in this build.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(2500));
+}
+
+QCoro::Task<> HomeScreen::loadHomeLayout()
+{
+    QPointer<HomeScreen> self(this);
+    ApiClient &api = m_services.api();
+    try {
+        const QJsonObject layout = co_await api.appHome();
+        if (self)
+            m_services.theme().applyHome(layout);
+    } catch (...) {
+        // The stored layout stays.
+    }
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -419,7 +485,10 @@ void HomeScreen::showTab(const QString &key)
 
 ChatListView *HomeScreen::listOf(const QString &key) const
 {
-    return qobject_cast<ChatListView *>(m_tabWidgets.value(key).data());
+    QWidget *page = m_tabWidgets.value(key).data();
+    if (auto *bots = qobject_cast<BotsTab *>(page))
+        return bots->list();
+    return qobject_cast<ChatListView *>(page);
 }
 
 void HomeScreen::selectFolderWhenShown(qint64 folderId)
@@ -499,8 +568,13 @@ void HomeScreen::refreshTabs()
 
 QWidget *HomeScreen::makeTabPage(const QString &key)
 {
-    if (key == kNew)
-        return new SeamPage(QStringLiteral("Folders"), QStringLiteral("Your folders and the ones to add."));
+    if (key == kNew) {
+        auto *page = new FoldersTab(m_services.store());
+        page->onEdit = [this](std::optional<ChatFolder> folder) {
+            startDetached(editFolder(std::move(folder)), QStringLiteral("home folders"));
+        };
+        return page;
+    }
     ChatListView::Options options;
     options.bare = true;
     if (key == kAll) {
@@ -522,7 +596,7 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
         else if (key == QLatin1String("group"))
             options.emptyText = QStringLiteral("No groups yet.\nTap the pencil → New group.");
         else
-            options.emptyText = QStringLiteral("No bots yet.");
+            options.emptyText = QStringLiteral("No bot chats yet.\nFind a bot or make your own.");
     }
     auto *list = new ChatListView(m_services.store(), &m_services.theme(), m_selection, options);
     list->setObjectName(key == kAll ? QStringLiteral("list-all") : QStringLiteral("list-") + key);
@@ -531,6 +605,17 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
     list->typingTextOf = [store](qint64 chatId) { return store->typingText(chatId); };
     list->draftOf = [store](qint64 chatId) { return store->draftOf(chatId); };
     showListPhotos(*list, m_services.photos());
+    if (key == QLatin1String("bot")) {
+        auto *page = new BotsTab(list);
+        page->onMyBots = [this] {
+            openCompact(this, new SeamPage(QStringLiteral("My bots"), QStringLiteral("Your bots come with their own screen.")));
+        };
+        page->onFindBots = [this] {
+            openCompact(this, new SeamPage(QStringLiteral("Search"),
+                                           QStringLiteral("Search comes with its own screen: \u201cbot\u201d on its Bots tab.")));
+        };
+        return page;
+    }
     return list;
 }
 
@@ -671,9 +756,9 @@ QCoro::Task<> HomeScreen::runMore(QString value)
     } else if (value == QLatin1String("contacts")) {
         openCompact(this, new FindPeopleScreen(m_services));
     } else if (value == QLatin1String("invite")) {
-        openCompact(this, new SeamPage(QStringLiteral("Invite friends"), QStringLiteral("Invites come with their own screen.")));
+        openCompact(this, new InviteFriendsScreen(m_services));
     } else if (value == QLatin1String("arrange")) {
-        openCompact(this, new SeamPage(QStringLiteral("Arrange tabs"), QStringLiteral("The arrange sheet comes with the tabs.")));
+        co_await arrangeTabs();
     } else if (value == QLatin1String("read")) {
         QList<qint64> ids;
         for (const ChatPtr &chat : store.chats())
@@ -763,6 +848,111 @@ QCoro::Task<> HomeScreen::leaveSelected()
     const QString text = co_await leaveMany(m_services.store(), chats);
     if (self)
         notice(text);
+}
+
+QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
+{
+    QPointer<HomeScreen> self(this);
+    haptics().mediumImpact();
+    ChatStore &store = m_services.store();
+    ThemeController &theme = m_services.theme();
+    TabFacts facts = tabFacts(chatsOnTab(store, held.key, store.folders()), Timestamp::now().msecsSinceEpoch());
+    facts.folderTab = held.folder.has_value();
+    facts.onlyUnread = theme.unreadOnly(held.key);
+    facts.unreadFirst = theme.unreadFirst(held.key);
+    facts.isDefault = theme.defaultTab().value_or(kAll) == held.key;
+    const std::optional<QString> picked = co_await showTabMenu(this, tabMenuGroups(facts), held);
+    if (!self || !picked)
+        co_return;
+    const QString &id = *picked;
+    if (id == QLatin1String("reorder")) {
+        co_await arrangeTabs();
+    } else if (id == QLatin1String("edit") && held.folder) {
+        co_await editFolder(held.folder);
+    } else if (id == QLatin1String("unmute") || id == QLatin1String("mute")) {
+        const bool mute = id == QLatin1String("mute");
+        std::optional<qint64> hours;
+        if (mute) {
+            const std::optional<int> answer = co_await askMuteHours(this, held.label);
+            if (!self || !answer)
+                co_return;
+            if (*answer > 0)
+                hours = *answer;
+        }
+        const QList<qint64> ids = mute ? facts.unmuted : facts.muted;
+        bool failed = false;
+        try {
+            co_await store.muteMany(ids, mute, hours);
+        } catch (...) {
+            failed = true;
+        }
+        if (!self)
+            co_return;
+        if (failed)
+            say(mute ? QStringLiteral("Couldn't mute them. Check your connection.")
+                     : QStringLiteral("Couldn't unmute them. Check your connection."));
+        else
+            say((mute ? QStringLiteral("Muted ") : QStringLiteral("Unmuted ")) + manyChats(ids.size()));
+    } else if (id == QLatin1String("read")) {
+        for (qint64 chatId : facts.unread)
+            store.markRead(chatId);
+        say(manyChats(facts.unread.size()) + QStringLiteral(" marked as read"));
+    } else if (id == QLatin1String("unread")) {
+        theme.setUnreadOnly(held.key, !facts.onlyUnread);
+        showTab(held.key);
+    } else if (id == QLatin1String("sort")) {
+        theme.setUnreadFirst(held.key, !facts.unreadFirst);
+        showTab(held.key);
+    } else if (id == QLatin1String("default")) {
+        theme.setDefaultTab(held.key);
+        say(QStringLiteral("Quillmar will open on «") + held.label + QStringLiteral("»"));
+    } else if (id == QLatin1String("delete") && held.folder) {
+        const bool sure = co_await askDeleteFolder(this, held.folder->name);
+        if (!self || !sure)
+            co_return;
+        QList<ChatFolder> rest;
+        for (const ChatFolder &folder : store.folders())
+            if (folder.id != held.folder->id)
+                rest.append(folder);
+        bool failed = false;
+        try {
+            co_await store.saveFolders(rest);
+        } catch (...) {
+            failed = true;
+        }
+        if (!self)
+            co_return;
+        if (failed) {
+            say(QStringLiteral("Couldn't delete the folder. Check your connection."));
+            co_return;
+        }
+        say(QStringLiteral("Folder deleted"));
+        theme.forgetTab(held.key);
+    }
+}
+
+QCoro::Task<> HomeScreen::arrangeTabs()
+{
+    haptics().mediumImpact();
+    co_await showArrangeTabsSheet(this, m_services.theme(), &m_services.store());
+}
+
+QCoro::Task<> HomeScreen::editFolder(std::optional<ChatFolder> folder)
+{
+    QPointer<HomeScreen> self(this);
+    if (!folder && m_services.store().folders().size() > 9) {
+        say(QStringLiteral("You can have up to 10 folders. Delete one to add another."));
+        co_return;
+    }
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    if (!navigator)
+        co_return;
+    ui::RouteResult result = navigator->push(new FolderEditScreen(folder));
+    const std::optional<QVariant> answer = co_await result;
+    if (!self || !answer)
+        co_return;
+    if (const qint64 id = answer->toLongLong(); id > 0)
+        selectFolderWhenShown(id);
 }
 
 void HomeScreen::notice(const QString &text)

@@ -25,6 +25,7 @@ class QStackedWidget;
 namespace quillmar {
 class ChatSelection;
 class Services;
+struct ChatFolder;
 } // namespace quillmar
 
 namespace quillmar::home {
@@ -33,6 +34,7 @@ class ChatListView;
 class HomeTopBar;
 class HomeNavBar;
 class HomeTabStrip;
+struct HeldTab;
 
 // Which tab the strip shows when its keys change: the selected tab follows its key when tabs are
 // reordered, hidden or added, falls back to "all" when its tab is gone, moves to a folder just
@@ -116,6 +118,15 @@ public:
     // Opens the accounts card above `area` (this widget's coordinates; the Settings destination).
     void openAccounts(QRect area);
     QCoro::Task<> runNew(QString value);
+    // The held tab's menu, and what its rows do.
+    QCoro::Task<> tabMenu(HeldTab held);
+    // The arrange sheet (the tab menu's "Reorder tabs", the more menu's "Arrange tabs").
+    QCoro::Task<> arrangeTabs();
+    // The folder editor for `folder`, or for a new folder (at most 10); the tab of the folder it
+    // answers is selected once it is in the strip.
+    QCoro::Task<> editFolder(std::optional<ChatFolder> folder);
+    // Hides the notice showing and shows `text` for 4 seconds (nothing once the home is gone).
+    void say(const QString &text) { notice(text); }
     // The last notice the home showed.
     const QString &lastNotice() const { return m_lastNotice; }
 
@@ -133,6 +144,11 @@ private:
     void layoutPages();
     void notice(const QString &text);
     QCoro::Task<> openMenu(std::vector<ui::MenuItem> items, QRect anchor, bool more);
+    // Once per home: the e-mail, contact-sync and call set-up offers one after another, and the
+    // home layout from the service at the same time.
+    QCoro::Task<> startupOffers();
+    QCoro::Task<> loadHomeLayout();
+    bool onTop() const;
     QCoro::Task<> muteSelected(bool muted);
     QCoro::Task<> leaveSelected();
 

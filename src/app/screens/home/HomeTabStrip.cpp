@@ -1,13 +1,18 @@
 #include "screens/home/HomeTabStrip.h"
 
 #include "screens/home/ChatsPalette.h"
+#include "screens/home/TabMenu.h"
 #include "state/ChatStore.h"
 #include "state/HomeTab.h"
 #include "state/ThemeController.h"
+#include "ui/Menu.h"
+#include "ui/Navigator.h"
 #include "ui/Paint.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
+#include <QWheelEvent>
 
 namespace quillmar::home {
 
@@ -40,21 +45,34 @@ int badgeWidth(int count) { return std::max(18, QFontMetrics(badgeFont()).horizo
 QHash<QString, int> tabCounts(const ChatStore &store, const QList<ChatFolder> &folders)
 {
     QHash<QString, int> counts;
+    // Each folder's ids become a set once per count, not a list searched once per chat.
+    std::vector<std::pair<QSet<qint64>, int>> sets;
+    sets.reserve(folders.size());
+    for (const ChatFolder &folder : folders)
+        sets.emplace_back(QSet<qint64>(folder.chatIds.begin(), folder.chatIds.end()), 0);
+    int users = 0, channels = 0, groups = 0, bots = 0;
     for (const ChatPtr &chat : store.chats()) {
         if (chat->unreadCount < 1 || chat->notes)
             continue;
-        for (const ChatFolder &folder : folders)
-            if (folder.chatIds.contains(chat->id))
-                ++counts[kFolderPrefix + QString::number(folder.id)];
+        for (auto &[ids, count] : sets)
+            if (ids.contains(chat->id))
+                ++count;
         if (chat->isBotChat())
-            ++counts[QStringLiteral("bot")];
+            ++bots;
         else if (chat->isChannel())
-            ++counts[QStringLiteral("channel")];
+            ++channels;
         else if (chat->isGroup())
-            ++counts[QStringLiteral("group")];
+            ++groups;
         else
-            ++counts[QStringLiteral("user")];
+            ++users;
     }
+    const std::pair<const char *, int> kinds[] = {{"user", users}, {"channel", channels}, {"group", groups}, {"bot", bots}};
+    for (const auto &[key, count] : kinds)
+        if (count > 0)
+            counts.insert(QString::fromLatin1(key), count);
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        if (sets[size_t(i)].second > 0)
+            counts.insert(kFolderPrefix + QString::number(folders.at(i).id), sets[size_t(i)].second);
     return counts;
 }
 
@@ -66,6 +84,9 @@ HomeTabStrip::HomeTabStrip(ChatStore &store, ThemeController *settings, QWidget 
     connect(&store, &ChatStore::chatsReset, this, &HomeTabStrip::recount);
     connect(&store, &ChatStore::foldersChanged, this, &HomeTabStrip::recount);
     m_counts = tabCounts(m_store, m_store.folders());
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setInterval(ui::RightClick::kLongPressMs);
+    connect(&m_holdTimer, &QTimer::timeout, this, &HomeTabStrip::hold);
 }
 
 void HomeTabStrip::setTabs(const QStringList &keys, int current)
@@ -91,7 +112,43 @@ QString HomeTabStrip::labelOf(const QString &key) const
     return {};
 }
 
-QRect HomeTabStrip::tabRect(int index) const { return m_rects.value(index); }
+QRect HomeTabStrip::tabRect(int index) const
+{
+    const QRect r = m_rects.value(index);
+    return r.isNull() ? r : r.translated(-m_offset, 0);
+}
+
+void HomeTabStrip::scrollTo(int offset)
+{
+    const int content = m_rects.isEmpty() ? 0 : m_rects.last().right() + 1 + 4;
+    const int most = std::max(0, content - width());
+    offset = std::clamp(offset, 0, most);
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    update();
+}
+
+void HomeTabStrip::keepCurrentInView()
+{
+    const QRect current = m_rects.value(m_current);
+    if (current.isNull())
+        return scrollTo(m_offset);
+    if (current.left() - m_offset < 0)
+        scrollTo(current.left() - 10);
+    else if (current.right() + 1 - m_offset > width())
+        scrollTo(current.right() + 1 + 10 - width());
+    else
+        scrollTo(m_offset);
+}
+
+void HomeTabStrip::resizeEvent(QResizeEvent *) { keepCurrentInView(); }
+
+void HomeTabStrip::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    scrollTo(m_offset - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+}
 
 void HomeTabStrip::recount()
 {
@@ -121,6 +178,7 @@ void HomeTabStrip::relayout()
         x += w;
     }
     setMinimumWidth(0);
+    keepCurrentInView();
     update();
 }
 
@@ -131,6 +189,7 @@ void HomeTabStrip::paintEvent(QPaintEvent *)
     const ChatsPalette &palette = ChatsPalette::of(this);
     painter.fillRect(rect(), palette.bar);
     painter.fillRect(QRect(0, height() - 1, width(), 1), palette.line);
+    painter.translate(-m_offset, 0);
     for (int i = 0; i < m_keys.size() && i < m_rects.size(); ++i) {
         const QString &key = m_keys.at(i);
         const QRect r = m_rects.at(i);
@@ -164,13 +223,76 @@ void HomeTabStrip::paintEvent(QPaintEvent *)
     }
 }
 
+int HomeTabStrip::indexAt(QPoint pos) const
+{
+    for (int i = 0; i < m_rects.size(); ++i)
+        if (m_rects.at(i).contains(pos + QPoint(m_offset, 0)))
+            return i;
+    return -1;
+}
+
+HeldTab HomeTabStrip::heldTab(int index) const
+{
+    HeldTab held;
+    const QString key = m_keys.value(index);
+    ui::Navigator *navigator = ui::Navigator::rootOf(this);
+    if (key.isEmpty() || key == QLatin1String("new") || !navigator || index >= m_rects.size())
+        return held;
+    held.key = key;
+    held.label = labelOf(key);
+    const QRect tab = tabRect(index);
+    held.rect = QRectF(navigator->mapFromGlobal(mapToGlobal(tab.topLeft())), tab.size());
+    held.stripBottom = navigator->mapFromGlobal(mapToGlobal(QPoint(0, height()))).y();
+    held.count = key == QLatin1String("all") ? 0 : countOf(key);
+    if (key.startsWith(kFolderPrefix))
+        for (const ChatFolder &folder : m_store.folders())
+            if (kFolderPrefix + QString::number(folder.id) == key)
+                held.folder = folder;
+    return held;
+}
+
+void HomeTabStrip::hold()
+{
+    const int index = m_pressedIndex;
+    const QString key = m_keys.value(index);
+    if (key.isEmpty() || key == QLatin1String("new") || !isVisible())
+        return;
+    const HeldTab held = heldTab(index);
+    if (held.key.isEmpty())
+        return; // not laid out over a navigator yet
+    m_held = true;
+    if (onHold)
+        onHold(held);
+}
+
+void HomeTabStrip::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_held = false;
+    m_pressAt = event->position().toPoint();
+    m_pressedIndex = indexAt(m_pressAt);
+    if (m_pressedIndex >= 0)
+        m_holdTimer.start();
+}
+
+void HomeTabStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_holdTimer.isActive() && (event->position().toPoint() - m_pressAt).manhattanLength() > 8)
+        m_holdTimer.stop();
+    QWidget::mouseMoveEvent(event);
+}
+
 void HomeTabStrip::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    for (int i = 0; i < m_rects.size(); ++i)
-        if (m_rects.at(i).contains(event->position().toPoint()) && onChoose)
-            onChoose(i);
+    m_holdTimer.stop();
+    if (std::exchange(m_held, false))
+        return;
+    const int index = indexAt(event->position().toPoint());
+    if (index >= 0 && onChoose)
+        onChoose(index);
 }
 
 } // namespace quillmar::home

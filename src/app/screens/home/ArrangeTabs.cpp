@@ -1,0 +1,478 @@
+#include "screens/home/ArrangeTabs.h"
+
+#include "models/ChatFolder.h"
+#include "platform/Haptics.h"
+#include "screens/home/ChatsPalette.h"
+#include "state/ChatStore.h"
+#include "state/HomeTab.h"
+#include "state/ThemeController.h"
+#include "ui/BottomSheet.h"
+#include "ui/Button.h"
+#include "ui/Look.h"
+#include "ui/Navigator.h"
+#include "ui/Paint.h"
+#include "ui/Text.h"
+#include "ui/Toggles.h"
+#include "util/Detached.h"
+#include "widgets/TopNotice.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillmar::home {
+
+namespace {
+
+const QString kFolderPrefix = QStringLiteral("folder-");
+
+QString kindIcon(HomeTab tab)
+{
+    switch (tab) {
+    case HomeTab::User: return QStringLiteral("person_outline");
+    case HomeTab::Channel: return QStringLiteral("campaign");
+    case HomeTab::Group: return QStringLiteral("groups");
+    case HomeTab::Bot: return QStringLiteral("smart_toy");
+    }
+    return {};
+}
+
+QString chatsCount(qsizetype n) { return n == 1 ? QStringLiteral("1 chat") : QString::number(n) + QStringLiteral(" chats"); }
+
+// One row: the grip, the kind's or folder's icon in a tinted circle, the label, then the switch
+// (a kind) or the chat count (a folder). A switched-off kind is drawn faded.
+class ArrangeRow : public QWidget {
+public:
+    ArrangeRow(QString key, QString icon, QString label, std::optional<bool> shown, QString detail, QWidget *parent)
+        : QWidget(parent), m_icon(std::move(icon)), m_label(std::move(label)), m_detail(std::move(detail)),
+          m_off(shown && !*shown)
+    {
+        setObjectName(QStringLiteral("arrange-") + key);
+        setAccessibleName(m_label);
+        setFixedHeight(ArrangeList::kRowHeight);
+        if (shown) {
+            m_switch = new ui::Switch(this);
+            m_switch->setObjectName(QStringLiteral("arrange-show-") + key);
+            m_switch->setAccessibleName(m_label);
+            m_switch->setChecked(*shown);
+        }
+    }
+
+    ui::Switch *toggle() const { return m_switch; }
+    void setLifted(bool lifted)
+    {
+        m_lifted = lifted;
+        update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (m_switch) {
+            const QSize size = m_switch->sizeHint();
+            m_switch->setGeometry(width() - size.width() - 4, (height() - size.height()) / 2, size.width(), size.height());
+        }
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ChatsPalette &palette = ChatsPalette::of(this);
+        if (m_lifted) {
+            ui::paintSoftShadow(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 14, 6, 0.25);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ui::schemeOf(this).surface);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 14, 14);
+        }
+        ui::drawIcon(painter, QRectF(0, 0, ArrangeList::kHandleWidth - 12, height()), QStringLiteral("drag_indicator"),
+                     palette.meta, 22);
+        const QRectF circle(ArrangeList::kHandleWidth, (height() - 38) / 2.0, 38, 38);
+        QColor fill = palette.accent;
+        fill.setAlphaF(palette.dark ? 0.18 : 0.10);
+        painter.setOpacity(m_off ? 0.45 : 1.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(circle);
+        ui::drawIcon(painter, circle, m_icon, palette.accent, 21);
+        painter.setOpacity(1);
+        const double left = circle.right() + 14;
+        double right = width() - 8;
+        if (m_switch)
+            right = m_switch->x() - 8;
+        QFont detail;
+        detail.setPixelSize(14);
+        if (!m_detail.isEmpty()) {
+            const double w = QFontMetricsF(detail).horizontalAdvance(m_detail);
+            painter.setFont(detail);
+            painter.setPen(palette.subtitle);
+            painter.drawText(QRectF(right - w, 0, w, height()), Qt::AlignRight | Qt::AlignVCenter, m_detail);
+            right -= w + 8;
+        }
+        QFont label;
+        label.setPixelSize(17);
+        label.setWeight(QFont::DemiBold);
+        painter.setFont(label);
+        painter.setPen(m_off ? palette.subtitle : palette.title);
+        painter.drawText(QRectF(left, 0, right - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(label).elidedText(m_label, Qt::ElideRight, right - left));
+    }
+
+private:
+    QString m_icon, m_label, m_detail;
+    bool m_off = false;
+    bool m_lifted = false;
+    ui::Switch *m_switch = nullptr;
+};
+
+// The strip as it will look: "All" with its bar, then the shown tabs' labels, clipped at the box.
+class TabsPreview : public QWidget {
+public:
+    TabsPreview(QString all, QStringList labels, QWidget *parent)
+        : QWidget(parent), m_all(std::move(all)), m_labels(std::move(labels))
+    {
+        setObjectName(QStringLiteral("arrange-preview"));
+        setFixedHeight(10 + 24 + 8 + 3 + 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ChatsPalette &palette = ChatsPalette::of(this);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(palette.line, 1));
+        painter.setBrush(palette.bar);
+        painter.drawRoundedRect(box, 14, 14);
+        painter.setClipRect(box.adjusted(14, 0, -14, 0));
+        double x = 14;
+        for (int i = 0; i <= m_labels.size(); ++i) {
+            const bool first = i == 0;
+            const QString text = first ? m_all : m_labels.at(i - 1);
+            QFont font;
+            font.setPixelSize(15);
+            font.setWeight(first ? QFont::Bold : QFont::Medium);
+            const double w = QFontMetricsF(font).horizontalAdvance(text);
+            painter.setFont(font);
+            painter.setPen(first ? palette.accent : palette.tabText);
+            painter.drawText(QRectF(x, 10, w + 1, 24), Qt::AlignLeft | Qt::AlignVCenter, text);
+            if (first) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(palette.accent);
+                painter.drawRoundedRect(QRectF(x, 10 + 24 + 8, 22, 2.5), 2, 2);
+            }
+            x += w + 18;
+        }
+    }
+
+private:
+    QString m_all;
+    QStringList m_labels;
+};
+
+} // namespace
+
+QString arrangeHint(bool folders)
+{
+    return folders ? QStringLiteral("Drag your tabs and folders into the order you want. Switch off the tabs you don't need.")
+                   : QStringLiteral("Drag to change the order. Switch off the ones you don't need.");
+}
+
+QStringList movedKey(QStringList keys, int from, int to)
+{
+    if (from < 0 || from >= keys.size())
+        return keys;
+    const QString key = keys.takeAt(from);
+    keys.insert(std::clamp(to, 0, int(keys.size())), key);
+    return keys;
+}
+
+std::optional<QList<ChatFolder>> folderOrderAfter(const QStringList &keys, const QList<ChatFolder> &folders)
+{
+    QList<ChatFolder> order;
+    for (const QString &key : keys) {
+        if (!key.startsWith(kFolderPrefix))
+            continue;
+        const qint64 id = key.mid(kFolderPrefix.size()).toLongLong();
+        for (const ChatFolder &folder : folders)
+            if (folder.id == id)
+                order.append(folder);
+    }
+    bool same = order.size() == folders.size();
+    for (qsizetype i = 0; same && i < order.size(); ++i)
+        same = order.at(i).id == folders.at(i).id;
+    if (same)
+        return std::nullopt;
+    return order;
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+ArrangeList::ArrangeList(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("arrange-rows"));
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(500);
+    connect(&m_hold, &QTimer::timeout, this, &ArrangeList::startDrag);
+}
+
+void ArrangeList::setRows(QList<QWidget *> rows)
+{
+    // Old rows go at once from view and from lookups by name; they are deleted later because one
+    // of them may be delivering the event that rebuilt the list.
+    for (QWidget *row : std::as_const(m_rows)) {
+        row->removeEventFilter(this);
+        row->hide();
+        row->setObjectName(QString());
+        for (QWidget *child : row->findChildren<QWidget *>())
+            child->setObjectName(QString());
+        row->deleteLater();
+    }
+    m_rows = std::move(rows);
+    m_pressed = m_dragged = -1;
+    for (QWidget *row : std::as_const(m_rows)) {
+        row->setParent(this);
+        row->installEventFilter(this);
+        row->show();
+    }
+    setFixedHeight(int(m_rows.size()) * kRowHeight);
+    place();
+    updateGeometry();
+}
+
+QSize ArrangeList::sizeHint() const { return {320, int(m_rows.size()) * kRowHeight}; }
+
+void ArrangeList::resizeEvent(QResizeEvent *) { place(); }
+
+int ArrangeList::target() const
+{
+    return std::clamp(int(std::lround(m_dragY / kRowHeight)), 0, std::max(int(m_rows.size()) - 1, 0));
+}
+
+void ArrangeList::place()
+{
+    const int to = m_dragged >= 0 ? target() : -1;
+    int slot = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        QWidget *row = m_rows.at(i);
+        if (i == m_dragged) {
+            row->setGeometry(0, int(m_dragY), width(), kRowHeight);
+            row->raise();
+            continue;
+        }
+        if (slot == to)
+            ++slot;
+        row->setGeometry(0, slot * kRowHeight, width(), kRowHeight);
+        ++slot;
+    }
+}
+
+void ArrangeList::startDrag()
+{
+    if (m_pressed < 0)
+        return;
+    m_dragged = m_pressed;
+    m_dragY = m_dragged * kRowHeight;
+    static_cast<ArrangeRow *>(m_rows.at(m_dragged))->setLifted(true);
+    place();
+}
+
+bool ArrangeList::eventFilter(QObject *watched, QEvent *event)
+{
+    const int index = int(m_rows.indexOf(static_cast<QWidget *>(watched)));
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        m_pressed = index;
+        m_pressY = mapFromGlobal(mouse->globalPosition()).y();
+        if (mouse->position().x() < kHandleWidth)
+            startDrag();
+        else
+            m_hold.start();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const double y = mapFromGlobal(mouse->globalPosition()).y();
+        if (m_dragged < 0) {
+            if (std::abs(y - m_pressY) > 8)
+                m_hold.stop();
+            break;
+        }
+        m_dragY = std::clamp(m_dragged * kRowHeight + (y - m_pressY), 0.0, double((m_rows.size() - 1) * kRowHeight));
+        place();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        m_hold.stop();
+        m_pressed = -1;
+        if (m_dragged < 0)
+            break;
+        const int from = std::exchange(m_dragged, -1);
+        const int to = target();
+        static_cast<ArrangeRow *>(m_rows.at(from))->setLifted(false);
+        m_rows.move(from, to);
+        place();
+        emit dropped(from, to);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the sheet --------------------------------------------------------------------------------
+
+ArrangeSheet::ArrangeSheet(ThemeController &settings, ChatStore *store, QWidget *notices, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_store(store), m_notices(notices)
+{
+    setObjectName(QStringLiteral("arrange-sheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 0, 20, 16);
+    column->setSpacing(0);
+    auto *title = new ui::Text(QStringLiteral("Arrange tabs"), ui::Text::Role::headlineSmall, this);
+    title->setWeight(700);
+    column->addWidget(title);
+    column->addSpacing(4);
+    auto *hint = new ui::Text(QString(), ui::Text::Role::bodyMedium, this);
+    hint->setMaxLines(0);
+    hint->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+    m_hint = hint;
+    column->addWidget(hint);
+    column->addSpacing(16);
+    m_preview = new QWidget(this);
+    m_preview->setFixedHeight(55);
+    auto *previewBox = new QVBoxLayout(m_preview);
+    previewBox->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_preview);
+    column->addSpacing(14);
+    m_list = new ArrangeList(this);
+    connect(m_list, &ArrangeList::dropped, this, &ArrangeSheet::drop);
+    column->addWidget(m_list);
+    column->addSpacing(18);
+    auto *done = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Done"), this);
+    done->setObjectName(QStringLiteral("arrange-done"));
+    done->setFixedHeight(50);
+    connect(done, &ui::Control::clicked, this, [this] {
+        if (ui::Navigator *navigator = ui::Navigator::of(this))
+            if (ui::Route *route = navigator->routeOf(this))
+                route->pop();
+    });
+    column->addWidget(done);
+    column->addSpacing(4);
+    auto *reset = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Reset to default"), this);
+    reset->setObjectName(QStringLiteral("arrange-reset"));
+    connect(reset, &ui::Control::clicked, this, [this] {
+        if (!m_settings.tabsAsDefault())
+            m_settings.resetTabs();
+    });
+    m_reset = reset;
+    column->addWidget(reset, 0, Qt::AlignHCenter);
+
+    connect(&settings, &ThemeController::changed, this, &ArrangeSheet::rebuild);
+    if (store)
+        connect(store, &ChatStore::foldersChanged, this, &ArrangeSheet::rebuild);
+    rebuild();
+}
+
+void ArrangeSheet::rebuild()
+{
+    if (m_list->dragging())
+        return; // the drop rebuilds
+    const QList<ChatFolder> folders = m_store ? m_store->folders() : QList<ChatFolder>();
+    QList<qint64> ids;
+    for (const ChatFolder &folder : folders)
+        ids.append(folder.id);
+    m_rows = m_settings.stripOrder(m_settings.availableTabs(), ids);
+    const QStringList shown = m_settings.stripOrder(m_settings.visibleTabs(), ids);
+
+    auto folderOf = [&](const QString &key) -> const ChatFolder * {
+        for (const ChatFolder &folder : folders)
+            if (kFolderPrefix + QString::number(folder.id) == key)
+                return &folder;
+        return nullptr;
+    };
+    m_previewLabels.clear();
+    for (const QString &key : shown) {
+        if (const auto tab = homeTabOfKey(key))
+            m_previewLabels.append(m_settings.labelOf(*tab));
+        else if (const ChatFolder *folder = folderOf(key))
+            m_previewLabels.append(folder->name);
+    }
+    static_cast<ui::Text *>(m_hint)->setText(arrangeHint(!folders.isEmpty()));
+    for (QWidget *old : m_preview->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    m_preview->layout()->addWidget(new TabsPreview(m_settings.allLabel(), m_previewLabels, m_preview));
+
+    QList<QWidget *> rows;
+    for (const QString &key : std::as_const(m_rows)) {
+        if (const auto tab = homeTabOfKey(key)) {
+            auto *row = new ArrangeRow(key, kindIcon(*tab), m_settings.labelOf(*tab), !m_settings.isTabHidden(*tab), {}, nullptr);
+            const HomeTab kind = *tab;
+            connect(row->toggle(), &ui::Checkable::toggled, this, [this, kind](bool on) {
+                haptics().selectionClick();
+                m_settings.setTabHidden(kind, !on);
+            });
+            rows.append(row);
+        } else if (const ChatFolder *folder = folderOf(key)) {
+            rows.append(new ArrangeRow(key, QStringLiteral("folder"), folder->name, std::nullopt,
+                                       chatsCount(folder->chatIds.size()), nullptr));
+        }
+    }
+    m_list->setRows(rows);
+    m_reset->setEnabled(!m_settings.tabsAsDefault());
+}
+
+void ArrangeSheet::drop(int from, int to)
+{
+    const QStringList keys = movedKey(m_rows, from, to);
+    haptics().selectionClick();
+    m_settings.setStripOrder(keys);
+    if (!m_store)
+        return;
+    if (std::optional<QList<ChatFolder>> order = folderOrderAfter(keys, m_store->folders()))
+        startDetached(sendFolderOrder(std::move(*order)), QStringLiteral("arrange tabs"));
+}
+
+QCoro::Task<> ArrangeSheet::sendFolderOrder(QList<ChatFolder> order)
+{
+    QPointer<ArrangeSheet> self(this);
+    QPointer<QWidget> notices = m_notices;
+    bool failed = false;
+    try {
+        co_await m_store->saveFolders(std::move(order));
+    } catch (...) {
+        failed = true;
+    }
+    if (!failed)
+        co_return;
+    const QString text = QStringLiteral("Couldn't move the folder. Check your connection.");
+    if (self)
+        self->m_lastNotice = text;
+    if (notices)
+        if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(notices)) {
+            widgets::NoticeRequest request;
+            request.text = text;
+            host->showNotice(std::move(request));
+        }
+}
+
+QCoro::Task<> showArrangeTabsSheet(QWidget *context, ThemeController &settings, ChatStore *store)
+{
+    ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
+    if (!navigator)
+        co_return;
+    auto *sheet = new ArrangeSheet(settings, store, context);
+    ui::RouteResult result = ui::showBottomSheet(*navigator, sheet);
+    co_await result;
+}
+
+} // namespace quillmar::home

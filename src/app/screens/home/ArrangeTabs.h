@@ -1,0 +1,103 @@
+#pragma once
+// The arrange sheet: a preview of the strip, then one row per kind tab (with a switch that hides
+// it) and per folder (with its chat count), dragged into order by the handle at once or from
+// anywhere after a hold. A drop stores the strip order; when it changed the folders' relative
+// order, the folder order goes to the service too (a failure leaves the store's order and says
+// so). The sheet follows the settings and the store while it is open.
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace quillmar {
+class ChatStore;
+class ThemeController;
+struct ChatFolder;
+} // namespace quillmar
+
+namespace quillmar::home {
+
+// The hint under the sheet's title, short when there are no folders.
+QString arrangeHint(bool folders);
+// `keys` with the key at `from` moved to `to` (counted in the list after its removal).
+QStringList movedKey(QStringList keys, int from, int to);
+// The folders in the order their keys ("folder-" + id) appear in `keys`, or none when that is the
+// order they already have.
+std::optional<QList<ChatFolder>> folderOrderAfter(const QStringList &keys, const QList<ChatFolder> &folders);
+
+class ArrangeList;
+
+class ArrangeSheet : public QWidget {
+    Q_OBJECT
+public:
+    // Without a store: no folder rows, no folder order sent. `notices` shows the failure notice.
+    ArrangeSheet(ThemeController &settings, ChatStore *store, QWidget *notices, QWidget *parent = nullptr);
+
+    // The rows' keys, top to bottom, and the labels the preview shows after "All".
+    QStringList rowKeys() const { return m_rows; }
+    QStringList previewLabels() const { return m_previewLabels; }
+    ArrangeList *list() const { return m_list; }
+    // A drop of the row at `from` at `to` (as the list reports it).
+    void drop(int from, int to);
+    // What the sheet last said.
+    const QString &lastNotice() const { return m_lastNotice; }
+
+private:
+    void rebuild();
+    QCoro::Task<> sendFolderOrder(QList<ChatFolder> order);
+
+    ThemeController &m_settings;
+    QPointer<ChatStore> m_store;
+    QPointer<QWidget> m_notices;
+    QStringList m_rows;
+    QStringList m_previewLabels;
+    QWidget *m_preview = nullptr;
+    ArrangeList *m_list = nullptr;
+    QWidget *m_hint = nullptr;
+    QWidget *m_reset = nullptr;
+    QString m_lastNotice;
+};
+
+// The rows under the sheet: each 60 high, keyed "arrange-" + its key; a kind row's switch is keyed
+// "arrange-show-" + its key. A press on a row's handle starts a drag at once; anywhere else on
+// the row, a hold does.
+class ArrangeList : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 60;
+    static constexpr int kHandleWidth = 44;
+
+    explicit ArrangeList(QWidget *parent = nullptr);
+    void setRows(QList<QWidget *> rows);
+    QSize sizeHint() const override;
+    bool dragging() const { return m_dragged >= 0; }
+
+signals:
+    void dropped(int from, int to);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+    void startDrag();
+    int target() const;
+
+    QList<QWidget *> m_rows;
+    int m_pressed = -1;
+    int m_dragged = -1;
+    double m_pressY = 0;
+    double m_dragY = 0;
+    QTimer m_hold;
+};
+
+// Opens the sheet over the root navigator of `context` and completes when it closes.
+QCoro::Task<> showArrangeTabsSheet(QWidget *context, ThemeController &settings, ChatStore *store);
+
+} // namespace quillmar::home
