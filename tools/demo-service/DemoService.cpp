@@ -637,6 +637,10 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
     }
     if (area == QLatin1String("me") && parts.size() == 2 && method == "GET")
         return FakeReply::json(m_world.meJson());
+    // The home's layout: the four kinds in their usual order, "All" under its own name.
+    if (area == QLatin1String("app") && parts.size() == 3 && parts[2] == QLatin1String("home") && method == "GET")
+        return FakeReply::json(QJsonObject{{"filters", QJsonArray{QJsonObject{{"id", "user"}}, QJsonObject{{"id", "channel"}},
+                                                                  QJsonObject{{"id", "group"}}, QJsonObject{{"id", "bot"}}}}});
     if (area == QLatin1String("me") && parts.size() == 3) {
         if (parts[2] == QLatin1String("settings") && method == "GET")
             return FakeReply::json(QJsonObject{{"last_seen_privacy", "everyone"}, {"groups_privacy", "everyone"},
