@@ -243,6 +243,25 @@ TEST(Text, ElidesWrapsToItsLineLimitAndAligns)
     EXPECT_GT(inkLeft(Qt::AlignHCenter), 80);
     EXPECT_LT(inkLeft(Qt::AlignHCenter), 100);
     EXPECT_GT(inkLeft(Qt::AlignRight), 160);
+
+    // Contents margins stay clear: the ink starts past the left margin, the sizes grow by them.
+    Text plain(QStringLiteral("Hi"), Text::Role::titleLarge);
+    Text padded(QStringLiteral("Hi"), Text::Role::titleLarge);
+    padded.setContentsMargins(16, 8, 16, 8);
+    EXPECT_EQ(padded.sizeHint(), plain.sizeHint() + QSize(32, 16));
+    padded.setColor(QColor(Qt::black));
+    padded.resize(200, 56);
+    QImage image = canvas({200, 56});
+    padded.render(&image);
+    int left = -1;
+    for (int x = 0; x < image.width() && left < 0; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = x;
+                break;
+            }
+    EXPECT_GE(left, 16);
+    EXPECT_LT(left, 26);
 }
 
 TEST(Icon, PaintsItsGlyphInItsColourRole)

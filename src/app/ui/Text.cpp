@@ -138,7 +138,7 @@ QColor Text::color() const
 const LaidText &Text::laid() const
 {
     if (!m_laid)
-        m_laid = layText(style(), m_text, width(), m_maxLines, m_align);
+        m_laid = layText(style(), m_text, contentsRect().width(), m_maxLines, m_align);
     return *m_laid;
 }
 
@@ -152,35 +152,39 @@ QString Text::shownLastLine() const
     return laid().lastLine();
 }
 
+// Sizes are the text's plus the contents margins.
 QSize Text::sizeHint() const
 {
+    const QMargins m = contentsMargins();
     const theme::TextStyle s = style();
     const double natural = layText(s, m_text, 0, 1)->naturalWidth();
     const int lineHeight = int(std::ceil(s.lineHeightPx()));
     if (m_maxLines == 1)
-        return {int(std::ceil(natural)), lineHeight};
+        return QSize(int(std::ceil(natural)), lineHeight).grownBy(m);
     int width = int(std::ceil(natural));
     if (m_preferredWidth > 0)
         width = std::min(width, m_preferredWidth);
-    return {width, heightForWidth(width)};
+    return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
 }
 
 QSize Text::minimumSizeHint() const
 {
+    const QMargins m = contentsMargins();
     const theme::TextStyle s = style();
     const int lineHeight = int(std::ceil(s.lineHeightPx()));
     const int natural = int(std::ceil(layText(s, m_text, 0, 1)->naturalWidth()));
     if (m_maxLines == 1)
-        return {std::min(natural, 40), lineHeight};
+        return QSize(std::min(natural, 40), lineHeight).grownBy(m);
     const int width = std::min(natural, m_preferredWidth > 0 ? m_preferredWidth : natural);
-    return {std::min(natural, 40), heightForWidth(std::max(1, width))};
+    return {std::min(natural, 40) + m.left() + m.right(), heightForWidth(std::max(1, width) + m.left() + m.right())};
 }
 
 int Text::heightForWidth(int width) const
 {
+    const QMargins m = contentsMargins();
     const theme::TextStyle s = style();
-    const auto laid = layText(s, m_text, std::max(1, width), m_maxLines, m_align);
-    return int(std::ceil(std::max(1, laid->lineCount()) * s.lineHeightPx()));
+    const auto laid = layText(s, m_text, std::max(1, width - m.left() - m.right()), m_maxLines, m_align);
+    return int(std::ceil(std::max(1, laid->lineCount()) * s.lineHeightPx())) + m.top() + m.bottom();
 }
 
 void Text::paintEvent(QPaintEvent *)
@@ -189,7 +193,7 @@ void Text::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    laid().draw(painter, QRectF(rect()), m_align, color());
+    laid().draw(painter, QRectF(contentsRect()), m_align, color());
 }
 
 void Text::resizeEvent(QResizeEvent *event)
@@ -200,7 +204,8 @@ void Text::resizeEvent(QResizeEvent *event)
 
 void Text::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::ScreenChangeInternal)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ScreenChangeInternal ||
+        event->type() == QEvent::ContentsRectChange)
         m_laid.reset();
     QWidget::changeEvent(event);
 }

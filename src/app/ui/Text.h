@@ -2,7 +2,8 @@
 // Plain text in a theme text role: the role's style (optionally at another weight), a colour role
 // of the scheme (or a fixed colour), wrapping to the width it is given in at most a number of
 // lines, the last line elided when cut, and an alignment. The text is laid out once and the
-// layout kept until its text, role, width or the theme changes. Emoji draw in colour.
+// layout kept until its text, role, width or the theme changes. Emoji draw in colour. The widget's
+// contents margins are kept clear around the text.
 
 #include "theme/Theme.h"
 

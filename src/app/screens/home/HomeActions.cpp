@@ -218,6 +218,7 @@ QCoro::Task<std::optional<int>> askMuteHours(QWidget *context, QString label)
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
     auto *title = new ui::Text(QStringLiteral("Mute «") + label + QStringLiteral("» for\u2026"), ui::Text::Role::titleMedium);
+    title->setWeight(700);
     title->setContentsMargins(16, 8, 16, 8);
     column->addWidget(title);
     auto route = std::make_shared<QPointer<ui::Route>>();
