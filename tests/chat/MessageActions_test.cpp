@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quillmar;
@@ -613,4 +614,69 @@ TEST_F(SelectionTest, CtrlClickSelectsTheKeysCopyAndTheDeleteSheet)
     EXPECT_TRUE(service.requestsTo("/v1/chats/3/messages/4").isEmpty());
     EXPECT_TRUE(tree->services->store().findBySeq(3, 1)->deleted);
     EXPECT_FALSE(tree->services->store().findBySeq(3, 4)->deleted);
+}
+
+TEST_F(SelectionTest, AMouseSweepSelectsARunAndScrollsAtTheListsEdges)
+{
+    history = QJsonArray();
+    for (int seq = 1; seq <= 40; ++seq)
+        history.append(messageJson(3, seq, 7, QStringLiteral("line %1").arg(seq), seq));
+    showChat();
+    settle(300ms);
+    MessageSelection &selection = screen->selection();
+    QWidget *viewport = screen->list().viewport();
+    auto bubble = [&](qint64 seq) { return screen->list().bubbleRect(screen->list().rows().rowOfSeq(seq)); };
+    auto move = [&](QPoint to) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    auto seqs = [&] {
+        QList<qint64> out;
+        for (const MessagePtr &m : selection.picked())
+            out.append(*m->seq);
+        return out;
+    };
+
+    // 17 px is still a click; at 18 px the row under the press is selected and the sweep goes on.
+    const QPoint start = bubble(38).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    move(start + QPoint(0, -17));
+    EXPECT_FALSE(selection.selecting());
+    move(start + QPoint(0, -18));
+    EXPECT_EQ(seqs(), (QList<qint64>{38}));
+    move(bubble(36).center());
+    EXPECT_EQ(seqs(), (QList<qint64>{36, 37, 38}));
+    // Back towards the anchor the run shrinks again.
+    move(bubble(37).center());
+    EXPECT_EQ(seqs(), (QList<qint64>{37, 38}));
+
+    // Held within 70 px of the top, the list scrolls towards older messages and the run grows.
+    QScrollBar *bar = screen->list().verticalScrollBar();
+    const int before = bar->value();
+    move(QPoint(start.x(), 20));
+    EXPECT_TRUE(selection.edgeScrolling());
+    settle(400ms);
+    EXPECT_LT(bar->value(), before - 14 * 8);
+    const qsizetype grown = seqs().size();
+    EXPECT_GT(grown, 4);
+    EXPECT_EQ(seqs().last(), 38);
+    // Out of the band it stops; the release ends the sweep and is no click.
+    move(QPoint(start.x(), viewport->height() / 2));
+    EXPECT_FALSE(selection.edgeScrolling());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(start.x(), viewport->height() / 2));
+    EXPECT_FALSE(selection.dragging());
+    EXPECT_TRUE(selection.selecting());
+
+    // Messages selected before a sweep stay whatever its run does.
+    selection.clear();
+    screen->list().scrollToBottom();
+    settle(200ms);
+    ctrlClick(30);
+    const QPoint again = bubble(37).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, again);
+    move(again + QPoint(0, 30));
+    move(bubble(38).center());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, bubble(38).center());
+    EXPECT_EQ(seqs(), (QList<qint64>{30, 37, 38}));
 }

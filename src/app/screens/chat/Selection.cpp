@@ -7,15 +7,19 @@
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
+#include "platform/Haptics.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
 
 #include <QClipboard>
+#include <QApplication>
+#include <cmath>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace quillmar::chat {
 
@@ -85,6 +89,14 @@ MessageSelection::MessageSelection(Services &services, qint64 chatId, MessageLis
     m_viewport->installEventFilter(this);
     screen->installEventFilter(this);
 
+    m_edgeTimer.setInterval(kEdgeTickMs);
+    connect(&m_edgeTimer, &QTimer::timeout, this, &MessageSelection::edgeTick);
+    // While a drag is on, a scroll moves other rows under the pointer: the run follows them once
+    // the list has been laid out for the new offset.
+    connect(&list, &ui::ListView::scrolled, this, [this] {
+        if (dragging())
+            QTimer::singleShot(0, this, [this] { dragApply(); });
+    });
     connect(&services.store(), &ChatStore::messagesRemoved, this, [this](qint64 id) {
         if (id == m_chatId)
             prune();
@@ -276,7 +288,157 @@ void MessageSelection::layoutBar()
 
 void MessageSelection::watchKeys(QWidget *widget)
 {
+    m_keysFrom = widget;
     widget->installEventFilter(this);
+}
+
+void MessageSelection::takeFocus()
+{
+    // Typing after a click in the list goes to the composer, unless the focus is already in the
+    // chat's own parts.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && m_screen && (focus == m_screen || m_screen->isAncestorOf(focus)) && focus != m_viewport &&
+        focus != m_viewport->parentWidget())
+        return;
+    if (m_keysFrom && m_keysFrom->isVisible() && m_keysFrom->isEnabled())
+        m_keysFrom->setFocus(Qt::MouseFocusReason);
+}
+
+void MessageSelection::dragStart(QPoint pos, bool sweep)
+{
+    const int row = m_list.rowAtPoint(pos);
+    if (row < 0)
+        return;
+    const MessageRow &shown = m_list.rows().row(row);
+    if (!shown.message || shown.leaving || shown.message->deleted || shown.message->isService())
+        return;
+    haptics().selectionClick();
+    const QString key = messageKey(*shown.message);
+    m_anchor = shown.key;
+    m_dragPos = pos;
+    const bool deselect = m_keys.contains(key) && !sweep;
+    m_dragBase = m_keys;
+    m_dragBase.remove(key);
+    QSet<QString> keys = m_dragBase;
+    if (!deselect)
+        keys.insert(key);
+    setKeys(std::move(keys));
+    if (deselect)
+        m_anchor.reset();
+}
+
+void MessageSelection::dragMove(QPoint pos)
+{
+    if (!m_anchor)
+        return;
+    m_dragPos = pos;
+    dragApply();
+    if (edgeStep() != 0) {
+        if (!m_edgeTimer.isActive())
+            m_edgeTimer.start();
+    } else {
+        m_edgeTimer.stop();
+    }
+}
+
+void MessageSelection::dragApply()
+{
+    if (!m_anchor || !m_dragPos)
+        return;
+    const int at = m_list.rowAtPoint(*m_dragPos);
+    const int from = m_list.rows().rowOfKey(*m_anchor);
+    if (at < 0 || from < 0)
+        return;
+    QSet<QString> keys = m_dragBase;
+    for (int i = std::min(at, from); i <= std::max(at, from); ++i) {
+        const MessageRow &shown = m_list.rows().row(i);
+        if (!shown.message || shown.leaving || shown.message->deleted || shown.message->isService())
+            continue;
+        keys.insert(messageKey(*shown.message));
+    }
+    if (keys == m_keys)
+        return;
+    haptics().selectionClick();
+    setKeys(std::move(keys));
+}
+
+int MessageSelection::edgeStep() const
+{
+    if (!m_dragPos || !m_viewport)
+        return 0;
+    // Near the top the list goes towards older messages (up), near the bottom towards newer.
+    if (m_dragPos->y() < kEdgeBand)
+        return -kEdgeStep;
+    if (m_dragPos->y() > m_viewport->height() - kEdgeBand)
+        return kEdgeStep;
+    return 0;
+}
+
+void MessageSelection::edgeTick()
+{
+    if (!m_dragPos || !m_anchor) {
+        m_edgeTimer.stop();
+        return;
+    }
+    const int step = edgeStep();
+    if (step == 0)
+        return;
+    QScrollBar *bar = m_list.verticalScrollBar();
+    const int before = bar->value();
+    m_list.scrollByPixels(step);
+    if (bar->value() != before)
+        dragApply();
+}
+
+void MessageSelection::dragEnd()
+{
+    m_edgeTimer.stop();
+    m_anchor.reset();
+    m_dragPos.reset();
+}
+
+bool MessageSelection::takeSweep(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = mouse->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        takeFocus();
+        if (mouse->button() == Qt::LeftButton && mouse->buttons() == Qt::LeftButton)
+            m_sweepStart = pos;
+        else
+            m_sweepStart.reset();
+        m_sweeping = false;
+        return false;
+    case QEvent::MouseMove: {
+        if (!m_sweepStart || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        if (!m_sweeping) {
+            const QPoint d = pos - *m_sweepStart;
+            if (std::hypot(d.x(), d.y()) < kSweepThreshold)
+                return false;
+            m_sweeping = true;
+            m_pressRow = -1;
+            dragStart(*m_sweepStart, true);
+        }
+        // A sweep that began on a day chip or empty space starts at the first row it reaches.
+        if (!m_anchor)
+            dragStart(pos, true);
+        dragMove(pos);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_sweepStart)
+            return false;
+        m_sweepStart.reset();
+        if (!m_sweeping)
+            return false;
+        m_sweeping = false;
+        dragEnd();
+        return true; // the sweep's release is no click
+    default:
+        return false;
+    }
 }
 
 bool MessageSelection::takeKey(QObject *watched, QKeyEvent *key, bool act)
@@ -318,6 +480,9 @@ bool MessageSelection::eventFilter(QObject *watched, QEvent *event)
     }
     if (!m_viewport || watched != m_viewport)
         return false;
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+         event->type() == QEvent::MouseButtonRelease) && takeSweep(event))
+        return true;
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease
         && event->type() != QEvent::MouseButtonDblClick)
         return false;

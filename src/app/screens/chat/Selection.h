@@ -5,6 +5,11 @@
 // message under it. The selection bar takes the header's place meanwhile: "Cancel", the count and
 // the actions the picked messages allow; Escape empties the selection, Delete asks whom to delete
 // them for, Ctrl+C copies their texts oldest first.
+//
+// A mouse sweep selects a run: the primary button pressed on the list and moved 18 px selects the
+// message under the press and every message between it and the pointer (messages selected before
+// stay); within 70 px of the list's top or bottom the list scrolls by itself, 14 px every 16 ms,
+// and the run follows the rows that come under the pointer. A press that moves less is a click.
 
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
@@ -15,6 +20,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
@@ -42,6 +48,11 @@ QString selectedText(const QList<MessagePtr> &picked);
 class MessageSelection : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kSweepThreshold = 18;
+    static constexpr int kEdgeBand = 70;
+    static constexpr int kEdgeStep = 14;
+    static constexpr int kEdgeTickMs = 16;
+
     MessageSelection(Services &services, qint64 chatId, MessageListView &list, QWidget *screen);
 
     // The album a message's row shows, or the message alone.
@@ -58,8 +69,17 @@ public:
     void copySelected();
     QCoro::Task<> deleteSelected();
 
-    // Escape, Delete and Ctrl+C reach the selection from `widget` (the composer's field) too.
+    // Escape, Delete and Ctrl+C reach the selection from `widget` (the composer's field) too; a
+    // press on the list gives it the keyboard focus.
     void watchKeys(QWidget *widget);
+
+    // The drag-select (a mouse sweep; the positions are the list viewport's). A start on a
+    // selected message that is no sweep deselects it and starts no run.
+    void dragStart(QPoint pos, bool sweep);
+    void dragMove(QPoint pos);
+    void dragEnd();
+    bool dragging() const { return m_anchor.has_value(); }
+    bool edgeScrolling() const { return m_edgeTimer.isActive(); }
 
     // The bar shown over the header while selecting (owned by the screen).
     QWidget &bar() const { return *m_bar; }
@@ -80,6 +100,11 @@ private:
     bool takeKey(QObject *watched, QKeyEvent *key, bool act);
     void layoutBar();
     ChatPtr chat() const;
+    bool takeSweep(QEvent *event);
+    void dragApply();
+    int edgeStep() const;
+    void edgeTick();
+    void takeFocus();
 
     Services &m_services;
     qint64 m_chatId;
@@ -91,6 +116,15 @@ private:
     QWidget *m_bar = nullptr;
     QList<ui::IconButton *> m_buttons;
     int m_pressRow = -1;
+    QPointer<QWidget> m_keysFrom; // the composer's field
+    // The drag: the anchor row's key, the pointer, and the selection it began with (without the
+    // anchor's message).
+    std::optional<QString> m_anchor;
+    std::optional<QPoint> m_dragPos;
+    QSet<QString> m_dragBase;
+    QTimer m_edgeTimer;
+    std::optional<QPoint> m_sweepStart;
+    bool m_sweeping = false;
 };
 
 } // namespace quillmar::chat
