@@ -2,6 +2,7 @@
 // Qt player on a made WebM): where the file comes from, the failure texts, playing only while
 // the page is current, skips clamped at both ends with the badge timer restarted, the speed
 // cycle and mute, and a page never made current that asks for nothing.
+#include "media/MediaTools.h"
 #include "screens/media/VideoView.h"
 
 #include "api/ApiClient.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -221,6 +223,35 @@ TEST_F(VideoViewTest, ALocalFilePlaysBeforeTheCacheAndFailuresShowTheirTexts)
         EXPECT_EQ(*shown->error(), c.text);
         EXPECT_EQ(shown->controller(), nullptr);
     }
+}
+
+TEST_F(VideoViewTest, ADownloadShowsItsShareOfTheSizeUntilThePlayerTakesIt)
+{
+    // 20 pieces of 2,000 bytes, one every 40 ms.
+    FakeReply slow = FakeReply::raw(200, QByteArray(40000, 'v'), "video/webm");
+    slow.chunkSize = 2000;
+    slow.chunkDelay = std::chrono::milliseconds(40);
+    service.on("GET", "/v1/media/slow", slow);
+    auto shown = view();
+    VideoView::Inputs inputs;
+    inputs.media = videoMedia("slow");
+    inputs.media->size = 40000;
+    inputs.active = true;
+    shown->setInputs(inputs);
+    const QRegularExpression form(QStringLiteral("^(\\d+)%  of ") + QRegularExpression::escape(formatBytes(40000)) + "$");
+    QList<int> seen;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRegularExpressionMatch match = form.match(shown->progressText());
+        if (match.hasMatch() && (seen.isEmpty() || seen.last() != match.captured(1).toInt()))
+            seen.append(match.captured(1).toInt());
+        return shown->controller() != nullptr;
+    }, 10s));
+    // The share grew while the bytes came and stops showing once the file is the player's.
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.last(), seen.first());
+    EXPECT_LE(seen.last(), 100);
+    EXPECT_TRUE(shown->progressText().isEmpty());
 }
 
 TEST_F(VideoViewTest, APageNeverMadeCurrentAsksForNothingAndLeavingPausesInPlace)
