@@ -15,6 +15,7 @@
 #include "state/ContactsService.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
+#include "ui/Dialog.h"
 #include "ui/Navigator.h"
 #include "ui/PullToRefresh.h"
 #include "ui/SnackBar.h"
@@ -26,6 +27,7 @@
 #include "support/FakeShareLayer.h"
 #include "support/RunTask.h"
 #include "support/TestServices.h"
+#include "widgets/ContactsPrompt.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -359,3 +361,46 @@ TEST_F(PhoneContacts, ThePersonSheetAddsSyncedContactsWhoAreNotPeersOrBots)
 }
 
 } // namespace
+
+TEST_F(PhoneContacts, TheSyncQuestionOffersTheSettingsWhenRefusedAndSwitchesSyncOnWhenAllowed)
+{
+    bind(false);
+    auto answer = [&](const QString &title, const QString &label) {
+        ui::AlertContent *alert = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            ui::Route *top = navigator.topRoute();
+            alert = top && top->page() ? top->page()->findChild<ui::AlertContent *>() : nullptr;
+            return alert && alert->alert().title == title;
+        }, 3s)) << title.toStdString();
+        if (!alert)
+            return;
+        for (const ui::DialogAction &action : alert->alert().actions)
+            if (action.label == label) {
+                navigator.topRoute()->pop(action.value);
+                return;
+            }
+        ADD_FAILURE() << "no " << label.toStdString();
+    };
+
+    // Refused: the second question offers the system settings; sync stays off.
+    book.fake->state = AddressBookPermission::denied;
+    std::optional<bool> on;
+    auto asking = [&]() -> QCoro::Task<> { on = co_await askToSyncContacts(&navigator, ContactsAccess::of(contacts())); };
+    auto first = asking();
+    answer("Find friends from your contacts", "Allow");
+    answer("Contacts permission is off", "Cancel");
+    ASSERT_TRUE(waitUntil([&] { return on.has_value(); }, 3s));
+    EXPECT_FALSE(*on);
+    EXPECT_EQ(book.fake->requests, 1);
+    EXPECT_FALSE(contacts().enabled());
+
+    // Granted: sync goes on and the first sync reaches the service.
+    book.fake->state = AddressBookPermission::granted;
+    on.reset();
+    auto second = asking();
+    answer("Find friends from your contacts", "Allow");
+    ASSERT_TRUE(waitUntil([&] { return on.has_value(); }, 5s));
+    EXPECT_TRUE(*on);
+    EXPECT_TRUE(contacts().enabled());
+    EXPECT_FALSE(service.requestsTo("/v1/contacts/sync").isEmpty());
+}
