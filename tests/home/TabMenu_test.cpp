@@ -210,11 +210,19 @@ TEST_F(TabMenuHome, HoldingAFolderTabMutesMarksReadAndDeletesIt)
                        shellChat(3, "channel", "News", 0, /*muted*/ true)};
     folders = QJsonArray{folderJson(5, "Work", {1, 2, 3}), folderJson(6, "Home", {1})};
     openHome();
-    service.on("POST", "/v1/chats/mute", [](const FakeRequest &request) {
+    // The service keeps what it muted: a chat list fetched later (the first catch-up may land
+    // after a quick mute) says the same.
+    service.on("POST", "/v1/chats/mute", [this](const FakeRequest &request) {
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        return FakeReply::json(QJsonObject{{"chat_ids", body.value("chat_ids")},
-                                           {"muted_until", body.value("muted").toBool() ? QJsonValue("2099-01-01T00:00:00Z")
-                                                                                       : QJsonValue()}});
+        const QJsonValue until = body.value("muted").toBool() ? QJsonValue("2099-01-01T00:00:00Z") : QJsonValue();
+        for (qsizetype i = 0; i < chats.size(); ++i) {
+            QJsonObject chat = chats.at(i).toObject();
+            if (body.value("chat_ids").toArray().contains(chat.value("id"))) {
+                chat.insert("muted_until", until);
+                chats.replace(i, chat);
+            }
+        }
+        return FakeReply::json(QJsonObject{{"chat_ids", body.value("chat_ids")}, {"muted_until", until}});
     });
 
     TabMenu *menu = hold("folder-5");
