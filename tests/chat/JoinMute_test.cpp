@@ -130,6 +130,8 @@ TEST_F(JoinMuteTest, AFailedJoinSaysWhyAndGivesTheBarBack)
         {FakeReply::error(403, "private_channel", QString("This channel is private")), "This channel is private"},
         {FakeReply::error(409, "banned", QString()), "Couldn't join (banned)"},
         {FakeReply::error(500, "server_error"), "Couldn't join (server_error)"},
+        // An answer that is no chat is not the service's refusal: the bar must not stay "JOINING…".
+        {FakeReply::json(QJsonObject{{"id", "fifty"}}), "Couldn't join. Check your connection."},
     };
     for (const auto &[reply, text] : failures) {
         service.once("POST", "/v1/chats/50/join", reply);

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <array>
@@ -109,8 +110,9 @@ protected:
 
 private:
     static constexpr int textLeft = 62;
-    static theme::TextStyle labelStyle() { return theme::TextStyle{}.withSize(13); }
-    static theme::TextStyle valueStyle() { return theme::TextStyle{}.withSize(15.5); }
+    static const theme::TextTheme &text() { return theme::CurrentTheme::instance().theme().textTheme; }
+    static theme::TextStyle labelStyle() { return text().bodyMedium.withSize(13); }
+    static theme::TextStyle valueStyle() { return text().bodyLarge.withSize(15.5); }
     DetailRow m_row;
 };
 
@@ -252,9 +254,10 @@ QCoro::Task<> showMessageDetails(QWidget *context, ChatStore &store, MessagePtr 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 4, 0, 12);
     column->setSpacing(4);
-    auto *title = new ui::Text(QStringLiteral("Message details"), ui::Text::Role::titleLarge);
-    title->setContentsMargins(20, 4, 20, 8);
-    column->addWidget(title);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(20, 4, 20, 8);
+    titleRow->addWidget(new ui::Text(QStringLiteral("Message details"), ui::Text::Role::titleLarge));
+    column->addLayout(titleRow);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -280,11 +283,13 @@ QCoro::Task<> showMessageDetails(QWidget *context, ChatStore &store, MessagePtr 
     }
     listColumn->addStretch(1);
     scroll->setWidget(list);
+    scroll->setAutoFillBackground(false);
+    list->setAutoFillBackground(false); // the sheet's colour shows through (set after setWidget)
     // As tall as the rows, up to what the sheet allows.
     int height = 0;
     for (const DetailRow &row : rows)
         height += DetailRowView(row, nullptr).heightForWidth(480);
-    scroll->setMinimumHeight(std::min(height, int(navigator->height() * 0.8) - 80));
+    scroll->setMinimumHeight(std::max(0, std::min(height, int(navigator->height() * 0.8) - 80)));
     column->addWidget(scroll, 1);
 
     ui::SheetOptions options;
