@@ -186,6 +186,7 @@ TEST_F(JoinMuteTest, TheJoinRequestsBarComesBackOnlyWithMoreRequests)
     chat::JoinRequestsBar &bar = screen->requestsBar();
     ASSERT_TRUE(bar.isVisible());
     EXPECT_EQ(bar.text(), "3 join requests");
+    EXPECT_TRUE(waitUntil([&] { return bar.height() == bar.sizeHint().height(); }, 3s)) << "it grows in";
 
     // Dismissed at 3: gone, and still gone while there are 3.
     QTest::mouseClick(&bar.closeButton(), Qt::LeftButton);

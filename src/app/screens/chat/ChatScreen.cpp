@@ -335,8 +335,7 @@ void ChatScreen::refreshBars()
     const bool requests = chat->isMulti() && chat->can(QStringLiteral("invite")) && chat->pendingRequests > 0
                           && chat::requestsShown(&m_services.theme(), *chat);
     m_requests->setChat(m_chatId, chat->pendingRequests);
-    if (m_requests->isVisible() != requests)
-        m_requests->setVisible(requests);
+    m_requests->setShown(requests);
     if (m_composer->isHidden() == composing) {
         m_composer->setVisible(composing);
         m_bar->setVisible(!composing);

@@ -14,6 +14,9 @@
 #include "ui/Text.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -137,6 +140,31 @@ JoinRequestsBar::JoinRequestsBar(ThemeController *settings, QWidget *parent) : u
             m_settings->hideRequests(m_chatId, m_pending); // back only when more requests come
     });
     connect(this, &ui::Control::clicked, this, [this] { emit reviewAsked(m_chatId); });
+    m_grow = new QVariantAnimation(this);
+    m_grow->setDuration(220);
+    m_grow->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_fraction = value.toDouble();
+        setFixedHeight(int(std::lround(sizeHint().height() * m_fraction)));
+    });
+    connect(m_grow, &QVariantAnimation::finished, this, [this] {
+        if (!m_shown)
+            hide();
+    });
+    setFixedHeight(0);
+}
+
+void JoinRequestsBar::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    if (shown)
+        show();
+    m_grow->stop();
+    m_grow->setStartValue(m_fraction);
+    m_grow->setEndValue(shown ? 1.0 : 0.0);
+    m_grow->start();
 }
 
 void JoinRequestsBar::setChat(qint64 chatId, qint64 pending)

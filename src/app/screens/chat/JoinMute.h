@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QVariantAnimation;
+
 namespace quillmar {
 class ChatStore;
 class ThemeController;
@@ -68,6 +70,9 @@ class JoinRequestsBar : public ui::Control {
 public:
     JoinRequestsBar(ThemeController *settings, QWidget *parent = nullptr);
     void setChat(qint64 chatId, qint64 pending);
+    // Grows in or shrinks away over 220 ms (hidden once shrunk).
+    void setShown(bool shown);
+    bool shown() const { return m_shown; }
     QString text() const;
     ui::IconButton &closeButton() const { return *m_close; }
     QSize sizeHint() const override;
@@ -82,6 +87,9 @@ protected:
 private:
     ThemeController *m_settings;
     ui::IconButton *m_close = nullptr;
+    QVariantAnimation *m_grow = nullptr;
+    double m_fraction = 0; // of the full height
+    bool m_shown = false;
     qint64 m_chatId = 0;
     qint64 m_pending = 0;
 };
