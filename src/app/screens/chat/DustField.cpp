@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QWindow>
 
@@ -87,11 +88,16 @@ void DustField::tick()
         return;
     ++m_ticks;
     const double now = clock();
-    for (const std::shared_ptr<DustCloud> &cloud : m_controller.clouds())
+    // Only where dust can be: a cell flies at most 80 px up, 90 px right and 26 px left of its
+    // place (the clouds that go now included, so their last frame is wiped).
+    QRegion dirty;
+    for (const std::shared_ptr<DustCloud> &cloud : m_controller.clouds()) {
         if (!cloud->start)
             cloud->start = now;
+        dirty += cloud->paintRect.adjusted(-dust::reach, -dust::reach - 20, dust::reach + 20, 20).toAlignedRect();
+    }
     m_controller.removeOld(now);
-    update();
+    update(dirty);
     if (m_controller.isEmpty())
         m_ticking = false;
     else

@@ -441,7 +441,8 @@ public:
         kept = std::make_shared<RowLayout>(std::move(in));
         layOut(*kept, row.key);
         ++laidOut;
-        // A message deleted in place: its new look fades in and grows from 0.92 over 260 ms.
+        // A message deleted in place: its new look fades in and grows from 0.92 over 260 ms, or
+        // over 600 ms while its old look turns to dust.
         if (before && transitions && before->message && kept->message && !row.leaving && !before->message->deleted
             && kept->message->deleted)
             transitions->animate(row.key, RowTransitions::Channel::wipe, 0, 1,
