@@ -55,6 +55,9 @@ TEST(DemoLinks, AnswersUsernamesChannelsInvitesAndJoins)
     EXPECT_TRUE(run(api.channel("5")).isMember);
     const ChannelPreview spare = run(api.channel("@demo_channel"));
     EXPECT_FALSE(spare.isMember);
+    // Its posts can be read before joining.
+    EXPECT_EQ(spare.lastSeq, 3);
+    EXPECT_EQ(run(api.getMessages(spare.id, 50)).size(), 3);
     EXPECT_EQ(codeOf([](ApiClient *a) -> QCoro::Task<> { co_await a->channel("@no_such"); }(&api)), "not_found");
 
     EXPECT_EQ(codeOf([](ApiClient *a) -> QCoro::Task<> { co_await a->invitePreview("other", false); }(&api)),

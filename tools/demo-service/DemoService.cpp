@@ -243,6 +243,23 @@ Chat spareChannel()
     chat.description = QStringLiteral("News about the demo, now and then.");
     chat.username = QStringLiteral("demo_channel");
     chat.memberCount = 128;
+    // A few posts to read in the preview before joining.
+    const QStringList posts = {
+        QStringLiteral("Welcome to the Demo Channel. Read along here, or join from the bar below."),
+        QStringLiteral("This week: messages crumble into dust when they are deleted."),
+        QStringLiteral("Tip: mute a channel for 8 hours, a week or for good from its bar."),
+    };
+    const QDateTime first = QDateTime::currentDateTimeUtc().addDays(-2);
+    for (qsizetype i = 0; i < posts.size(); ++i) {
+        Message post;
+        post.seq = i + 1;
+        post.senderId = 160; // the channel's author among the demo people
+        post.clientMsgId = QStringLiteral("demo-channel-%1").arg(i + 1);
+        post.text = posts[i];
+        post.createdAt = first.addSecs(qint64(i) * 9 * 3600);
+        post.views = 40 + 17 * i;
+        chat.messages.append(post);
+    }
     return chat;
 }
 
@@ -876,6 +893,12 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         const qint64 chatId = parts.value(2).toLongLong(&isNumber);
         if (isNumber) {
             Chat *chat = m_world.chat(chatId);
+            // The public channel not joined yet shows its posts to a preview.
+            if (!chat && chatId == spareChannel().id && method == "GET" && parts.size() == 4
+                && parts[3] == QLatin1String("messages")) {
+                Chat spare = spareChannel();
+                return chatRoute(request, spare, parts.mid(3));
+            }
             if (!chat)
                 return FakeReply::error(404, QStringLiteral("chat_not_found"));
             return chatRoute(request, *chat, parts.mid(3));

@@ -7,6 +7,9 @@
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
+#include "screens/chat/Dust.h"
+#include "screens/chat/DustField.h"
+#include "screens/chat/JoinMute.h"
 #include "screens/chat/MediaTileContext.h"
 #include "screens/chat/MessageActions.h"
 #include "screens/chat/Selection.h"
@@ -17,6 +20,7 @@
 #include "screens/media/MediaGalleryScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
+#include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "api/ApiException.h"
 #include "ui/BottomSheet.h"
@@ -63,6 +67,10 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
                                       multi ? std::nullopt : std::optional<qint64>(chatId), this);
         m_backdrop->lower();
     }
+    m_requests = new chat::JoinRequestsBar(&services.theme(), this);
+    m_requests->hide();
+    layout->addWidget(m_requests);
+    connect(&services.theme(), &ThemeController::changed, this, &ChatScreen::refreshBars);
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
@@ -70,6 +78,9 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         startDetached(openGallery(this, m_services, std::move(message)), QStringLiteral("gallery"));
     });
     layout->addWidget(m_list, 1);
+    m_dust = new chat::DustController(this);
+    m_dustField = new chat::DustField(*m_dust, this);
+    m_list->setDust(m_dust);
     m_composer = new chat::Composer(this);
     m_composer->setMediaSources(&m_services.media(), &m_services.photos());
     layout->addWidget(m_composer);
@@ -106,6 +117,13 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_actions = new chat::MessageActions(m_services, chatId, *m_sending, this);
     m_actions->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
     connect(m_actions, &chat::MessageActions::snacked, this, &ChatScreen::snack);
+    m_joinMute = new chat::JoinMute(store, chatId, this);
+    connect(m_joinMute, &chat::JoinMute::snacked, this, &ChatScreen::snack);
+    connect(m_joinMute, &chat::JoinMute::changed, this, [this] {
+        m_list->setJoinedHere(joinedHere());
+        refreshBars();
+        update(); // the empty text may change
+    });
     m_selection = new chat::MessageSelection(m_services, chatId, *m_list, this);
     m_selection->watchKeys(&m_composer->field());
     m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
@@ -309,10 +327,15 @@ void ChatScreen::refreshBars()
                                                    .startPending = !m_botStart.isEmpty(),
                                                    .sentHere = sentHere,
                                                    .hasMessages = !messages.isEmpty(),
-                                                   .joining = m_joining,
+                                                   .joining = m_joinMute->joining(),
                                                    .editing = bool(m_sending->editing())});
     const bool composing = bar.kind == chat::BottomBar::Kind::composer;
-    m_bar->setBar(bar, m_joining);
+    m_bar->setBar(bar, m_joinMute->joining());
+    // The join requests, for those who may invite, until dismissed at the current count.
+    const bool requests = chat->isMulti() && chat->can(QStringLiteral("invite")) && chat->pendingRequests > 0
+                          && chat::requestsShown(&m_services.theme(), *chat);
+    m_requests->setChat(m_chatId, chat->pendingRequests);
+    m_requests->setShown(requests);
     if (m_composer->isHidden() == composing) {
         m_composer->setVisible(composing);
         m_bar->setVisible(!composing);
@@ -358,11 +381,11 @@ void ChatScreen::actOnBar()
         startBot();
         return;
     case Kind::join:
-        if (!m_joining)
-            startDetached(join(), QStringLiteral("ChatScreen.join"));
+        if (!m_joinMute->joining())
+            startDetached(m_joinMute->join(), QStringLiteral("ChatScreen.join"));
         return;
     case Kind::mute:
-        startDetached(muteOrAsk(), QStringLiteral("ChatScreen.mute"));
+        startDetached(m_joinMute->mute(), QStringLiteral("ChatScreen.mute"));
         return;
     case Kind::official:
     case Kind::noSending:
@@ -384,86 +407,9 @@ void ChatScreen::startBot()
     refreshBars();
 }
 
-QCoro::Task<> ChatScreen::join()
+bool ChatScreen::joinedHere() const
 {
-    QPointer<ChatScreen> self(this);
-    ChatStore &store = m_services.store();
-    const qint64 chatId = m_chatId;
-    m_joining = true;
-    refreshBars();
-    std::optional<QString> failure;
-    try {
-        co_await store.joinChannel(chatId);
-    } catch (const ApiException &e) {
-        // No answer at all reads as a connection problem; the service's refusal as it says.
-        if (e.status == 0)
-            failure = QStringLiteral("Couldn't join. Check your connection.");
-        else
-            failure = e.detail.value_or(QStringLiteral("Couldn't join (") + e.code + QStringLiteral(")"));
-    }
-    if (!self)
-        co_return;
-    m_joining = false;
-    if (failure) {
-        snack(*failure);
-    } else {
-        m_joinedHere = true;
-        m_list->setJoinedHere(true);
-        store.markRead(chatId);
-        update(); // the empty text may change
-    }
-    refreshBars();
-}
-
-QCoro::Task<> ChatScreen::muteOrAsk()
-{
-    QPointer<ChatScreen> self(this);
-    ChatStore &store = m_services.store();
-    const qint64 chatId = m_chatId;
-    const ChatPtr chat = store.chat(chatId);
-    if (!chat)
-        co_return;
-    bool muted = false;
-    std::optional<qint64> hours;
-    if (!chat->muted()) {
-        ui::Navigator *navigator = ui::Navigator::rootOf(this);
-        if (!navigator)
-            co_return;
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 8);
-        column->setSpacing(0);
-        auto *header = new ui::Text(QStringLiteral("Mute notifications for\u2026"), ui::Text::Role::titleMedium);
-        header->setContentsMargins(16, 8, 16, 8);
-        column->addWidget(header);
-        auto route = std::make_shared<QPointer<ui::Route>>();
-        const std::pair<const char *, qint64> choices[] = {{"8 hours", 8}, {"1 week", 168}, {"Always", 0}};
-        for (const auto &[label, value] : choices) {
-            auto *row = new ui::ListRow({.title = QString::fromUtf8(label)}, content);
-            row->setObjectName(QStringLiteral("mute-") + QString::number(value));
-            connect(row, &ui::Control::clicked, row, [route, value] {
-                if (*route && (*route)->isActive())
-                    (*route)->pop(QVariant(value));
-            });
-            column->addWidget(row);
-        }
-        ui::RouteResult result = ui::showBottomSheet(*navigator, content);
-        *route = result.route();
-        const std::optional<QVariant> picked = co_await result;
-        if (!self || !picked)
-            co_return;
-        muted = true;
-        if (const qint64 value = picked->toLongLong(); value > 0)
-            hours = value;
-    }
-    std::optional<ApiException> failure;
-    try {
-        co_await store.mute(chatId, muted, hours);
-    } catch (const ApiException &e) {
-        failure.emplace(e);
-    }
-    if (self && failure)
-        self->snack(failure->detail.value_or(QStringLiteral("Something went wrong (") + failure->code + QStringLiteral(")")));
+    return m_joinMute->joinedHere();
 }
 
 void ChatScreen::pressReplyKey(const QJsonObject &key)
@@ -500,7 +446,7 @@ QString ChatScreen::emptyText() const
     const ChatPtr chat = m_services.store().chat(m_chatId);
     if (!chat || !m_primed || m_list->rows().rowCount() > 0)
         return {};
-    if (m_joinedHere)
+    if (joinedHere())
         return QStringLiteral("You joined this channel. New posts will show here.");
     if (chat->isChannel())
         return QStringLiteral("No posts yet");
@@ -515,6 +461,8 @@ void ChatScreen::resizeEvent(QResizeEvent *event)
     m_menuButton->setGeometry(width() - 8 - 40, (headerHeight - 40) / 2, 40, 40);
     const QRect list = m_list->geometry();
     m_backdrop->setGeometry(0, headerHeight, width(), height() - headerHeight);
+    m_dustField->setGeometry(0, headerHeight, width(), height() - headerHeight);
+    m_dustField->raise();
     m_newest->setGeometry(list.right() - 12 - 40 + 1, list.bottom() - 12 - 40 + 1, 40, 40);
     m_newest->raise();
 }

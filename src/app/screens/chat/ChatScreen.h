@@ -28,6 +28,10 @@ class Services;
 namespace chat {
 class ChatSending;
 class Composer;
+class DustController;
+class DustField;
+class JoinMute;
+class JoinRequestsBar;
 class MessageActions;
 class MessageSelection;
 class MessageListView;
@@ -62,8 +66,14 @@ public:
     // keyboard under them (hidden while there is none to show).
     chat::ReplacementBar &bottomBar() const { return *m_bar; }
     chat::ReplyKeyboardView &replyKeys() const { return *m_keys; }
+    // Joining and muting (the bar's, and the header menu's "Mute notifications": joinMute().mute()).
+    chat::JoinMute &joinMute() const { return *m_joinMute; }
     // The user joined the channel from this screen; it stays set while the screen lives.
-    bool joinedHere() const { return m_joinedHere; }
+    bool joinedHere() const;
+    chat::JoinRequestsBar &requestsBar() const { return *m_requests; }
+    // Removed messages crumble into dust on the layer over the list.
+    chat::DustController &dust() const { return *m_dust; }
+    chat::DustField &dustField() const { return *m_dustField; }
     QString title() const { return m_title; }
     // The header's second line.
     QString subtitle() const { return m_subtitle; }
@@ -111,8 +121,6 @@ private:
     void refreshBars();
     void actOnBar();
     void pressReplyKey(const QJsonObject &key);
-    QCoro::Task<> join();
-    QCoro::Task<> muteOrAsk();
     // Sends "/start" with the pending start parameter, which it clears.
     void startBot();
 
@@ -130,6 +138,10 @@ private:
     bool m_keyboardOneTime = false;
     QString m_usedKeyboard; // the message key of a one-time keyboard that was used
     chat::MessageActions *m_actions = nullptr;
+    chat::JoinMute *m_joinMute = nullptr;
+    chat::JoinRequestsBar *m_requests = nullptr;
+    chat::DustController *m_dust = nullptr;
+    chat::DustField *m_dustField = nullptr;
     chat::MessageSelection *m_selection = nullptr;
     ui::IconButton *m_menuButton = nullptr;
     ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
@@ -144,8 +156,6 @@ private:
     bool m_shown = false;
     bool m_slid = false;
     bool m_loaded = false;
-    bool m_joining = false;
-    bool m_joinedHere = false;
     int m_jumping = 0;
 };
 

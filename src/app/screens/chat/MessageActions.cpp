@@ -1,4 +1,5 @@
 #include "screens/chat/MessageActions.h"
+#include "screens/chat/MessageDetails.h"
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
@@ -277,6 +278,13 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
                 co_return;
             }
         }
+    } else if (id == QLatin1String("details")) {
+        std::function<void(const QString &)> notice = [self](const QString &text) {
+            if (self)
+                self->snack(text);
+        };
+        if (m_screen)
+            co_await showMessageDetails(m_screen, store, message, chat, notice);
     } else if (id == QLatin1String("deleteme")) {
         ChatStore *keeper = &store;
         const qint64 chatId = chat->id;

@@ -1,4 +1,5 @@
 #include "screens/chat/MessageList.h"
+#include "screens/chat/DustField.h"
 
 #include "screens/chat/MediaFrame.h"
 #include "screens/chat/MediaTile.h"
@@ -440,10 +441,12 @@ public:
         kept = std::make_shared<RowLayout>(std::move(in));
         layOut(*kept, row.key);
         ++laidOut;
-        // A message deleted in place: its new look fades in and grows from 0.92 over 260 ms.
+        // A message deleted in place: its new look fades in and grows from 0.92 over 260 ms, or
+        // over 600 ms while its old look turns to dust.
         if (before && transitions && before->message && kept->message && !row.leaving && !before->message->deleted
             && kept->message->deleted)
-            transitions->animate(row.key, RowTransitions::Channel::wipe, 0, 1, std::chrono::milliseconds(260),
+            transitions->animate(row.key, RowTransitions::Channel::wipe, 0, 1,
+                                 std::chrono::milliseconds(transitions->running(row.key, RowTransitions::Channel::dust) ? 600 : 260),
                                  QEasingCurve::OutQuad);
         if (before && transitions && before->width == kept->width && before->message && kept->message) {
             // A new edit time flashes the bubble; a new height grows or shrinks the row.
@@ -582,8 +585,8 @@ public:
             return 1;
         using Channel = RowTransitions::Channel;
         double opacity = transitions->valueOr(row.key, Channel::enter, 1);
-        if (row.leaving)
-            opacity *= transitions->valueOr(row.key, Channel::leave, 0);
+        if (row.leaving) // a row turned to dust leaves nothing behind but its room
+            opacity *= transitions->running(row.key, Channel::dust) ? 0 : transitions->valueOr(row.key, Channel::leave, 0);
         else
             opacity *= transitions->valueOr(row.key, Channel::wipe, 1);
         const bool pressed = pressedKey && *pressedKey == row.key;
@@ -793,16 +796,27 @@ void MessageListView::setChat(const Chat &chat, Inputs inputs)
 void MessageListView::setMessages(const QList<MessagePtr> &messages)
 {
     m_storeCount = int(messages.size());
+    // Rows on screen that may turn to dust are taken as they look now, before they change.
+    QHash<QString, RowShot> shots;
+    if (m_dust)
+        shots = shootLeaving(messages);
     QStringList started;
     m_leaving.apply(messages, &started);
     applyRows();
     if (started.isEmpty())
         return;
     // The leaving rows (and a day chip whose whole day leaves) collapse; after 500 ms they go.
+    // A row on screen turns to dust and its room closes over 460 ms.
     QSet<QString> chips;
     for (const QString &key : std::as_const(started)) {
         const QString rowKey = QLatin1String("m:") + key;
-        m_transitions.animate(rowKey, RowTransitions::Channel::leave, 1, 0, std::chrono::milliseconds(300));
+        const auto shot = shots.find(key);
+        const bool dusty = shot != shots.end();
+        m_transitions.animate(rowKey, RowTransitions::Channel::leave, 1, 0, std::chrono::milliseconds(dusty ? 460 : 300));
+        if (dusty) {
+            scatter(*m_dust, std::move(*shot));
+            m_transitions.animate(rowKey, RowTransitions::Channel::dust, 1, 0, std::chrono::milliseconds(500));
+        }
         for (int row = m_model.rowOfKey(rowKey); row >= 0; --row)
             if (!m_model.row(row).message) {
                 if (m_model.row(row).leaving && !m_transitions.running(m_model.row(row).key, RowTransitions::Channel::leave))
@@ -816,6 +830,41 @@ void MessageListView::setMessages(const QList<MessagePtr> &messages)
         m_leaving.drop(started);
         applyRows();
     });
+}
+
+QHash<QString, RowShot> MessageListView::shootLeaving(const QList<MessagePtr> &messages)
+{
+    QHash<QString, RowShot> shots;
+    QSet<QString> present;
+    present.reserve(messages.size());
+    for (const MessagePtr &m : messages) {
+        const QString key = messageKey(*m);
+        present.insert(key);
+        // Deleted in place: the old look crumbles while the new one fades in over 600 ms.
+        if (!m->deleted)
+            continue;
+        const QString rowKey = QLatin1String("m:") + key;
+        const int row = m_model.rowOfKey(rowKey);
+        if (row < 0 || !m_model.row(row).message || m_model.row(row).message->deleted
+            || m_transitions.running(rowKey, RowTransitions::Channel::dust))
+            continue;
+        if (std::optional<RowShot> shot = shootRow(*this, row)) {
+            scatter(*m_dust, std::move(*shot));
+            m_transitions.animate(rowKey, RowTransitions::Channel::dust, 1, 0, std::chrono::milliseconds(600));
+        }
+    }
+    // Leaving: those shown now that the store no longer has (when few enough leave to animate).
+    const QSet<QString> already = m_leaving.keys();
+    QStringList going;
+    for (const MessagePtr &m : m_leaving.shown())
+        if (const QString key = messageKey(*m); !present.contains(key) && !already.contains(key))
+            going.append(key);
+    if (going.size() > LeavingMessages::maxAnimated)
+        return shots;
+    for (const QString &key : std::as_const(going))
+        if (std::optional<RowShot> shot = shootRow(*this, m_model.rowOfKey(QLatin1String("m:") + key)))
+            shots.insert(key, std::move(*shot));
+    return shots;
 }
 
 void MessageListView::applyRows()

@@ -41,7 +41,9 @@ class ApiClient;
 namespace quillmar::chat {
 
 class BubbleText;
+class DustController;
 class MediaTiles;
+struct RowShot;
 struct MediaTileContext;
 struct MetaItem;
 
@@ -142,6 +144,8 @@ public:
     // The user joined here: "You joined this channel" under the messages, when there are any.
     void setJoinedHere(bool joined);
     RowTransitions &transitions() { return m_transitions; }
+    // Rows that leave, or whose message is deleted in place, on screen crumble into its dust.
+    void setDust(DustController *dust) { m_dust = dust; }
     // The shown messages, with those leaving (oldest first).
     const QList<MessagePtr> &shownMessages() const { return m_leaving.shown(); }
     // Where the "Say hi 👋" button of a row stands in the viewport; empty when the row has none.
@@ -196,6 +200,9 @@ private:
     void act(int row, const text::TextTap &tap);
     void relayOutRow(const QString &key);
     void applyRows();
+    // The rows on screen whose messages leave with `messages` (by message key), and the dust of
+    // those deleted in place.
+    QHash<QString, RowShot> shootLeaving(const QList<MessagePtr> &messages);
     void onFrame(const QSet<QString> &keys, const QSet<QString> &resized);
     // Lets go of the media tiles of rows that left the screen and the build-ahead.
     void keepTilesNear();
@@ -215,6 +222,7 @@ private:
     text::TextTap m_pressedTap;
     int m_pressedTapRow = -1;
     MediaTiles *m_tiles = nullptr;
+    DustController *m_dust = nullptr;
 };
 
 } // namespace quillmar::chat

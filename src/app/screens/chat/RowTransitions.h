@@ -1,7 +1,7 @@
 #pragma once
 // The message list's row transitions on one clock: the press dimming, the tint of a jump target,
 // the flash after an edit, a row's change of size, a new row's entrance, a leaving row's exit and
-// the new look of a message deleted in place fading in.
+// the new look of a message deleted in place fading in, and the time a row's dust flies.
 // Each runs per row key and channel from a value to a value over its own duration and curve; one
 // timer drives them all while any runs, and each frame names the rows it moved, so the view
 // repaints (or, for the channels that change a height, measures) those rows alone.
@@ -22,7 +22,9 @@ namespace quillmar::chat {
 class RowTransitions : public QObject {
     Q_OBJECT
 public:
-    enum class Channel { press, tint, flash, size, enter, leave, wipe };
+    // `dust`: the row's old look has turned to dust (a leaving row then draws nothing, and a row
+    // deleted in place fades its new look in over the dust's 600 ms).
+    enum class Channel { press, tint, flash, size, enter, leave, wipe, dust };
 
     explicit RowTransitions(QObject *parent = nullptr);
 
