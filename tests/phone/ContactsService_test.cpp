@@ -299,7 +299,7 @@ TEST_F(Contacts, AFailedSyncSaysWhyAndKeepsTheLists)
 {
     book.fake->add("Bo", {"+4915187654321"});
     service.on("POST", "/v1/contacts/sync", FakeReply::json(listOf({contactJson(5, "Ann")})));
-    test::run(contacts.bind(1, &root));
+    bindTo(1); // the binding's own refresh must not land after the sync
     test::run(contacts.sync());
     ASSERT_EQ(contacts.invitable().size(), 1);
 
