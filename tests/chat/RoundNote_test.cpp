@@ -500,6 +500,8 @@ TEST_F(RoundNoteTest, InAListANoteGrowsItsRowLeavesWhileFloatingAndReturnsGrown)
     EXPECT_DOUBLE_EQ(small.width(), 260);
     EXPECT_DOUBLE_EQ(small.left(), 10) << "another's note on the left";
     const int smallHeight = view.visualRect(row).height();
+    QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
+    view.grab().save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("note-list-idle.png"));
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, small.center().toPoint());
     RoundNote *shown = view.roundNotes()->existing(key);
@@ -510,6 +512,14 @@ TEST_F(RoundNoteTest, InAListANoteGrowsItsRowLeavesWhileFloatingAndReturnsGrown)
     ASSERT_TRUE(test::waitUntil([&] { return view.noteRect(row).width() == grown; }, 2s)) << view.noteRect(row).width();
     EXPECT_EQ(view.visualRect(row).height(), smallHeight + int(grown) - 260);
     EXPECT_NEAR(view.noteRect(row).center().x(), view.viewport()->width() / 2.0, 0.5) << "in the middle of the column";
+    // Grown at the top of a list anchored at the bottom, it stood partly above the view: the
+    // list brings it into view.
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QRectF face = view.noteRect(row);
+        return face.top() >= 0 && face.bottom() <= view.viewport()->height();
+    }, 2s)) << view.noteRect(row).top();
+    QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
+    view.grab().save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("note-list-grown.png"));
 
     // Scrolled far away: the floating player keeps it playing.
     view.scrollToBottom();

@@ -3,6 +3,7 @@
 #include "media/FloatingNote.h"
 #include "media/MediaCache.h"
 #include "media/QuickVideoShape.h"
+#include "platform/Haptics.h"
 #include "screens/chat/MediaImage.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
@@ -458,6 +459,7 @@ void RoundNote::scrubStart(const QPointF &at, double side)
     m_wasPlaying = m_paused ? false : m_player->playing();
     if (m_wasPlaying)
         m_player->pause();
+    haptics().selectionClick();
     m_scrub = quickVideoRound(at, side);
     Q_EMIT changed();
 }
