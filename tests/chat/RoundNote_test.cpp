@@ -467,8 +467,13 @@ TEST_F(RoundNoteTest, FailuresShowTheirTextsAndATapTriesAgain)
 
 TEST_F(RoundNoteTest, InAListANoteGrowsItsRowLeavesWhileFloatingAndReturnsGrown)
 {
+    QImage still(120, 120, QImage::Format_RGB32);
+    still.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(still.save(cache.files["n1"], "PNG"));
+    ChatMessage withPreview = *noteMessage("n1", 9, 1);
+    withPreview.media->hasPreview = true;
     QList<MessagePtr> messages;
-    messages.append(noteMessage("n1", 9, 1));
+    messages.append(std::make_shared<ChatMessage>(withPreview));
     for (int i = 2; i <= 40; ++i) {
         ChatMessage text;
         text.chatId = 1;
@@ -500,6 +505,7 @@ TEST_F(RoundNoteTest, InAListANoteGrowsItsRowLeavesWhileFloatingAndReturnsGrown)
     EXPECT_DOUBLE_EQ(small.width(), 260);
     EXPECT_DOUBLE_EQ(small.left(), 10) << "another's note on the left";
     const int smallHeight = view.visualRect(row).height();
+    EXPECT_TRUE(test::waitUntil([&] { return view.grab().toImage().pixelColor(small.center().toPoint() - QPoint(0, 80)) == QColor(200, 120, 40); }, 3s)) << "the still shows";
     QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
     view.grab().save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("note-list-idle.png"));
 
@@ -602,10 +608,23 @@ TEST_F(RoundNoteTest, PicturesOfIdlePlayingAndFailedNotes)
 {
     const QString folder = QStringLiteral(QUILLMAR_MEDIA_SHOTS_DIR);
     QDir().mkpath(folder);
-    auto idle = note("n1");
-    const QImage idleShot = paint(*idle);
+    auto bare = note("n1");
+    EXPECT_EQ(paint(*bare).pixelColor(100, 20), QColor::fromRgba(0xFF16181C)) << "the dark face without a preview";
+
+    // With a preview: the still covers the face.
+    QImage still(120, 120, QImage::Format_RGB32);
+    still.fill(QColor(200, 120, 40));
+    cache.files["p1"] = dir.filePath("p1.png");
+    ASSERT_TRUE(still.save(cache.files["p1"]));
+    ChatMessage withPreview = *noteMessage("p1");
+    withPreview.media->hasPreview = true;
+    RoundNote idle(context());
+    idle.setMessage(std::make_shared<ChatMessage>(withPreview));
+    idle.show();
+    ASSERT_TRUE(test::waitUntil([&] { return paint(idle).pixelColor(100, 20) == QColor(200, 120, 40); }, 3s))
+        << paint(idle).pixelColor(100, 20).name().toStdString();
+    const QImage idleShot = paint(idle);
     EXPECT_TRUE(idleShot.save(folder + "/note-idle.png"));
-    EXPECT_EQ(idleShot.pixelColor(100, 20), QColor::fromRgba(0xFF16181C)) << "the dark face without a preview";
 
     auto playing = note("n2");
     playAndWait(*playing);

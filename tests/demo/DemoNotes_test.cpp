@@ -7,6 +7,7 @@
 #include "support/RunTask.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,9 @@ TEST(DemoNotes, ASeededChatEndsWithRoundNotesFromBothSides)
         EXPECT_EQ(note.kind, "video");
         EXPECT_EQ(note.media->durationMs, 3000);
         EXPECT_TRUE(note.media->hasPreview);
+        const std::optional<QString> still = run(cache.get(*note.media, true));
+        ASSERT_TRUE(still);
+        EXPECT_FALSE(QImage(*still).isNull()) << "the still decodes";
         const std::optional<QString> file = run(cache.get(*note.media));
         ASSERT_TRUE(file);
         QFile made(*file);
