@@ -336,6 +336,10 @@ TEST_F(RoundNoteTest, SeeksFollowTheRingWrapPastTheTopAndNeverPassNinetyNinePerc
 {
     auto one = note("n1");
     const double side = 200;
+    // A press let go off the note does nothing.
+    one->press(at(0.5, side), side);
+    one->release(QPointF(-5, -5), side);
+    EXPECT_FALSE(one->loading() || one->player());
     // Without a player a drag is no seek and the release is a tap.
     one->press(at(0.5, side), side);
     one->move(at(0.6, side), side);
@@ -642,4 +646,33 @@ TEST_F(RoundNoteTest, PicturesOfIdlePlayingAndFailedNotes)
     failed->tap();
     ASSERT_TRUE(test::waitUntil([&] { return failed->error().has_value(); }, 3s));
     EXPECT_TRUE(paint(*failed).save(folder + "/note-failed.png"));
+}
+
+TEST_F(RoundNoteTest, InAGroupAnothersNoteStandsBesideTheAvatarUnderTheSendersName)
+{
+    const auto placeIn = [&](const QString &type) {
+        MessageListView view;
+        Chat chat;
+        chat.id = 1;
+        chat.type = type;
+        view.setRoundNotes(context());
+        MessageListView::Inputs inputs;
+        inputs.myId = 42;
+        inputs.name = [](const ChatMessage &) { return QStringLiteral("Tamsin"); };
+        view.setChat(chat, inputs);
+        view.resize(500, 700);
+        view.setMessages({noteMessage("n1", 9, 1), noteMessage("n2", 42, 2)});
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const int theirs = view.rows().rowOfKey("m:9:c-n1"), mine = view.rows().rowOfKey("m:42:c-n2");
+        const QRectF face = view.noteRect(theirs);
+        return std::tuple(face.translated(0, -view.visualRect(theirs).top()), view.noteRect(mine),
+                          view.viewport()->width());
+    };
+    const auto [alone, mineAlone, width] = placeIn("private");
+    const auto [grouped, mineGrouped, groupWidth] = placeIn("group");
+    EXPECT_DOUBLE_EQ(grouped.left(), alone.left() + 42) << "the avatar's column";
+    EXPECT_DOUBLE_EQ(grouped.top(), alone.top() + 18) << "the name above";
+    EXPECT_DOUBLE_EQ(mineGrouped.right(), groupWidth - 10) << "own notes on the right";
+    EXPECT_DOUBLE_EQ(mineAlone.right(), width - 10);
 }

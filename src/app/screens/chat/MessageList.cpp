@@ -576,17 +576,22 @@ public:
         l.metaSize = QSizeF(metaRowWidth(l.meta, theme::ChatType::meta(Qt::black)), 16);
         const NoteRowPlace place =
             RoundNotes::place(l.width, avatar, l.mine, l.joinedAbove, l.joinedBelow, note->grown(), l.metaSize);
+        // In a group another's note has the sender's name above it.
+        const double name = l.showName ? nameHeight : 0;
         l.note = true;
-        l.noteFace = place.face;
-        l.noteMeta = place.meta;
-        l.bubble = place.face;
+        l.noteFace = place.face.translated(0, name);
+        l.noteMeta = place.meta.translated(0, name);
+        l.bubble = l.noteFace;
         l.outline = QPainterPath();
-        l.outline.addEllipse(place.face);
-        l.height = place.height;
+        l.outline.addEllipse(l.noteFace);
+        l.height = place.height + int(name);
     }
 
     void paintNote(QPainter &painter, const RowLayout &l, const theme::ColorScheme &scheme) const
     {
+        if (l.showName)
+            ui::drawText(painter, QRectF(l.noteFace.left(), l.noteFace.top() - nameHeight, l.noteFace.width(), nameHeight),
+                         theme::ChatType::sender(senderColor(l.message->senderId, dark)), l.name);
         if (RoundNote *note = notes ? notes->noteFor(l.key, l.message) : nullptr) {
             note->show();
             note->paint(painter, l.noteFace, scheme.primary, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);

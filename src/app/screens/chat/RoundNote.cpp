@@ -434,14 +434,14 @@ void RoundNote::move(const QPointF &at, double side)
         scrubMove(at, side);
 }
 
-void RoundNote::release(const QPointF &, double)
+void RoundNote::release(const QPointF &at, double side)
 {
     const bool dragged = m_drag.dragging();
     m_drag.reset();
     if (dragged)
         startDetached(scrubEnd(), QStringLiteral("note seek"));
-    else
-        tap();
+    else if (quickVideoShape().contains(at, side))
+        tap(); // a press let go off the note is no tap
 }
 
 void RoundNote::cancel()
