@@ -401,3 +401,25 @@ TEST_F(MediaCacheTest, ThumbnailsDecodeOnceAndBadBase64IsNone)
     bad.thumb = QStringLiteral("not base64 ✗");
     EXPECT_EQ(cache.thumb(bad), std::nullopt);
 }
+
+TEST_F(MediaCacheTest, AVideosWholeFileNeverStandsInForItsStill)
+{
+    RecordingCache cache(api);
+    // The whole video is on disk and known in memory (it was played).
+    write(fileOf("clip"), "webm bytes");
+    EXPECT_EQ(test::run(cache.get(mediaOf("clip", true, "video"))), fileOf("clip"));
+    EXPECT_EQ(cache.cached(mediaOf("clip", true, "video"), true), std::nullopt);
+
+    // Its preview is still fetched as the still.
+    const Started still = start(cache, mediaOf("clip", true, "video"), true);
+    ASSERT_TRUE(waitForHeld(1));
+    EXPECT_EQ(held.first().first, "/v1/media/clip?variant=preview");
+    answer("/v1/media/clip?variant=preview", "still");
+    ASSERT_TRUE(test::waitUntil([&] { return still.done(); }));
+    EXPECT_EQ(still.file(), fileOf("clip.p8"));
+    EXPECT_EQ(cache.cached(mediaOf("clip", true, "video"), true), fileOf("clip.p8"));
+
+    // A video without a still is asked for whole either way.
+    write(fileOf("bare"), "webm bytes");
+    EXPECT_EQ(test::run(cache.get(mediaOf("bare", false, "video"), true)), fileOf("bare"));
+}

@@ -254,6 +254,29 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         world.media.insert(id, media);
         ids.append(id);
     }
+    // Round video notes: square test patterns of three seconds, each with a still as its preview.
+    QStringList noteIds;
+    const char *const notePatterns[] = {"circular", "ball"};
+    QList<DemoVideo> noteClips;
+    for (const char *pattern : notePatterns)
+        noteClips.append(DemoVideo{QSize(240, 240), 30, QString::fromLatin1(pattern)});
+    const QList<QByteArray> madeNotes = makeVideos(noteClips);
+    for (qsizetype i = 0; i < madeNotes.size(); ++i) {
+        const QString id = QStringLiteral("note-%1").arg(i + 1);
+        const Picture still = makePicture(QSize(240, 240), quint32(3000 + i * 13), QString::fromLatin1(notePatterns[i]));
+        Media media;
+        media.id = id;
+        media.kind = QStringLiteral("video");
+        media.mime = QStringLiteral("video/webm");
+        media.name = id + QStringLiteral(".webm");
+        media.bytes = madeNotes[i];
+        media.preview = still.preview;
+        media.width = media.height = 240;
+        media.durationMs = 3000;
+        media.note = true;
+        world.media.insert(id, media);
+        noteIds.append(id);
+    }
     // Custom emoji used by the seeded messages: two animations and two still pictures.
     const CustomEmoji emoji[] = {
         {QStringLiteral("5001"), QStringLiteral("tgs"), QStringLiteral("😀"), makeLottie(3, true)},
@@ -416,6 +439,22 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
                 message.views = 300 + random.bounded(9000);
         }
 
+        // Round video notes of this chat ("round_notes": [{"chat": id, "from": "me" or absent
+        // for the other side}]), after its last messages, 40 seconds apart.
+        const QJsonArray notes = arrayOr(root, "round_notes", QStringLiteral("seed"));
+        for (qsizetype k = 0; k < notes.size() && !noteIds.isEmpty(); ++k) {
+            const QString at = QStringLiteral("round_notes[%1]").arg(k);
+            const QJsonObject entry = objectAt(notes[k], at);
+            if (intAt(entry, "chat", at) != chat.id)
+                continue;
+            const qint64 sender = entry.value(QLatin1String("from")) == QJsonValue(QStringLiteral("me"))
+                                      ? world.me.id
+                                      : senders.value(senders.size() > 1 ? 1 : 0);
+            const QDateTime after = chat.messages.isEmpty() ? now.addSecs(-3600) : chat.messages.last().createdAt;
+            Message &message = world.append(chat, sender, QString(), std::min(now, after.addSecs(40)));
+            message.mediaId = noteIds.value(int(k % noteIds.size()));
+        }
+
         // Unread: the newest messages are someone else's. Marks: the others saw everything unless
         // the seed says how far.
         const qint64 unread = std::clamp<qint64>(intAt(object, "unread", where, 0), 0, chat.messages.size());
@@ -544,6 +583,8 @@ QJsonObject World::mediaJson(const Media &media) const
         json.insert(QStringLiteral("duration_ms"), media.durationMs);
     if (media.animated)
         json.insert(QStringLiteral("animated"), true);
+    if (media.note)
+        json.insert(QStringLiteral("note"), true);
     return json;
 }
 

@@ -48,6 +48,7 @@ struct Media {
     int height = 0;
     qint64 durationMs = 0; // videos and GIFs
     bool animated = false; // a silent looping video shown as a GIF
+    bool note = false;     // a round quick video
 };
 
 struct Message {

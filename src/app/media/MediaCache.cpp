@@ -93,12 +93,18 @@ QString MediaCache::root()
     return folder;
 }
 
+bool MediaCache::stillOnly(const MediaInfo &media)
+{
+    // A video's whole file is no picture: the preview of a video is its still alone.
+    return media.hasPreview && media.kind == QLatin1String("video");
+}
+
 std::optional<QString> MediaCache::cached(const MediaInfo &media, bool preview) const
 {
     if (!media.hasUsableId())
         return std::nullopt;
     const auto whole = m_files.constFind(media.id);
-    if (whole != m_files.constEnd())
+    if (whole != m_files.constEnd() && !(preview && stillOnly(media)))
         return *whole;
     if (preview) {
         const auto small = m_files.constFind(keyOf(media.id, true));
@@ -198,8 +204,8 @@ QCoro::Task<std::optional<QString>> MediaCache::load(MediaInfo media, bool previ
             m_files.insert(key, *target);
             co_return target;
         }
-        if (preview) {
-            // A whole file always serves as a preview.
+        if (preview && !stillOnly(media)) {
+            // A whole picture serves as its preview.
             const std::optional<QString> whole = fileIn(folder, media.id);
             if (whole && QFileInfo::exists(*whole)) {
                 m_files.insert(media.id, *whole);

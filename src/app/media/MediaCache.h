@@ -55,7 +55,8 @@ public:
 
     // The local file of the media: memory, then disk, then a download. None when the media is
     // gone, its id is unusable, or it cannot be had; never throws. With `preview`, the preview
-    // variant when the media has one (the whole file when that is on disk), else the whole file.
+    // variant when the media has one (the whole file when that is on disk, unless the media is a
+    // video: a video's preview is its still alone), else the whole file.
     virtual QCoro::Task<std::optional<QString>> get(MediaInfo media, bool preview = false, bool background = false);
     // From memory only: the file known for the id, or with `preview` the preview's.
     std::optional<QString> cached(const MediaInfo &media, bool preview = false) const;
@@ -101,6 +102,8 @@ private:
     QString root();
     // The file of a key inside the folder; none when the key would leave it.
     static std::optional<QString> fileIn(const QString &folder, const QString &key);
+    // A preview request that the whole file may not answer.
+    static bool stillOnly(const MediaInfo &media);
     QCoro::Task<> runLoad(MediaInfo media, bool preview, bool background, QString key, std::shared_ptr<Pending> pending);
     QCoro::Task<std::optional<QString>> load(MediaInfo media, bool preview, bool background, QString key);
     QCoro::Task<> slot(QString key, bool background);

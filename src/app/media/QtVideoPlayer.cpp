@@ -11,6 +11,7 @@
 #include <QVideoSink>
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -131,12 +132,22 @@ bool QtVideoPlayer::playing() const
 
 qint64 QtVideoPlayer::position() const
 {
+    // At the end the last frame's time may fall short of the duration: the end is the end.
+    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia && m_player->playbackState() != QMediaPlayer::PlayingState)
+        return std::max(m_player->position(), m_player->duration());
     return m_player->position();
 }
 
 qint64 QtVideoPlayer::duration() const
 {
     return m_player->duration();
+}
+
+QString QtVideoPlayer::errorText() const
+{
+    if (!m_failed)
+        return {};
+    return m_error.isEmpty() ? QStringLiteral("the video cannot be played") : m_error;
 }
 
 double QtVideoPlayer::speed() const

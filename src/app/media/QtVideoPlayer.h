@@ -32,6 +32,7 @@ public:
     double volume() const override { return m_volume; }
     QSize size() const override { return m_size; }
     const QImage &frame() const override { return m_frame; }
+    QString errorText() const override;
 
     bool hasSound() const { return m_audio != nullptr; }
     // How long the last frame took from the sink to a picture, in microseconds.

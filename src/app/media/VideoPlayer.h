@@ -1,7 +1,7 @@
 #pragma once
 // One opened video file: open, initialise, play, pause, seek, speed and volume, with its
-// position, duration, picture size and the newest frame as a picture. The Qt Multimedia one is
-// QtVideoPlayer; tests hand in toys. Playing from the end restarts at zero.
+// position, duration, picture size, the error it ran into and the newest frame as a picture. The
+// Qt Multimedia one is QtVideoPlayer; tests hand in toys. Playing from the end restarts at zero.
 
 #include <QImage>
 #include <QObject>
@@ -9,6 +9,7 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -39,12 +40,18 @@ public:
     virtual QSize size() const = 0;
     // The newest frame; null until the first arrives.
     virtual const QImage &frame() const = 0;
+    // What went wrong while opening or playing, as the player describes it; empty while nothing did.
+    virtual QString errorText() const { return {}; }
 
 Q_SIGNALS:
     // Position, state, speed, volume or size changed.
     void changed();
     void frameChanged();
 };
+
+// Waits for the player to initialise, at most `limit`: true once it did, false when the limit came
+// first (the caller then lets the player go). Throws what initialise throws.
+QCoro::Task<bool> initialiseWithin(VideoPlayer &player, std::chrono::milliseconds limit);
 
 using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>(const QString &path)>;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The layer that floats a round video note above every page while it plays outside its chat.
-// Until the floating note is built it shows its child alone; closeNote() is where the floating
-// player will be let go, and it runs whenever something else starts playing (FloatingNote).
+// Until the floating player is drawn it shows its child alone (FloatingNote holds the adopted
+// note and plays its sound); closeNote() runs whenever the floating note closes.
 
 #include <QWidget>
 

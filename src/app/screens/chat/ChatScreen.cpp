@@ -11,6 +11,7 @@
 #include "screens/chat/DustField.h"
 #include "screens/chat/JoinMute.h"
 #include "screens/chat/MediaTileContext.h"
+#include "screens/chat/RoundNotes.h"
 #include "screens/chat/MessageActions.h"
 #include "screens/chat/Selection.h"
 
@@ -74,6 +75,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
+    m_list->setRoundNotes(chat::roundNotesFor(m_services));
     connect(this, &ChatScreen::galleryAsked, this, [this](MessagePtr message) {
         startDetached(openGallery(this, m_services, std::move(message)), QStringLiteral("gallery"));
     });

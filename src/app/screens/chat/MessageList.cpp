@@ -4,6 +4,8 @@
 #include "screens/chat/MediaFrame.h"
 #include "screens/chat/MediaTile.h"
 #include "screens/chat/MediaTiles.h"
+#include "screens/chat/RoundNotes.h"
+#include "media/QuickVideoShape.h"
 
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
@@ -342,6 +344,8 @@ struct RowLayout {
     QPainterPath outline; // the bubble's shape with its tail, made with the layout
     QString key;
     std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
+    bool note = false;               // a round note without a bubble: its square and meta chip
+    QRectF noteFace, noteMeta;
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -383,6 +387,7 @@ public:
     const QString *pressedKey = nullptr;
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
+    RoundNotes *notes = nullptr;
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -479,6 +484,10 @@ public:
             return;
         }
         const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
+        if (notes && RoundNotes::handles(m)) {
+            layOutNote(l, avatar);
+            return;
+        }
         const double maxBubble =
             std::max(120.0, std::min({l.width - 56.0, 460.0, l.width - 20.0 - avatar}));
         const double inner = maxBubble - padLeft - padRight;
@@ -558,6 +567,46 @@ public:
         l.outline = border.outerPath(l.bubble);
         l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
         l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
+    }
+
+    // A round note stands without a bubble, its meta chip below it; its height follows its growth.
+    void layOutNote(RowLayout &l, double avatar) const
+    {
+        RoundNote *note = notes->noteFor(l.key, l.message);
+        note->show();
+        l.meta = metaRowIn({.message = *l.message, .chat = chat, .mine = l.mine, .ticks = l.ticks,
+                            .signature = inputs.name ? inputs.name(*l.message) : QString()});
+        l.metaSize = QSizeF(metaRowWidth(l.meta, theme::ChatType::meta(Qt::black)), 16);
+        const NoteRowPlace place =
+            RoundNotes::place(l.width, avatar, l.mine, l.joinedAbove, l.joinedBelow, note->grown(), l.metaSize);
+        // In a group another's note has the sender's name above it.
+        const double name = l.showName ? nameHeight : 0;
+        l.note = true;
+        l.noteFace = place.face.translated(0, name);
+        l.noteMeta = place.meta.translated(0, name);
+        l.bubble = l.noteFace;
+        l.outline = QPainterPath();
+        l.outline.addEllipse(l.noteFace);
+        l.height = place.height + int(name);
+    }
+
+    void paintNote(QPainter &painter, const RowLayout &l, const theme::ColorScheme &scheme) const
+    {
+        if (l.showName)
+            ui::drawText(painter, QRectF(l.noteFace.left(), l.noteFace.top() - nameHeight, l.noteFace.width(), nameHeight),
+                         theme::ChatType::sender(senderColor(l.message->senderId, dark)), l.name);
+        if (RoundNote *note = notes ? notes->noteFor(l.key, l.message) : nullptr) {
+            note->show();
+            note->paint(painter, l.noteFace, scheme.primary, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+        }
+        QColor chip = scheme.surfaceContainerHighest;
+        chip.setAlphaF(0.85f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(chip);
+        painter.drawRoundedRect(l.noteMeta, l.noteMeta.height() / 2, l.noteMeta.height() / 2);
+        QColor meta = scheme.onSurface;
+        meta.setAlphaF(0.7f);
+        paintMetaRow(painter, l.noteMeta.adjusted(6, 2, -6, -2), l.meta, theme::ChatType::meta(meta), meta, scheme);
     }
 
     static QString sayHiText() { return QStringLiteral("Say hi 👋"); }
@@ -681,6 +730,10 @@ public:
         if (l->avatar)
             home::ListAvatar::paint(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
                                     l->avatarName, false);
+        if (l->note) {
+            paintNote(painter, *l, scheme);
+            return;
+        }
         const QPainterPath &outline = l->outline;
         if (!dark) {
             // The shadow is the outline one pixel lower: all of it that shows lies along the
@@ -914,7 +967,7 @@ void MessageListView::setMediaTiles(MediaTileContext context)
 
 void MessageListView::keepTilesNear()
 {
-    if (!m_tiles)
+    if (!m_tiles && !m_notes)
         return;
     const int count = m_model.rowCount();
     const int top = rowAt(QPoint(0, 0));
@@ -934,7 +987,88 @@ void MessageListView::keepTilesNear()
             near.insert(m_model.row(row).key);
         }
     }
-    m_tiles->keepOnly(near);
+    if (m_tiles)
+        m_tiles->keepOnly(near);
+    if (m_notes)
+        m_notes->keepOnly(near);
+}
+
+void MessageListView::setRoundNotes(RoundNoteContext context)
+{
+    delete m_notes;
+    m_notes = new RoundNotes(std::move(context), this);
+    m_delegate->notes = m_notes;
+    m_delegate->layouts.clear();
+    connect(m_notes, &RoundNotes::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    // A growing note measures its row again each frame, without the row's own size transition.
+    connect(m_notes, &RoundNotes::resized, this, [this](const QString &key) {
+        m_delegate->layouts.remove(key);
+        const int row = m_model.rowOfKey(key);
+        if (row >= 0)
+            m_model.touch(row);
+    });
+    connect(m_notes, &RoundNotes::dropped, this, [this](const QString &key) { m_delegate->layouts.remove(key); });
+    connect(m_notes, &RoundNotes::growDone, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRectF face = row < 0 ? QRectF() : noteRect(row);
+        if (face.isEmpty() || (face.top() >= 0 && face.bottom() <= viewport()->height()))
+            return;
+        animateScrollBy(face.center().y() - viewport()->height() / 2.0);
+    });
+    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
+    viewport()->installEventFilter(this);
+    invalidateHeights();
+}
+
+QRectF MessageListView::noteRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    return layout->note ? layout->noteFace.translated(rect.topLeft()) : QRectF();
+}
+
+bool MessageListView::noteEvent(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF pos = mouse->position();
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const int row = rowAt(pos.toPoint());
+        const QRectF face = row < 0 ? QRectF() : noteRect(row);
+        if (face.isEmpty() || !quickVideoShape().contains(pos - face.topLeft(), face.width()))
+            return false;
+        m_noteGrab = m_model.row(row).key;
+        if (RoundNote *note = m_notes->existing(m_noteGrab))
+            note->press(pos - face.topLeft(), face.width());
+        return true;
+    }
+    if (m_noteGrab.isEmpty())
+        return false;
+    const QString key = type == QEvent::MouseButtonRelease ? std::exchange(m_noteGrab, {}) : m_noteGrab;
+    const int row = m_model.rowOfKey(key);
+    const QRectF face = row < 0 ? QRectF() : noteRect(row);
+    RoundNote *note = m_notes->existing(key);
+    if (!note || face.isEmpty()) {
+        if (note)
+            note->cancel();
+        return true;
+    }
+    if (type == QEvent::MouseMove)
+        note->move(pos - face.topLeft(), face.width());
+    else
+        note->release(pos - face.topLeft(), face.width());
+    return true;
 }
 
 QRect MessageListView::avatarRect(int row) const
@@ -972,6 +1106,8 @@ QRect MessageListView::mediaRect(int row) const
 
 bool MessageListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == viewport() && m_notes && noteEvent(event))
+        return true;
     if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;

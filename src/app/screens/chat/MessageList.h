@@ -45,6 +45,8 @@ class DustController;
 class MediaTiles;
 struct RowShot;
 struct MediaTileContext;
+class RoundNotes;
+struct RoundNoteContext;
 struct MetaItem;
 
 // One row of the list: a day chip or a message.
@@ -158,6 +160,11 @@ public:
     MediaTiles *mediaTiles() const { return m_tiles; }
     // The box of the row's media tile in viewport coordinates; empty without one or off screen.
     QRect mediaRect(int row) const;
+    // Quick videos show as round notes (without it, as a box naming the kind).
+    void setRoundNotes(RoundNoteContext context);
+    RoundNotes *roundNotes() const { return m_notes; }
+    // The square of the row's round note in viewport coordinates; empty without one.
+    QRectF noteRect(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -207,6 +214,7 @@ private:
     // Lets go of the media tiles of rows that left the screen and the build-ahead.
     void keepTilesNear();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool noteEvent(QEvent *event);
 
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;
@@ -223,6 +231,8 @@ private:
     int m_pressedTapRow = -1;
     MediaTiles *m_tiles = nullptr;
     DustController *m_dust = nullptr;
+    RoundNotes *m_notes = nullptr;
+    QString m_noteGrab; // the row key of the note under a pressed pointer
 };
 
 } // namespace quillmar::chat
