@@ -7,6 +7,8 @@
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
 #include "screens/chat/MessageRules.h"
+#include "screens/chat/ReactionChips.h"
+#include "screens/chat/StickerBox.h"
 #include "screens/home/ListAvatar.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
@@ -341,6 +343,11 @@ struct RowLayout {
     QPainterPath outline; // the bubble's shape with its tail, made with the layout
     QString key;
     std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
+    std::optional<StickerInfo> sticker; // a sticker standing free, without a bubble
+    QRectF stickerRect;
+    ReactionChips chips;
+    QPointF chipsAt;    // the chips' top left in the row
+    double metaTop = 0; // from the text's top to the block the meta row is placed in
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -382,6 +389,8 @@ public:
     const QString *pressedKey = nullptr;
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
+    StickerBoxes *stickers = nullptr;
+    ReactionRows *reactions = nullptr;
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -475,6 +484,10 @@ public:
             }
             return;
         }
+        if (const std::optional<StickerInfo> sticker = stickers && !m.deleted ? stickerOf(m) : std::nullopt) {
+            layOutSticker(l, *sticker, theme);
+            return;
+        }
         const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
         const double maxBubble =
             std::max(120.0, std::min({l.width - 56.0, 460.0, l.width - 20.0 - avatar}));
@@ -524,7 +537,16 @@ public:
         l.meta = metaRowIn({.message = m, .chat = chat, .mine = l.mine, .ticks = l.ticks,
                             .signature = inputs.name ? inputs.name(m) : QString()});
         l.metaSize = QSizeF(metaRowWidth(l.meta, metaStyle), 16);
-        l.placement = placeTrailingMeta(body, l.metaSize, inner);
+        // With reaction chips the meta row ends the chips' last line (or stands below them).
+        if (!m.deleted && !m.reactions.isEmpty())
+            l.chips = ReactionChips::lay(m, inner, false);
+        if (!l.chips.empty()) {
+            l.metaTop = body.height > 0 ? body.height + 6 : 0;
+            l.placement = placeTrailingMeta({l.chips.size().width(), l.chips.size().height(), l.chips.lastLineEnd()},
+                                            l.metaSize, inner);
+        } else {
+            l.placement = placeTrailingMeta(body, l.metaSize, inner);
+        }
         // The column: the sender's name, a content tile, the text with its meta.
         std::vector<ColumnPart> parts;
         const double nameWidth = l.showName ? ui::textSize(theme::ChatType::sender(Qt::black), l.name).width() : 0;
@@ -533,6 +555,13 @@ public:
         if (l.tile)
             parts.push_back({tileW, {}});
         const MetaPlacement placement = l.placement;
+        if (!l.chips.empty()) {
+            const double natural = body.width;
+            parts.push_back({textIntrinsic, [natural, inner](double columnWidth) {
+                                 return std::optional(ColumnPart::Natural{natural, std::min(inner, columnWidth)});
+                             }});
+            textIntrinsic = l.chips.oneLineWidth();
+        }
         parts.push_back({textIntrinsic + metaGap + l.metaSize.width(), [placement, inner](double columnWidth) {
                              return std::optional(ColumnPart::Natural{placement.natural, std::min(inner, columnWidth)});
                          }});
@@ -546,7 +575,7 @@ public:
         }
         const double bubbleW = column.width + padLeft + padRight;
         const double bubbleH = padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
-                               + l.placement.height + padBottom;
+                               + l.metaTop + l.placement.height + padBottom;
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
         const double top = l.joinedAbove ? 1 : 6;
         l.bubble = QRectF(x, top, bubbleW, bubbleH);
@@ -554,7 +583,76 @@ public:
                                   .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
         l.outline = border.outerPath(l.bubble);
         l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
+        l.chipsAt = l.textAt + QPointF(0, l.metaTop);
         l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
+    }
+
+    static std::optional<StickerInfo> stickerOf(const ChatMessage &m)
+    {
+        try {
+            return m.sticker();
+        } catch (const std::exception &) {
+            return std::nullopt; // a sticker that does not read shows as the message it is
+        }
+    }
+
+    // The bubble-less layout of a sticker: the name, the sticker box of side
+    // min(0.5 × width, 240) with its dark meta chip, the chips 6 below.
+    void layOutSticker(RowLayout &l, const StickerInfo &sticker, const theme::Theme &theme) const
+    {
+        const ChatMessage &m = *l.message;
+        const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
+        const double side = std::min(0.5 * l.width, 240.0);
+        l.sticker = sticker;
+        const QSizeF box = stickers->boxFor(l.key, sticker)->boxFor(side);
+        l.meta = metaRowIn({.message = m, .chat = chat, .mine = l.mine, .ticks = l.ticks,
+                            .signature = inputs.name ? inputs.name(m) : QString()});
+        l.metaSize = QSizeF(metaRowWidth(l.meta, theme::ChatType::meta(Qt::white)) + 16, 20);
+        const double maxColumn = std::max(120.0, std::min(l.width - 56.0, 460.0) - avatar);
+        if (!m.reactions.isEmpty())
+            l.chips = ReactionChips::lay(m, maxColumn, true);
+        const double nameWidth = l.showName ? ui::textSize(theme::ChatType::sender(Qt::black), l.name).width() : 0;
+        const double column = std::min(maxColumn, std::max({box.width(), l.chips.size().width(), nameWidth}));
+        const double top = (l.joinedAbove ? 1 : 6) + 8;
+        const double x = l.mine ? l.width - 10 - column : 10 + avatar;
+        auto aligned = [&](double w) { return l.mine ? x + column - w : x; };
+        double y = top + (l.showName ? nameHeight : 0);
+        l.stickerRect = QRectF(aligned(box.width()), y, box.width(), box.height());
+        y += box.height();
+        if (!l.chips.empty()) {
+            l.chipsAt = QPointF(aligned(l.chips.size().width()), y + 6);
+            y += 6 + l.chips.size().height();
+        }
+        l.bubble = QRectF(x, top, column, y - top);
+        l.height = int(std::ceil(y + (l.joinedBelow ? 1 : 2) + 8));
+    }
+
+    void paintSticker(QPainter &painter, const RowLayout &l, const theme::Theme &theme) const
+    {
+        const ChatMessage &m = *l.message;
+        if (l.showName)
+            ui::drawText(painter, QRectF(l.bubble.left(), l.bubble.top(), l.bubble.width(), nameHeight),
+                         theme::ChatType::sender(senderColor(m.senderId, dark)), l.name);
+        const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        // The box is asked for anew: the list lets boxes go while their kept layouts stay.
+        if (stickers)
+            stickers->boxFor(l.key, *l.sticker)->paint(painter, l.stickerRect, ratio, theme.scheme.onSurface);
+        // The dark meta chip at the box's right edge, 2 px above its bottom.
+        const QRectF chip(l.stickerRect.right() - l.metaSize.width(), l.stickerRect.bottom() - 2 - l.metaSize.height(),
+                          l.metaSize.width(), l.metaSize.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, dark ? 97 : 56));
+        painter.drawRoundedRect(chip, 10, 10);
+        paintMetaRow(painter, chip.adjusted(8, 2, -8, -2), l.meta, theme::ChatType::meta(Qt::white), Qt::white, theme.scheme);
+        paintChips(painter, l, theme, theme.scheme.onSurface);
+    }
+
+    void paintChips(QPainter &painter, const RowLayout &l, const theme::Theme &theme, const QColor &foreground) const
+    {
+        if (l.chips.empty())
+            return;
+        const ChipAppear *appear = reactions ? &reactions->shown(l.key, l.chips.emojis()) : nullptr;
+        l.chips.paint(painter, l.chipsAt, dark, foreground, theme.scheme, appear, reactions ? reactions->now() : 0);
     }
 
     static QString sayHiText() { return QStringLiteral("Say hi 👋"); }
@@ -678,6 +776,10 @@ public:
         if (l->avatar)
             home::ListAvatar::paint(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
                                     l->avatarName, false);
+        if (l->sticker) {
+            paintSticker(painter, *l, theme);
+            return;
+        }
         const QPainterPath &outline = l->outline;
         if (!dark) {
             // The shadow is the outline one pixel lower: all of it that shows lies along the
@@ -726,9 +828,10 @@ public:
         else if (l->text)
             l->text->draw(painter, QPointF(x, y), meta);
         paintMetaRow(painter,
-                     QRectF(x + l->placement.metaOffset.x(), y + l->placement.metaOffset.y(), l->metaSize.width(),
-                            l->metaSize.height()),
+                     QRectF(x + l->placement.metaOffset.x(), y + l->metaTop + l->placement.metaOffset.y(),
+                            l->metaSize.width(), l->metaSize.height()),
                      l->meta, theme::ChatType::meta(meta), meta, scheme);
+        paintChips(painter, *l, theme, text);
     }
 };
 
@@ -758,6 +861,21 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     setDelegate(std::move(delegate));
     setModel(&m_model);
     connect(this, &ui::ListView::scrolled, this, &MessageListView::checkOlder);
+    m_reactions = new ReactionRows(this);
+    m_delegate->reactions = m_reactions;
+    connect(m_reactions, &ReactionRows::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear);
+    m_chipHold.setSingleShot(true);
+    m_chipHold.setInterval(500);
+    connect(&m_chipHold, &QTimer::timeout, this, [this] {
+        if (m_chipPressAt)
+            chipMenu(*std::exchange(m_chipPressAt, std::nullopt));
+    });
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         if (first == 0)
             m_olderAsked = false; // a page came: the next approach may ask again
@@ -858,15 +976,12 @@ void MessageListView::setMediaTiles(MediaTileContext context)
         if (!rect.isEmpty())
             viewport()->update(rect);
     });
-    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
     viewport()->installEventFilter(this);
     invalidateHeights();
 }
 
 void MessageListView::keepTilesNear()
 {
-    if (!m_tiles)
-        return;
     const int count = m_model.rowCount();
     const int top = rowAt(QPoint(0, 0));
     QSet<QString> near;
@@ -885,7 +1000,50 @@ void MessageListView::keepTilesNear()
             near.insert(m_model.row(row).key);
         }
     }
-    m_tiles->keepOnly(near);
+    if (m_tiles)
+        m_tiles->keepOnly(near);
+    if (m_stickers)
+        m_stickers->keepOnly(near);
+    m_reactions->keepOnly(near);
+}
+
+void MessageListView::setStickers(ApiClient *api, PhotoLoader *photos)
+{
+    delete m_stickers;
+    m_stickers = new StickerBoxes(api, photos, this);
+    m_delegate->stickers = m_stickers;
+    m_delegate->layouts.clear();
+    connect(m_stickers, &StickerBoxes::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    connect(m_stickers, &StickerBoxes::reshaped, this, &MessageListView::relayOutRow);
+    invalidateHeights();
+}
+
+std::optional<std::pair<MessagePtr, QString>> MessageListView::chipAt(const QPoint &viewportPos) const
+{
+    const int row = rowAt(viewportPos);
+    const QRect rect = row < 0 ? QRect() : visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return std::nullopt;
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    const std::optional<QString> emoji = layout->chips.emojiAt(QPointF(viewportPos - rect.topLeft()) - layout->chipsAt);
+    if (!emoji)
+        return std::nullopt;
+    return std::pair(m_model.row(row).message, *emoji);
+}
+
+bool MessageListView::chipMenu(const QPoint &viewportPos)
+{
+    const auto chip = chipAt(viewportPos);
+    if (!chip)
+        return false;
+    if (!m_delegate->chat.isChannel()) // in a channel a chip lists no reactors
+        emit chipHeld(chip->first);
+    return true;
 }
 
 QRect MessageListView::avatarRect(int row) const
@@ -1051,6 +1209,12 @@ void MessageListView::mousePressEvent(QMouseEvent *event)
         m_pressedTap = tapAt(pos);
         m_pressedTapRow = rowAt(pos);
         m_sayHiPressed = m_pressedTapRow >= 0 && sayHiRect(m_pressedTapRow).contains(pos);
+        // A chip: a tap toggles the reaction, a held press lists who reacted.
+        m_chipPressAt.reset();
+        if (chipAt(pos)) {
+            m_chipPressAt = pos;
+            m_chipHold.start();
+        }
         if (m_pressedTapRow >= 0 && m_model.row(m_pressedTapRow).message && !m_model.row(m_pressedTapRow).message->isService()) {
             // The pressed bubble dims to 80 % in 60 ms.
             m_pressedKey = m_model.row(m_pressedTapRow).key;
@@ -1067,6 +1231,14 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event)
     if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
         m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
     ui::ListView::mouseReleaseEvent(event);
+    m_chipHold.stop();
+    if (const std::optional<QPoint> chipPress = std::exchange(m_chipPressAt, std::nullopt);
+        chipPress && event->button() == Qt::LeftButton) {
+        const auto down = chipAt(*chipPress), up = chipAt(event->position().toPoint());
+        if (down && up && down->first == up->first && down->second == up->second)
+            emit chipTapped(up->first, up->second);
+        return;
+    }
     if (std::exchange(m_sayHiPressed, false) && event->button() == Qt::LeftButton && rowAt(event->position().toPoint()) == pressedRow
         && sayHiRect(pressedRow).contains(event->position().toPoint())) {
         emit sayHi();

@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QTimer>
 #include <QSet>
 
 #include <functional>
@@ -36,12 +37,15 @@
 
 namespace quillmar {
 class ApiClient;
+class PhotoLoader;
 }
 
 namespace quillmar::chat {
 
 class BubbleText;
 class MediaTiles;
+class ReactionRows;
+class StickerBoxes;
 struct MediaTileContext;
 struct MetaItem;
 
@@ -154,6 +158,16 @@ public:
     MediaTiles *mediaTiles() const { return m_tiles; }
     // The box of the row's media tile in viewport coordinates; empty without one or off screen.
     QRect mediaRect(int row) const;
+    // Stickers stand free, read through `api` (animated) and `photos` (still); without it a
+    // sticker message shows as a bubble.
+    void setStickers(ApiClient *api, PhotoLoader *photos);
+    StickerBoxes *stickers() const { return m_stickers; }
+    ReactionRows &reactionRows() { return *m_reactions; }
+    // The message and emoji of the reaction chip at a point of the viewport.
+    std::optional<std::pair<MessagePtr, QString>> chipAt(const QPoint &viewportPos) const;
+    // A right click or long press at a point: true when a chip is there (then, outside a
+    // channel, chipHeld).
+    bool chipMenu(const QPoint &viewportPos);
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -184,6 +198,9 @@ signals:
     void commandTapped(qint64 senderId, const QString &command);
     // "Say hi 👋" was tapped under a lone "joined" message.
     void sayHi();
+    // A reaction chip was tapped, or held (or right-clicked) outside a channel.
+    void chipTapped(MessagePtr message, const QString &emoji);
+    void chipHeld(MessagePtr message);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -215,6 +232,10 @@ private:
     text::TextTap m_pressedTap;
     int m_pressedTapRow = -1;
     MediaTiles *m_tiles = nullptr;
+    StickerBoxes *m_stickers = nullptr;
+    ReactionRows *m_reactions = nullptr;
+    std::optional<QPoint> m_chipPressAt;
+    QTimer m_chipHold;
 };
 
 } // namespace quillmar::chat
