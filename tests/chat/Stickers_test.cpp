@@ -193,6 +193,9 @@ TEST_F(StickerTest, AStillStickersShapeIsLearntOncePerAddressAndClamped)
         ASSERT_TRUE(reshaped.wait(5000));
         EXPECT_EQ(box.boxFor(160), c.box);
         EXPECT_FALSE(box.watching());
+        // The picture was decoded 160 wide (the box's side in device pixels; never enlarged), not
+        // at its own size.
+        EXPECT_EQ(photos.photo(full(c.path), QSize(160, 1)).width(), std::min(160, c.picture.width()));
         // Every later box of the address starts with its shape, and nothing is fetched again.
         StickerBox later(info, &api, &photos);
         EXPECT_EQ(later.boxFor(160), c.box);

@@ -194,6 +194,7 @@ void StickerBox::setSticker(StickerInfo sticker)
     }
     stop();
     m_url = url;
+    m_learning = false;
     delete m_lottie;
     m_lottie = nullptr;
     if (m_sticker.lottie) {
@@ -216,8 +217,8 @@ void StickerBox::paint(QPainter &painter, const QRectF &box, double pixelRatio, 
     }
     const bool wide = box.width() >= box.height() - 0.01;
     const int decodeSide = int(std::lround((wide ? box.width() : box.height()) * pixelRatio));
-    if (!stickerShape(m_url) && !m_watch)
-        learnShape(decodeSide);
+    if (!m_learning && !stickerShape(m_url))
+        learnShape(decodeSide); // once per address and box: a load error is not retried on every frame
     paintStillSticker(painter, box, m_photos, m_url, m_sticker.emoji, decodeSide, wide, textColour);
     if (m_watch && m_photos && !m_photos->loading(m_url) && m_photos->photo(m_url, askFor(decodeSide, wide)).isNull())
         stop(); // it could not be loaded: no shape, it stays square
@@ -228,6 +229,7 @@ void StickerBox::learnShape(int decodeSide)
     stop();
     if (m_sticker.lottie || stickerShape(m_url) || !m_photos)
         return; // animated stickers stay square; a known shape is not learnt again
+    m_learning = true;
     const QSize ask = askFor(decodeSide, true);
     auto check = [this, ask] {
         const QPixmap picture = m_photos ? m_photos->photo(m_url, ask) : QPixmap();

@@ -108,6 +108,7 @@ private:
     QPointer<PhotoLoader> m_photos;
     LottieSticker *m_lottie = nullptr;
     QObject *m_watch = nullptr; // the connection to the loader while the shape is learnt
+    bool m_learning = false;    // learning started for this address
 };
 
 // The sticker boxes of one message list, by row key: made when a sticker row is laid out, let go
