@@ -283,6 +283,25 @@ TEST_F(ReactorsTest, AFailureShowsItsDetailOrTheCodeAndNoSheet)
     }
 }
 
+TEST_F(ReactorsTest, NothingShowsOnceTheAskingViewHasGone)
+{
+    for (FakeReply reply : {FakeReply::error(500, "server_error"),
+                            FakeReply::json(QJsonArray{QJsonObject{{"emoji", "🔥"}, {"user", user(3, "Alice")}}})}) {
+        reply.headDelay = 200ms;
+        service.once("GET", "/v1/chats/5/messages/8/reactions", reply);
+        auto *inner = new QWidget(asking);
+        const int depth = navigator->depth();
+        startDetached(showReactors(inner, api, &photos, withReactions(8, 7, {{"🔥", 1}})), "test");
+        QTest::qWait(50);
+        delete inner;
+        QTest::qWait(400);
+        EXPECT_EQ(service.requestsTo("/v1/chats/5/messages/8/reactions").size(), 1);
+        EXPECT_TRUE(snacks->currentText().isEmpty());
+        EXPECT_EQ(navigator->depth(), depth);
+        service.clearRequests();
+    }
+}
+
 TEST_F(ReactorsTest, AMessageWithoutASequenceNumberFetchesNothing)
 {
     auto unsent = withReactions(8, kMe, {{"🔥", 1}});

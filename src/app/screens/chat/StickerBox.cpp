@@ -153,9 +153,16 @@ void LottieSticker::paint(QPainter &painter, const QRectF &box, double pixelRati
 // ---------------------------------------------------------------------------------------------
 
 void paintStillSticker(QPainter &painter, const QRectF &box, PhotoLoader *photos, const QString &fullUrl,
-                       const QString &emoji, int decodeSide, bool wide, const QColor &textColour)
+                       const QString &emoji, int decodeSide, bool wide, const QColor &textColour, QPixmap *previous)
 {
-    const QPixmap picture = photos ? photos->photo(fullUrl, askFor(decodeSide, wide)) : QPixmap();
+    QPixmap picture = photos ? photos->photo(fullUrl, askFor(decodeSide, wide)) : QPixmap();
+    if (previous) {
+        // The picture shown before stays while the same address decodes at a new size.
+        if (!picture.isNull())
+            *previous = picture;
+        else if (photos && photos->loading(fullUrl))
+            picture = *previous;
+    }
     if (picture.isNull()) {
         if (photos && photos->loading(fullUrl))
             drawEmoji(painter, box, emoji, 0.4 * box.height(), kGrey);
@@ -195,6 +202,7 @@ void StickerBox::setSticker(StickerInfo sticker)
     stop();
     m_url = url;
     m_learning = false;
+    m_previous = QPixmap();
     delete m_lottie;
     m_lottie = nullptr;
     if (m_sticker.lottie) {
@@ -219,7 +227,7 @@ void StickerBox::paint(QPainter &painter, const QRectF &box, double pixelRatio, 
     const int decodeSide = int(std::lround((wide ? box.width() : box.height()) * pixelRatio));
     if (!m_learning && !stickerShape(m_url))
         learnShape(decodeSide); // once per address and box: a load error is not retried on every frame
-    paintStillSticker(painter, box, m_photos, m_url, m_sticker.emoji, decodeSide, wide, textColour);
+    paintStillSticker(painter, box, m_photos, m_url, m_sticker.emoji, decodeSide, wide, textColour, &m_previous);
     if (m_watch && m_photos && !m_photos->loading(m_url) && m_photos->photo(m_url, askFor(decodeSide, wide)).isNull())
         stop(); // it could not be loaded: no shape, it stays square
 }

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QSize>
@@ -72,9 +73,11 @@ private:
 };
 
 // Draws the still sticker at `fullUrl` fitted in `box`, decoded at most `decodeSide` device
-// pixels on its longer side (`wide` says which side that is); the emoji stands in.
+// pixels on its longer side (`wide` says which side that is); the emoji stands in. With
+// `previous`, the last picture drawn stays while the address decodes at another size.
 void paintStillSticker(QPainter &painter, const QRectF &box, PhotoLoader *photos, const QString &fullUrl,
-                       const QString &emoji, int decodeSide, bool wide, const QColor &textColour);
+                       const QString &emoji, int decodeSide, bool wide, const QColor &textColour,
+                       QPixmap *previous = nullptr);
 
 class StickerBox : public QObject {
     Q_OBJECT
@@ -109,6 +112,7 @@ private:
     LottieSticker *m_lottie = nullptr;
     QObject *m_watch = nullptr; // the connection to the loader while the shape is learnt
     bool m_learning = false;    // learning started for this address
+    QPixmap m_previous;         // the picture last drawn
 };
 
 // The sticker boxes of one message list, by row key: made when a sticker row is laid out, let go
