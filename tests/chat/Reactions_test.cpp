@@ -135,10 +135,53 @@ TEST(ReactionChips, ColoursFollowMineAndTheSurface)
     EXPECT_NEAR(ReactionChips::colours(false, true, false, fg, scheme).fill.alphaF(), 0.22, 0.01);
 }
 
+namespace {
+
+// A toy that keys the grow-in by the chip's place, as a list of animations by index would.
+struct PlaceKeyedAppear {
+    QHash<QString, qint64> started; // "index:emoji" as shown at that place
+    void show(const QStringList &emojis, qint64 now)
+    {
+        for (int i = 0; i < emojis.size(); ++i)
+            if (!started.contains(QString::number(i) + ':' + emojis[i]))
+                started.insert(QString::number(i) + ':' + emojis[i], now);
+    }
+    double progress(const QStringList &emojis, const QString &emoji, qint64 now) const
+    {
+        const QString key = QString::number(emojis.indexOf(emoji)) + ':' + emoji;
+        return std::clamp(double(now - started.value(key, now - 1000)) / 380, 0.0, 1.0);
+    }
+};
+
+// Shows `before` at 0 and `after` at 600 ms; gives the grow-in of each chip of `after` then.
+template<typename Appear, typename Progress>
+QList<double> replayed(Appear &appear, Progress progress, const QStringList &before, const QStringList &after)
+{
+    appear.show(before, 0);
+    appear.show(after, 600);
+    QList<double> out;
+    for (const QString &emoji : after)
+        out << progress(appear, after, emoji);
+    return out;
+}
+
+} // namespace
+
 // A chip is known by its emoji: a count that changes or a new order keeps its grow-in where it
-// is, and only a new emoji grows in. A toy keyed by position would restart the moved chips.
+// is, and only a new emoji grows in. The toy keyed by place restarts the chips that moved.
 TEST(ReactionChips, OnlyANewEmojiGrowsIn)
 {
+    const QStringList before{"👍", "🔥"}, after{"😀", "🔥", "👍"}; // 😀 new in front, 🔥 overtook 👍
+    ChipAppear ours;
+    EXPECT_EQ(replayed(ours, [](ChipAppear &a, const QStringList &, const QString &e) { return a.progress(e, 600); },
+                       before, after),
+              (QList<double>{0, 1, 1}));
+    PlaceKeyedAppear toy;
+    EXPECT_EQ(replayed(toy, [](PlaceKeyedAppear &a, const QStringList &l, const QString &e) { return a.progress(l, e, 600); },
+                       before, after),
+              (QList<double>{0, 1, 0}))
+        << "👍 moved and would grow in again";
+
     ChipAppear appear;
     appear.show({"👍", "🔥"}, 0);
     EXPECT_EQ(appear.progress("👍", 0), 0);
