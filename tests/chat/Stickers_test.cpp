@@ -258,4 +258,8 @@ TEST_F(StickerTest, PicturesOfStillAnimatedAndFallbackStickersInTheList)
     QDir().mkpath("stickers");
     for (const auto &[seq, name] : {std::pair{1, "still"}, std::pair{2, "animated"}, std::pair{3, "fallback"}})
         EXPECT_TRUE(view.rowImage(view.rows().rowOfSeq(seq)).save(QString("stickers/%1.png").arg(name)));
+    // A low list sizes stickers by its height: half of 300 is the side.
+    view.resize(480, 300);
+    QTest::qWait(50);
+    EXPECT_NEAR(view.bubbleRect(view.rows().rowOfSeq(3)).width(), 150, 1) << "the newest, square";
 }

@@ -344,6 +344,7 @@ struct RowLayout {
     QString key;
     std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
     std::optional<StickerInfo> sticker; // a sticker standing free, without a bubble
+    double stickerSide = 0;             // an input for sticker messages: min(0.5 × min(W, H), 240)
     QRectF stickerRect;
     ReactionChips chips;
     QPointF chipsAt;    // the chips' top left in the row
@@ -355,7 +356,7 @@ struct RowLayout {
                && joinedBelow == o.joinedBelow && showName == o.showName && mine == o.mine && dark == o.dark
                && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width
                && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize && avatar == o.avatar
-               && avatarName == o.avatarName;
+               && avatarName == o.avatarName && stickerSide == o.stickerSide;
     }
 };
 
@@ -391,6 +392,7 @@ public:
     MediaTiles *tiles = nullptr;
     StickerBoxes *stickers = nullptr;
     ReactionRows *reactions = nullptr;
+    const int *viewHeight = nullptr; // the list's height: stickers are sized by the smaller side
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -418,6 +420,8 @@ public:
         in.albumSize = int(row.album.size());
         in.key = row.key;
         if (const ChatMessage *m = row.message.get()) {
+            if (m->extra && m->extra->contains(QLatin1String("sticker")))
+                in.stickerSide = std::min(0.5 * std::min(width, viewHeight && *viewHeight > 0 ? *viewHeight : width), 240.0);
             in.mine = m->senderId == inputs.myId && !chat.isChannel();
             // Bot commands are tappable in a bot's private chat and in what a known bot sent.
             in.commands = chat.isBotChat() || (inputs.isBot && inputs.isBot(m->senderId));
@@ -602,7 +606,7 @@ public:
     {
         const ChatMessage &m = *l.message;
         const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
-        const double side = std::min(0.5 * l.width, 240.0);
+        const double side = l.stickerSide > 0 ? l.stickerSide : std::min(0.5 * l.width, 240.0);
         l.sticker = sticker;
         const QSizeF box = stickers->boxFor(l.key, sticker)->boxFor(side);
         l.meta = metaRowIn({.message = m, .chat = chat, .mine = l.mine, .ticks = l.ticks,
@@ -861,6 +865,7 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     setDelegate(std::move(delegate));
     setModel(&m_model);
     connect(this, &ui::ListView::scrolled, this, &MessageListView::checkOlder);
+    m_delegate->viewHeight = &m_viewHeight;
     m_reactions = new ReactionRows(this);
     m_delegate->reactions = m_reactions;
     connect(m_reactions, &ReactionRows::changed, this, [this](const QString &key) {
@@ -1005,6 +1010,15 @@ void MessageListView::keepTilesNear()
     if (m_stickers)
         m_stickers->keepOnly(near);
     m_reactions->keepOnly(near);
+}
+
+void MessageListView::resizeEvent(QResizeEvent *event)
+{
+    const int before = std::exchange(m_viewHeight, viewport()->height());
+    ui::ListView::resizeEvent(event);
+    // Stickers are sized by the smaller side: below 480 the height counts.
+    if (m_stickers && before != m_viewHeight && std::min(before, m_viewHeight) < 480)
+        invalidateHeights();
 }
 
 void MessageListView::setStickers(ApiClient *api, PhotoLoader *photos)

@@ -206,6 +206,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     class Delegate;
@@ -236,6 +237,7 @@ private:
     ReactionRows *m_reactions = nullptr;
     std::optional<QPoint> m_chipPressAt;
     QTimer m_chipHold;
+    int m_viewHeight = 0;
 };
 
 } // namespace quillmar::chat
