@@ -236,6 +236,7 @@ TEST(ReactionChipsInTheList, PicturesOfChipsInBubblesAndUnderAStickerInBothTheme
                                           "Many reactions under a short text"),
                             sticker});
     f.view.setStickers(nullptr, nullptr); // no service: the sticker shows its emoji
+    QTest::qWait(ChipAppear::kDurationMs + 50); // the chips have grown in
     QDir().mkpath("reactions");
     for (bool dark : {false, true}) {
         f.view.setDark(dark);
