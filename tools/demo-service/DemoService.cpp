@@ -1273,6 +1273,22 @@ bool DemoService::messageActionRoute(const FakeRequest &request, Chat &chat, con
         reply = ok();
         return true;
     }
+    if (rest.size() == 3 && what == QLatin1String("messages") && rest[2] == QLatin1String("reactions") && method == "GET") {
+        // Who reacted: the user first, then the others in the order they reacted.
+        const Message *message = byText(rest[1]);
+        if (!message || message->deleted) {
+            reply = FakeReply::error(404, QStringLiteral("not_found"));
+            return true;
+        }
+        QJsonArray list;
+        if (message->myReaction)
+            list.append(QJsonObject{{"emoji", *message->myReaction}, {"user", m_world.userJson(m_world.me, false)}});
+        for (const auto &reaction : message->othersReactions)
+            if (const User *user = m_world.user(reaction.second))
+                list.append(QJsonObject{{"emoji", reaction.first}, {"user", m_world.userJson(*user, false)}});
+        reply = FakeReply::json(list);
+        return true;
+    }
     if (rest.size() == 3 && what == QLatin1String("messages") && rest[2] == QLatin1String("reaction") && method == "PUT") {
         Message *message = byText(rest[1]);
         const std::optional<QJsonObject> body = bodyObject(request);

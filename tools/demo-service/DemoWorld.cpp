@@ -455,6 +455,35 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
             message.mediaId = noteIds.value(int(k % noteIds.size()));
         }
 
+        // Stickers and reactions in the first group: two messages become stickers (a still one
+        // from the "Faces" pack, an animated one), and the newest get the members' reactions.
+        const bool firstGroup = std::none_of(world.chats.cbegin(), world.chats.cend(),
+                                             [](const Chat &c) { return c.type == QLatin1String("group"); });
+        // The stickers are the last two generated messages: the written-out ones stay as written.
+        if (chat.type == QLatin1String("group") && firstGroup && generated >= 2 && chat.messages.size() >= 5
+            && !chat.memberIds.isEmpty()) {
+            const qsizetype n = chat.messages.size();
+            const struct {
+                qsizetype at;
+                QString url, format;
+            } stickers[] = {{generated - 2, QStringLiteral("/v1/media/sticker-1-0"), QStringLiteral("webp")},
+                            {generated - 1, customEmojiPath(world.customEmoji.value(QStringLiteral("5001"))),
+                             QStringLiteral("tgs")}};
+            for (const auto &one : stickers) {
+                Message &message = chat.messages[one.at];
+                message.kind = QStringLiteral("sticker");
+                message.text.clear();
+                message.mediaId.reset();
+                message.replyToSeq.reset();
+                message.sticker = QJsonObject{{"id", 100}, {"set_id", 1}, {"emoji", QStringLiteral("😀")},
+                                              {"url", one.url}, {"format", one.format}};
+            }
+            const QStringList faces{QStringLiteral("👍"), QStringLiteral("🔥"), QStringLiteral("😂")};
+            for (qsizetype k = n - 5; k < n; ++k)
+                for (qsizetype j = 0; j < chat.memberIds.size() && j < 2 + k % 3; ++j)
+                    chat.messages[k].othersReactions.append({faces.value(int((k + j) % 3)), chat.memberIds[j]});
+        }
+
         // Unread: the newest messages are someone else's. Marks: the others saw everything unless
         // the seed says how far.
         const qint64 unread = std::clamp<qint64>(intAt(object, "unread", where, 0), 0, chat.messages.size());
@@ -606,6 +635,8 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         extra.insert(QStringLiteral("entities"), message.entities);
     if (message.album)
         extra.insert(QStringLiteral("album"), *message.album);
+    if (message.sticker)
+        extra.insert(QStringLiteral("sticker"), *message.sticker);
     if (!extra.isEmpty())
         json.insert(QStringLiteral("extra"), extra);
     if (message.editedAt)
@@ -615,10 +646,28 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         json.insert(QStringLiteral("text"), QString());
         return json;
     }
-    if (message.myReaction) {
-        json.insert(QStringLiteral("reactions"),
-                    QJsonArray{QJsonObject{{QStringLiteral("emoji"), *message.myReaction}, {QStringLiteral("count"), 1}}});
-        json.insert(QStringLiteral("my_reaction"), *message.myReaction);
+    if (message.myReaction || !message.othersReactions.isEmpty()) {
+        // Counts by emoji in the order first reacted, the user's own among them.
+        QList<QPair<QString, qint64>> counts;
+        auto count = [&counts](const QString &emoji) {
+            for (auto &entry : counts) {
+                if (entry.first == emoji) {
+                    ++entry.second;
+                    return;
+                }
+            }
+            counts.append({emoji, 1});
+        };
+        for (const auto &reaction : message.othersReactions)
+            count(reaction.first);
+        if (message.myReaction)
+            count(*message.myReaction);
+        QJsonArray reactions;
+        for (const auto &entry : counts)
+            reactions.append(QJsonObject{{QStringLiteral("emoji"), entry.first}, {QStringLiteral("count"), entry.second}});
+        json.insert(QStringLiteral("reactions"), reactions);
+        if (message.myReaction)
+            json.insert(QStringLiteral("my_reaction"), *message.myReaction);
     }
     if (message.forwardChatId)
         json.insert(QStringLiteral("forward"), QJsonObject{{QStringLiteral("chat_id"), *message.forwardChatId},

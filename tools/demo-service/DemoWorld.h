@@ -66,6 +66,8 @@ struct Message {
     std::optional<QDateTime> editedAt;
     bool deleted = false;
     std::optional<QString> myReaction; // the user's reaction
+    QList<QPair<QString, qint64>> othersReactions; // emoji and who reacted, besides the user
+    std::optional<QJsonObject> sticker;            // sent inside "extra"
     std::optional<qint64> forwardChatId, forwardSeq, forwardSenderId; // where a forward came from
 };
 

@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "config/AppConfig.h"
 #include "media/LottieAnimation.h"
+#include "media/LottieCache.h"
 #include "util/Detached.h"
 #include "util/SafeId.h"
 
@@ -82,7 +83,7 @@ void CustomEmojiStore::resetForTests()
     m_client = nullptr;
     m_files.clear();
     m_fileOrder.clear();
-    m_animations.clear();
+    LottieCache::instance().resetForTests();
     m_dir.reset();
 }
 
@@ -226,30 +227,14 @@ QCoro::Task<std::shared_ptr<LottieAnimation>> CustomEmojiStore::lottie(ApiClient
 {
     if (!isUsableEmojiId(info.id))
         co_return std::shared_ptr<LottieAnimation>();
-    auto found = m_animations.value(info.id);
-    if (!found) {
-        found = std::make_shared<Pending<std::shared_ptr<LottieAnimation>>>();
-        m_animations.insert(info.id, found);
-        startDetached(decode(client, info, found), QStringLiteral("custom emoji animation"));
-    }
-    co_return co_await awaitPending(found);
-}
-
-QCoro::Task<> CustomEmojiStore::decode(ApiClient *client, CustomEmojiInfo info,
-                                       std::shared_ptr<Pending<std::shared_ptr<LottieAnimation>>> pending)
-{
-    const std::optional<QByteArray> data = co_await bytes(client, info);
-    if (!data || data->size() > kAnimationLimit) {
-        if (m_animations.value(info.id) == pending)
-            m_animations.remove(info.id); // the next use tries again
-        pending->finish(nullptr);
-        co_return;
-    }
-    // Inflating and parsing run off the UI thread; a failure stays remembered for the process.
-    QFuture<rlottie::Animation *> future =
-        QtConcurrent::run([bytes = *data] { return LottieAnimation::decode(bytes).release(); });
-    std::unique_ptr<rlottie::Animation> decoded(co_await future);
-    pending->finish(decoded ? std::make_shared<LottieAnimation>(std::move(decoded)) : nullptr);
+    // A file that arrived but does not decode stays remembered for the process; a missing or
+    // too large one is asked for again at the next use.
+    LottieCache::Read read;
+    read.key = QStringLiteral("emoji:") + info.id;
+    read.fetch = [this, client, info]() { return bytes(client, info); };
+    read.maxBytes = kAnimationLimit;
+    read.keepDecodeFailures = true;
+    co_return co_await LottieCache::instance().animation(std::move(read));
 }
 
 } // namespace quillmar

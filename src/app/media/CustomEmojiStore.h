@@ -3,7 +3,8 @@
 // (asked of the service in batches collected for 30 ms, at most 100 ids a request, the slices of
 // a batch one after another), metadata becomes file bytes (300 files in memory by least recent
 // use, and a disk cache under appSupportDir()/"emoji" that is written once and kept), and
-// animation bytes become one decoded animation per id (off the UI thread).
+// animation bytes become one decoded animation per id (off the UI thread, through the
+// process-wide LottieCache that animated stickers share).
 //
 // Ids come from other users' messages: an id that could not be a path segment or a file name is
 // never asked for, fetched or written; its text stays the fallback.
@@ -53,8 +54,6 @@ private:
     void ask();
     QCoro::Task<> askSlices(ApiClient *client, QList<QString> ids);
     QCoro::Task<> load(ApiClient *client, CustomEmojiInfo info, std::shared_ptr<Pending<std::optional<QByteArray>>> pending);
-    QCoro::Task<> decode(ApiClient *client, CustomEmojiInfo info,
-                         std::shared_ptr<Pending<std::shared_ptr<LottieAnimation>>> pending);
     std::optional<QString> folder();
 
     QHash<QString, std::shared_ptr<Pending<std::optional<CustomEmojiInfo>>>> m_infos;
@@ -63,7 +62,6 @@ private:
     ApiClient *m_client = nullptr;
     QHash<QString, std::shared_ptr<Pending<std::optional<QByteArray>>>> m_files;
     QList<QString> m_fileOrder; // least recently used first
-    QHash<QString, std::shared_ptr<Pending<std::shared_ptr<LottieAnimation>>>> m_animations;
     std::optional<QString> m_dir;
 };
 

@@ -48,10 +48,35 @@ std::optional<QByteArray> LottieAnimation::gunzip(const QByteArray &data, qsizet
     return out;
 }
 
+bool LottieAnimation::nestsWithin(const QByteArray &json, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<rlottie::Animation> LottieAnimation::decode(const QByteArray &gzipped)
 {
     const std::optional<QByteArray> json = gunzip(gzipped);
-    if (!json || json->isEmpty())
+    if (!json || json->isEmpty() || !nestsWithin(*json))
         return nullptr;
     auto animation = rlottie::Animation::loadFromData(json->toStdString(), std::string(), std::string(), false);
     if (!animation || animation->totalFrame() == 0)
@@ -62,6 +87,12 @@ std::unique_ptr<rlottie::Animation> LottieAnimation::decode(const QByteArray &gz
 bool LottieAnimation::decodes(const QByteArray &gzipped)
 {
     return decode(gzipped) != nullptr;
+}
+
+std::shared_ptr<LottieAnimation> LottieAnimation::fromGzip(const QByteArray &gzipped)
+{
+    std::unique_ptr<rlottie::Animation> decoded = decode(gzipped);
+    return decoded ? std::make_shared<LottieAnimation>(std::move(decoded)) : nullptr;
 }
 
 LottieAnimation::LottieAnimation(std::unique_ptr<rlottie::Animation> animation) : m_animation(std::move(animation))

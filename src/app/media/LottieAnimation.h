@@ -22,6 +22,13 @@ class LottieAnimation : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kInflatedLimit = 8 * 1024 * 1024;
+    // Arrays and objects nested deeper than this do not decode: rlottie's parser recurses once
+    // per level, and these files come from other users.
+    static constexpr int kNestingLimit = 128;
+
+    // Whether no array or object in the JSON text nests deeper than `limit` (strings skipped,
+    // escapes honoured). Pure and linear.
+    static bool nestsWithin(const QByteArray &json, int limit = kNestingLimit);
 
     // Inflates gzip data (gzip framing only) with a hard cap on the output; none past the cap or
     // on any error. Pure: safe on any thread.
@@ -29,6 +36,8 @@ public:
     // Decodes a gzip-compressed Lottie file; none when it does not decode. Safe on any thread.
     static std::unique_ptr<rlottie::Animation> decode(const QByteArray &gzipped);
     static bool decodes(const QByteArray &gzipped);
+    // decode() made into a renderer; none when it does not decode.
+    static std::shared_ptr<LottieAnimation> fromGzip(const QByteArray &gzipped);
 
     explicit LottieAnimation(std::unique_ptr<rlottie::Animation> animation);
     ~LottieAnimation() override;

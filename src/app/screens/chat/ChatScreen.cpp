@@ -13,6 +13,7 @@
 #include "screens/chat/MediaTileContext.h"
 #include "screens/chat/RoundNotes.h"
 #include "screens/chat/MessageActions.h"
+#include "screens/chat/Reactors.h"
 #include "screens/chat/Selection.h"
 
 #include "screens/chat/MessageList.h"
@@ -76,6 +77,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
     m_list->setRoundNotes(chat::roundNotesFor(m_services));
+    m_list->setStickers(&m_services.api(), &m_services.photos());
     connect(this, &ChatScreen::galleryAsked, this, [this](MessagePtr message) {
         startDetached(openGallery(this, m_services, std::move(message)), QStringLiteral("gallery"));
     });
@@ -126,6 +128,14 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         refreshBars();
         update(); // the empty text may change
     });
+    // Reaction chips toggle through the one reaction path, and list who reacted.
+    connect(m_list, &chat::MessageListView::chipTapped, this, [this](MessagePtr message, const QString &emoji) {
+        startDetached(m_actions->reactTo(std::move(message), emoji), QStringLiteral("ChatScreen.chip"));
+    });
+    connect(m_list, &chat::MessageListView::chipHeld, this, [this](MessagePtr message) {
+        startDetached(chat::showReactors(this, m_services.api(), &m_services.photos(), std::move(message)),
+                      QStringLiteral("ChatScreen.reactors"));
+    });
     m_selection = new chat::MessageSelection(m_services, chatId, *m_list, this);
     m_selection->watchKeys(&m_composer->field());
     m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
@@ -137,6 +147,8 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     });
     // A right click on a message opens its context menu at the pointer.
     new ui::RightClick(m_list->viewport(), [this](QPoint windowPos) {
+        if (m_list->chipMenu(m_list->viewport()->mapFrom(window(), windowPos)))
+            return; // a chip's own menu: who reacted
         const MessagePtr message = messageAt(m_list->viewport()->mapFrom(window(), windowPos));
         if (!message || message->isService())
             return;

@@ -10,6 +10,8 @@
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
 #include "screens/chat/MessageRules.h"
+#include "screens/chat/ReactionChips.h"
+#include "screens/chat/StickerBox.h"
 #include "screens/home/ListAvatar.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
@@ -346,6 +348,12 @@ struct RowLayout {
     std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
     bool note = false;               // a round note without a bubble: its square and meta chip
     QRectF noteFace, noteMeta;
+    std::optional<StickerInfo> sticker; // a sticker standing free, without a bubble
+    double stickerSide = 0;             // an input for sticker messages: min(0.5 × min(W, H), 240)
+    QRectF stickerRect;
+    ReactionChips chips;
+    QPointF chipsAt;    // the chips' top left in the row
+    double metaTop = 0; // from the text's top to the block the meta row is placed in
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -353,7 +361,7 @@ struct RowLayout {
                && joinedBelow == o.joinedBelow && showName == o.showName && mine == o.mine && dark == o.dark
                && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width
                && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize && avatar == o.avatar
-               && avatarName == o.avatarName;
+               && avatarName == o.avatarName && stickerSide == o.stickerSide;
     }
 };
 
@@ -388,6 +396,9 @@ public:
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
     RoundNotes *notes = nullptr;
+    StickerBoxes *stickers = nullptr;
+    ReactionRows *reactions = nullptr;
+    const int *viewHeight = nullptr; // the list's height: stickers are sized by the smaller side
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -415,6 +426,8 @@ public:
         in.albumSize = int(row.album.size());
         in.key = row.key;
         if (const ChatMessage *m = row.message.get()) {
+            if (m->extra && m->extra->contains(QLatin1String("sticker")))
+                in.stickerSide = std::min(0.5 * std::min(width, viewHeight && *viewHeight > 0 ? *viewHeight : width), 240.0);
             in.mine = m->senderId == inputs.myId && !chat.isChannel();
             // Bot commands are tappable in a bot's private chat and in what a known bot sent.
             in.commands = chat.isBotChat() || (inputs.isBot && inputs.isBot(m->senderId));
@@ -483,6 +496,10 @@ public:
             }
             return;
         }
+        if (const std::optional<StickerInfo> sticker = stickers && !m.deleted ? stickerOf(m) : std::nullopt) {
+            layOutSticker(l, *sticker, theme);
+            return;
+        }
         const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
         if (notes && RoundNotes::handles(m)) {
             layOutNote(l, avatar);
@@ -536,7 +553,16 @@ public:
         l.meta = metaRowIn({.message = m, .chat = chat, .mine = l.mine, .ticks = l.ticks,
                             .signature = inputs.name ? inputs.name(m) : QString()});
         l.metaSize = QSizeF(metaRowWidth(l.meta, metaStyle), 16);
-        l.placement = placeTrailingMeta(body, l.metaSize, inner);
+        // With reaction chips the meta row ends the chips' last line (or stands below them).
+        if (!m.deleted && !m.reactions.isEmpty())
+            l.chips = ReactionChips::lay(m, inner, false);
+        if (!l.chips.empty()) {
+            l.metaTop = body.height > 0 ? body.height + 6 : 0;
+            l.placement = placeTrailingMeta({l.chips.size().width(), l.chips.size().height(), l.chips.lastLineEnd()},
+                                            l.metaSize, inner);
+        } else {
+            l.placement = placeTrailingMeta(body, l.metaSize, inner);
+        }
         // The column: the sender's name, a content tile, the text with its meta.
         std::vector<ColumnPart> parts;
         const double nameWidth = l.showName ? ui::textSize(theme::ChatType::sender(Qt::black), l.name).width() : 0;
@@ -545,6 +571,13 @@ public:
         if (l.tile)
             parts.push_back({tileW, {}});
         const MetaPlacement placement = l.placement;
+        if (!l.chips.empty()) {
+            const double natural = body.width;
+            parts.push_back({textIntrinsic, [natural, inner](double columnWidth) {
+                                 return std::optional(ColumnPart::Natural{natural, std::min(inner, columnWidth)});
+                             }});
+            textIntrinsic = l.chips.oneLineWidth();
+        }
         parts.push_back({textIntrinsic + metaGap + l.metaSize.width(), [placement, inner](double columnWidth) {
                              return std::optional(ColumnPart::Natural{placement.natural, std::min(inner, columnWidth)});
                          }});
@@ -558,7 +591,7 @@ public:
         }
         const double bubbleW = column.width + padLeft + padRight;
         const double bubbleH = padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
-                               + l.placement.height + padBottom;
+                               + l.metaTop + l.placement.height + padBottom;
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
         const double top = l.joinedAbove ? 1 : 6;
         l.bubble = QRectF(x, top, bubbleW, bubbleH);
@@ -566,6 +599,7 @@ public:
                                   .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
         l.outline = border.outerPath(l.bubble);
         l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
+        l.chipsAt = l.textAt + QPointF(0, l.metaTop);
         l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
     }
 
@@ -607,6 +641,74 @@ public:
         QColor meta = scheme.onSurface;
         meta.setAlphaF(0.7f);
         paintMetaRow(painter, l.noteMeta.adjusted(6, 2, -6, -2), l.meta, theme::ChatType::meta(meta), meta, scheme);
+    }
+
+    static std::optional<StickerInfo> stickerOf(const ChatMessage &m)
+    {
+        try {
+            return m.sticker();
+        } catch (const std::exception &) {
+            return std::nullopt; // a sticker that does not read shows as the message it is
+        }
+    }
+
+    // The bubble-less layout of a sticker: the name, the sticker box of side
+    // min(0.5 × width, 240) with its dark meta chip, the chips 6 below.
+    void layOutSticker(RowLayout &l, const StickerInfo &sticker, const theme::Theme &theme) const
+    {
+        const ChatMessage &m = *l.message;
+        const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
+        const double side = l.stickerSide > 0 ? l.stickerSide : std::min(0.5 * l.width, 240.0);
+        l.sticker = sticker;
+        const QSizeF box = stickers->boxFor(l.key, sticker)->boxFor(side);
+        l.meta = metaRowIn({.message = m, .chat = chat, .mine = l.mine, .ticks = l.ticks,
+                            .signature = inputs.name ? inputs.name(m) : QString()});
+        l.metaSize = QSizeF(metaRowWidth(l.meta, theme::ChatType::meta(Qt::white)) + 16, 20);
+        const double maxColumn = std::max(120.0, std::min(l.width - 56.0, 460.0) - avatar);
+        if (!m.reactions.isEmpty())
+            l.chips = ReactionChips::lay(m, maxColumn, true);
+        const double nameWidth = l.showName ? ui::textSize(theme::ChatType::sender(Qt::black), l.name).width() : 0;
+        const double column = std::min(maxColumn, std::max({box.width(), l.chips.size().width(), nameWidth}));
+        const double top = (l.joinedAbove ? 1 : 6) + 8;
+        const double x = l.mine ? l.width - 10 - column : 10 + avatar;
+        auto aligned = [&](double w) { return l.mine ? x + column - w : x; };
+        double y = top + (l.showName ? nameHeight : 0);
+        l.stickerRect = QRectF(aligned(box.width()), y, box.width(), box.height());
+        y += box.height();
+        if (!l.chips.empty()) {
+            l.chipsAt = QPointF(aligned(l.chips.size().width()), y + 6);
+            y += 6 + l.chips.size().height();
+        }
+        l.bubble = QRectF(x, top, column, y - top);
+        l.height = int(std::ceil(y + (l.joinedBelow ? 1 : 2) + 8));
+    }
+
+    void paintSticker(QPainter &painter, const RowLayout &l, const theme::Theme &theme) const
+    {
+        const ChatMessage &m = *l.message;
+        if (l.showName)
+            ui::drawText(painter, QRectF(l.bubble.left(), l.bubble.top(), l.bubble.width(), nameHeight),
+                         theme::ChatType::sender(senderColor(m.senderId, dark)), l.name);
+        const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        // The box is asked for anew: the list lets boxes go while their kept layouts stay.
+        if (stickers)
+            stickers->boxFor(l.key, *l.sticker)->paint(painter, l.stickerRect, ratio, theme.scheme.onSurface);
+        // The dark meta chip at the box's right edge, 2 px above its bottom.
+        const QRectF chip(l.stickerRect.right() - l.metaSize.width(), l.stickerRect.bottom() - 2 - l.metaSize.height(),
+                          l.metaSize.width(), l.metaSize.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, dark ? 97 : 56));
+        painter.drawRoundedRect(chip, 10, 10);
+        paintMetaRow(painter, chip.adjusted(8, 2, -8, -2), l.meta, theme::ChatType::meta(Qt::white), Qt::white, theme.scheme);
+        paintChips(painter, l, theme, theme.scheme.onSurface);
+    }
+
+    void paintChips(QPainter &painter, const RowLayout &l, const theme::Theme &theme, const QColor &foreground) const
+    {
+        if (l.chips.empty())
+            return;
+        const ChipAppear *appear = reactions ? &reactions->shown(l.key, l.chips.emojis()) : nullptr;
+        l.chips.paint(painter, l.chipsAt, dark, foreground, theme.scheme, appear, reactions ? reactions->now() : 0);
     }
 
     static QString sayHiText() { return QStringLiteral("Say hi 👋"); }
@@ -734,6 +836,10 @@ public:
             paintNote(painter, *l, scheme);
             return;
         }
+        if (l->sticker) {
+            paintSticker(painter, *l, theme);
+            return;
+        }
         const QPainterPath &outline = l->outline;
         if (!dark) {
             // The shadow is the outline one pixel lower: all of it that shows lies along the
@@ -782,9 +888,10 @@ public:
         else if (l->text)
             l->text->draw(painter, QPointF(x, y), meta);
         paintMetaRow(painter,
-                     QRectF(x + l->placement.metaOffset.x(), y + l->placement.metaOffset.y(), l->metaSize.width(),
-                            l->metaSize.height()),
+                     QRectF(x + l->placement.metaOffset.x(), y + l->metaTop + l->placement.metaOffset.y(),
+                            l->metaSize.width(), l->metaSize.height()),
                      l->meta, theme::ChatType::meta(meta), meta, scheme);
+        paintChips(painter, *l, theme, text);
     }
 };
 
@@ -814,6 +921,22 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     setDelegate(std::move(delegate));
     setModel(&m_model);
     connect(this, &ui::ListView::scrolled, this, &MessageListView::checkOlder);
+    m_delegate->viewHeight = &m_viewHeight;
+    m_reactions = new ReactionRows(this);
+    m_delegate->reactions = m_reactions;
+    connect(m_reactions, &ReactionRows::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear);
+    m_chipHold.setSingleShot(true);
+    m_chipHold.setInterval(500);
+    connect(&m_chipHold, &QTimer::timeout, this, [this] {
+        if (m_chipPressAt)
+            chipMenu(*std::exchange(m_chipPressAt, std::nullopt));
+    });
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         if (first == 0)
             m_olderAsked = false; // a page came: the next approach may ask again
@@ -960,15 +1083,12 @@ void MessageListView::setMediaTiles(MediaTileContext context)
         if (!rect.isEmpty())
             viewport()->update(rect);
     });
-    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
     viewport()->installEventFilter(this);
     invalidateHeights();
 }
 
 void MessageListView::keepTilesNear()
 {
-    if (!m_tiles && !m_notes)
-        return;
     const int count = m_model.rowCount();
     const int top = rowAt(QPoint(0, 0));
     QSet<QString> near;
@@ -991,6 +1111,9 @@ void MessageListView::keepTilesNear()
         m_tiles->keepOnly(near);
     if (m_notes)
         m_notes->keepOnly(near);
+    if (m_stickers)
+        m_stickers->keepOnly(near);
+    m_reactions->keepOnly(near);
 }
 
 void MessageListView::setRoundNotes(RoundNoteContext context)
@@ -1068,6 +1191,54 @@ bool MessageListView::noteEvent(QEvent *event)
         note->move(pos - face.topLeft(), face.width());
     else
         note->release(pos - face.topLeft(), face.width());
+    return true;
+}
+
+void MessageListView::resizeEvent(QResizeEvent *event)
+{
+    const int before = std::exchange(m_viewHeight, viewport()->height());
+    ui::ListView::resizeEvent(event);
+    // Stickers are sized by the smaller side: below 480 the height counts.
+    if (m_stickers && before != m_viewHeight && std::min(before, m_viewHeight) < 480)
+        invalidateHeights();
+}
+
+void MessageListView::setStickers(ApiClient *api, PhotoLoader *photos)
+{
+    delete m_stickers;
+    m_stickers = new StickerBoxes(api, photos, this);
+    m_delegate->stickers = m_stickers;
+    m_delegate->layouts.clear();
+    connect(m_stickers, &StickerBoxes::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    connect(m_stickers, &StickerBoxes::reshaped, this, &MessageListView::relayOutRow);
+    invalidateHeights();
+}
+
+std::optional<std::pair<MessagePtr, QString>> MessageListView::chipAt(const QPoint &viewportPos) const
+{
+    const int row = rowAt(viewportPos);
+    const QRect rect = row < 0 ? QRect() : visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return std::nullopt;
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    const std::optional<QString> emoji = layout->chips.emojiAt(QPointF(viewportPos - rect.topLeft()) - layout->chipsAt);
+    if (!emoji)
+        return std::nullopt;
+    return std::pair(m_model.row(row).message, *emoji);
+}
+
+bool MessageListView::chipMenu(const QPoint &viewportPos)
+{
+    const auto chip = chipAt(viewportPos);
+    if (!chip)
+        return false;
+    if (!m_delegate->chat.isChannel()) // in a channel a chip lists no reactors
+        emit chipHeld(chip->first);
     return true;
 }
 
@@ -1236,6 +1407,12 @@ void MessageListView::mousePressEvent(QMouseEvent *event)
         m_pressedTap = tapAt(pos);
         m_pressedTapRow = rowAt(pos);
         m_sayHiPressed = m_pressedTapRow >= 0 && sayHiRect(m_pressedTapRow).contains(pos);
+        // A chip: a tap toggles the reaction, a held press lists who reacted.
+        m_chipPressAt.reset();
+        if (chipAt(pos)) {
+            m_chipPressAt = pos;
+            m_chipHold.start();
+        }
         if (m_pressedTapRow >= 0 && m_model.row(m_pressedTapRow).message && !m_model.row(m_pressedTapRow).message->isService()) {
             // The pressed bubble dims to 80 % in 60 ms.
             m_pressedKey = m_model.row(m_pressedTapRow).key;
@@ -1252,6 +1429,14 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event)
     if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
         m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
     ui::ListView::mouseReleaseEvent(event);
+    m_chipHold.stop();
+    if (const std::optional<QPoint> chipPress = std::exchange(m_chipPressAt, std::nullopt);
+        chipPress && event->button() == Qt::LeftButton) {
+        const auto down = chipAt(*chipPress), up = chipAt(event->position().toPoint());
+        if (down && up && down->first == up->first && down->second == up->second)
+            emit chipTapped(up->first, up->second);
+        return;
+    }
     if (std::exchange(m_sayHiPressed, false) && event->button() == Qt::LeftButton && rowAt(event->position().toPoint()) == pressedRow
         && sayHiRect(pressedRow).contains(event->position().toPoint())) {
         emit sayHi();

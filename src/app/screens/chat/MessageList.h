@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QTimer>
 #include <QSet>
 
 #include <functional>
@@ -36,6 +37,7 @@
 
 namespace quillmar {
 class ApiClient;
+class PhotoLoader;
 }
 
 namespace quillmar::chat {
@@ -44,6 +46,8 @@ class BubbleText;
 class DustController;
 class MediaTiles;
 struct RowShot;
+class ReactionRows;
+class StickerBoxes;
 struct MediaTileContext;
 class RoundNotes;
 struct RoundNoteContext;
@@ -165,6 +169,16 @@ public:
     RoundNotes *roundNotes() const { return m_notes; }
     // The square of the row's round note in viewport coordinates; empty without one.
     QRectF noteRect(int row) const;
+    // Stickers stand free, read through `api` (animated) and `photos` (still); without it a
+    // sticker message shows as a bubble.
+    void setStickers(ApiClient *api, PhotoLoader *photos);
+    StickerBoxes *stickers() const { return m_stickers; }
+    ReactionRows &reactionRows() { return *m_reactions; }
+    // The message and emoji of the reaction chip at a point of the viewport.
+    std::optional<std::pair<MessagePtr, QString>> chipAt(const QPoint &viewportPos) const;
+    // A right click or long press at a point: true when a chip is there (then, outside a
+    // channel, chipHeld).
+    bool chipMenu(const QPoint &viewportPos);
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -195,11 +209,15 @@ signals:
     void commandTapped(qint64 senderId, const QString &command);
     // "Say hi 👋" was tapped under a lone "joined" message.
     void sayHi();
+    // A reaction chip was tapped, or held (or right-clicked) outside a channel.
+    void chipTapped(MessagePtr message, const QString &emoji);
+    void chipHeld(MessagePtr message);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     class Delegate;
@@ -233,6 +251,11 @@ private:
     DustController *m_dust = nullptr;
     RoundNotes *m_notes = nullptr;
     QString m_noteGrab; // the row key of the note under a pressed pointer
+    StickerBoxes *m_stickers = nullptr;
+    ReactionRows *m_reactions = nullptr;
+    std::optional<QPoint> m_chipPressAt;
+    QTimer m_chipHold;
+    int m_viewHeight = 0;
 };
 
 } // namespace quillmar::chat

@@ -72,13 +72,15 @@ void EmojiPanel::go(int tab)
             std::function<void()> manage;
             if (m_actions.onStickerPacks)
                 manage = [this] { m_actions.onStickerPacks(); };
-            m_contents[2] = new StickerPanel(
+            auto *stickers = new StickerPanel(
                 m_store, m_photos,
                 [this](const StickerInfo &sticker) {
                     if (m_actions.onSticker)
                         m_actions.onSticker(sticker);
                 },
                 std::move(manage), this);
+            stickers->setApi(&m_api);
+            m_contents[2] = stickers;
         }
     }
     m_switch->slideTo(tab);

@@ -2,6 +2,7 @@
 
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
+#include "screens/chat/StickerView.h"
 #include "platform/Haptics.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
@@ -154,22 +155,14 @@ QString StickerPanel::pageText() const
 
 void StickerPanel::drawSticker(QPainter &painter, const StickerInfo &sticker, const QRectF &box)
 {
-    const double dpr = devicePixelRatioF();
-    if (!sticker.lottie && m_photos) {
-        const QPixmap picture =
-            m_photos->photo(absoluteUrl(sticker.url).value_or(QString()), (box.size() * dpr).toSize());
-        if (!picture.isNull()) {
-            const QSizeF fitted = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
-            painter.drawPixmap(QRectF(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
-                                      fitted.width(), fitted.height()),
-                               picture, QRectF(picture.rect()));
-            return;
-        }
+    const QString key = sticker.url + (sticker.lottie ? QStringLiteral("|tgs") : QString());
+    chat::StickerArt *art = m_arts.value(key);
+    if (!art) {
+        art = new chat::StickerArt(sticker, m_api, m_photos, this);
+        connect(art, &chat::StickerArt::changed, this, qOverload<>(&QWidget::update));
+        m_arts.insert(key, art);
     }
-    theme::TextStyle style;
-    style.families = theme::fonts::textFamilies();
-    style.size = box.height() * 0.6;
-    ui::drawText(painter, box, style, sticker.emoji, Qt::AlignCenter, 1, theme().scheme.onSurface);
+    art->paint(painter, box, devicePixelRatioF(), theme().scheme.onSurface);
 }
 
 void StickerPanel::paintEvent(QPaintEvent *)

@@ -3,13 +3,14 @@
 // scrolls sideways (the set's first sticker, or its title when it has none) and the chosen set's
 // stickers in rows of five. The sets are asked for each time the panel is built or shown anew, at
 // most one request at a time (the store answers from memory after its first load); in between the
-// panel redraws from the store's held sets when they change. Stickers are drawn as their still
-// picture through the photo loader, their emoji standing in while it loads or when it cannot
-// (animated stickers show their emoji).
+// panel redraws from the store's held sets when they change. Stickers are drawn as the chat's
+// plain square sticker draws them (StickerArt: still pictures through the photo loader, animated
+// ones played once the API client is set, their emoji standing in).
 
 #include "models/StickerInfo.h"
 #include "models/StickerSetInfo.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <QCoro/QCoroTask>
@@ -17,11 +18,15 @@
 #include <functional>
 
 namespace quillmar {
+class ApiClient;
 class ChatStore;
 class PhotoLoader;
 }
 namespace quillmar::ui {
 class Progress;
+}
+namespace quillmar::chat {
+class StickerArt;
 }
 
 namespace quillmar::emoji {
@@ -41,6 +46,8 @@ public:
     const QList<StickerSetInfo> &sets() const { return m_sets; }
     int current() const { return m_current; }
     void choose(int set);
+    // Where animated stickers are read from (without it they show their emoji).
+    void setApi(ApiClient *api) { m_api = api; }
     // What the page shows: the centre of sticker `i` of the current set, or the empty text.
     QPointF stickerCentre(int i) const;
     QRectF tabRect(int set) const;
@@ -65,6 +72,8 @@ private:
     double pageTop() const { return kTabHeight; }
 
     ChatStore &m_store;
+    ApiClient *m_api = nullptr; // the services' client, which outlives every panel
+    QHash<QString, chat::StickerArt *> m_arts; // by address and format, made as they are drawn
     QPointer<PhotoLoader> m_photos;
     std::function<void(const StickerInfo &)> m_onPick;
     std::function<void()> m_onManage;
