@@ -7,6 +7,8 @@ namespace {
 class InertHaptics final : public Haptics {
 public:
     void selectionClick() override {}
+    void mediumImpact() override {}
+    void lightImpact() override {}
 };
 
 std::shared_ptr<Haptics> &installed()
