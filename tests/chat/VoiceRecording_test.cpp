@@ -419,6 +419,20 @@ TEST_F(RecordTest, ClosingTheChatMidRecordingSendsNothingAndLeavesNothing)
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }, 3s));
     EXPECT_GE(recorders.script->disposed, 1);
 
+    // Gone while the recorder was still starting: the start, once done, stops and deletes.
+    screenFor(3);
+    recorders.script->startGate = std::make_shared<Gate>();
+    press();
+    ASSERT_TRUE(waitUntil([&] { return button().holding(); }, 2s));
+    stack->pop();
+    ASSERT_TRUE(waitUntil([&] { return !stack->isTransitioning(); }, 3s));
+    const int disposedBefore = recorders.script->disposed;
+    recorders.script->startGate->open();
+    ASSERT_TRUE(waitUntil([&] { return recorders.script->stops == 2; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return recorders.script->disposed == disposedBefore + 1; }, 3s));
+    EXPECT_FALSE(QFile::exists(recorders.script->started.last()));
+    recorders.script->startGate.reset();
+
     screenFor(3);
     VoiceRecordButton::setVideoMode(true);
     video.script->elapsed = std::chrono::milliseconds(5000);

@@ -341,6 +341,16 @@ void VoiceRecordButton::showEvent(QShowEvent *event)
     }
 }
 
+bool VoiceRecordButton::event(QEvent *event)
+{
+    // The system took the touch away: a held recording is thrown away.
+    if (event->type() == QEvent::TouchCancel) {
+        pointerCancel();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void VoiceRecordButton::paused()
 {
     if (m_video)
