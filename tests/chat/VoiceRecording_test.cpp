@@ -225,10 +225,11 @@ TEST_F(RecordTest, GesturesEndInASendOrADeletedFile)
     EXPECT_EQ(haptics.fake->ticks, 6) << "a medium tick as every hold begins";
 }
 
-TEST_F(RecordTest, LevelsBecomeTheWaveformAndTheStripShowsTheTime)
+TEST_F(RecordTest, LevelsBecomeTheWaveformTheStripShowsTheTimeAndTheReplyGoesWithIt)
 {
     open();
     screenFor(3);
+    sending().startReply(message(3, 1));
     hold();
     EXPECT_EQ(button().strip().timeText(), "0:00");
     for (int i = 0; i < 40; ++i)
@@ -242,6 +243,8 @@ TEST_F(RecordTest, LevelsBecomeTheWaveformAndTheStripShowsTheTime)
     QList<qint64> expected = QList<qint64>(20, 0) + QList<qint64>(20, 31);
     EXPECT_EQ(recordings()[0]->local->waveform, expected);
     EXPECT_EQ(recordings()[0]->local->durationMs, 2400);
+    EXPECT_EQ(recordings()[0]->replyToSeq, 1) << "the voice message takes the reply";
+    EXPECT_FALSE(sending().replyTo());
 }
 
 TEST_F(RecordTest, ATapFlipsTheModeOfEveryComposerAndNamesItInTheTooltip)

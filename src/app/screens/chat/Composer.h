@@ -1,8 +1,8 @@
 #pragma once
 // The composer bar at the foot of a chat: the reply or edit banner (or the link strip), the
 // bot pills' slot, the pill-shaped field with the emoji toggle and the attach button, the send
-// button that stands in for the record button once there is something to send, and the slot of
-// the emoji panel below. The bar keeps no state of its own beyond its field: the chat screen's
+// button that stands in for the record button once there is something to send (never while a
+// recording runs: VoiceRecordButton), and the slot of the emoji panel below. The bar keeps no state of its own beyond its field: the chat screen's
 // sending state hands it what to show (setState) and the actions its buttons and keys run.
 //
 // The field is a QPlainTextEdit of 1 to 6 lines that holds at most 5000 characters. On the
