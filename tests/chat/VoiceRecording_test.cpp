@@ -12,6 +12,7 @@
 #include "screens/chat/VoiceRecordButton.h"
 #include "support/FakeHaptics.h"
 #include "support/FakeVoiceRecorder.h"
+#include "theme/Theme.h"
 #include "ui/Button.h"
 
 #include <QMouseEvent>
@@ -496,6 +497,10 @@ TEST_F(RecordTest, PicturesOfTheStripHeldAndLocked)
     QTest::qWait(300);
     EXPECT_TRUE(button().strip().throwAway().isVisible());
     EXPECT_TRUE(stackWindow->grab().toImage().save(folder + "/09-recording-locked.png"));
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Dark);
+    QTest::qWait(400);
+    EXPECT_TRUE(stackWindow->grab().toImage().save(folder + "/10-recording-locked-dark.png"));
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
     QTest::mouseClick(&button().strip().throwAway(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !button().busy(); }, 2s));
 }
