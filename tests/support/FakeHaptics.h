@@ -1,5 +1,6 @@
 #pragma once
-// Haptics that count the selection clicks and medium ticks asked for; installed for the life of the object.
+// Haptics that count the selection clicks, medium ticks and light impacts asked for; installed for
+// the life of the object.
 
 #include "platform/Haptics.h"
 
@@ -11,8 +12,10 @@ class FakeHaptics : public Haptics {
 public:
     void selectionClick() override { ++clicks; }
     void mediumImpact() override { ++ticks; }
+    void lightImpact() override { ++lights; }
     int clicks = 0;
     int ticks = 0;
+    int lights = 0;
 };
 
 // Installs a FakeHaptics while it lives.

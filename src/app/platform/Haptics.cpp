@@ -8,6 +8,7 @@ class InertHaptics final : public Haptics {
 public:
     void selectionClick() override {}
     void mediumImpact() override {}
+    void lightImpact() override {}
 };
 
 std::shared_ptr<Haptics> &installed()

@@ -1,6 +1,6 @@
 #pragma once
 // Haptic feedback: the light selection click of pickers and digit pads, the medium tick of a held
-// control. Desktops have no motor to
+// control, and the light impact of a gesture that let go. Desktops have no motor to
 // drive, so the layer start-up installs here is inert; phones plug in their own. Tests install a
 // fake that records the calls. Feedback only decorates: it never fails its caller.
 
@@ -13,6 +13,7 @@ public:
     virtual ~Haptics() = default;
     virtual void selectionClick() = 0;
     virtual void mediumImpact() = 0;
+    virtual void lightImpact() = 0;
 };
 
 // The installed layer (the inert one until another is installed).

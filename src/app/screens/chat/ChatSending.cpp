@@ -100,6 +100,8 @@ ChatSending::ChatSending(ChatStore &store, qint64 chatId, Composer &composer, QW
     actions.pasteMedia = [this] { return pasteMedia(); };
     actions.editLast = [this] { return editLast(); };
     actions.dropPreview = [this](const QString &link) { dismissLink(link); };
+    actions.voice = [this](LocalAttachment recording) { return sendVoice(std::move(recording)); };
+    actions.snack = [this](const QString &text) { snack(text); };
     actions.changed = [this](const QString &text) {
         if (!text.trimmed().isEmpty())
             m_store.typing(m_chatId);

@@ -1,6 +1,7 @@
 #include "screens/chat/Composer.h"
 
 #include "screens/chat/MediaImage.h"
+#include "screens/chat/VoiceRecordButton.h"
 
 #include "platform/Platform.h"
 #include "screens/chat/MessageRules.h"
@@ -255,12 +256,8 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
             openSendMenu();
     };
     row->addWidget(m_send, 0, Qt::AlignBottom);
-    m_record = new RoundSend(QStringLiteral("mic"), QStringLiteral("Record a voice message"), this);
-    m_record->setObjectName(QStringLiteral("composer-record"));
-    m_record->tapped = [this] {
-        if (m_actions.record)
-            m_actions.record();
-    };
+    m_record = new VoiceRecordButton(*this, pill);
+    connect(m_record, &VoiceRecordButton::busyChanged, this, &Composer::rebuild);
     row->addWidget(m_record, 0, Qt::AlignBottom);
     column->addLayout(row);
 
@@ -449,7 +446,7 @@ void Composer::rebuild()
 
     // The send slot: the record button while there is nothing to send.
     const bool blank = markupBlank(text());
-    const bool send = s.editing || !blank;
+    const bool send = (s.editing || !blank) && !m_record->busy(); // a recording keeps its button
     m_send->setVisible(send);
     m_record->setVisible(!send);
     if (s.editing)

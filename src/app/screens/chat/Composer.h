@@ -1,8 +1,8 @@
 #pragma once
 // The composer bar at the foot of a chat: the reply or edit banner (or the link strip), the
 // bot pills' slot, the pill-shaped field with the emoji toggle and the attach button, the send
-// button that stands in for the record button once there is something to send, and the slot of
-// the emoji panel below. The bar keeps no state of its own beyond its field: the chat screen's
+// button that stands in for the record button once there is something to send (never while a
+// recording runs: VoiceRecordButton), and the slot of the emoji panel below. The bar keeps no state of its own beyond its field: the chat screen's
 // sending state hands it what to show (setState) and the actions its buttons and keys run.
 //
 // The field is a QPlainTextEdit of 1 to 6 lines that holds at most 5000 characters. On the
@@ -18,6 +18,7 @@
 
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -39,6 +40,7 @@ namespace quillmar::chat {
 class ComposerField;
 class MediaImage;
 class RoundSend;
+class VoiceRecordButton;
 
 struct ComposerState {
     MessagePtr replyTo;
@@ -58,7 +60,8 @@ struct ComposerActions {
     std::function<void()> attach;
     std::function<void()> attachWhileEditing;
     std::function<void()> togglePanel;
-    std::function<void()> record;        // the record button (the recorder comes later)
+    std::function<QCoro::Task<>(LocalAttachment)> voice; // send a finished voice message or quick video
+    std::function<void(const QString &)> snack;          // a short notice at the bottom
     std::function<bool()> pasteMedia;    // true when the clipboard's files or picture were taken
     std::function<bool()> editLast;      // true when an edit started
     std::function<void(const QString &)> dropPreview;
@@ -95,6 +98,8 @@ public:
     bool editing() const { return bool(m_state.editing); }
     // What the bar shows now, for the screen's tests and the accessibility tree.
     bool showsSend() const;
+    // The record button in the send slot, with the recording it runs.
+    VoiceRecordButton &recordButton() const { return *m_record; }
     QString bannerTitle() const { return m_bannerTitle; }
     QString bannerSubtitle() const { return m_bannerSubtitle; }
     std::optional<QString> linkStrip() const { return m_linkShown; }
@@ -137,7 +142,7 @@ private:
     ui::IconButton *m_bannerClose = nullptr;
     ui::IconButton *m_linkClose = nullptr;
     RoundSend *m_send = nullptr;
-    RoundSend *m_record = nullptr;
+    VoiceRecordButton *m_record = nullptr;
     QString m_bannerTitle;
     QString m_bannerSubtitle;
     QString m_bannerIcon;
@@ -168,8 +173,8 @@ private:
     QString m_preedit;
 };
 
-// The round send button (and, with the mic icon, the record button): a 46 px circle in the
-// accent colour with a white icon; a right click or a long press calls `held`.
+// The round send button: a 46 px circle in the accent colour with a white icon; a right click or
+// a long press calls `held`.
 class RoundSend : public QWidget {
     Q_OBJECT
 public:

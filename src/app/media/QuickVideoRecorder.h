@@ -1,0 +1,82 @@
+#pragma once
+// Quick videos (round video notes) as the record button needs them: which camera a recording
+// starts with, the question that picks one, the recorder of one note and the stage that shows it
+// while it records. This build's plain kit knows no camera: its recorder reports "This computer
+// has no camera" when it starts. Tests install a double of the kit; start-up may install another.
+
+#include "models/MediaInfo.h"
+
+#include <QString>
+#include <QWidget>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace quillmar {
+
+// A quick video could not start or be saved; the text is for the user.
+class QuickVideoError : public std::runtime_error {
+public:
+    explicit QuickVideoError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Records one quick video with a camera ("front" or "back").
+class QuickVideoRecorder {
+public:
+    virtual ~QuickVideoRecorder() = default;
+    // Opens the camera and starts recording; throws QuickVideoError.
+    virtual QCoro::Task<> start() = 0;
+    // Time since recording started (zero before).
+    virtual std::chrono::milliseconds elapsed() const = 0;
+    // Stops. With `keep` and at least a second recorded: the note, moved into the outbox; else the
+    // file is deleted and none comes back. Throws QuickVideoError when a kept note has no file.
+    virtual QCoro::Task<std::optional<LocalAttachment>> stop(bool keep) = 0;
+    virtual void dispose() = 0;
+};
+
+// The full-screen stage above the composer while a quick video records.
+class QuickVideoStage : public QWidget {
+    Q_OBJECT
+public:
+    QuickVideoStage(QuickVideoRecorder &recorder, std::function<void(const QString &)> notice,
+                    QWidget *parent = nullptr);
+    void setLocked(bool locked);
+    bool locked() const { return m_locked; }
+    // The line under the picture.
+    QString line() const;
+    void refresh() { update(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuickVideoRecorder &m_recorder;
+    std::function<void(const QString &)> m_notice;
+    bool m_locked = false;
+};
+
+class QuickVideoKit {
+public:
+    virtual ~QuickVideoKit() = default;
+    // The camera a quick video starts with, as chosen before; none when never chosen.
+    virtual QCoro::Task<std::optional<QString>> chosen() = 0;
+    // Asks for the front or back camera over `context`, saves and gives the choice; none when
+    // dismissed.
+    virtual QCoro::Task<std::optional<QString>> ask(QWidget *context) = 0;
+    virtual std::unique_ptr<QuickVideoRecorder> recorder(const QString &camera) = 0;
+};
+
+// The installed kit (the plain one until another is installed).
+QuickVideoKit &quickVideoKit();
+// Installs `kit`; null puts the plain one back.
+void useQuickVideoKit(std::shared_ptr<QuickVideoKit> kit);
+
+} // namespace quillmar
