@@ -330,14 +330,18 @@ TEST_F(RecordTest, StartAndStopFailures)
     EXPECT_FALSE(button().busy());
     release();
 
-    // A stop that fails: the remembered file is sent.
+    // A stop that fails leaves a file without its index: it is thrown away, nothing is sent, and
+    // the user is told.
     recorders.script->startError.reset();
     recorders.script->stopFails = true;
+    snacks.clear();
     hold();
     clockMs += 900;
     release();
-    ASSERT_TRUE(waitUntil([&] { return recordings().size() == 1; }, 3s));
-    EXPECT_EQ(recordings()[0]->local->path, recorders.script->started.last());
+    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 3s));
+    EXPECT_EQ(snacks, QStringList{"Couldn't finish the recording. Try again."});
+    EXPECT_TRUE(recordings().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(recorders.script->started.last()); }, 2s));
 }
 
 TEST_F(RecordTest, AQuickVideoGoesOnTheTickAfterSixtySeconds)

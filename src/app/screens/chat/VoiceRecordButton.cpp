@@ -629,10 +629,13 @@ QCoro::Task<> VoiceRecordButton::stop(bool send)
     QObject::disconnect(m_levelSub);
     m_ticker.stop();
     std::optional<QString> path;
+    bool unfinished = false;
     try {
         path = co_await recorder->stop();
     } catch (const std::exception &) {
-        // The remembered path is used.
+        // A recording that did not finish has no index: it would go out as a voice message that
+        // never plays. It is thrown away and the user is told.
+        unfinished = true;
     }
     if (!path)
         path = remembered;
@@ -640,6 +643,12 @@ QCoro::Task<> VoiceRecordButton::stop(bool send)
         m_voiceStartedAt.reset();
         m_voicePath.reset();
         rebuild();
+    }
+    if (unfinished) {
+        co_await cleanOutbox(path);
+        if (send && notice && self)
+            notice(QStringLiteral("Couldn't finish the recording. Try again."));
+        co_return;
     }
     if (!path || !startedAt)
         co_return;
