@@ -3,6 +3,7 @@
 // the page is current, skips clamped at both ends with the badge timer restarted, the speed
 // cycle and mute, and a page never made current that asks for nothing.
 #include "media/MediaTools.h"
+#include "screens/media/VideoOverlay.h"
 #include "screens/media/VideoView.h"
 
 #include "api/ApiClient.h"
@@ -17,6 +18,7 @@
 #include "support/FakeService.h"
 #include "support/RunTask.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -252,6 +254,32 @@ TEST_F(VideoViewTest, ADownloadShowsItsShareOfTheSizeUntilThePlayerTakesIt)
     EXPECT_GT(seen.last(), seen.first());
     EXPECT_LE(seen.last(), 100);
     EXPECT_TRUE(shown->progressText().isEmpty());
+}
+
+TEST_F(VideoViewTest, TheEditorsDrawingLiesOverTheVideo)
+{
+    QImage red(32, 24, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    service.on("GET", "/v1/media/ov1", FakeReply::raw(200, png, "image/png"));
+    auto shown = view();
+    VideoView::Inputs inputs;
+    inputs.media = videoMedia("v9");
+    inputs.media->overlay = QStringLiteral("/v1/media/ov1");
+    inputs.path = localFile();
+    inputs.active = true;
+    shown->resize(600, 300); // the 4:3 video's box: 400 wide in the middle
+    shown->setInputs(inputs);
+    shown->show();
+    ASSERT_TRUE(test::waitUntil([&] { return shown->overlay().file().has_value(); }, 5s));
+    test::waitUntil([] { return false; }, 50ms);
+    const QImage shot = shown->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(150, 80)), QColor(Qt::red)); // clear of the play button and bar
+    // Outside the video's box nothing is drawn over.
+    EXPECT_NE(QColor(shot.pixel(50, 80)), QColor(Qt::red));
 }
 
 TEST_F(VideoViewTest, APageNeverMadeCurrentAsksForNothingAndLeavingPausesInPlace)

@@ -78,6 +78,8 @@ MediaTile::MediaTile(Kind kind, MediaTileContext context, QObject *parent)
 {
     m_image = std::make_unique<MediaImage>(*m_context.cache, *m_context.photos);
     connect(m_image.get(), &MediaImage::changed, this, &MediaTile::changed);
+    m_overlay = new VideoOverlay(m_context.cache, m_context.photos, this);
+    connect(m_overlay, &VideoOverlay::changed, this, &MediaTile::changed);
     connect(m_context.cache, &MediaCache::changed, this, &MediaTile::changed);
     if (m_context.store)
         connect(m_context.store, &ChatStore::uploadProgressChanged, this, [this](const QString &clientMsgId) {
@@ -153,54 +155,12 @@ void MediaTile::show()
 
 void MediaTile::fetchOverlay()
 {
-    if (!m_shown || m_kind != Kind::video || !m_message || !m_message->media || !m_message->media->overlay)
+    if (!m_shown || m_kind != Kind::video || !m_message)
         return;
-    const QString reference = *m_message->media->overlay;
-    if (m_overlayRef == reference)
-        return;
-    m_overlayRef = reference;
-    m_overlayFile.reset();
-    // Only a safe last segment names a media (MediaInfo::overlayId).
-    const std::optional<QString> id = m_message->media->overlayId();
-    if (!id)
-        return;
-    MediaInfo overlay;
-    overlay.id = *id;
-    overlay.kind = QStringLiteral("overlay");
-    overlay.mime = QStringLiteral("image/webp");
-    overlay.size = 0;
-    overlay.name = QStringLiteral("overlay.webp");
-    startDetached(loadOverlay(reference, overlay), kPlace);
-}
-
-QCoro::Task<> MediaTile::loadOverlay(QString reference, MediaInfo overlay)
-{
-    QPointer<MediaTile> self(this);
-    const std::optional<QString> file = co_await m_context.cache->get(overlay);
-    if (!self || m_overlayRef != reference || !file)
-        co_return;
-    m_overlayFile = file;
-    Q_EMIT changed();
-}
-
-void MediaTile::paintOverlay(QPainter &painter, const QRectF &box, qreal pixelRatio)
-{
-    std::optional<QString> path;
-    if (m_message && m_message->local && m_message->local->overlayPath && QFileInfo(*m_message->local->overlayPath).isFile())
-        path = m_message->local->overlayPath;
-    else if (m_message && m_message->media && m_message->media->overlay)
-        path = m_overlayFile;
-    if (!path)
-        return;
-    const QSize pixels(std::max(1, int(std::ceil(box.width() * pixelRatio))),
-                       std::max(1, int(std::ceil(box.height() * pixelRatio))));
-    const QPixmap picture = m_context.photos->filePhoto(*path, pixels);
-    if (picture.isNull())
-        return;
-    const QSizeF size = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    painter.drawPixmap(QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                              size.height()),
-                       picture, QRectF(picture.rect()));
+    std::optional<QString> local;
+    if (m_message->local)
+        local = m_message->local->overlayPath;
+    m_overlay->set(m_message->media, local);
 }
 
 QCoro::Task<> MediaTile::startGif()
@@ -285,7 +245,7 @@ void MediaTile::paint(QPainter &painter, const QRectF &box, qreal pixelRatio)
             painter.fillRect(box, QColor(0, 0, 0, int(255 * 0.87)));
             ui::drawIcon(painter, box, QStringLiteral("movie"), QColor(255, 255, 255, int(255 * 0.54)), 48);
         }
-        paintOverlay(painter, box, pixelRatio);
+        m_overlay->paint(painter, box, pixelRatio);
         paintVideo(painter, box);
         paintUpload(painter, box);
         break;

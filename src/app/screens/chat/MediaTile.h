@@ -8,6 +8,7 @@
 #include "models/ChatMessage.h"
 #include "screens/chat/MediaFrame.h"
 #include "screens/chat/MediaImage.h"
+#include "screens/media/VideoOverlay.h"
 
 #include <QObject>
 #include <QPointer>
@@ -69,7 +70,7 @@ public:
 
     MediaImage &image() const { return *m_image; }
     QtGifPlayer *gifPlayer() const { return m_gif.get(); }
-    const std::optional<QString> &overlayFile() const { return m_overlayFile; }
+    const std::optional<QString> &overlayFile() const { return m_overlay->fetched(); }
     bool paused() const { return m_paused; }
     bool gifFailed() const { return m_gifFailed; }
     // The tooltip of the point: "Retry" over a failed upload's button.
@@ -80,10 +81,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> startGif();
-    // The picture drawn over a video in the editor: each new reference is fetched once.
+    // The picture drawn over a video in the editor.
     void fetchOverlay();
-    QCoro::Task<> loadOverlay(QString reference, MediaInfo overlay);
-    void paintOverlay(QPainter &painter, const QRectF &box, qreal pixelRatio);
     void updateImage();
     bool sending() const;
     bool lost() const;
@@ -101,8 +100,7 @@ private:
     bool m_paused = false;
     bool m_gifFailed = false;
     bool m_gifStarting = false;
-    std::optional<QString> m_overlayRef;
-    std::optional<QString> m_overlayFile;
+    VideoOverlay *m_overlay;
 };
 
 } // namespace chat

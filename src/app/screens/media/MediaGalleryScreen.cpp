@@ -531,8 +531,10 @@ void MediaGalleryScreen::updatePageInputs(QWidget *page, const MessagePtr &messa
     if (auto *view = qobject_cast<VideoView *>(page)) {
         VideoView::Inputs inputs;
         inputs.media = message->media;
-        if (message->local)
+        if (message->local) {
             inputs.path = message->local->path;
+            inputs.overlayPath = message->local->overlayPath;
+        }
         inputs.active = active;
         inputs.controls = m_chrome;
         inputs.bottomInset = message->text.isEmpty() ? 0 : 64;

@@ -14,6 +14,7 @@
 #include "util/Detached.h"
 #include "util/Duration.h"
 #include "widgets/FrameView.h"
+#include "screens/media/VideoOverlay.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -30,6 +31,27 @@
 #include <cmath>
 
 namespace quillmar {
+
+namespace {
+
+// Paints the video's overlay stretched over its box.
+class OverlayLayer : public QWidget {
+public:
+    OverlayLayer(const VideoOverlay &overlay, QWidget *parent) : QWidget(parent), m_overlay(overlay) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_overlay.paint(painter, QRectF(rect()), devicePixelRatioF());
+    }
+
+private:
+    const VideoOverlay &m_overlay;
+};
+
+} // namespace
 
 using namespace std::chrono_literals;
 
@@ -69,6 +91,12 @@ VideoView::VideoView(MediaCache &cache, PhotoLoader &photos, VideoPlayerFactory 
     m_frames->setCover(false);
     m_frames->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_frames->hide();
+
+    // The editor's drawing lies over the video (and its preview), under the controls.
+    m_overlay = new VideoOverlay(&m_cache, &m_photos, this);
+    m_overlayLayer = new OverlayLayer(*m_overlay, this);
+    m_overlayLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_overlay, &VideoOverlay::changed, m_overlayLayer, qOverload<>(&QWidget::update));
 
     m_controlsLayer = new QWidget(this);
     m_controlsLayer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -141,6 +169,7 @@ void VideoView::setInputs(Inputs inputs)
     preview.preview = true;
     if (m_inputs.media && m_inputs.media->hasPreview) // only a media with a preview shows one
         m_preview->setInputs(preview);
+    m_overlay->set(m_inputs.media, m_inputs.overlayPath);
     if (m_inputs.active && !m_started) {
         m_started = true;
         startDetached(load(), kPlace);
@@ -255,7 +284,10 @@ QRectF VideoView::videoBox() const
 void VideoView::layoutParts()
 {
     m_frames->setGeometry(videoBox().toAlignedRect());
+    m_overlayLayer->setGeometry(videoBox().toAlignedRect());
+    m_overlayLayer->raise();
     m_controlsLayer->setGeometry(rect());
+    m_controlsLayer->raise();
     m_play->move(width() / 2 - m_play->width() / 2, height() / 2 - m_play->height() / 2);
     const int barHeight = std::max(m_bar->sizeHint().height(), 64);
     m_bar->layout()->setContentsMargins(14, 24, 14, m_inputs.bottomInset > 0 ? 4 : 18);

@@ -37,6 +37,7 @@ class Slider;
 namespace widgets {
 class FrameView;
 }
+class VideoOverlay;
 } // namespace quillmar
 
 namespace quillmar {
@@ -47,6 +48,7 @@ public:
     struct Inputs {
         std::optional<MediaInfo> media;
         std::optional<QString> path; // the message's local attachment
+        std::optional<QString> overlayPath; // its drawing, laid over the video
         bool active = false;         // the gallery's current page
         bool controls = true;        // the gallery's chrome shows
         double bottomInset = 0;      // room for the gallery's caption
@@ -79,6 +81,7 @@ public:
     // "37%  of 2.1 MB" while the cache reports a download, else empty.
     QString progressText() const;
     widgets::FrameView *frameView() const { return m_frames; }
+    const VideoOverlay &overlay() const { return *m_overlay; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -109,6 +112,8 @@ private:
     bool m_seeking = false;
     std::unique_ptr<chat::MediaImage> m_preview;
     widgets::FrameView *m_frames = nullptr;
+    VideoOverlay *m_overlay = nullptr;
+    QWidget *m_overlayLayer = nullptr;
     QWidget *m_controlsLayer = nullptr;
     QGraphicsOpacityEffect *m_fade = nullptr;
     QVariantAnimation *m_fading = nullptr;
