@@ -7,6 +7,7 @@
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
+#include "screens/chat/LinkPreviewCards.h"
 #include "screens/chat/MediaTileContext.h"
 #include "screens/chat/MessageActions.h"
 #include "screens/chat/Selection.h"
@@ -66,12 +67,14 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
+    m_list->setLinkCards(chat::linkCardsFor(m_services));
     connect(this, &ChatScreen::galleryAsked, this, [this](MessagePtr message) {
         startDetached(openGallery(this, m_services, std::move(message)), QStringLiteral("gallery"));
     });
     layout->addWidget(m_list, 1);
     m_composer = new chat::Composer(this);
     m_composer->setMediaSources(&m_services.media(), &m_services.photos());
+    m_composer->setLinkPreviews(&m_services.api());
     layout->addWidget(m_composer);
     m_bar = new chat::ReplacementBar(this);
     m_bar->hide();

@@ -3,6 +3,7 @@
 #include "screens/chat/MediaFrame.h"
 #include "screens/chat/MediaTile.h"
 #include "screens/chat/MediaTiles.h"
+#include "screens/chat/LinkPreviewCards.h"
 
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
@@ -341,6 +342,9 @@ struct RowLayout {
     QPainterPath outline; // the bubble's shape with its tail, made with the layout
     QString key;
     std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
+    std::optional<LinkPreviewCards::Card> card; // the link card under the text
+    double cardTop = 0;                         // its box's top below the text's top
+    std::optional<QString> link;                // the link whose card the row shows or awaits
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -382,6 +386,7 @@ public:
     const QString *pressedKey = nullptr;
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
+    LinkPreviewCards *cards = nullptr;
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -525,6 +530,18 @@ public:
                             .signature = inputs.name ? inputs.name(m) : QString()});
         l.metaSize = QSizeF(metaRowWidth(l.meta, metaStyle), 16);
         l.placement = placeTrailingMeta(body, l.metaSize, inner);
+        if (cards) {
+            // A link card: the text carries no meta; the meta row stands 3 px under the card.
+            const QColor accent = chat.isGroup() && !l.mine ? senderColor(m.senderId, l.dark) : theme::linkColorOf(theme, l.mine);
+            l.link = linkIn(m);
+            l.card = cards->cardFor(m, inner, accent, textCol);
+            if (l.card) {
+                l.cardTop = body.height + LinkCardLayout::spaceAbove;
+                const double metaTop = l.cardTop + l.card->layout.height + 3;
+                l.placement = MetaPlacement{.width = inner, .height = metaTop + l.metaSize.height(), .natural = inner,
+                                            .metaOffset = QPointF(inner - l.metaSize.width(), metaTop)};
+            }
+        }
         // The column: the sender's name, a content tile, the text with its meta.
         std::vector<ColumnPart> parts;
         const double nameWidth = l.showName ? ui::textSize(theme::ChatType::sender(Qt::black), l.name).width() : 0;
@@ -532,6 +549,8 @@ public:
             parts.push_back({nameWidth, {}});
         if (l.tile)
             parts.push_back({tileW, {}});
+        if (l.card)
+            parts.push_back({inner, {}}); // a card takes the bubble's widest
         const MetaPlacement placement = l.placement;
         parts.push_back({textIntrinsic + metaGap + l.metaSize.width(), [placement, inner](double columnWidth) {
                              return std::optional(ColumnPart::Natural{placement.natural, std::min(inner, columnWidth)});
@@ -723,6 +742,12 @@ public:
         }
         if (l->rich)
             l->rich->paint(painter, l->textAt);
+        if (l->card && cards) {
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            const QColor accent = chat.isGroup() && !l->mine ? senderColor(m.senderId, dark) : theme::linkColorOf(theme, l->mine);
+            paintLinkCard(painter, l->textAt + QPointF(0, l->cardTop), l->card->layout, accent,
+                          cards->pictureFor(l->card->layout, ratio));
+        }
         else if (l->text)
             l->text->draw(painter, QPointF(x, y), meta);
         paintMetaRow(painter,
@@ -921,8 +946,61 @@ QRect MessageListView::mediaRect(int row) const
     return m_delegate->tileBox(*layout).translated(rect.topLeft()).toAlignedRect();
 }
 
+void MessageListView::setLinkCards(LinkCardContext context)
+{
+    delete m_cards;
+    m_cards = new LinkPreviewCards(std::move(context), this);
+    m_delegate->cards = m_cards;
+    m_delegate->layouts.clear();
+    // The cache answered a link: the rows that show it are laid out again with their card.
+    connect(m_cards, &LinkPreviewCards::answered, this, [this](const QString &link) {
+        QStringList keys;
+        for (auto it = m_delegate->layouts.cbegin(); it != m_delegate->layouts.cend(); ++it)
+            if (it.value()->link == link)
+                keys << it.key();
+        for (const QString &key : keys)
+            relayOutRow(key);
+    });
+    connect(m_cards, &LinkPreviewCards::pictureLoaded, this, [this] { viewport()->update(); });
+    viewport()->installEventFilter(this);
+    invalidateHeights();
+}
+
+QRect MessageListView::linkCardRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->card)
+        return {};
+    const QPointF at = layout->textAt + QPointF(0, layout->cardTop);
+    return QRectF(at, QSizeF(layout->card->layout.width, layout->card->layout.height))
+        .translated(rect.topLeft())
+        .toAlignedRect();
+}
+
+std::optional<QString> MessageListView::linkCardOpens(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return std::nullopt;
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    return layout->card ? std::optional(layout->card->opens) : std::nullopt;
+}
+
 bool MessageListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == viewport() && m_cards && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;
+        if (row >= 0 && linkCardRect(row).contains(mouse->position().toPoint())) {
+            if (const std::optional<QString> opens = linkCardOpens(row)) {
+                emit linkTapped(*opens);
+                return true;
+            }
+        }
+    }
     if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;

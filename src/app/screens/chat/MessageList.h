@@ -41,7 +41,9 @@ class ApiClient;
 namespace quillmar::chat {
 
 class BubbleText;
+class LinkPreviewCards;
 class MediaTiles;
+struct LinkCardContext;
 struct MediaTileContext;
 struct MetaItem;
 
@@ -154,6 +156,12 @@ public:
     MediaTiles *mediaTiles() const { return m_tiles; }
     // The box of the row's media tile in viewport coordinates; empty without one or off screen.
     QRect mediaRect(int row) const;
+    // Text messages with a link show its preview card (LinkPreviewCards); a tap on one opens it
+    // through `linkTapped`.
+    void setLinkCards(LinkCardContext context);
+    LinkPreviewCards *linkCards() const { return m_cards; }
+    QRect linkCardRect(int row) const; // viewport coordinates; empty without a card
+    std::optional<QString> linkCardOpens(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -215,6 +223,7 @@ private:
     text::TextTap m_pressedTap;
     int m_pressedTapRow = -1;
     MediaTiles *m_tiles = nullptr;
+    LinkPreviewCards *m_cards = nullptr;
 };
 
 } // namespace quillmar::chat
