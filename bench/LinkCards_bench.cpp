@@ -58,22 +58,22 @@ Stats statsOf(std::vector<double> times)
     return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
 }
 
-std::vector<double> scroll(chat::MessageListView &view, const QList<MessagePtr> &all, int frames)
+void prepare(chat::MessageListView &view, const QList<MessagePtr> &all)
 {
     view.resize(480, 760);
     view.show();
     view.setSlid(true);
     view.setMessages(all);
     QCoreApplication::processEvents();
-    std::vector<double> times;
+}
+
+double frame(chat::MessageListView &view)
+{
     QElapsedTimer clock;
-    for (int i = 0; i < frames && !view.atTop(); ++i) {
-        clock.start();
-        view.scrollByPixels(-40);
-        view.viewport()->repaint();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return times;
+    clock.start();
+    view.scrollByPixels(-40);
+    view.viewport()->repaint();
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -110,16 +110,27 @@ int main(int argc, char **argv)
     const chat::MessageListView::Inputs inputs{
         .myId = 42, .ticks = {}, .name = [](const ChatMessage &) { return QStringLiteral("Ann"); }, .repliedTo = {}};
 
+    // The two views take their frames in turn, so a busy machine slows both alike; a first pass
+    // warms the caches they share (fonts, glyphs).
     constexpr int kFrames = 1500;
-    chat::MessageListView cards;
-    cards.setLinkCards({.previews = &previews, .api = &api, .photos = nullptr, .serviceOrigin = QUrl(service.baseUrl())});
-    cards.setChat(chat, inputs);
-    const std::vector<double> cardFrames = scroll(cards, withCards, kFrames);
-    cards.hide();
-
-    chat::MessageListView plain;
-    plain.setChat(chat, inputs);
-    const std::vector<double> plainFrames = scroll(plain, plainRows, int(cardFrames.size()));
+    const bool noCards = qEnvironmentVariableIsSet("BENCH_NO_CARDS"); // the links' texts alone
+    std::vector<double> cardFrames, plainFrames;
+    for (int pass = 0; pass < 2; ++pass) {
+        chat::MessageListView cards, plain;
+        if (!noCards)
+            cards.setLinkCards({.previews = &previews, .api = &api, .photos = nullptr,
+                                .serviceOrigin = QUrl(service.baseUrl())});
+        cards.setChat(chat, inputs);
+        plain.setChat(chat, inputs);
+        prepare(cards, withCards);
+        prepare(plain, plainRows);
+        cardFrames.clear();
+        plainFrames.clear();
+        for (int i = 0; i < kFrames && !cards.atTop() && !plain.atTop(); ++i) {
+            cardFrames.push_back(frame(cards));
+            plainFrames.push_back(frame(plain));
+        }
+    }
 
     const Stats c = statsOf(cardFrames), p = statsOf(plainFrames);
     std::printf("scroll 2,000 messages, %zu frames: with link cards median %.3f ms p95 %.3f ms; plain text rows median "

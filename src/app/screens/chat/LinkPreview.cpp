@@ -186,6 +186,11 @@ LinkCardLayout layOutLinkCard(const LinkPreviewInfo &info, double width, const Q
     } else {
         card.height = top + texts + bottom;
     }
+    // Made once with the layout: painting fills them without a clip (a clip path is costly).
+    card.shape = ui::roundedRect(QRectF(0, 0, card.width, card.height), 6);
+    QPainterPath strip;
+    strip.addRect(QRectF(0, 0, 3, card.height));
+    card.bar = card.shape.intersected(strip);
     return card;
 }
 
@@ -194,27 +199,27 @@ void paintLinkCard(QPainter &painter, const QPointF &topLeft, const LinkCardLayo
 {
     painter.save();
     painter.translate(topLeft);
-    const QRectF box(0, 0, card.width, card.height);
-    const QPainterPath shape = ui::roundedRect(box, 6);
-    painter.setClipPath(shape, Qt::IntersectClip);
+    painter.setPen(Qt::NoPen);
     QColor tint = accent;
     tint.setAlphaF(float(accent.alphaF() * 0.10));
-    painter.fillRect(box, tint);
-    painter.fillRect(QRectF(0, 0, 3, card.height), accent);
+    painter.fillPath(card.shape, tint);
+    painter.fillPath(card.bar, accent);
     for (const LinkCardLayout::Line &line : card.lines)
         line.text->draw(painter, line.rect, Qt::AlignLeft | Qt::AlignTop, line.colour);
     if (card.image && !picture.isNull()) {
-        // Cover-fitted: the picture's centre part of the place's aspect.
+        // Cover-fitted: the picture scaled to cover its place, centred, drawn as the brush of the
+        // place's rounded shape.
         const QRectF place = *card.image;
         const QSizeF source = picture.deviceIndependentSize();
         const double scale = std::max(place.width() / source.width(), place.height() / source.height());
-        const QSizeF shown(place.width() / scale, place.height() / scale);
-        const QRectF from(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
-        painter.save();
-        painter.setClipPath(ui::roundedRect(place, 6), Qt::IntersectClip);
-        const qreal ratio = picture.devicePixelRatio();
-        painter.drawPixmap(place, picture, QRectF(from.topLeft() * ratio, from.size() * ratio));
-        painter.restore();
+        const QSizeF shown = source * scale;
+        QTransform transform;
+        transform.translate(place.center().x() - shown.width() / 2, place.center().y() - shown.height() / 2);
+        transform.scale(scale / picture.devicePixelRatio(), scale / picture.devicePixelRatio());
+        QBrush brush(picture);
+        brush.setTransform(transform);
+        painter.setBrush(brush);
+        painter.drawPath(ui::roundedRect(place, 6));
     }
     painter.restore();
 }

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
@@ -108,6 +109,8 @@ struct LinkCardLayout {
     std::optional<QRectF> image; // none without an image
     std::vector<Line> lines;     // site, title, description: those that are not empty
     QString imageAddress;
+    QPainterPath shape; // the box's rounded outline
+    QPainterPath bar;   // the accent bar: the outline's left 3 pixels
 
     static constexpr double spaceAbove = 6;
     static constexpr double smallImage = 58;
