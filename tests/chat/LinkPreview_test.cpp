@@ -321,7 +321,7 @@ TEST_F(LinkPreviewTest, PicturesOfCardsAndTheStripLightAndDark)
         test::waitUntil([] { return false; }, 600ms); // pictures decode, rows settle
         QImage shot(view.size(), QImage::Format_ARGB32_Premultiplied);
         shot.fill(dark ? QColor(0xFF111418) : QColor(0xFFEFF2F5));
-        view.render(&shot);
+        view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_TRUE(shot.save(folder + (dark ? "/link-cards-dark.png" : "/link-cards-light.png")));
         // The big card's picture is drawn: its place holds the picture's blue.
         const QRect card = view.linkCardRect(view.rows().rowOfKey("m:9:c2"));

@@ -77,13 +77,15 @@ TEST_F(LinkStripTest, WaitsSixHundredMillisecondsAndAChangedLinkCancelsTheWait)
     EXPECT_TRUE(strip.isVisibleTo(nullptr));
     EXPECT_EQ(strip.shownTitle(), "Title");
     EXPECT_EQ(strip.shownDescription(), "Words");
-    {
-        strip.setColours(QColor(0xFF0284C7), QColor(0xFF49454F), QColor(0xFF6B7682));
+    // Pictures in the composer's light and dark colours.
+    QDir().mkpath(QStringLiteral(QUILLMAR_COMPOSER_SHOTS_DIR));
+    for (const bool dark : {false, true}) {
+        strip.setColours(dark ? QColor(0xFF38BDF8) : QColor(0xFF0284C7), dark ? QColor(0xFFCAC4D0) : QColor(0xFF49454F),
+                         dark ? QColor(0xFFA7B1BC) : QColor(0xFF6B7682));
         QImage shot(strip.size(), QImage::Format_ARGB32_Premultiplied);
-        shot.fill(Qt::white);
-        strip.render(&shot);
-        QDir().mkpath(QStringLiteral(QUILLMAR_COMPOSER_SHOTS_DIR));
-        EXPECT_TRUE(shot.save(QStringLiteral(QUILLMAR_COMPOSER_SHOTS_DIR "/link-strip.png")));
+        shot.fill(dark ? QColor(0xFF2B2930) : QColor(Qt::white));
+        strip.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_TRUE(shot.save(QStringLiteral(QUILLMAR_COMPOSER_SHOTS_DIR) + (dark ? "/link-strip-dark.png" : "/link-strip-light.png")));
     }
 
     // A link the cache holds shows at once, asking nothing.

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroFuture>
 #include <QJsonArray>
 #include <QPainter>
+#include <QPointer>
 #include <QPromise>
 
 #include <algorithm>
@@ -90,18 +91,28 @@ QFuture<LinkPreviewResult> LinkPreviews::get(ApiClient &api, const QString &link
 
 QCoro::Task<> LinkPreviews::ask(ApiClient &api, QString link, std::shared_ptr<QPromise<LinkPreviewResult>> promise)
 {
+    const QPointer<LinkPreviews> self(this);
     LinkPreviewResult result;
+    bool remember = false;
     try {
         const QJsonObject answer = co_await api.linkPreview(link);
         result = LinkPreviewInfo::fromJson(answer);
-        store(link, result);
+        remember = true;
     } catch (const ApiException &) {
         // The service's error answer, a network failure or a time-out: no preview for good.
         result.reset();
-        store(link, std::nullopt);
+        remember = true;
     } catch (const std::exception &) {
         result.reset(); // nothing stored: the next caller asks again
     }
+    if (!self) {
+        // The cache went away meanwhile (a test's own): its callers still get the answer.
+        promise->addResult(result);
+        promise->finish();
+        co_return;
+    }
+    if (remember)
+        store(link, result);
     m_asking.remove(link);
     promise->addResult(result);
     promise->finish();
