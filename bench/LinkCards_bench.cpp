@@ -9,6 +9,7 @@
 #include "screens/chat/LinkPreview.h"
 #include "screens/chat/LinkPreviewCards.h"
 #include "screens/chat/MessageList.h"
+#include "ui/Paint.h"
 
 #include "support/FakeService.h"
 #include "support/RunTask.h"
@@ -69,11 +70,18 @@ void prepare(chat::MessageListView &view, const QList<MessagePtr> &all)
 
 double frame(chat::MessageListView &view)
 {
+    static const bool parts = qEnvironmentVariableIsSet("BENCH_PARTS");
+    const quint64 texts = ui::textLayoutCount(), rows = view.layoutCount();
     QElapsedTimer clock;
     clock.start();
     view.scrollByPixels(-40);
     view.viewport()->repaint();
-    return double(clock.nsecsElapsed()) / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (parts && ms > 5)
+        std::printf("  %.2f ms: %llu rows and %llu texts laid out\n", ms,
+                    static_cast<unsigned long long>(view.layoutCount() - rows),
+                    static_cast<unsigned long long>(ui::textLayoutCount() - texts));
+    return ms;
 }
 
 } // namespace
