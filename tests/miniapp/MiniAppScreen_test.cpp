@@ -221,6 +221,15 @@ TEST_F(MiniAppTest, TheRealViewLoadsThePageWithInitDataAndPaints)
         },
         10s);
     EXPECT_TRUE(green);
+
+    // Another origin (a closed loopback port, so nothing could leave the machine) is not
+    // followed but handed to the link opener; the page stays.
+    view->page()->runJavaScript(QStringLiteral("location.href = 'http://127.0.0.1:1/elsewhere';"));
+    ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }, 10s));
+    EXPECT_EQ(opened, QStringList{"http://127.0.0.1:1/elsewhere"});
+    EXPECT_EQ(view->url(), QUrl(service.baseUrl() + "/app"));
+    test::waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(topPage()->stage(), "shown");
     QDir().mkpath(QStringLiteral(QUILLMAR_SHOTS_DIR));
     EXPECT_TRUE(window.grab().save(QStringLiteral(QUILLMAR_SHOTS_DIR "/mini-app.png")));
 }

@@ -163,7 +163,9 @@ QCoro::Task<> MiniAppScreen::launch()
             self->leave(url);
     };
     hooks.loaded = [self](bool ok) {
-        if (!self)
+        // Only the first load decides: a navigation the view refused later ends as a failed
+        // load too, while the page itself stays.
+        if (!self || self->m_stage != QLatin1String("loading"))
             return;
         if (ok) {
             self->m_view->widget()->show();
