@@ -254,6 +254,16 @@ TEST_F(LinkPreviewTest, TwoBubblesWithOneLinkAskOnceAndATapOpensThePreviewsLink)
     test::waitUntil([] { return false; }, 300ms); // the row's growth settles
     EXPECT_GT(view.visualRect(first).height(), before + 30);
 
+    // An answer that stores nothing (no object) is asked for again by a later list, not over and
+    // over by this one as its rows are laid out again.
+    service.on("GET", "/v1/link-preview", FakeReply::json(QJsonArray{1}));
+    view.setMessages({textMessage("c1", "look https://d.example/x.", 1), textMessage("c2", "plain", 2),
+                      textMessage("c3", "again https://d.example/x", 3), textMessage("c4", "odd https://d.example/odd", 4)});
+    ASSERT_TRUE(test::waitUntil([&] { return previewRequests() == 2; }));
+    test::waitUntil([] { return false; }, 400ms);
+    EXPECT_EQ(previewRequests(), 2);
+    EXPECT_FALSE(previews.has("https://d.example/odd"));
+
     QStringList tapped;
     QObject::connect(&view, &MessageListView::linkTapped, [&tapped](const QString &link) { tapped << link; });
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.linkCardRect(third).center());

@@ -19,7 +19,11 @@ LinkPreviewCards::LinkPreviewCards(LinkCardContext context, QObject *parent)
     : QObject(parent), m_context(std::move(context)),
       m_previews(m_context.previews ? m_context.previews : &LinkPreviews::shared())
 {
-    connect(m_previews, &LinkPreviews::answered, this, &LinkPreviewCards::answered);
+    connect(m_previews, &LinkPreviews::answered, this, [this](const QString &link) {
+        if (!m_previews->has(link))
+            m_unanswered.insert(link);
+        emit answered(link);
+    });
     if (m_context.photos)
         connect(m_context.photos, &PhotoLoader::loaded, this, &LinkPreviewCards::pictureLoaded);
 }
@@ -32,7 +36,7 @@ std::optional<LinkPreviewCards::Card> LinkPreviewCards::cardFor(const ChatMessag
         return std::nullopt;
     if (!m_previews->has(*link)) {
         // Asked once: the cache shares a request in flight; the answer comes through `answered`.
-        if (m_context.api && !m_previews->asking(*link))
+        if (m_context.api && !m_previews->asking(*link) && !m_unanswered.contains(*link))
             m_previews->get(*m_context.api, *link);
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QUrl>
 
 #include <optional>
@@ -57,6 +58,9 @@ Q_SIGNALS:
 private:
     LinkCardContext m_context;
     LinkPreviews *m_previews;
+    // Links this list asked for whose request ended with nothing stored (not the service's error):
+    // the rows laid out again for that answer must not ask at once again, over and over.
+    QSet<QString> m_unanswered;
 };
 
 } // namespace chat
