@@ -40,6 +40,8 @@ packages=(
   qt6-multimedia-dev gstreamer1.0-tools
   # calls: the microphone from PipeWire or PulseAudio (the camera is v4l2src, in plugins-good)
   gstreamer1.0-pipewire gstreamer1.0-pulseaudio
+  # bots' mini apps: the browser engine's view (linked only by the program and its test)
+  qt6-webengine-dev
 )
 
 missing=()

@@ -293,6 +293,10 @@ void DemoService::route(const FakeRequest &request, FakeService::Answer answer)
     }
     if (!answer)
         return; // a long poll holds it
+    if (std::optional<FakeReply> page = webRoute(request)) {
+        answer(std::move(*page));
+        return;
+    }
     const QStringList parts = request.route().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.value(0) != QLatin1String("v1")) {
         answer(notFound(request));
@@ -642,6 +646,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*staged);
     if (std::optional<FakeReply> people = peopleRoute(request, parts))
         return std::move(*people);
+    if (std::optional<FakeReply> links = linkRoute(request, parts))
+        return std::move(*links);
     if (area == QLatin1String("reports") && parts.size() == 2 && method == "POST") {
         // Reports are kept by nobody here: the demo says what came in.
         const std::optional<QJsonObject> body = bodyObject(request);

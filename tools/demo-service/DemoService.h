@@ -99,6 +99,10 @@ private:
     test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
     // The composer panel's GIFs and sticker sets (DemoPanels.cpp); none for other requests.
     std::optional<test::FakeReply> panelRoute(const test::FakeRequest &request, const QStringList &parts);
+    // Link previews and the mini app's launch (DemoLinks.cpp); none for other requests.
+    std::optional<test::FakeReply> linkRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The mini app's page and the previews' pictures, served without sign-in.
+    std::optional<test::FakeReply> webRoute(const test::FakeRequest &request);
     void seedPanels();
     QJsonObject gifJson(const QString &id) const;
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);

@@ -10,6 +10,7 @@
 #include "screens/chat/Dust.h"
 #include "screens/chat/DustField.h"
 #include "screens/chat/JoinMute.h"
+#include "screens/chat/LinkPreviewCards.h"
 #include "screens/chat/MediaTileContext.h"
 #include "screens/chat/RoundNotes.h"
 #include "screens/chat/MessageActions.h"
@@ -78,6 +79,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
     m_list->setRoundNotes(chat::roundNotesFor(m_services));
     m_list->setStickers(&m_services.api(), &m_services.photos());
+    m_list->setLinkCards(chat::linkCardsFor(m_services));
     connect(this, &ChatScreen::galleryAsked, this, [this](MessagePtr message) {
         startDetached(openGallery(this, m_services, std::move(message)), QStringLiteral("gallery"));
     });
@@ -87,6 +89,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list->setDust(m_dust);
     m_composer = new chat::Composer(this);
     m_composer->setMediaSources(&m_services.media(), &m_services.photos());
+    m_composer->setLinkPreviews(&m_services.api());
     layout->addWidget(m_composer);
     m_bar = new chat::ReplacementBar(this);
     m_bar->hide();

@@ -4,6 +4,7 @@
 #include "screens/chat/VoiceRecordButton.h"
 
 #include "platform/Platform.h"
+#include "screens/chat/LinkStrip.h"
 #include "screens/chat/MessageRules.h"
 #include "screens/text/FormatStrip.h"
 #include "screens/text/FormattingController.h"
@@ -192,16 +193,12 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     });
     column->addWidget(m_banner);
 
-    auto *link = new StripRow(this);
-    link->setObjectName(QStringLiteral("link-strip"));
-    link->hide();
+    auto *link = new LinkStrip(this);
     m_linkRow = link;
-    m_linkClose = link->close;
-    m_linkClose->setObjectName(QStringLiteral("link-strip-close"));
-    m_linkClose->setAccessibleName(QStringLiteral("Send without the preview"));
-    connect(m_linkClose, &ui::IconButton::clicked, this, [this] {
-        if (m_linkShown && m_actions.dropPreview)
-            m_actions.dropPreview(*m_linkShown);
+    m_linkClose = link->closeButton();
+    connect(link, &LinkStrip::closed, this, [this](const QString &closed) {
+        if (m_actions.dropPreview)
+            m_actions.dropPreview(closed);
     });
     column->addWidget(m_linkRow);
 
@@ -394,6 +391,13 @@ void Composer::showEditThumb()
     banner.thumbImage = m_thumb;
 }
 
+void Composer::setLinkPreviews(ApiClient *api, LinkPreviews *previews)
+{
+    static_cast<LinkStrip *>(m_linkRow)->setSources(api, previews);
+}
+
+LinkStrip &Composer::linkStripView() const { return *static_cast<LinkStrip *>(m_linkRow); }
+
 void Composer::rebuild()
 {
     const ComposerState &s = m_state;
@@ -428,11 +432,9 @@ void Composer::rebuild()
         if (link && link != s.noPreviewLink)
             m_linkShown = link;
     }
-    auto *strip = static_cast<StripRow *>(m_linkRow);
-    if (m_linkShown)
-        strip->show(QStringLiteral("link"), QStringLiteral("Link preview"), *m_linkShown);
-    else
-        strip->hide();
+    auto *strip = static_cast<LinkStrip *>(m_linkRow);
+    strip->setColours(accent(), theme::CurrentTheme::instance().theme().scheme.onSurfaceVariant, grey());
+    strip->setLink(m_linkShown);
 
     const bool hasMedia = s.editing && (s.replacement || s.editing->media || s.editing->local);
     m_field->setPlaceholderText(hasMedia ? QStringLiteral("Caption") : QStringLiteral("Message"));

@@ -24,6 +24,8 @@
 #include <optional>
 
 namespace quillmar {
+class ApiClient;
+class LinkPreviews;
 class MediaCache;
 class PhotoLoader;
 }
@@ -38,6 +40,7 @@ class FormatStrip;
 namespace quillmar::chat {
 
 class ComposerField;
+class LinkStrip;
 class MediaImage;
 class RoundSend;
 class VoiceRecordButton;
@@ -103,6 +106,9 @@ public:
     QString bannerTitle() const { return m_bannerTitle; }
     QString bannerSubtitle() const { return m_bannerSubtitle; }
     std::optional<QString> linkStrip() const { return m_linkShown; }
+    // The strip's previews: from `previews` (none: the process's cache), asked of `api`.
+    void setLinkPreviews(ApiClient *api, LinkPreviews *previews = nullptr);
+    LinkStrip &linkStripView() const;
     QString placeholder() const;
     int visibleLines() const;
 

@@ -6,6 +6,7 @@
 #include "screens/chat/MediaTiles.h"
 #include "screens/chat/RoundNotes.h"
 #include "media/QuickVideoShape.h"
+#include "screens/chat/LinkPreviewCards.h"
 
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
@@ -354,6 +355,9 @@ struct RowLayout {
     ReactionChips chips;
     QPointF chipsAt;    // the chips' top left in the row
     double metaTop = 0; // from the text's top to the block the meta row is placed in
+    std::optional<LinkPreviewCards::Card> card; // the link card under the text
+    double cardTop = 0;                         // its box's top below the text's top
+    std::optional<QString> link;                // the link whose card the row shows or awaits
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -399,6 +403,7 @@ public:
     StickerBoxes *stickers = nullptr;
     ReactionRows *reactions = nullptr;
     const int *viewHeight = nullptr; // the list's height: stickers are sized by the smaller side
+    LinkPreviewCards *cards = nullptr;
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -553,15 +558,28 @@ public:
         l.meta = metaRowIn({.message = m, .chat = chat, .mine = l.mine, .ticks = l.ticks,
                             .signature = inputs.name ? inputs.name(m) : QString()});
         l.metaSize = QSizeF(metaRowWidth(l.meta, metaStyle), 16);
+        l.placement = placeTrailingMeta(body, l.metaSize, inner);
+        double below = body.height; // where what follows the text begins
+        if (cards) {
+            // A link card: the text carries no meta; the meta row stands 3 px under the card.
+            const QColor accent = chat.isGroup() && !l.mine ? senderColor(m.senderId, l.dark) : theme::linkColorOf(theme, l.mine);
+            l.link = linkIn(m);
+            l.card = cards->cardFor(m, inner, accent, textCol);
+            if (l.card) {
+                l.cardTop = body.height + LinkCardLayout::spaceAbove;
+                below = l.cardTop + l.card->layout.height;
+                const double metaTop = below + 3;
+                l.placement = MetaPlacement{.width = inner, .height = metaTop + l.metaSize.height(), .natural = inner,
+                                            .metaOffset = QPointF(inner - l.metaSize.width(), metaTop)};
+            }
+        }
         // With reaction chips the meta row ends the chips' last line (or stands below them).
         if (!m.deleted && !m.reactions.isEmpty())
             l.chips = ReactionChips::lay(m, inner, false);
         if (!l.chips.empty()) {
-            l.metaTop = body.height > 0 ? body.height + 6 : 0;
+            l.metaTop = below > 0 ? below + 6 : 0;
             l.placement = placeTrailingMeta({l.chips.size().width(), l.chips.size().height(), l.chips.lastLineEnd()},
                                             l.metaSize, inner);
-        } else {
-            l.placement = placeTrailingMeta(body, l.metaSize, inner);
         }
         // The column: the sender's name, a content tile, the text with its meta.
         std::vector<ColumnPart> parts;
@@ -570,6 +588,8 @@ public:
             parts.push_back({nameWidth, {}});
         if (l.tile)
             parts.push_back({tileW, {}});
+        if (l.card)
+            parts.push_back({inner, {}}); // a card takes the bubble's widest
         const MetaPlacement placement = l.placement;
         if (!l.chips.empty()) {
             const double natural = body.width;
@@ -885,6 +905,12 @@ public:
         }
         if (l->rich)
             l->rich->paint(painter, l->textAt);
+        if (l->card && cards) {
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            const QColor accent = chat.isGroup() && !l->mine ? senderColor(m.senderId, dark) : theme::linkColorOf(theme, l->mine);
+            paintLinkCard(painter, l->textAt + QPointF(0, l->cardTop), l->card->layout, accent,
+                          cards->pictureFor(l->card->layout, ratio));
+        }
         else if (l->text)
             l->text->draw(painter, QPointF(x, y), meta);
         paintMetaRow(painter,
@@ -1275,10 +1301,63 @@ QRect MessageListView::mediaRect(int row) const
     return m_delegate->tileBox(*layout).translated(rect.topLeft()).toAlignedRect();
 }
 
+void MessageListView::setLinkCards(LinkCardContext context)
+{
+    delete m_cards;
+    m_cards = new LinkPreviewCards(std::move(context), this);
+    m_delegate->cards = m_cards;
+    m_delegate->layouts.clear();
+    // The cache answered a link: the rows that show it are laid out again with their card.
+    connect(m_cards, &LinkPreviewCards::answered, this, [this](const QString &link) {
+        QStringList keys;
+        for (auto it = m_delegate->layouts.cbegin(); it != m_delegate->layouts.cend(); ++it)
+            if (it.value()->link == link)
+                keys << it.key();
+        for (const QString &key : keys)
+            relayOutRow(key);
+    });
+    connect(m_cards, &LinkPreviewCards::pictureLoaded, this, [this] { viewport()->update(); });
+    viewport()->installEventFilter(this);
+    invalidateHeights();
+}
+
+QRect MessageListView::linkCardRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->card)
+        return {};
+    const QPointF at = layout->textAt + QPointF(0, layout->cardTop);
+    return QRectF(at, QSizeF(layout->card->layout.width, layout->card->layout.height))
+        .translated(rect.topLeft())
+        .toAlignedRect();
+}
+
+std::optional<QString> MessageListView::linkCardOpens(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return std::nullopt;
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    return layout->card ? std::optional(layout->card->opens) : std::nullopt;
+}
+
 bool MessageListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == viewport() && m_notes && noteEvent(event))
         return true;
+    if (watched == viewport() && m_cards && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;
+        if (row >= 0 && linkCardRect(row).contains(mouse->position().toPoint())) {
+            if (const std::optional<QString> opens = linkCardOpens(row)) {
+                emit linkTapped(*opens);
+                return true;
+            }
+        }
+    }
     if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;

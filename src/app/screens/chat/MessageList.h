@@ -48,6 +48,8 @@ class MediaTiles;
 struct RowShot;
 class ReactionRows;
 class StickerBoxes;
+class LinkPreviewCards;
+struct LinkCardContext;
 struct MediaTileContext;
 class RoundNotes;
 struct RoundNoteContext;
@@ -179,6 +181,12 @@ public:
     // A right click or long press at a point: true when a chip is there (then, outside a
     // channel, chipHeld).
     bool chipMenu(const QPoint &viewportPos);
+    // Text messages with a link show its preview card (LinkPreviewCards); a tap on one opens it
+    // through `linkTapped`.
+    void setLinkCards(LinkCardContext context);
+    LinkPreviewCards *linkCards() const { return m_cards; }
+    QRect linkCardRect(int row) const; // viewport coordinates; empty without a card
+    std::optional<QString> linkCardOpens(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -256,6 +264,7 @@ private:
     std::optional<QPoint> m_chipPressAt;
     QTimer m_chipHold;
     int m_viewHeight = 0;
+    LinkPreviewCards *m_cards = nullptr;
 };
 
 } // namespace quillmar::chat

@@ -1,0 +1,235 @@
+// The mini-app page over the fake service: only https or the service's own origin is loaded,
+// for the caller's address and for the launch's answer (others refused like links, nothing
+// loaded); the launch's request and its initData reaching the view; leaving links handed to the
+// link opener; and once the real browser view, offscreen, loading a page the fake service
+// serves, reading initData back and painting.
+#include "screens/miniapp/MiniAppScreen.h"
+#include "screens/miniapp/MiniAppView.h"
+#include "webview/WebMiniAppView.h"
+
+#include "api/ApiClient.h"
+#include "ui/Navigator.h"
+#include "widgets/TopNotice.h"
+
+#include "support/FakeService.h"
+#include "support/RunTask.h"
+#include "util/Detached.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using namespace std::chrono_literals;
+using test::FakeReply;
+using test::FakeRequest;
+using test::FakeService;
+
+namespace {
+
+// The program registers the engine's views before its application object exists; so does this test.
+[[maybe_unused]] const bool engineRegistered = (useWebMiniAppViews(), true);
+
+struct DoubleLog {
+    QList<std::pair<QUrl, QString>> loads;
+    MiniAppViewHooks hooks;
+    int made = 0;
+};
+
+class DoubleView : public MiniAppView {
+public:
+    DoubleView(QWidget *parent, DoubleLog &log) : m_widget(new QWidget(parent)), m_log(log) {}
+    QWidget *widget() override { return m_widget; }
+    void load(const QUrl &url, const QString &initData) override
+    {
+        m_log.loads.append({url, initData});
+        if (m_log.hooks.loaded)
+            m_log.hooks.loaded(true);
+    }
+
+private:
+    QWidget *m_widget;
+    DoubleLog &m_log;
+};
+
+class MiniAppTest : public ::testing::Test {
+protected:
+    static ApiClient::TokenSource tokens()
+    {
+        return [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t1"); };
+    }
+    void SetUp() override
+    {
+        previousBase = qgetenv("QUILLMAR_API_BASE");
+        qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+        savedMaker = miniAppViewMaker();
+        setMiniAppViewMaker([this](QWidget *parent, MiniAppViewHooks hooks) -> std::unique_ptr<MiniAppView> {
+            ++log.made;
+            log.hooks = std::move(hooks);
+            return std::make_unique<DoubleView>(parent, log);
+        });
+        window.resize(480, 640);
+        navigator = new ui::Navigator;
+        notices = new widgets::TopNoticeMessenger(navigator, &window);
+        notices->setGeometry(window.rect());
+        base = new QWidget;
+        navigator->push(base);
+        window.show();
+        places.api = &api;
+        places.serviceOrigin = QUrl(service.baseUrl());
+        places.openLink = [this](QWidget *, const QString &link) { opened << link; };
+    }
+    void TearDown() override
+    {
+        setMiniAppViewMaker(savedMaker);
+        qputenv("QUILLMAR_API_BASE", previousBase);
+    }
+    void answerLaunch(const QString &url, const QString &initData = QStringLiteral("user=5&hash=abc"))
+    {
+        service.on("POST", "/v1/webapps/launch",
+                   FakeReply::json(QJsonObject{{"url", url}, {"init_data", initData}, {"bot_name", "Helper"}}));
+    }
+    int launches() const
+    {
+        int count = 0;
+        for (const FakeRequest &request : service.requests())
+            count += request.route() == QLatin1String("/v1/webapps/launch");
+        return count;
+    }
+    MiniAppScreen *topPage() const { return qobject_cast<MiniAppScreen *>(navigator->topRoute()->page()); }
+    MiniAppScreen::Target target(const QString &url) const
+    {
+        MiniAppScreen::Target made;
+        made.botId = 77;
+        made.title = "Helper";
+        made.url = url;
+        made.chatId = 5;
+        made.seq = 12;
+        return made;
+    }
+    void open(const QString &url)
+    {
+        startDetached(MiniAppScreen::open(base, places, target(url)), QStringLiteral("test mini app"));
+    }
+
+    QByteArray previousBase;
+    MiniAppViewMaker savedMaker;
+    FakeService service;
+    ApiClient api{false, nullptr, tokens()};
+    DoubleLog log;
+    QWidget window;
+    ui::Navigator *navigator = nullptr;
+    widgets::TopNoticeMessenger *notices = nullptr;
+    QWidget *base = nullptr;
+    MiniAppScreen::Places places;
+    QStringList opened;
+};
+
+} // namespace
+
+TEST(MiniAppView, OnlyHttpsOrTheServicesOwnOriginAndInitDataAsAStringLiteral)
+{
+    const QUrl service("http://127.0.0.1:8080");
+    struct Case {
+        const char *url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://app.example/start", true}, {"HTTPS://app.example", true},   {"http://127.0.0.1:8080/app", true},
+        {"http://127.0.0.1:9090/app", false}, {"http://app.example/start", false}, {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},        {"data:text/html,hi", false},       {"https:///nohost", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(miniAppUrlAllowed(QUrl(QString::fromLatin1(c.url)), service), c.allowed) << c.url;
+
+    const QString script = miniAppInitScript(QStringLiteral("a\"b';</script>\\"));
+    EXPECT_TRUE(script.contains(QStringLiteral("var d=\"a\\\"b';</script>\\\\\";"))) << script.toStdString();
+}
+
+TEST_F(MiniAppTest, RefusedAddressesLoadNothing)
+{
+    // A caller's address that is neither https nor the service's: refused before any request.
+    open(QStringLiteral("http://app.example/start"));
+    ASSERT_TRUE(test::waitUntil([&] { return notices->currentText().startsWith("That link can't be opened: "); }));
+    EXPECT_EQ(notices->currentText(), "That link can't be opened: http://app.example/start");
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(launches(), 0);
+
+    // The service's answer names such an address: the page says so and nothing is loaded.
+    answerLaunch(QStringLiteral("http://evil.example/app"));
+    open(QStringLiteral("https://app.example/start"));
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 2 && topPage() && topPage()->stage() == "refused"; }));
+    EXPECT_EQ(topPage()->message(), "That link can't be opened: http://evil.example/app");
+    EXPECT_EQ(log.made, 0);
+    EXPECT_TRUE(log.loads.isEmpty());
+}
+
+TEST_F(MiniAppTest, LaunchesAndHandsInitDataToTheView)
+{
+    answerLaunch(service.baseUrl() + "/app?x=1");
+    open(QStringLiteral("https://app.example/start"));
+    ASSERT_TRUE(test::waitUntil([&] { return topPage() && topPage()->stage() == "shown"; }));
+    ASSERT_EQ(launches(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(service.requests().last().body).object();
+    EXPECT_EQ(body, (QJsonObject{{"bot_id", 77}, {"url", "https://app.example/start"}, {"chat_id", 5}, {"seq", 12}}));
+    ASSERT_EQ(log.loads.size(), 1);
+    EXPECT_EQ(log.loads[0].first, QUrl(service.baseUrl() + "/app?x=1"));
+    EXPECT_EQ(log.loads[0].second, "user=5&hash=abc");
+    EXPECT_EQ(log.made, 1);
+
+    // New windows and other origins go to the app's link opener.
+    log.hooks.leave(QUrl("https://elsewhere.example/x"));
+    EXPECT_EQ(opened, QStringList{"https://elsewhere.example/x"});
+
+    // A failing launch shows the service's detail.
+    service.on("POST", "/v1/webapps/launch", FakeReply::error(403, "forbidden", QStringLiteral("Bot is off")));
+    navigator->pop();
+    open(QStringLiteral("https://app.example/start"));
+    ASSERT_TRUE(test::waitUntil([&] { return topPage() && topPage()->stage() == "failed"; }));
+    EXPECT_EQ(topPage()->message(), "Bot is off");
+}
+
+TEST_F(MiniAppTest, TheRealViewLoadsThePageWithInitDataAndPaints)
+{
+    setMiniAppViewMaker(&makeWebMiniAppView);
+    service.on("GET", "/app",
+               FakeReply::raw(200,
+                              "<!doctype html><html><body style=\"margin:0;background:#00ff00\">"
+                              "<div id=\"d\"></div><script>document.getElementById('d').textContent="
+                              "window.Quillmar.initData;</script></body></html>",
+                              "text/html"));
+    answerLaunch(service.baseUrl() + "/app", QStringLiteral("user=5&hash=\"q\""));
+    open(QStringLiteral("https://app.example/start"));
+    ASSERT_TRUE(test::waitUntil([&] { return topPage() && topPage()->stage() != "loading"; }, 30s));
+    ASSERT_EQ(topPage()->stage(), "shown") << topPage()->message().toStdString();
+    auto *view = qobject_cast<QWebEngineView *>(topPage()->view()->widget());
+    ASSERT_TRUE(view);
+    std::optional<QString> read;
+    view->page()->runJavaScript(QStringLiteral("window.Quillmar.initData + '|' + document.getElementById('d').textContent"),
+                                [&read](const QVariant &value) { read = value.toString(); });
+    ASSERT_TRUE(test::waitUntil([&] { return read.has_value(); }, 10s));
+    EXPECT_EQ(*read, "user=5&hash=\"q\"|user=5&hash=\"q\"");
+    bool green = false;
+    test::waitUntil(
+        [&] {
+            const QImage shot = view->grab().toImage();
+            green = !shot.isNull() && shot.pixelColor(shot.width() / 2, shot.height() / 2) == QColor(0, 255, 0);
+            return green;
+        },
+        10s);
+    EXPECT_TRUE(green);
+
+    // Another origin (a closed loopback port, so nothing could leave the machine) is not
+    // followed but handed to the link opener; the page stays.
+    view->page()->runJavaScript(QStringLiteral("location.href = 'http://127.0.0.1:1/elsewhere';"));
+    ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }, 10s));
+    EXPECT_EQ(opened, QStringList{"http://127.0.0.1:1/elsewhere"});
+    EXPECT_EQ(view->url(), QUrl(service.baseUrl() + "/app"));
+    test::waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(topPage()->stage(), "shown");
+    QDir().mkpath(QStringLiteral(QUILLMAR_SHOTS_DIR));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(QUILLMAR_SHOTS_DIR "/mini-app.png")));
+}
