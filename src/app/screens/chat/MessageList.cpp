@@ -1,5 +1,7 @@
 #include "screens/chat/MessageList.h"
 
+#include "screens/chat/BotKeyboard.h"
+
 #include "screens/chat/MediaFrame.h"
 #include "screens/chat/MediaTile.h"
 #include "screens/chat/MediaTiles.h"
@@ -341,6 +343,7 @@ struct RowLayout {
     QPainterPath outline; // the bubble's shape with its tail, made with the layout
     QString key;
     std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
+    std::shared_ptr<const BotKeyboardLayout> keyboard; // a bot's inline keyboard under the bubble
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -382,6 +385,8 @@ public:
     const QString *pressedKey = nullptr;
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
+    BotKeyboardPresses *presses = nullptr;
+    QColor keyboardFill = QColor(0, 0, 0, 80);
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -555,6 +560,15 @@ public:
         l.outline = border.outerPath(l.bubble);
         l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
         l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
+        if (m.keyboard && !m.deleted) {
+            // As wide as the bubble or its own labels, at least min(0.56 W, 236), on the bubble's side.
+            const double w = std::min(maxBubble, std::max({bubbleW, botKeyboardNaturalWidth(*m.keyboard),
+                                                           std::min(0.56 * l.width, 236.0)}));
+            const double left = l.mine ? l.bubble.right() - w : l.bubble.left();
+            l.keyboard = std::make_shared<BotKeyboardLayout>(
+                layBotKeyboard(*m.keyboard, left, l.bubble.bottom(), w, qApp->devicePixelRatio()));
+            l.height = int(std::ceil(l.keyboard->bottom + (l.joinedBelow ? 1 : 2)));
+        }
     }
 
     static QString sayHiText() { return QStringLiteral("Say hi 👋"); }
@@ -729,6 +743,8 @@ public:
                      QRectF(x + l->placement.metaOffset.x(), y + l->placement.metaOffset.y(), l->metaSize.width(),
                             l->metaSize.height()),
                      l->meta, theme::ChatType::meta(meta), meta, scheme);
+        if (l->keyboard)
+            paintBotKeyboard(painter, *l->keyboard, keyboardFill, presses, messageKey(m));
     }
 };
 
@@ -1072,12 +1088,52 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event)
         emit sayHi();
         return;
     }
+    if (event->button() == Qt::LeftButton && pressedRow >= 0 && rowAt(event->position().toPoint()) == pressedRow
+        && tapKeyboard(pressedRow, event->position().toPoint()))
+        return;
     if (event->button() != Qt::LeftButton || pressed.kind == text::TextTap::Kind::none)
         return;
     // The tap acts when it is let go over what it went down on.
     const QPoint pos = event->position().toPoint();
     if (rowAt(pos) == pressedRow && tapAt(pos) == pressed)
         act(pressedRow, pressed);
+}
+
+void MessageListView::setBotKeyboard(QColor fill, std::function<QCoro::Task<>(MessagePtr, InlineButton)> press)
+{
+    if (!m_presses) {
+        m_presses = new BotKeyboardPresses(this);
+        m_delegate->presses = m_presses;
+        connect(m_presses, &BotKeyboardPresses::repaint, this, [this](const QString &key) {
+            m_delegate->repaintKey(QStringLiteral("m:") + key);
+        });
+    }
+    m_presses->setPress(std::move(press));
+    if (fill != m_delegate->keyboardFill) {
+        m_delegate->keyboardFill = fill;
+        viewport()->update();
+    }
+}
+
+const BotKeyboardLayout *MessageListView::keyboardOf(int row) const
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return nullptr;
+    const auto kept = m_delegate->layouts.value(m_model.row(row).key);
+    return kept ? kept->keyboard.get() : nullptr;
+}
+
+bool MessageListView::tapKeyboard(int row, QPoint viewportPos)
+{
+    const BotKeyboardLayout *keyboard = keyboardOf(row);
+    if (!keyboard || !m_presses)
+        return false;
+    const QRect rect = visualRect(row);
+    const BotTile *tile = keyboard->tileAt(QPointF(viewportPos - rect.topLeft()));
+    if (!tile)
+        return false;
+    m_presses->tap(m_model.row(row).message, *tile);
+    return true;
 }
 
 void MessageListView::mouseMoveEvent(QMouseEvent *event)

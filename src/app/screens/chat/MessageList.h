@@ -24,6 +24,7 @@
 #include "ui/ListView.h"
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -41,6 +42,8 @@ class ApiClient;
 namespace quillmar::chat {
 
 class BubbleText;
+class BotKeyboardPresses;
+struct BotKeyboardLayout;
 class MediaTiles;
 struct MediaTileContext;
 struct MetaItem;
@@ -155,6 +158,13 @@ public:
     // The box of the row's media tile in viewport coordinates; empty without one or off screen.
     QRect mediaRect(int row) const;
 
+    // Bots' inline keyboards: the tiles' fill, and what a tap on a tile runs (the tile shows a
+    // spinner until it completes).
+    void setBotKeyboard(QColor fill, std::function<QCoro::Task<>(MessagePtr, InlineButton)> press);
+    BotKeyboardPresses *keyboardPresses() const { return m_presses; }
+    // The keyboard of a laid-out row (tiles in row coordinates), or none.
+    const BotKeyboardLayout *keyboardOf(int row) const;
+
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
     // To the newest message: at once from 1500 px or more away, else animated over 220 ms.
@@ -200,6 +210,7 @@ private:
     // Lets go of the media tiles of rows that left the screen and the build-ahead.
     void keepTilesNear();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool tapKeyboard(int row, QPoint viewportPos);
 
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;
@@ -215,6 +226,7 @@ private:
     text::TextTap m_pressedTap;
     int m_pressedTapRow = -1;
     MediaTiles *m_tiles = nullptr;
+    BotKeyboardPresses *m_presses = nullptr;
 };
 
 } // namespace quillmar::chat
