@@ -565,6 +565,10 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         extra.insert(QStringLiteral("entities"), message.entities);
     if (message.album)
         extra.insert(QStringLiteral("album"), *message.album);
+    for (auto it = message.botExtra.begin(); it != message.botExtra.end(); ++it)
+        extra.insert(it.key(), it.value());
+    if (message.markup.isObject())
+        json.insert(QStringLiteral("markup"), message.markup);
     if (!extra.isEmpty())
         json.insert(QStringLiteral("extra"), extra);
     if (message.editedAt)

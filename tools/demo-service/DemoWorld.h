@@ -66,6 +66,8 @@ struct Message {
     bool deleted = false;
     std::optional<QString> myReaction; // the user's reaction
     std::optional<qint64> forwardChatId, forwardSeq, forwardSenderId; // where a forward came from
+    QJsonObject botExtra; // more keys for "extra" (a bot's reply keyboard)
+    QJsonValue markup;    // a bot's inline keyboard
 };
 
 // A made-up custom emoji: an animation ("tgs", gzip-compressed Lottie) or a still picture ("webp").

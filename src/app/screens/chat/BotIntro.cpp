@@ -30,12 +30,12 @@ theme::TextStyle nameStyle()
 
 theme::TextStyle aboutStyle()
 {
-    return theme::TextStyle{}.withSize(14.5).withLineHeight(1.4).withColor(current().scheme.onSurfaceVariant);
+    return theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14.5).withLineHeight(1.4).withColor(current().scheme.onSurfaceVariant);
 }
 
 theme::TextStyle tagStyle()
 {
-    return theme::TextStyle{}.withSize(11).withWeight(700).withLetterSpacing(0.6).withColor(current().scheme.primary);
+    return theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(11).withWeight(700).withLetterSpacing(0.6).withColor(current().scheme.primary);
 }
 
 } // namespace
@@ -85,6 +85,13 @@ public:
         relayout();
     }
     const BotIntroInputs &inputs() const { return m_in; }
+    void setTop(int top)
+    {
+        if (top == m_top)
+            return;
+        m_top = top;
+        relayout();
+    }
 
     // The card's height at the card width `w`.
     double heightFor(double w) const
@@ -103,14 +110,14 @@ public:
 
     void relayout()
     {
-        const double w = std::min<double>(kCardMax, width());
+        const double w = std::min<double>(kCardMax, std::max(0, width() - 56));
         const double left = (width() - w) / 2;
         if (m_avatar)
-            m_avatar->setGeometry(int(left + w / 2 - 38), 24, 76, 76);
+            m_avatar->setGeometry(int(left + w / 2 - 38), m_top + 24, 76, 76);
         const BotIntroParts parts = botIntroParts(m_in);
         m_spinner->setVisible(parts.spinner);
         if (parts.spinner)
-            m_spinner->setGeometry(int(left + w / 2 - 11), int(24 + 76 + 12 + 28 + 4 + 20 + 16 + 8), 22, 22);
+            m_spinner->setGeometry(int(left + w / 2 - 11), int(m_top + 24 + 76 + 12 + 28 + 4 + 20 + 16 + 8), 22, 22);
         update();
     }
 
@@ -121,14 +128,15 @@ protected:
     {
         const theme::Theme &theme = current();
         const BotIntroParts parts = botIntroParts(m_in);
-        const double w = std::min<double>(kCardMax, width());
+        const double w = std::min<double>(kCardMax, std::max(0, width() - 56));
         const double left = (width() - w) / 2;
         const double inner = w - 2 * kSide;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(0, m_top);
         painter.setPen(Qt::NoPen);
         painter.setBrush(theme.scheme.surfaceContainerHigh);
-        painter.drawRoundedRect(QRectF(left, 0, w, height()), 24, 24);
+        painter.drawRoundedRect(QRectF(left, 0, w, heightFor(w)), 24, 24);
         const double x = left + kSide;
         double y = 24 + 76 + 12;
         // The name, with the badge after it when verified; the row only as wide as its content.
@@ -143,7 +151,7 @@ protected:
         // The tag and the user name.
         const double tagWidth = ui::textSize(tagStyle(), QStringLiteral("BOT")).width() + 14;
         const QString handle = m_in.username && !m_in.username->isEmpty() ? QStringLiteral("@") + *m_in.username : QString();
-        const theme::TextStyle handleStyle = theme::TextStyle{}.withSize(14).withColor(theme.scheme.onSurfaceVariant);
+        const theme::TextStyle handleStyle = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14).withColor(theme.scheme.onSurfaceVariant);
         const double handleWidth = handle.isEmpty() ? 0 : std::min(inner - tagWidth - 8, ui::textSize(handleStyle, handle).width() + 1);
         const double tagLeft = left + (w - tagWidth - (handle.isEmpty() ? 0 : 8 + handleWidth)) / 2;
         QColor tagFill = theme.scheme.primary;
@@ -176,10 +184,10 @@ protected:
         const QColor primary = theme.scheme.primary;
         QColor faded = primary;
         faded.setAlphaF(0.6);
-        const theme::TextStyle command = theme::TextStyle{}.withSize(14).withWeight(600);
+        const theme::TextStyle command = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14).withWeight(600);
         const double slash = ui::textSize(command, QStringLiteral("/")).width();
         const theme::TextStyle description =
-            theme::TextStyle{}.withSize(13.5).withColor(theme.scheme.onSurfaceVariant);
+            theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(13.5).withColor(theme.scheme.onSurfaceVariant);
         for (int i = 0; i < parts.commandRows.size(); ++i) {
             const BotCommandInfo &info = m_in.commands[i];
             const double nameW = std::min(130.0, slash + ui::textSize(command, info.command).width() + 1);
@@ -190,7 +198,7 @@ protected:
         }
         if (!parts.more.isEmpty())
             ui::drawText(painter, QRectF(x, y + 6, inner, 18),
-                         theme::TextStyle{}.withSize(12.5).withColor(theme.scheme.outline), parts.more);
+                         theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(12.5).withColor(theme.scheme.outline), parts.more);
     }
 
 private:
@@ -198,6 +206,7 @@ private:
     BotIntroInputs m_in;
     QWidget *m_avatar = nullptr;
     ui::Progress *m_spinner;
+    int m_top = 24;
 };
 
 BotIntro::BotIntro(PhotoLoader *photos, QWidget *parent) : QScrollArea(parent)
@@ -211,6 +220,7 @@ BotIntro::BotIntro(PhotoLoader *photos, QWidget *parent) : QScrollArea(parent)
     m_card->setAutoFillBackground(false);
     setWidget(m_card);
     setWidgetResizable(false);
+    m_card->setAutoFillBackground(false);
 }
 
 void BotIntro::setInputs(const BotIntroInputs &inputs)
@@ -234,14 +244,12 @@ void BotIntro::resizeEvent(QResizeEvent *event)
     if (event)
         QScrollArea::resizeEvent(event);
     // Centred in the space, 28 at the sides and 24 above and below; scrolling when taller.
-    const int available = viewport()->width() - 56;
-    const double w = std::min<double>(kCardMax, std::max(0, available));
+    const int full = viewport()->width();
+    const double w = std::min<double>(kCardMax, std::max(0, full - 56));
     const int h = int(std::ceil(m_card->heightFor(w)));
-    m_card->resize(std::max(0, available), h);
     const int top = std::max(24, (viewport()->height() - h) / 2);
-    setViewportMargins(0, 0, 0, 0);
-    m_card->move(28, top);
-    widget()->setMinimumHeight(h);
+    m_card->setTop(top);
+    m_card->resize(full, std::max(viewport()->height(), top + h + 24));
 }
 
 void paintBotStartButton(QPainter &painter, const QRect &rect, bool restart, double overlay)

@@ -26,7 +26,7 @@ constexpr double kFade = 20;
 
 theme::TextStyle labelStyle()
 {
-    return theme::TextStyle{}.withSize(14.5).withWeight(600).withLetterSpacing(-0.1).withLineHeight(1.25).withColor(
+    return theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14.5).withWeight(600).withLetterSpacing(-0.1).withLineHeight(1.25).withColor(
         Qt::white);
 }
 

@@ -145,12 +145,12 @@ void InlineResultRow::paintEvent(QPaintEvent *)
     }
     const double left = 16 + kThumb + 16;
     const double width = this->width() - left - 16;
-    const theme::TextStyle titleStyle = theme::TextStyle{}.withSize(15).withWeight(500).withColor(theme.scheme.onSurface);
+    const theme::TextStyle titleStyle = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(15).withWeight(500).withColor(theme.scheme.onSurface);
     if (m_result.description.isEmpty()) {
         ui::drawText(painter, QRectF(left, 0, width, height()), titleStyle, title());
         return;
     }
-    const theme::TextStyle sub = theme::TextStyle{}.withSize(13).withColor(theme.scheme.onSurfaceVariant);
+    const theme::TextStyle sub = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(13).withColor(theme.scheme.onSurfaceVariant);
     const double subHeight = ui::textSize(sub, m_result.description, width, 2).height();
     const double top = (height() - 20 - subHeight) / 2;
     ui::drawText(painter, QRectF(left, top, width, 20), titleStyle, title());
@@ -181,6 +181,7 @@ InlinePanel::InlinePanel(PhotoLoader *photos, QString serviceBase, QWidget *pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_scroll->setWidget(m_inner);
+    m_inner->setAutoFillBackground(false); // the panel paints its own surface
     m_spinner = new ui::Progress(ui::Progress::Shape::Circular, this);
     m_spinner->hide();
     hide();
@@ -235,7 +236,7 @@ QSize InlinePanel::sizeHint() const
     int rows = 0;
     for (const InlineResultRow *row : m_rows)
         rows += row->sizeHint().height();
-    return {320, std::min(kMaxHeight, rows)};
+    return {320, std::min(kMaxHeight, rows + 1)}; // the raised edge's line above the rows
 }
 
 void InlinePanel::resizeEvent(QResizeEvent *)
@@ -249,7 +250,7 @@ void InlinePanel::place()
     m_scroll->setVisible(!m_rows.isEmpty());
     const bool spin = spinning();
     if (spin) {
-        const theme::TextStyle style = theme::TextStyle{}.withSize(14);
+        const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14);
         const double text = ui::textSize(style, emptyText()).width();
         const double left = (width() - (16 + 10 + text)) / 2;
         m_spinner->setGeometry(int(left), (height() - 16) / 2, 16, 16);
@@ -266,7 +267,7 @@ void InlinePanel::paintEvent(QPaintEvent *)
     const QString text = emptyText();
     if (text.isEmpty())
         return;
-    const theme::TextStyle style = theme::TextStyle{}.withSize(14).withColor(theme.scheme.onSurfaceVariant);
+    const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14).withColor(theme.scheme.onSurfaceVariant);
     QRectF area = QRectF(rect()).adjusted(14, 14, -14, -14);
     if (spinning())
         area.setLeft(m_spinner->geometry().right() + 1 + 10);

@@ -127,6 +127,7 @@ ReplyKeyboardView::ReplyKeyboardView(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(4, 4, 4, 6);
     column->setSpacing(0);
     m_scroll->setWidget(m_inner);
+    m_inner->setAutoFillBackground(false); // the keyboard paints its own surface
     layout->addWidget(m_scroll);
 }
 

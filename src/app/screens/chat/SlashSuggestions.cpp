@@ -41,7 +41,7 @@ void drawCommandName(QPainter &painter, const QRectF &rect, const QString &comma
     const QColor primary = current().scheme.primary;
     QColor faded = primary;
     faded.setAlphaF(0.6);
-    const theme::TextStyle style = theme::TextStyle{}.withSize(size).withWeight(600);
+    const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(size).withWeight(600);
     const double slash = ui::textSize(style, QStringLiteral("/")).width();
     ui::drawText(painter, QRectF(rect.left(), rect.top(), slash + 1, rect.height()), style.withColor(faded),
                  QStringLiteral("/"));
@@ -123,7 +123,7 @@ void CommandRow::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(tile, 10, 10);
-        ui::drawText(painter, tile, theme::TextStyle{}.withSize(18).withWeight(700).withColor(theme.scheme.primary),
+        ui::drawText(painter, tile, theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(18).withWeight(700).withColor(theme.scheme.primary),
                      QStringLiteral("/"), Qt::AlignCenter);
     }
     const double left = 16 + lead + 12;
@@ -131,7 +131,7 @@ void CommandRow::paintEvent(QPaintEvent *)
     const bool description = !m_choice.description.isEmpty();
     const int descLines = m_compact ? 1 : 2;
     const theme::TextStyle descStyle =
-        theme::TextStyle{}.withSize(13.5).withLineHeight(1.25).withColor(theme.scheme.onSurfaceVariant);
+        theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(13.5).withLineHeight(1.25).withColor(theme.scheme.onSurfaceVariant);
     const double descHeight = description ? ui::textSize(descStyle, m_choice.description, right - left, descLines).height() : 0;
     const double block = 20 + (description ? 1 + descHeight : 0);
     const double top = (height() - block) / 2;
@@ -214,6 +214,7 @@ SlashSuggestions::SlashSuggestions(PhotoLoader *photos, QWidget *parent) : QWidg
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(0);
     m_scroll->setWidget(m_inner);
+    m_inner->setAutoFillBackground(false); // the panel paints its own surface
     layout->addWidget(m_scroll);
     hide();
 }
@@ -338,6 +339,8 @@ BotMenu::BotMenu(QString name, std::optional<QString> photoUrl, QList<BotCommand
     m_list->setContentsMargins(0, 4, 0, 4);
     m_list->setSpacing(0);
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     m_empty = new QLabel(this);
     m_empty->setTextFormat(Qt::PlainText);
@@ -472,7 +475,7 @@ QSize ComposerPill::sizeHint() const
 {
     if (!m_label)
         return {46, 46};
-    const theme::TextStyle style = theme::TextStyle{}.withSize(14.5).withWeight(600);
+    const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14.5).withWeight(600);
     const double text = std::min(m_labelMaxWidth, std::ceil(ui::textSize(style, *m_label).width()));
     return {int(13 + 20 + 7 + text + 16), 46};
 }
@@ -498,7 +501,7 @@ void ComposerPill::paintEvent(QPaintEvent *)
     }
     ui::drawIcon(painter, QRectF(13, 0, 20, height()), m_icon, ink, 20);
     ui::drawText(painter, QRectF(13 + 20 + 7, 0, width() - 13 - 20 - 7 - 16, height()),
-                 theme::TextStyle{}.withSize(14.5).withWeight(600).withColor(ink), *m_label);
+                 theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14.5).withWeight(600).withColor(ink), *m_label);
 }
 
 void ComposerPill::mouseReleaseEvent(QMouseEvent *event)
