@@ -2,7 +2,7 @@
 // inline keyboard (a line of three buttons, one of a link, and a line of one long label) beside
 // the same 2,000 messages as plain text rows, by the same steps in the same run; frame times
 // (median, 95th percentile) and their ratio (target: within 2x). Run it by hand from the build
-// folder.
+// folder (BENCH_SHORT=1: labels that fit their tiles; BENCH_PARTS=1: frames that lay out rows apart).
 #include "screens/chat/MessageList.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ MessagePtr messageOf(qint64 seq, bool keyboard)
     if (keyboard)
         m->keyboard = InlineKeyboard{{button(QStringLiteral("Yes %1").arg(seq)), button(QStringLiteral("No")),
                                       button(QStringLiteral("Site"), true)},
-                                     {button(QStringLiteral("A rather long label that will not fit in its tile %1").arg(seq))}};
+                                     {button(qEnvironmentVariableIsSet("BENCH_SHORT") ? QStringLiteral("Short %1").arg(seq) : QStringLiteral("A rather long label that will not fit in its tile %1").arg(seq))}};
     return m;
 }
 
@@ -71,12 +71,26 @@ std::vector<double> scroll(bool keyboards, std::size_t frames)
     QCoreApplication::processEvents();
     std::vector<double> times;
     QElapsedTimer clock;
+    double laidTime = 0, quietTime = 0;
+    int laidFrames = 0, quietFrames = 0;
     for (std::size_t i = 0; i < frames && !view.atTop(); ++i) {
+        const quint64 before = view.layoutCount();
         clock.start();
         view.scrollByPixels(-40);
         view.viewport()->repaint();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        const double t = double(clock.nsecsElapsed()) / 1e6;
+        times.push_back(t);
+        if (view.layoutCount() > before) {
+            laidTime += t;
+            ++laidFrames;
+        } else {
+            quietTime += t;
+            ++quietFrames;
+        }
     }
+    if (qEnvironmentVariableIsSet("BENCH_PARTS"))
+        std::printf("  %d frames laying out rows, %.3f ms each; %d frames without, %.3f ms each\n", laidFrames,
+                    laidTime / std::max(1, laidFrames), quietFrames, quietTime / std::max(1, quietFrames));
     return times;
 }
 

@@ -130,9 +130,12 @@ BotKeyboardLayout layBotKeyboard(const InlineKeyboard &rows, double left, double
             tile.marker = botButtonMarker(tile.button);
             const double inset = sideInset(tile.button);
             tile.labelRect = tile.rect.adjusted(inset, kVertical, -inset, -kVertical);
-            const double natural = ui::textSize(style, tile.button.text).width();
+            // One layout per label, the same one its width was measured with: placed centred
+            // in the tile when it fits.
+            const std::shared_ptr<const ui::LaidText> whole = ui::layText(style, tile.button.text, 0, 1);
+            const double natural = whole->naturalWidth();
             if (natural <= tile.labelRect.width() + 0.5) {
-                tile.label = ui::layText(style, tile.button.text, tile.labelRect.width() + 1, 1, Qt::AlignCenter);
+                tile.label = whole;
             } else if (tile.labelRect.width() > 1) {
                 // Too long for its tile: drawn once here, its end faded out.
                 const QSize size(int(std::ceil(tile.labelRect.width() * ratio)), int(std::ceil(tile.labelRect.height() * ratio)));
@@ -140,7 +143,6 @@ BotKeyboardLayout layBotKeyboard(const InlineKeyboard &rows, double left, double
                 tile.faded.setDevicePixelRatio(ratio);
                 tile.faded.fill(Qt::transparent);
                 QPainter painter(&tile.faded);
-                const std::shared_ptr<const ui::LaidText> whole = ui::layText(style, tile.button.text, 0, 1);
                 whole->draw(painter, QRectF(0, 0, natural + 2, tile.labelRect.height()), Qt::AlignLeft, Qt::white);
                 painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
                 const double w = tile.labelRect.width();
