@@ -171,3 +171,28 @@ TEST(BotKeyboard, FiftyKeyboardsAddNoWidget)
     f.view.viewport()->repaint();
     EXPECT_EQ(f.view.findChildren<QWidget *>().size(), children);
 }
+
+TEST(BubbleChips, DayLabelsAndServiceLinesSitInRoundedBoxesAndLongLinesWrap)
+{
+    KeyboardList f;
+    auto service = [](qint64 seq, const QString &text) {
+        auto m = std::make_shared<ChatMessage>();
+        m->chatId = 1;
+        m->seq = seq;
+        m->senderId = 7;
+        m->clientMsgId = "s" + QString::number(seq);
+        m->kind = "service";
+        m->text = text;
+        m->createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(seq));
+        return MessagePtr(m);
+    };
+    f.view.setMessages({service(1, "Ann joined"), service(2, QString("Ann changed the group's name to a very long one ").repeated(4))});
+    f.view.viewport()->repaint();
+    ASSERT_EQ(f.view.rows().rowCount(), 3) << "a day label and two service lines";
+    const int day = f.view.rowRect(0).height();
+    const int shortLine = f.view.rowRect(1).height();
+    const int longLine = f.view.rowRect(2).height();
+    EXPECT_EQ(day, shortLine) << "one line each: 8 + 5 + the line + 5 + 8";
+    EXPECT_GE(day, 8 + 5 + 13 + 5 + 8);
+    EXPECT_GT(longLine, shortLine + 10) << "a long service line wraps inside the 24-pixel margins";
+}

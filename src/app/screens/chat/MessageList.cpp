@@ -314,7 +314,7 @@ namespace {
 // The bubble's inner spacing (left, top, right, bottom), its widest (W - 56, at most 460) and the
 // row's stand-ins for the name line and the content tile.
 constexpr double padLeft = 13, padTop = 9, padRight = 11, padBottom = 8;
-constexpr double nameHeight = 18, chipHeight = 28, tileHeight = 120, tileWidth = 200;
+constexpr double nameHeight = 18, tileHeight = 120, tileWidth = 200;
 
 struct RowLayout {
     // Inputs.
@@ -463,16 +463,29 @@ public:
         return kept;
     }
 
+    // The centred chip of a day label or a service line: the small label style, centred lines in
+    // a box rounded 12 with 12 and 5 inside, 24 and 8 outside.
+    static theme::TextStyle chipStyle(const theme::Theme &theme, bool service)
+    {
+        return theme.textTheme.labelSmall.withColor(service ? theme.scheme.onSecondaryContainer : theme.scheme.onSurface);
+    }
+    static QRectF chipBox(const RowLayout &l, const theme::Theme &theme)
+    {
+        const QSizeF text = ui::textSize(chipStyle(theme, bool(l.message)), l.chipText, l.width - 48 - 24, 0);
+        const double w = text.width() + 24;
+        return QRectF((l.width - w) / 2, 8, w, text.height() + 10);
+    }
+
     void layOut(RowLayout &l, const QString &key) const
     {
         const theme::Theme &theme = themeFor(l.dark);
         if (!l.message) {
-            l.height = int(chipHeight + 8);
+            l.height = int(std::ceil(chipBox(l, theme).bottom() + 8));
             return;
         }
         const ChatMessage &m = *l.message;
         if (m.isService()) {
-            l.height = int(chipHeight + 8);
+            l.height = int(std::ceil(chipBox(l, theme).bottom() + 8));
             if (l.sayHi) {
                 const double w = ui::textSize(theme::Buttons::words(theme.textTheme), sayHiText()).width() + 32;
                 l.sayHiButton = QRectF((l.width - w) / 2, l.height + 4, w, 36);
@@ -633,15 +646,16 @@ public:
         const theme::ColorScheme &scheme = theme.scheme;
         using Channel = RowTransitions::Channel;
         if (!l->chipText.isEmpty() || !l->message) {
-            const theme::TextStyle style = theme::ChatType::meta(scheme.onSurface).withSize(13);
-            const double w = ui::textSize(style, l->chipText).width() + 24;
-            const QRectF pill((l->width - w) / 2, 4, w, chipHeight);
+            // A service line on the secondary container at 70 %, a day label on the highest surface.
+            const bool service = bool(l->message);
+            const QRectF box = chipBox(*l, theme);
             painter.setPen(Qt::NoPen);
-            QColor fill = scheme.surfaceContainerHighest;
-            fill.setAlphaF(0.85f);
+            QColor fill = service ? scheme.secondaryContainer : scheme.surfaceContainerHighest;
+            if (service)
+                fill.setAlphaF(0.7f);
             painter.setBrush(fill);
-            painter.drawRoundedRect(pill, chipHeight / 2, chipHeight / 2);
-            ui::drawText(painter, pill, style, l->chipText, Qt::AlignCenter);
+            painter.drawRoundedRect(box, 12, 12);
+            ui::drawText(painter, box.adjusted(12, 5, -12, -5), chipStyle(theme, service), l->chipText, Qt::AlignCenter, 0);
             if (l->sayHi) {
                 painter.setBrush(theme::Buttons::tonalFill(scheme));
                 painter.drawRoundedRect(l->sayHiButton, 18, 18);
