@@ -464,7 +464,7 @@ TEST_F(ChatScreenTest, ABotChatStartsFromItsBarAndItsReplyKeysSendTheirText)
     message.insert("extra", QJsonObject{{"reply_keyboard", QJsonObject{{"rows", rows}, {"one_time", true}}}});
     push(QJsonObject{{"type", "message"}, {"message", message}});
     ASSERT_TRUE(waitUntil([&] { return screen->replyKeys().isVisible(); }, 3s));
-    const QList<ui::Button *> keys = screen->replyKeys().keys();
+    const auto keys = screen->replyKeys().keys();
     ASSERT_EQ(keys.size(), 3);
     EXPECT_EQ(keys[0]->label(), "Yes");
     EXPECT_EQ(keys[0]->y(), keys[1]->y()) << "one row";

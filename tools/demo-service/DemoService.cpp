@@ -185,6 +185,7 @@ DemoService::DemoService(World world, Options options, QObject *parent)
     connect(&m_lively, &QTimer::timeout, this, &DemoService::livelyTick);
     if (m_world.livelyChatId)
         m_lively.start();
+    seedBots();
     // The seed's history, the newest call with the highest id.
     for (const PastCall &past : m_world.pastCalls) {
         Call call;
@@ -648,6 +649,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*people);
     if (std::optional<FakeReply> links = linkRoute(request, parts))
         return std::move(*links);
+    if (std::optional<FakeReply> bots = botRoute(request, parts))
+        return std::move(*bots);
     if (area == QLatin1String("reports") && parts.size() == 2 && method == "POST") {
         // Reports are kept by nobody here: the demo says what came in.
         const std::optional<QJsonObject> body = bodyObject(request);

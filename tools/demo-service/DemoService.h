@@ -97,6 +97,12 @@ private:
     // Pins, deletions (for everyone and for the user), reactions; false when `rest` is none of them.
     bool messageActionRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest, test::FakeReply &reply);
     test::FakeReply mediaRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The bots' side (DemoBots.cpp): their commands, inline answers, button callbacks, reply
+    // keys that share a contact or a chat; and the keyboards the demo's bot chat starts with.
+    std::optional<test::FakeReply> botRoute(const test::FakeRequest &request, const QStringList &parts);
+    void seedBots();
+    int m_botAnswers = 0;
+    QHash<QString, QList<QJsonObject>> m_inlineAnswers; // query id → its results
     // The composer panel's GIFs and sticker sets (DemoPanels.cpp); none for other requests.
     std::optional<test::FakeReply> panelRoute(const test::FakeRequest &request, const QStringList &parts);
     // Link previews and the mini app's launch (DemoLinks.cpp); none for other requests.

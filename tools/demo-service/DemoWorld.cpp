@@ -637,6 +637,10 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         extra.insert(QStringLiteral("album"), *message.album);
     if (message.sticker)
         extra.insert(QStringLiteral("sticker"), *message.sticker);
+    for (auto it = message.botExtra.begin(); it != message.botExtra.end(); ++it)
+        extra.insert(it.key(), it.value());
+    if (message.markup.isObject())
+        json.insert(QStringLiteral("markup"), message.markup);
     if (!extra.isEmpty())
         json.insert(QStringLiteral("extra"), extra);
     if (message.editedAt)

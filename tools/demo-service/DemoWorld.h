@@ -69,6 +69,8 @@ struct Message {
     QList<QPair<QString, qint64>> othersReactions; // emoji and who reacted, besides the user
     std::optional<QJsonObject> sticker;            // sent inside "extra"
     std::optional<qint64> forwardChatId, forwardSeq, forwardSenderId; // where a forward came from
+    QJsonObject botExtra; // more keys for "extra" (a bot's reply keyboard)
+    QJsonValue markup;    // a bot's inline keyboard
 };
 
 // A made-up custom emoji: an animation ("tgs", gzip-compressed Lottie) or a still picture ("webp").

@@ -1,5 +1,7 @@
 #include "screens/chat/ChatBottomBar.h"
 
+#include "screens/chat/BotIntro.h"
+
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
@@ -24,8 +26,11 @@ void ReplacementBar::setBar(BottomBar bar, bool busy)
 {
     if (m_bar == bar && m_busy == busy)
         return;
+    const bool taller = (m_bar.kind == BottomBar::Kind::botStart) != (bar.kind == BottomBar::Kind::botStart);
     m_bar = std::move(bar);
     m_busy = busy;
+    if (taller)
+        updateGeometry();
     setAccessibleName(m_bar.text);
     setCursor(acts() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
@@ -51,7 +56,7 @@ bool ReplacementBar::acts() const
 
 QSize ReplacementBar::sizeHint() const
 {
-    return {320, 52};
+    return {320, m_bar.kind == BottomBar::Kind::botStart ? kBotStartHeight : 52};
 }
 
 void ReplacementBar::paintEvent(QPaintEvent *)
@@ -59,6 +64,10 @@ void ReplacementBar::paintEvent(QPaintEvent *)
     using Kind = BottomBar::Kind;
     const theme::Theme &theme = theme::CurrentTheme::instance().theme();
     QPainter painter(this);
+    if (m_bar.kind == Kind::botStart) {
+        paintBotStartButton(painter, rect(), m_bar.text == QLatin1String("Restart"), overlayOpacity());
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), theme.scheme.surfaceContainerHighest);
     if (acts() && overlayOpacity() > 0)
@@ -78,46 +87,6 @@ void ReplacementBar::paintEvent(QPaintEvent *)
         area.setWidth(text.width() + 1);
     }
     ui::drawText(painter, area, style, m_bar.text, Qt::AlignCenter, 2);
-}
-
-ReplyKeyboardView::ReplyKeyboardView(QWidget *parent) : QWidget(parent)
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 6, 8, 8);
-    column->setSpacing(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void ReplyKeyboardView::setRows(const QList<QJsonArray> &rows)
-{
-    if (rows == m_rows)
-        return;
-    m_rows = rows;
-    m_keys.clear();
-    auto *column = static_cast<QVBoxLayout *>(layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QLayout *line = item->layout()) {
-            while (QLayoutItem *key = line->takeAt(0)) {
-                delete key->widget();
-                delete key;
-            }
-        }
-        delete item;
-    }
-    for (const QJsonArray &row : m_rows) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(6);
-        for (const QJsonValue &value : row) {
-            const QJsonObject key = value.toObject();
-            auto *button = new ui::Button(ui::Button::Kind::Tonal, key.value(QLatin1String("text")).toString(), this);
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            connect(button, &ui::Control::clicked, this, [this, key] { emit pressed(key); });
-            line->addWidget(button, 1);
-            m_keys << button;
-        }
-        column->addLayout(line);
-    }
-    updateGeometry();
 }
 
 } // namespace quillmar::chat

@@ -4,6 +4,7 @@
 // a bot left for the user, one row of keys per keyboard row.
 
 #include "screens/chat/ChatBars.h"
+#include "screens/chat/ReplyKeyboard.h"
 #include "ui/Control.h"
 
 #include <QJsonObject>
@@ -37,24 +38,6 @@ signals:
 private:
     BottomBar m_bar;
     bool m_busy = false;
-};
-
-// The reply keyboard: each row of keys shares the width; a key shows its "text".
-class ReplyKeyboardView : public QWidget {
-    Q_OBJECT
-public:
-    explicit ReplyKeyboardView(QWidget *parent = nullptr);
-    // Rebuilds the keys only when the rows changed.
-    void setRows(const QList<QJsonArray> &rows);
-    const QList<QJsonArray> &rows() const { return m_rows; }
-    QList<ui::Button *> keys() const { return m_keys; }
-
-signals:
-    void pressed(const QJsonObject &key);
-
-private:
-    QList<QJsonArray> m_rows;
-    QList<ui::Button *> m_keys;
 };
 
 } // namespace quillmar::chat

@@ -1,5 +1,8 @@
 #include "screens/chat/ChatScreen.h"
 
+#include "screens/chat/BotChat.h"
+#include "screens/chat/BotIntro.h"
+#include "screens/chat/InlinePanel.h"
 #include "screens/chat/ChatBars.h"
 #include "screens/chat/ChatBottomBar.h"
 #include "screens/chat/ChatEmojiPanel.h"
@@ -121,6 +124,17 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
     connect(m_sending, &chat::ChatSending::panelToggled, this, &ChatScreen::refreshBars); // the keys give way to the panel
     chat::wireEmojiPanel(*m_composer, *m_sending, m_services, this);
+    // The bots' views: command suggestions and inline results above the composer.
+    m_bots = new chat::BotChat(m_services, chatId, *m_composer, *m_sending, this);
+    m_bots->setToBottom([this] { m_list->toBottom(); });
+    m_bots->setListArea(m_list);
+    layout->insertWidget(layout->indexOf(m_composer), &m_bots->suggestions());
+    layout->insertWidget(layout->indexOf(m_composer), &m_bots->inlinePanel());
+    connect(m_bots, &chat::BotChat::snacked, this, &ChatScreen::snack);
+    connect(m_bots, &chat::BotChat::keyboardUsed, this, [this](MessagePtr message) {
+        m_usedKeyboard = chat::messageKey(*message);
+        refreshBars();
+    });
     m_actions = new chat::MessageActions(m_services, chatId, *m_sending, this);
     m_actions->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
     connect(m_actions, &chat::MessageActions::snacked, this, &ChatScreen::snack);
@@ -204,6 +218,13 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     });
     auto followTheme = [this] {
         m_list->setDark(theme::CurrentTheme::instance().brightness() == Brightness::Dark);
+        // Inline keyboards: their tiles over the chat's backdrop; a tap reaches the bot side only.
+        const ChatPtr known = m_services.store().chat(m_chatId);
+        m_list->setBotKeyboard(botButtonsFill(this, &m_services.theme(),
+                                              known && known->isMulti() ? std::nullopt : std::optional<qint64>(m_chatId)),
+                               [this](MessagePtr message, InlineButton button) {
+                                   return m_bots->pressButton(std::move(message), std::move(button));
+                               });
         update();
     };
     followTheme();
@@ -367,6 +388,7 @@ void ChatScreen::refreshBars()
         m_keys->setRows(keyboard->rows);
     if (m_keys->isVisible() != bool(keyboard))
         m_keys->setVisible(bool(keyboard));
+    m_bots->refresh(m_primed);
 }
 
 void ChatScreen::actOnBar()
@@ -413,14 +435,9 @@ void ChatScreen::actOnBar()
 
 void ChatScreen::startBot()
 {
-    const QString text = m_botStart.isEmpty() ? QStringLiteral("/start") : QStringLiteral("/start ") + m_botStart;
+    const QString text = m_botStart.isEmpty() ? QStringLiteral("start") : QStringLiteral("start ") + m_botStart;
     m_botStart.clear(); // the bar turns into the composer once the user has a message here
-    auto send = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
-        if (self)
-            self->m_list->toBottom();
-    };
-    startDetached(send(QPointer<ChatScreen>(this), m_services.store(), m_chatId, text), QStringLiteral("ChatScreen.start"));
+    m_bots->sendCommand(text);
     refreshBars();
 }
 
@@ -431,22 +448,9 @@ bool ChatScreen::joinedHere() const
 
 void ChatScreen::pressReplyKey(const QJsonObject &key)
 {
-    // Sharing the phone number, choosing a chat for the bot and web-app keys are not offered
-    // yet: such keys do nothing rather than send their label.
-    if (key.contains(QLatin1String("request")) || !key.value(QLatin1String("web_app")).toString().isEmpty())
+    if (!m_keyboardMessage)
         return;
-    const QString text = key.value(QLatin1String("text")).toString();
-    if (text.isEmpty() || !m_keyboardMessage)
-        return;
-    if (m_keyboardOneTime)
-        m_usedKeyboard = chat::messageKey(*m_keyboardMessage);
-    auto send = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
-        if (self)
-            self->m_list->toBottom();
-    };
-    startDetached(send(QPointer<ChatScreen>(this), m_services.store(), m_chatId, text), QStringLiteral("ChatScreen.replyKey"));
-    refreshBars();
+    startDetached(m_bots->pressReplyKey(m_keyboardMessage, m_keyboardOneTime, key), QStringLiteral("ChatScreen.replyKey"));
 }
 
 std::optional<chat::ReplyKeyboard> ChatScreen::replyKeyboard() const
@@ -461,7 +465,7 @@ std::optional<chat::ReplyKeyboard> ChatScreen::replyKeyboard() const
 QString ChatScreen::emptyText() const
 {
     const ChatPtr chat = m_services.store().chat(m_chatId);
-    if (!chat || !m_primed || m_list->rows().rowCount() > 0)
+    if (!chat || !m_primed || m_list->rows().rowCount() > 0 || chat->isBotChat()) // a bot chat shows its card
         return {};
     if (joinedHere())
         return QStringLiteral("You joined this channel. New posts will show here.");
@@ -559,26 +563,7 @@ void ChatScreen::snack(const QString &text)
 
 void ChatScreen::tapCommand(qint64 botId, const QString &command)
 {
-    ChatStore &store = m_services.store();
-    const ChatPtr chat = store.chat(m_chatId);
-    if (!chat)
-        return;
-    if (!chat->canSend() || chat->iBlocked) {
-        snack(QStringLiteral("You can't send messages here"));
-        return;
-    }
-    QString text = command;
-    if ((chat->isGroup() || chat->isChannel()) && !text.contains(QLatin1Char('@'))) {
-        const UserRef bot = store.user(botId);
-        if (bot && bot->isBot && bot->username && !bot->username->isEmpty())
-            text += QLatin1Char('@') + *bot->username;
-    }
-    auto send = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
-        if (self)
-            self->m_list->toBottom();
-    };
-    startDetached(send(QPointer<ChatScreen>(this), store, m_chatId, text), QStringLiteral("ChatScreen.tapCommand"));
+    m_bots->tapCommand(botId, command);
 }
 
 void ChatScreen::jumpTo(qint64 seq)

@@ -26,6 +26,7 @@ namespace quillmar {
 class Services;
 
 namespace chat {
+class BotChat;
 class ChatSending;
 class Composer;
 class DustController;
@@ -56,6 +57,8 @@ public:
     chat::ChatSending &sending() const { return *m_sending; }
     chat::MessageActions &actions() const { return *m_actions; }
     chat::MessageSelection &selection() const { return *m_selection; }
+    // The bot side of the chat: commands, inline queries, keys and buttons.
+    chat::BotChat &bots() const { return *m_bots; }
     // The message a row of the list shows at a point of the list's viewport (an album's
     // representative), or none on a chip, a leaving row or empty space.
     MessagePtr messageAt(QPoint viewportPos) const;
@@ -134,6 +137,7 @@ private:
     chat::ChatSending *m_sending = nullptr;
     chat::ReplacementBar *m_bar = nullptr;
     chat::ReplyKeyboardView *m_keys = nullptr;
+    chat::BotChat *m_bots = nullptr;
     MessagePtr m_keyboardMessage; // the message whose keyboard is shown
     bool m_keyboardOneTime = false;
     QString m_usedKeyboard; // the message key of a one-time keyboard that was used

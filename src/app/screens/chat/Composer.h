@@ -116,6 +116,8 @@ public:
     void setPanelMaker(std::function<QWidget *()> make);
     QWidget *panel() const;
 
+    // The bot pills' place before the field (the chat screen fills it in bot chats).
+    QWidget &botPillSlot() const { return *m_botPills; }
     // The send menu under the send button ("Send without sound").
     void openSendMenu();
 

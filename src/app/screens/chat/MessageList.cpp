@@ -1,6 +1,8 @@
 #include "screens/chat/MessageList.h"
 #include "screens/chat/DustField.h"
 
+#include "screens/chat/BotKeyboard.h"
+
 #include "screens/chat/MediaFrame.h"
 #include "screens/chat/MediaTile.h"
 #include "screens/chat/MediaTiles.h"
@@ -318,7 +320,7 @@ namespace {
 // The bubble's inner spacing (left, top, right, bottom), its widest (W - 56, at most 460) and the
 // row's stand-ins for the name line and the content tile.
 constexpr double padLeft = 13, padTop = 9, padRight = 11, padBottom = 8;
-constexpr double nameHeight = 18, chipHeight = 28, tileHeight = 120, tileWidth = 200;
+constexpr double nameHeight = 18, tileHeight = 120, tileWidth = 200;
 
 struct RowLayout {
     // Inputs.
@@ -358,6 +360,7 @@ struct RowLayout {
     std::optional<LinkPreviewCards::Card> card; // the link card under the text
     double cardTop = 0;                         // its box's top below the text's top
     std::optional<QString> link;                // the link whose card the row shows or awaits
+    std::shared_ptr<const BotKeyboardLayout> keyboard; // a bot's inline keyboard under the bubble
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -404,6 +407,8 @@ public:
     ReactionRows *reactions = nullptr;
     const int *viewHeight = nullptr; // the list's height: stickers are sized by the smaller side
     LinkPreviewCards *cards = nullptr;
+    BotKeyboardPresses *presses = nullptr;
+    QColor keyboardFill = QColor(0, 0, 0, 80);
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -484,16 +489,29 @@ public:
         return kept;
     }
 
+    // The centred chip of a day label or a service line: the small label style, centred lines in
+    // a box rounded 12 with 12 and 5 inside, 24 and 8 outside.
+    static theme::TextStyle chipStyle(const theme::Theme &theme, bool service)
+    {
+        return theme.textTheme.labelSmall.withColor(service ? theme.scheme.onSecondaryContainer : theme.scheme.onSurface);
+    }
+    static QRectF chipBox(const RowLayout &l, const theme::Theme &theme)
+    {
+        const QSizeF text = ui::textSize(chipStyle(theme, bool(l.message)), l.chipText, l.width - 48 - 24, 0);
+        const double w = text.width() + 24;
+        return QRectF((l.width - w) / 2, 8, w, text.height() + 10);
+    }
+
     void layOut(RowLayout &l, const QString &key) const
     {
         const theme::Theme &theme = themeFor(l.dark);
         if (!l.message) {
-            l.height = int(chipHeight + 8);
+            l.height = int(std::ceil(chipBox(l, theme).bottom() + 8));
             return;
         }
         const ChatMessage &m = *l.message;
         if (m.isService()) {
-            l.height = int(chipHeight + 8);
+            l.height = int(std::ceil(chipBox(l, theme).bottom() + 8));
             if (l.sayHi) {
                 const double w = ui::textSize(theme::Buttons::words(theme.textTheme), sayHiText()).width() + 32;
                 l.sayHiButton = QRectF((l.width - w) / 2, l.height + 4, w, 36);
@@ -621,6 +639,15 @@ public:
         l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
         l.chipsAt = l.textAt + QPointF(0, l.metaTop);
         l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
+        if (m.keyboard && !m.deleted) {
+            // As wide as the bubble or its own labels, at least min(0.56 W, 236), on the bubble's side.
+            const double w = std::min(maxBubble, std::max({bubbleW, botKeyboardNaturalWidth(*m.keyboard),
+                                                           std::min(0.56 * l.width, 236.0)}));
+            const double left = l.mine ? l.bubble.right() - w : l.bubble.left();
+            l.keyboard = std::make_shared<BotKeyboardLayout>(
+                layBotKeyboard(*m.keyboard, left, l.bubble.bottom(), w, qApp->devicePixelRatio()));
+            l.height = int(std::ceil(l.keyboard->bottom + (l.joinedBelow ? 1 : 2)));
+        }
     }
 
     // A round note stands without a bubble, its meta chip below it; its height follows its growth.
@@ -793,15 +820,16 @@ public:
         const theme::ColorScheme &scheme = theme.scheme;
         using Channel = RowTransitions::Channel;
         if (!l->chipText.isEmpty() || !l->message) {
-            const theme::TextStyle style = theme::ChatType::meta(scheme.onSurface).withSize(13);
-            const double w = ui::textSize(style, l->chipText).width() + 24;
-            const QRectF pill((l->width - w) / 2, 4, w, chipHeight);
+            // A service line on the secondary container at 70 %, a day label on the highest surface.
+            const bool service = bool(l->message);
+            const QRectF box = chipBox(*l, theme);
             painter.setPen(Qt::NoPen);
-            QColor fill = scheme.surfaceContainerHighest;
-            fill.setAlphaF(0.85f);
+            QColor fill = service ? scheme.secondaryContainer : scheme.surfaceContainerHighest;
+            if (service)
+                fill.setAlphaF(0.7f);
             painter.setBrush(fill);
-            painter.drawRoundedRect(pill, chipHeight / 2, chipHeight / 2);
-            ui::drawText(painter, pill, style, l->chipText, Qt::AlignCenter);
+            painter.drawRoundedRect(box, 12, 12);
+            ui::drawText(painter, box.adjusted(12, 5, -12, -5), chipStyle(theme, service), l->chipText, Qt::AlignCenter, 0);
             if (l->sayHi) {
                 painter.setBrush(theme::Buttons::tonalFill(scheme));
                 painter.drawRoundedRect(l->sayHiButton, 18, 18);
@@ -918,6 +946,8 @@ public:
                             l->metaSize.width(), l->metaSize.height()),
                      l->meta, theme::ChatType::meta(meta), meta, scheme);
         paintChips(painter, *l, theme, text);
+        if (l->keyboard)
+            paintBotKeyboard(painter, *l->keyboard, keyboardFill, presses, messageKey(m));
     }
 };
 
@@ -1521,12 +1551,52 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event)
         emit sayHi();
         return;
     }
+    if (event->button() == Qt::LeftButton && pressedRow >= 0 && rowAt(event->position().toPoint()) == pressedRow
+        && tapKeyboard(pressedRow, event->position().toPoint()))
+        return;
     if (event->button() != Qt::LeftButton || pressed.kind == text::TextTap::Kind::none)
         return;
     // The tap acts when it is let go over what it went down on.
     const QPoint pos = event->position().toPoint();
     if (rowAt(pos) == pressedRow && tapAt(pos) == pressed)
         act(pressedRow, pressed);
+}
+
+void MessageListView::setBotKeyboard(QColor fill, std::function<QCoro::Task<>(MessagePtr, InlineButton)> press)
+{
+    if (!m_presses) {
+        m_presses = new BotKeyboardPresses(this);
+        m_delegate->presses = m_presses;
+        connect(m_presses, &BotKeyboardPresses::repaint, this, [this](const QString &key) {
+            m_delegate->repaintKey(QStringLiteral("m:") + key);
+        });
+    }
+    m_presses->setPress(std::move(press));
+    if (fill != m_delegate->keyboardFill) {
+        m_delegate->keyboardFill = fill;
+        viewport()->update();
+    }
+}
+
+const BotKeyboardLayout *MessageListView::keyboardOf(int row) const
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return nullptr;
+    const auto kept = m_delegate->layouts.value(m_model.row(row).key);
+    return kept ? kept->keyboard.get() : nullptr;
+}
+
+bool MessageListView::tapKeyboard(int row, QPoint viewportPos)
+{
+    const BotKeyboardLayout *keyboard = keyboardOf(row);
+    if (!keyboard || !m_presses)
+        return false;
+    const QRect rect = visualRect(row);
+    const BotTile *tile = keyboard->tileAt(QPointF(viewportPos - rect.topLeft()));
+    if (!tile)
+        return false;
+    m_presses->tap(m_model.row(row).message, *tile);
+    return true;
 }
 
 void MessageListView::mouseMoveEvent(QMouseEvent *event)

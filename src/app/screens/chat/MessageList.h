@@ -24,6 +24,7 @@
 #include "ui/ListView.h"
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -44,6 +45,8 @@ namespace quillmar::chat {
 
 class BubbleText;
 class DustController;
+class BotKeyboardPresses;
+struct BotKeyboardLayout;
 class MediaTiles;
 struct RowShot;
 class ReactionRows;
@@ -188,6 +191,13 @@ public:
     QRect linkCardRect(int row) const; // viewport coordinates; empty without a card
     std::optional<QString> linkCardOpens(int row) const;
 
+    // Bots' inline keyboards: the tiles' fill, and what a tap on a tile runs (the tile shows a
+    // spinner until it completes).
+    void setBotKeyboard(QColor fill, std::function<QCoro::Task<>(MessagePtr, InlineButton)> press);
+    BotKeyboardPresses *keyboardPresses() const { return m_presses; }
+    // The keyboard of a laid-out row (tiles in row coordinates), or none.
+    const BotKeyboardLayout *keyboardOf(int row) const;
+
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
     // To the newest message: at once from 1500 px or more away, else animated over 220 ms.
@@ -241,6 +251,7 @@ private:
     void keepTilesNear();
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool noteEvent(QEvent *event);
+    bool tapKeyboard(int row, QPoint viewportPos);
 
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;
@@ -265,6 +276,7 @@ private:
     QTimer m_chipHold;
     int m_viewHeight = 0;
     LinkPreviewCards *m_cards = nullptr;
+    BotKeyboardPresses *m_presses = nullptr;
 };
 
 } // namespace quillmar::chat

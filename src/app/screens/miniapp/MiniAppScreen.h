@@ -64,6 +64,7 @@ public:
     QString message() const;
     MiniAppView *view() const { return m_view.get(); }
     QUrl loadedUrl() const { return m_loaded; }
+    const Target &target() const { return m_target; }
 
 Q_SIGNALS:
     void stageChanged(const QString &stage);

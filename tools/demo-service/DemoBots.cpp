@@ -1,0 +1,160 @@
+// The demo's bots: each bot user lists commands (the quiz bot also a web-app menu button), answers
+// inline queries with three made-up results, answers inline-keyboard callbacks a moment later
+// over the realtime link, and takes a shared phone number or a chosen chat from reply keys. The
+// quiz bot's chat starts with a message that carries an inline keyboard and a reply keyboard.
+#include "DemoService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace quillmar::demo {
+
+using test::FakeReply;
+using test::FakeRequest;
+
+namespace {
+
+constexpr qint64 kQuizChat = 19;
+
+QJsonObject commandJson(const char *command, const char *description)
+{
+    return {{QStringLiteral("command"), QLatin1String(command)}, {QStringLiteral("description"), QLatin1String(description)}};
+}
+
+QJsonArray commandsOf(const QString &username)
+{
+    if (username.startsWith(QLatin1String("weather")))
+        return {commandJson("weather", "The weather in a town"), commandJson("forecast", "Three days ahead"),
+                commandJson("help", "What I can do")};
+    if (username.startsWith(QLatin1String("remind")))
+        return {commandJson("remind", "Remind me of something"), commandJson("list", "What you asked me"),
+                commandJson("help", "What I can do")};
+    if (username.startsWith(QLatin1String("quiz")))
+        return {commandJson("start", "Begin"), commandJson("quiz", "Today's question"),
+                commandJson("score", "Your points"), commandJson("hint", "A little help"),
+                commandJson("leaders", "The best players"), commandJson("help", "What I can do")};
+    return {commandJson("help", "What I can do")};
+}
+
+QJsonObject bodyOf(const FakeRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+} // namespace
+
+void DemoService::seedBots()
+{
+    Chat *quiz = m_world.chat(kQuizChat);
+    if (!quiz || !quiz->peerId)
+        return;
+    Message &message = m_world.append(*quiz, *quiz->peerId, QStringLiteral("Today's question: which planet is largest?"),
+                                      QDateTime::currentDateTimeUtc());
+    auto button = [](const char *text, const char *data) {
+        return QJsonObject{{QStringLiteral("text"), QString::fromUtf8(text)}, {QStringLiteral("callback_data"), QLatin1String(data)}};
+    };
+    message.markup = QJsonObject{
+        {QStringLiteral("inline_keyboard"),
+         QJsonArray{QJsonArray{button("Mars", "mars"), button("Jupiter", "jupiter"), button("Venus", "venus")},
+                    QJsonArray{button("Why? (tell me in a dialog)", "alert")},
+                    QJsonArray{QJsonObject{{QStringLiteral("text"), QStringLiteral("Read about planets")},
+                                           {QStringLiteral("url"), QStringLiteral("https://example.com/planets")}}}}}};
+    const QJsonArray rows{
+        QJsonArray{QJsonObject{{QStringLiteral("text"), QStringLiteral("Next question")}},
+                   QJsonObject{{QStringLiteral("text"), QStringLiteral("My score")}}},
+        QJsonArray{QJsonObject{{QStringLiteral("text"), QStringLiteral("Share my phone")}, {QStringLiteral("request"), QStringLiteral("contact")}},
+                   QJsonObject{{QStringLiteral("text"), QStringLiteral("Pick a group")},
+                               {QStringLiteral("request"), QStringLiteral("choose")},
+                               {QStringLiteral("choose"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("group")}, {QStringLiteral("id"), 1}}}}}};
+    message.botExtra.insert(QStringLiteral("reply_keyboard"), QJsonObject{{QStringLiteral("rows"), rows}});
+}
+
+std::optional<FakeReply> DemoService::botRoute(const FakeRequest &request, const QStringList &parts)
+{
+    const QByteArray &method = request.method;
+    const QString area = parts.value(1);
+    // A bot's description and commands.
+    if (area == QLatin1String("users") && parts.size() == 4 && parts[3] == QLatin1String("bot") && method == "GET") {
+        const User *user = m_world.user(parts[2].toLongLong());
+        if (!user || !user->bot)
+            return FakeReply::error(404, QStringLiteral("not_found"));
+        QJsonObject info{{QStringLiteral("about"), user->bio}, {QStringLiteral("commands"), commandsOf(user->username)}};
+        if (user->username.startsWith(QLatin1String("quiz")))
+            info.insert(QStringLiteral("menu_button"),
+                        QJsonObject{{QStringLiteral("type"), QStringLiteral("web_app")},
+                                    {QStringLiteral("text"), QStringLiteral("Play")},
+                                    {QStringLiteral("web_app"),
+                                     QJsonObject{{QStringLiteral("url"), QStringLiteral("https://example.com/quiz-app")}}}});
+        return FakeReply::json(info);
+    }
+    // Inline queries: three results made of the query.
+    if (area == QLatin1String("inline") && parts.size() == 3 && method == "GET") {
+        const QString bot = QUrl::fromPercentEncoding(parts[2].toUtf8());
+        const QString q = QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded)
+                              .replace(QLatin1Char('+'), QLatin1Char(' '));
+        const QString id = QStringLiteral("demo-q-%1").arg(++m_botAnswers);
+        const QString about = q.isEmpty() ? QStringLiteral("anything") : q;
+        QList<QJsonObject> results{
+            {{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("type"), QStringLiteral("article")},
+             {QStringLiteral("title"), QStringLiteral("About ") + about}, {QStringLiteral("description"), QStringLiteral("A short note from @") + bot}},
+            {{QStringLiteral("id"), QStringLiteral("b")}, {QStringLiteral("type"), QStringLiteral("photo")},
+             {QStringLiteral("title"), QStringLiteral("A picture of ") + about}},
+            {{QStringLiteral("id"), QStringLiteral("c")}, {QStringLiteral("type"), QStringLiteral("gif")}}};
+        m_inlineAnswers.insert(id, results);
+        QJsonArray list;
+        for (const QJsonObject &result : results)
+            list.append(result);
+        return FakeReply::json(QJsonObject{{QStringLiteral("query_id"), id}, {QStringLiteral("results"), list}});
+    }
+    if (area != QLatin1String("chats") || parts.size() < 4 || method != "POST")
+        return std::nullopt;
+    Chat *chat = m_world.chat(parts[2].toLongLong());
+    if (!chat)
+        return std::nullopt;
+    const QJsonObject body = bodyOf(request);
+    auto sendMine = [&](const QString &text) {
+        QJsonObject mine{{QStringLiteral("client_msg_id"), body.value(QLatin1String("client_msg_id"))},
+                         {QStringLiteral("text"), text}};
+        if (body.contains(QLatin1String("reply_to_seq")))
+            mine.insert(QStringLiteral("reply_to_seq"), body.value(QLatin1String("reply_to_seq")));
+        const QJsonObject answer = sendFromMe(*chat, mine, nullptr);
+        return FakeReply::json(answer, answer.contains(QLatin1String("error")) ? 400 : 200);
+    };
+    // An inline result sent: the result's title as the user's message.
+    if (parts.size() == 4 && parts[3] == QLatin1String("inline")) {
+        const QList<QJsonObject> results = m_inlineAnswers.value(body.value(QLatin1String("query_id")).toString());
+        for (const QJsonObject &result : results)
+            if (result.value(QLatin1String("id")) == body.value(QLatin1String("result_id")))
+                return sendMine(result.value(QLatin1String("title")).toString(result.value(QLatin1String("type")).toString()));
+        return FakeReply::error(400, QStringLiteral("result_expired"), QStringLiteral("That result has expired."));
+    }
+    // Reply keys: a shared phone number, a chosen chat.
+    if (parts.size() == 4 && parts[3] == QLatin1String("messages") && body.value(QLatin1String("share_contact")).toBool())
+        return sendMine(QStringLiteral("📞 My phone number"));
+    if (parts.size() == 4 && parts[3] == QLatin1String("messages") && body.contains(QLatin1String("choose_request_id"))) {
+        const Chat *picked = m_world.chat(body.value(QLatin1String("choose_id")).toInteger());
+        return sendMine(QStringLiteral("Shared: ") + (picked ? picked->title : QStringLiteral("a chat")));
+    }
+    // A callback button: answered by its id, then the bot's answer a moment later.
+    if (parts.size() == 6 && parts[3] == QLatin1String("messages") && parts[5] == QLatin1String("callback")) {
+        const QString data = body.value(QLatin1String("data")).toString();
+        const QString id = QStringLiteral("demo-cb-%1").arg(++m_botAnswers);
+        QJsonObject event{{QStringLiteral("type"), QStringLiteral("callback_answer")}, {QStringLiteral("id"), id}};
+        if (data == QLatin1String("alert")) {
+            event.insert(QStringLiteral("text"), QStringLiteral("Jupiter is more than twice as heavy as all the other planets together."));
+            event.insert(QStringLiteral("show_alert"), true);
+        } else {
+            event.insert(QStringLiteral("text"), data == QLatin1String("jupiter") ? QStringLiteral("Right! 🎉")
+                                                                                : QStringLiteral("Not quite, try again"));
+        }
+        QTimer::singleShot(400, this, [this, event] { broadcast(event); });
+        return FakeReply::json(QJsonObject{{QStringLiteral("id"), id}});
+    }
+    return std::nullopt;
+}
+
+} // namespace quillmar::demo
