@@ -8,6 +8,7 @@
 #include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
 #include "screens/chat/MediaTileContext.h"
+#include "screens/chat/ContentTile.h"
 #include "screens/chat/MessageActions.h"
 #include "screens/chat/Selection.h"
 
@@ -66,6 +67,8 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
+    m_list->setContentTiles(chat::contentTilesFor(m_services, this, [this](const MessagePtr &m) { Q_EMIT galleryAsked(m); }));
+    connect(m_list, &chat::MessageListView::replyTapped, this, &ChatScreen::jumpTo);
     connect(this, &ChatScreen::galleryAsked, this, [this](MessagePtr message) {
         startDetached(openGallery(this, m_services, std::move(message)), QStringLiteral("gallery"));
     });

@@ -3,6 +3,8 @@
 #include "screens/chat/MediaFrame.h"
 #include "screens/chat/MediaTile.h"
 #include "screens/chat/MediaTiles.h"
+#include "screens/chat/ContentTile.h"
+#include "screens/chat/RowExtras.h"
 
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
@@ -322,6 +324,7 @@ struct RowLayout {
     bool avatar = false; // the sender's avatar beside the last bubble of a run in a group
     QString avatarName;
     int albumSize = 0;
+    QList<MessagePtr> album;
     Ticks ticks = Ticks::sent;
     QString name;
     MessagePtr replied;
@@ -341,6 +344,7 @@ struct RowLayout {
     QPainterPath outline; // the bubble's shape with its tail, made with the layout
     QString key;
     std::optional<QSizeF> mediaSize; // a media tile's box; none: the box naming the kind
+    RowQuote quote; // the answered message's quote above the content
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -348,7 +352,7 @@ struct RowLayout {
                && joinedBelow == o.joinedBelow && showName == o.showName && mine == o.mine && dark == o.dark
                && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width
                && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize && avatar == o.avatar
-               && avatarName == o.avatarName;
+               && avatarName == o.avatarName && album == o.album;
     }
 };
 
@@ -382,11 +386,12 @@ public:
     const QString *pressedKey = nullptr;
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
+    ContentTiles *content = nullptr;
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
     {
-        const double y = l.bubble.top() + padTop + (l.showName ? nameHeight : 0);
+        const double y = l.bubble.top() + padTop + (l.showName ? nameHeight : 0) + l.quote.space();
         const double width = std::min(l.mediaSize ? l.mediaSize->width() : tileWidth, l.bubble.width() - padLeft - padRight);
         return QRectF(l.bubble.left() + padLeft, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
     }
@@ -407,6 +412,7 @@ public:
         in.dark = dark;
         in.width = width;
         in.albumSize = int(row.album.size());
+        in.album = row.album;
         in.key = row.key;
         if (const ChatMessage *m = row.message.get()) {
             in.mine = m->senderId == inputs.myId && !chat.isChannel();
@@ -482,7 +488,12 @@ public:
         const QColor textCol = textColour(theme.scheme, l.mine);
         const theme::TextStyle metaStyle = theme::ChatType::meta(textCol);
         l.tile = !m.deleted && (m.media || m.local) && m.kind != QLatin1String("text");
-        if (l.tile && tiles) {
+        if (l.tile && content)
+            if (ContentTile *other = content->tileFor(l.key, l.message, l.album)) {
+                l.mediaSize = other->size(l.width);
+                other->show();
+            }
+        if (l.tile && tiles && !l.mediaSize) {
             if (const std::optional<MediaTile::Kind> kind = MediaTile::kindOf(m))
                 l.mediaSize = bubbleMediaSize(l.width, MediaTile::aspectOf(*kind, m));
             // A row is laid out once it comes into the build-ahead: its picture starts loading
@@ -530,6 +541,12 @@ public:
         const double nameWidth = l.showName ? ui::textSize(theme::ChatType::sender(Qt::black), l.name).width() : 0;
         if (l.showName)
             parts.push_back({nameWidth, {}});
+        if (content && m.replyToSeq)
+            l.quote = RowQuote::make(m, l.replied.get(), chat, l.mine, l.dark, textCol, inner,
+                                     [name = inputs.name](const ChatMessage &r) { return name ? name(r) : QString(); },
+                                     content->quoteThumb(key, l.replied));
+        if (l.quote)
+            parts.push_back({l.quote.width(), {}});
         if (l.tile)
             parts.push_back({tileW, {}});
         const MetaPlacement placement = l.placement;
@@ -545,7 +562,7 @@ public:
                 l.rich->layout(column.width, textStates[key]);
         }
         const double bubbleW = column.width + padLeft + padRight;
-        const double bubbleH = padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
+        const double bubbleH = padTop + (l.showName ? nameHeight : 0) + l.quote.space() + (l.tile ? tileH + 4 : 0)
                                + l.placement.height + padBottom;
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
         const double top = l.joinedAbove ? 1 : 6;
@@ -553,7 +570,9 @@ public:
         const BubbleBorder border{.mine = l.mine, .tail = !l.joinedBelow, .joinedAbove = l.joinedAbove,
                                   .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
         l.outline = border.outerPath(l.bubble);
-        l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
+        l.textAt = QPointF(x + padLeft,
+                           top + padTop + (l.showName ? nameHeight : 0) + l.quote.space() + (l.tile ? tileH + 4 : 0));
+        l.quote.place(QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0)), column.width);
         l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
     }
 
@@ -703,8 +722,18 @@ public:
                          theme::ChatType::sender(senderColor(m.senderId, dark)), l->name);
             y += nameHeight;
         }
-        MediaTile *media = l->mediaSize && tiles ? tiles->tileFor(l->key, l->message) : nullptr;
-        if (media) {
+        if (l->quote) {
+            l->quote.paint(painter, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            y += l->quote.space();
+        }
+        ContentTile *other = l->mediaSize && content ? content->tileFor(l->key, l->message, l->album) : nullptr;
+        MediaTile *media = l->mediaSize && tiles && !other ? tiles->tileFor(l->key, l->message) : nullptr;
+        if (other) {
+            const QRectF box = tileBox(*l);
+            other->show();
+            other->paint(painter, box, text, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            y = box.bottom() + 4;
+        } else if (media) {
             const QRectF box = tileBox(*l);
             media->show();
             media->paint(painter, box, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
@@ -886,6 +915,8 @@ void MessageListView::keepTilesNear()
         }
     }
     m_tiles->keepOnly(near);
+    if (m_content)
+        m_content->keepOnly(near);
 }
 
 QRect MessageListView::avatarRect(int row) const
@@ -921,8 +952,87 @@ QRect MessageListView::mediaRect(int row) const
     return m_delegate->tileBox(*layout).translated(rect.topLeft()).toAlignedRect();
 }
 
+void MessageListView::setContentTiles(ContentTileContext context)
+{
+    delete m_content;
+    m_content = new ContentTiles(std::move(context), this);
+    m_delegate->content = m_content;
+    m_delegate->layouts.clear();
+    connect(m_content, &ContentTiles::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
+    viewport()->installEventFilter(this);
+    invalidateHeights();
+}
+
+QRect MessageListView::quoteRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->quote)
+        return {};
+    return layout->quote.box().translated(rect.topLeft()).toAlignedRect();
+}
+
 bool MessageListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == viewport() && m_content) {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint pos = mouse->position().toPoint();
+            const auto tileAt = [this](int row, QRect *box) -> ContentTile * {
+                if (row < 0)
+                    return nullptr;
+                *box = mediaRect(row);
+                return box->isEmpty() ? nullptr : m_content->existing(m_model.row(row).key);
+            };
+            if (!m_contentPressed.isEmpty() && type != QEvent::MouseButtonPress) {
+                // A drag the tile took: every move and the release go to it, wherever they are.
+                const int row = m_model.rowOfKey(m_contentPressed);
+                QRect box;
+                ContentTile *tile = tileAt(row, &box);
+                if (type == QEvent::MouseButtonRelease)
+                    m_contentPressed.clear();
+                if (tile) {
+                    const QRectF local(QPointF(0, 0), QSizeF(box.size()));
+                    if (type == QEvent::MouseMove)
+                        tile->move(local, mouse->position() - QPointF(box.topLeft()));
+                    else
+                        tile->release(local, mouse->position() - QPointF(box.topLeft()));
+                }
+                return true;
+            }
+            const int row = mouse->button() == Qt::LeftButton || type == QEvent::MouseMove ? rowAt(pos) : -1;
+            QRect box;
+            if (ContentTile *tile = tileAt(row, &box); tile && box.contains(pos) && type != QEvent::MouseMove) {
+                const QRectF local(QPointF(0, 0), QSizeF(box.size()));
+                if (type == QEvent::MouseButtonPress) {
+                    if (tile->press(local, mouse->position() - QPointF(box.topLeft()))) {
+                        m_contentPressed = m_model.row(row).key;
+                        return true;
+                    }
+                } else {
+                    tile->release(local, mouse->position() - QPointF(box.topLeft()));
+                    if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
+                        m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
+                    return true;
+                }
+            }
+            if (type == QEvent::MouseButtonRelease && row >= 0 && m_selected.isEmpty() && quoteRect(row).contains(pos)) {
+                if (const MessagePtr &message = m_model.row(row).message; message && message->replyToSeq) {
+                    emit replyTapped(*message->replyToSeq);
+                    return true;
+                }
+            }
+        }
+    }
     if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;

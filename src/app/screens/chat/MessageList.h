@@ -41,7 +41,9 @@ class ApiClient;
 namespace quillmar::chat {
 
 class BubbleText;
+class ContentTiles;
 class MediaTiles;
+struct ContentTileContext;
 struct MediaTileContext;
 struct MetaItem;
 
@@ -154,6 +156,11 @@ public:
     MediaTiles *mediaTiles() const { return m_tiles; }
     // The box of the row's media tile in viewport coordinates; empty without one or off screen.
     QRect mediaRect(int row) const;
+    // Files, voice messages, audio tracks and albums show as content tiles, replies with quotes.
+    void setContentTiles(ContentTileContext context);
+    ContentTiles *contentTiles() const { return m_content; }
+    // The box of the row's reply quote in viewport coordinates; empty without one.
+    QRect quoteRect(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -184,6 +191,8 @@ signals:
     void commandTapped(qint64 senderId, const QString &command);
     // "Say hi 👋" was tapped under a lone "joined" message.
     void sayHi();
+    // The reply quote of a message was tapped: the answered message's sequence number.
+    void replyTapped(qint64 seq);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -215,6 +224,8 @@ private:
     text::TextTap m_pressedTap;
     int m_pressedTapRow = -1;
     MediaTiles *m_tiles = nullptr;
+    ContentTiles *m_content = nullptr;
+    QString m_contentPressed; // the row whose content tile took a drag
 };
 
 } // namespace quillmar::chat
