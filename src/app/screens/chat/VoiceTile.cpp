@@ -231,7 +231,7 @@ QRectF VoiceContent::speedRect(const QRectF &box)
     return {wave.right() - 40, wave.bottom() + 2, 40, 22};
 }
 
-void VoiceContent::paint(QPainter &painter, const QRectF &box, const QColor &colour, qreal)
+void VoiceContent::paint(QPainter &painter, const QRectF &box, const QColor &colour, qreal pixelRatio)
 {
     const MessagePtr m = message();
     if (!m)
@@ -247,7 +247,18 @@ void VoiceContent::paint(QPainter &painter, const QRectF &box, const QColor &col
     const QRectF wave = waveRect(box);
     const bool isCurrent = current();
     const double value = m_scrub.drag().value_or(fraction());
-    paintWave(painter, wave, waveShape(waveform(), wave.size(), value, isCurrent), colour);
+    const QList<qint64> levels = waveform();
+    // The knob reaches 5.5 px beyond its centre, which may stand 5 px inside the box.
+    const QRectF area = wave.adjusted(-1, 0, 1, 0);
+    if (m_wave.pixmap.isNull() || m_wave.value != value || m_wave.colour != colour || m_wave.active != isCurrent
+        || m_wave.size != wave.size() || m_wave.ratio != pixelRatio || m_wave.waveform != levels) {
+        m_wave = {QPixmap((area.size() * pixelRatio).toSize()), levels, wave.size(), value, colour, isCurrent, pixelRatio};
+        m_wave.pixmap.setDevicePixelRatio(pixelRatio);
+        m_wave.pixmap.fill(Qt::transparent);
+        QPainter bars(&m_wave.pixmap);
+        paintWave(bars, QRectF(QPointF(1, 0), wave.size()), waveShape(levels, wave.size(), value, isCurrent), colour);
+    }
+    painter.drawPixmap(area.topLeft(), m_wave.pixmap);
     const QRectF line(wave.left(), wave.bottom() + 2, wave.width(), 22);
     ui::drawText(painter, line, timeStyle(colour), timeText(), Qt::AlignLeft | Qt::AlignVCenter);
     if (isCurrent) {

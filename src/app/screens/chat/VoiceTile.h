@@ -10,6 +10,7 @@
 #include "screens/chat/ContentTile.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 
 #include <memory>
@@ -99,6 +100,17 @@ private:
     Scrub m_scrub;
     bool m_inWave = false;
     std::unique_ptr<SpeedButton> m_speed;
+    // The bars as last drawn, kept while their inputs stay (antialiased round bars are the
+    // costliest part of a row).
+    struct WaveCache {
+        QPixmap pixmap;
+        QList<qint64> waveform;
+        QSizeF size;
+        double value = -1;
+        QColor colour;
+        bool active = false;
+        qreal ratio = 0;
+    } m_wave;
 };
 
 } // namespace quillmar::chat
