@@ -427,6 +427,54 @@ TEST_F(ContentTilesTest, VoiceAndAudioTilesFollowThePlayer)
     ASSERT_TRUE(test::waitUntil([&] { return audio.buttonIcon() == "play_arrow"; }));
 }
 
+TEST_F(ContentTilesTest, AlbumTilesOpenTheGalleryIgnoreAVideoBeingSentAndExplainALostPhoto)
+{
+    const auto tile = [](const QString &id, const QString &kind) {
+        ChatMessage m = fileMessage(id, "p.jpg", 10, "image/jpeg");
+        m.kind = kind;
+        m.media->kind = kind;
+        m.media->width = 400;
+        m.media->height = 400;
+        m.media->hasPreview = true;
+        return m;
+    };
+    ChatMessage photo = tile("a0", "photo");
+    ChatMessage video = tile("a1", "video");
+    video.status = SendStatus::pending;
+    video.media->durationMs = 75000;
+    ChatMessage lost = tile("a2", "photo");
+    lost.media->expired = true;
+    AlbumGrid grid(context());
+    grid.setMessages({std::make_shared<ChatMessage>(photo), std::make_shared<ChatMessage>(video),
+                      std::make_shared<ChatMessage>(lost)});
+    const QRectF area(QPointF(0, 0), grid.size(1000));
+    EXPECT_EQ(area.size(), QSizeF(320, 240 + 2 + 159));
+    const std::vector<QRectF> cells = albumCells(grid.aspects(), area.width());
+    grid.release(area, cells[0].center());
+    EXPECT_EQ(galleries, QStringList{"c-a0"});
+    grid.release(area, cells[1].center());
+    EXPECT_EQ(galleries, QStringList{"c-a0"}) << "a video being sent ignores taps";
+    // The lost photo shows no badge; once the folder is known, a tap explains it.
+    ASSERT_TRUE(test::waitUntil([&] { return cache.isLost(*lost.media, true); }));
+    grid.release(area, cells[2].center());
+    ASSERT_TRUE(test::waitUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alert()->alert().title, "This photo is no longer available");
+    EXPECT_EQ(galleries.size(), 1);
+    navigator->topRoute()->pop(QVariant());
+
+    // The same tile stands outside a bubble too: a file in a widget of its own opens on a click.
+    ChatMessage doc = fileMessage("w1", "notes.txt", 12, "text/plain");
+    doc.media.reset();
+    doc.local = LocalAttachment{writeFile(home.filePath("outbox/notes.txt")), "file", "notes.txt", "text/plain"};
+    ContentTileView view(context(), std::make_shared<ChatMessage>(doc), Qt::black, page);
+    view.resize(view.sizeHint());
+    view.show();
+    ASSERT_EQ(view.tile()->kind(), ContentTile::Kind::file);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(120, view.height() / 2));
+    ASSERT_TRUE(test::waitUntil([&] { return !launcher.opened.isEmpty(); }));
+    EXPECT_EQ(launcher.opened.last(), QUrl::fromLocalFile(doc.local->path));
+}
+
 TEST_F(ContentTilesTest, BubblesShowTheTilesAndQuotesOwnAndOthersInLightAndDark)
 {
     QDir().mkpath(MediaCache::folderPath());

@@ -229,12 +229,13 @@ void AlbumGrid::release(const QRectF &box, const QPointF &at)
     if (index < 0)
         return;
     const MessagePtr m = m_messages[index];
+    const QRectF cell = albumCells(aspects(), box.width())[std::size_t(index)].translated(box.topLeft());
     if (m->status == SendStatus::failed) {
-        retry(m);
+        if (QRectF(cell.center().x() - 20, cell.center().y() - 20, 40, 40).contains(at))
+            retry(m);
         return;
     }
     if (MediaImage *picture = image(index)) {
-        const QRectF cell = albumCells(aspects(), box.width())[std::size_t(index)].translated(box.topLeft());
         if (const std::optional<QRectF> again = picture->retryButton(cell); again && again->contains(at)) {
             picture->retry();
             return;
