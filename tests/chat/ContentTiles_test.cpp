@@ -377,6 +377,18 @@ TEST_F(ContentTilesTest, VoiceAndAudioTilesFollowThePlayer)
     audioLog.clear();
     tap(voice, {wave.center().x(), wave.center().y()});
     ASSERT_TRUE(test::waitUntil([&] { return audioLog.contains("seek 5000"); })) << audioLog.join(", ").toStdString();
+    {
+        // Playing: the pause icon, the played bars, the knob and the speed button.
+        QImage shot(QSize(260, 70), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        voice.paint(painter, QRectF(10, 8, 240, 54), QColor(0x1B, 0x1B, 0x1F), 1.0);
+        painter.end();
+        QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
+        shot.save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("voice-playing.png"));
+        const QRectF speed = VoiceContent::speedRect(QRectF(10, 8, 240, 54));
+        EXPECT_NE(shot.pixelColor(speed.center().toPoint() + QPoint(12, 0)), QColor(Qt::white)) << "the speed button is drawn";
+    }
 
     // A voice message that is not current ignores a drag and starts where the tap ends.
     VoiceContent second(context());

@@ -894,7 +894,7 @@ void MessageListView::setMediaTiles(MediaTileContext context)
 
 void MessageListView::keepTilesNear()
 {
-    if (!m_tiles)
+    if (!m_tiles && !m_content)
         return;
     const int count = m_model.rowCount();
     const int top = rowAt(QPoint(0, 0));
@@ -914,7 +914,8 @@ void MessageListView::keepTilesNear()
             near.insert(m_model.row(row).key);
         }
     }
-    m_tiles->keepOnly(near);
+    if (m_tiles)
+        m_tiles->keepOnly(near);
     if (m_content)
         m_content->keepOnly(near);
 }
