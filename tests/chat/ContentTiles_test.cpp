@@ -139,10 +139,10 @@ protected:
         previousHome = qgetenv("QUILLMAR_HOME");
         qputenv("QUILLMAR_HOME", home.path().toUtf8());
         savedLimit = playAnswerLimit;
-        // Media downloads wait for the test; anything else the store asks is answered at once
-        // (held requests would take the client's few connections to the host).
+        // Whole media files wait for the test; previews and anything else the store asks are
+        // answered at once (held requests would take the client's few connections to the host).
         service.otherwise([this](const FakeRequest &request, FakeService::Answer answer) {
-            if (request.path.startsWith("/v1/media/"))
+            if (request.path.startsWith("/v1/media/") && !request.path.contains("variant=preview") && hold(request.path))
                 held.append({request.path, std::move(answer)});
             else
                 answer(FakeReply::error(404, "not_found"));
@@ -218,6 +218,7 @@ protected:
     ui::SnackBarHost *snacks = nullptr;
     test::FakeUrlLauncher launcher;
     QStringList galleries;
+    std::function<bool(const QString &path)> hold = [](const QString &) { return true; };
 };
 
 } // namespace
@@ -525,7 +526,29 @@ TEST_F(ContentTilesTest, BubblesShowTheTilesAndQuotesOwnAndOthersInLightAndDark)
     ChatMessage earlier = reply;
     earlier.replyToSeq = 1000;
     add(earlier, 9, 42);
+    // Others' file and an own album of two, for the pictures.
+    add(fileMessage("fb", "budget-2026.csv", 1200, "text/csv"), 10, 7);
+    for (int i = 0; i < 2; ++i) {
+        ChatMessage photo;
+        photo.kind = "photo";
+        MediaInfo media;
+        media.id = QStringLiteral("own%1").arg(i);
+        media.kind = "photo";
+        media.width = 600;
+        media.height = 400;
+        photo.media = media;
+        photo.extra = QJsonObject{{"album", "B"}};
+        add(photo, 11 + i, 42);
+    }
 
+    // The albums' pictures are in the cache's folder; only the file's download waits for the test.
+    hold = [](const QString &path) { return path == "/v1/media/fa"; };
+    const QStringList pictures{"al0", "al1", "al2", "own0", "own1"};
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        QImage picture(i >= 3 ? 600 : 400, i == 0 || i >= 3 ? 400 - (i == 0 ? 100 : 0) : 400, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(int(i) * 60, 150, 200));
+        ASSERT_TRUE(picture.save(QDir(MediaCache::folderPath()).filePath(pictures[i]), "PNG"));
+    }
     for (const bool dark : {false, true}) {
         MessageListView view;
         Chat chat;
@@ -542,7 +565,7 @@ TEST_F(ContentTilesTest, BubblesShowTheTilesAndQuotesOwnAndOthersInLightAndDark)
         };
         view.setChat(chat, std::move(inputs));
         view.setDark(dark);
-        view.resize(460, 1400);
+        view.resize(460, 1900);
         view.setMessages(messages);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -578,6 +601,13 @@ TEST_F(ContentTilesTest, BubblesShowTheTilesAndQuotesOwnAndOthersInLightAndDark)
         ASSERT_TRUE(answer("/v1/media/fa", FakeReply::error(500, "later")));
         ASSERT_TRUE(test::waitUntil([&] { return !view.contentTiles()->existing("m:42:c4") || !static_cast<FileContent *>(view.contentTiles()->existing("m:42:c4"))->opening(); }));
 
+        // The album's pictures decode off the UI thread, then show.
+        const QRect first = view.mediaRect(view.rows().rowOfKey("m:7:c5"));
+        QColor seen;
+        EXPECT_TRUE(test::waitUntil([&] {
+            seen = view.viewport()->grab().toImage().pixelColor(first.topLeft() + QPoint(40, 40));
+            return seen.rgb() == QColor::fromHsv(0, 150, 200).rgb();
+        })) << seen.name().toStdString() << " " << QColor::fromHsv(0, 150, 200).toRgb().name().toStdString();
         QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
         view.grab().save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath(dark ? "content-bubbles-dark.png" : "content-bubbles-light.png"));
     }
