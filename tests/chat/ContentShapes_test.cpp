@@ -6,6 +6,7 @@
 #include "screens/chat/FileTile.h"
 #include "screens/chat/MessageRules.h"
 #include "screens/chat/ReplyQuote.h"
+#include "screens/chat/RowExtras.h"
 #include "screens/chat/VoiceTile.h"
 
 #include "theme/Theme.h"
@@ -331,4 +332,26 @@ TEST(WavePainter, TheTrackAndTheSeekArea)
     scrub.move({10, 10}, 200, true);
     scrub.cancel();
     EXPECT_EQ(scrub.release({10, 10}, 200), std::nullopt);
+}
+
+TEST(ReplyQuote, ABubbleQuotesButAStickerOrARoundVideoDoesNot)
+{
+    const Chat chat = chatOf("private");
+    const ChatMessage replied = answered("text", "first");
+    ChatMessage text = answered("text", "second");
+    text.replyToSeq = 3;
+    const RowQuote quote = RowQuote::make(text, &replied, chat, false, false, Qt::black, 300, {}, nullptr);
+    ASSERT_TRUE(quote);
+    EXPECT_GT(quote.space(), RowQuote::kBelow);
+    ChatMessage sticker = answered("sticker");
+    sticker.replyToSeq = 3;
+    EXPECT_FALSE(RowQuote::make(sticker, &replied, chat, false, false, Qt::black, 300, {}, nullptr));
+    EXPECT_EQ(RowQuote::make(sticker, &replied, chat, false, false, Qt::black, 300, {}, nullptr).space(), 0);
+    ChatMessage note = answered("video");
+    note.media->note = true;
+    note.replyToSeq = 3;
+    EXPECT_FALSE(RowQuote::make(note, &replied, chat, false, false, Qt::black, 300, {}, nullptr));
+    ChatMessage deleted = text;
+    deleted.deleted = true;
+    EXPECT_FALSE(RowQuote::make(deleted, &replied, chat, false, false, Qt::black, 300, {}, nullptr));
 }

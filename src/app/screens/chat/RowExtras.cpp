@@ -9,6 +9,10 @@ RowQuote RowQuote::make(const ChatMessage &message, const ChatMessage *replied, 
     RowQuote out;
     if (!message.replyToSeq || message.deleted)
         return out;
+    // Stickers and round video notes show their reply beside them, not in a bubble.
+    if (message.kind == QLatin1String("sticker") || (message.extra && message.extra->contains(QLatin1String("sticker")))
+        || message.isQuickVideo())
+        return out;
     ReplyQuoteContent content = replyQuoteContent(
         {.replied = replied, .chat = &chat, .mine = mine, .dark = dark, .senderName = std::move(senderName)});
     out.m_quote = std::make_shared<ReplyQuote>(std::move(content), textColour, thumb);

@@ -1,7 +1,7 @@
 #pragma once
 // The reply quote as a part of a message row's layout: made with the layout, placed at the top
 // of the bubble's column (under the sender's name) and spanning the column, 6 px above what
-// follows.
+// follows. Stickers and round video notes get none here: their reply stands beside them.
 
 #include "screens/chat/ReplyQuote.h"
 
