@@ -965,6 +965,25 @@ void MessageListView::setContentTiles(ContentTileContext context)
         if (!rect.isEmpty())
             viewport()->update(rect);
     });
+    m_pointer = std::make_unique<ContentPointer>(
+        *m_content,
+        ContentPointer::Hooks{
+            .rowAt = [this](QPoint pos) { return rowAt(pos); },
+            .tileRect = [this](int row) { return mediaRect(row); },
+            .quoteRect = [this](int row) { return quoteRect(row); },
+            .rowKey = [this](int row) { return m_model.row(row).key; },
+            .rowOfKey = [this](const QString &key) { return m_model.rowOfKey(key); },
+            .answered = [this](int row) {
+                const MessagePtr &message = m_model.row(row).message;
+                return message ? message->replyToSeq : std::nullopt;
+            },
+            .selecting = [this] { return !m_selected.isEmpty(); },
+            .tapped = [this] {
+                if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
+                    m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
+            },
+            .jump = [this](qint64 seq) { emit replyTapped(seq); },
+        });
     connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
     viewport()->installEventFilter(this);
     invalidateHeights();
@@ -983,57 +1002,8 @@ QRect MessageListView::quoteRect(int row) const
 
 bool MessageListView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == viewport() && m_content) {
-        const auto type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            const QPoint pos = mouse->position().toPoint();
-            const auto tileAt = [this](int row, QRect *box) -> ContentTile * {
-                if (row < 0)
-                    return nullptr;
-                *box = mediaRect(row);
-                return box->isEmpty() ? nullptr : m_content->existing(m_model.row(row).key);
-            };
-            if (!m_contentPressed.isEmpty() && type != QEvent::MouseButtonPress) {
-                // A drag the tile took: every move and the release go to it, wherever they are.
-                const int row = m_model.rowOfKey(m_contentPressed);
-                QRect box;
-                ContentTile *tile = tileAt(row, &box);
-                if (type == QEvent::MouseButtonRelease)
-                    m_contentPressed.clear();
-                if (tile) {
-                    const QRectF local(QPointF(0, 0), QSizeF(box.size()));
-                    if (type == QEvent::MouseMove)
-                        tile->move(local, mouse->position() - QPointF(box.topLeft()));
-                    else
-                        tile->release(local, mouse->position() - QPointF(box.topLeft()));
-                }
-                return true;
-            }
-            const int row = mouse->button() == Qt::LeftButton || type == QEvent::MouseMove ? rowAt(pos) : -1;
-            QRect box;
-            if (ContentTile *tile = tileAt(row, &box); tile && box.contains(pos) && type != QEvent::MouseMove) {
-                const QRectF local(QPointF(0, 0), QSizeF(box.size()));
-                if (type == QEvent::MouseButtonPress) {
-                    if (tile->press(local, mouse->position() - QPointF(box.topLeft()))) {
-                        m_contentPressed = m_model.row(row).key;
-                        return true;
-                    }
-                } else {
-                    tile->release(local, mouse->position() - QPointF(box.topLeft()));
-                    if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
-                        m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
-                    return true;
-                }
-            }
-            if (type == QEvent::MouseButtonRelease && row >= 0 && m_selected.isEmpty() && quoteRect(row).contains(pos)) {
-                if (const MessagePtr &message = m_model.row(row).message; message && message->replyToSeq) {
-                    emit replyTapped(*message->replyToSeq);
-                    return true;
-                }
-            }
-        }
-    }
+    if (watched == viewport() && m_pointer && m_pointer->filter(event))
+        return true;
     if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;

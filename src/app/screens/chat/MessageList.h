@@ -41,6 +41,7 @@ class ApiClient;
 namespace quillmar::chat {
 
 class BubbleText;
+class ContentPointer;
 class ContentTiles;
 class MediaTiles;
 struct ContentTileContext;
@@ -225,7 +226,7 @@ private:
     int m_pressedTapRow = -1;
     MediaTiles *m_tiles = nullptr;
     ContentTiles *m_content = nullptr;
-    QString m_contentPressed; // the row whose content tile took a drag
+    std::unique_ptr<ContentPointer> m_pointer;
 };
 
 } // namespace quillmar::chat

@@ -5,9 +5,14 @@
 
 #include "screens/chat/ReplyQuote.h"
 
+#include <QRect>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
+#include <optional>
+
+class QEvent;
 
 namespace quillmar::chat {
 
@@ -31,6 +36,34 @@ public:
 private:
     std::shared_ptr<ReplyQuote> m_quote;
     QRectF m_box;
+};
+
+class ContentTiles;
+
+// Hands a message list's pointer events to its content tiles and reply quotes: a press, the
+// moves of a drag a tile took (wherever the pointer goes) and the release; a tap on a quote
+// asks for the jump unless messages are being selected.
+class ContentPointer {
+public:
+    struct Hooks {
+        std::function<int(QPoint)> rowAt;
+        std::function<QRect(int row)> tileRect;  // in the viewport; empty without a tile
+        std::function<QRect(int row)> quoteRect; // in the viewport; empty without a quote
+        std::function<QString(int row)> rowKey;
+        std::function<int(const QString &key)> rowOfKey;
+        std::function<std::optional<qint64>(int row)> answered; // the seq a row's message answers
+        std::function<bool()> selecting;
+        std::function<void()> tapped;          // a tile took a tap: the bubble's press ends
+        std::function<void(qint64 seq)> jump;  // a quote was tapped
+    };
+    ContentPointer(ContentTiles &tiles, Hooks hooks) : m_tiles(tiles), m_hooks(std::move(hooks)) {}
+    // True when the event was taken.
+    bool filter(QEvent *event);
+
+private:
+    ContentTiles &m_tiles;
+    Hooks m_hooks;
+    QString m_pressed; // the row whose tile took a drag
 };
 
 } // namespace quillmar::chat
