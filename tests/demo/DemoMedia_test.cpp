@@ -1,7 +1,11 @@
 // The demo service's seeded videos and GIFs: messages carry them with their length, size, preview
-// and GIF mark, and the client's media cache downloads the files and their previews from it.
+// and GIF mark, and the client's media cache downloads the files and their previews from it;
+// the seeded voice messages and audio tracks and an uploaded voice recording keep their length
+// and levels.
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
+#include "media/PlayQueue.h"
+#include "api/TransferOptions.h"
 
 #include "DemoProcess.h"
 #include "support/RunTask.h"
@@ -110,4 +114,58 @@ TEST(DemoMedia, TheSharedMediaOfAChatPagesBothWaysAndMatchesItsCount)
     const QList<ChatMessage> newer = run(api.sharedMessages(1, "media", std::nullopt, 40, media.first()));
     ASSERT_FALSE(newer.isEmpty());
     EXPECT_EQ(*newer.first().seq, media[1]) << "ascending, right above the bound";
+}
+
+TEST(DemoMedia, SeededVoiceMessagesAndAudioTracksPlayAndAVoiceUploadKeepsItsLevels)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
+    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+
+    // The notes chat carries voice messages with their length and levels, and audio tracks.
+    const QList<ChatMessage> messages = run(api.getMessages(1, 100));
+    std::optional<ChatMessage> voice, audio;
+    for (const ChatMessage &m : messages) {
+        if (playKindOf(m) == PlayKind::voice && !voice)
+            voice = m;
+        else if (playKindOf(m) == PlayKind::audio && !audio)
+            audio = m;
+    }
+    ASSERT_TRUE(voice && audio);
+    EXPECT_EQ(voice->kind, "voice");
+    ASSERT_TRUE(voice->media->waveform);
+    EXPECT_EQ(voice->media->waveform->size(), 40);
+    EXPECT_TRUE(std::any_of(voice->media->waveform->begin(), voice->media->waveform->end(), [](qint64 l) { return l > 20; }));
+    EXPECT_GT(voice->media->durationMs.value_or(0), 1000);
+    EXPECT_EQ(audio->kind, "file");
+    EXPECT_EQ(audio->media->mime, "audio/wav");
+    EXPECT_GT(audio->media->durationMs.value_or(0), 1000);
+
+    MediaCache cache(api);
+    for (const ChatMessage &m : {*voice, *audio}) {
+        const std::optional<QString> path = run(playablePath(m, cache));
+        ASSERT_TRUE(path) << m.media->id.toStdString();
+        const QByteArray bytes = read(*path);
+        EXPECT_EQ(bytes.size(), m.media->size);
+        EXPECT_TRUE(bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE");
+        // 16 kHz, 16-bit mono: the length in the message matches the samples.
+        EXPECT_NEAR(double(bytes.size() - 44) / 32.0, double(*m.media->durationMs), 2.0);
+    }
+
+    // A recorded voice message goes up with its length and levels, and comes back with them.
+    const QString recording = home.filePath("rec.m4a");
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'a'));
+    file.close();
+    const QList<qint64> levels{0, 5, 31, 12};
+    const MediaInfo sent = run(api.uploadMedia("voice", recording, QStringLiteral("rec.m4a"), QStringLiteral("audio/mp4"),
+                                               UploadOptions().withDuration(2400).withWaveform(levels)));
+    EXPECT_EQ(sent.kind, "voice");
+    EXPECT_EQ(sent.durationMs, 2400);
+    EXPECT_EQ(sent.waveform, levels);
+    qputenv("QUILLMAR_HOME", previousHome);
 }

@@ -1,5 +1,9 @@
 #include "DemoPictures.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -185,6 +189,62 @@ QList<QByteArray> makeVideos(const QList<DemoVideo> &wanted)
         videos.append(file.readAll());
     }
     return videos;
+}
+
+QByteArray makeSound(double seconds, double hertz, bool voice, QList<qint64> *levels)
+{
+    constexpr int rate = 16000;
+    const int samples = int(seconds * rate);
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    std::vector<double> loudness(static_cast<std::size_t>(samples));
+    for (int i = 0; i < samples; ++i) {
+        const double t = double(i) / rate;
+        // Speech: syllables of about 0.2 s in words with pauses; music: a slow swell.
+        const double envelope = voice ? std::max(0.0, std::sin(t * 2 * M_PI * 2.5)) * (0.55 + 0.45 * std::sin(t * 1.7))
+                                      : 0.6 + 0.3 * std::sin(t * 2 * M_PI / 6);
+        const double fade = std::min({1.0, t * 20, (seconds - t) * 20});
+        const double value = envelope * fade
+                             * (voice ? std::sin(2 * M_PI * hertz * t) * 0.7 + std::sin(2 * M_PI * hertz * 2.01 * t) * 0.3
+                                      : std::sin(2 * M_PI * hertz * t) * 0.5 + std::sin(2 * M_PI * hertz * 1.5 * t) * 0.3
+                                            + std::sin(2 * M_PI * hertz * 2 * t) * 0.2);
+        loudness[std::size_t(i)] = envelope * fade;
+        const qint16 sample = qint16(std::clamp(value, -1.0, 1.0) * 0.6 * 32767);
+        pcm[2 * i] = char(sample & 0xff);
+        pcm[2 * i + 1] = char((sample >> 8) & 0xff);
+    }
+    if (levels) {
+        levels->clear();
+        for (int bar = 0; bar < 40; ++bar) {
+            const int from = samples * bar / 40, to = samples * (bar + 1) / 40;
+            double peak = 0;
+            for (int i = from; i < to; ++i)
+                peak = std::max(peak, loudness[std::size_t(i)]);
+            levels->append(std::clamp<qint64>(qint64(std::lround(peak * 31)), 0, 31));
+        }
+    }
+    QByteArray wav;
+    const auto put32 = [&wav](quint32 v) {
+        for (int k = 0; k < 4; ++k)
+            wav.append(char((v >> (8 * k)) & 0xff));
+    };
+    const auto put16 = [&wav](quint16 v) {
+        wav.append(char(v & 0xff));
+        wav.append(char((v >> 8) & 0xff));
+    };
+    wav.append("RIFF");
+    put32(quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(quint32(pcm.size()));
+    wav.append(pcm);
+    return wav;
 }
 
 } // namespace quillmar::demo

@@ -36,4 +36,9 @@ QList<QByteArray> makeVideos(const QList<DemoVideo> &wanted);
 // Up to two initials of a name ("Tamsin Rook" -> "TR").
 QString initialsOf(const QString &name);
 
+// A mono 16-bit PCM WAV file of `seconds`: a tone of `hertz` whose loudness rises and falls like
+// speech (voice) or holds with a slow swell (music); `levels` gets 40 levels 0..31 of its
+// loudness over time.
+QByteArray makeSound(double seconds, double hertz, bool voice, QList<qint64> *levels);
+
 } // namespace quillmar::demo

@@ -120,6 +120,35 @@ struct FilePart {
     QString name;
 };
 
+// The text of a named part of a multipart/form-data body ("waveform", "duration_ms"); empty
+// when there is none.
+QString textPartOf(const FakeRequest &request, const QByteArray &name)
+{
+    const QByteArray marker = "name=\"" + name + "\"";
+    const qsizetype at = request.body.indexOf(marker);
+    if (at < 0)
+        return {};
+    const qsizetype start = request.body.indexOf("\r\n\r\n", at);
+    if (start < 0)
+        return {};
+    const qsizetype end = request.body.indexOf("\r\n--", start + 4);
+    return QString::fromUtf8(request.body.mid(start + 4, end < 0 ? -1 : end - start - 4)).left(2000);
+}
+
+// A voice recording's levels as the client sends them ("3,17,31"): whole numbers 0..31, at most
+// 200; anything else is left out.
+QList<qint64> levelsOf(const QString &text)
+{
+    QList<qint64> levels;
+    for (const QString &piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 level = piece.trimmed().toLongLong(&ok);
+        if (ok && level >= 0 && level <= 31 && levels.size() < 200)
+            levels.append(level);
+    }
+    return levels;
+}
+
 std::optional<FilePart> filePartOf(const FakeRequest &request)
 {
     const QByteArray type = request.header("Content-Type").value_or(QByteArray());
@@ -1432,8 +1461,11 @@ FakeReply DemoService::mediaRoute(const FakeRequest &request, const QStringList 
         const std::optional<FilePart> file = filePartOf(request);
         if (!file)
             return badRequest(QStringLiteral("A multipart body with a \"file\" part is expected."));
-        const Media media
-            = keepUpload(query.queryItemValue(QStringLiteral("kind")), file->mime, file->name, file->bytes);
+        Media media = keepUpload(query.queryItemValue(QStringLiteral("kind")), file->mime, file->name, file->bytes);
+        // A voice recording brings its length and levels along.
+        media.waveform = levelsOf(textPartOf(request, "waveform"));
+        media.durationMs = std::clamp<qint64>(textPartOf(request, "duration_ms").trimmed().toLongLong(), 0, 24 * 3600 * 1000);
+        m_world.media.insert(media.id, media);
         return FakeReply::json(m_world.mediaJson(media));
     }
     if (parts.size() != 3 || request.method != "GET")
@@ -1483,6 +1515,9 @@ FakeReply DemoService::uploadRoute(const FakeRequest &request, const QStringList
         upload.media.kind = body->value(QLatin1String("kind")).toString();
         upload.media.mime = body->value(QLatin1String("mime")).toString();
         upload.media.name = body->value(QLatin1String("name")).toString();
+        upload.media.waveform = levelsOf(body->value(QLatin1String("waveform")).toString());
+        if (const std::optional<qint64> length = wholeNumber(body->value(QLatin1String("duration_ms"))))
+            upload.media.durationMs = std::clamp<qint64>(*length, 0, 24 * 3600 * 1000);
         const QString id = QStringLiteral("pieces-") + randomHex(8);
         m_uploads.insert(id, upload);
         return FakeReply::json(QJsonObject{{"id", id}, {"chunk", kPiece}});
@@ -1510,7 +1545,10 @@ FakeReply DemoService::uploadRoute(const FakeRequest &request, const QStringList
             return FakeReply::json(QJsonObject{{"error", "offset_mismatch"}, {"received", received}}, 409);
         const Upload done = *it;
         m_uploads.erase(it);
-        const Media media = keepUpload(done.media.kind, done.media.mime, done.media.name, done.media.bytes);
+        Media media = keepUpload(done.media.kind, done.media.mime, done.media.name, done.media.bytes);
+        media.waveform = done.media.waveform;
+        media.durationMs = done.media.durationMs;
+        m_world.media.insert(media.id, media);
         return FakeReply::json(m_world.mediaJson(media));
     }
     return notFound(request);

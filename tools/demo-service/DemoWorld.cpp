@@ -302,6 +302,40 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         fileIds.append(id);
     }
 
+    // Voice messages and audio tracks: WAV tones shaped like speech and like music.
+    QStringList voiceIds, audioIds;
+    const struct {
+        double seconds;
+        double hertz;
+    } voices[] = {{3.2, 180}, {6.5, 220}, {11, 150}};
+    for (const auto &one : voices) {
+        Media media;
+        media.id = QStringLiteral("voice-%1").arg(voiceIds.size() + 1);
+        media.kind = QStringLiteral("voice");
+        media.mime = QStringLiteral("audio/wav");
+        media.name = media.id + QStringLiteral(".wav");
+        media.bytes = makeSound(one.seconds, one.hertz, true, &media.waveform);
+        media.durationMs = qint64(one.seconds * 1000);
+        world.media.insert(media.id, media);
+        voiceIds.append(media.id);
+    }
+    const struct {
+        const char *name;
+        double seconds;
+        double hertz;
+    } tracks[] = {{"Harbour morning.wav", 14, 262}, {"Night train.wav", 22, 196}};
+    for (const auto &one : tracks) {
+        Media media;
+        media.id = QStringLiteral("audio-%1").arg(audioIds.size() + 1);
+        media.kind = QStringLiteral("file");
+        media.mime = QStringLiteral("audio/wav");
+        media.name = QString::fromUtf8(one.name);
+        media.bytes = makeSound(one.seconds, one.hertz, false, nullptr);
+        media.durationMs = qint64(one.seconds * 1000);
+        world.media.insert(media.id, media);
+        audioIds.append(media.id);
+    }
+
     const QJsonArray chats = arrayOr(root, "chats", QStringLiteral("seed"));
     for (qsizetype i = 0; i < chats.size(); ++i) {
         const QString where = QStringLiteral("chats[%1]").arg(i);
@@ -375,6 +409,8 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         const qint64 fileEvery = intAt(object, "file_every", where, 0);
         const qint64 videoEvery = intAt(object, "video_every", where, 0);
         const qint64 gifEvery = intAt(object, "gif_every", where, 0);
+        const qint64 voiceEvery = intAt(object, "voice_every", where, 0);
+        const qint64 audioEvery = intAt(object, "audio_every", where, 0);
         const qint64 agoMinutes = intAt(object, "ago_minutes", where, 60);
         const qint64 days = std::max<qint64>(1, intAt(object, "days", where, 60));
         QRandomGenerator random(quint32(chat.id));
@@ -408,6 +444,14 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
             } else if (gifEvery > 0 && seq % gifEvery == 0 && !gifIds.isEmpty()) {
                 message.mediaId = gifIds.value(int((chat.id + seq / gifEvery) % gifIds.size()));
                 message.text.clear();
+            } else if (voiceEvery > 0 && seq % voiceEvery == 0 && !voiceIds.isEmpty()) {
+                message.mediaId = voiceIds.value(int((chat.id + seq / voiceEvery) % voiceIds.size()));
+                message.kind = QStringLiteral("voice");
+                message.text.clear();
+            } else if (audioEvery > 0 && seq % audioEvery == 0 && !audioIds.isEmpty()) {
+                message.mediaId = audioIds.value(int((chat.id + seq / audioEvery) % audioIds.size()));
+                message.kind = QStringLiteral("file");
+                message.text.clear();
             } else if (fileEvery > 0 && seq % fileEvery == 0 && !fileIds.isEmpty()) {
                 message.mediaId = fileIds.value(int((chat.id + seq / fileEvery) % fileIds.size()));
                 message.text.clear();
@@ -433,6 +477,14 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
                 message.mediaId = photoIds.value(int(photo.toInteger() % photoIds.size()));
             if (const QJsonValue file = entry.value(QLatin1String("file")); file.isDouble() && !fileIds.isEmpty())
                 message.mediaId = fileIds.value(int(file.toInteger() % fileIds.size()));
+            if (const QJsonValue voice = entry.value(QLatin1String("voice")); voice.isDouble() && !voiceIds.isEmpty()) {
+                message.mediaId = voiceIds.value(int(voice.toInteger() % voiceIds.size()));
+                message.kind = QStringLiteral("voice");
+            }
+            if (const QJsonValue audio = entry.value(QLatin1String("audio")); audio.isDouble() && !audioIds.isEmpty()) {
+                message.mediaId = audioIds.value(int(audio.toInteger() % audioIds.size()));
+                message.kind = QStringLiteral("file");
+            }
             if (const QJsonValue entities = entry.value(QLatin1String("entities")); entities.isArray())
                 message.entities = entities.toArray();
             if (chat.type == QLatin1String("channel"))
@@ -614,6 +666,12 @@ QJsonObject World::mediaJson(const Media &media) const
         json.insert(QStringLiteral("animated"), true);
     if (media.note)
         json.insert(QStringLiteral("note"), true);
+    if (!media.waveform.isEmpty()) {
+        QJsonArray levels;
+        for (const qint64 level : media.waveform)
+            levels.append(level);
+        json.insert(QStringLiteral("waveform"), levels);
+    }
     return json;
 }
 
@@ -681,9 +739,11 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         const auto found = media.constFind(*message.mediaId);
         if (found != media.cend()) {
             json.insert(QStringLiteral("media"), mediaJson(*found));
-            // A seeded message with a photo or a video is of that kind, as a sent one is.
+            // A seeded message with a photo, a video, a voice recording or a file is of that kind, as a
+            // sent one is.
             if (message.kind == QLatin1String("text")
-                && (found->kind == QLatin1String("photo") || found->kind == QLatin1String("video")))
+                && (found->kind == QLatin1String("photo") || found->kind == QLatin1String("video")
+                    || found->kind == QLatin1String("voice") || found->kind == QLatin1String("file")))
                 json.insert(QStringLiteral("kind"), found->kind);
         }
     }

@@ -46,9 +46,10 @@ struct Media {
     QByteArray preview; // a smaller picture, served for "?variant=preview"
     int width = 0;
     int height = 0;
-    qint64 durationMs = 0; // videos and GIFs
+    qint64 durationMs = 0; // videos, GIFs, voice messages and audio tracks
     bool animated = false; // a silent looping video shown as a GIF
     bool note = false;     // a round quick video
+    QList<qint64> waveform; // voice messages: levels 0..31
 };
 
 struct Message {

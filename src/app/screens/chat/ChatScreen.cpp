@@ -16,6 +16,7 @@
 #include "screens/chat/LinkPreviewCards.h"
 #include "screens/chat/MediaTileContext.h"
 #include "screens/chat/RoundNotes.h"
+#include "screens/chat/ContentTile.h"
 #include "screens/chat/MessageActions.h"
 #include "screens/chat/Reactors.h"
 #include "screens/chat/Selection.h"
@@ -83,6 +84,8 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list->setRoundNotes(chat::roundNotesFor(m_services));
     m_list->setStickers(&m_services.api(), &m_services.photos());
     m_list->setLinkCards(chat::linkCardsFor(m_services));
+    m_list->setContentTiles(chat::contentTilesFor(m_services, this, [this](const MessagePtr &m) { Q_EMIT galleryAsked(m); }));
+    connect(m_list, &chat::MessageListView::replyTapped, this, &ChatScreen::jumpTo);
     connect(this, &ChatScreen::galleryAsked, this, [this](MessagePtr message) {
         startDetached(openGallery(this, m_services, std::move(message)), QStringLiteral("gallery"));
     });

@@ -9,6 +9,8 @@
 #include "screens/chat/RoundNotes.h"
 #include "media/QuickVideoShape.h"
 #include "screens/chat/LinkPreviewCards.h"
+#include "screens/chat/ContentTile.h"
+#include "screens/chat/RowExtras.h"
 
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
@@ -330,6 +332,7 @@ struct RowLayout {
     bool avatar = false; // the sender's avatar beside the last bubble of a run in a group
     QString avatarName;
     int albumSize = 0;
+    QList<MessagePtr> album;
     Ticks ticks = Ticks::sent;
     QString name;
     MessagePtr replied;
@@ -361,6 +364,7 @@ struct RowLayout {
     double cardTop = 0;                         // its box's top below the text's top
     std::optional<QString> link;                // the link whose card the row shows or awaits
     std::shared_ptr<const BotKeyboardLayout> keyboard; // a bot's inline keyboard under the bubble
+    RowQuote quote; // the answered message's quote above the content
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -368,7 +372,7 @@ struct RowLayout {
                && joinedBelow == o.joinedBelow && showName == o.showName && mine == o.mine && dark == o.dark
                && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width
                && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize && avatar == o.avatar
-               && avatarName == o.avatarName && stickerSide == o.stickerSide;
+               && avatarName == o.avatarName && stickerSide == o.stickerSide && album == o.album;
     }
 };
 
@@ -409,11 +413,12 @@ public:
     LinkPreviewCards *cards = nullptr;
     BotKeyboardPresses *presses = nullptr;
     QColor keyboardFill = QColor(0, 0, 0, 80);
+    ContentTiles *content = nullptr;
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
     {
-        const double y = l.bubble.top() + padTop + (l.showName ? nameHeight : 0);
+        const double y = l.bubble.top() + padTop + (l.showName ? nameHeight : 0) + l.quote.space();
         const double width = std::min(l.mediaSize ? l.mediaSize->width() : tileWidth, l.bubble.width() - padLeft - padRight);
         return QRectF(l.bubble.left() + padLeft, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
     }
@@ -434,6 +439,7 @@ public:
         in.dark = dark;
         in.width = width;
         in.albumSize = int(row.album.size());
+        in.album = row.album;
         in.key = row.key;
         if (const ChatMessage *m = row.message.get()) {
             if (m->extra && m->extra->contains(QLatin1String("sticker")))
@@ -534,7 +540,12 @@ public:
         const QColor textCol = textColour(theme.scheme, l.mine);
         const theme::TextStyle metaStyle = theme::ChatType::meta(textCol);
         l.tile = !m.deleted && (m.media || m.local) && m.kind != QLatin1String("text");
-        if (l.tile && tiles) {
+        if (l.tile && content)
+            if (ContentTile *other = content->tileFor(l.key, l.message, l.album)) {
+                l.mediaSize = other->size(l.width);
+                other->show();
+            }
+        if (l.tile && tiles && !l.mediaSize) {
             if (const std::optional<MediaTile::Kind> kind = MediaTile::kindOf(m))
                 l.mediaSize = bubbleMediaSize(l.width, MediaTile::aspectOf(*kind, m));
             // A row is laid out once it comes into the build-ahead: its picture starts loading
@@ -604,6 +615,12 @@ public:
         const double nameWidth = l.showName ? ui::textSize(theme::ChatType::sender(Qt::black), l.name).width() : 0;
         if (l.showName)
             parts.push_back({nameWidth, {}});
+        if (content && m.replyToSeq)
+            l.quote = RowQuote::make(m, l.replied.get(), chat, l.mine, l.dark, textCol, inner,
+                                     [name = inputs.name](const ChatMessage &r) { return name ? name(r) : QString(); },
+                                     content->quoteThumb(key, l.replied));
+        if (l.quote)
+            parts.push_back({l.quote.width(), {}});
         if (l.tile)
             parts.push_back({tileW, {}});
         if (l.card)
@@ -628,7 +645,7 @@ public:
                 l.rich->layout(column.width, textStates[key]);
         }
         const double bubbleW = column.width + padLeft + padRight;
-        const double bubbleH = padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0)
+        const double bubbleH = padTop + (l.showName ? nameHeight : 0) + l.quote.space() + (l.tile ? tileH + 4 : 0)
                                + l.metaTop + l.placement.height + padBottom;
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
         const double top = l.joinedAbove ? 1 : 6;
@@ -636,7 +653,9 @@ public:
         const BubbleBorder border{.mine = l.mine, .tail = !l.joinedBelow, .joinedAbove = l.joinedAbove,
                                   .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
         l.outline = border.outerPath(l.bubble);
-        l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + (l.tile ? tileH + 4 : 0));
+        l.textAt = QPointF(x + padLeft,
+                           top + padTop + (l.showName ? nameHeight : 0) + l.quote.space() + (l.tile ? tileH + 4 : 0));
+        l.quote.place(QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0)), column.width);
         l.chipsAt = l.textAt + QPointF(0, l.metaTop);
         l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
         if (m.keyboard && !m.deleted) {
@@ -913,8 +932,18 @@ public:
                          theme::ChatType::sender(senderColor(m.senderId, dark)), l->name);
             y += nameHeight;
         }
-        MediaTile *media = l->mediaSize && tiles ? tiles->tileFor(l->key, l->message) : nullptr;
-        if (media) {
+        if (l->quote) {
+            l->quote.paint(painter, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            y += l->quote.space();
+        }
+        ContentTile *other = l->mediaSize && content ? content->tileFor(l->key, l->message, l->album) : nullptr;
+        MediaTile *media = l->mediaSize && tiles && !other ? tiles->tileFor(l->key, l->message) : nullptr;
+        if (other) {
+            const QRectF box = tileBox(*l);
+            other->show();
+            other->paint(painter, box, text, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            y = box.bottom() + 4;
+        } else if (media) {
             const QRectF box = tileBox(*l);
             media->show();
             media->paint(painter, box, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
@@ -1165,6 +1194,8 @@ void MessageListView::keepTilesNear()
     }
     if (m_tiles)
         m_tiles->keepOnly(near);
+    if (m_content)
+        m_content->keepOnly(near);
     if (m_notes)
         m_notes->keepOnly(near);
     if (m_stickers)
@@ -1351,6 +1382,42 @@ void MessageListView::setLinkCards(LinkCardContext context)
     invalidateHeights();
 }
 
+void MessageListView::setContentTiles(ContentTileContext context)
+{
+    delete m_content;
+    m_content = new ContentTiles(std::move(context), this);
+    m_delegate->content = m_content;
+    m_delegate->layouts.clear();
+    connect(m_content, &ContentTiles::changed, this, [this](const QString &key) {
+        const int row = m_model.rowOfKey(key);
+        const QRect rect = row < 0 ? QRect() : visualRect(row);
+        if (!rect.isEmpty())
+            viewport()->update(rect);
+    });
+    m_pointer = std::make_unique<ContentPointer>(
+        *m_content,
+        ContentPointer::Hooks{
+            .rowAt = [this](QPoint pos) { return rowAt(pos); },
+            .tileRect = [this](int row) { return mediaRect(row); },
+            .quoteRect = [this](int row) { return quoteRect(row); },
+            .rowKey = [this](int row) { return m_model.row(row).key; },
+            .rowOfKey = [this](const QString &key) { return m_model.rowOfKey(key); },
+            .answered = [this](int row) {
+                const MessagePtr &message = m_model.row(row).message;
+                return message ? message->replyToSeq : std::nullopt;
+            },
+            .selecting = [this] { return !m_selected.isEmpty(); },
+            .tapped = [this] {
+                if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
+                    m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
+            },
+            .jump = [this](qint64 seq) { emit replyTapped(seq); },
+        });
+    connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
+    viewport()->installEventFilter(this);
+    invalidateHeights();
+}
+
 QRect MessageListView::linkCardRect(int row) const
 {
     const QRect rect = visualRect(row);
@@ -1374,6 +1441,17 @@ std::optional<QString> MessageListView::linkCardOpens(int row) const
     return layout->card ? std::optional(layout->card->opens) : std::nullopt;
 }
 
+QRect MessageListView::quoteRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->quote)
+        return {};
+    return layout->quote.box().translated(rect.topLeft()).toAlignedRect();
+}
+
 bool MessageListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == viewport() && m_notes && noteEvent(event))
@@ -1388,6 +1466,8 @@ bool MessageListView::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    if (watched == viewport() && m_pointer && m_pointer->filter(event))
+        return true;
     if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;

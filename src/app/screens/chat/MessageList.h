@@ -53,6 +53,9 @@ class ReactionRows;
 class StickerBoxes;
 class LinkPreviewCards;
 struct LinkCardContext;
+class ContentPointer;
+class ContentTiles;
+struct ContentTileContext;
 struct MediaTileContext;
 class RoundNotes;
 struct RoundNoteContext;
@@ -197,6 +200,11 @@ public:
     BotKeyboardPresses *keyboardPresses() const { return m_presses; }
     // The keyboard of a laid-out row (tiles in row coordinates), or none.
     const BotKeyboardLayout *keyboardOf(int row) const;
+    // Files, voice messages, audio tracks and albums show as content tiles, replies with quotes.
+    void setContentTiles(ContentTileContext context);
+    ContentTiles *contentTiles() const { return m_content; }
+    // The box of the row's reply quote in viewport coordinates; empty without one.
+    QRect quoteRect(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -230,6 +238,8 @@ signals:
     // A reaction chip was tapped, or held (or right-clicked) outside a channel.
     void chipTapped(MessagePtr message, const QString &emoji);
     void chipHeld(MessagePtr message);
+    // The reply quote of a message was tapped: the answered message's sequence number.
+    void replyTapped(qint64 seq);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -277,6 +287,8 @@ private:
     int m_viewHeight = 0;
     LinkPreviewCards *m_cards = nullptr;
     BotKeyboardPresses *m_presses = nullptr;
+    ContentTiles *m_content = nullptr;
+    std::unique_ptr<ContentPointer> m_pointer;
 };
 
 } // namespace quillmar::chat

@@ -1,0 +1,155 @@
+#pragma once
+// The painted content tiles of a bubble besides the single photo, video and GIF (MediaTile): the
+// file tile, the voice message and audio track tiles and the album grid. Like MediaTile they are
+// no widgets: a tile sizes itself, paints into a box the owner gives with the owner's text
+// colour, and takes the pointer (a press, a drag, a release) in the box's coordinates. The row's
+// tile lives while its row is on screen or in the build-ahead (ContentTiles), so its state (a
+// scrub in progress, a file being fetched) outlasts the row's layouts.
+//
+// The same tiles stand outside bubbles (the in-chat search, the shared media) through
+// ContentTileView, a widget around one tile.
+
+#include "models/ChatMessage.h"
+#include "screens/chat/PlayMessage.h"
+
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+namespace quillmar {
+
+class ChatStore;
+class MediaCache;
+class PhotoLoader;
+class Services;
+class VoicePlayer;
+
+namespace chat {
+
+class MediaImage;
+
+// What the tiles need from their screen.
+struct ContentTileContext {
+    MediaCache *cache = nullptr;
+    PhotoLoader *photos = nullptr;
+    ChatStore *store = nullptr;   // upload progress and retries
+    VoicePlayer *player = nullptr; // the app-wide player
+    QPointer<QWidget> view;       // where notices and dialogs show
+    std::function<void(const MessagePtr &)> openGallery;
+
+    PlayServices play() const { return {player, cache, store}; }
+};
+
+ContentTileContext contentTilesFor(Services &services, QWidget *view,
+                                   std::function<void(const MessagePtr &)> openGallery);
+
+class ContentTile : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { file, voice, audio, album };
+    // The tile of a row: an album of two or more; else by the message's kind; none for any other.
+    static std::optional<Kind> kindOf(const ChatMessage &message, qsizetype albumSize);
+
+    explicit ContentTile(ContentTileContext context, QObject *parent = nullptr);
+    ~ContentTile() override;
+
+    virtual Kind kind() const = 0;
+    // The newest records (an album's in display order, else one).
+    virtual void setMessages(QList<MessagePtr> messages);
+    const QList<MessagePtr> &messages() const { return m_messages; }
+    MessagePtr message() const { return m_messages.value(0); }
+    // The box the tile takes in a chat `screenWidth` wide.
+    virtual QSizeF size(double screenWidth) const = 0;
+    // The row came into the build-ahead.
+    virtual void show() {}
+    virtual void paint(QPainter &painter, const QRectF &box, const QColor &colour, qreal pixelRatio) = 0;
+    // The pointer went down at `at` (box coordinates); true when the tile takes the drag that may
+    // follow (the list then neither scrolls nor presses the bubble for it).
+    virtual bool press(const QRectF &box, const QPointF &at);
+    virtual void move(const QRectF &box, const QPointF &at);
+    // The pointer came up: a tap where no drag was taken, else the drag's end.
+    virtual void release(const QRectF &box, const QPointF &at) = 0;
+    virtual QString toolTipAt(const QRectF &, const QPointF &) const { return {}; }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    bool lost(const ChatMessage &message, bool preview = false) const;
+    std::optional<double> uploadOf(const ChatMessage &message) const;
+    void retry(const MessagePtr &message);
+    // While a turning ring shows, the tile asks for a repaint every 40 ms.
+    void keepSpinning(bool on);
+
+    ContentTileContext m_context;
+    QTimer *m_spinner = nullptr;
+    QList<MessagePtr> m_messages;
+};
+
+std::unique_ptr<ContentTile> makeContentTile(ContentTile::Kind kind, ContentTileContext context);
+
+// The content tiles of one message list, by row key (as MediaTiles keeps the photo tiles).
+class ContentTiles : public QObject {
+    Q_OBJECT
+public:
+    explicit ContentTiles(ContentTileContext context, QObject *parent = nullptr);
+    ~ContentTiles() override;
+
+    // The row's tile, made at first need and given the newest records; none for a row that shows
+    // none of these tiles.
+    ContentTile *tileFor(const QString &rowKey, const MessagePtr &message, const QList<MessagePtr> &album);
+    ContentTile *existing(const QString &rowKey) const;
+    void keepOnly(const QSet<QString> &rowKeys);
+    const ContentTileContext &context() const { return m_context; }
+    // The thumbnail of the row's reply quote: the answered photo's or video's preview, kept per
+    // row while the answered media stays the same.
+    MediaImage *quoteThumb(const QString &rowKey, const MessagePtr &replied);
+
+Q_SIGNALS:
+    void changed(const QString &rowKey);
+
+private:
+    ContentTileContext m_context;
+    QHash<QString, std::shared_ptr<ContentTile>> m_tiles;
+    QHash<QString, std::shared_ptr<MediaImage>> m_thumbs;
+};
+
+// One tile as a widget, for lists outside the chat (search results, shared media).
+class ContentTileView : public QWidget {
+    Q_OBJECT
+public:
+    ContentTileView(ContentTileContext context, MessagePtr message, QColor colour, QWidget *parent = nullptr);
+    ContentTile *tile() const { return m_tile.get(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::unique_ptr<ContentTile> m_tile;
+    QColor m_colour;
+};
+
+// Shared drawing of the tiles.
+// A filled round icon button of 40 px centred on `centre`, dimmed when disabled.
+void paintRoundButton(QPainter &painter, const QPointF &centre, const QString &icon, const QColor &colour, bool enabled = true);
+// A progress ring of `side` px: the fraction, or a turning arc when none (or 0).
+void paintTileRing(QPainter &painter, const QPointF &centre, double side, std::optional<double> fraction,
+                   double stroke, const QColor &colour);
+
+} // namespace chat
+} // namespace quillmar
