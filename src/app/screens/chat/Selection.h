@@ -3,8 +3,8 @@
 // message is selectable before the service numbers it. A message is selected with its whole
 // album; Ctrl+click on a message toggles it, and while anything is selected a click toggles the
 // message under it. The selection bar takes the header's place meanwhile: "Cancel", the count and
-// the actions the picked messages allow; Escape empties the selection, Delete asks whom to delete
-// them for, Ctrl+C copies their texts oldest first.
+// the actions the picked messages allow. Escape, Delete and Ctrl+C reach it
+// through the chat's keys (ChatKeys).
 
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
@@ -58,9 +58,6 @@ public:
     void copySelected();
     QCoro::Task<> deleteSelected();
 
-    // Escape, Delete and Ctrl+C reach the selection from `widget` (the composer's field) too.
-    void watchKeys(QWidget *widget);
-
     // The bar shown over the header while selecting (owned by the screen).
     QWidget &bar() const { return *m_bar; }
 
@@ -77,7 +74,6 @@ protected:
 
 private:
     void setKeys(QSet<QString> keys);
-    bool takeKey(QObject *watched, QKeyEvent *key, bool act);
     void layoutBar();
     ChatPtr chat() const;
 

@@ -1,0 +1,84 @@
+#include "screens/chat/ChatStandIns.h"
+
+#include "theme/Theme.h"
+#include "ui/Button.h"
+#include "ui/Navigator.h"
+#include "ui/Paint.h"
+#include "widgets/Opening.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillmar::chat {
+
+StandInPage::StandInPage(QString title, QString line, QWidget *parent)
+    : SeamPage(title, line, parent), m_line(line)
+{
+    setObjectName(QStringLiteral("stand-in"));
+}
+
+GroupInfoScreen::GroupInfoScreen(qint64 chatId, QWidget *parent)
+    : StandInPage(QStringLiteral("GroupInfoScreen"), QStringLiteral("Info of chat ") + QString::number(chatId), parent),
+      m_chatId(chatId)
+{
+}
+
+QStringList UserProfileScreen::actionLabels()
+{
+    return {QStringLiteral("Mute"), QStringLiteral("Block"), QStringLiteral("Unblock"), QStringLiteral("Report"),
+            QStringLiteral("Search")};
+}
+
+UserProfileScreen::UserProfileScreen(qint64 chatId, Actions actions, QWidget *parent)
+    : StandInPage(QStringLiteral("UserProfileScreen"), QStringLiteral("Profile of chat ") + QString::number(chatId),
+                  parent),
+      m_chatId(chatId)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 110, 24, 24);
+    column->setSpacing(8);
+    const std::function<void()> runs[] = {actions.mute, actions.block, actions.unblock, actions.report, actions.search};
+    const QStringList labels = actionLabels();
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *button = new ui::Button(ui::Button::Kind::Tonal, labels[i], this);
+        button->setObjectName(QStringLiteral("profile-") + labels[i].toLower());
+        connect(button, &ui::Control::clicked, this, [run = runs[i]] {
+            if (run)
+                run();
+        });
+        column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    column->addStretch(1);
+}
+
+StickerSetScreen::StickerSetScreen(QString setId, QWidget *parent)
+    : StandInPage(QStringLiteral("StickerSetScreen"), QStringLiteral("Sticker set ") + setId, parent)
+{
+}
+
+QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start)
+{
+    if (!context || !chat)
+        co_return;
+    const QString line = (start ? QStringLiteral("Start a live in ") : QStringLiteral("Join the live of "))
+        + chat->displayName();
+    co_await openCompact(context, new StandInPage(QStringLiteral("openLive"), line), 560);
+}
+
+QCoro::Task<> watchStories(QWidget *context, StoryGroup group, qint64 storyId)
+{
+    if (!context)
+        co_return;
+    const QString line = QStringLiteral("Story ") + QString::number(storyId) + QStringLiteral(" of ") + group.user.name;
+    co_await openCompact(context, new StandInPage(QStringLiteral("watchStories"), line), 560);
+}
+
+QCoro::Task<> openCallScreen(QWidget *context, QString peerName, bool video)
+{
+    if (!context)
+        co_return;
+    const QString line = (video ? QStringLiteral("Video call with ") : QStringLiteral("Voice call with ")) + peerName;
+    co_await openCompact(context, new StandInPage(QStringLiteral("CallScreen"), line), 560);
+}
+
+} // namespace quillmar::chat
