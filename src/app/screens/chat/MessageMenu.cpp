@@ -207,7 +207,7 @@ protected:
         ui::drawIcon(painter, QRectF(16, (height() - 21) / 2.0, 21, 21), m_item.icon, iconColour, 21);
         const double left = 16 + 21 + 14;
         ui::drawText(painter, QRectF(left, 0, width() - left - 16, height()),
-                     theme::TextStyle{}.withSize(15.5).withWeight(500).withColor(textColour), m_item.label,
+                     theme::themeOf(this).textTheme.bodyLarge.withSize(15.5).withWeight(500).withColor(textColour), m_item.label,
                      Qt::AlignVCenter | Qt::AlignLeft);
     }
 

@@ -154,10 +154,10 @@ void QuickReactionSheet::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF band(kSide, 0, width() - 2 * kSide, kTitle);
-    ui::drawText(painter, band, theme::TextStyle{}.withSize(22).withColor(scheme.onSurface),
+    ui::drawText(painter, band, theme.textTheme.titleLarge.withColor(scheme.onSurface),
                  QStringLiteral("Quick reaction"), Qt::AlignCenter);
     ui::drawText(painter, QRectF(kSide, kTitle + 6, width() - 2 * kSide, kHelp),
-                 theme::TextStyle{}.withSize(14).withColor(scheme.onSurfaceVariant), kHelpText,
+                 theme.textTheme.bodyMedium.withColor(scheme.onSurfaceVariant), kHelpText,
                  Qt::AlignHCenter | Qt::AlignTop, 2);
     // The preview: a panel with a sample incoming bubble wearing the choice.
     const QRectF panel(kSide, kTitle + 6 + kHelp + 18, width() - 2 * kSide, kPreview);
@@ -167,7 +167,7 @@ void QuickReactionSheet::paintEvent(QPaintEvent *)
     painter.setBrush(panelColour);
     painter.drawRoundedRect(panel, 18, 18);
     const QString sample = QStringLiteral("Double-tap a message like this one");
-    const theme::TextStyle sampleStyle = theme::TextStyle{}.withSize(15).withColor(scheme.onSurface);
+    const theme::TextStyle sampleStyle = theme::themeOf(this).textTheme.bodyLarge.withSize(15).withColor(scheme.onSurface);
     const double textWidth = std::min(260.0 - 24, ui::textSize(sampleStyle, sample).width() + 1);
     const QRectF bubble(panel.left() + 14, panel.top() + 16, textWidth + 24, panel.height() - 32);
     QPainterPath shape;
@@ -176,7 +176,7 @@ void QuickReactionSheet::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
     ui::drawText(painter, QRectF(bubble.left() + 12, bubble.top() + 9, textWidth, 20), sampleStyle, sample);
     const QString chip = m_chosen + QStringLiteral(" 1");
-    const theme::TextStyle chipStyle = theme::TextStyle{}.withSize(13).withWeight(600).withColor(scheme.onPrimary);
+    const theme::TextStyle chipStyle = theme::themeOf(this).textTheme.bodyLarge.withSize(13).withWeight(600).withColor(scheme.onPrimary);
     const QSizeF chipText = ui::textSize(chipStyle, chip);
     const QRectF chipBox(bubble.left() + 12, bubble.top() + 9 + 20 + 7, chipText.width() + 16, chipText.height() + 6);
     painter.setBrush(scheme.primary);

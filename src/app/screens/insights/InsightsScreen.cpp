@@ -112,9 +112,9 @@ void InsightsScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), theme.scheme.surface);
     ui::drawText(painter, QRectF(24, 20, width() - 48, 32),
-                 theme::TextStyle{}.withSize(22).withWeight(600).withColor(theme.scheme.onSurface), m_title);
+                 theme::themeOf(this).textTheme.bodyLarge.withSize(22).withWeight(600).withColor(theme.scheme.onSurface), m_title);
     double y = 64;
-    const theme::TextStyle line = theme::TextStyle{}.withSize(14).withColor(theme.scheme.onSurface);
+    const theme::TextStyle line = theme::themeOf(this).textTheme.bodyLarge.withSize(14).withColor(theme.scheme.onSurface);
     for (const QString &text : m_lines) {
         if (y > height())
             break;

@@ -109,7 +109,7 @@ void ChatSearchScreen::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), theme.scheme.surface);
     if (!m_status.isEmpty())
         ui::drawText(painter, QRectF(16, 96, width() - 32, 24),
-                     theme::TextStyle{}.withSize(14).withColor(theme.scheme.onSurfaceVariant), m_status,
+                     theme::themeOf(this).textTheme.bodyLarge.withSize(14).withColor(theme.scheme.onSurfaceVariant), m_status,
                      Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
