@@ -4,7 +4,9 @@
 #include "desktop/ShellFixture.h"
 #include "state/ChatStoreFixture.h"
 
+#include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/chat/ChatHeader.h"
+#include "screens/chat/MessageMenu.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/ChatStandIns.h"
 #include "screens/chat/MessageList.h"
@@ -336,4 +338,114 @@ TEST_F(HeaderTest, TheSearchJumpsToTheChosenMessageAndTheAdminPagesLoad)
     ASSERT_TRUE(waitUntil([&] { return insights.loaded() && activity.loaded(); }, 3s));
     EXPECT_EQ(insights.shownLines(), (QStringList{"members: 8", "views: 120"}));
     EXPECT_EQ(activity.shownLines(), QStringList{"Only admins see this"});
+}
+
+namespace {
+
+// The first widget of class T anywhere in the app (compact pages open in the shell's window).
+template<typename T>
+T *anywhere(const std::function<bool(T *)> &accept = {})
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible() && (!accept || accept(found)))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(HeaderTest, EachEntryDoesWhatItSays)
+{
+    QJsonObject group = shellChat(6, "group", "Weekend Hikers");
+    group.insert("my_role", "admin");
+    chats.append(group);
+    service.on("GET", "/v1/chats/6/messages", FakeReply::json(QJsonArray()));
+    service.on("GET", "/v1/chats/6/insights", FakeReply::json(QJsonObject{{"views", 3}}));
+    service.on("GET", "/v1/chats/6/activity", FakeReply::json(QJsonArray()));
+    service.on("PUT", "/v1/chats/3/flags", [](const FakeRequest &request) {
+        QJsonObject chat = shellChat(3, "private", "Ann Lee");
+        for (const QString &key : request.json().toObject().keys())
+            chat.insert(key, request.json().toObject().value(key));
+        return FakeReply::json(chat);
+    });
+    service.on("PUT", "/v1/contacts/103", [](const FakeRequest &request) {
+        return FakeReply::json(QJsonObject{{"user", QJsonObject{{"id", 103}, {"name", "Ann Lee"}}},
+                                           {"name", request.json().toObject().value("name").toString("Ann Lee")},
+                                           {"share_phone", request.json().toObject().value("share_phone")}});
+    });
+    showChat();
+    ChatHeaderActions &header = screen->header();
+    auto pick = [&](const char *value) { startDetached(header.select(value), "test.select"); };
+    auto standIn = [](const char *title) {
+        return [title](StandInPage *page) { return page->title() == QLatin1String(title); };
+    };
+
+    pick("info");
+    EXPECT_TRUE(waitUntil([&] { return anywhere<UserProfileScreen>() != nullptr; }, 3s)) << "the person's profile";
+    EXPECT_EQ(UserProfileScreen::actionLabels(), (QStringList{"Mute", "Block", "Unblock", "Report", "Search"}));
+    // Its "Search" is the chat's.
+    click(anywhere<UserProfileScreen>()->findChild<QWidget *>("profile-search"));
+    EXPECT_TRUE(waitUntil([&] { return shown<ChatSearchScreen>() != nullptr; }, 3s));
+    stack->topRoute()->pop();
+    settle(400ms);
+
+    pick("background");
+    EXPECT_TRUE(waitUntil([&] { return anywhere<ChatBackgroundScreen>() != nullptr; }, 3s));
+    pick("star");
+    ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/chats/3/flags").isEmpty(); }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/chats/3/flags").last().json().toObject().value("starred"), true);
+    pick("archive");
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/3/flags").size() == 2; }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/chats/3/flags").last().json().toObject().value("archived"), true);
+    pick("sharenumber");
+    ASSERT_TRUE(waitUntil([&] { return notice() == "Shared your number with Ann"; }, 3s)) << notice().toStdString();
+    EXPECT_EQ(service.requestsTo("/v1/contacts/103").last().json().toObject().value("share_phone"), true);
+
+    pick("contact");
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = shown<QWidget>("contact-sheet")) != nullptr; }, 3s));
+    click(sheet->findChild<QWidget *>("contact-save"));
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/contacts/103").size() == 2; }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/contacts/103").last().json().toObject().value("name"), "Ann Lee");
+    settle(400ms);
+
+    pick("report");
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>("report-dialog") != nullptr; }, 3s));
+    stack->topRoute()->pop();
+    settle(400ms);
+    pick("mute");
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>("mute-8") != nullptr; }, 3s)) << "the durations first";
+    stack->topRoute()->pop();
+    settle(400ms);
+
+    // The group's entries, from its own screen.
+    auto *groupScreen = new ChatScreen(*tree->services, 6);
+    stack->push(groupScreen, {.name = "group"});
+    ASSERT_TRUE(waitUntil([&] { return groupScreen->loaded() && !stack->isTransitioning(); }, 5s));
+    ChatHeaderActions &groupHeader = groupScreen->header();
+    startDetached(groupHeader.select("live"), "test.live");
+    EXPECT_TRUE(waitUntil([&] { return anywhere<StandInPage>(standIn("openLive")) != nullptr; }, 3s));
+    startDetached(groupHeader.select("info"), "test.info");
+    EXPECT_TRUE(waitUntil([&] { return anywhere<GroupInfoScreen>() != nullptr; }, 3s));
+    startDetached(groupHeader.select("insights"), "test.insights");
+    EXPECT_TRUE(waitUntil([&] {
+        InsightsScreen *page = anywhere<InsightsScreen>([](InsightsScreen *s) { return !qobject_cast<ActivityScreen *>(s); });
+        return page && page->loaded() && page->shownLines() == QStringList{"views: 3"};
+    }, 3s));
+    startDetached(groupHeader.select("activity"), "test.activity");
+    EXPECT_TRUE(waitUntil([&] { return anywhere<ActivityScreen>() != nullptr; }, 3s));
+}
+
+TEST(MessageMenuRoute, ARemovalWaitsForTheClosingAtMost600Ms)
+{
+    auto closed = std::make_shared<bool>(false);
+    QElapsedTimer clock;
+    clock.start();
+    run(waitForMenuClosed(closed));
+    EXPECT_GE(clock.elapsed(), 590) << "bounded";
+    EXPECT_LT(clock.elapsed(), 900);
+    QTimer::singleShot(100, [closed] { *closed = true; });
+    clock.restart();
+    run(waitForMenuClosed(closed));
+    EXPECT_LT(clock.elapsed(), 400) << "over once the menu has closed";
 }

@@ -287,17 +287,25 @@ QCoro::Task<> ChatHeaderActions::select(QString value)
             co_await run(std::move(work));
         }
     } else if (value == QLatin1String("insights")) {
-        co_await openCompact(screen, new InsightsScreen(m_services.api(), chat), 560);
+        auto *page = new InsightsScreen(m_services.api(), chat);
+        co_await openCompact(screen, page, 560);
     } else if (value == QLatin1String("activity")) {
-        co_await openCompact(screen, new ActivityScreen(m_services.api(), chat), 560);
+        auto *page = new ActivityScreen(m_services.api(), chat);
+        co_await openCompact(screen, page, 560);
     } else if (value == QLatin1String("background")) {
-        co_await openCompact(screen, new ChatBackgroundScreen(m_services.theme(), chat), 560);
+        auto *page = new ChatBackgroundScreen(m_services.theme(), chat);
+        co_await openCompact(screen, page, 560);
     } else if (value == QLatin1String("contact")) {
-        if (chat->peer)
-            co_await showContactSheet(screen, m_services.contacts(), *chat->peer, contactOf(*chat));
+        if (chat->peer) {
+            const PublicUser peer = *chat->peer;
+            const std::optional<SyncedContact> contact = contactOf(*chat);
+            co_await showContactSheet(screen, m_services.contacts(), peer, contact);
+        }
     } else if (value == QLatin1String("sharenumber") || value == QLatin1String("hidenumber")) {
-        if (chat->peer)
-            co_await setNumberShared(screen, m_services.contacts(), *chat->peer, value == QLatin1String("sharenumber"));
+        if (chat->peer) {
+            const PublicUser peer = *chat->peer;
+            co_await setNumberShared(screen, m_services.contacts(), peer, value == QLatin1String("sharenumber"));
+        }
     } else if (value == QLatin1String("star")) {
         const QList<ChatPtr> chats{chat};
         co_await starChats(screen, store, chats, !chat->starred);
@@ -365,7 +373,8 @@ QCoro::Task<> ChatHeaderActions::openInfo()
     if (!given || given->notes || !m_screen)
         co_return;
     if (given->isMulti()) {
-        co_await openCompact(m_screen, new GroupInfoScreen(given->id));
+        auto *info = new GroupInfoScreen(given->id);
+        co_await openCompact(m_screen, info);
         co_return;
     }
     if (!given->peer)
@@ -394,7 +403,9 @@ QCoro::Task<> ChatHeaderActions::openInfo()
         if (self)
             startDetached(self->searchChat(), QStringLiteral("ChatHeader.profileSearch"));
     };
-    co_await openCompact(m_screen, new UserProfileScreen(given->id, std::move(actions)));
+    // Made before the wait: its actions must not be a temporary of the awaited call.
+    auto *profile = new UserProfileScreen(given->id, std::move(actions));
+    co_await openCompact(m_screen, profile);
 }
 
 QCoro::Task<> ChatHeaderActions::searchChat()
@@ -511,7 +522,16 @@ QCoro::Task<> ChatHeaderActions::openStory(StoryRef story)
         notice(QStringLiteral("This story is no longer available"));
         co_return;
     }
-    co_await watchStories(m_screen, *group, story.id);
+    const StoryGroup found = *group;
+    co_await watchStories(m_screen, found, story.id);
+}
+
+QCoro::Task<> ChatHeaderActions::openStickerSet(QString setId)
+{
+    if (!m_screen)
+        co_return;
+    auto *page = new StickerSetScreen(setId);
+    co_await openCompact(m_screen, page);
 }
 
 QCoro::Task<> ChatHeaderActions::openLink(QString link)

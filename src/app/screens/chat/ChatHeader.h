@@ -9,12 +9,14 @@
 // its detail, or "Something went wrong (" + code + ")".
 
 #include "models/Chat.h"
+#include "models/ChatMessage.h"
 #include "models/ForwardInfo.h"
 #include "models/Story.h"
 #include "models/SyncedContact.h"
 #include "ui/Menu.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +53,9 @@ public:
     std::function<void(qint64 seq)> jumpTo;
     std::function<void(const QString &text)> snack;
     std::function<QCoro::Task<>(qint64 chatId)> mute;
+    // A bot's inline button pressed under `message`: the bots part of the chat fills it in; until
+    // then a press does nothing.
+    std::function<void(MessagePtr message, QJsonObject button)> pressButton;
 
     // The peer's synced contact; none on any failure.
     std::optional<SyncedContact> contactOf(const Chat &chat) const;
@@ -71,6 +76,8 @@ public:
     QCoro::Task<> openStory(StoryRef story);
     // Every link of a message, URL button or bot answer goes to the app's one link opener.
     QCoro::Task<> openLink(QString link);
+    // A sticker's set, by its id written as text, as a compact page.
+    QCoro::Task<> openStickerSet(QString setId);
 
 private:
     ChatPtr chat() const;

@@ -34,9 +34,8 @@ UserProfileScreen::UserProfileScreen(qint64 chatId, Actions actions, QWidget *pa
                   parent),
       m_chatId(chatId)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 110, 24, 24);
-    column->setSpacing(8);
+    // Under the page's own title and line, above its closing stretch.
+    auto *column = qobject_cast<QVBoxLayout *>(layout());
     const std::function<void()> runs[] = {actions.mute, actions.block, actions.unblock, actions.report, actions.search};
     const QStringList labels = actionLabels();
     for (int i = 0; i < labels.size(); ++i) {
@@ -46,9 +45,11 @@ UserProfileScreen::UserProfileScreen(qint64 chatId, Actions actions, QWidget *pa
             if (run)
                 run();
         });
-        column->addWidget(button, 0, Qt::AlignLeft);
+        if (column) {
+            column->insertSpacing(column->count() - 1, 8);
+            column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
+        }
     }
-    column->addStretch(1);
 }
 
 StickerSetScreen::StickerSetScreen(QString setId, QWidget *parent)
@@ -62,15 +63,17 @@ QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start)
         co_return;
     const QString line = (start ? QStringLiteral("Start a live in ") : QStringLiteral("Join the live of "))
         + chat->displayName();
-    co_await openCompact(context, new StandInPage(QStringLiteral("openLive"), line), 560);
+    auto *page = new StandInPage(QStringLiteral("openLive"), line);
+    co_await openCompact(context, page, 560);
 }
 
-QCoro::Task<> watchStories(QWidget *context, StoryGroup group, qint64 storyId)
+QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 storyId)
 {
     if (!context)
         co_return;
     const QString line = QStringLiteral("Story ") + QString::number(storyId) + QStringLiteral(" of ") + group.user.name;
-    co_await openCompact(context, new StandInPage(QStringLiteral("watchStories"), line), 560);
+    auto *page = new StandInPage(QStringLiteral("watchStories"), line);
+    co_await openCompact(context, page, 560);
 }
 
 QCoro::Task<> openCallScreen(QWidget *context, QString peerName, bool video)
@@ -78,7 +81,8 @@ QCoro::Task<> openCallScreen(QWidget *context, QString peerName, bool video)
     if (!context)
         co_return;
     const QString line = (video ? QStringLiteral("Video call with ") : QStringLiteral("Voice call with ")) + peerName;
-    co_await openCompact(context, new StandInPage(QStringLiteral("CallScreen"), line), 560);
+    auto *page = new StandInPage(QStringLiteral("CallScreen"), line);
+    co_await openCompact(context, page, 560);
 }
 
 } // namespace quillmar::chat

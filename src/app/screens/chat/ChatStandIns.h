@@ -64,7 +64,7 @@ public:
 // The live of `chat`: joined, or started when `start`.
 QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start);
 // The story viewer over one group, starting at `storyId`.
-QCoro::Task<> watchStories(QWidget *context, StoryGroup group, qint64 storyId);
+QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 storyId);
 // The call screen for a call to `peerName`.
 QCoro::Task<> openCallScreen(QWidget *context, QString peerName, bool video);
 

@@ -485,7 +485,7 @@ void MessageMenu::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- the route
 
-QCoro::Task<std::optional<QString>> openMessageMenu(QWidget *context, MessageMenuInputs inputs,
+QCoro::Task<std::optional<QString>> openMessageMenu(QWidget *context, const MessageMenuInputs &inputs,
                                                     std::function<void()> closed)
 {
     ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
@@ -495,7 +495,7 @@ QCoro::Task<std::optional<QString>> openMessageMenu(QWidget *context, MessageMen
         co_return std::nullopt;
     }
     auto route = std::make_shared<QPointer<ui::Route>>();
-    auto *menu = new MessageMenu(std::move(inputs), [route](std::optional<QString> result) {
+    auto *menu = new MessageMenu(inputs, [route](std::optional<QString> result) {
         if (*route && (*route)->isActive())
             (*route)->pop(result ? std::optional<QVariant>(*result) : std::nullopt);
     });
@@ -598,7 +598,7 @@ QCoro::Task<> showMessageActions(QWidget *screen, MessageActions &actions, Messa
     QPointer<MessageActions> acting(&actions);
     auto closed = std::make_shared<bool>(false);
     std::function<void()> whenClosed = [closed] { *closed = true; };
-    const std::optional<QString> picked = co_await openMessageMenu(screen, std::move(inputs), whenClosed);
+    const std::optional<QString> picked = co_await openMessageMenu(screen, inputs, whenClosed);
     if (!shown || !acting || !picked)
         co_return;
     if (*picked == QLatin1String("react-any")) {

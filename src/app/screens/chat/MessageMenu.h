@@ -161,7 +161,8 @@ private:
 
 // Pushes the menu over the root navigator of `context` and answers its result; resolves once the
 // route has started closing. `closed` (when given) is told when the closing animation has ended.
-QCoro::Task<std::optional<QString>> openMessageMenu(QWidget *context, MessageMenuInputs inputs,
+// `inputs` is copied before the first wait.
+QCoro::Task<std::optional<QString>> openMessageMenu(QWidget *context, const MessageMenuInputs &inputs,
                                                     std::function<void()> closed = {});
 
 // Waits until `closed` was called or `bound` passed, whichever comes first: the removal of a

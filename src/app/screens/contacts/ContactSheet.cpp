@@ -32,8 +32,8 @@ QString firstNameOf(const QString &name)
     return space < 0 ? trimmed : trimmed.left(space);
 }
 
-QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, PublicUser user,
-                               std::optional<SyncedContact> existing)
+QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, const PublicUser &user,
+                               const std::optional<SyncedContact> &existing)
 {
     ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
     if (!navigator)
@@ -68,9 +68,11 @@ QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, Publ
         co_return;
     const QString given = name->toString();
     const bool sharing = existing && existing->sharePhone;
+    const qint64 userId = user.id;
+    const std::optional<QString> named = given.isEmpty() ? std::nullopt : std::optional<QString>(given);
     std::optional<QString> failure;
     try {
-        co_await contacts.save(user.id, sharing, given.isEmpty() ? std::nullopt : std::optional<QString>(given));
+        co_await contacts.save(userId, sharing, named);
     } catch (const ApiException &error) {
         failure = error.detail.value_or(QStringLiteral("Couldn't change it. Try again."));
     }
@@ -78,16 +80,18 @@ QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, Publ
         tell(view, *failure);
 }
 
-QCoro::Task<> setNumberShared(QWidget *context, ContactsService &contacts, PublicUser user, bool on)
+QCoro::Task<> setNumberShared(QWidget *context, ContactsService &contacts, const PublicUser &user, bool on)
 {
     QPointer<QWidget> view(context);
     const std::optional<SyncedContact> existing = contacts.contactOf(user.id);
     const std::optional<QString> name = existing ? std::optional<QString>(existing->name) : std::nullopt;
+    const qint64 userId = user.id;
+    const QString first = firstNameOf(user.name);
     QString message;
     try {
-        co_await contacts.save(user.id, on, name);
+        co_await contacts.save(userId, on, name);
         message = (on ? QStringLiteral("Shared your number with ") : QStringLiteral("Stopped sharing your number with "))
-            + firstNameOf(user.name);
+            + first;
     } catch (const ApiException &) {
         message = QStringLiteral("Couldn't change it. Try again.");
     }

@@ -16,11 +16,12 @@ namespace quillmar {
 class ContactsService;
 
 // The sheet with the name (the given one, else the person's own) and "Save".
-QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, PublicUser user,
-                               std::optional<SyncedContact> existing);
+// `user` and `existing` are the caller's, alive while it waits.
+QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, const PublicUser &user,
+                               const std::optional<SyncedContact> &existing);
 // "Shared your number with " + first name, "Stopped sharing your number with " + first name, or
 // "Couldn't change it. Try again.".
-QCoro::Task<> setNumberShared(QWidget *context, ContactsService &contacts, PublicUser user, bool on);
+QCoro::Task<> setNumberShared(QWidget *context, ContactsService &contacts, const PublicUser &user, bool on);
 
 // The first word of a person's name.
 QString firstNameOf(const QString &name);
