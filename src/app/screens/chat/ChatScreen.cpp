@@ -16,8 +16,6 @@
 #include "screens/chat/Selection.h"
 
 #include "screens/chat/MessageList.h"
-#include "screens/backgrounds/ChatBackgroundScreen.h"
-#include "screens/text/OpenAnyLink.h"
 #include "screens/media/MediaGalleryScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -591,7 +589,7 @@ void ChatScreen::openActions(MessagePtr message, std::optional<QPointF> windowAt
     const ChatPtr chat = m_services.store().chat(m_chatId);
     if (!chat || !message)
         return;
-    startDetached(chat::showMessageActions(this, *m_actions, *m_list, *chat, m_services.store().myId().value_or(0),
+    startDetached(chat::showMessageActions(this, *m_actions, *m_list, chat, m_services.store().myId().value_or(0),
                                            std::move(message), windowAt),
                   QStringLiteral("ChatScreen.actions"));
 }

@@ -582,18 +582,18 @@ MessageMenuInputs messageMenuInputs(QWidget *window, MessageActions &actions, Me
     return inputs;
 }
 
-QCoro::Task<> showMessageActions(QWidget *screen, MessageActions &actions, MessageListView &list, Chat chat,
+QCoro::Task<> showMessageActions(QWidget *screen, MessageActions &actions, MessageListView &list, ChatPtr chat,
                                  qint64 myId, MessagePtr message, std::optional<QPointF> windowAt)
 {
-    if (!screen || !message)
+    if (!screen || !message || !chat)
         co_return;
-    if (chat.preview && chat.isChannel()) {
+    if (chat->preview && chat->isChannel()) {
         if (ui::SnackBarHost *host = ui::SnackBarHost::of(screen))
             host->show({.text = kJoinToAct});
         co_return;
     }
     QWidget *window = screen->window();
-    MessageMenuInputs inputs = messageMenuInputs(window, actions, list, chat, myId, message, windowAt);
+    MessageMenuInputs inputs = messageMenuInputs(window, actions, list, *chat, myId, message, windowAt);
     QPointer<QWidget> shown(screen);
     QPointer<MessageActions> acting(&actions);
     auto closed = std::make_shared<bool>(false);

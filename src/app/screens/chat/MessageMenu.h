@@ -175,7 +175,7 @@ class MessageListView;
 // one): a notice for an unjoined channel preview, else the menu over the window with the bubble's
 // picture from the list's row image; then the chosen action. Removals ("delete", "deleteme",
 // "discard") wait for the menu's closing animation first, 600 ms at most.
-QCoro::Task<> showMessageActions(QWidget *screen, MessageActions &actions, MessageListView &list, Chat chat,
+QCoro::Task<> showMessageActions(QWidget *screen, MessageActions &actions, MessageListView &list, ChatPtr chat,
                                  qint64 myId, MessagePtr message, std::optional<QPointF> windowAt);
 // What the menu is given for `message`'s row of `list` (tests check the picture and rectangle).
 MessageMenuInputs messageMenuInputs(QWidget *window, MessageActions &actions, MessageListView &list, const Chat &chat,
