@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -382,8 +383,47 @@ void MessageMenu::pick(std::optional<QString> result)
     m_picked = true;
     if (result)
         haptics().selectionClick();
-    if (m_onPick)
-        m_onPick(std::move(result));
+    if (!m_run) {
+        if (m_onPick)
+            m_onPick(std::move(result));
+        return;
+    }
+    // Closing from where the opening got to, then the answer.
+    m_run->stop();
+    m_run->disconnect(this);
+    m_run->setStartValue(m_progress);
+    m_run->setEndValue(0.0);
+    m_run->setDuration(int(double(menu::kClosing.count()) * m_progress));
+    connect(m_run, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setProgress(value.toDouble(), true); });
+    connect(m_run, &QVariantAnimation::finished, this, [this, result] {
+        if (m_onPick)
+            m_onPick(result);
+    });
+    m_run->start();
+}
+
+void MessageMenu::animateItself()
+{
+    if (m_run)
+        return;
+    m_run = new QVariantAnimation(this);
+    m_run->setEasingCurve(QEasingCurve::Linear); // the curves are applied where the values are drawn
+    setProgress(0, false);
+}
+
+void MessageMenu::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_run || m_picked || m_run->state() == QAbstractAnimation::Running || m_progress > 0)
+        return;
+    m_run->setStartValue(0.0);
+    m_run->setEndValue(1.0);
+    m_run->setDuration(int(menu::kOpening.count()));
+    connect(m_run, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (!m_picked)
+            setProgress(value.toDouble(), false);
+    });
+    m_run->start();
 }
 
 void MessageMenu::setInsets(MenuInsets insets)
@@ -501,28 +541,17 @@ QCoro::Task<std::optional<QString>> openMessageMenu(QWidget *context, const Mess
     });
     if (closed)
         QObject::connect(menu, &QObject::destroyed, [closed] { closed(); });
+    menu->animateItself();
     ui::PopupOptions options;
     options.name = QStringLiteral("MessageMenu");
     options.barrierOpacity = 0; // the menu dims the window itself
     options.barrierLabel = QStringLiteral("Message");
     options.motion = ui::PopupMotion::None;
-    options.duration = menu::kOpening;
-    options.reverseDuration = menu::kClosing;
+    options.duration = std::chrono::milliseconds(0); // the menu moves itself
+    options.reverseDuration = std::chrono::milliseconds(0);
     options.place = [](const QRect &area, QWidget *) { return area; };
     ui::RouteResult result = navigator->pushPopup(menu, options);
     *route = result.route();
-    if (ui::Route *pushed = result.route()) {
-        QPointer<MessageMenu> shown(menu);
-        auto last = std::make_shared<double>(0);
-        QObject::connect(pushed, &ui::Route::valueChanged, menu, [shown, last, pushed](double value) {
-            if (!shown)
-                return;
-            const bool closing = !pushed->isActive() || value < *last;
-            *last = value;
-            shown->setProgress(value, closing);
-        });
-        menu->setProgress(pushed->value(), false);
-    }
     const std::optional<QVariant> picked = co_await result;
     if (!picked || !picked->isValid())
         co_return std::nullopt;

@@ -113,10 +113,14 @@ public:
     QWidget *card() const { return m_card; }
     // Every way out: a result plays the selection click first.
     void pick(std::optional<QString> result);
+    // The menu runs its own opening (300 ms) once shown and its closing (200 ms) before it answers:
+    // the navigator draws a moving route from a still picture, which would freeze the pieces.
+    void animateItself();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -135,6 +139,7 @@ private:
     bool m_pressedOutside = false;
     ReactionsPill *m_pill = nullptr;
     QWidget *m_card = nullptr;
+    class QVariantAnimation *m_run = nullptr;
 };
 
 // The quick reactions in a rounded pill: one cell per emoji (the user's own one marked) and, with
