@@ -184,7 +184,7 @@ TEST_F(ChatScreenTest, ThePrivateChatsMenuOpensItsOwnBackground)
     open();
     auto *group = new ChatScreen(*tree->services, 2);
     root().push(group);
-    EXPECT_EQ(group->menuEntries(), QStringList()) << "groups and channels use the common background";
+    EXPECT_FALSE(group->menuEntries().contains("Chat background")) << "groups and channels use the common background";
     auto *screen = new ChatScreen(*tree->services, 3);
     root().push(screen);
     ASSERT_TRUE(waitUntil([&] { return root().depth() == 3 && !root().isTransitioning(); }, 3s));
@@ -193,9 +193,12 @@ TEST_F(ChatScreenTest, ThePrivateChatsMenuOpensItsOwnBackground)
     QTest::mouseClick(more, Qt::LeftButton);
     ui::PopupMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<ui::PopupMenu *>()) && menu->isVisible(); }, 3s));
-    ASSERT_EQ(menu->items().size(), 1u);
-    EXPECT_EQ(menu->items()[0].label, "Chat background");
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(0).center());
+    int background = -1;
+    for (int i = 0; i < int(menu->items().size()); ++i)
+        if (menu->items()[std::size_t(i)].label == "Chat background")
+            background = i;
+    ASSERT_GE(background, 0);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(background).center());
     ChatBackgroundScreen *backgrounds = nullptr;
     EXPECT_TRUE(waitUntil([&] {
         for (QWidget *widget : QApplication::allWidgets())

@@ -837,6 +837,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
     }
     if (area == QLatin1String("friends") && parts.size() == 3 && parts[2] == QLatin1String("invited") && method == "POST")
         return ok();
+    if (std::optional<FakeReply> blocking = blockRoute(request, parts))
+        return std::move(*blocking);
     if (area == QLatin1String("users")) {
         if (parts.size() == 2 && method == "GET") {
             QJsonArray list;
@@ -1123,6 +1125,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         return editRoute(request, chat, rest[1]);
     if (rest.isEmpty() && method == "GET")
         return FakeReply::json(m_world.chatJson(chat));
+    if (std::optional<FakeReply> tools = chatToolsRoute(request, chat, rest))
+        return std::move(*tools);
     if (FakeReply reply; messageActionRoute(request, chat, rest, reply))
         return reply;
     if (rest.size() == 1 && what == QLatin1String("messages") && method == "GET") {

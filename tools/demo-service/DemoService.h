@@ -92,6 +92,11 @@ private:
     std::optional<test::FakeReply> signInRoute(const test::FakeRequest &request, test::FakeService::Answer &answer);
     test::FakeReply signedInRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply chatRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
+    // The in-chat search, a chat's insights and activity (DemoChatTools.cpp); none for others.
+    std::optional<test::FakeReply> chatToolsRoute(const test::FakeRequest &request, const Chat &chat,
+                                                  const QStringList &rest);
+    // Blocking and unblocking a user (DemoChatTools.cpp); none for other requests.
+    std::optional<test::FakeReply> blockRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply sharedRoute(const test::FakeRequest &request, const Chat &chat, bool counts);
     test::FakeReply editRoute(const test::FakeRequest &request, Chat &chat, const QString &seq);
     // Pins, deletions (for everyone and for the user), reactions; false when `rest` is none of them.

@@ -798,6 +798,7 @@ QJsonObject World::chatJson(const Chat &chat) const
         if (const User *peer = user(*chat.peerId)) {
             json.insert(QStringLiteral("peer"), userJson(*peer, !chat.notes));
             photo = peer->photoId;
+            json.insert(QStringLiteral("i_blocked"), blocked.contains(peer->id));
         }
     }
     json.insert(QStringLiteral("photo_url"), photo && !chat.notes ? QJsonValue(mediaUrl(*photo)) : QJsonValue());

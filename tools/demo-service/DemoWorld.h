@@ -132,6 +132,7 @@ struct World {
     User me;
     QHash<qint64, User> users; // everyone but the user
     QList<Chat> chats;         // in the seed's order
+    QSet<qint64> blocked;      // the users the user has blocked
     QList<Folder> folders;
     QHash<QString, Media> media;
     QHash<QString, CustomEmoji> customEmoji;

@@ -1,4 +1,5 @@
 #include "theme/Theme.h"
+#include "theme/MotionCurves.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -368,6 +369,15 @@ QEasingCurve easeInOutCubic() { return cubicBezier(0.645, 0.045, 0.355, 1); }
 QEasingCurve easeOutBack() { return cubicBezier(0.175, 0.885, 0.32, 1.275); }
 QEasingCurve standard() { return cubicBezier(0.2, 0, 0, 1); }
 QEasingCurve emphasizedDecelerate() { return cubicBezier(0.05, 0.7, 0.1, 1); }
+QEasingCurve emphasizedAccelerate() { return cubicBezier(0.3, 0, 0.8, 0.15); }
+double interval(const QEasingCurve &curve, double a, double b, double t)
+{
+    if (t <= a)
+        return 0;
+    if (t >= b)
+        return 1;
+    return curve.valueForProgress((t - a) / (b - a));
+}
 } // namespace motion
 
 // ---- glide transition

@@ -5,6 +5,10 @@
 #include "screens/chat/InlinePanel.h"
 #include "screens/chat/ChatBars.h"
 #include "screens/chat/ChatBottomBar.h"
+#include "screens/chat/ChatHeader.h"
+#include "screens/chat/ChatKeys.h"
+#include "screens/chat/MessageMenu.h"
+#include "screens/chat/QuickReactionTaps.h"
 #include "screens/chat/ChatEmojiPanel.h"
 #include "screens/chat/ChatPageRoute.h"
 #include "screens/chat/ChatSending.h"
@@ -22,8 +26,6 @@
 #include "screens/chat/Selection.h"
 
 #include "screens/chat/MessageList.h"
-#include "screens/backgrounds/ChatBackgroundScreen.h"
-#include "screens/text/OpenAnyLink.h"
 #include "screens/media/MediaGalleryScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -157,14 +159,28 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
                       QStringLiteral("ChatScreen.reactors"));
     });
     m_selection = new chat::MessageSelection(m_services, chatId, *m_list, this);
-    m_selection->watchKeys(&m_composer->field());
     m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
+    m_selection->setKeyTarget(&m_composer->field());
     connect(m_selection, &chat::MessageSelection::snacked, this, &ChatScreen::snack);
     connect(m_actions, &chat::MessageActions::selectAsked, m_selection, &chat::MessageSelection::toggle);
     connect(m_selection, &chat::MessageSelection::replyAsked, m_sending, &chat::ChatSending::startReply);
-    connect(m_selection, &chat::MessageSelection::moreAsked, this, [this](MessagePtr message, QPoint windowPos) {
-        startDetached(m_actions->rightClick(std::move(message), windowPos), QStringLiteral("ChatScreen.more"));
-    });
+    connect(m_selection, &chat::MessageSelection::moreAsked, this,
+            [this](MessagePtr message, QPoint) { openActions(std::move(message)); });
+    m_header = new chat::ChatHeaderActions(m_services, chatId, this);
+    m_header->jumpTo = [this](qint64 seq) { jumpTo(seq); };
+    m_header->snack = [this](const QString &text) { snack(text); };
+    m_header->mute = [this](qint64) { return m_joinMute->mute(); };
+    m_headerBar = new chat::ChatHeaderBar(*m_header, this);
+    m_chatKeys = new chat::ChatKeys(store, chatId, *m_selection, *m_sending, *m_list, this);
+    m_chatKeys->watch(&m_composer->field());
+    m_chatKeys->watch(m_list);
+    m_chatKeys->searchChat = [this] { startDetached(m_header->searchChat(), QStringLiteral("ChatScreen.search")); };
+    m_chatKeys->jumpTo = [this](qint64 seq) { jumpTo(seq); };
+    m_taps = new chat::QuickReactionTaps(*m_actions, this);
+    m_taps->toggleSelect = [this](MessagePtr message) { m_selection->toggle(message); };
+    m_taps->selecting = [this] { return m_selection->selecting(); };
+    m_taps->openMenu = [this](MessagePtr message, QPointF at) { openActions(std::move(message), at); };
+    m_taps->watch(*m_list, [this] { return m_services.store().chat(m_chatId); });
     // A right click on a message opens its context menu at the pointer.
     new ui::RightClick(m_list->viewport(), [this](QPoint windowPos) {
         if (m_list->chipMenu(m_list->viewport()->mapFrom(window(), windowPos)))
@@ -213,7 +229,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         startDetached(m_services.store().loadOlder(m_chatId), QStringLiteral("ChatScreen.loadOlder"));
     });
     connect(m_list, &chat::MessageListView::linkTapped, this, [this](const QString &link) {
-        startDetached(text::openAnyLink(text::linkPlacesOf(m_services), this, link), QStringLiteral("ChatScreen.openLink"));
+        startDetached(m_header->openLink(link), QStringLiteral("ChatScreen.openLink"));
     });
     connect(m_list, &chat::MessageListView::commandTapped, this, &ChatScreen::tapCommand);
     connect(m_list, &chat::MessageListView::sayHi, this, [this] {
@@ -318,6 +334,7 @@ void ChatScreen::refresh()
         return;
     }
     m_hadChat = true;
+    m_headerBar->setChat(*chat);
     const chat::Subtitle subtitle = chat::chatSubtitle(
         {.chat = *chat, .connecting = store.showConnecting(), .typing = store.typingText(m_chatId)});
     if (m_title != chat->displayName() || m_subtitle != subtitle.text || m_subtitlePrimary != subtitle.primary) {
@@ -483,6 +500,7 @@ void ChatScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_menuButton->setGeometry(width() - 8 - 40, (headerHeight - 40) / 2, 40, 40);
+    m_headerBar->setGeometry(0, 0, width() - 8 - 40, headerHeight);
     const QRect list = m_list->geometry();
     m_backdrop->setGeometry(0, headerHeight, width(), height() - headerHeight);
     m_dustField->setGeometry(0, headerHeight, width(), height() - headerHeight);
@@ -528,34 +546,25 @@ QStringList ChatScreen::menuEntries() const
     const ChatPtr chat = m_services.store().chat(m_chatId);
     if (!chat)
         return entries;
-    // A background of its own is for a one-to-one chat.
-    if (!chat->isMulti() && !chat->preview)
-        entries << QStringLiteral("Chat background");
+    for (const ui::MenuItem &item : ui::menuGroups(chat::chatMenuGroups(*chat, m_header->contactOf(*chat))))
+        if (item.id.isValid())
+            entries << item.label;
     return entries;
 }
 
 void ChatScreen::openMenu()
 {
-    ui::Navigator *navigator = ui::Navigator::of(this);
-    const QStringList entries = menuEntries();
-    if (!navigator || entries.isEmpty())
+    startDetached(m_header->openMenu(m_menuButton), QStringLiteral("ChatScreen.menu"));
+}
+
+void ChatScreen::openActions(MessagePtr message, std::optional<QPointF> windowAt)
+{
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    if (!chat || !message)
         return;
-    std::vector<ui::MenuItem> items;
-    if (entries.contains(QStringLiteral("Chat background")))
-        items.push_back({.id = QStringLiteral("background"), .label = QStringLiteral("Chat background"),
-                         .icon = QStringLiteral("wallpaper")});
-    auto run = [](QPointer<ChatScreen> self, ui::RouteResult result) -> QCoro::Task<> {
-        const std::optional<QVariant> picked = co_await result;
-        if (!self || !picked)
-            co_return;
-        if (picked->toString() == QLatin1String("background")) {
-            const ChatPtr chat = self->m_services.store().chat(self->m_chatId);
-            if (chat)
-                openCompact(self, new ChatBackgroundScreen(self->m_services.theme(), chat), 560);
-        }
-    };
-    startDetached(run(QPointer<ChatScreen>(this), ui::showMenu(*navigator, std::move(items), m_menuButton)),
-                  QStringLiteral("ChatScreen.menu"));
+    startDetached(chat::showMessageActions(this, *m_actions, *m_list, chat, m_services.store().myId().value_or(0),
+                                           std::move(message), windowAt),
+                  QStringLiteral("ChatScreen.actions"));
 }
 
 void ChatScreen::snack(const QString &text)

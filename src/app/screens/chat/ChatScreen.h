@@ -33,6 +33,10 @@ class DustController;
 class DustField;
 class JoinMute;
 class JoinRequestsBar;
+class ChatHeaderActions;
+class ChatHeaderBar;
+class ChatKeys;
+class QuickReactionTaps;
 class MessageActions;
 class MessageSelection;
 class MessageListView;
@@ -59,6 +63,13 @@ public:
     chat::MessageSelection &selection() const { return *m_selection; }
     // The bot side of the chat: commands, inline queries, keys and buttons.
     chat::BotChat &bots() const { return *m_bots; }
+    // The header's actions and the chat menu, the desktop keys, and the clicks that react.
+    chat::ChatHeaderActions &header() const { return *m_header; }
+    chat::ChatHeaderBar &headerBar() const { return *m_headerBar; }
+    chat::ChatKeys &keys() const { return *m_chatKeys; }
+    chat::QuickReactionTaps &taps() const { return *m_taps; }
+    // The message menu for `message` (at a window point when a tap opened it).
+    void openActions(MessagePtr message, std::optional<QPointF> windowAt = std::nullopt);
     // The message a row of the list shows at a point of the list's viewport (an album's
     // representative), or none on a chip, a leaving row or empty space.
     MessagePtr messageAt(QPoint viewportPos) const;
@@ -147,6 +158,10 @@ private:
     chat::DustController *m_dust = nullptr;
     chat::DustField *m_dustField = nullptr;
     chat::MessageSelection *m_selection = nullptr;
+    chat::ChatHeaderActions *m_header = nullptr;
+    chat::ChatHeaderBar *m_headerBar = nullptr;
+    chat::ChatKeys *m_chatKeys = nullptr;
+    chat::QuickReactionTaps *m_taps = nullptr;
     ui::IconButton *m_menuButton = nullptr;
     ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;

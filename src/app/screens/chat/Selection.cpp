@@ -286,10 +286,9 @@ void MessageSelection::layoutBar()
     bar->update();
 }
 
-void MessageSelection::watchKeys(QWidget *widget)
+void MessageSelection::setKeyTarget(QWidget *field)
 {
-    m_keysFrom = widget;
-    widget->installEventFilter(this);
+    m_keysFrom = field;
 }
 
 void MessageSelection::takeFocus()
@@ -441,39 +440,8 @@ bool MessageSelection::takeSweep(QEvent *event)
     }
 }
 
-bool MessageSelection::takeKey(QObject *watched, QKeyEvent *key, bool act)
-{
-    if (!selecting())
-        return false;
-    // A field with selected words keeps its own copy and delete.
-    const auto *field = qobject_cast<const QPlainTextEdit *>(watched);
-    const bool fieldSelection = field && field->textCursor().hasSelection();
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-        if (act)
-            clear();
-        return true;
-    }
-    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && !fieldSelection) {
-        if (act)
-            startDetached(deleteSelected(), QStringLiteral("MessageSelection.deleteSelected"));
-        return true;
-    }
-    if (key->matches(QKeySequence::Copy) && !fieldSelection) {
-        if (act)
-            copySelected();
-        return true;
-    }
-    return false;
-}
-
 bool MessageSelection::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && takeKey(watched, static_cast<QKeyEvent *>(event), false)) {
-        event->accept();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && takeKey(watched, static_cast<QKeyEvent *>(event), true))
-        return true;
     if (watched == m_screen && event->type() == QEvent::Resize && m_bar->isVisible()) {
         layoutBar();
         return false;

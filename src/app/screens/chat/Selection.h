@@ -3,8 +3,8 @@
 // message is selectable before the service numbers it. A message is selected with its whole
 // album; Ctrl+click on a message toggles it, and while anything is selected a click toggles the
 // message under it. The selection bar takes the header's place meanwhile: "Cancel", the count and
-// the actions the picked messages allow; Escape empties the selection, Delete asks whom to delete
-// them for, Ctrl+C copies their texts oldest first.
+// the actions the picked messages allow. Escape, Delete and Ctrl+C reach it through the chat's keys
+// (ChatKeys).
 //
 // A mouse sweep selects a run: the primary button pressed on the list and moved 18 px selects the
 // message under the press and every message between it and the pointer (messages selected before
@@ -69,9 +69,8 @@ public:
     void copySelected();
     QCoro::Task<> deleteSelected();
 
-    // Escape, Delete and Ctrl+C reach the selection from `widget` (the composer's field) too; a
-    // press on the list gives it the keyboard focus.
-    void watchKeys(QWidget *widget);
+    // A press on the list gives `field` (the composer's) the keyboard focus.
+    void setKeyTarget(QWidget *field);
 
     // The drag-select (a mouse sweep; the positions are the list viewport's). A start on a
     // selected message that is no sweep deselects it and starts no run.
@@ -97,7 +96,6 @@ protected:
 
 private:
     void setKeys(QSet<QString> keys);
-    bool takeKey(QObject *watched, QKeyEvent *key, bool act);
     void layoutBar();
     ChatPtr chat() const;
     bool takeSweep(QEvent *event);

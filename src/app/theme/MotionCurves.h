@@ -1,0 +1,14 @@
+#pragma once
+// The named curves beside Theme.h's: emphasized accelerate, and a curve run over one interval of
+// an animation's progress.
+
+#include <QEasingCurve>
+
+namespace quillmar::theme::motion {
+
+QEasingCurve emphasizedAccelerate();
+// The interval a..b of `curve` at progress t: 0 up to a, 1 from b on, curve((t - a) / (b - a))
+// in between.
+double interval(const QEasingCurve &curve, double a, double b, double t);
+
+} // namespace quillmar::theme::motion

@@ -1,0 +1,240 @@
+// Double clicks that react, over the fake service: the quick reaction within 400 ms on one
+// message, taken back by the same emoji without a burst, nothing for unsent, deleted, service and
+// unjoined messages, Ctrl+click selecting; the touch path waiting 220 ms before the message menu;
+// and, against a toy keyed by position, why the two clicks are matched by message. Also the
+// message menu opened from the chat screen, with its answers carried out.
+#include "desktop/ShellFixture.h"
+#include "state/ChatStoreFixture.h"
+
+#include "screens/chat/ChatScreen.h"
+#include "screens/chat/ChatSending.h"
+#include "screens/chat/MessageList.h"
+#include "screens/chat/MessageMenu.h"
+#include "screens/chat/QuickReactionSheet.h"
+#include "screens/chat/QuickReactionTaps.h"
+#include "screens/chat/Selection.h"
+#include "state/QuickReaction.h"
+#include "ui/Navigator.h"
+#include "ui/SnackBar.h"
+#include "util/Detached.h"
+
+#include <QTest>
+
+using namespace quillmar;
+using namespace quillmar::chat;
+using namespace quillmar::test;
+
+namespace {
+
+// Chat 3 with Ann (user 103): her messages seq 1 and 2, the second already wearing the user's ❤️.
+class TapsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuickReaction::resetForTesting();
+        chats = QJsonArray{shellChat(3, "private", "Ann Lee")};
+        QJsonObject second = messageJson(3, 2, 103, "second one", 1);
+        second.insert("my_reaction", QuickReaction::kDefault);
+        history = QJsonArray{messageJson(3, 1, 103, "first one", 0), second};
+        service.on("GET", "/v1/chats/3/messages", [this](const FakeRequest &) { return FakeReply::json(history); });
+        for (int seq : {1, 2})
+            service.on("PUT", QStringLiteral("/v1/chats/3/messages/%1/reaction").arg(seq),
+                       FakeReply::json(QJsonObject{{"reactions", QJsonArray()}}));
+    }
+    void TearDown() override
+    {
+        stackWindow.reset();
+        ShellTest::TearDown();
+        QuickReaction::resetForTesting();
+    }
+    ChatScreen &showChat()
+    {
+        open();
+        stackWindow = std::make_unique<QWidget>();
+        stackWindow->resize(480, 760);
+        stack = new ui::Navigator(stackWindow.get());
+        stack->setGeometry(stackWindow->rect());
+        stack->push(new QWidget);
+        new ui::SnackBarHost(stackWindow.get());
+        stackWindow->show();
+        screen = new ChatScreen(*tree->services, 3);
+        stack->push(screen, {.name = "chat"});
+        EXPECT_TRUE(waitUntil([&] {
+            return screen->loaded() && !stack->isTransitioning() && screen->list().rows().rowOfSeq(2) >= 0;
+        }, 5s));
+        screen->taps().burst = [this](const QString &emoji, QPointF) { bursts.append(emoji); };
+        return *screen;
+    }
+    QPoint centreOf(qint64 seq) const { return screen->list().bubbleRect(screen->list().rows().rowOfSeq(seq)).center(); }
+    void doubleClick(qint64 seq, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseClick(screen->list().viewport(), Qt::LeftButton, mods, centreOf(seq));
+        QTest::mouseClick(screen->list().viewport(), Qt::LeftButton, mods, centreOf(seq), 50);
+    }
+    QList<QJsonValue> reactionsSent(qint64 seq) const
+    {
+        QList<QJsonValue> sent;
+        for (const FakeRequest &request : service.requestsTo(QStringLiteral("/v1/chats/3/messages/%1/reaction").arg(seq)))
+            sent.append(request.json().toObject().value("emoji"));
+        return sent;
+    }
+
+    std::unique_ptr<QWidget> stackWindow;
+    ui::Navigator *stack = nullptr;
+    ChatScreen *screen = nullptr;
+    QJsonArray history;
+    QStringList bursts;
+};
+
+ChatMessage messageWith(const std::function<void(ChatMessage &)> &change)
+{
+    ChatMessage m;
+    m.seq = 4;
+    m.kind = QStringLiteral("text");
+    change(m);
+    return m;
+}
+
+} // namespace
+
+TEST(QuickReactionTapsRule, NoQuickReactionForUnsentDeletedServiceOrUnjoined)
+{
+    QuickReaction::resetForTesting();
+    Chat chat;
+    chat.type = QStringLiteral("private");
+    Chat preview = chat;
+    preview.type = QStringLiteral("channel");
+    preview.preview = true;
+    struct Case {
+        const char *what;
+        ChatMessage message;
+        const Chat &chat;
+        bool gets;
+    };
+    const Case cases[] = {
+        {"a sent message", messageWith([](ChatMessage &) {}), chat, true},
+        {"unsent", messageWith([](ChatMessage &m) { m.seq.reset(); }), chat, false},
+        {"deleted", messageWith([](ChatMessage &m) { m.deleted = true; }), chat, false},
+        {"a service message", messageWith([](ChatMessage &m) { m.kind = "service"; }), chat, false},
+        {"a post of an unjoined channel", messageWith([](ChatMessage &) {}), preview, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuickReactionTaps::doubleTapReaction(c.message, c.chat).has_value(), c.gets) << c.what;
+}
+
+TEST_F(TapsTest, ADoubleClickReactsAndTheSameEmojiAgainTakesItBackWithoutABurst)
+{
+    showChat();
+    doubleClick(1);
+    ASSERT_TRUE(waitUntil([&] { return reactionsSent(1).size() == 1; }, 3s));
+    EXPECT_EQ(reactionsSent(1)[0].toString(), QuickReaction::kDefault);
+    EXPECT_EQ(bursts, QStringList{QuickReaction::kDefault});
+    // Seq 2 already wears the heart: a double click takes it back, with no burst.
+    doubleClick(2);
+    ASSERT_TRUE(waitUntil([&] { return reactionsSent(2).size() == 1; }, 3s));
+    EXPECT_TRUE(reactionsSent(2)[0].isNull()) << "taken back";
+    EXPECT_EQ(bursts.size(), 1);
+    // Two clicks further apart than 400 ms are two single clicks.
+    QTest::mouseClick(screen->list().viewport(), Qt::LeftButton, {}, centreOf(1));
+    QTest::qWait(450);
+    QTest::mouseClick(screen->list().viewport(), Qt::LeftButton, {}, centreOf(1));
+    settle(200ms);
+    EXPECT_EQ(reactionsSent(1).size(), 1);
+    // Ctrl+click selects and never reacts.
+    QTest::qWait(450);
+    QTest::mouseClick(screen->list().viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(1));
+    settle(200ms);
+    EXPECT_EQ(reactionsSent(1).size(), 1);
+    EXPECT_TRUE(screen->selection().selecting());
+}
+
+// A toy keyed by the click's position reacts when the second click lands on the next message at
+// the same height once the list has moved; keyed by message, that counts as a first click.
+TEST_F(TapsTest, TwoClicksOnTwoMessagesAreTwoFirstClicks)
+{
+    showChat();
+    QuickReactionTaps &taps = screen->taps();
+    const ChatPtr chat = store().chat(3);
+    const QPointF at(100, 300); // the same window point for both: the list scrolled between them
+    std::optional<QPointF> toyFirst;
+    bool toyReacted = false;
+    auto toy = [&](QPointF point) {
+        toyReacted = toyFirst && (*toyFirst - point).manhattanLength() < 4;
+        toyFirst = point;
+    };
+    toy(at);
+    taps.quickReact(store().findBySeq(3, 1), *chat, at, {});
+    toy(at);
+    taps.quickReact(store().findBySeq(3, 2), *chat, at, {});
+    EXPECT_TRUE(toyReacted);
+    settle(200ms);
+    EXPECT_TRUE(reactionsSent(1).isEmpty());
+    EXPECT_TRUE(reactionsSent(2).isEmpty());
+    EXPECT_EQ(taps.tapKey(), messageKey(*store().findBySeq(3, 2))) << "the second is a first click on its own message";
+}
+
+TEST_F(TapsTest, ATouchTapWaitsThenOpensTheMessageMenu)
+{
+    showChat();
+    QuickReactionTaps &taps = screen->taps();
+    const ChatPtr chat = store().chat(3);
+    taps.quickReact(store().findBySeq(3, 1), *chat, QPointF(100, 300), {}, false);
+    QTest::qWait(150);
+    EXPECT_EQ(stackWindow->findChild<MessageMenu *>(), nullptr) << "still waiting for a second tap";
+    MessageMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<MessageMenu *>()) != nullptr; }, 2s));
+    // The menu anchors to the bubble, with the private chat's pill and the picture of the bubble.
+    const QRect bubble = screen->list().bubbleRect(screen->list().rows().rowOfSeq(1));
+    ASSERT_NE(menu->pill(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu->card()->isVisible(); }, 2s)) << "opened fully";
+    // Near the list's end there is room only above: the pill stands 8 above the bubble.
+    const QPoint top = screen->list().viewport()->mapTo(stackWindow.get(), bubble.topLeft());
+    const QRectF pill = menu->currentLayout().piece(MenuPiece::Kind::pill)->rect;
+    EXPECT_NEAR(pill.bottom(), top.y() - 8, 1);
+    EXPECT_NEAR(pill.left(), top.x(), 1) << "others' messages: from the bubble's left edge";
+    // "Reply" makes the message the reply target.
+    QWidget *reply = menu->card()->findChild<QWidget *>("mm-reply");
+    ASSERT_NE(reply, nullptr);
+    QTest::mouseClick(reply, Qt::LeftButton, {}, reply->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return screen->sending().replyTo() != nullptr; }, 3s));
+    EXPECT_EQ(screen->sending().replyTo()->seq, 1);
+    ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<MessageMenu *>() == nullptr; }, 2s)) << "closed";
+}
+
+TEST_F(TapsTest, TheSelectionBarsMoreOpensTheMenuAndAReactionComesBack)
+{
+    showChat();
+    screen->openActions(store().findBySeq(3, 1));
+    MessageMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<MessageMenu *>()) && menu->card()->isVisible(); }, 2s));
+    QWidget *row = menu->pill()->row();
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(6 + 36 + 18, row->height() / 2)); // the second emoji
+    ASSERT_TRUE(waitUntil([&] { return reactionsSent(1).size() == 1; }, 3s));
+    EXPECT_EQ(reactionsSent(1)[0].toString(), QStringLiteral("🔥"));
+    // The backdrop answers nothing.
+    screen->openActions(store().findBySeq(3, 1));
+    ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<MessageMenu *>()) && menu->card()->isVisible(); }, 2s));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(470, 750));
+    ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<MessageMenu *>() == nullptr; }, 2s));
+    settle(200ms);
+    EXPECT_EQ(reactionsSent(1).size(), 1);
+}
+
+TEST_F(TapsTest, TheSheetSavesThePickAndShowsAnOutsideChoiceFirst)
+{
+    showChat();
+    startDetached(pickQuickReaction(screen), "test.sheet");
+    QuickReactionSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = stackWindow->findChild<QuickReactionSheet *>()) != nullptr; }, 2s));
+    EXPECT_EQ(sheet->choices(), QuickReaction::defaults());
+    settle(400ms);
+    QWidget *fire = sheet->findChild<QWidget *>(QStringLiteral("quick-reaction-🔥"));
+    ASSERT_NE(fire, nullptr);
+    QTest::mouseClick(fire, Qt::LeftButton, {}, fire->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return QuickReaction::chosen() == QStringLiteral("🔥"); }, 2s));
+    // Reopened: the choice is ringed; a choice from outside the defaults shows first.
+    run(QuickReaction::choose(QStringLiteral("🦄")));
+    QuickReactionSheet again([](const QString &) {});
+    EXPECT_EQ(again.choices().first(), QStringLiteral("🦄"));
+}

@@ -1,0 +1,70 @@
+// The chat header's requests against quillmar-demo-service: the in-chat search finds texts
+// newest first, an admin reads a group's insights and activity (a member is refused), and
+// blocking a person shows in their private chat until unblocked.
+#include "api/ApiClient.h"
+#include "api/ApiException.h"
+
+#include "DemoProcess.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using test::DemoProcess;
+using test::run;
+
+namespace {
+
+ApiClient::TokenSource tokenOf(std::optional<QString> token)
+{
+    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
+}
+
+QString signIn(DemoProcess &demo)
+{
+    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
+    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
+    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
+    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
+    return login.token.value_or(QString());
+}
+
+} // namespace
+
+TEST(DemoChatTools, SearchInsightsActivityAndBlocking)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+
+    constexpr qint64 kFriend = 2, kHikers = 21, kFamily = 22;
+    const QList<ChatMessage> history = run(api.getMessages(kFriend, 50));
+    ASSERT_FALSE(history.isEmpty());
+    const ChatMessage &newest = history.last();
+    const QString word = newest.text.section(' ', 0, 0);
+    ASSERT_FALSE(word.isEmpty());
+    const QList<ChatMessage> found = run(api.searchChat(kFriend, word.toUpper()));
+    ASSERT_FALSE(found.isEmpty());
+    for (const ChatMessage &message : found)
+        EXPECT_TRUE(message.text.contains(word, Qt::CaseInsensitive));
+    for (qsizetype i = 1; i < found.size(); ++i)
+        EXPECT_GT(*found[i - 1].seq, *found[i].seq) << "newest first";
+
+    const QJsonObject insights = run(api.chatInsights(kHikers));
+    EXPECT_GT(insights.value("members").toInteger(), 0);
+    EXPECT_FALSE(run(api.chatActivity(kHikers)).isEmpty());
+    try {
+        run(api.chatInsights(kFamily));
+        ADD_FAILURE() << "a member sees no insights";
+    } catch (const ApiException &error) {
+        EXPECT_EQ(error.status, 403);
+    }
+
+    const Chat chat = run(api.getChat(kFriend));
+    ASSERT_TRUE(chat.peer);
+    EXPECT_FALSE(chat.iBlocked);
+    run(api.block(chat.peer->id));
+    EXPECT_TRUE(run(api.getChat(kFriend)).iBlocked);
+    run(api.unblock(chat.peer->id));
+    EXPECT_FALSE(run(api.getChat(kFriend)).iBlocked);
+}
