@@ -40,8 +40,12 @@ TEST(DemoChatTools, SearchInsightsActivityAndBlocking)
     constexpr qint64 kFriend = 2, kHikers = 21, kFamily = 22;
     const QList<ChatMessage> history = run(api.getMessages(kFriend, 50));
     ASSERT_FALSE(history.isEmpty());
-    const ChatMessage &newest = history.last();
-    const QString word = newest.text.section(' ', 0, 0);
+    // The newest message with words (the chat ends with round video notes, which have none).
+    const auto worded = std::find_if(history.rbegin(), history.rend(), [](const ChatMessage &m) {
+        return !m.text.section(' ', 0, 0).isEmpty();
+    });
+    ASSERT_NE(worded, history.rend());
+    const QString word = worded->text.section(' ', 0, 0);
     ASSERT_FALSE(word.isEmpty());
     const QList<ChatMessage> found = run(api.searchChat(kFriend, word.toUpper()));
     ASSERT_FALSE(found.isEmpty());

@@ -47,9 +47,8 @@ public:
     // `screen` is the chat screen: pages open from it, and work that outlives it stops.
     ChatHeaderActions(Services &services, qint64 chatId, QWidget *screen);
 
-    // Where a chosen message goes (the screen's jump), how notices show, and the hooks the
-    // screen's neighbours fill in: muting (offers the durations first) and pressing a bot's inline
-    // button.
+    // Where a chosen message goes (the screen's jump), how notices show, and muting (the screen's
+    // own, which offers the durations first).
     std::function<void(qint64 seq)> jumpTo;
     std::function<void(const QString &text)> snack;
     std::function<QCoro::Task<>(qint64 chatId)> mute;
