@@ -3,7 +3,7 @@
 // "@" and the username in groups), writing and sending them, every kind of reply key with the
 // one-time keyboard's dismissal, inline queries (one per typing pause, the newest answer only,
 // sent as a reply), inline buttons' callback answers, and the failure texts.
-#include "desktop/ShellFixture.h"
+#include "ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "api/ApiException.h"
@@ -38,18 +38,6 @@ using namespace quillmar::test;
 
 namespace {
 
-QStringList sentTexts(FakeService &service)
-{
-    QStringList texts;
-    for (QWebSocket *ws : service.webSockets())
-        for (const QString &text : service.webSocketMessages(ws)) {
-            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-            if (frame.value("type") == "send")
-                texts << frame.value("text").toString();
-        }
-    return texts;
-}
-
 // The query's "q" as the service reads a form value ("+" a space).
 QString askedText(const FakeRequest &request)
 {
@@ -75,11 +63,11 @@ QJsonObject commandsJson(const QStringList &commands)
     return QJsonObject{{"about", "A helper"}, {"commands", list}};
 }
 
-class BotChatTest : public ShellTest {
+class BotChatTest : public ChatStackTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ChatStackTest::SetUp();
         QJsonObject bot = shellChat(8, "private", "Helper", 0, false, true);
         QJsonObject peer = bot.value("peer").toObject();
         peer.insert("username", "helper_bot");
@@ -93,24 +81,6 @@ protected:
         service.on("GET", "/v1/chats/2/messages", FakeReply::json(QJsonArray()));
         service.on("GET", "/v1/users", FakeReply::json(QJsonArray{botUser(108, "Helper", QStringLiteral("helper_bot"))}));
         service.on("GET", "/v1/users/108/bot", FakeReply::json(commandsJson({"start", "help", "settings"})));
-    }
-    void TearDown() override
-    {
-        stackWindow.reset();
-        ShellTest::TearDown();
-    }
-    ui::Navigator &root()
-    {
-        if (!stack) {
-            stackWindow = std::make_unique<QWidget>();
-            stackWindow->resize(480, 760);
-            stack = new ui::Navigator(stackWindow.get());
-            stack->setGeometry(stackWindow->rect());
-            stack->push(new QWidget);
-            new ui::SnackBarHost(stackWindow.get());
-            stackWindow->show();
-        }
-        return *stack;
     }
     ChatScreen *openChat(qint64 id)
     {
@@ -141,8 +111,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<QWidget> stackWindow;
-    ui::Navigator *stack = nullptr;
     QStringList snacks;
     QJsonArray botMessages;
 };

@@ -1,7 +1,7 @@
 // The chat header and where messages point: the chat menu's entries as one table over the kinds of
 // chat and the user's place in them; over the fake service the block flow, deleting the chat,
 // forward sources, an expired story reply, "command:" links, the in-chat search and the admin pages.
-#include "desktop/ShellFixture.h"
+#include "ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
@@ -127,11 +127,11 @@ namespace {
 
 // Chat 3 with Ann Lee (user 103, two messages), chat 4 a joined channel; the screen of chat 3
 // stands in a window of its own with a notice host.
-class HeaderTest : public ShellTest {
+class HeaderTest : public ChatStackTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ChatStackTest::SetUp();
         chats = QJsonArray{shellChat(3, "private", "Ann Lee"), shellChat(4, "channel", "Daily News")};
         history = QJsonArray{messageJson(3, 1, 103, "first", 0), messageJson(3, 2, 7, "second", 1)};
         service.on("GET", "/v1/chats/3/messages", [this](const FakeRequest &) { return FakeReply::json(history); });
@@ -146,23 +146,9 @@ protected:
             return FakeReply::json(chat);
         });
     }
-    void TearDown() override
-    {
-        stackWindow.reset();
-        ShellTest::TearDown();
-    }
     ChatScreen &showChat(qint64 chatId = 3)
     {
-        open();
-        stackWindow = std::make_unique<QWidget>();
-        stackWindow->resize(480, 760);
-        stack = new ui::Navigator(stackWindow.get());
-        stack->setGeometry(stackWindow->rect());
-        stack->push(new QWidget);
-        host = new ui::SnackBarHost(stackWindow.get());
-        stackWindow->show();
-        screen = new ChatScreen(*tree->services, chatId);
-        stack->push(screen, {.name = "chat"});
+        pushChat(chatId);
         EXPECT_TRUE(waitUntil([&] { return screen->loaded() && !stack->isTransitioning(); }, 5s));
         return *screen;
     }
@@ -180,12 +166,8 @@ protected:
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }
-    QString notice() const { return host->currentText(); }
+    QString notice() const { return snackHost->currentText(); }
 
-    std::unique_ptr<QWidget> stackWindow;
-    ui::Navigator *stack = nullptr;
-    ui::SnackBarHost *host = nullptr;
-    ChatScreen *screen = nullptr;
     QJsonArray history;
     bool blocked = false;
 };

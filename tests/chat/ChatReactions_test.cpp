@@ -1,6 +1,6 @@
 // Reaction chips in the chat screen: a tap toggles the reaction through the chat's one reaction
 // path, a right click lists who reacted in a sheet over the chat.
-#include "desktop/ShellFixture.h"
+#include "ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
@@ -18,11 +18,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // Chat 3 with Ann (user 103): her message (seq 1) with 🔥 2 and 👍 1.
-class ChatReactionsTest : public ShellTest {
+class ChatReactionsTest : public ChatStackTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ChatStackTest::SetUp();
         chats = QJsonArray{shellChat(3, "private", "Ann Lee")};
         QJsonObject theirs = messageJson(3, 1, 103, "dinner at eight?", 0);
         theirs.insert("reactions", QJsonArray{QJsonObject{{"emoji", "🔥"}, {"count", 2}}, QJsonObject{{"emoji", "👍"}, {"count", 1}}});
@@ -33,23 +33,9 @@ protected:
         service.on("GET", "/v1/chats/3/messages/1/reactions",
                    FakeReply::json(QJsonArray{QJsonObject{{"emoji", "🔥"}, {"user", QJsonObject{{"id", 103}, {"name", "Ann Lee"}}}}}));
     }
-    void TearDown() override
-    {
-        stackWindow.reset();
-        ShellTest::TearDown();
-    }
     ChatScreen &showChat()
     {
-        open();
-        stackWindow = std::make_unique<QWidget>();
-        stackWindow->resize(480, 760);
-        auto *stack = new ui::Navigator(stackWindow.get());
-        stack->setGeometry(stackWindow->rect());
-        stack->push(new QWidget);
-        new ui::SnackBarHost(stackWindow.get());
-        stackWindow->show();
-        screen = new ChatScreen(*tree->services, 3);
-        stack->push(screen, {.name = "chat"});
+        pushChat(3);
         EXPECT_TRUE(waitUntil([&] { return screen->loaded() && screen->list().rows().rowOfSeq(1) >= 0; }, 5s));
         QTest::qWait(400); // slid in
         return *screen;
@@ -65,9 +51,6 @@ protected:
         ADD_FAILURE() << "no chip";
         return {};
     }
-
-    std::unique_ptr<QWidget> stackWindow;
-    ChatScreen *screen = nullptr;
 };
 
 } // namespace

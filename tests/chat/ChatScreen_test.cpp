@@ -2,7 +2,7 @@
 // at the edge for the cached messages, at most 220 ms; the messages show oldest first with the end
 // in view and count as read; the unsent text comes back with the caret after it and an emptied field drops it; a
 // screen whose chat is deleted elsewhere closes.
-#include "desktop/ShellFixture.h"
+#include "ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
@@ -28,11 +28,11 @@ using namespace quillmar::test;
 
 namespace {
 
-class ChatScreenTest : public ShellTest {
+class ChatScreenTest : public ChatStackTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ChatStackTest::SetUp();
         chats = QJsonArray{shellChat(2, "group", "Family", 3), shellChat(3, "private", "Ann Lee")};
         service.on("GET", "/v1/chats/2/messages", [](const FakeRequest &) {
             QJsonArray page;
@@ -41,29 +41,6 @@ protected:
             return FakeReply::json(page);
         });
     }
-    // A navigator of its own beside the shell (the shell moves chat screens into its pane).
-    ui::Navigator &root()
-    {
-        if (!stack) {
-            stackWindow = std::make_unique<QWidget>();
-            stackWindow->resize(480, 760);
-            stack = new ui::Navigator(stackWindow.get());
-            stack->setGeometry(stackWindow->rect());
-            stack->push(new QWidget);
-            snacks = new ui::SnackBarHost(stackWindow.get());
-            stackWindow->show();
-        }
-        return *stack;
-    }
-    void TearDown() override
-    {
-        stackWindow.reset();
-        ShellTest::TearDown();
-    }
-    std::unique_ptr<QWidget> stackWindow;
-    ui::Navigator *stack = nullptr;
-    ui::SnackBarHost *snacks = nullptr;
-
     // Chat 4, a group of 600 messages served by key: pages below `before_seq` or above
     // `after_seq`, the newest without either. The catch-up brings the newest 100 only.
     void serveLongChat()
@@ -286,7 +263,7 @@ TEST_F(ChatScreenTest, JumpsLoadOlderPagesCentreTheirMessageAndReportOneThatIsNo
 
     // A seq the history does not hold: the pages run out, then the notice.
     screen->jumpTo(5000);
-    EXPECT_TRUE(waitUntil([&] { return snacks->currentText() == "Couldn't find that message"; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return snackHost->currentText() == "Couldn't find that message"; }, 5s));
 }
 
 TEST_F(ChatScreenTest, ATappedBotCommandIsSentToTheChat)
@@ -295,19 +272,9 @@ TEST_F(ChatScreenTest, ATappedBotCommandIsSentToTheChat)
     auto *screen = new ChatScreen(*tree->services, 2);
     root().push(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->loaded(); }, 3s));
-    auto sentTexts = [&] {
-        QStringList texts;
-        for (QWebSocket *ws : service.webSockets())
-            for (const QString &text : service.webSocketMessages(ws)) {
-                const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-                if (frame.value("type") == "send")
-                    texts << frame.value("text").toString();
-            }
-        return texts;
-    };
     // A sender the store does not know as a bot: the command goes as it is, unaddressed.
     screen->tapCommand(999, "/help");
-    EXPECT_TRUE(waitUntil([&] { return sentTexts() == QStringList{"/help"}; }, 3s)) << sentTexts().join(",").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return sentTexts(service) == QStringList{"/help"}; }, 3s)) << sentTexts(service).join(",").toStdString();
 }
 
 TEST(ChatSwipeBack, FlingsDecideByDirectionSlowReleasesByPosition)
@@ -347,18 +314,6 @@ TEST_F(ChatScreenTest, AMessageLinksPageOpensAtItsMessage)
 }
 
 namespace {
-
-QStringList sentTextsOf(FakeService &service)
-{
-    QStringList texts;
-    for (QWebSocket *ws : service.webSockets())
-        for (const QString &text : service.webSocketMessages(ws)) {
-            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-            if (frame.value("type") == "send")
-                texts << frame.value("text").toString();
-        }
-    return texts;
-}
 
 QJsonObject bodyOf(const FakeRequest &request)
 {
@@ -418,7 +373,7 @@ TEST_F(ChatScreenTest, JoiningAPreviewFromItsBarOnceShowsTheJoinedTexts)
     // A refusal says why and gives the bar back.
     service.once("POST", "/v1/chats/50/join", FakeReply::error(403, "private_channel", QString("This channel is private")));
     QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snacks->currentText() == "This channel is private"; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return snackHost->currentText() == "This channel is private"; }, 3s));
     EXPECT_EQ(screen->bottomBar().bar().text, "JOIN CHANNEL");
     EXPECT_FALSE(screen->joinedHere());
 
@@ -454,8 +409,8 @@ TEST_F(ChatScreenTest, ABotChatStartsFromItsBarAndItsReplyKeysSendTheirText)
     EXPECT_EQ(screen->bottomBar().bar().text, "Start");
     EXPECT_TRUE(screen->composer().isHidden());
     QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return sentTextsOf(service) == QStringList{"/start ref1"}; }, 3s))
-        << sentTextsOf(service).join(",").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sentTexts(service) == QStringList{"/start ref1"}; }, 3s))
+        << sentTexts(service).join(",").toStdString();
     EXPECT_TRUE(waitUntil([&] { return screen->composer().isVisible() && screen->bottomBar().isHidden(); }, 3s))
         << "the user has a message here now";
 
@@ -479,8 +434,8 @@ TEST_F(ChatScreenTest, ABotChatStartsFromItsBarAndItsReplyKeysSendTheirText)
     EXPECT_TRUE(screen->replyKeys().isVisible());
     QTest::mouseClick(keys[2], Qt::LeftButton);
     QTest::mouseClick(keys[0], Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return sentTextsOf(service).size() == 2; }, 3s));
-    EXPECT_EQ(sentTextsOf(service), (QStringList{"/start ref1", "Yes"}));
+    ASSERT_TRUE(waitUntil([&] { return sentTexts(service).size() == 2; }, 3s));
+    EXPECT_EQ(sentTexts(service), (QStringList{"/start ref1", "Yes"}));
     EXPECT_TRUE(waitUntil([&] { return screen->replyKeys().isHidden(); }, 3s)) << "a one-time keyboard goes once used";
 }
 
@@ -501,8 +456,8 @@ TEST_F(ChatScreenTest, UnblockingFromTheBlockedBarBringsTheComposerBackAndAFailu
     EXPECT_TRUE(screen->composer().isHidden());
 
     QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snacks->currentText() == "Something went wrong (server_error)"; }, 3s))
-        << snacks->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return snackHost->currentText() == "Something went wrong (server_error)"; }, 3s))
+        << snackHost->currentText().toStdString();
     EXPECT_TRUE(screen->bottomBar().isVisible());
 
     QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);

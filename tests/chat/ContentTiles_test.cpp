@@ -21,6 +21,7 @@
 
 #include "state/ChatStoreFixture.h"
 #include "support/FakeUrlLauncher.h"
+#include "support/LoggedAudio.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -42,9 +43,9 @@ using test::run;
 namespace {
 
 // Records what the player asks; an open can hang on a gate or fail for a "broken" path.
-class FakeAudio : public AudioPlayer {
+class FakeAudio : public test::LoggedAudio {
 public:
-    explicit FakeAudio(QStringList &log, std::shared_ptr<Gate> &hang) : m_log(log), m_hang(hang) {}
+    explicit FakeAudio(QStringList &log, std::shared_ptr<Gate> &hang) : LoggedAudio(log), m_hang(hang) {}
     QCoro::Task<std::optional<std::chrono::milliseconds>> open(QString path) override
     {
         m_log.append("open " + QFileInfo(path).fileName());
@@ -54,29 +55,11 @@ public:
             co_await Gate::wait(hang);
         co_return std::chrono::milliseconds(10000);
     }
-    QCoro::Task<> play() override
-    {
-        m_log.append("play");
-        Q_EMIT stateReported(true, false);
-        co_return;
-    }
-    QCoro::Task<> pause() override
-    {
-        m_log.append("pause");
-        Q_EMIT stateReported(false, false);
-        co_return;
-    }
     QCoro::Task<> stop() override { co_return; }
-    QCoro::Task<> seek(std::chrono::milliseconds position) override
-    {
-        m_log.append(QStringLiteral("seek %1").arg(position.count()));
-        co_return;
-    }
     QCoro::Task<> setSpeed(double) override { co_return; }
     void dispose() override {}
 
 private:
-    QStringList &m_log;
     std::shared_ptr<Gate> &m_hang;
 };
 
@@ -500,24 +483,26 @@ TEST_F(ContentTilesTest, BubblesShowTheTilesAndQuotesOwnAndOthersInLightAndDark)
         m.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(seq * 60));
         messages.append(std::make_shared<ChatMessage>(m));
     };
+    const auto albumPhoto = [](const QString &id, qint64 width, qint64 height, const QString &album) {
+        ChatMessage photo;
+        photo.kind = "photo";
+        MediaInfo media;
+        media.id = id;
+        media.kind = "photo";
+        media.width = width;
+        media.height = height;
+        photo.media = media;
+        photo.extra = QJsonObject{{"album", album}};
+        return photo;
+    };
     add(voiceMessage("va"), 1, 7);
     add(voiceMessage("vb"), 2, 42);
     ChatMessage track = fileMessage("au", "Morning tune.mp3", 3500000, "audio/mpeg");
     track.media->durationMs = 185000;
     add(track, 3, 7);
     add(fileMessage("fa", "Quarterly report.pdf", 2500000), 4, 42);
-    for (int i = 0; i < 3; ++i) {
-        ChatMessage photo;
-        photo.kind = "photo";
-        MediaInfo media;
-        media.id = QStringLiteral("al%1").arg(i);
-        media.kind = "photo";
-        media.width = 400;
-        media.height = i == 0 ? 300 : 400;
-        photo.media = media;
-        photo.extra = QJsonObject{{"album", "A"}};
-        add(photo, 5 + i, 7);
-    }
+    for (int i = 0; i < 3; ++i)
+        add(albumPhoto(QStringLiteral("al%1").arg(i), 400, i == 0 ? 300 : 400, "A"), 5 + i, 7);
     ChatMessage reply;
     reply.kind = "text";
     reply.text = "Sounds good";
@@ -528,18 +513,8 @@ TEST_F(ContentTilesTest, BubblesShowTheTilesAndQuotesOwnAndOthersInLightAndDark)
     add(earlier, 9, 42);
     // Others' file and an own album of two, for the pictures.
     add(fileMessage("fb", "budget-2026.csv", 1200, "text/csv"), 10, 7);
-    for (int i = 0; i < 2; ++i) {
-        ChatMessage photo;
-        photo.kind = "photo";
-        MediaInfo media;
-        media.id = QStringLiteral("own%1").arg(i);
-        media.kind = "photo";
-        media.width = 600;
-        media.height = 400;
-        photo.media = media;
-        photo.extra = QJsonObject{{"album", "B"}};
-        add(photo, 11 + i, 42);
-    }
+    for (int i = 0; i < 2; ++i)
+        add(albumPhoto(QStringLiteral("own%1").arg(i), 600, 400, "B"), 11 + i, 42);
 
     // The albums' pictures are in the cache's folder; only the file's download waits for the test.
     hold = [](const QString &path) { return path == "/v1/media/fa"; };

@@ -1,7 +1,7 @@
 // Joining and muting from the chat screen over the fake service: each mute duration's request
 // body and the sheet dismissed, a join's failure texts, a join that ends after its screen closed,
 // and the join-requests bar after a dismissal.
-#include "desktop/ShellFixture.h"
+#include "ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "models/ChannelPreview.h"
@@ -29,27 +29,8 @@ QJsonObject bodyOf(const FakeRequest &request)
     return QJsonDocument::fromJson(request.body).object();
 }
 
-class JoinMuteTest : public ShellTest {
+class JoinMuteTest : public ChatStackTest {
 protected:
-    void TearDown() override
-    {
-        window.reset();
-        ShellTest::TearDown();
-    }
-    // A navigator of its own beside the shell, with a notice host.
-    ui::Navigator &root()
-    {
-        if (!stack) {
-            window = std::make_unique<QWidget>();
-            window->resize(480, 760);
-            stack = new ui::Navigator(window.get());
-            stack->setGeometry(window->rect());
-            stack->push(new QWidget);
-            snacks = new ui::SnackBarHost(window.get());
-            window->show();
-        }
-        return *stack;
-    }
     ChatScreen *openScreen(qint64 chatId)
     {
         auto *screen = new ChatScreen(*tree->services, chatId);
@@ -65,9 +46,6 @@ protected:
         preview.lastSeq = lastSeq;
         run(store().openPreview(preview));
     }
-    std::unique_ptr<QWidget> window;
-    ui::Navigator *stack = nullptr;
-    ui::SnackBarHost *snacks = nullptr;
 };
 
 } // namespace
@@ -81,7 +59,7 @@ TEST_F(JoinMuteTest, EachDurationSendsItsHoursAndADismissedSheetSendsNothing)
     ChatScreen *screen = openScreen(6);
     const auto sheetRow = [&](const QString &name) {
         ui::ListRow *row = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (row = window->findChild<ui::ListRow *>(name)) && row->isVisible() && !root().isTransitioning(); }, 3s));
+        EXPECT_TRUE(waitUntil([&] { return (row = stackWindow->findChild<ui::ListRow *>(name)) && row->isVisible() && !root().isTransitioning(); }, 3s));
         return row;
     };
     const std::pair<const char *, QJsonObject> choices[] = {
@@ -99,16 +77,16 @@ TEST_F(JoinMuteTest, EachDurationSendsItsHoursAndADismissedSheetSendsNothing)
         ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/6/mute").size() == sent + 1; }, 3s)) << name;
         EXPECT_EQ(bodyOf(service.requestsTo("/v1/chats/6/mute")[sent]), body) << name;
         ++sent;
-        ASSERT_TRUE(waitUntil([&] { return !root().isTransitioning() && !window->findChild<ui::ListRow *>(name); }, 3s));
+        ASSERT_TRUE(waitUntil([&] { return !root().isTransitioning() && !stackWindow->findChild<ui::ListRow *>(name); }, 3s));
     }
 
     // Dismissed without a choice: nothing is sent.
     QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
     ASSERT_TRUE(sheetRow("mute-8"));
-    auto *sheet = window->findChild<ui::BottomSheet *>();
+    auto *sheet = stackWindow->findChild<ui::BottomSheet *>();
     ASSERT_TRUE(sheet && root().routeOf(sheet));
     root().routeOf(sheet)->pop();
-    ASSERT_TRUE(waitUntil([&] { return !window->findChild<ui::ListRow *>("mute-8"); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return !stackWindow->findChild<ui::ListRow *>("mute-8"); }, 3s));
     settle(200ms);
     EXPECT_EQ(service.requestsTo("/v1/chats/6/mute").size(), sent);
 
@@ -116,7 +94,7 @@ TEST_F(JoinMuteTest, EachDurationSendsItsHoursAndADismissedSheetSendsNothing)
     service.once("POST", "/v1/chats/6/mute", FakeReply::error(403, "forbidden", QString("Not allowed here")));
     QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
     QTest::mouseClick(sheetRow("mute-168"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snacks->currentText() == "Not allowed here"; }, 3s)) << snacks->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return snackHost->currentText() == "Not allowed here"; }, 3s)) << snackHost->currentText().toStdString();
     EXPECT_EQ(screen->bottomBar().bar().text, "MUTE");
 }
 
@@ -136,7 +114,7 @@ TEST_F(JoinMuteTest, AFailedJoinSaysWhyAndGivesTheBarBack)
     for (const auto &[reply, text] : failures) {
         service.once("POST", "/v1/chats/50/join", reply);
         QTest::mouseClick(&screen->bottomBar(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return snacks->currentText() == text; }, 3s)) << snacks->currentText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return snackHost->currentText() == text; }, 3s)) << snackHost->currentText().toStdString();
         EXPECT_EQ(screen->bottomBar().bar().text, "JOIN CHANNEL");
         EXPECT_TRUE(screen->bottomBar().acts());
         EXPECT_FALSE(screen->joinedHere());

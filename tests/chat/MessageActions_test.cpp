@@ -1,7 +1,7 @@
 // What a message's menu offers, by message and chat, as one table; and the context menu on the
 // chat screen over the fake service: its rows at the pointer, the reaction strip, and the requests
 // and screen changes of the actions.
-#include "desktop/ShellFixture.h"
+#include "ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
@@ -208,11 +208,11 @@ namespace {
 
 // Chat 3 with Ann (user 103): her message with a link (seq 1), the user's own bold text (seq 2);
 // chat 5 is the user's notes.
-class ContextMenuTest : public ShellTest {
+class ContextMenuTest : public ChatStackTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ChatStackTest::SetUp();
         chats = QJsonArray{shellChat(3, "private", "Ann Lee"), shellChat(5, "private", "My Notes", 0, false, false, true)};
         QJsonObject own = messageJson(3, 2, 7, "bold words", 1);
         own.insert("created_at", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate));
@@ -229,23 +229,9 @@ protected:
             return FakeReply::json(sent);
         });
     }
-    void TearDown() override
-    {
-        stackWindow.reset();
-        ShellTest::TearDown();
-    }
     ChatScreen &showChat()
     {
-        open();
-        stackWindow = std::make_unique<QWidget>();
-        stackWindow->resize(480, 760);
-        auto *stack = new ui::Navigator(stackWindow.get());
-        stack->setGeometry(stackWindow->rect());
-        stack->push(new QWidget);
-        new ui::SnackBarHost(stackWindow.get());
-        stackWindow->show();
-        screen = new ChatScreen(*tree->services, 3);
-        stack->push(screen, {.name = "chat"});
+        pushChat(3);
         const qint64 newest = history.last().toObject().value("seq").toInteger();
         EXPECT_TRUE(waitUntil([&] { return screen->loaded() && screen->list().rows().rowOfSeq(newest) >= 0; }, 5s));
         return *screen;
@@ -281,8 +267,6 @@ protected:
             }
         ADD_FAILURE() << "no " << id.toStdString();
     }
-    std::unique_ptr<QWidget> stackWindow;
-    ChatScreen *screen = nullptr;
     QJsonArray history;
 };
 

@@ -3,7 +3,7 @@
 // unjoined messages, Ctrl+click selecting; the touch path waiting 220 ms before the message menu;
 // and, against a toy keyed by position, why the two clicks are matched by message. Also the
 // message menu opened from the chat screen, with its answers carried out.
-#include "desktop/ShellFixture.h"
+#include "ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
@@ -27,11 +27,11 @@ using namespace quillmar::test;
 namespace {
 
 // Chat 3 with Ann (user 103): her messages seq 1 and 2, the second already wearing the user's ❤️.
-class TapsTest : public ShellTest {
+class TapsTest : public ChatStackTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ChatStackTest::SetUp();
         QuickReaction::resetForTesting();
         chats = QJsonArray{shellChat(3, "private", "Ann Lee")};
         QJsonObject second = messageJson(3, 2, 103, "second one", 1);
@@ -44,22 +44,12 @@ protected:
     }
     void TearDown() override
     {
-        stackWindow.reset();
-        ShellTest::TearDown();
+        ChatStackTest::TearDown();
         QuickReaction::resetForTesting();
     }
     ChatScreen &showChat()
     {
-        open();
-        stackWindow = std::make_unique<QWidget>();
-        stackWindow->resize(480, 760);
-        stack = new ui::Navigator(stackWindow.get());
-        stack->setGeometry(stackWindow->rect());
-        stack->push(new QWidget);
-        new ui::SnackBarHost(stackWindow.get());
-        stackWindow->show();
-        screen = new ChatScreen(*tree->services, 3);
-        stack->push(screen, {.name = "chat"});
+        pushChat(3);
         EXPECT_TRUE(waitUntil([&] {
             return screen->loaded() && !stack->isTransitioning() && screen->list().rows().rowOfSeq(2) >= 0;
         }, 5s));
@@ -80,9 +70,6 @@ protected:
         return sent;
     }
 
-    std::unique_ptr<QWidget> stackWindow;
-    ui::Navigator *stack = nullptr;
-    ChatScreen *screen = nullptr;
     QJsonArray history;
     QStringList bursts;
 };

@@ -15,6 +15,7 @@
 #include "media/QuickVideoShape.h"
 
 #include "support/RunTask.h"
+#include "support/ToyVideoPlayer.h"
 
 #include <QDir>
 #include <QImage>
@@ -36,10 +37,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // A player that plays nothing: the test moves its clock and reads what the note asked.
-class ToyPlayer : public VideoPlayer {
+class ToyPlayer : public test::ToyVideoPlayer {
 public:
     enum class Start { ready, fails, hangs };
-    explicit ToyPlayer(Start start) : start(start) {}
+    explicit ToyPlayer(Start start) : ToyVideoPlayer(10000), start(start) {}
     QCoro::Task<> initialise() override
     {
         if (start == Start::fails)
@@ -52,34 +53,16 @@ public:
         }
         ready = true;
     }
-    bool initialised() const override { return ready; }
-    void play() override
-    {
-        if (pos >= dur)
-            pos = 0;
-        on = true;
-        Q_EMIT changed();
-    }
-    void pause() override
-    {
-        on = false;
-        Q_EMIT changed();
-    }
     void seek(qint64 ms) override
     {
         seeks.append(ms);
-        pos = ms;
-        Q_EMIT changed();
+        ToyVideoPlayer::seek(ms);
     }
     void setSpeed(double) override {}
     void setVolume(double) override {}
-    bool playing() const override { return on; }
-    qint64 position() const override { return pos; }
-    qint64 duration() const override { return dur; }
     double speed() const override { return 1; }
     double volume() const override { return 1; }
     QSize size() const override { return {64, 64}; }
-    const QImage &frame() const override { return picture; }
     QString errorText() const override { return error; }
 
     void runTo(qint64 ms, bool stillPlaying = true)
@@ -90,12 +73,7 @@ public:
     }
 
     Start start;
-    bool ready = false;
-    bool on = false;
-    qint64 pos = 0;
-    qint64 dur = 10000;
     QList<qint64> seeks;
-    QImage picture;
     QString error;
 };
 

@@ -17,6 +17,7 @@
 #include "support/FakeHaptics.h"
 #include "support/FakeService.h"
 #include "support/RunTask.h"
+#include "support/ToyVideoPlayer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -38,9 +39,9 @@ using test::FakeService;
 namespace {
 
 // A player that plays nothing: the test sets its duration and reads what the view asked.
-class ToyPlayer : public VideoPlayer {
+class ToyPlayer : public test::ToyVideoPlayer {
 public:
-    explicit ToyPlayer(QString path, bool fails) : file(std::move(path)), fails(fails) {}
+    explicit ToyPlayer(QString path, bool fails) : ToyVideoPlayer(60000), file(std::move(path)), fails(fails) {}
     QCoro::Task<> initialise() override
     {
         if (fails)
@@ -48,43 +49,16 @@ public:
         ready = true;
         co_return;
     }
-    bool initialised() const override { return ready; }
-    void play() override
-    {
-        if (pos >= dur)
-            pos = 0;
-        on = true;
-        Q_EMIT changed();
-    }
-    void pause() override
-    {
-        on = false;
-        Q_EMIT changed();
-    }
-    void seek(qint64 ms) override
-    {
-        pos = ms;
-        Q_EMIT changed();
-    }
     void setSpeed(double value) override { rate = value; Q_EMIT changed(); }
     void setVolume(double value) override { vol = value; Q_EMIT changed(); }
-    bool playing() const override { return on; }
-    qint64 position() const override { return pos; }
-    qint64 duration() const override { return dur; }
     double speed() const override { return rate; }
     double volume() const override { return vol; }
     QSize size() const override { return {64, 48}; }
-    const QImage &frame() const override { return picture; }
 
     QString file;
     bool fails = false;
-    bool ready = false;
-    bool on = false;
-    qint64 pos = 0;
-    qint64 dur = 60000;
     double rate = 1.0;
     double vol = 1.0;
-    QImage picture;
 };
 
 MediaInfo videoMedia(const QString &id)

@@ -8,6 +8,7 @@
 #include "media/QtAudioPlayer.h"
 #include "util/Gate.h"
 
+#include "support/LoggedAudio.h"
 #include "support/RunTask.h"
 
 #include <QFile>
@@ -26,9 +27,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Records what the player asks; a stop can be made to stall and an open to fail.
-class FakeAudio : public AudioPlayer {
+class FakeAudio : public test::LoggedAudio {
 public:
-    explicit FakeAudio(QStringList &log) : m_log(log) {}
+    using LoggedAudio::LoggedAudio;
 
     QCoro::Task<std::optional<std::chrono::milliseconds>> open(QString path) override
     {
@@ -37,28 +38,11 @@ public:
             throw std::runtime_error("cannot open " + path.toStdString());
         co_return length;
     }
-    QCoro::Task<> play() override
-    {
-        m_log.append("play");
-        Q_EMIT stateReported(true, false);
-        co_return;
-    }
-    QCoro::Task<> pause() override
-    {
-        m_log.append("pause");
-        Q_EMIT stateReported(false, false);
-        co_return;
-    }
     QCoro::Task<> stop() override
     {
         m_log.append("stop");
         if (stall)
             co_await Gate::wait(stall);
-    }
-    QCoro::Task<> seek(std::chrono::milliseconds position) override
-    {
-        m_log.append(QStringLiteral("seek %1").arg(position.count()));
-        co_return;
     }
     QCoro::Task<> setSpeed(double speed) override
     {
@@ -72,9 +56,6 @@ public:
 
     std::optional<std::chrono::milliseconds> length = 10s;
     std::shared_ptr<Gate> stall; // a stop waits on it while it is closed
-
-private:
-    QStringList &m_log;
 };
 
 class VoicePlayerTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "util/Detached.h"
 
 #include "support/FakeService.h"
+#include "support/MadeBytes.h"
 #include "support/RunTask.h"
 
 #include <QBuffer>
@@ -22,28 +23,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using namespace quillmar;
 using namespace quillmar::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray gzip(const QByteArray &data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 // A one-second Lottie animation of a red square.
 const QByteArray kLottie = R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":64,"h":64,"nm":"t","ddd":0,"assets":[],
@@ -52,16 +37,7 @@ const QByteArray kLottie = R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":64,"h":64,
 "shapes":[{"ty":"rc","d":1,"s":{"a":0,"k":[40,40]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0},"nm":"r"},
 {"ty":"fl","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100},"r":1,"nm":"f"}],"ip":0,"op":30,"st":0,"bm":0}]})";
 
-QByteArray webp(QColor colour)
-{
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(QImageWriter(&buffer, "webp").write(image));
-    return bytes;
-}
+QByteArray webp(QColor colour) { return writtenPicture({32, 32}, colour, "webp"); }
 
 CustomEmojiInfo info(const QString &id, const QString &format = "webp")
 {
@@ -251,14 +227,14 @@ TEST_F(CustomEmojiStoreTest, RefusedIdsReachNeitherTheServiceNorTheDisk)
 
 TEST_F(CustomEmojiStoreTest, OversizedAnimationsAndGzipBombsShowTheirFallback)
 {
-    service.on("GET", "/files/anim-ok", FakeReply::raw(200, gzip(kLottie)));
-    QByteArray big = gzip(kLottie);
+    service.on("GET", "/files/anim-ok", FakeReply::raw(200, gzipped(kLottie)));
+    QByteArray big = gzipped(kLottie);
     big.append(QByteArray(600000 - big.size(), ' '));
     service.on("GET", "/files/anim-big", FakeReply::raw(200, big));
-    const QByteArray bomb = gzip(QByteArray(64 * 1024 * 1024, ' ')); // 64 MiB of blanks
+    const QByteArray bomb = gzipped(QByteArray(64 * 1024 * 1024, ' ')); // 64 MiB of blanks
     ASSERT_LT(bomb.size(), CustomEmojiStore::kAnimationLimit);
     service.on("GET", "/files/anim-bomb", FakeReply::raw(200, bomb));
-    service.on("GET", "/files/anim-junk", FakeReply::raw(200, gzip("{not lottie")));
+    service.on("GET", "/files/anim-junk", FakeReply::raw(200, gzipped("{not lottie")));
 
     // The event loop keeps turning while they are inflated and parsed.
     QElapsedTimer sinceTick;
@@ -283,14 +259,14 @@ TEST_F(CustomEmojiStoreTest, OversizedAnimationsAndGzipBombsShowTheirFallback)
     service.clearRequests();
     EXPECT_EQ(run(store.lottie(&api, info("anim-junk", "tgs"))), nullptr);
     EXPECT_TRUE(service.requests().isEmpty());
-    EXPECT_EQ(LottieAnimation::gunzip(gzip("abc")), "abc");
-    EXPECT_EQ(LottieAnimation::gunzip(gzip("abc").left(8)), std::nullopt);
+    EXPECT_EQ(LottieAnimation::gunzip(gzipped("abc")), "abc");
+    EXPECT_EQ(LottieAnimation::gunzip(gzipped("abc").left(8)), std::nullopt);
     EXPECT_EQ(LottieAnimation::gunzip("abc"), std::nullopt);
 }
 
 TEST_F(CustomEmojiStoreTest, FiftyViewsOfOneIdShareOneRendererAndClock)
 {
-    service.on("GET", "/files/anim-1", FakeReply::raw(200, gzip(kLottie)));
+    service.on("GET", "/files/anim-1", FakeReply::raw(200, gzipped(kLottie)));
     service.on("GET", "/files/pic-1", FakeReply::raw(200, webp(Qt::blue)));
     const theme::TextStyle style;
     std::vector<std::shared_ptr<text::CustomEmojiView>> views;

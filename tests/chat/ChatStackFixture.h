@@ -1,0 +1,69 @@
+#pragma once
+// A chat screen's own window beside the shell (the shell moves chat screens into its pane): a
+// 480×760 window with a navigator over a blank first page and a snack bar host, made on first
+// use and closed before the shell's tear-down; and the texts the chats sent over the socket.
+
+#include "desktop/ShellFixture.h"
+
+#include "screens/chat/ChatScreen.h"
+#include "ui/Navigator.h"
+#include "ui/SnackBar.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+#include <QWebSocket>
+#include <QWidget>
+
+#include <memory>
+
+namespace quillmar::test {
+
+// The text of every "send" frame on every socket, in order.
+inline QStringList sentTexts(const FakeService &service)
+{
+    QStringList texts;
+    for (QWebSocket *ws : service.webSockets())
+        for (const QString &text : service.webSocketMessages(ws)) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value("type") == "send")
+                texts << frame.value("text").toString();
+        }
+    return texts;
+}
+
+class ChatStackTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        stackWindow.reset();
+        ShellTest::TearDown();
+    }
+    ui::Navigator &root()
+    {
+        if (!stack) {
+            stackWindow = std::make_unique<QWidget>();
+            stackWindow->resize(480, 760);
+            stack = new ui::Navigator(stackWindow.get());
+            stack->setGeometry(stackWindow->rect());
+            stack->push(new QWidget);
+            snackHost = new ui::SnackBarHost(stackWindow.get());
+            stackWindow->show();
+        }
+        return *stack;
+    }
+    // Opens the shell and pushes chat `chatId` as the page "chat"; the caller waits for what it needs.
+    ChatScreen &pushChat(qint64 chatId)
+    {
+        open();
+        screen = new ChatScreen(*tree->services, chatId);
+        root().push(screen, {.name = "chat"});
+        return *screen;
+    }
+
+    std::unique_ptr<QWidget> stackWindow;
+    ui::Navigator *stack = nullptr;
+    ui::SnackBarHost *snackHost = nullptr;
+    ChatScreen *screen = nullptr;
+};
+
+} // namespace quillmar::test
