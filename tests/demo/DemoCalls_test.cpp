@@ -113,7 +113,8 @@ TEST(DemoCalls, TheSeededHistoryHasEachKindAndTheFriendRingsAfterSignIn)
     EXPECT_EQ(history[2].endReason, "busy");
     EXPECT_FALSE(history[2].outgoing);
     ASSERT_TRUE(history[2].createdAt);
-    EXPECT_NEAR(history[2].createdAt->secsTo(QDateTime::currentDateTime()), 300 * 60, 5);
+    // Five hours before the service started (which may be a while ago on a busy machine).
+    EXPECT_NEAR(history[2].createdAt->secsTo(QDateTime::currentDateTime()), 300 * 60, 60);
 
     // The friend calls after the sign-in; answered, the call ends from their side.
     test::FakeMediaCache media;

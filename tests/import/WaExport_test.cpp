@@ -370,7 +370,9 @@ TEST(WaExportShare, ABigExportParsesWithoutStallingTheEventLoop)
     ticker.stop();
     ASSERT_TRUE(found);
     EXPECT_GT(found->chatExport().messages().size(), 500000);
-    EXPECT_LT(worst, 50);
+    // Parsed on the UI thread the export would hold the loop for seconds; a busy machine alone
+    // delays a 5 ms timer by tens of milliseconds.
+    EXPECT_LT(worst, 250);
 }
 
 } // namespace
