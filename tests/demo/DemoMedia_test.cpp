@@ -8,6 +8,7 @@
 #include "api/TransferOptions.h"
 
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QFile>
@@ -21,20 +22,6 @@ using namespace quillmar::test;
 
 namespace {
 
-ApiClient::TokenSource tokenOf(std::optional<QString> token)
-{
-    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
-}
-
-QString signIn(DemoProcess &demo)
-{
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
-    return login.token.value_or(QString());
-}
-
 QByteArray read(const QString &path)
 {
     QFile file(path);
@@ -47,7 +34,7 @@ TEST(DemoMedia, SeededPhotosVideosAndGifsDownloadThroughTheMediaCache)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     QTemporaryDir home;
     const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
     qputenv("QUILLMAR_HOME", home.path().toUtf8());
@@ -95,7 +82,7 @@ TEST(DemoMedia, TheSharedMediaOfAChatPagesBothWaysAndMatchesItsCount)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     const QList<ChatMessage> messages = run(api.getMessages(1, 100));
     QList<qint64> media;
     for (const ChatMessage &m : messages)
@@ -120,7 +107,7 @@ TEST(DemoMedia, SeededVoiceMessagesAndAudioTracksPlayAndAVoiceUploadKeepsItsLeve
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     QTemporaryDir home;
     const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
     qputenv("QUILLMAR_HOME", home.path().toUtf8());

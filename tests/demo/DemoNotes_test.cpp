@@ -4,6 +4,7 @@
 #include "media/MediaCache.h"
 
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QFile>
@@ -15,24 +16,11 @@
 using namespace quillmar;
 using namespace quillmar::test;
 
-namespace {
-
-ApiClient::TokenSource tokenOf(std::optional<QString> token)
-{
-    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
-}
-
-} // namespace
-
 TEST(DemoNotes, ASeededChatEndsWithRoundNotesFromBothSides)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
-    ApiClient api(true, nullptr, tokenOf(login.token));
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     const Me me = run(api.getMe());
     QTemporaryDir home;
     const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
