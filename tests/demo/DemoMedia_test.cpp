@@ -7,13 +7,13 @@
 #include "media/PlayQueue.h"
 #include "api/TransferOptions.h"
 
+#include "DemoHome.h"
 #include "DemoProcess.h"
 #include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,7 @@ TEST(DemoMedia, SeededPhotosVideosAndGifsDownloadThroughTheMediaCache)
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
     ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
-    QTemporaryDir home;
-    const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    TemporaryHome home;
 
     // The notes chat carries a photo, a video and a GIF among its messages.
     const QList<ChatMessage> messages = run(api.getMessages(1, 100));
@@ -75,7 +73,6 @@ TEST(DemoMedia, SeededPhotosVideosAndGifsDownloadThroughTheMediaCache)
     const std::optional<QString> picture = run(cache.get(*photo, true));
     ASSERT_TRUE(picture);
     EXPECT_FALSE(QImage(*picture).isNull());
-    qputenv("QUILLMAR_HOME", previousHome);
 }
 
 TEST(DemoMedia, TheSharedMediaOfAChatPagesBothWaysAndMatchesItsCount)
@@ -108,9 +105,7 @@ TEST(DemoMedia, SeededVoiceMessagesAndAudioTracksPlayAndAVoiceUploadKeepsItsLeve
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
     ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
-    QTemporaryDir home;
-    const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    TemporaryHome home;
 
     // The notes chat carries voice messages with their length and levels, and audio tracks.
     const QList<ChatMessage> messages = run(api.getMessages(1, 100));
@@ -154,5 +149,4 @@ TEST(DemoMedia, SeededVoiceMessagesAndAudioTracksPlayAndAVoiceUploadKeepsItsLeve
     EXPECT_EQ(sent.kind, "voice");
     EXPECT_EQ(sent.durationMs, 2400);
     EXPECT_EQ(sent.waveform, levels);
-    qputenv("QUILLMAR_HOME", previousHome);
 }

@@ -3,13 +3,13 @@
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
 
+#include "DemoHome.h"
 #include "DemoProcess.h"
 #include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,7 @@ TEST(DemoNotes, ASeededChatEndsWithRoundNotesFromBothSides)
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
     ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     const Me me = run(api.getMe());
-    QTemporaryDir home;
-    const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    TemporaryHome home;
 
     const QList<ChatMessage> messages = run(api.getMessages(2, 10));
     ASSERT_GE(messages.size(), 2);
@@ -48,5 +46,4 @@ TEST(DemoNotes, ASeededChatEndsWithRoundNotesFromBothSides)
         ASSERT_TRUE(made.open(QIODevice::ReadOnly));
         EXPECT_TRUE(made.read(4) == QByteArray("\x1A\x45\xDF\xA3", 4)) << "a WebM file";
     }
-    qputenv("QUILLMAR_HOME", previousHome);
 }
