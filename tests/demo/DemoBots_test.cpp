@@ -26,10 +26,7 @@ TEST(DemoBots, CommandsInlineAnswersKeyboardsAndCallbacks)
     options.approveAfter = 0ms;
     demo::DemoService service(demo::World::fromSeed(seed, QDateTime::currentDateTimeUtc()), options);
     ASSERT_TRUE(service.isListening());
-    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    const DesktopLogin login = test::signInByQr();
-    const QString token = login.token.value_or(QString());
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, test::tokenOf(test::signInTo(service.baseUrl())));
 
     const BotInfo info = run(api.botInfo(152));
     EXPECT_EQ(info.about, "A question a day.");

@@ -37,7 +37,7 @@ TEST(DemoCalls, TheFriendsPhoneRingsAndTheyDeclineAnyoneElseRingsUntilHungUp)
     const DesktopLogin login = test::signInByQr();
     ASSERT_TRUE(login.token);
     const QString token = *login.token;
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, test::tokenOf(token));
     test::FakeMediaCache media;
     ChatStore store(api, media);
     test::CallRecord record;
@@ -100,7 +100,7 @@ TEST(DemoCalls, TheSeededHistoryHasEachKindAndTheFriendRingsAfterSignIn)
     const DesktopLogin login = test::signInByQr();
     ASSERT_TRUE(login.token);
     const QString token = *login.token;
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, test::tokenOf(token));
 
     // The history, newest first, as the seed tells it.
     const QList<CallInfo> history = run(api.callHistory());

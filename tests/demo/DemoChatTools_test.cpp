@@ -5,6 +5,7 @@
 #include "api/ApiException.h"
 
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -12,30 +13,14 @@
 using namespace quillmar;
 using test::DemoProcess;
 using test::run;
-
-namespace {
-
-ApiClient::TokenSource tokenOf(std::optional<QString> token)
-{
-    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
-}
-
-QString signIn(DemoProcess &demo)
-{
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
-    return login.token.value_or(QString());
-}
-
-} // namespace
+using test::signInTo;
+using test::tokenOf;
 
 TEST(DemoChatTools, SearchInsightsActivityAndBlocking)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
 
     constexpr qint64 kFriend = 2, kHikers = 21, kFamily = 22;
     const QList<ChatMessage> history = run(api.getMessages(kFriend, 50));

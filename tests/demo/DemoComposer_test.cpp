@@ -18,6 +18,7 @@
 #include "state/ChatStore.h"
 #include "util/Detached.h"
 
+#include "DemoHome.h"
 #include "DemoProcess.h"
 #include "support/FakeSecureStore.h"
 #include "support/Pictures.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -41,9 +41,7 @@ TEST(DemoComposer, TextAndAPhotoGoOutAndComeBackSentAndTheTextIsEdited)
 {
     test::DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    QTemporaryDir home;
-    const QByteArray homeBefore = qgetenv("QUILLMAR_HOME");
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    test::TemporaryHome home;
     qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
     DesktopAuth::useStore(std::make_shared<test::FakeSecureStore>());
     for (const QString &slot : Accounts::accountSlots)
@@ -121,5 +119,4 @@ TEST(DemoComposer, TextAndAPhotoGoOutAndComeBackSentAndTheTextIsEdited)
         ASSERT_TRUE(QDir().mkpath(folder));
         EXPECT_TRUE(window.grab().save(folder + "/demo-composer.png"));
     }
-    qputenv("QUILLMAR_HOME", homeBefore);
 }

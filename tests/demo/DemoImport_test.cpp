@@ -32,10 +32,7 @@ TEST(DemoImport, ChecksImportsDropsWhatItHasFindsByPhoneAndCountsInvites)
     demo::Options options;
     options.approveAfter = 0ms;
     demo::DemoService service(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), options);
-    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    const DesktopLogin login = test::signInByQr();
-    const QString token = login.token.value_or(QString());
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, test::tokenOf(test::signInTo(service.baseUrl())));
 
     EXPECT_TRUE(run(api.canImportInto(4)).ok);
     const ImportCheck channel = run(api.canImportInto(5));

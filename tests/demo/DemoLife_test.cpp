@@ -69,7 +69,7 @@ TEST(DemoLife, TheBusyGroupHearsFromAMemberAtEveryIntervalAfterTheyType)
     }
     EXPECT_EQ(texts, (QStringList{"first line", "second line", "first line"}));
 
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, test::tokenOf(token));
     const Chat busy = run(api.getChat(5));
     EXPECT_GE(busy.lastSeq, 33);
     EXPECT_EQ(busy.unreadCount, busy.lastSeq - 30);

@@ -40,10 +40,7 @@ TEST(DemoLinks, AnswersUsernamesChannelsInvitesAndJoins)
     demo::Options options;
     options.approveAfter = 0ms;
     demo::DemoService service(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), options);
-    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    const DesktopLogin login = test::signInByQr();
-    const QString token = login.token.value_or(QString());
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, test::tokenOf(test::signInTo(service.baseUrl())));
 
     EXPECT_EQ(run(api.findByUsername("Kai_Lee")).id, 2);
     EXPECT_EQ(run(api.findByUsername("sam_example")).id, 1);

@@ -7,12 +7,13 @@
 #include "media/PlayQueue.h"
 #include "api/TransferOptions.h"
 
+#include "DemoHome.h"
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,6 @@ using namespace quillmar;
 using namespace quillmar::test;
 
 namespace {
-
-ApiClient::TokenSource tokenOf(std::optional<QString> token)
-{
-    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
-}
-
-QString signIn(DemoProcess &demo)
-{
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
-    return login.token.value_or(QString());
-}
 
 QByteArray read(const QString &path)
 {
@@ -47,10 +34,8 @@ TEST(DemoMedia, SeededPhotosVideosAndGifsDownloadThroughTheMediaCache)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
-    QTemporaryDir home;
-    const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
+    TemporaryHome home;
 
     // The notes chat carries a photo, a video and a GIF among its messages.
     const QList<ChatMessage> messages = run(api.getMessages(1, 100));
@@ -88,14 +73,13 @@ TEST(DemoMedia, SeededPhotosVideosAndGifsDownloadThroughTheMediaCache)
     const std::optional<QString> picture = run(cache.get(*photo, true));
     ASSERT_TRUE(picture);
     EXPECT_FALSE(QImage(*picture).isNull());
-    qputenv("QUILLMAR_HOME", previousHome);
 }
 
 TEST(DemoMedia, TheSharedMediaOfAChatPagesBothWaysAndMatchesItsCount)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     const QList<ChatMessage> messages = run(api.getMessages(1, 100));
     QList<qint64> media;
     for (const ChatMessage &m : messages)
@@ -120,10 +104,8 @@ TEST(DemoMedia, SeededVoiceMessagesAndAudioTracksPlayAndAVoiceUploadKeepsItsLeve
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    ApiClient api(true, nullptr, tokenOf(signIn(demo)));
-    QTemporaryDir home;
-    const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
+    TemporaryHome home;
 
     // The notes chat carries voice messages with their length and levels, and audio tracks.
     const QList<ChatMessage> messages = run(api.getMessages(1, 100));
@@ -167,5 +149,4 @@ TEST(DemoMedia, SeededVoiceMessagesAndAudioTracksPlayAndAVoiceUploadKeepsItsLeve
     EXPECT_EQ(sent.kind, "voice");
     EXPECT_EQ(sent.durationMs, 2400);
     EXPECT_EQ(sent.waveform, levels);
-    qputenv("QUILLMAR_HOME", previousHome);
 }

@@ -7,6 +7,7 @@
 #include "data/RealtimeClient.h"
 
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -15,31 +16,15 @@ using namespace quillmar;
 using namespace std::chrono_literals;
 using test::DemoProcess;
 using test::run;
+using test::signInTo;
+using test::tokenOf;
 using test::waitUntil;
-
-namespace {
-
-ApiClient::TokenSource tokenOf(std::optional<QString> token)
-{
-    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
-}
-
-QString signIn(DemoProcess &demo)
-{
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
-    return login.token.value_or(QString());
-}
-
-} // namespace
 
 TEST(DemoMessageActions, PinReactForwardDeleteHideAndReport)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    const QString token = signIn(demo);
+    const QString token = signInTo(demo.baseUrl);
     ApiClient api(true, nullptr, tokenOf(token));
     RealtimeClient other([token](bool) -> QCoro::Task<QString> { co_return token; });
     QList<QString> heardTypes;

@@ -3,40 +3,26 @@
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
 
+#include "DemoHome.h"
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace quillmar;
 using namespace quillmar::test;
 
-namespace {
-
-ApiClient::TokenSource tokenOf(std::optional<QString> token)
-{
-    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
-}
-
-} // namespace
-
 TEST(DemoNotes, ASeededChatEndsWithRoundNotesFromBothSides)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    const DesktopLogin login = run(signedOut.desktopQrWait(qr.secret));
-    ApiClient api(true, nullptr, tokenOf(login.token));
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     const Me me = run(api.getMe());
-    QTemporaryDir home;
-    const QByteArray previousHome = qgetenv("QUILLMAR_HOME");
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    TemporaryHome home;
 
     const QList<ChatMessage> messages = run(api.getMessages(2, 10));
     ASSERT_GE(messages.size(), 2);
@@ -60,5 +46,4 @@ TEST(DemoNotes, ASeededChatEndsWithRoundNotesFromBothSides)
         ASSERT_TRUE(made.open(QIODevice::ReadOnly));
         EXPECT_TRUE(made.read(4) == QByteArray("\x1A\x45\xDF\xA3", 4)) << "a WebM file";
     }
-    qputenv("QUILLMAR_HOME", previousHome);
 }

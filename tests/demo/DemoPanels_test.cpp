@@ -4,6 +4,7 @@
 #include "api/ApiException.h"
 
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QFile>
@@ -15,25 +16,14 @@
 using namespace quillmar;
 using test::DemoProcess;
 using test::run;
-
-namespace {
-
-QString signIn(DemoProcess &demo)
-{
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    return run(signedOut.desktopQrWait(qr.secret)).token.value_or(QString());
-}
-
-} // namespace
+using test::signInTo;
+using test::tokenOf;
 
 TEST(DemoPanels, GifsSearchImportRemovalAndStickerSets)
 {
     DemoProcess demo({QStringLiteral("--approve-after"), QStringLiteral("0.2")});
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    const QString token = signIn(demo);
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     QTemporaryDir folder;
 
     const GifLists lists = run(api.gifs());

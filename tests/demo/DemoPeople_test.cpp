@@ -34,10 +34,7 @@ TEST(DemoPeople, AnswersContactsAndMakesAndEditsGroups)
     demo::Options options;
     options.approveAfter = 0ms;
     demo::DemoService service(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), options);
-    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    const DesktopLogin login = test::signInByQr();
-    const QString token = login.token.value_or(QString());
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, test::tokenOf(test::signInTo(service.baseUrl())));
 
     // Three people who are not bots: a nickname, a phone-book name, a plain entry.
     QList<SyncedContact> contacts = run(api.contacts());

@@ -18,9 +18,7 @@ TEST(DemoReactions, StickersInTheGroupAndWhoReacted)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    const QString token = test::signInByQr().token.value_or(QString());
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, test::tokenOf(test::signInTo(demo.baseUrl)));
     constexpr qint64 kGroup = 21;
 
     const QList<ChatMessage> history = run(api.getMessages(kGroup, 50));

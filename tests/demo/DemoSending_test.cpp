@@ -5,6 +5,7 @@
 #include "api/ApiException.h"
 
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QImage>
@@ -16,18 +17,12 @@
 using namespace quillmar;
 using test::DemoProcess;
 using test::run;
+using test::signInTo;
+using test::tokenOf;
 
 namespace {
 
 constexpr qint64 kFriendChat = 2; // the private chat with the friend, user 101
-
-QString signIn(DemoProcess &demo)
-{
-    qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
-    ApiClient signedOut(true, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    return run(signedOut.desktopQrWait(qr.secret)).token.value_or(QString());
-}
 
 QString codeOf(const std::function<void()> &call)
 {
@@ -45,8 +40,7 @@ TEST(DemoSending, PhotosGoAsPhotosAndOwnMessagesAreEdited)
 {
     DemoProcess demo;
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    const QString token = signIn(demo);
-    ApiClient api(true, nullptr, [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
     QTemporaryDir folder;
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);

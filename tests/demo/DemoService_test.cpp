@@ -12,6 +12,7 @@
 #include "util/Json.h"
 
 #include "DemoProcess.h"
+#include "DemoSignIn.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@ using namespace quillmar;
 using namespace std::chrono_literals;
 using test::DemoProcess;
 using test::run;
+using test::tokenOf;
 using test::waitUntil;
 
 namespace {
@@ -38,12 +40,8 @@ namespace {
 constexpr qint64 kFriendChat = 2;
 constexpr qint64 kFriend = 101;
 
-ApiClient::TokenSource tokenOf(std::optional<QString> token)
-{
-    return [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; };
-}
-
-// Signs in by QR as the desktop does: the code, then the wait that brings the login token.
+// Signs in by QR as the desktop does, checking each step: the code, then the wait that brings
+// the login token.
 QString signIn(DemoProcess &demo)
 {
     qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());

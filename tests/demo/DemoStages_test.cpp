@@ -33,11 +33,7 @@ struct Staged {
         options.stage = stage;
         options.verifyAfter = verifyAfter;
         service = std::make_unique<demo::DemoService>(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), options);
-        qputenv("QUILLMAR_API_BASE", service->baseUrl().toUtf8());
-        const DesktopLogin login = test::signInByQr();
-        const QString token = login.token.value_or(QString());
-        api = std::make_unique<ApiClient>(true, nullptr,
-                                          [token](bool) -> QCoro::Task<std::optional<QString>> { co_return token; });
+        api = std::make_unique<ApiClient>(true, nullptr, test::tokenOf(test::signInTo(service->baseUrl())));
     }
 
     QString refusal(QCoro::Task<> task)

@@ -14,6 +14,7 @@
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
 
+#include "DemoHome.h"
 #include "DemoProcess.h"
 #include "support/FakeSecureStore.h"
 #include "support/RunTask.h"
@@ -46,9 +47,7 @@ TEST(DemoStartUp, ShowsTheQrThenTheShellWithTheDemoChats)
 {
     test::DemoProcess demo({QStringLiteral("--approve-after"), QStringLiteral("1")});
     ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
-    QTemporaryDir home;
-    const QByteArray homeBefore = qgetenv("QUILLMAR_HOME");
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    test::TemporaryHome home;
     qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
     DesktopAuth::useStore(std::make_shared<test::FakeSecureStore>());
     for (const QString &slot : Accounts::accountSlots)
@@ -101,7 +100,6 @@ TEST(DemoStartUp, ShowsTheQrThenTheShellWithTheDemoChats)
         saveShot(window, QStringLiteral("demo-shell"));
         EXPECT_TRUE(demo.running());
     }
-    qputenv("QUILLMAR_HOME", homeBefore);
 }
 
 TEST(DemoStartUp, TheProgramSignsInToTheDemoAndGoesOnline)
