@@ -87,6 +87,8 @@ Q_SIGNALS:
 
 protected:
     bool lost(const ChatMessage &message, bool preview = false) const;
+    // The message's file name: the sent file's, else the local one's, else `fallback`.
+    QString fileNameOr(const QString &fallback) const;
     std::optional<double> uploadOf(const ChatMessage &message) const;
     void retry(const MessagePtr &message);
     // While a turning ring shows, the tile asks for a repaint every 40 ms.

@@ -62,12 +62,7 @@ FileContent::FileContent(ContentTileContext context) : ContentTile(std::move(con
 
 QString FileContent::name() const
 {
-    const MessagePtr m = message();
-    if (m && m->media && !m->media->name.isEmpty())
-        return m->media->name;
-    if (m && m->local && !m->local->name.isEmpty())
-        return m->local->name;
-    return QStringLiteral("File");
+    return fileNameOr(QStringLiteral("File"));
 }
 
 std::optional<QString> FileContent::mime() const
