@@ -85,11 +85,9 @@ bool AudioContent::notSent() const
 
 QString AudioContent::subtitle() const
 {
+    if (const std::optional<QString> state = unavailableText())
+        return *state;
     const MessagePtr m = message();
-    if (!m || !m->media)
-        return QStringLiteral("Sending…");
-    if (lost(*m))
-        return QStringLiteral("No longer available");
     QStringList parts;
     if (const std::optional<qint64> all = total(); all && *all > 0)
         parts << formatDuration(*all);
@@ -185,15 +183,8 @@ void AudioContent::release(const QRectF &box, const QPointF &at)
     const bool inTrack = std::exchange(m_inTrack, false);
     if (!m)
         return;
-    if (m->status == SendStatus::failed && buttonRect(box).contains(at)) {
-        retry(m);
+    if (releaseButton(m, box, at, buttonEnabled()))
         return;
-    }
-    if (buttonRect(box).contains(at)) {
-        if (buttonEnabled())
-            play();
-        return;
-    }
     if (!inTrack)
         return;
     const std::optional<double> fraction = releaseScrub(trackRect(box), at);

@@ -96,6 +96,16 @@ QString ContentTile::fileNameOr(const QString &fallback) const
     return fallback;
 }
 
+std::optional<QString> ContentTile::unavailableText() const
+{
+    const MessagePtr m = message();
+    if (!m || !m->media)
+        return QStringLiteral("Sending…");
+    if (lost(*m))
+        return QStringLiteral("No longer available");
+    return std::nullopt;
+}
+
 std::optional<double> ContentTile::uploadOf(const ChatMessage &message) const
 {
     if (!m_context.store)

@@ -87,12 +87,9 @@ bool FileContent::have() const
 
 QString FileContent::subtitle() const
 {
-    const MessagePtr m = message();
-    if (!m || !m->media)
-        return QStringLiteral("Sending…");
-    if (lost(*m))
-        return QStringLiteral("No longer available");
-    return formatBytes(m->media->size);
+    if (const std::optional<QString> state = unavailableText())
+        return *state;
+    return formatBytes(message()->media->size);
 }
 
 QString FileContent::leading() const

@@ -203,6 +203,17 @@ std::optional<double> PlayableContent::releaseScrub(const QRectF &area, const QP
     return fraction;
 }
 
+bool PlayableContent::releaseButton(const MessagePtr &message, const QRectF &box, const QPointF &at, bool enabled)
+{
+    if (!buttonRect(box).contains(at))
+        return false;
+    if (message->status == SendStatus::failed)
+        retry(message);
+    else if (enabled)
+        play();
+    return true;
+}
+
 void PlayableContent::setLoading(bool loading)
 {
     m_loading = loading;
@@ -348,15 +359,8 @@ void VoiceContent::release(const QRectF &box, const QPointF &at)
     const bool inWave = std::exchange(m_inWave, false);
     if (!m)
         return;
-    if (m->status == SendStatus::failed && buttonRect(box).contains(at)) {
-        retry(m);
+    if (releaseButton(m, box, at, !m_loading))
         return;
-    }
-    if (buttonRect(box).contains(at)) {
-        if (!m_loading)
-            play();
-        return;
-    }
     if (current() && speedRect(box).contains(at)) {
         startDetached(m_context.player->cycleSpeed(), QStringLiteral("voice tile speed"));
         return;

@@ -92,6 +92,9 @@ protected:
     void pressScrub(const QRectF &area, const QPointF &at);
     void moveScrub(const QRectF &area, const QPointF &at, bool active);
     std::optional<double> releaseScrub(const QRectF &area, const QPointF &at);
+    // A release on the round button: a failed message's retry, else a start when `enabled`. True
+    // when the release was the button's.
+    bool releaseButton(const MessagePtr &message, const QRectF &box, const QPointF &at, bool enabled);
 
     bool m_loading = false;
     Scrub m_scrub;
