@@ -15,47 +15,8 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 
 namespace quillmar {
-
-namespace {
-
-class Signal : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void done();
-};
-
-} // namespace
-
-template<typename T>
-struct CustomEmojiStore::Pending {
-    T value{};
-    bool done = false;
-    Signal signal;
-
-    void finish(T result)
-    {
-        value = std::move(result);
-        done = true;
-        emit signal.done();
-    }
-};
-
-namespace {
-
-template<typename T>
-QCoro::Task<T> awaitPending(std::shared_ptr<CustomEmojiStore::Pending<T>> pending)
-{
-    if (!pending->done)
-        co_await qCoro(&pending->signal, &Signal::done);
-    // A copy: QCoro 0.8 moves from an lvalue handed to co_return, which would empty the shared value.
-    T copy = pending->value;
-    co_return copy;
-}
-
-} // namespace
 
 bool isUsableEmojiId(const QString &id)
 {
@@ -100,7 +61,7 @@ QCoro::Task<std::optional<CustomEmojiInfo>> CustomEmojiStore::info(ApiClient *cl
         if (!m_timer.isActive())
             m_timer.start();
     }
-    co_return co_await awaitPending(found);
+    co_return co_await awaitResult(found);
 }
 
 void CustomEmojiStore::ask()
@@ -175,7 +136,7 @@ QCoro::Task<std::optional<QByteArray>> CustomEmojiStore::bytes(ApiClient *client
     }
     while (m_fileOrder.size() > kFilesInMemory)
         m_files.remove(m_fileOrder.takeFirst()); // a running load goes on for whoever waits
-    co_return co_await awaitPending(found);
+    co_return co_await awaitResult(found);
 }
 
 QCoro::Task<> CustomEmojiStore::load(ApiClient *client, CustomEmojiInfo info,
@@ -238,5 +199,3 @@ QCoro::Task<std::shared_ptr<LottieAnimation>> CustomEmojiStore::lottie(ApiClient
 }
 
 } // namespace quillmar
-
-#include "CustomEmojiStore.moc"

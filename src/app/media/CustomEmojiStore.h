@@ -10,6 +10,7 @@
 // never asked for, fetched or written; its text stays the fallback.
 
 #include "models/CustomEmojiInfo.h"
+#include "util/SharedResult.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -47,7 +48,7 @@ public:
     void resetForTests();
 
     template<typename T>
-    struct Pending;
+    using Pending = SharedResult<T>;
 
 private:
     CustomEmojiStore();

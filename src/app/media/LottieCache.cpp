@@ -7,32 +7,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 
 namespace quillmar {
-
-namespace {
-
-class Signal : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void done();
-};
-
-} // namespace
-
-struct LottieCache::Pending {
-    std::shared_ptr<LottieAnimation> value;
-    bool done = false;
-    Signal signal;
-
-    void finish(std::shared_ptr<LottieAnimation> result)
-    {
-        value = std::move(result);
-        done = true;
-        emit signal.done();
-    }
-};
 
 LottieCache &LottieCache::instance()
 {
@@ -54,10 +30,7 @@ QCoro::Task<std::shared_ptr<LottieAnimation>> LottieCache::animation(Read read)
         m_reads.insert(read.key, found);
         startDetached(run(std::move(read), found), QStringLiteral("Lottie read"));
     }
-    if (!found->done)
-        co_await qCoro(&found->signal, &Signal::done);
-    std::shared_ptr<LottieAnimation> copy = found->value;
-    co_return copy;
+    co_return co_await awaitResult(found);
 }
 
 QCoro::Task<> LottieCache::run(Read read, std::shared_ptr<Pending> pending)
@@ -78,5 +51,3 @@ QCoro::Task<> LottieCache::run(Read read, std::shared_ptr<Pending> pending)
 }
 
 } // namespace quillmar
-
-#include "LottieCache.moc"

@@ -6,6 +6,8 @@
 // no animation is dropped from the table so that a later caller tries again; with
 // `keepDecodeFailures` a file that arrived but did not decode stays remembered instead.
 
+#include "util/SharedResult.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -43,7 +45,7 @@ public:
 
     void resetForTests() { m_reads.clear(); }
 
-    struct Pending;
+    using Pending = SharedResult<std::shared_ptr<LottieAnimation>>;
 
 private:
     LottieCache() = default;

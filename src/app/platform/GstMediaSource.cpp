@@ -1,18 +1,13 @@
 #include "platform/GstMediaSource.h"
 
+#include "platform/GstInit.h"
+
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
 
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gst/gst.h>
-#pragma pop_macro("signals")
-
 #include <cerrno>
-#include <mutex>
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
@@ -21,12 +16,6 @@
 namespace quillmar {
 
 namespace {
-
-void ensureGstreamer()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
-}
 
 // Cameras held, with how many live tracks hold each (a restarted camera is held by the new track
 // before the old one lets go).

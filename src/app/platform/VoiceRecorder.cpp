@@ -1,28 +1,16 @@
 #include "platform/VoiceRecorder.h"
 
+#include "platform/GstInit.h"
+
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QPointer>
 
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gst/gst.h>
-#pragma pop_macro("signals")
-
-#include <mutex>
-
 namespace quillmar {
 
 namespace {
-
-void ensureGstreamer()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
-}
 
 // How often a wait looks at what the bus handed over.
 constexpr std::chrono::milliseconds kPoll{10};

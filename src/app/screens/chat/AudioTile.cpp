@@ -62,51 +62,19 @@ theme::TextStyle faintStyle(QColor colour, double size)
 
 } // namespace
 
-AudioContent::AudioContent(ContentTileContext context) : ContentTile(std::move(context))
+AudioContent::AudioContent(ContentTileContext context)
+    : PlayableContent(std::move(context), QStringLiteral("audio tile"))
 {
-    if (m_context.player)
-        connect(m_context.player, &VoicePlayer::changed, this, &ContentTile::changed);
 }
 
 QString AudioContent::name() const
 {
-    const MessagePtr m = message();
-    if (m && m->media && !m->media->name.isEmpty())
-        return m->media->name;
-    if (m && m->local && !m->local->name.isEmpty())
-        return m->local->name;
-    return QStringLiteral("Audio");
-}
-
-QString AudioContent::key() const
-{
-    const MessagePtr m = message();
-    return m ? playKeyOf(*m) : QString();
-}
-
-bool AudioContent::current() const
-{
-    return m_context.player && message() && m_context.player->isCurrent(key());
+    return fileNameOr(QStringLiteral("Audio"));
 }
 
 std::optional<qint64> AudioContent::total() const
 {
-    if (current() && m_context.player->duration())
-        return m_context.player->duration()->count();
-    const MessagePtr m = message();
-    if (m && m->media && m->media->durationMs)
-        return *m->media->durationMs;
-    if (m && m->local && m->local->durationMs)
-        return *m->local->durationMs;
-    return std::nullopt;
-}
-
-double AudioContent::fraction() const
-{
-    const std::optional<qint64> all = total();
-    if (!current() || !all || *all < 1)
-        return 0;
-    return std::clamp(double(m_context.player->position().count()) / double(*all), 0.0, 1.0);
+    return knownTotal();
 }
 
 bool AudioContent::notSent() const
@@ -117,11 +85,9 @@ bool AudioContent::notSent() const
 
 QString AudioContent::subtitle() const
 {
+    if (const std::optional<QString> state = unavailableText())
+        return *state;
     const MessagePtr m = message();
-    if (!m || !m->media)
-        return QStringLiteral("Sending…");
-    if (lost(*m))
-        return QStringLiteral("No longer available");
     QStringList parts;
     if (const std::optional<qint64> all = total(); all && *all > 0)
         parts << formatDuration(*all);
@@ -136,16 +102,6 @@ QString AudioContent::timeText() const
     return formatDuration(current() ? m_context.player->position().count() : 0);
 }
 
-QString AudioContent::buttonIcon() const
-{
-    const MessagePtr m = message();
-    if (m && lost(*m))
-        return QStringLiteral("cloud_off");
-    if (current() && m_context.player->playing())
-        return QStringLiteral("pause");
-    return QStringLiteral("play_arrow");
-}
-
 bool AudioContent::buttonEnabled() const
 {
     return !m_loading && !notSent();
@@ -154,11 +110,6 @@ bool AudioContent::buttonEnabled() const
 QSizeF AudioContent::size(double) const
 {
     return {240, std::max(40.0, 14 * 1.2 + 4 + 22)};
-}
-
-QRectF AudioContent::buttonRect(const QRectF &box)
-{
-    return {box.left(), box.center().y() - 20, 40, 40};
 }
 
 QRectF AudioContent::lineRect(const QRectF &box)
@@ -216,14 +167,14 @@ bool AudioContent::press(const QRectF &box, const QPointF &at)
     m_inTrack = current() && trackRect(box).contains(at);
     if (!m_inTrack)
         return false;
-    m_scrub.press(at - trackRect(box).topLeft());
+    pressScrub(trackRect(box), at);
     return true;
 }
 
 void AudioContent::move(const QRectF &box, const QPointF &at)
 {
-    if (m_inTrack && m_scrub.move(at - trackRect(box).topLeft(), trackRect(box).width(), true))
-        Q_EMIT changed();
+    if (m_inTrack)
+        moveScrub(trackRect(box), at, true);
 }
 
 void AudioContent::release(const QRectF &box, const QPointF &at)
@@ -232,45 +183,13 @@ void AudioContent::release(const QRectF &box, const QPointF &at)
     const bool inTrack = std::exchange(m_inTrack, false);
     if (!m)
         return;
-    if (m->status == SendStatus::failed && buttonRect(box).contains(at)) {
-        retry(m);
+    if (releaseButton(m, box, at, buttonEnabled()))
         return;
-    }
-    if (buttonRect(box).contains(at)) {
-        if (buttonEnabled())
-            play();
-        return;
-    }
     if (!inTrack)
         return;
-    const QRectF track = trackRect(box);
-    const bool dragged = m_scrub.dragging();
-    const std::optional<double> fraction = m_scrub.release(at - track.topLeft(), track.width());
-    if (dragged)
-        Q_EMIT changed();
+    const std::optional<double> fraction = releaseScrub(trackRect(box), at);
     if (fraction)
         play(*fraction);
-}
-
-void AudioContent::setLoading(bool loading)
-{
-    m_loading = loading;
-    Q_EMIT changed();
-}
-
-void AudioContent::play(std::optional<double> startAt)
-{
-    const MessagePtr m = message();
-    if (!m)
-        return;
-    QPointer<AudioContent> self(this);
-    startDetached(playMessage(m_context.view, m_context.play(), *m,
-                              [self](bool loading) {
-                                  if (self)
-                                      self->setLoading(loading);
-                              },
-                              startAt),
-                  QStringLiteral("audio tile"));
 }
 
 } // namespace quillmar::chat

@@ -17,7 +17,7 @@ struct TrackShape {
 TrackShape trackShape(const QSizeF &box, double value);
 void paintTrack(QPainter &painter, const QRectF &box, const TrackShape &shape, const QColor &colour);
 
-class AudioContent : public ContentTile {
+class AudioContent : public PlayableContent {
     Q_OBJECT
 public:
     explicit AudioContent(ContentTileContext context);
@@ -30,28 +30,19 @@ public:
     void release(const QRectF &box, const QPointF &at) override;
 
     QString name() const;
-    QString key() const;
-    bool current() const;
     std::optional<qint64> total() const;
-    double fraction() const;
     bool notSent() const;
     // "Sending…", "No longer available", or the duration and size.
     QString subtitle() const;
     QString timeText() const;
-    QString buttonIcon() const;
     bool buttonEnabled() const;
-    bool loading() const { return m_loading; }
-    void play(std::optional<double> startAt = std::nullopt);
 
-    static QRectF buttonRect(const QRectF &box);
+    // Parts of the box (and buttonRect).
     static QRectF lineRect(const QRectF &box);
     // The track's part of the line (the time text takes the rest).
     QRectF trackRect(const QRectF &box) const;
 
 private:
-    void setLoading(bool loading);
-    bool m_loading = false;
-    Scrub m_scrub;
     bool m_inTrack = false;
 };
 

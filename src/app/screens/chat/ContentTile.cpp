@@ -86,6 +86,26 @@ bool ContentTile::lost(const ChatMessage &message, bool preview) const
     return m_context.cache->isLost(*message.media, preview);
 }
 
+QString ContentTile::fileNameOr(const QString &fallback) const
+{
+    const MessagePtr m = message();
+    if (m && m->media && !m->media->name.isEmpty())
+        return m->media->name;
+    if (m && m->local && !m->local->name.isEmpty())
+        return m->local->name;
+    return fallback;
+}
+
+std::optional<QString> ContentTile::unavailableText() const
+{
+    const MessagePtr m = message();
+    if (!m || !m->media)
+        return QStringLiteral("Sending…");
+    if (lost(*m))
+        return QStringLiteral("No longer available");
+    return std::nullopt;
+}
+
 std::optional<double> ContentTile::uploadOf(const ChatMessage &message) const
 {
     if (!m_context.store)

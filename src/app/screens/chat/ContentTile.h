@@ -87,6 +87,11 @@ Q_SIGNALS:
 
 protected:
     bool lost(const ChatMessage &message, bool preview = false) const;
+    // The message's file name: the sent file's, else the local one's, else `fallback`.
+    QString fileNameOr(const QString &fallback) const;
+    // What a file's line says in place of its details: "Sending…" before the file is the
+    // service's, "No longer available" once it is lost; none while it can be had.
+    std::optional<QString> unavailableText() const;
     std::optional<double> uploadOf(const ChatMessage &message) const;
     void retry(const MessagePtr &message);
     // While a turning ring shows, the tile asks for a repaint every 40 ms.

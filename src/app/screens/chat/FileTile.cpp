@@ -62,12 +62,7 @@ FileContent::FileContent(ContentTileContext context) : ContentTile(std::move(con
 
 QString FileContent::name() const
 {
-    const MessagePtr m = message();
-    if (m && m->media && !m->media->name.isEmpty())
-        return m->media->name;
-    if (m && m->local && !m->local->name.isEmpty())
-        return m->local->name;
-    return QStringLiteral("File");
+    return fileNameOr(QStringLiteral("File"));
 }
 
 std::optional<QString> FileContent::mime() const
@@ -92,12 +87,9 @@ bool FileContent::have() const
 
 QString FileContent::subtitle() const
 {
-    const MessagePtr m = message();
-    if (!m || !m->media)
-        return QStringLiteral("Sending…");
-    if (lost(*m))
-        return QStringLiteral("No longer available");
-    return formatBytes(m->media->size);
+    if (const std::optional<QString> state = unavailableText())
+        return *state;
+    return formatBytes(message()->media->size);
 }
 
 QString FileContent::leading() const

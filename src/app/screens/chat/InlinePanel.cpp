@@ -1,5 +1,7 @@
 #include "screens/chat/InlinePanel.h"
 
+#include "screens/chat/PanelColumn.h"
+
 #include "util/LocalAddress.h"
 
 #include "media/PhotoLoader.h"
@@ -135,17 +137,9 @@ InlinePanel::InlinePanel(PhotoLoader *photos, QString serviceBase, QWidget *pare
 {
     setObjectName(QStringLiteral("inline-panel"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_inner = new QWidget;
-    auto *column = new QVBoxLayout(m_inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_scroll->setWidget(m_inner);
-    m_inner->setAutoFillBackground(false); // the panel paints its own surface
+    const PanelColumn panel = makePanelColumn(this, QMargins()); // the panel paints its own surface
+    m_scroll = panel.scroll;
+    m_inner = panel.inner;
     m_spinner = new ui::Progress(ui::Progress::Shape::Circular, this);
     m_spinner->hide();
     hide();
@@ -161,12 +155,7 @@ void InlinePanel::setInputs(const QString &bot, bool asking, const QList<InlineR
     m_asking = asking;
     if (!sameRows) {
         m_results = results;
-        // A row may be the one reporting the pick that led here: it goes once its event is over.
-    for (QWidget *row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-        m_rows.clear();
+        retireRows(m_rows);
         auto *column = static_cast<QVBoxLayout *>(m_inner->layout());
         for (const InlineResult &result : results) {
             auto *row = new InlineResultRow(result, inlineThumbAllowed(result.thumbUrl, m_serviceBase), m_photos, m_inner);

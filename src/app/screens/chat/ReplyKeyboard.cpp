@@ -1,5 +1,6 @@
 #include "screens/chat/ReplyKeyboard.h"
 
+#include "screens/chat/PanelColumn.h"
 #include "theme/Theme.h"
 
 #include <QFontMetricsF>
@@ -116,18 +117,11 @@ ReplyKeyboardView::ReplyKeyboardView(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_inner = new QWidget;
-    auto *column = new QVBoxLayout(m_inner);
-    // 6 at the sides and the top, 8 below, less the 2.5 each key keeps around it.
-    column->setContentsMargins(4, 4, 4, 6);
-    column->setSpacing(0);
-    m_scroll->setWidget(m_inner);
-    m_inner->setAutoFillBackground(false); // the keyboard paints its own surface
+    // 6 at the sides and the top, 8 below, less the 2.5 each key keeps around it; the keyboard
+    // paints its own surface.
+    const PanelColumn panel = makePanelColumn(this, QMargins(4, 4, 4, 6));
+    m_scroll = panel.scroll;
+    m_inner = panel.inner;
     layout->addWidget(m_scroll);
 }
 

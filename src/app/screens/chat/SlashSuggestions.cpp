@@ -1,5 +1,6 @@
 #include "screens/chat/SlashSuggestions.h"
 
+#include "screens/chat/PanelColumn.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
@@ -203,18 +204,9 @@ SlashSuggestions::SlashSuggestions(PhotoLoader *photos, QWidget *parent) : QWidg
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_inner = new QWidget;
-    m_inner->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(m_inner);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(0);
-    m_scroll->setWidget(m_inner);
-    m_inner->setAutoFillBackground(false); // the panel paints its own surface
+    const PanelColumn panel = makePanelColumn(this, QMargins(0, 6, 0, 6)); // the panel paints its own surface
+    m_scroll = panel.scroll;
+    m_inner = panel.inner;
     layout->addWidget(m_scroll);
     hide();
 }
@@ -227,12 +219,7 @@ void SlashSuggestions::setInputs(const QString &query, const QList<BotCommandCho
     m_query = query;
     m_commands = commands;
     m_showBot = showBot;
-    // A row may be the one reporting the pick that led here: it goes once its event is over.
-    for (QWidget *row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
+    retireRows(m_rows);
     auto *column = static_cast<QVBoxLayout *>(m_inner->layout());
     for (const BotCommandChoice &choice : matching(commands, query)) {
         auto *row = new CommandRow(choice, showBot, true, m_photos, m_inner);
@@ -330,18 +317,9 @@ BotMenu::BotMenu(QString name, std::optional<QString> photoUrl, QList<BotCommand
     dividerPalette.setColor(QPalette::Window, current().scheme.outlineVariant);
     divider->setPalette(dividerPalette);
     column->addWidget(divider);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    m_list = new QVBoxLayout(inner);
-    m_list->setContentsMargins(0, 4, 0, 4);
-    m_list->setSpacing(0);
-    scroll->setWidget(inner);
-    inner->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    const PanelColumn list = makePanelColumn(this, QMargins(0, 4, 0, 4));
+    m_list = list.column;
+    column->addWidget(list.scroll, 1);
     m_empty = new QLabel(this);
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setObjectName(QStringLiteral("bot-menu-empty"));
@@ -372,12 +350,7 @@ void BotMenu::setQuery(const QString &query)
 
 void BotMenu::rebuild()
 {
-    // A row may be the one reporting the pick that led here: it goes once its event is over.
-    for (QWidget *row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
+    retireRows(m_rows);
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();

@@ -125,6 +125,118 @@ void Scrub::cancel()
 
 // ---------------------------------------------------------------------------------------------
 
+PlayableContent::PlayableContent(ContentTileContext context, QString label)
+    : ContentTile(std::move(context)), m_label(std::move(label))
+{
+    if (m_context.player)
+        connect(m_context.player, &VoicePlayer::changed, this, &ContentTile::changed);
+}
+
+QString PlayableContent::key() const
+{
+    const MessagePtr m = message();
+    return m ? playKeyOf(*m) : QString();
+}
+
+bool PlayableContent::current() const
+{
+    return m_context.player && message() && m_context.player->isCurrent(key());
+}
+
+std::optional<qint64> PlayableContent::storedDuration() const
+{
+    const MessagePtr m = message();
+    if (m && m->media && m->media->durationMs)
+        return *m->media->durationMs;
+    if (m && m->local && m->local->durationMs)
+        return *m->local->durationMs;
+    return std::nullopt;
+}
+
+std::optional<qint64> PlayableContent::knownTotal() const
+{
+    if (current() && m_context.player->duration())
+        return m_context.player->duration()->count();
+    return storedDuration();
+}
+
+double PlayableContent::fraction() const
+{
+    const std::optional<qint64> all = knownTotal();
+    if (!current() || !all || *all <= 0)
+        return 0;
+    return std::clamp(double(m_context.player->position().count()) / double(*all), 0.0, 1.0);
+}
+
+QString PlayableContent::buttonIcon() const
+{
+    const MessagePtr m = message();
+    if (m && lost(*m))
+        return QStringLiteral("cloud_off");
+    if (current() && m_context.player->playing())
+        return QStringLiteral("pause");
+    return QStringLiteral("play_arrow");
+}
+
+QRectF PlayableContent::buttonRect(const QRectF &box)
+{
+    return {box.left(), box.center().y() - 20, 40, 40};
+}
+
+void PlayableContent::pressScrub(const QRectF &area, const QPointF &at)
+{
+    m_scrub.press(at - area.topLeft());
+}
+
+void PlayableContent::moveScrub(const QRectF &area, const QPointF &at, bool active)
+{
+    if (m_scrub.move(at - area.topLeft(), area.width(), active))
+        Q_EMIT changed();
+}
+
+std::optional<double> PlayableContent::releaseScrub(const QRectF &area, const QPointF &at)
+{
+    const bool dragged = m_scrub.dragging();
+    const std::optional<double> fraction = m_scrub.release(at - area.topLeft(), area.width());
+    if (dragged)
+        Q_EMIT changed();
+    return fraction;
+}
+
+bool PlayableContent::releaseButton(const MessagePtr &message, const QRectF &box, const QPointF &at, bool enabled)
+{
+    if (!buttonRect(box).contains(at))
+        return false;
+    if (message->status == SendStatus::failed)
+        retry(message);
+    else if (enabled)
+        play();
+    return true;
+}
+
+void PlayableContent::setLoading(bool loading)
+{
+    m_loading = loading;
+    Q_EMIT changed();
+}
+
+void PlayableContent::play(std::optional<double> startAt)
+{
+    const MessagePtr m = message();
+    if (!m)
+        return;
+    QPointer<PlayableContent> self(this);
+    startDetached(playMessage(m_context.view, m_context.play(), *m,
+                              [self](bool loading) {
+                                  if (self)
+                                      self->setLoading(loading);
+                              },
+                              startAt),
+                  m_label);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 namespace {
 
 theme::TextStyle timeStyle(QColor colour)
@@ -137,48 +249,21 @@ theme::TextStyle timeStyle(QColor colour)
 
 } // namespace
 
-VoiceContent::VoiceContent(ContentTileContext context) : ContentTile(std::move(context))
+VoiceContent::VoiceContent(ContentTileContext context)
+    : PlayableContent(std::move(context), QStringLiteral("voice tile"))
 {
-    if (m_context.player)
-        connect(m_context.player, &VoicePlayer::changed, this, &ContentTile::changed);
 }
 
 VoiceContent::~VoiceContent() = default;
 
-QString VoiceContent::key() const
-{
-    const MessagePtr m = message();
-    return m ? playKeyOf(*m) : QString();
-}
-
-bool VoiceContent::current() const
-{
-    return m_context.player && message() && m_context.player->isCurrent(key());
-}
-
 qint64 VoiceContent::durationMs() const
 {
-    const MessagePtr m = message();
-    if (m && m->media && m->media->durationMs)
-        return *m->media->durationMs;
-    if (m && m->local && m->local->durationMs)
-        return *m->local->durationMs;
-    return 0;
+    return storedDuration().value_or(0);
 }
 
 qint64 VoiceContent::total() const
 {
-    if (current() && m_context.player->duration())
-        return m_context.player->duration()->count();
-    return durationMs();
-}
-
-double VoiceContent::fraction() const
-{
-    const qint64 all = total();
-    if (!current() || all <= 0)
-        return 0;
-    return std::clamp(double(m_context.player->position().count()) / double(all), 0.0, 1.0);
+    return knownTotal().value_or(0);
 }
 
 QList<qint64> VoiceContent::waveform() const
@@ -200,24 +285,9 @@ QString VoiceContent::timeText() const
     return formatDuration(durationMs());
 }
 
-QString VoiceContent::buttonIcon() const
-{
-    const MessagePtr m = message();
-    if (m && lost(*m))
-        return QStringLiteral("cloud_off");
-    if (current() && m_context.player->playing())
-        return QStringLiteral("pause");
-    return QStringLiteral("play_arrow");
-}
-
 QSizeF VoiceContent::size(double) const
 {
     return {240, 54};
-}
-
-QRectF VoiceContent::buttonRect(const QRectF &box)
-{
-    return {box.left(), box.center().y() - 20, 40, 40};
 }
 
 QRectF VoiceContent::waveRect(const QRectF &box)
@@ -273,14 +343,14 @@ bool VoiceContent::press(const QRectF &box, const QPointF &at)
     m_inWave = waveRect(box).contains(at) && !(current() && speedRect(box).contains(at));
     if (!m_inWave)
         return false;
-    m_scrub.press(at - waveRect(box).topLeft());
+    pressScrub(waveRect(box), at);
     return current();
 }
 
 void VoiceContent::move(const QRectF &box, const QPointF &at)
 {
-    if (m_inWave && m_scrub.move(at - waveRect(box).topLeft(), waveRect(box).width(), current()))
-        Q_EMIT changed();
+    if (m_inWave)
+        moveScrub(waveRect(box), at, current());
 }
 
 void VoiceContent::release(const QRectF &box, const QPointF &at)
@@ -289,48 +359,17 @@ void VoiceContent::release(const QRectF &box, const QPointF &at)
     const bool inWave = std::exchange(m_inWave, false);
     if (!m)
         return;
-    if (m->status == SendStatus::failed && buttonRect(box).contains(at)) {
-        retry(m);
+    if (releaseButton(m, box, at, !m_loading))
         return;
-    }
-    if (buttonRect(box).contains(at)) {
-        if (!m_loading)
-            play();
-        return;
-    }
     if (current() && speedRect(box).contains(at)) {
         startDetached(m_context.player->cycleSpeed(), QStringLiteral("voice tile speed"));
         return;
     }
     if (!inWave)
         return;
-    const bool dragged = m_scrub.dragging();
-    const std::optional<double> fraction = m_scrub.release(at - waveRect(box).topLeft(), waveRect(box).width());
-    if (dragged)
-        Q_EMIT changed();
+    const std::optional<double> fraction = releaseScrub(waveRect(box), at);
     if (fraction && m->status == SendStatus::sent && !m_loading)
         play(*fraction);
-}
-
-void VoiceContent::setLoading(bool loading)
-{
-    m_loading = loading;
-    Q_EMIT changed();
-}
-
-void VoiceContent::play(std::optional<double> startAt)
-{
-    const MessagePtr m = message();
-    if (!m)
-        return;
-    QPointer<VoiceContent> self(this);
-    startDetached(playMessage(m_context.view, m_context.play(), *m,
-                              [self](bool loading) {
-                                  if (self)
-                                      self->setLoading(loading);
-                              },
-                              startAt),
-                  QStringLiteral("voice tile"));
 }
 
 } // namespace quillmar::chat

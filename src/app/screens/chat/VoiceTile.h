@@ -5,7 +5,8 @@
 // horizontal drag over it seeks on release. Playback belongs to the app-wide VoicePlayer and
 // starts through playMessage; the tile holds no player of its own.
 //
-// Also the pieces the audio tile shares: the seek area (Scrub) and the waveform's geometry.
+// Also the pieces the audio tile shares: the seek area (Scrub), the waveform's geometry and the
+// playing tile itself (PlayableContent).
 
 #include "screens/chat/ContentTile.h"
 
@@ -62,7 +63,48 @@ private:
     std::optional<double> m_drag;
 };
 
-class VoiceContent : public ContentTile {
+// A tile that plays its message in the app-wide player: whether the message is the player's
+// current one, the round button's icon and place, and the start (with its loading state while a
+// start fetches the file), repainting as the player changes.
+class PlayableContent : public ContentTile {
+    Q_OBJECT
+public:
+    QString key() const;
+    bool current() const;
+    // The played part while current, else 0.
+    double fraction() const;
+    QString buttonIcon() const;
+    bool loading() const { return m_loading; }
+    // Starts the message (at a fraction), or toggles or seeks it when it is current.
+    void play(std::optional<double> startAt = std::nullopt);
+
+    static QRectF buttonRect(const QRectF &box);
+
+protected:
+    // `label` names the tile's starts in the log of detached work.
+    PlayableContent(ContentTileContext context, QString label);
+    // The player's duration while current, else the message's own.
+    std::optional<qint64> knownTotal() const;
+    // The message's duration as sent or recorded.
+    std::optional<qint64> storedDuration() const;
+    // The seek area at `area`: the pointer's press, its move (true when the tile repaints for a
+    // drag taken) and its release (the fraction to play from).
+    void pressScrub(const QRectF &area, const QPointF &at);
+    void moveScrub(const QRectF &area, const QPointF &at, bool active);
+    std::optional<double> releaseScrub(const QRectF &area, const QPointF &at);
+    // A release on the round button: a failed message's retry, else a start when `enabled`. True
+    // when the release was the button's.
+    bool releaseButton(const MessagePtr &message, const QRectF &box, const QPointF &at, bool enabled);
+
+    bool m_loading = false;
+    Scrub m_scrub;
+
+private:
+    void setLoading(bool loading);
+    QString m_label;
+};
+
+class VoiceContent : public PlayableContent {
     Q_OBJECT
 public:
     explicit VoiceContent(ContentTileContext context);
@@ -75,29 +117,18 @@ public:
     void move(const QRectF &box, const QPointF &at) override;
     void release(const QRectF &box, const QPointF &at) override;
 
-    QString key() const;
-    bool current() const;
     qint64 durationMs() const;
     qint64 total() const;
-    double fraction() const;
     QList<qint64> waveform() const;
     // The time under the waveform.
     QString timeText() const;
-    QString buttonIcon() const;
-    bool loading() const { return m_loading; }
     const Scrub &scrub() const { return m_scrub; }
-    // Starts the message (at a fraction), or toggles or seeks it when it is current.
-    void play(std::optional<double> startAt = std::nullopt);
 
-    // Parts of the box.
-    static QRectF buttonRect(const QRectF &box);
+    // Parts of the box (and buttonRect).
     static QRectF waveRect(const QRectF &box);
     static QRectF speedRect(const QRectF &box);
 
 private:
-    void setLoading(bool loading);
-    bool m_loading = false;
-    Scrub m_scrub;
     bool m_inWave = false;
     std::unique_ptr<SpeedButton> m_speed;
     // The bars as last drawn, kept while their inputs stay (antialiased round bars are the

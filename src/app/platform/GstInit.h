@@ -1,0 +1,16 @@
+#pragma once
+// GStreamer for the pieces that drive it: its headers behind the one macro clash with Qt, and its
+// start-up, run once for the process whichever piece comes first.
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gst/gst.h>
+#pragma pop_macro("signals")
+
+namespace quillmar {
+
+// Starts GStreamer the first time it is called; later calls return at once.
+void ensureGstreamer();
+
+} // namespace quillmar
