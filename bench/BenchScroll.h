@@ -46,16 +46,22 @@ inline ChatMessage listMessage(qint64 seq, int run)
     return m;
 }
 
-// Shows the list (480 x 760) with `messages`, then scrolls it from the bottom to the top in steps
-// of 40 px, one frame per step and at most `frames`; every frame first lets the event loop take
-// what has arrived (decoded pictures, loaded files). The frames' times in milliseconds.
-inline std::vector<double> scrollToTop(chat::MessageListView &view, const QList<MessagePtr> &messages, int frames)
+// Shows the list, 480 x 760 and slid in, at the bottom of `messages`.
+inline void showList(chat::MessageListView &view, const QList<MessagePtr> &messages)
 {
     view.resize(480, 760);
     view.show();
     view.setSlid(true);
     view.setMessages(messages);
     QCoreApplication::processEvents();
+}
+
+// Shows the list with `messages` (showList), then scrolls it from the bottom to the top in steps
+// of 40 px, one frame per step and at most `frames`; every frame first lets the event loop take
+// what has arrived (decoded pictures, loaded files). The frames' times in milliseconds.
+inline std::vector<double> scrollToTop(chat::MessageListView &view, const QList<MessagePtr> &messages, int frames)
+{
+    showList(view, messages);
     std::vector<double> times;
     QElapsedTimer clock;
     for (int i = 0; i < frames && !view.atTop(); ++i) {

@@ -54,11 +54,7 @@ std::vector<double> scroll(bool keyboards, std::size_t frames)
     chat::MessageListView view;
     view.setChat(listChat(QStringLiteral("private")), {.myId = 42});
     view.setBotKeyboard(QColor(0, 0, 0, 70), [](MessagePtr, InlineButton) -> QCoro::Task<> { co_return; });
-    view.resize(480, 760);
-    view.show();
-    view.setSlid(true);
-    view.setMessages(all);
-    QCoreApplication::processEvents();
+    showList(view, all);
     std::vector<double> times;
     QElapsedTimer clock;
     double laidTime = 0, quietTime = 0;

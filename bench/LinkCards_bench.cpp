@@ -47,15 +47,6 @@ MessagePtr messageOf(qint64 seq, bool withLinks)
     return std::make_shared<const ChatMessage>(m);
 }
 
-void prepare(chat::MessageListView &view, const QList<MessagePtr> &all)
-{
-    view.resize(480, 760);
-    view.show();
-    view.setSlid(true);
-    view.setMessages(all);
-    QCoreApplication::processEvents();
-}
-
 double frame(chat::MessageListView &view)
 {
     static const bool parts = qEnvironmentVariableIsSet("BENCH_PARTS");
@@ -116,8 +107,8 @@ int main(int argc, char **argv)
                                 .serviceOrigin = QUrl(service.baseUrl())});
         cards.setChat(chat, inputs);
         plain.setChat(chat, inputs);
-        prepare(cards, withCards);
-        prepare(plain, plainRows);
+        showList(cards, withCards);
+        showList(plain, plainRows);
         cardFrames.clear();
         plainFrames.clear();
         for (int i = 0; i < kFrames && !cards.atTop() && !plain.atTop(); ++i) {
