@@ -17,12 +17,14 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -102,6 +104,32 @@ inline void buildAccount(qint64 user, const QJsonArray &chats)
     db->saveMessages(messages);
     db->saveChats(list);
 }
+
+// The account's chats as the service lists them, the user's database of them built first (it
+// takes a while, and says so).
+inline QJsonArray builtAccount(qint64 user)
+{
+    const QJsonArray chats = accountChats();
+    std::printf("building %d chats and %d messages...\n", kChats, kChats * kMessagesPerChat);
+    buildAccount(user, chats);
+    return chats;
+}
+
+// A benchmark's home folder of its own (QUILLMAR_HOME) and the offscreen platform unless another
+// is set: made before the program's QApplication, kept until its end.
+class BenchHome {
+public:
+    BenchHome()
+    {
+        qputenv("QUILLMAR_HOME", m_folder.path().toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+};
 
 // The bare side of a start: the chats table read with bare sqlite3 and decoded, the listed chats
 // kept and sorted as the store sorts them (pinned first, then newest).

@@ -3,6 +3,8 @@
 // the same 2,000 messages as plain text rows, by the same steps in the same run; frame times
 // (median, 95th percentile) and their ratio (target: within 2x). Run it by hand from the build
 // folder (BENCH_SHORT=1: labels that fit their tiles; BENCH_PARTS=1: frames that lay out rows apart).
+#include "BenchScroll.h"
+
 #include "screens/chat/MessageList.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <vector>
 
 using namespace quillmar;
+using namespace quillmar::bench;
 
 namespace {
 
@@ -43,32 +46,15 @@ MessagePtr messageOf(qint64 seq, bool keyboard)
     return m;
 }
 
-struct Stats {
-    double median = 0, p95 = 0;
-};
-
-Stats statsOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
-}
-
 std::vector<double> scroll(bool keyboards, std::size_t frames)
 {
     QList<MessagePtr> all;
     for (qint64 seq = 1; seq <= 2000; ++seq)
         all.append(messageOf(seq, keyboards));
     chat::MessageListView view;
-    Chat chat;
-    chat.id = 1;
-    chat.type = "private";
-    view.setChat(chat, {.myId = 42});
+    view.setChat(listChat(QStringLiteral("private")), {.myId = 42});
     view.setBotKeyboard(QColor(0, 0, 0, 70), [](MessagePtr, InlineButton) -> QCoro::Task<> { co_return; });
-    view.resize(480, 760);
-    view.show();
-    view.setSlid(true);
-    view.setMessages(all);
-    QCoreApplication::processEvents();
+    showList(view, all);
     std::vector<double> times;
     QElapsedTimer clock;
     double laidTime = 0, quietTime = 0;

@@ -30,7 +30,6 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <cstdio>
@@ -157,15 +156,10 @@ struct Arrival {
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
 
-    const QJsonArray chats = accountChats();
-    std::printf("building %d chats and %d messages...\n", kChats, kChats * kMessagesPerChat);
-    buildAccount(kUser, chats);
+    const QJsonArray chats = builtAccount(kUser);
 
     // ---- the store, started over the fake service, online and caught up ----
     StartedStore started(kUser, chats);

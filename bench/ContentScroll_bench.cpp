@@ -2,6 +2,9 @@
 // cached photos (with some replies quoting them), beside the same message list scrolling 2,000
 // text messages, by the same steps, in one run: frame times (median, 95th percentile) of each,
 // target within 2x. Run it by hand from the build folder.
+#include "BenchAccount.h"
+#include "BenchScroll.h"
+
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
@@ -16,36 +19,15 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace quillmar;
+using namespace quillmar::bench;
 
 namespace {
-
-struct Stats {
-    double median = 0, p95 = 0;
-};
-
-Stats statsOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
-}
-
-ChatMessage base(qint64 seq)
-{
-    ChatMessage m;
-    m.chatId = 1;
-    m.seq = seq;
-    m.senderId = (seq / 5) % 2 == 0 ? 42 : 7;
-    m.clientMsgId = QStringLiteral("c%1").arg(seq);
-    m.createdAt = Timestamp::fromMsecs(1'700'000'000'000 + seq * 45'000);
-    return m;
-}
 
 MediaInfo mediaOf(const QString &id, const QString &kind, const QString &name, const QString &mime, qint64 size)
 {
@@ -64,7 +46,7 @@ QList<MessagePtr> contentMessages(int count)
     QList<MessagePtr> out;
     qint64 seq = 1;
     while (out.size() < count) {
-        ChatMessage m = base(seq);
+        ChatMessage m = listMessage(seq, 5);
         switch (seq % 6) {
         case 0: {
             m.kind = QStringLiteral("voice");
@@ -89,7 +71,7 @@ QList<MessagePtr> contentMessages(int count)
             break;
         case 3:
             for (int i = 0; i < 3 && out.size() < count; ++i) {
-                ChatMessage photo = base(seq);
+                ChatMessage photo = listMessage(seq, 5);
                 photo.clientMsgId = QStringLiteral("c%1-%2").arg(seq).arg(i);
                 photo.seq = seq * 10 + i;
                 photo.kind = QStringLiteral("photo");
@@ -112,32 +94,12 @@ QList<MessagePtr> contentMessages(int count)
     return out;
 }
 
-std::vector<double> scroll(chat::MessageListView &view, const QList<MessagePtr> &messages, int frames)
-{
-    view.resize(480, 760);
-    view.show();
-    view.setSlid(true);
-    view.setMessages(messages);
-    QCoreApplication::processEvents();
-    std::vector<double> times;
-    QElapsedTimer clock;
-    for (int i = 0; i < frames && !view.atTop(); ++i) {
-        clock.start();
-        QCoreApplication::processEvents();
-        view.scrollByPixels(-40);
-        view.viewport()->repaint();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return times;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
 
     // The album photos are cached: three small JPEGs.
@@ -149,25 +111,16 @@ int main(int argc, char **argv)
         painter.end();
         image.save(QDir(MediaCache::folderPath()).filePath(QStringLiteral("ph%1").arg(i)), "JPEG", 80);
     }
-    QList<MessagePtr> texts;
-    for (qint64 seq = 1; seq <= 2000; ++seq) {
-        ChatMessage m = base(seq);
-        m.text = QStringLiteral("message %1 about the meeting at noon, see you soon").arg(seq);
-        texts.append(std::make_shared<const ChatMessage>(m));
-    }
     const QList<MessagePtr> content = contentMessages(2000);
 
     ApiClient api(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
     MediaCache cache;
     PhotoLoader loader(api, QDir(home.path()).filePath("photos"));
     VoicePlayer player;
-    Chat chat;
-    chat.id = 1;
-    chat.type = "private";
+    const Chat chat = listChat(QStringLiteral("private"));
 
     chat::MessageListView textList;
-    textList.setChat(chat, {.myId = 42, .ticks = {}, .name = {}, .repliedTo = {}});
-    const Stats text = statsOf(scroll(textList, texts, 4000));
+    const Stats text = meetingTextsScroll(textList, chat, 5);
 
     chat::MessageListView contentList;
     chat::ContentTileContext context;
@@ -181,7 +134,7 @@ int main(int argc, char **argv)
     chat::MessageListView::Inputs inputs{.myId = 42, .ticks = {}, .name = {}, .repliedTo = {}};
     inputs.repliedTo = [&bySeq](qint64 seq) { return bySeq.value(seq); };
     contentList.setChat(chat, std::move(inputs));
-    const std::vector<double> frames = scroll(contentList, content, 20000);
+    const std::vector<double> frames = scrollToTop(contentList, content, 20000);
     const Stats media = statsOf(frames);
 
     std::printf("scroll 2,000 voice, audio, file and album messages, %zu frames: median %.3f ms p95 %.3f ms; "

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QHash>
 #include <QSet>
-#include <QTemporaryDir>
 
 using namespace quillmar;
 using namespace quillmar::bench;
@@ -54,15 +53,10 @@ QHash<QString, int> bareCounts(const QList<ChatPtr> &chats, const QList<ChatFold
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
 
-    const QJsonArray chats = accountChats();
-    std::printf("building %d chats and %d messages...\n", kChats, kChats * kMessagesPerChat);
-    buildAccount(kUser, chats);
+    const QJsonArray chats = builtAccount(kUser);
     QJsonArray folders;
     for (int f = 0; f < kFolders; ++f) {
         QJsonArray ids;

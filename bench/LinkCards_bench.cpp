@@ -5,6 +5,8 @@
 // rows. The previews are asked once over the fake service before the clock starts, so the
 // frames measure laying out and painting cards, not the network. Run it by hand from the build
 // folder.
+#include "BenchScroll.h"
+
 #include "api/ApiClient.h"
 #include "screens/chat/LinkPreview.h"
 #include "screens/chat/LinkPreviewCards.h"
@@ -23,6 +25,7 @@
 #include <vector>
 
 using namespace quillmar;
+using namespace quillmar::bench;
 
 namespace {
 
@@ -34,38 +37,14 @@ MessagePtr messageOf(qint64 seq, bool withLinks)
 {
     static const QString words[] = {"hello", "there", "how", "is", "the", "weather", "today", "meeting",
                                     "at", "noon", "sounds", "good", "see", "you", "soon", "thanks"};
-    ChatMessage m;
-    m.chatId = 1;
-    m.seq = seq;
-    m.senderId = (seq / 3) % 2 == 0 ? 42 : 7;
-    m.clientMsgId = QStringLiteral("c%1").arg(seq);
+    ChatMessage m = listMessage(seq, 3);
     const int count = 2 + int((seq * 7919) % 30);
     for (int i = 0; i < count; ++i)
         m.text += words[(seq + i * 3) % 16] + QLatin1Char(' ');
     m.text = m.text.trimmed();
     if (withLinks && seq % 2 == 0)
         m.text += QStringLiteral(" ") + linkOf(seq);
-    m.createdAt = Timestamp::fromMsecs(1'700'000'000'000 + seq * 45'000);
     return std::make_shared<const ChatMessage>(m);
-}
-
-struct Stats {
-    double median = 0, p95 = 0;
-};
-
-Stats statsOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
-}
-
-void prepare(chat::MessageListView &view, const QList<MessagePtr> &all)
-{
-    view.resize(480, 760);
-    view.show();
-    view.setSlid(true);
-    view.setMessages(all);
-    QCoreApplication::processEvents();
 }
 
 double frame(chat::MessageListView &view)
@@ -112,9 +91,7 @@ int main(int argc, char **argv)
         withCards.append(messageOf(seq, true));
         plainRows.append(messageOf(seq, false));
     }
-    Chat chat;
-    chat.id = 1;
-    chat.type = "group";
+    const Chat chat = listChat(QStringLiteral("group"));
     const chat::MessageListView::Inputs inputs{
         .myId = 42, .ticks = {}, .name = [](const ChatMessage &) { return QStringLiteral("Ann"); }, .repliedTo = {}};
 
@@ -130,8 +107,8 @@ int main(int argc, char **argv)
                                 .serviceOrigin = QUrl(service.baseUrl())});
         cards.setChat(chat, inputs);
         plain.setChat(chat, inputs);
-        prepare(cards, withCards);
-        prepare(plain, plainRows);
+        showList(cards, withCards);
+        showList(plain, plainRows);
         cardFrames.clear();
         plainFrames.clear();
         for (int i = 0; i < kFrames && !cards.atTop() && !plain.atTop(); ++i) {

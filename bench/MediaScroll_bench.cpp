@@ -3,6 +3,9 @@
 // (median, 95th percentile) of each, target within 2x. The photos decode off the UI thread as
 // they come near; every frame lets the event loop take what has arrived. Run it by hand from the
 // build folder.
+#include "BenchAccount.h"
+#include "BenchScroll.h"
+
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
@@ -17,66 +20,28 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace quillmar;
+using namespace quillmar::bench;
 
 namespace {
 
-struct Stats {
-    double median = 0, p95 = 0;
-};
-
-Stats statsOf(std::vector<double> times)
+// Photo `seq`: one of three sizes, its file in the cache under "ph<seq>".
+ChatMessage photoMessage(qint64 seq)
 {
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
-}
-
-ChatMessage messageOf(qint64 seq, bool photo)
-{
-    ChatMessage m;
-    m.chatId = 1;
-    m.seq = seq;
-    m.senderId = (seq / 3) % 2 == 0 ? 42 : 7;
-    m.clientMsgId = QStringLiteral("c%1").arg(seq);
-    m.createdAt = Timestamp::fromMsecs(1'700'000'000'000 + seq * 45'000);
-    if (photo) {
-        m.kind = QStringLiteral("photo");
-        MediaInfo media;
-        media.id = QStringLiteral("ph%1").arg(seq);
-        media.kind = QStringLiteral("photo");
-        media.width = 320 + (seq % 3) * 80;
-        media.height = 240;
-        m.media = media;
-    } else {
-        m.text = QStringLiteral("message %1 about the meeting at noon, see you soon").arg(seq);
-    }
+    ChatMessage m = listMessage(seq, 3);
+    m.kind = QStringLiteral("photo");
+    MediaInfo media;
+    media.id = QStringLiteral("ph%1").arg(seq);
+    media.kind = QStringLiteral("photo");
+    media.width = 320 + (seq % 3) * 80;
+    media.height = 240;
+    m.media = media;
     return m;
-}
-
-// Scrolls the list from the bottom to the top in steps of 40 px; one frame per step.
-std::vector<double> scroll(chat::MessageListView &view, const QList<MessagePtr> &messages, int frames)
-{
-    view.resize(480, 760);
-    view.show();
-    view.setSlid(true);
-    view.setMessages(messages);
-    QCoreApplication::processEvents();
-    std::vector<double> times;
-    QElapsedTimer clock;
-    for (int i = 0; i < frames && !view.atTop(); ++i) {
-        clock.start();
-        QCoreApplication::processEvents();
-        view.scrollByPixels(-40);
-        view.viewport()->repaint();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    return times;
 }
 
 } // namespace
@@ -84,8 +49,7 @@ std::vector<double> scroll(chat::MessageListView &view, const QList<MessagePtr> 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
 
     // 2,000 cached photos: small JPEGs of a few sizes, one file per media id.
@@ -103,10 +67,9 @@ int main(int argc, char **argv)
         image.save(&buffer, "JPEG", 80);
         pictures.append(bytes);
     }
-    QList<MessagePtr> photos, texts;
+    QList<MessagePtr> photos;
     for (qint64 seq = 1; seq <= 2000; ++seq) {
-        photos.append(std::make_shared<const ChatMessage>(messageOf(seq, true)));
-        texts.append(std::make_shared<const ChatMessage>(messageOf(seq, false)));
+        photos.append(std::make_shared<const ChatMessage>(photoMessage(seq)));
         QFile file(QDir(MediaCache::folderPath()).filePath(QStringLiteral("ph%1").arg(seq)));
         file.open(QIODevice::WriteOnly);
         file.write(pictures[int(seq % 3)]);
@@ -115,13 +78,10 @@ int main(int argc, char **argv)
     ApiClient api(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
     MediaCache cache;
     PhotoLoader loader(api, QDir(home.path()).filePath("photos"));
-    Chat chat;
-    chat.id = 1;
-    chat.type = "private";
+    const Chat chat = listChat(QStringLiteral("private"));
 
     chat::MessageListView textList;
-    textList.setChat(chat, {.myId = 42, .ticks = {}, .name = {}, .repliedTo = {}});
-    const Stats text = statsOf(scroll(textList, texts, 4000));
+    const Stats text = meetingTextsScroll(textList, chat, 3);
 
     chat::MessageListView mediaList;
     chat::MediaTileContext context;
@@ -129,7 +89,7 @@ int main(int argc, char **argv)
     context.photos = &loader;
     mediaList.setMediaTiles(context);
     mediaList.setChat(chat, {.myId = 42, .ticks = {}, .name = {}, .repliedTo = {}});
-    const std::vector<double> frames = scroll(mediaList, photos, 20000);
+    const std::vector<double> frames = scrollToTop(mediaList, photos, 20000);
     const Stats media = statsOf(frames);
 
     std::printf("scroll 2,000 cached photos, %zu frames: median %.3f ms p95 %.3f ms; 2,000 texts: median %.3f ms "

@@ -6,6 +6,8 @@
 //   times (median, 95th percentile) beside a plain QListView with a text delegate over the same
 //   texts, scrolled by the same steps (target: within 2x).
 // Run it by hand from the build folder.
+#include "BenchScroll.h"
+
 #include "data/LocalDb.h"
 #include "screens/chat/MessageList.h"
 
@@ -26,6 +28,7 @@
 #include <vector>
 
 using namespace quillmar;
+using namespace quillmar::bench;
 
 namespace {
 
@@ -42,24 +45,9 @@ QString textOf(qint64 seq)
 
 ChatMessage messageOf(qint64 seq)
 {
-    ChatMessage m;
-    m.chatId = 1;
-    m.seq = seq;
-    m.senderId = (seq / 3) % 2 == 0 ? 42 : 7;
-    m.clientMsgId = QStringLiteral("c%1").arg(seq);
+    ChatMessage m = listMessage(seq, 3);
     m.text = textOf(seq);
-    m.createdAt = Timestamp::fromMsecs(1'700'000'000'000 + seq * 45'000);
     return m;
-}
-
-struct Stats {
-    double median = 0, p95 = 0;
-};
-
-Stats statsOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
 }
 
 double firstPageOurs(const QString &path)
@@ -73,11 +61,8 @@ double firstPageOurs(const QString &path)
         page.append(std::make_shared<const ChatMessage>(m));
     const double read = double(clock.nsecsElapsed()) / 1e6;
     chat::MessageListView view;
-    Chat chat;
-    chat.id = 1;
-    chat.type = "group";
-    view.setChat(chat, {.myId = 42, .ticks = {}, .name = [](const ChatMessage &) { return QStringLiteral("Ann"); },
-                        .repliedTo = {}});
+    view.setChat(listChat(QStringLiteral("group")),
+                 {.myId = 42, .ticks = {}, .name = [](const ChatMessage &) { return QStringLiteral("Ann"); }, .repliedTo = {}});
     view.resize(480, 760);
     const double made = double(clock.nsecsElapsed()) / 1e6;
     view.setMessages(page);
@@ -175,10 +160,7 @@ int main(int argc, char **argv)
         texts << all.back()->text;
     }
     chat::MessageListView view;
-    Chat chat;
-    chat.id = 1;
-    chat.type = "group";
-    view.setChat(chat, {.myId = 42, .ticks = {}, .name = [](const ChatMessage &) { return QStringLiteral("Ann"); },
+    view.setChat(listChat(QStringLiteral("group")), {.myId = 42, .ticks = {}, .name = [](const ChatMessage &) { return QStringLiteral("Ann"); },
                         .repliedTo = {}});
     view.resize(480, 760);
     view.show();

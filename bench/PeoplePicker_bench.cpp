@@ -30,7 +30,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -158,10 +157,7 @@ void oneChat(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    const BenchHome home;
     QApplication app(argc, argv);
     candidates();
     oneChat(home.path());

@@ -85,10 +85,7 @@ double bareFirstPaintMs(bool paint)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QUILLMAR_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
     const int settleSeconds = argc > 1 ? std::max(0, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
 
@@ -100,9 +97,7 @@ int main(int argc, char **argv)
         DesktopAuth::forSlot(slot).setStoredToken(std::nullopt);
     DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
 
-    const QJsonArray chats = accountChats();
-    std::printf("building %d chats and %d messages...\n", kChats, kChats * kMessagesPerChat);
-    buildAccount(kUser, chats);
+    const QJsonArray chats = builtAccount(kUser);
     const QByteArray chatsBody = QJsonDocument(chats).toJson(QJsonDocument::Compact);
 
     service.on("POST", "/v1/auth/session",

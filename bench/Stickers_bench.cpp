@@ -6,6 +6,8 @@
 //   and reaction chips, frame times (median, 95th percentile) beside the same list of plain text
 //   rows, scrolled by the same steps (target: within 2x).
 // Run it by hand from the build folder.
+#include "BenchScroll.h"
+
 #include "api/ApiClient.h"
 #include "api/ClientInfo.h"
 #include "media/LottieAnimation.h"
@@ -34,6 +36,7 @@
 #include <vector>
 
 using namespace quillmar;
+using namespace quillmar::bench;
 using quillmar::test::FakeReply;
 using quillmar::test::FakeService;
 
@@ -94,16 +97,6 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-struct Stats {
-    double median = 0, p95 = 0;
-};
-
-Stats statsOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
-}
-
 constexpr int kSide = 160;
 constexpr int kCount = 20;
 
@@ -152,12 +145,7 @@ double perFrame(Grid &grid)
 
 MessagePtr rowMessage(qint64 seq, bool rich, const QString &base)
 {
-    auto m = std::make_shared<ChatMessage>();
-    m->chatId = 1;
-    m->seq = seq;
-    m->senderId = (seq / 3) % 2 == 0 ? 42 : 7;
-    m->clientMsgId = QStringLiteral("c%1").arg(seq);
-    m->createdAt = Timestamp::fromMsecs(1'700'000'000'000 + seq * 45'000);
+    auto m = std::make_shared<ChatMessage>(listMessage(seq, 3));
     m->text = QStringLiteral("message number %1 with a few words").arg(seq);
     if (!rich)
         return m;
@@ -233,9 +221,7 @@ int main(int argc, char **argv)
     ApiClient api{false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); }};
     QTemporaryDir folder;
     PhotoLoader photos(api, folder.path());
-    Chat chat;
-    chat.id = 1;
-    chat.type = "group";
+    const Chat chat = listChat(QStringLiteral("group"));
     const chat::MessageListView::Inputs inputs{
         .myId = 42, .ticks = {}, .name = [](const ChatMessage &) { return QStringLiteral("Ann"); }, .repliedTo = {}};
     QList<MessagePtr> rich, plainRows;
