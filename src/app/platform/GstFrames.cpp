@@ -2,15 +2,10 @@
 
 #include "platform/FrameSink.h"
 
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gst/gst.h>
-#pragma pop_macro("signals")
+#include "platform/GstInit.h"
 
 #include <QImage>
 
-#include <mutex>
 
 namespace quillmar {
 
@@ -89,8 +84,7 @@ VideoTestFeed::~VideoTestFeed()
 
 void VideoTestFeed::start(int width, int height, int fps)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    ensureGstreamer();
     stop();
     m_pipeline = gst_pipeline_new(nullptr);
     GstElement *source = gst_element_factory_make("videotestsrc", nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/FrameSink.h"
 #include "platform/GstFrames.h"
+#include "platform/GstInit.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -22,7 +23,6 @@
 #include <QUrl>
 #include <QCoro/QCoroSignal>
 
-#include <mutex>
 
 namespace quillmar {
 
@@ -33,12 +33,6 @@ std::atomic<int> g_livePipelines{0};
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-void ensureGstreamer()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
 // One asynchronous webrtcbin operation: its promise resolves on a GStreamer thread, the result
