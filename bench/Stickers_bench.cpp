@@ -15,6 +15,7 @@
 #include "screens/chat/MessageList.h"
 
 #include "support/FakeService.h"
+#include "support/MadeBytes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -39,23 +40,10 @@ using namespace quillmar;
 using namespace quillmar::bench;
 using quillmar::test::FakeReply;
 using quillmar::test::FakeService;
+using quillmar::test::gzipped;
 
 namespace {
 
-QByteArray gzipped(const QByteArray &data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 // A two-second, 60-frame animation: a rounded square sliding and turning, and a circle pulsing.
 QByteArray lottie(int variant)
