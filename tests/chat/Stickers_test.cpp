@@ -258,6 +258,18 @@ TEST_F(StickerTest, PicturesOfStillAnimatedAndFallbackStickersInTheList)
     QDir().mkpath("stickers");
     for (const auto &[seq, name] : {std::pair{1, "still"}, std::pair{2, "animated"}, std::pair{3, "fallback"}})
         EXPECT_TRUE(view.rowImage(view.rows().rowOfSeq(seq)).save(QString("stickers/%1.png").arg(name)));
+    // A tap on a sticker asks for its set; while messages are selected it does not.
+    QSignalSpy taps(&view, &MessageListView::stickerTapped);
+    const QRect box = view.stickerRect(still);
+    ASSERT_FALSE(box.isEmpty());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+    ASSERT_EQ(taps.size(), 1);
+    EXPECT_EQ(taps.takeFirst().at(0).value<MessagePtr>()->seq, 1);
+    view.setSelectedKeys({"7:c3"});
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_TRUE(taps.isEmpty());
+    view.setSelectedKeys({});
+
     // A low list sizes stickers by its height: half of 300 is the side.
     view.resize(480, 300);
     QTest::qWait(50);

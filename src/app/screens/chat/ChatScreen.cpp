@@ -171,6 +171,9 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_header->snack = [this](const QString &text) { snack(text); };
     m_header->mute = [this](qint64) { return m_joinMute->mute(); };
     m_headerBar = new chat::ChatHeaderBar(*m_header, this);
+    connect(m_list, &chat::MessageListView::stickerTapped, this, [this](MessagePtr, qint64 setId) {
+        startDetached(m_header->openStickerSet(QString::number(setId)), QStringLiteral("ChatScreen.stickerSet"));
+    });
     m_chatKeys = new chat::ChatKeys(store, chatId, *m_selection, *m_sending, *m_list, this);
     m_chatKeys->watch(&m_composer->field());
     m_chatKeys->watch(m_list);

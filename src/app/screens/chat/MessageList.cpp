@@ -1303,6 +1303,7 @@ void MessageListView::setStickers(ApiClient *api, PhotoLoader *photos)
             viewport()->update(rect);
     });
     connect(m_stickers, &StickerBoxes::reshaped, this, &MessageListView::relayOutRow);
+    viewport()->installEventFilter(this); // a tap on a sticker
     invalidateHeights();
 }
 
@@ -1418,6 +1419,15 @@ void MessageListView::setContentTiles(ContentTileContext context)
     invalidateHeights();
 }
 
+QRect MessageListView::stickerRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    return layout->sticker ? layout->stickerRect.translated(rect.topLeft()).toAlignedRect() : QRect();
+}
+
 QRect MessageListView::linkCardRect(int row) const
 {
     const QRect rect = visualRect(row);
@@ -1464,6 +1474,18 @@ bool MessageListView::eventFilter(QObject *watched, QEvent *event)
                 emit linkTapped(*opens);
                 return true;
             }
+        }
+    }
+    // A tap on a sticker (not while selecting) opens its set.
+    if (watched == viewport() && m_stickers && m_selected.isEmpty() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const int row = mouse->button() == Qt::LeftButton ? rowAt(mouse->position().toPoint()) : -1;
+        if (row >= 0 && stickerRect(row).contains(mouse->position().toPoint())) {
+            if (const MessagePtr &message = m_model.row(row).message)
+                if (const std::optional<StickerInfo> sticker = message->sticker()) {
+                    emit stickerTapped(message, sticker->setId);
+                    return true;
+                }
         }
     }
     if (watched == viewport() && m_pointer && m_pointer->filter(event))

@@ -192,6 +192,7 @@ public:
     void setLinkCards(LinkCardContext context);
     LinkPreviewCards *linkCards() const { return m_cards; }
     QRect linkCardRect(int row) const; // viewport coordinates; empty without a card
+    QRect stickerRect(int row) const;  // viewport coordinates; empty without a sticker
     std::optional<QString> linkCardOpens(int row) const;
 
     // Bots' inline keyboards: the tiles' fill, and what a tap on a tile runs (the tile shows a
@@ -237,6 +238,8 @@ signals:
     void sayHi();
     // A reaction chip was tapped, or held (or right-clicked) outside a channel.
     void chipTapped(MessagePtr message, const QString &emoji);
+    // A sticker was tapped: its set's id.
+    void stickerTapped(MessagePtr message, qint64 setId);
     void chipHeld(MessagePtr message);
     // The reply quote of a message was tapped: the answered message's sequence number.
     void replyTapped(qint64 seq);
