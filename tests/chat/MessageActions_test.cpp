@@ -8,6 +8,8 @@
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/Composer.h"
 #include "screens/chat/DeleteMessages.h"
+#include "screens/chat/HeldReactions.h"
+#include "screens/chat/MessageMenu.h"
 #include "screens/chat/MessageActions.h"
 #include "screens/chat/Selection.h"
 #include "screens/chat/MessageList.h"
@@ -663,4 +665,33 @@ TEST_F(SelectionTest, AMouseSweepSelectsARunAndScrollsAtTheListsEdges)
     move(bubble(38).center());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, bubble(38).center());
     EXPECT_EQ(seqs(), (QList<qint64>{30, 37, 38}));
+}
+
+TEST_F(SelectionTest, TheOnePickedMessageOffersItsQuickReactionsUnderItsBubble)
+{
+    service.on("PUT", "/v1/chats/3/messages/2/reaction",
+               FakeReply::json(QJsonObject{{"reactions", QJsonArray{QJsonObject{{"emoji", "👍"}, {"count", 1}}}}}));
+    showChat();
+    settle(200ms);
+    chat::HeldReactions &held = screen->heldReactions();
+    EXPECT_EQ(held.pill(), nullptr);
+    ctrlClick(2);
+    ASSERT_NE(held.pill(), nullptr);
+    const QRect bubble = screen->list().bubbleRect(screen->list().rows().rowOfSeq(2));
+    EXPECT_EQ(held.pill()->y(), bubble.bottom() + 1 + 4) << "4 under the bubble";
+    EXPECT_EQ(held.pill()->geometry().right(), screen->list().viewport()->width() - 1) << "an own message's side";
+
+    // Two picked: no pill; back to one: it shows again.
+    ctrlClick(4);
+    EXPECT_EQ(held.pill(), nullptr);
+    ctrlClick(4);
+    ASSERT_NE(held.pill(), nullptr);
+
+    // A pick ends the selection and reacts through the one reaction path.
+    auto *strip = qobject_cast<ReactionStrip *>(held.pill()->row());
+    ASSERT_NE(strip, nullptr);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->cellRect(0).center());
+    EXPECT_FALSE(screen->selection().selecting());
+    EXPECT_EQ(held.pill(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/chats/3/messages/2/reaction").isEmpty(); }, 3s));
 }

@@ -16,6 +16,7 @@
 #include "screens/chat/DropFiles.h"
 #include "screens/chat/Dust.h"
 #include "screens/chat/DustField.h"
+#include "screens/chat/HeldReactions.h"
 #include "screens/chat/JoinMute.h"
 #include "screens/chat/LinkPreviewCards.h"
 #include "screens/chat/MediaTileContext.h"
@@ -161,6 +162,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_selection = new chat::MessageSelection(m_services, chatId, *m_list, this);
     m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
     m_selection->setKeyTarget(&m_composer->field());
+    m_heldReactions = new chat::HeldReactions(store, chatId, *m_selection, *m_list, *m_actions, this);
     connect(m_selection, &chat::MessageSelection::snacked, this, &ChatScreen::snack);
     connect(m_actions, &chat::MessageActions::selectAsked, m_selection, &chat::MessageSelection::toggle);
     connect(m_selection, &chat::MessageSelection::replyAsked, m_sending, &chat::ChatSending::startReply);

@@ -31,6 +31,7 @@ class ChatSending;
 class Composer;
 class DustController;
 class DustField;
+class HeldReactions;
 class JoinMute;
 class JoinRequestsBar;
 class ChatHeaderActions;
@@ -61,6 +62,8 @@ public:
     chat::ChatSending &sending() const { return *m_sending; }
     chat::MessageActions &actions() const { return *m_actions; }
     chat::MessageSelection &selection() const { return *m_selection; }
+    // The quick reactions under the one picked message.
+    chat::HeldReactions &heldReactions() const { return *m_heldReactions; }
     // The bot side of the chat: commands, inline queries, keys and buttons.
     chat::BotChat &bots() const { return *m_bots; }
     // The header's actions and the chat menu, the desktop keys, and the clicks that react.
@@ -158,6 +161,7 @@ private:
     chat::DustController *m_dust = nullptr;
     chat::DustField *m_dustField = nullptr;
     chat::MessageSelection *m_selection = nullptr;
+    chat::HeldReactions *m_heldReactions = nullptr;
     chat::ChatHeaderActions *m_header = nullptr;
     chat::ChatHeaderBar *m_headerBar = nullptr;
     chat::ChatKeys *m_chatKeys = nullptr;
