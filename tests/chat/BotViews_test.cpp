@@ -339,3 +339,35 @@ TEST(BotViews, PicturesInBothThemes)
     }
     theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
 }
+
+TEST(BotIntro, TheAboutTextsLinksOpenThroughTheLinkOpener)
+{
+    QWidget frame;
+    frame.resize(420, 700);
+    auto *intro = new BotIntro(nullptr, &frame);
+    intro->setGeometry(frame.rect());
+    intro->setInputs({.name = "Helper", .about = "Read example.org/help first."});
+    QStringList opened;
+    intro->setOnLink([&](const QString &link) { opened << link; });
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    intro->card().grab(); // painted once: the text is laid out where it is drawn
+    // Find a point over the link along the card; the words around it open nothing.
+    QPoint over;
+    int plainHits = 0;
+    for (int y = 0; y < intro->card().height() && over.isNull(); y += 2)
+        for (int x = 0; x < intro->card().width(); x += 2) {
+            if (const std::optional<QString> link = intro->linkAt({x, y})) {
+                EXPECT_EQ(*link, "https://example.org/help");
+                over = QPoint(x, y);
+                break;
+            }
+            ++plainHits;
+        }
+    ASSERT_FALSE(over.isNull());
+    EXPECT_GT(plainHits, 0);
+    QTest::mouseClick(&intro->card(), Qt::LeftButton, {}, over);
+    EXPECT_EQ(opened, QStringList{"https://example.org/help"});
+    QTest::mouseClick(&intro->card(), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(opened.size(), 1);
+}

@@ -97,6 +97,9 @@ BotChat::BotChat(Services &services, qint64 chatId, Composer &composer, ChatSend
     m_inline->hide();
     m_intro = new BotIntro(&services.photos(), screen);
     m_intro->hide();
+    m_intro->setOnLink([this](const QString &link) {
+        startDetached(text::openAnyLink(text::linkPlacesOf(m_services), m_screen, link), QStringLiteral("BotChat.intro"));
+    });
     auto *pills = new QHBoxLayout(&composer.botPillSlot());
     pills->setContentsMargins(0, 0, 0, 0);
     pills->setSpacing(6);

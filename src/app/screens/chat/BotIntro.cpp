@@ -1,10 +1,13 @@
 #include "screens/chat/BotIntro.h"
 
+#include "screens/text/LinkedText.h"
+
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "ui/Progress.h"
 #include "widgets/Avatar.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -82,7 +85,24 @@ public:
         }
         m_in = inputs;
         setAccessibleName(m_in.name);
+        m_about.reset();
         relayout();
+    }
+
+    std::function<void(const QString &link)> onLink;
+    std::optional<QString> linkAt(QPoint pos) const
+    {
+        return m_about ? m_about->linkAt(QPointF(pos) - m_aboutAt) : std::nullopt;
+    }
+
+    // The "about" text as laid out to `inner`, made on first use.
+    text::LinkedText &about(double inner) const
+    {
+        if (!m_about)
+            m_about = std::make_unique<text::LinkedText>(botIntroParts(m_in).about, aboutStyle(),
+                                                         theme::linkColorOf(current()));
+        m_about->layout(inner);
+        return *m_about;
     }
     const BotIntroInputs &inputs() const { return m_in; }
     void setTop(int top)
@@ -102,7 +122,7 @@ public:
         if (parts.spinner)
             y += 22 + 16;
         else
-            y += 22 + 6 + ui::textSize(aboutStyle(), parts.about, inner, 0).height();
+            y += 22 + 6 + about(inner).height();
         if (!parts.commandRows.isEmpty())
             y += 16 + 1 + 12 + parts.commandRows.size() * 28.0 + (parts.more.isEmpty() ? 0 : 6 + 18);
         return y + 20;
@@ -169,10 +189,10 @@ protected:
                          theme.textTheme.titleSmall.withWeight(700).withColor(theme.scheme.onSurface),
                          QStringLiteral("What can this bot do?"));
             y += 22 + 6;
-            const double aboutHeight = ui::textSize(aboutStyle(), parts.about, inner, 0).height();
-            ui::drawText(painter, QRectF(x, y, inner, aboutHeight), aboutStyle(), parts.about,
-                         Qt::AlignLeft | Qt::AlignTop, 0);
-            y += aboutHeight;
+            text::LinkedText &linked = about(inner);
+            m_aboutAt = QPointF(x, y);
+            linked.paint(painter, m_aboutAt);
+            y += linked.height();
         }
         if (parts.commandRows.isEmpty())
             return;
@@ -201,12 +221,23 @@ protected:
                          theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(12.5).withColor(theme.scheme.outline), parts.more);
     }
 
+    // A tap on a link of the "about" text.
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || !m_about || !onLink)
+            return QWidget::mouseReleaseEvent(event);
+        if (const std::optional<QString> link = m_about->linkAt(event->position() - m_aboutAt))
+            onLink(*link);
+    }
+
 private:
     PhotoLoader *m_photos;
     BotIntroInputs m_in;
     QWidget *m_avatar = nullptr;
     ui::Progress *m_spinner;
     int m_top = 24;
+    mutable std::unique_ptr<text::LinkedText> m_about;
+    QPointF m_aboutAt;
 };
 
 BotIntro::BotIntro(PhotoLoader *photos, QWidget *parent) : QScrollArea(parent)
@@ -227,6 +258,16 @@ void BotIntro::setInputs(const BotIntroInputs &inputs)
 {
     m_card->setInputs(inputs);
     resizeEvent(nullptr);
+}
+
+void BotIntro::setOnLink(std::function<void(const QString &link)> onLink)
+{
+    m_card->onLink = std::move(onLink);
+}
+
+std::optional<QString> BotIntro::linkAt(QPoint cardPos) const
+{
+    return m_card->linkAt(cardPos);
 }
 
 const BotIntroInputs &BotIntro::inputs() const

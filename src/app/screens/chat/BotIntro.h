@@ -8,6 +8,7 @@
 
 #include <QScrollArea>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -51,6 +52,10 @@ public:
     explicit BotIntro(PhotoLoader *photos = nullptr, QWidget *parent = nullptr);
     void setInputs(const BotIntroInputs &inputs);
     const BotIntroInputs &inputs() const;
+    // Links in the "about" text can be tapped: the link goes to `onLink` (the app's link opener).
+    void setOnLink(std::function<void(const QString &link)> onLink);
+    // The link under a point of the card, if any.
+    std::optional<QString> linkAt(QPoint cardPos) const;
     BotIntroParts parts() const { return botIntroParts(inputs()); }
     QWidget &card() const;
 
