@@ -114,7 +114,8 @@ protected:
 double perFrame(Grid &grid)
 {
     grid.show();
-    QTest::qWaitForWindowExposed(&grid);
+    if (!QTest::qWaitForWindowExposed(&grid))
+        std::printf("the grid was never shown\n");
     QTimer frames;
     frames.setTimerType(Qt::PreciseTimer);
     QObject::connect(&frames, &QTimer::timeout, &grid, [&] { grid.repaint(); });
@@ -160,7 +161,8 @@ Stats scroll(chat::MessageListView &view, std::vector<double> *frames = nullptr)
 {
     view.resize(480, 760);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view))
+        std::printf("the list was never shown\n");
     view.setSlid(true);
     view.scrollToBottom();
     QCoreApplication::processEvents();
