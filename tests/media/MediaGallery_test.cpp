@@ -4,6 +4,7 @@
 // three players over a long gallery, keys and arrows at both ends, drag to close, zoom, and the
 // position label.
 #include "screens/media/MediaGalleryScreen.h"
+#include "screens/media/PhotoFlight.h"
 
 #include "media/PhotoLoader.h"
 #include "screens/media/VideoView.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -443,4 +445,25 @@ TEST_F(GalleryTest, PicturesOfAPhotoAZoomAndAVideoPage)
     settle(350ms);
     video->skip(+1);
     EXPECT_TRUE(screen->grab().save(folder + "/video.png"));
+}
+
+TEST(PhotoFlight, TheTilesPictureFliesToTheFittedPhotoBoxAndGoes)
+{
+    // A wide photo fills the width, a tall one the height, centred either way.
+    EXPECT_EQ(fittedPhotoBox(QRectF(0, 0, 800, 600), 2.0), QRectF(0, 100, 800, 400));
+    EXPECT_EQ(fittedPhotoBox(QRectF(0, 0, 800, 600), 0.5), QRectF(250, 0, 300, 600));
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QPixmap picture(40, 30);
+    picture.fill(Qt::red);
+    const QRectF from(100, 400, 40, 30), to(0, 100, 800, 400);
+    QPointer<PhotoFlight> flight = new PhotoFlight(picture, from, to, &window);
+    EXPECT_EQ(flight->geometry(), window.rect());
+    EXPECT_TRUE(flight->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(flight->rectAt(0), from);
+    EXPECT_EQ(flight->rectAt(1), to);
+    EXPECT_EQ(flight->rectAt(0.5), QRectF(50, 250, 420, 215));
+    EXPECT_TRUE(waitUntil([&] { return flight.isNull(); }, 2s)) << "it goes once it has landed";
 }

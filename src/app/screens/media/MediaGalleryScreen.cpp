@@ -1,5 +1,7 @@
 #include "screens/media/MediaGalleryScreen.h"
 
+#include "screens/media/PhotoFlight.h"
+
 #include "screens/media/MediaShade.h"
 
 #include "api/ApiClient.h"
@@ -850,11 +852,13 @@ bool MediaGalleryScreen::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message)
+QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message, std::optional<GalleryStart> start)
 {
     ui::Navigator *root = ui::Navigator::rootOf(context);
     if (!root)
         co_return;
+    const bool photo = message && message->media && message->media->kind == QLatin1String("photo");
+    const double aspect = message ? aspectOf(*message) : 1.0;
     MediaGalleryScreen::Deps deps{services.store(), services.api(), services.media(), services.photos(),
                                   makeQtVideoPlayer};
     auto *screen = new MediaGalleryScreen(std::move(deps), std::move(message));
@@ -869,6 +873,11 @@ QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr messa
     options.place = [](const QRect &area, QWidget *) { return area; };
     ui::RouteResult result = root->pushPopup(screen, options);
     screen->setFocus();
+    if (start && photo && !start->picture.isNull() && !start->windowRect.isEmpty()) {
+        QWidget *window = root->window();
+        const QRectF area(root->mapTo(window, QPoint(0, 0)), root->size());
+        new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window);
+    }
     co_await result;
 }
 

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTransform>
+#include <QPixmap>
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
@@ -148,8 +149,15 @@ private:
     std::function<void()> m_onClosed;
 };
 
+// Where the gallery was opened from: the tile's rectangle in its window and its picture.
+struct GalleryStart {
+    QRect windowRect;
+    QPixmap picture;
+};
+
 // Pushes the gallery for `message` over the whole window (the root navigator of `context`) and
-// completes when it closes.
-QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message);
+// completes when it closes; a photo opened from its tile flies from there into place.
+QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message,
+                          std::optional<GalleryStart> start = std::nullopt);
 
 } // namespace quillmar

@@ -1,0 +1,38 @@
+#pragma once
+// The start photo's flight into the gallery: the tile's picture, taken from the bubble, flies from
+// the tile's place to where the gallery shows the photo (fitted and centred in the window) while
+// the gallery fades in, then goes. It lies over the whole window and lets every click through.
+
+#include <QPixmap>
+#include <QRectF>
+#include <QVariantAnimation>
+#include <QWidget>
+
+namespace quillmar {
+
+// Where a photo of `aspect` (width / height) stands fitted and centred in `area`.
+QRectF fittedPhotoBox(const QRectF &area, double aspect);
+
+class PhotoFlight : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDurationMs = 220;
+
+    // `from` and `to` are in the coordinates of `window`, which the flight covers.
+    PhotoFlight(QPixmap picture, QRectF from, QRectF to, QWidget *window);
+
+    // The picture's rectangle at progress `t` (0 … 1, eased).
+    QRectF rectAt(double t) const;
+    QRectF currentRect() const { return rectAt(m_t); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_picture;
+    QRectF m_from, m_to;
+    double m_t = 0;
+    QVariantAnimation m_run;
+};
+
+} // namespace quillmar
