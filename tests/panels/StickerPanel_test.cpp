@@ -114,3 +114,38 @@ TEST_F(StickerPanelTest, PickReactionAnswersAnEmojiOrNothing)
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
 }
+
+TEST_F(StickerPanelTest, ASidewaysSwipeOverThePageTurnsToTheNextOrThePreviousSet)
+{
+    service.on("GET", "/v1/stickers/sets",
+               FakeReply::json(QJsonArray{setJson(1, "Cats", 7), setJson(2, "Dogs", 3), setJson(3, "Birds", 2)}));
+    auto panel = makePanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == StickerPanel::State::Sets; }));
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(panel.get(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF at = QPointF(from) + QPointF(to - from) * step / 4.0;
+            QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel.get(), &move);
+        }
+        QTest::mouseRelease(panel.get(), Qt::LeftButton, {}, to);
+    };
+    const QPoint start = panel->stickerCentre(2).toPoint();
+    drag(start, start - QPoint(100, 0));
+    EXPECT_EQ(panel->current(), 1) << "leftwards: the next set";
+    drag(start, start - QPoint(100, 0));
+    EXPECT_EQ(panel->current(), 2);
+    drag(start, start - QPoint(100, 0));
+    EXPECT_EQ(panel->current(), 2) << "nothing after the last";
+    drag(start, start + QPoint(100, 0));
+    EXPECT_EQ(panel->current(), 1) << "rightwards: the previous set";
+    // A short sideways drag turns nothing and picks nothing.
+    drag(start, start - QPoint(30, 0));
+    EXPECT_EQ(panel->current(), 1);
+    EXPECT_TRUE(picked.isEmpty());
+    // A touchpad's sideways swipe.
+    QWheelEvent wheel(QPointF(start), panel->mapToGlobal(QPointF(start)), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(panel.get(), &wheel);
+    EXPECT_EQ(panel->current(), 2);
+}

@@ -228,6 +228,16 @@ void StickerPanel::wheelEvent(QWheelEvent *event)
     if (event->position().y() < kTabHeight) {
         const double most = std::max(0.0, m_sets.size() * 52.0 - (width() - 48));
         m_tabScroll = std::clamp(m_tabScroll - event->angleDelta().y() / 2.0 - event->angleDelta().x() / 2.0, 0.0, most);
+    } else if (std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y())) {
+        // A sideways swipe: one set per notch's worth.
+        m_sideways += event->angleDelta().x();
+        if (std::abs(m_sideways) >= 120) {
+            const int next = m_current + (m_sideways < 0 ? 1 : -1);
+            m_sideways = 0;
+            if (next >= 0 && next < m_sets.size())
+                choose(next);
+        }
+        return;
     } else {
         const double rows = std::ceil(double(m_sets[m_current].stickers.size()) / kColumns);
         const double most = std::max(0.0, kMargin * 2 + rows * cellSide() - (height() - pageTop()));
@@ -239,8 +249,12 @@ void StickerPanel::wheelEvent(QWheelEvent *event)
 void StickerPanel::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = -1;
+    m_pressAt.reset();
+    m_swiping = false;
     if (m_state != State::Sets || m_sets.isEmpty() || event->position().y() < pageTop())
         return;
+    if (event->button() == Qt::LeftButton)
+        m_pressAt = event->position();
     const double side = cellSide();
     const double x = event->position().x() - kMargin;
     const double y = event->position().y() - pageTop() - kMargin + m_pageScroll;
@@ -252,10 +266,33 @@ void StickerPanel::mousePressEvent(QMouseEvent *event)
     update();
 }
 
+void StickerPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressAt || m_swiping)
+        return;
+    const QPointF d = event->position() - *m_pressAt;
+    // Mostly sideways past a small slop: a swipe, and no sticker is picked by it.
+    if (std::abs(d.x()) > 12 && std::abs(d.x()) > std::abs(d.y())) {
+        m_swiping = true;
+        m_pressed = -1;
+        update();
+    }
+}
+
 void StickerPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_state != State::Sets || m_sets.isEmpty())
         return;
+    const std::optional<QPointF> pressAt = std::exchange(m_pressAt, std::nullopt);
+    if (std::exchange(m_swiping, false)) {
+        const double dx = pressAt ? event->position().x() - pressAt->x() : 0;
+        if (std::abs(dx) >= kSwipe) {
+            const int next = m_current + (dx < 0 ? 1 : -1);
+            if (next >= 0 && next < m_sets.size())
+                choose(next);
+        }
+        return;
+    }
     if (event->position().y() < kTabHeight) {
         for (int s = 0; s < m_sets.size(); ++s) {
             if (tabRect(s).contains(event->position()))

@@ -5,7 +5,8 @@
 // most one request at a time (the store answers from memory after its first load); in between the
 // panel redraws from the store's held sets when they change. Stickers are drawn as the chat's
 // plain square sticker draws them (StickerArt: still pictures through the photo loader, animated
-// ones played once the API client is set, their emoji standing in).
+// ones played once the API client is set, their emoji standing in). A sideways drag or a
+// touchpad's sideways swipe over the page turns to the next or the previous set.
 
 #include "models/StickerInfo.h"
 #include "models/StickerSetInfo.h"
@@ -16,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace quillmar {
 class ApiClient;
@@ -37,6 +39,8 @@ public:
     static constexpr int kTabHeight = 44;
     static constexpr int kColumns = 5;
     static inline const QString kFailed = QStringLiteral("Couldn't load stickers");
+    // A sideways drag over the page this long turns to the next or the previous set.
+    static constexpr int kSwipe = 60;
 
     StickerPanel(ChatStore &store, PhotoLoader *photos, std::function<void(const StickerInfo &)> onPick,
                  std::function<void()> onManage, QWidget *parent = nullptr);
@@ -60,6 +64,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -87,6 +92,9 @@ private:
     double m_tabScroll = 0;
     double m_pageScroll = 0;
     int m_pressed = -1;
+    std::optional<QPointF> m_pressAt; // a press on the page, which may become a swipe
+    bool m_swiping = false;
+    double m_sideways = 0; // sideways wheel (a touchpad's swipe) not yet turned into a page
 };
 
 } // namespace quillmar::emoji
