@@ -375,6 +375,67 @@ TEST_F(GalleryTest, NoPagingOrClosingWhileZoomedAndAClickTogglesTheChrome)
     EXPECT_TRUE(waitUntil([&] { return screen->chrome() && screen->findChild<QLabel *>("gallery-title")->isVisible(); }));
 }
 
+TEST_F(GalleryTest, TwoFingersDownStopASwipeFromPagingOrClosing)
+{
+    hold({mediaJson(10), mediaJson(11)});
+    auto screen = open(held(10));
+    QPointingDevice *touchscreen = QTest::createTouchDevice();
+    auto swipe = [&](QPoint step) {
+        QPoint at(300, 200);
+        QTest::mousePress(screen.get(), Qt::LeftButton, {}, at);
+        for (int i = 0; i < 10; ++i) {
+            at += step;
+            QTest::mouseMove(screen.get(), at, 5);
+        }
+        QTest::mouseRelease(screen.get(), Qt::LeftButton, {}, at, 5);
+        settle(350ms);
+    };
+    // Two fingers down: neither a sideways nor a downward swipe does anything.
+    QTest::touchEvent(screen.get(), touchscreen).press(0, QPoint(250, 200)).press(1, QPoint(350, 200));
+    EXPECT_EQ(screen->pointers(), 2);
+    swipe(QPoint(-40, 0));
+    EXPECT_EQ(screen->index(), 0);
+    swipe(QPoint(0, 20));
+    EXPECT_FALSE(screen->closing());
+    // One lifted, then the other: the next swipe pages.
+    QTest::touchEvent(screen.get(), touchscreen).stationary(0).release(1, QPoint(350, 200));
+    EXPECT_EQ(screen->pointers(), 1);
+    QTest::touchEvent(screen.get(), touchscreen).release(0, QPoint(250, 200));
+    EXPECT_EQ(screen->pointers(), 0);
+    swipe(QPoint(-40, 0));
+    EXPECT_EQ(screen->index(), 1);
+
+    // A finger swipes back; a second finger landing mid-swipe stops it where it was.
+    QPoint at(300, 200);
+    QTest::touchEvent(screen.get(), touchscreen).press(0, at);
+    for (int i = 0; i < 10; ++i) {
+        at += QPoint(40, 0);
+        QTest::touchEvent(screen.get(), touchscreen).move(0, at);
+        QTest::qWait(5);
+    }
+    QTest::touchEvent(screen.get(), touchscreen).release(0, at);
+    settle(350ms);
+    EXPECT_EQ(screen->index(), 0) << "one finger pages";
+    at = QPoint(300, 200);
+    QTest::touchEvent(screen.get(), touchscreen).press(0, at);
+    for (int i = 0; i < 3; ++i) {
+        at += QPoint(-40, 0);
+        QTest::touchEvent(screen.get(), touchscreen).move(0, at);
+        QTest::qWait(5);
+    }
+    QTest::touchEvent(screen.get(), touchscreen).stationary(0).press(1, QPoint(200, 300));
+    QTest::touchEvent(screen.get(), touchscreen).release(0, at).release(1, QPoint(200, 300));
+    settle(350ms);
+    EXPECT_EQ(screen->index(), 0) << "a second finger stopped the swipe";
+
+    // Two quick taps of one finger zoom, as a double click does.
+    for (int tap = 0; tap < 2; ++tap) {
+        QTest::touchEvent(screen.get(), touchscreen).press(0, QPoint(300, 200));
+        QTest::touchEvent(screen.get(), touchscreen).release(0, QPoint(300, 200));
+    }
+    EXPECT_TRUE(screen->zoomed());
+}
+
 TEST_F(GalleryTest, ThePositionLabelNeedsTheNewerEndAndACountOfTwo)
 {
     struct Case {

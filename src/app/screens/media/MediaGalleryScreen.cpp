@@ -27,6 +27,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QTouchEvent>
 #include <QPainter>
 #include <QStyleHints>
 #include <QVariantAnimation>
@@ -696,6 +697,24 @@ void MediaGalleryScreen::zoomBy(double factor, const QPointF &about)
     setZoom(key, now * about2);
 }
 
+void MediaGalleryScreen::setPointers(int pointers)
+{
+    m_pointers = std::max(0, pointers);
+    if (m_pointers < 2)
+        return;
+    // A second finger stops a page swipe where it is (the page settles back) or a drag to close.
+    if (m_dragKind == Drag::pages) {
+        m_dragKind = Drag::none;
+        if (width() > 0)
+            animateTo(double(m_index) * width());
+    } else if (m_dragKind == Drag::close) {
+        m_dragKind = Drag::none;
+        m_drag = 0;
+        refreshChrome();
+        placePages();
+    }
+}
+
 void MediaGalleryScreen::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -727,6 +746,8 @@ void MediaGalleryScreen::mouseMoveEvent(QMouseEvent *event)
             return;
         if (m_zoomed)
             m_dragKind = Drag::pan;
+        else if (m_pointers >= 2)
+            m_dragKind = Drag::none; // two fingers: a pinch, not a swipe
         else
             m_dragKind = std::abs(moved.x()) >= std::abs(moved.y()) ? Drag::pages : Drag::close;
         m_tapTimer.stop();
@@ -810,6 +831,64 @@ void MediaGalleryScreen::wheelEvent(QWheelEvent *event)
 
 bool MediaGalleryScreen::event(QEvent *event)
 {
+    // Fingers down on the pages: with two or more, a swipe neither pages nor closes (a pinch).
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        auto *touch = static_cast<QTouchEvent *>(event);
+        int down = 0;
+        if (event->type() != QEvent::TouchCancel)
+            for (const QEventPoint &point : touch->points())
+                down += point.state() == QEventPoint::Released ? 0 : 1;
+        const int before = m_pointers;
+        setPointers(down);
+        // One finger drives the same paging, closing and panning as the mouse; a gesture that
+        // ever had two fingers does nothing more until all are lifted.
+        if (!touch->points().isEmpty()) {
+            const QEventPoint &first = touch->points().first();
+            const QPointF at = first.position();
+            const auto deliver = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+                QMouseEvent mapped(type, at, first.globalPosition(), Qt::LeftButton, buttons, Qt::NoModifier);
+                mapped.setTimestamp(touch->timestamp());
+                if (type == QEvent::MouseButtonPress)
+                    mousePressEvent(&mapped);
+                else if (type == QEvent::MouseMove)
+                    mouseMoveEvent(&mapped);
+                else if (type == QEvent::MouseButtonDblClick)
+                    mouseDoubleClickEvent(&mapped);
+                else
+                    mouseReleaseEvent(&mapped);
+            };
+            if (event->type() == QEvent::TouchBegin && down == 1) {
+                m_touchOnly = true;
+                deliver(QEvent::MouseButtonPress, Qt::LeftButton);
+            } else if (down >= 2 || before >= 2) {
+                m_touchOnly = false;
+            } else if (m_touchOnly && event->type() == QEvent::TouchUpdate) {
+                deliver(QEvent::MouseMove, Qt::LeftButton);
+            } else if (m_touchOnly && (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)) {
+                m_touchOnly = false;
+                // A second tap soon after the first is a double tap (it zooms), as a double click.
+                const bool tap = m_dragKind == Drag::undecided;
+                const bool second = tap && m_touchTap.isValid()
+                                    && m_touchTap.elapsed() < QApplication::styleHints()->mouseDoubleClickInterval();
+                deliver(QEvent::MouseButtonRelease, Qt::NoButton);
+                if (second) {
+                    m_touchTap.invalidate();
+                    deliver(QEvent::MouseButtonDblClick, Qt::LeftButton);
+                } else if (tap) {
+                    m_touchTap.start();
+                }
+            }
+        }
+        event->accept();
+        return true;
+    }
+    default:
+        break;
+    }
     if (event->type() == QEvent::NativeGesture) {
         auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {

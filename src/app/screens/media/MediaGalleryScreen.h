@@ -66,6 +66,9 @@ public:
     int index() const { return m_index; }
     bool chrome() const { return m_chrome; }
     bool zoomed() const { return m_zoomed; }
+    // Fingers down on the pages now; with two or more no swipe pages or closes.
+    int pointers() const { return m_pointers; }
+    void setPointers(int pointers);
     bool olderDone() const { return m_olderDone; }
     bool newerDone() const { return m_newerDone; }
     bool closing() const { return m_closing; }
@@ -125,6 +128,9 @@ private:
     bool m_loadStarted = false;
     QHash<QString, QTransform> m_zooms;
     bool m_zoomed = false;
+    int m_pointers = 0;
+    bool m_touchOnly = false; // one finger, never two, since the touch began
+    QElapsedTimer m_touchTap; // since the last one-finger tap
     double m_drag = 0;
     bool m_closing = false;
     QPointF m_tapAt;
