@@ -586,4 +586,17 @@ void NoticeLine::paintEvent(QPaintEvent *event)
     painter.restore();
 }
 
+void say(QWidget *context, const QString &text, std::chrono::milliseconds duration, std::optional<NoticeAction> action)
+{
+    TopNoticeMessenger *host = context ? TopNoticeMessenger::maybeOf(context) : nullptr;
+    if (!host)
+        return;
+    host->hideCurrentNotice();
+    NoticeRequest request;
+    request.text = text;
+    request.duration = duration;
+    request.action = std::move(action);
+    host->showNotice(std::move(request));
+}
+
 } // namespace quillmar::widgets

@@ -41,6 +41,11 @@ struct NoticeRequest {
 };
 
 NoticeTone noticeTone(const QString &text);
+
+// Hides the notice showing and shows `text` through the notice host of `context` (nothing without
+// one).
+void say(QWidget *context, const QString &text, std::chrono::milliseconds duration = std::chrono::milliseconds(4000),
+         std::optional<NoticeAction> action = std::nullopt);
 // How long a notice stays: without an action at most 6 s, with one at least 5 s.
 std::chrono::milliseconds noticeWait(const NoticeRequest &request);
 

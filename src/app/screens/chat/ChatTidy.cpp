@@ -129,19 +129,6 @@ private:
     SheetChoice m_choice;
 };
 
-void say(QWidget *context, const QString &text, std::chrono::milliseconds duration = 4000ms,
-         std::optional<widgets::NoticeAction> action = std::nullopt)
-{
-    widgets::TopNoticeMessenger *host = context ? widgets::TopNoticeMessenger::maybeOf(context) : nullptr;
-    if (!host)
-        return;
-    host->hideCurrentNotice();
-    widgets::NoticeRequest request;
-    request.text = text;
-    request.duration = duration;
-    request.action = std::move(action);
-    host->showNotice(std::move(request));
-}
 
 QString detailOf(const std::exception_ptr &error)
 {
@@ -213,7 +200,7 @@ QCoro::Task<> flagChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats
             parts << goneWords(gone);
         if (stoppedOn)
             parts << QStringLiteral("Couldn't change \u00AB") + *stoppedOn + QStringLiteral("\u00BB: ") + detailOf(last);
-        say(view, parts.join(QStringLiteral(". ")), 6000ms);
+        widgets::say(view, parts.join(QStringLiteral(". ")), 6000ms);
         co_return;
     }
     if (succeeded == 0)
@@ -232,7 +219,7 @@ QCoro::Task<> flagChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats
         one = QStringLiteral("Removed from favourites");
         many = QStringLiteral("chats removed from favourites");
     }
-    say(view, countedWords(succeeded, one, many));
+    widgets::say(view, countedWords(succeeded, one, many));
 }
 
 } // namespace
@@ -340,9 +327,9 @@ QCoro::Task<bool> deleteChatsFlow(QWidget *context, ChatStore &store, QList<Chat
         }
     }
     if (failures == 0)
-        say(view, countedWords(n, QStringLiteral("Chat deleted"), QStringLiteral("chats deleted")));
+        widgets::say(view, countedWords(n, QStringLiteral("Chat deleted"), QStringLiteral("chats deleted")));
     else
-        say(view, QStringLiteral("Couldn't delete ") +
+        widgets::say(view, QStringLiteral("Couldn't delete ") +
                       countedWords(failures, QStringLiteral("the chat"), QStringLiteral("of the chats")) +
                       QStringLiteral(". ") + detailOf(last));
     co_return failures == 0;
@@ -398,7 +385,7 @@ QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> ch
         if (!failed.isEmpty())
             parts << QStringLiteral("Couldn't ") + (archived ? QStringLiteral("archive") : QStringLiteral("unarchive")) +
                          QLatin1Char(' ') + quotedNames(failed) + QStringLiteral(": ") + detailOf(last);
-        say(view, parts.join(QStringLiteral(". ")), 6000ms);
+        widgets::say(view, parts.join(QStringLiteral(". ")), 6000ms);
         co_return;
     }
     if (done.isEmpty())
@@ -419,7 +406,7 @@ QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> ch
             }(shared, done, !archived),
             kPlace);
     };
-    say(view, doneWords, 4000ms, std::move(undo));
+    widgets::say(view, doneWords, 4000ms, std::move(undo));
 }
 
 QCoro::Task<> pinChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool pinned, ChatSelection *selection)

@@ -6,7 +6,7 @@
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
-#include "ui/ListRow.h"
+#include "widgets/MuteSheet.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -17,7 +17,6 @@
 #include <QVariantAnimation>
 
 #include <cmath>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -82,37 +81,16 @@ QCoro::Task<> JoinMute::mute()
     bool muted = false;
     std::optional<qint64> hours;
     if (!chat->muted()) {
-        ui::Navigator *navigator = ui::Navigator::rootOf(m_screen);
-        if (!navigator)
-            navigator = ui::Navigator::of(m_screen);
-        if (!navigator)
-            co_return;
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 8);
-        column->setSpacing(0);
-        auto *header = new ui::Text(QStringLiteral("Mute notifications for\u2026"), ui::Text::Role::titleMedium);
-        header->setContentsMargins(16, 8, 16, 8);
-        column->addWidget(header);
-        auto route = std::make_shared<QPointer<ui::Route>>();
-        const std::pair<const char *, qint64> choices[] = {{"8 hours", eightHours}, {"1 week", oneWeek}, {"Always", always}};
-        for (const auto &[label, value] : choices) {
-            auto *row = new ui::ListRow({.title = QString::fromUtf8(label)}, content);
-            row->setObjectName(QStringLiteral("mute-") + QString::number(value));
-            connect(row, &ui::Control::clicked, row, [route, value] {
-                if (*route && (*route)->isActive())
-                    (*route)->pop(QVariant(value));
-            });
-            column->addWidget(row);
-        }
-        ui::RouteResult result = ui::showBottomSheet(*navigator, content);
-        *route = result.route();
-        const std::optional<QVariant> picked = co_await result;
+        const QString title = QStringLiteral("Mute notifications for\u2026");
+        const QList<widgets::MuteChoice> choices{{QStringLiteral("8 hours"), int(eightHours)},
+                                                 {QStringLiteral("1 week"), int(oneWeek)},
+                                                 {QStringLiteral("Always"), int(always)}};
+        const std::optional<int> picked = co_await widgets::askMuteHours(m_screen, title, choices);
         if (!self || !self->m_screen || !picked)
             co_return;
         muted = true;
-        if (const qint64 value = picked->toLongLong(); value > 0)
-            hours = value; // "Always" goes without hours
+        if (*picked > 0)
+            hours = *picked; // "Always" goes without hours
     }
     std::optional<ApiException> failure;
     try {

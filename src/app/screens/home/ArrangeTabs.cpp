@@ -3,6 +3,7 @@
 #include "models/ChatFolder.h"
 #include "platform/Haptics.h"
 #include "screens/home/ChatsPalette.h"
+#include "screens/home/HomeActions.h"
 #include "state/ChatStore.h"
 #include "state/HomeTab.h"
 #include "state/ThemeController.h"
@@ -38,8 +39,6 @@ QString kindIcon(HomeTab tab)
     }
     return {};
 }
-
-QString chatsCount(qsizetype n) { return n == 1 ? QStringLiteral("1 chat") : QString::number(n) + QStringLiteral(" chats"); }
 
 // One row: the grip, the kind's or folder's icon in a tinted circle, the label, then the switch
 // (a kind) or the chat count (a folder). A switched-off kind is drawn faded.
@@ -424,7 +423,7 @@ void ArrangeSheet::rebuild()
             rows.append(row);
         } else if (const ChatFolder *folder = folderOf(key)) {
             rows.append(new ArrangeRow(key, QStringLiteral("folder"), folder->name, std::nullopt,
-                                       chatsCount(folder->chatIds.size()), nullptr));
+                                       manyChats(folder->chatIds.size()), nullptr));
         }
     }
     m_list->setRows(rows);
@@ -458,11 +457,7 @@ QCoro::Task<> ArrangeSheet::sendFolderOrder(QList<ChatFolder> order)
     if (self)
         self->m_lastNotice = text;
     if (notices)
-        if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(notices)) {
-            widgets::NoticeRequest request;
-            request.text = text;
-            host->showNotice(std::move(request));
-        }
+        widgets::say(notices, text);
 }
 
 QCoro::Task<> showArrangeTabsSheet(QWidget *context, ThemeController &settings, ChatStore *store)

@@ -3,6 +3,7 @@
 #include "models/ChatFolder.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
+#include "screens/home/HomeActions.h"
 #include "state/ChatStore.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
@@ -94,9 +95,7 @@ QString folderChatsText(const ChatStore &store, const ChatFolder &folder)
     for (const ChatPtr &chat : store.chats())
         if (ids.contains(chat->id))
             ++count;
-    if (count == 0)
-        return QStringLiteral("No chats yet");
-    return QString::number(count) + (count == 1 ? QStringLiteral(" chat") : QStringLiteral(" chats"));
+    return count == 0 ? QStringLiteral("No chats yet") : manyChats(count);
 }
 
 FoldersTab::FoldersTab(ChatStore &store, QWidget *parent) : QWidget(parent), m_store(store)

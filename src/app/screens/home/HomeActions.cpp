@@ -5,12 +5,8 @@
 #include "screens/chat/ChatTidy.h"
 #include "screens/home/ChatListMenu.h"
 #include "state/ChatStore.h"
-#include "ui/BottomSheet.h"
-#include "ui/ListRow.h"
-#include "ui/Text.h"
+#include "widgets/MuteSheet.h"
 
-#include <QPointer>
-#include <QVBoxLayout>
 
 namespace quillmar::home {
 
@@ -127,8 +123,7 @@ QCoro::Task<QString> muteMany(ChatStore &store, QList<ChatPtr> chats, bool muted
     const qsizetype n = chats.size();
     if (failures > 0)
         co_return QStringLiteral("Couldn't change %1 of %2 chats. Check your connection.").arg(failures).arg(n);
-    co_return (muted ? QStringLiteral("Muted ") : QStringLiteral("Unmuted ")) + QString::number(n) +
-        (n == 1 ? QStringLiteral(" chat") : QStringLiteral(" chats"));
+    co_return (muted ? QStringLiteral("Muted ") : QStringLiteral("Unmuted ")) + manyChats(n);
 }
 
 QString leaveNames(const QList<ChatPtr> &chats)
@@ -163,8 +158,7 @@ QCoro::Task<QString> leaveMany(ChatStore &store, QList<ChatPtr> chats)
     }
     if (!records.isEmpty())
         co_return QStringLiteral("Couldn't leave ") + records.join(QStringLiteral("; "));
-    co_return QStringLiteral("Left ") + QString::number(chats.size()) +
-        (chats.size() == 1 ? QStringLiteral(" chat") : QStringLiteral(" chats"));
+    co_return QStringLiteral("Left ") + manyChats(chats.size());
 }
 
 QString manyChats(qsizetype count)
@@ -210,42 +204,12 @@ TabMenuGroups tabMenuGroups(const TabFacts &facts)
 
 QCoro::Task<std::optional<int>> askMuteHours(QWidget *context, QString label)
 {
-    ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
-    if (!navigator)
-        co_return std::nullopt;
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(0);
-    auto *title = new ui::Text(QStringLiteral("Mute «") + label + QStringLiteral("» for\u2026"), ui::Text::Role::titleMedium);
-    title->setWeight(700);
-    title->setContentsMargins(16, 8, 16, 8);
-    column->addWidget(title);
-    auto route = std::make_shared<QPointer<ui::Route>>();
-    struct Choice {
-        const char *label;
-        int hours;
-        const char *icon;
-    };
-    const Choice choices[] = {{"1 hour", 1, "schedule"},   {"8 hours", 8, "schedule"}, {"1 day", 24, "schedule"},
-                              {"1 week", 168, "schedule"}, {"Always", 0, "notifications_off"}};
-    for (const Choice &choice : choices) {
-        auto *row = new ui::ListRow({.icon = QString::fromUtf8(choice.icon), .title = QString::fromUtf8(choice.label)},
-                                    content);
-        row->setObjectName(QStringLiteral("mute-") + QString::number(choice.hours));
-        const int hours = choice.hours;
-        QObject::connect(row, &ui::Control::clicked, row, [route, hours] {
-            if (*route && (*route)->isActive())
-                (*route)->pop(QVariant(hours));
-        });
-        column->addWidget(row);
-    }
-    ui::RouteResult result = ui::showBottomSheet(*navigator, content);
-    *route = result.route();
-    const std::optional<QVariant> picked = co_await result;
-    if (!picked)
-        co_return std::nullopt;
-    co_return picked->toInt();
+    const QString title = QStringLiteral("Mute «") + label + QStringLiteral("» for\u2026");
+    const QList<widgets::MuteChoice> choices{
+        {QStringLiteral("1 hour"), 1, QStringLiteral("schedule")},   {QStringLiteral("8 hours"), 8, QStringLiteral("schedule")},
+        {QStringLiteral("1 day"), 24, QStringLiteral("schedule")},   {QStringLiteral("1 week"), 168, QStringLiteral("schedule")},
+        {QStringLiteral("Always"), 0, QStringLiteral("notifications_off")}};
+    co_return co_await widgets::askMuteHours(context, title, choices, true);
 }
 
 QCoro::Task<bool> askDeleteFolder(QWidget *context, QString name)

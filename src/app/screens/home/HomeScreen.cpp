@@ -958,11 +958,7 @@ QCoro::Task<> HomeScreen::editFolder(std::optional<ChatFolder> folder)
 void HomeScreen::notice(const QString &text)
 {
     m_lastNotice = text;
-    if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(this)) {
-        widgets::NoticeRequest request;
-        request.text = text;
-        host->showNotice(std::move(request));
-    }
+    widgets::say(this, text);
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent *event)
