@@ -11,6 +11,9 @@
 #include "screens/chat/MessageList.h"
 #include "screens/chat/MessageMenu.h"
 #include "screens/chat/QuickReactionSheet.h"
+#include "screens/settings/SettingsScreen.h"
+#include "ui/Text.h"
+#include "widgets/SettingsRow.h"
 #include "screens/chat/QuickReactionTaps.h"
 #include "screens/chat/Selection.h"
 #include "state/QuickReaction.h"
@@ -224,4 +227,25 @@ TEST_F(TapsTest, TheSheetSavesThePickAndShowsAnOutsideChoiceFirst)
     run(QuickReaction::choose(QStringLiteral("🦄")));
     QuickReactionSheet again([](const QString &) {});
     EXPECT_EQ(again.choices().first(), QStringLiteral("🦄"));
+}
+
+TEST_F(TapsTest, TheSettingsRowShowsTheChoiceAndOpensTheSheet)
+{
+    auto *page = new SettingsScreen(nullptr);
+    root().push(page);
+    settle(400ms);
+    auto *row = page->findChild<widgets::SettingsRow *>(QStringLiteral("settings-quick-reaction"));
+    ASSERT_NE(row, nullptr);
+    auto *emoji = row->findChild<ui::Text *>(QStringLiteral("quick-reaction-emoji"));
+    ASSERT_NE(emoji, nullptr);
+    EXPECT_EQ(emoji->text(), QuickReaction::kDefault);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    QuickReactionSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = stackWindow->findChild<QuickReactionSheet *>()) != nullptr; }, 2s));
+    settle(400ms);
+    QWidget *fire = sheet->findChild<QWidget *>(QStringLiteral("quick-reaction-🔥"));
+    ASSERT_NE(fire, nullptr);
+    QTest::mouseClick(fire, Qt::LeftButton, {}, fire->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return emoji->text() == QStringLiteral("🔥"); }, 2s)) << "the row follows the choice";
+    EXPECT_EQ(QuickReaction::chosen(), QStringLiteral("🔥"));
 }

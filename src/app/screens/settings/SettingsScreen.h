@@ -1,7 +1,8 @@
 #pragma once
 // The settings tree and the folder editor. Until they are built these pages name themselves
-// (the folder editor also the folder it edits); the settings page already has its row
-// "Chat background", which opens the background picker for every chat.
+// (the folder editor also the folder it edits); the settings page already has its rows
+// "Chat background", which opens the background picker for every chat, and "Quick reaction",
+// which shows the chosen emoji and opens the sheet that picks it.
 
 #include "models/ChatFolder.h"
 #include "widgets/SeamPage.h"
