@@ -6,10 +6,14 @@
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/chat/ChatHeader.h"
+#include "screens/chat/ChatHeaderFade.h"
+#include "screens/chat/ChatLiveBanner.h"
 #include "screens/chat/MessageMenu.h"
+#include "screens/chat/Selection.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/ChatStandIns.h"
 #include "screens/chat/MessageList.h"
+#include "screens/chat/RowHeads.h"
 #include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/insights/InsightsScreen.h"
 #include "screens/search/ChatSearchScreen.h"
@@ -20,6 +24,8 @@
 #include "ui/Toggles.h"
 #include "util/Detached.h"
 
+#include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QTest>
 
@@ -287,6 +293,87 @@ TEST_F(HeaderTest, ForwardSourcesAndAnExpiredStoryReply)
     EXPECT_EQ(service.requestsTo("/v1/stories").size(), storiesAsked);
 }
 
+TEST_F(HeaderTest, TapsOnTheForwardLineAndTheStoryQuoteOfBubbles)
+{
+    service.on("GET", "/v1/chats/4", FakeReply::json(shellChat(4, "channel", "Daily News")));
+    // 3: forwarded from a person and answering 1; 4: forwarded from the known channel 4; 5: a
+    // reply to an expired story of Ann's.
+    QJsonObject fromPerson = messageJson(3, 3, 103, "passed on", 2);
+    fromPerson.insert("forward", QJsonObject{{"name", "Bo Park"}, {"sender_id", 55}});
+    fromPerson.insert("reply_to_seq", 1);
+    QJsonObject fromChannel = messageJson(3, 4, 103, "a post", 3);
+    fromChannel.insert("forward", QJsonObject{{"chat_id", 4}, {"seq", 10}, {"name", "Daily News"}});
+    QJsonObject storyReply = messageJson(3, 5, 7, "nice view", 4);
+    storyReply.insert("extra", QJsonObject{{"story", QJsonObject{{"id", 5}, {"owner_id", 103},
+                                                                 {"expires_at", "2020-01-01T00:00:00Z"}}}});
+    history.append(fromPerson);
+    history.append(fromChannel);
+    history.append(storyReply);
+    showChat();
+    MessageListView &list = screen->list();
+    ASSERT_TRUE(waitUntil([&] { return list.rows().rowOfSeq(5) >= 0; }, 3s));
+    settle(300ms);
+    const int person = list.rows().rowOfSeq(3), channel = list.rows().rowOfSeq(4), story = list.rows().rowOfSeq(5);
+    QDir().mkpath(QStringLiteral(QUILLMAR_MENU_SHOTS_DIR));
+    EXPECT_TRUE(screen->grab().save(QStringLiteral(QUILLMAR_MENU_SHOTS_DIR "/forward-and-story.png")));
+
+    // The forward line under the bubble's top, then the reply quote, then the text.
+    const QRect line = list.forwardRect(person), quote = list.quoteRect(person);
+    ASSERT_FALSE(line.isEmpty());
+    ASSERT_FALSE(quote.isEmpty());
+    EXPECT_TRUE(list.bubbleRect(person).contains(line));
+    EXPECT_LE(line.bottom(), quote.top());
+    QPointF textAt;
+    ASSERT_NE(list.textOf(person, &textAt), nullptr);
+    EXPECT_GE(textAt.y() + list.visualRect(person).top(), quote.bottom());
+    EXPECT_TRUE(list.forwardRect(list.rows().rowOfSeq(1)).isEmpty()) << "only forwarded messages have the line";
+    EXPECT_TRUE(list.storyQuoteRect(person).isEmpty());
+    const QRect storyBox = list.storyQuoteRect(story);
+    ASSERT_FALSE(storyBox.isEmpty());
+    EXPECT_TRUE(list.bubbleRect(story).contains(storyBox));
+
+    auto clickAt = [&](const QRect &box) { QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center()); };
+    clickAt(line);
+    ASSERT_TRUE(waitUntil([&] { return notice() == "Bo Park sent this. Profiles are not opened from forwarded messages."; }, 3s));
+    const qsizetype storiesAsked = service.requestsTo("/v1/stories").size();
+    clickAt(storyBox);
+    ASSERT_TRUE(waitUntil([&] { return notice() == "This story is no longer available"; }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/stories").size(), storiesAsked) << "an expired story asks nothing";
+    EXPECT_EQ(stack->depth(), 2);
+
+    clickAt(list.forwardRect(channel));
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (auto *chat = qobject_cast<ChatScreen *>(widget); chat && chat->chatId() == 4)
+                return true;
+        return false;
+    }, 3s)) << "the known channel opens";
+}
+
+TEST(StoryLabel, WhoseStoryTheQuoteNames)
+{
+    const Chat withAnn = chatOf("private");
+    const Chat group = chatOf("group");
+    const auto nameOf = [](qint64 id) { return id == 50 ? QStringLiteral("Bo") : QStringLiteral("Cy Dunn Jr"); };
+    struct Case {
+        qint64 owner;
+        const Chat *chat;
+        const char *label;
+    } cases[] = {
+        {7, &withAnn, "Your story"},
+        {42, &withAnn, "Ann's story"},  // the peer's name, first word
+        {51, &withAnn, "Cy's story"},   // someone else in a private chat
+        {50, &group, "Bo's story"},     // a one-word name
+        {42, &group, "Cy's story"},     // in a group the store's name, not a peer's
+    };
+    for (const Case &c : cases) {
+        StoryRef story;
+        story.id = 1;
+        story.ownerId = c.owner;
+        EXPECT_EQ(storyLabel(story, 7, *c.chat, nameOf), c.label) << c.owner;
+    }
+}
+
 TEST_F(HeaderTest, ACommandLinkSendsNothing)
 {
     showChat();
@@ -416,6 +503,107 @@ TEST_F(HeaderTest, EachEntryDoesWhatItSays)
     }, 3s));
     startDetached(groupHeader.select("activity"), "test.activity");
     EXPECT_TRUE(waitUntil([&] { return anywhere<ActivityScreen>() != nullptr; }, 3s));
+}
+
+TEST_F(HeaderTest, TheCallButtonsPlaceACallToThePeer)
+{
+    service.on("POST", "/v1/calls", FakeReply::error(403, "nope", "Not now"));
+    showChat();
+    ChatHeaderBar &bar = screen->headerBar();
+    ASSERT_TRUE(bar.videoCall()->isVisible() && bar.voiceCall()->isVisible());
+    RecordingCalls &calls = *tree->calls;
+    for (const bool video : {true, false}) {
+        click(video ? bar.videoCall() : bar.voiceCall());
+        ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/calls").size() == (video ? 1 : 2); }, 3s)) << video;
+        EXPECT_EQ(service.requestsTo("/v1/calls").last().json().toObject(),
+                  (QJsonObject{{"user_id", 103}, {"video", video}}));
+        ASSERT_TRUE(calls.peer().has_value());
+        EXPECT_EQ(calls.peer()->id, 103);
+        EXPECT_EQ(calls.video(), video);
+        // The refusal ends the call; its end shows for a moment, then the next may be placed.
+        ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::idle; }, 4s));
+    }
+    // Once the peer is blocked the buttons go.
+    ChatStoreTestAccess::editChat(store(), 3, [](Chat &c) { c.iBlocked = true; });
+    Q_EMIT store().chatChanged(3);
+    ASSERT_TRUE(waitUntil([&] { return bar.videoCall()->isHidden() && bar.voiceCall()->isHidden(); }, 2s));
+}
+
+TEST_F(HeaderTest, TheSelectionBarCrossFadesWithTheChatHeader)
+{
+    showChat();
+    auto *fade = screen->findChild<ChatHeaderFade *>();
+    ASSERT_NE(fade, nullptr);
+    QWidget &bar = screen->selection().bar();
+    const MessagePtr first = store().messages(3).first();
+    EXPECT_EQ(fade->barOpacity(), 0);
+    auto effectOpacity = [&] {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(bar.graphicsEffect());
+        return effect ? effect->opacity() : -1.0;
+    };
+
+    // In: the bar over the header, from nothing to whole in 180 ms, linear.
+    screen->selection().toggle(first);
+    ASSERT_TRUE(bar.isVisible());
+    ASSERT_TRUE(fade->running());
+    EXPECT_EQ(fade->animation().duration(), 180);
+    EXPECT_NEAR(effectOpacity(), 0, 0.02);
+    fade->animation().setCurrentTime(90);
+    EXPECT_NEAR(effectOpacity(), 0.5, 0.01);
+    ASSERT_TRUE(waitUntil([&] { return !fade->running(); }, 1s));
+    EXPECT_EQ(fade->barOpacity(), 1);
+    EXPECT_EQ(bar.graphicsEffect(), nullptr) << "a still bar paints itself";
+
+    // Out: the bar hides at once and its picture fades away over the header.
+    screen->selection().clear();
+    EXPECT_TRUE(bar.isHidden());
+    ASSERT_TRUE(fade->ghost().isVisible());
+    EXPECT_EQ(fade->ghost().geometry(), bar.geometry());
+    fade->animation().setCurrentTime(45);
+    EXPECT_NEAR(fade->barOpacity(), 0.75, 0.01);
+
+    // Back in midway: from where it stood, in the rest of the time.
+    screen->selection().toggle(first);
+    EXPECT_FALSE(fade->ghost().isVisible());
+    EXPECT_NEAR(effectOpacity(), 0.75, 0.01);
+    EXPECT_NEAR(fade->animation().duration(), 45, 1);
+    ASSERT_TRUE(waitUntil([&] { return !fade->running() && fade->barOpacity() == 1; }, 1s));
+    screen->selection().clear();
+    ASSERT_TRUE(waitUntil([&] { return !fade->running() && !fade->ghost().isVisible(); }, 1s));
+    EXPECT_EQ(fade->barOpacity(), 0);
+}
+
+TEST_F(HeaderTest, TheLiveBannerShowsWhileAGroupIsLiveAndATapJoins)
+{
+    QJsonObject group = shellChat(6, "group", "Crew");
+    group.insert("live", true);
+    chats.append(group);
+    service.on("GET", "/v1/chats/6/messages", FakeReply::json(QJsonArray()));
+    showChat();
+    auto *own = screen->findChild<ChatLiveBanner *>();
+    ASSERT_NE(own, nullptr);
+    ChatStoreTestAccess::editChat(store(), 3, [](Chat &c) { c.live = true; });
+    Q_EMIT store().chatChanged(3);
+    settle(250ms);
+    EXPECT_FALSE(own->isVisible()) << "a private chat has no live banner";
+
+    auto *groupScreen = new ChatScreen(*tree->services, 6);
+    stack->push(groupScreen, {.name = "group"});
+    ASSERT_TRUE(waitUntil([&] { return groupScreen->loaded() && !stack->isTransitioning(); }, 5s));
+    auto *banner = groupScreen->findChild<ChatLiveBanner *>();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() == ChatLiveBanner::kHeight; }, 2s));
+    EXPECT_EQ(banner->animation().duration(), 180);
+    EXPECT_EQ(banner->geometry().top(), 56) << "right under the header";
+    click(banner);
+    EXPECT_TRUE(waitUntil([&] {
+        auto *page = anywhere<StandInPage>([](StandInPage *p) { return p->title() == QLatin1String("openLive"); });
+        return page && page->line() == "Join the live of Crew";
+    }, 3s));
+    // The live ends: the banner shrinks away.
+    ChatStoreTestAccess::editChat(store(), 6, [](Chat &c) { c.live = false; });
+    Q_EMIT store().chatChanged(6);
+    ASSERT_TRUE(waitUntil([&] { return banner->isHidden(); }, 2s));
 }
 
 TEST(MessageMenuRoute, ARemovalWaitsForTheClosingAtMost600Ms)

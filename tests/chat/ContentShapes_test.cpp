@@ -154,6 +154,7 @@ TEST(ReplyQuote, EntitiesReachingPastTheTextAreCutToIt)
     quote.layout(300);
     ASSERT_NE(quote.excerpt(), nullptr);
     EXPECT_EQ(quote.excerpt()->lineCount(), 1);
+    EXPECT_GT(quote.excerpt()->naturalWidth(), 40) << "the whole excerpt, not its first letter";
     EXPECT_NEAR(quote.size().height(), 4 + 14 * 1.3 + 5, 1.0) << "one line, no title";
     EXPECT_EQ(quote.look().radius, 6);
     EXPECT_FALSE(quote.look().showMark);

@@ -8,6 +8,7 @@
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/ChatStandIns.h"
 #include "screens/chat/ChatTidy.h"
+#include "screens/chat/MessageList.h"
 #include "screens/chat/ReportDialog.h"
 #include "screens/contacts/ContactSheet.h"
 #include "screens/groups/ChannelPreviewScreen.h"
@@ -526,6 +527,18 @@ QCoro::Task<> ChatHeaderActions::openStory(StoryRef story)
     co_await watchStories(m_screen, found, story.id);
 }
 
+void ChatHeaderActions::followTaps(MessageListView &list)
+{
+    connect(&list, &MessageListView::forwardTapped, this, [this](MessagePtr message) {
+        if (message && message->forward)
+            startDetached(openForwardSource(*message->forward), QStringLiteral("ChatHeader.forwardSource"));
+    });
+    connect(&list, &MessageListView::storyTapped, this, [this](MessagePtr message) {
+        if (const std::optional<StoryRef> story = message ? message->storyReply() : std::nullopt)
+            startDetached(openStory(*story), QStringLiteral("ChatHeader.story"));
+    });
+}
+
 QCoro::Task<> ChatHeaderActions::openStickerSet(QString setId)
 {
     if (!m_screen)
@@ -570,7 +583,8 @@ ChatHeaderBar::ChatHeaderBar(ChatHeaderActions &actions, QWidget *parent)
 
 void ChatHeaderBar::setChat(const Chat &chat)
 {
-    const bool calls = isPerson(chat);
+    // No calls to a bot, the notes or a preview, nor to someone the user blocked.
+    const bool calls = isPerson(chat) && !chat.iBlocked;
     if (calls == m_calls)
         return;
     m_calls = calls;

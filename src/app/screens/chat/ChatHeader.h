@@ -31,6 +31,8 @@ class Services;
 
 namespace quillmar::chat {
 
+class MessageListView;
+
 // True only for a private chat that is neither the notes nor a preview, with a peer who is not a bot.
 bool isPerson(const Chat &chat);
 // The user may start a live here: the owner, or someone given the "live" right.
@@ -74,6 +76,8 @@ public:
     QCoro::Task<> openLink(QString link);
     // A sticker's set, by its id written as text, as a compact page.
     QCoro::Task<> openStickerSet(QString setId);
+    // Taps on the list's "Forwarded from" lines and story quotes open the source and the story.
+    void followTaps(MessageListView &list);
 
 private:
     ChatPtr chat() const;

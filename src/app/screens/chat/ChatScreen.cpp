@@ -6,6 +6,8 @@
 #include "screens/chat/ChatBars.h"
 #include "screens/chat/ChatBottomBar.h"
 #include "screens/chat/ChatHeader.h"
+#include "screens/chat/ChatHeaderFade.h"
+#include "screens/chat/ChatLiveBanner.h"
 #include "screens/chat/ChatKeys.h"
 #include "screens/chat/MessageMenu.h"
 #include "screens/chat/QuickReactionTaps.h"
@@ -77,6 +79,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
                                       multi ? std::nullopt : std::optional<qint64>(chatId), this);
         m_backdrop->lower();
     }
+    layout->addWidget(new chat::ChatLiveBanner(services, chatId, this)); // above the join requests
     m_requests = new chat::JoinRequestsBar(&services.theme(), this);
     m_requests->hide();
     layout->addWidget(m_requests);
@@ -166,6 +169,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
                       QStringLiteral("ChatScreen.reactors"));
     });
     m_selection = new chat::MessageSelection(m_services, chatId, *m_list, this);
+    new chat::ChatHeaderFade(m_selection->bar(), this);
     m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
     m_selection->setKeyTarget(&m_composer->field());
     m_heldReactions = new chat::HeldReactions(store, chatId, *m_selection, *m_list, *m_actions, this);
@@ -179,6 +183,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_header->snack = [this](const QString &text) { snack(text); };
     m_header->mute = [this](qint64) { return m_joinMute->mute(); };
     m_headerBar = new chat::ChatHeaderBar(*m_header, this);
+    m_header->followTaps(*m_list);
     connect(m_list, &chat::MessageListView::stickerTapped, this, [this](MessagePtr, qint64 setId) {
         startDetached(m_header->openStickerSet(QString::number(setId)), QStringLiteral("ChatScreen.stickerSet"));
     });
@@ -367,6 +372,7 @@ void ChatScreen::refresh()
     inputs.emojiClient = &m_services.api();
     inputs.serviceText = [&store](const ChatMessage &message) { return store.serviceText(message); };
     inputs.viewed = [&store, id = m_chatId](qint64 seq) { store.reportView(id, seq); };
+    inputs.userName = [&store](qint64 userId) { return store.nameOf(userId, false); };
     m_list->setChat(*chat, std::move(inputs));
     refreshMessages();
 }

@@ -11,6 +11,7 @@
 #include "screens/chat/LinkPreviewCards.h"
 #include "screens/chat/ContentTile.h"
 #include "screens/chat/RowExtras.h"
+#include "screens/chat/RowHeads.h"
 
 #include "screens/chat/BubbleBorder.h"
 #include "screens/chat/BubbleLayout.h"
@@ -365,6 +366,8 @@ struct RowLayout {
     std::optional<QString> link;                // the link whose card the row shows or awaits
     std::shared_ptr<const BotKeyboardLayout> keyboard; // a bot's inline keyboard under the bubble
     RowQuote quote; // the answered message's quote above the content
+    QString storyLabel; // an input for story replies: whose story it was
+    RowHeads heads;     // "Forwarded from …" and the story's quote, above the reply quote
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -372,7 +375,8 @@ struct RowLayout {
                && joinedBelow == o.joinedBelow && showName == o.showName && mine == o.mine && dark == o.dark
                && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width
                && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize && avatar == o.avatar
-               && avatarName == o.avatarName && stickerSide == o.stickerSide && album == o.album;
+               && avatarName == o.avatarName && stickerSide == o.stickerSide && album == o.album
+               && storyLabel == o.storyLabel;
     }
 };
 
@@ -418,7 +422,7 @@ public:
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
     {
-        const double y = l.bubble.top() + padTop + (l.showName ? nameHeight : 0) + l.quote.space();
+        const double y = l.bubble.top() + padTop + (l.showName ? nameHeight : 0) + l.heads.space() + l.quote.space();
         const double width = std::min(l.mediaSize ? l.mediaSize->width() : tileWidth, l.bubble.width() - padLeft - padRight);
         return QRectF(l.bubble.left() + padLeft, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
     }
@@ -458,6 +462,9 @@ public:
                 in.avatarName = m->importedName().value_or(inputs.name ? inputs.name(*m) : QString());
             if (m->replyToSeq && inputs.repliedTo)
                 in.replied = inputs.repliedTo(*m->replyToSeq);
+            if (m->extra && m->extra->contains(QLatin1String("story")))
+                if (const std::optional<StoryRef> story = m->storyReply())
+                    in.storyLabel = storyLabel(*story, inputs.myId, chat, inputs.userName);
             if (m->isService()) {
                 in.chipText = inputs.serviceText ? inputs.serviceText(*m) : m->text;
                 // A chat whose one message says the user joined invites a first hello.
@@ -619,6 +626,10 @@ public:
             l.quote = RowQuote::make(m, l.replied.get(), chat, l.mine, l.dark, textCol, inner,
                                      [name = inputs.name](const ChatMessage &r) { return name ? name(r) : QString(); },
                                      content->quoteThumb(key, l.replied));
+        l.heads = RowHeads::make({.message = &m, .accent = theme.scheme.primary, .textColour = textCol,
+                                  .storyLabel = l.storyLabel, .maxWidth = inner, .pixelRatio = qApp->devicePixelRatio()});
+        if (l.heads)
+            parts.push_back({l.heads.width(), {}});
         if (l.quote)
             parts.push_back({l.quote.width(), {}});
         if (l.tile)
@@ -645,7 +656,7 @@ public:
                 l.rich->layout(column.width, textStates[key]);
         }
         const double bubbleW = column.width + padLeft + padRight;
-        const double bubbleH = padTop + (l.showName ? nameHeight : 0) + l.quote.space() + (l.tile ? tileH + 4 : 0)
+        const double bubbleH = padTop + (l.showName ? nameHeight : 0) + l.heads.space() + l.quote.space() + (l.tile ? tileH + 4 : 0)
                                + l.metaTop + l.placement.height + padBottom;
         const double x = l.mine ? l.width - 10 - bubbleW : 10 + avatar;
         const double top = l.joinedAbove ? 1 : 6;
@@ -653,9 +664,10 @@ public:
         const BubbleBorder border{.mine = l.mine, .tail = !l.joinedBelow, .joinedAbove = l.joinedAbove,
                                   .joinedBelow = l.joinedBelow, .keyboardBelow = bool(m.keyboard)};
         l.outline = border.outerPath(l.bubble);
-        l.textAt = QPointF(x + padLeft,
-                           top + padTop + (l.showName ? nameHeight : 0) + l.quote.space() + (l.tile ? tileH + 4 : 0));
-        l.quote.place(QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0)), column.width);
+        l.textAt = QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + l.heads.space() + l.quote.space()
+                                            + (l.tile ? tileH + 4 : 0));
+        l.heads.place(QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0)), column.width);
+        l.quote.place(QPointF(x + padLeft, top + padTop + (l.showName ? nameHeight : 0) + l.heads.space()), column.width);
         l.chipsAt = l.textAt + QPointF(0, l.metaTop);
         l.height = int(std::ceil(top + bubbleH + (m.keyboard ? 0 : l.joinedBelow ? 1 : 2)));
         if (m.keyboard && !m.deleted) {
@@ -931,6 +943,10 @@ public:
             ui::drawText(painter, QRectF(x, y, l->bubble.width() - padLeft - padRight, nameHeight),
                          theme::ChatType::sender(senderColor(m.senderId, dark)), l->name);
             y += nameHeight;
+        }
+        if (l->heads) {
+            l->heads.paint(painter);
+            y += l->heads.space();
         }
         if (l->quote) {
             l->quote.paint(painter, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
@@ -1462,6 +1478,47 @@ QRect MessageListView::quoteRect(int row) const
     return layout->quote.box().translated(rect.topLeft()).toAlignedRect();
 }
 
+QRect MessageListView::forwardRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    const QRectF box = layout->heads.forwardBox();
+    return box.isEmpty() ? QRect() : box.translated(rect.topLeft()).toAlignedRect();
+}
+
+QRect MessageListView::storyQuoteRect(int row) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    const QRectF box = layout->heads.storyBox();
+    return box.isEmpty() ? QRect() : box.translated(rect.topLeft()).toAlignedRect();
+}
+
+bool MessageListView::tapHead(const QMouseEvent *mouse)
+{
+    const QPoint pos = mouse->position().toPoint();
+    const int row = mouse->button() == Qt::LeftButton ? rowAt(pos) : -1;
+    if (row < 0)
+        return false;
+    const MessagePtr message = m_model.row(row).message;
+    // The forward line opens its source at any time; a story's quote only while nothing is selected.
+    const bool forward = message && message->forward && forwardRect(row).contains(pos);
+    const bool story = !forward && message && m_selected.isEmpty() && storyQuoteRect(row).contains(pos);
+    if (!forward && !story)
+        return false;
+    if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
+        m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
+    if (forward)
+        emit forwardTapped(message);
+    else
+        emit storyTapped(message);
+    return true;
+}
+
 bool MessageListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == viewport() && m_notes && noteEvent(event))
@@ -1488,6 +1545,8 @@ bool MessageListView::eventFilter(QObject *watched, QEvent *event)
                 }
         }
     }
+    if (watched == viewport() && event->type() == QEvent::MouseButtonRelease && tapHead(static_cast<QMouseEvent *>(event)))
+        return true;
     if (watched == viewport() && m_pointer && m_pointer->filter(event))
         return true;
     if (watched == viewport() && m_tiles && event->type() == QEvent::MouseButtonRelease) {

@@ -145,6 +145,7 @@ public:
         ApiClient *emojiClient = nullptr;                  // where custom emoji pictures come from
         std::function<QString(const ChatMessage &)> serviceText; // a service message's line
         std::function<void(qint64 seq)> viewed; // a channel post was built for the screen
+        std::function<QString(qint64 userId)> userName; // a user's name, never "You" (whose story)
     };
 
     explicit MessageListView(QWidget *parent = nullptr);
@@ -206,6 +207,9 @@ public:
     ContentTiles *contentTiles() const { return m_content; }
     // The box of the row's reply quote in viewport coordinates; empty without one.
     QRect quoteRect(int row) const;
+    // The boxes of the row's "Forwarded from" line and story quote (viewport); empty without them.
+    QRect forwardRect(int row) const;
+    QRect storyQuoteRect(int row) const;
 
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
@@ -243,6 +247,10 @@ signals:
     void chipHeld(MessagePtr message);
     // The reply quote of a message was tapped: the answered message's sequence number.
     void replyTapped(qint64 seq);
+    // The "Forwarded from" line of a forwarded message was tapped.
+    void forwardTapped(MessagePtr message);
+    // The quote of the story a message replies to was tapped (never while messages are selected).
+    void storyTapped(MessagePtr message);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -265,6 +273,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool noteEvent(QEvent *event);
     bool tapKeyboard(int row, QPoint viewportPos);
+    bool tapHead(const QMouseEvent *mouse);
 
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;

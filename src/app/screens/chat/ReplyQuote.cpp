@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <limits>
+
 namespace quillmar::chat {
 
 namespace {
@@ -126,7 +128,8 @@ void ReplyQuote::layout(double maxWidth)
     const double titleW = m_content.title.isEmpty() ? 0 : ui::textSize(titleStyle(Qt::black), m_content.title).width();
     double textW = 0, textH = excerptStyle(Qt::black).lineHeightPx();
     if (m_rich) {
-        m_rich->layout(0, m_state);
+        // Measured on one unbounded line first (a width of 0 would break after every letter).
+        m_rich->layout(std::numeric_limits<int>::max() / 4, m_state);
         textW = m_rich->naturalWidth();
         if (textW > room)
             m_rich->layout(room, m_state);

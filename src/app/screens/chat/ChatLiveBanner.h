@@ -1,0 +1,43 @@
+#pragma once
+// The strip under the chat header while a group or channel has a live running: a red strip with
+// a broadcast icon, "Live now" and a white "Join" pill at the right. A tap anywhere on it joins the
+// live. It grows in and shrinks away over 180 ms (ease-out cubic, anchored at the top) as the
+// chat's live starts and ends, following the store by itself.
+
+#include "ui/Control.h"
+
+class QVariantAnimation;
+
+namespace quillmar {
+class Services;
+}
+
+namespace quillmar::chat {
+
+class ChatLiveBanner : public ui::Control {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 48;
+    static constexpr QRgb kRed = 0xFFE5484D;
+
+    ChatLiveBanner(Services &services, qint64 chatId, QWidget *parent = nullptr);
+    // Whether the banner is (or is becoming) shown.
+    bool shown() const { return m_shown; }
+    QVariantAnimation &animation() const { return *m_grow; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+    void setShown(bool shown);
+
+    Services &m_services;
+    qint64 m_chatId;
+    QVariantAnimation *m_grow = nullptr;
+    double m_fraction = 0;
+    bool m_shown = false;
+};
+
+} // namespace quillmar::chat
