@@ -24,9 +24,11 @@
 #include "ui/Toggles.h"
 #include "util/Detached.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 using namespace quillmar;
@@ -372,6 +374,50 @@ TEST(StoryLabel, WhoseStoryTheQuoteNames)
         story.ownerId = c.owner;
         EXPECT_EQ(storyLabel(story, 7, *c.chat, nameOf), c.label) << c.owner;
     }
+}
+
+TEST(StoryQuote, HeadingPreviewAndWidth)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    picture.save(&buffer, "PNG");
+    const QString good = QString::fromLatin1(png.toBase64());
+    const Timestamp past = Timestamp::fromMsecs(QDateTime::currentMSecsSinceEpoch() - 60000);
+    const Timestamp later = Timestamp::fromMsecs(QDateTime::currentMSecsSinceEpoch() + 3600000);
+    struct Case {
+        const char *name;
+        std::optional<QString> thumb;
+        std::optional<Timestamp> expires;
+        const char *heading;
+        bool preview;
+    } cases[] = {
+        {"expired with a picture", good, past, "Expired story", true},
+        {"live with a picture", good, later, "Story", true},
+        {"no expiry known", good, std::nullopt, "Story", true},
+        {"no picture", std::nullopt, past, "Expired story", false},
+        {"a picture that does not decode", QStringLiteral("%%not base64%%"), later, "Story", false},
+    };
+    for (const Case &c : cases) {
+        StoryRef story;
+        story.id = 1;
+        story.ownerId = 2;
+        story.kind = QStringLiteral("video");
+        story.thumb = c.thumb;
+        story.expiresAt = c.expires;
+        const StoryQuoteView quote(story, QStringLiteral("Ann's story"), Qt::blue, Qt::black, 300, 2);
+        EXPECT_EQ(quote.heading(), c.heading) << c.name;
+        EXPECT_EQ(quote.hasPreview(), c.preview) << c.name;
+        QImage canvas(320, 60, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        quote.paint(painter, QPointF(0, 0)); // paints whatever it holds
+    }
+    StoryRef story;
+    const StoryQuoteView narrow(story, QString(60, QLatin1Char('w')), Qt::blue, Qt::black, 160, 1);
+    EXPECT_EQ(narrow.width(), 160) << "a long label is cut, the quote stays within the bubble";
+    const StoryQuoteView wide(story, QStringLiteral("Bo's story"), Qt::blue, Qt::black, 300, 1);
+    EXPECT_LT(wide.width(), 160) << "as narrow as its content";
 }
 
 TEST_F(HeaderTest, ACommandLinkSendsNothing)
