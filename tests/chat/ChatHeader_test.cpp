@@ -29,6 +29,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quillmar;
@@ -333,6 +334,17 @@ TEST_F(HeaderTest, TapsOnTheForwardLineAndTheStoryQuoteOfBubbles)
     const QRect storyBox = list.storyQuoteRect(story);
     ASSERT_FALSE(storyBox.isEmpty());
     EXPECT_TRUE(list.bubbleRect(story).contains(storyBox));
+
+    // A tap acts only when let go over the part it went down on.
+    QSignalSpy forwards(&list, &MessageListView::forwardTapped), stories(&list, &MessageListView::storyTapped);
+    const QPoint elsewhere = list.bubbleRect(story).bottomLeft() + QPoint(14, -10);
+    for (const auto &[down, up] : {std::pair{storyBox.center(), elsewhere}, std::pair{elsewhere, storyBox.center()},
+                                   std::pair{line.center(), storyBox.center()}}) {
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, down);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, up);
+        settle(450ms); // past the double-click time
+    }
+    EXPECT_TRUE(forwards.isEmpty() && stories.isEmpty());
 
     auto clickAt = [&](const QRect &box) { QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center()); };
     clickAt(line);

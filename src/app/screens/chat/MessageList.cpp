@@ -408,6 +408,7 @@ public:
     std::function<void(const QString &key)> repaintKey;
     RowTransitions *transitions = nullptr;
     const QString *pressedKey = nullptr;
+    const std::pair<QString, RowHeads::Part> *pressedHead = nullptr; // a row key and its pressed head
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
     RoundNotes *notes = nullptr;
@@ -946,6 +947,8 @@ public:
         }
         if (l->heads) {
             l->heads.paint(painter);
+            if (pressedHead && pressedHead->first == l->key)
+                l->heads.paintPressed(painter, pressedHead->second, text);
             y += l->heads.space();
         }
         if (l->quote) {
@@ -1013,6 +1016,7 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     viewport()->setMouseTracking(true);
     m_delegate->transitions = &m_transitions;
     m_delegate->pressedKey = &m_pressedKey;
+    m_delegate->pressedHead = &m_pressedHead;
     m_delegate->storeCount = &m_storeCount;
     connect(&m_transitions, &RowTransitions::frame, this, &MessageListView::onFrame);
     setAnchorEdge(AnchorEdge::Bottom);
@@ -1502,17 +1506,35 @@ bool MessageListView::tapHead(const QMouseEvent *mouse)
 {
     const QPoint pos = mouse->position().toPoint();
     const int row = mouse->button() == Qt::LeftButton ? rowAt(pos) : -1;
-    if (row < 0)
-        return false;
-    const MessagePtr message = m_model.row(row).message;
+    const MessagePtr message = row >= 0 ? m_model.row(row).message : nullptr;
     // The forward line opens its source at any time; a story's quote only while nothing is selected.
-    const bool forward = message && message->forward && forwardRect(row).contains(pos);
-    const bool story = !forward && message && m_selected.isEmpty() && storyQuoteRect(row).contains(pos);
-    if (!forward && !story)
+    RowHeads::Part part = RowHeads::Part::none;
+    if (message && message->forward && forwardRect(row).contains(pos))
+        part = RowHeads::Part::forward;
+    else if (message && m_selected.isEmpty() && storyQuoteRect(row).contains(pos))
+        part = RowHeads::Part::story;
+    const auto repaint = [this](const QString &key) {
+        if (const int at = m_model.rowOfKey(key); at >= 0)
+            viewport()->update(visualRect(at));
+    };
+    if (mouse->type() == QEvent::MouseButtonPress) {
+        // Shown pressed until let go; the press goes on to the list as any other.
+        const QString was = std::exchange(m_pressedHead, {}).first;
+        repaint(was);
+        if (part != RowHeads::Part::none) {
+            m_pressedHead = {m_model.row(row).key, part};
+            repaint(m_pressedHead.first);
+        }
+        return false;
+    }
+    const auto pressed = std::exchange(m_pressedHead, {});
+    repaint(pressed.first);
+    // It acts when let go over what it went down on.
+    if (part == RowHeads::Part::none || pressed.first != m_model.row(row).key || pressed.second != part)
         return false;
     if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
         m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
-    if (forward)
+    if (part == RowHeads::Part::forward)
         emit forwardTapped(message);
     else
         emit storyTapped(message);
@@ -1545,7 +1567,8 @@ bool MessageListView::eventFilter(QObject *watched, QEvent *event)
                 }
         }
     }
-    if (watched == viewport() && event->type() == QEvent::MouseButtonRelease && tapHead(static_cast<QMouseEvent *>(event)))
+    if (watched == viewport() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        && tapHead(static_cast<QMouseEvent *>(event)))
         return true;
     if (watched == viewport() && m_pointer && m_pointer->filter(event))
         return true;

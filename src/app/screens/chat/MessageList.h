@@ -18,6 +18,7 @@
 
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
+#include "screens/chat/RowHeads.h"
 #include "screens/chat/RowTransitions.h"
 #include "screens/text/MessageText.h"
 #include "state/MessageLabels.h"
@@ -285,6 +286,7 @@ private:
     bool m_joinedHere = false;
     int m_storeCount = 0; // the chat's messages, without those leaving
     QString m_pressedKey;
+    std::pair<QString, RowHeads::Part> m_pressedHead; // the row whose forward line or story quote is held
     bool m_sayHiPressed = false;
     text::TextTap m_pressedTap;
     int m_pressedTapRow = -1;

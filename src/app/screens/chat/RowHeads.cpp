@@ -167,6 +167,16 @@ void RowHeads::place(const QPointF &topLeft, double columnWidth)
         m_storyBox = QRectF(topLeft.x(), y, std::min(columnWidth, m_story->width()), StoryQuoteView::kHeight);
 }
 
+void RowHeads::paintPressed(QPainter &painter, Part part, const QColor &textColour) const
+{
+    const QColor veil = ui::withOpacity(textColour, 0.10);
+    if (part == Part::forward && m_forward)
+        painter.fillPath(ui::roundedRect(m_forwardBox.adjusted(-4, -2, 4, 2), 6), veil);
+    else if (part == Part::story && m_story)
+        painter.fillPath(endRounded(QRectF(m_storyBox.topLeft(), QSizeF(m_story->width(), StoryQuoteView::kHeight)), 6),
+                         veil);
+}
+
 void RowHeads::paint(QPainter &painter) const
 {
     if (m_forward) {

@@ -75,6 +75,9 @@ public:
     const std::optional<QString> &forwardText() const { return m_forward; }
     const StoryQuoteView *story() const { return m_story ? &*m_story : nullptr; }
     void paint(QPainter &painter) const;
+    // The press on the forward line or the story quote, within the part's own shape.
+    enum class Part { none, forward, story };
+    void paintPressed(QPainter &painter, Part part, const QColor &textColour) const;
 
 private:
     std::optional<QString> m_forward; // "Forwarded from " and the name
