@@ -654,3 +654,42 @@ TEST_F(RoundNoteTest, InAGroupAnothersNoteStandsBesideTheAvatarUnderTheSendersNa
     EXPECT_DOUBLE_EQ(mineGrouped.right(), groupWidth - 10) << "own notes on the right";
     EXPECT_DOUBLE_EQ(mineAlone.right(), width - 10);
 }
+
+TEST_F(RoundNoteTest, AGrowingNoteSqueezesItsSidePanelOutAndShrunkItComesBack)
+{
+    ChatMessage forwarded = *noteMessage("n1", 9, 1);
+    forwarded.forward = ForwardInfo{.chatId = 50, .seq = 2, .senderId = {}, .name = "Hiking News"};
+    MessageListView view;
+    Chat chat;
+    chat.id = 1;
+    chat.type = "private";
+    view.setRoundNotes(context());
+    view.setChat(chat, {});
+    view.resize(500, 700);
+    view.setMessages({std::make_shared<ChatMessage>(forwarded)});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString key = "m:9:c-n1";
+    const auto row = [&] { return view.rows().rowOfKey(key); };
+    const QRectF small = view.noteRect(row());
+    const QRect side = view.sideRect(row());
+    ASSERT_FALSE(side.isEmpty()) << "a forwarded note has its panel";
+    EXPECT_NEAR(side.left() - small.right(), 6, 1);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, small.center().toPoint());
+    RoundNote *note = view.roundNotes()->existing(key);
+    ASSERT_TRUE(note);
+    // While it grows the panel never lies over the note; grown to the column it is gone.
+    bool overlapped = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRect now = view.sideRect(row());
+        overlapped = overlapped || (!now.isEmpty() && now.intersects(view.noteRect(row()).toAlignedRect()));
+        return note->grown() == 1 && now.isEmpty();
+    }, 3s));
+    EXPECT_FALSE(overlapped);
+
+    note->stop(); // shrinks back in 200 ms
+    ASSERT_TRUE(test::waitUntil([&] { return note->grown() == 0; }, 2s));
+    QTest::qWait(50);
+    EXPECT_EQ(view.sideRect(row()), side);
+}

@@ -168,6 +168,10 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_selection = new chat::MessageSelection(m_services, chatId, *m_list, this);
     m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
     m_selection->setKeyTarget(&m_composer->field());
+    // A press held on a round note's face selects as a held press on the list does.
+    m_list->setNoteHold({.start = [this](QPoint at) { m_selection->dragStart(at, false); },
+                         .move = [this](QPoint at) { m_selection->dragMove(at); },
+                         .end = [this] { m_selection->dragEnd(); }});
     m_heldReactions = new chat::HeldReactions(store, chatId, *m_selection, *m_list, *m_actions, this);
     connect(m_selection, &chat::MessageSelection::snacked, this, &ChatScreen::snack);
     connect(m_actions, &chat::MessageActions::selectAsked, m_selection, &chat::MessageSelection::toggle);
@@ -181,6 +185,10 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_headerBar = new chat::ChatHeaderBar(*m_header, this);
     connect(m_list, &chat::MessageListView::stickerTapped, this, [this](MessagePtr, qint64 setId) {
         startDetached(m_header->openStickerSet(QString::number(setId)), QStringLiteral("ChatScreen.stickerSet"));
+    });
+    connect(m_list, &chat::MessageListView::sideForwardTapped, this, [this](MessagePtr message) {
+        if (message->forward)
+            startDetached(m_header->openForwardSource(*message->forward), QStringLiteral("ChatScreen.sideForward"));
     });
     m_chatKeys = new chat::ChatKeys(store, chatId, *m_selection, *m_sending, *m_list, this);
     m_chatKeys->watch(&m_composer->field());
