@@ -11,6 +11,7 @@
 #include "screens/chat/StickerSide.h"
 #include "support/MadeBytes.h"
 #include "theme/Theme.h"
+#include "ui/Paint.h"
 
 #include <QDir>
 #include <QPainter>
@@ -265,4 +266,26 @@ TEST_F(StickerSideTest, AHoldOnANotesFaceSelectsItAndIsNoTap)
     QTest::qWait(int(NoteHold::kHold.count()) + 100);
     EXPECT_FALSE(list.noteHold()->held());
     EXPECT_TRUE(list.selectedKeys().isEmpty());
+}
+
+TEST(ReplyQuoteExcerpt, AFormattedExcerptTakesItsLineUpToTheRoomAndIsCutThere)
+{
+    const theme::TextStyle style = theme::ChatType::message(Qt::black).withSize(14).withLineHeight(1.3);
+    const QString longer = "meet at the gate by nine, bring water, a map and something warm for the top";
+    for (const QString &text : {QString("meet at the gate"), longer}) {
+        SCOPED_TRACE(text.toStdString());
+        ReplyQuoteContent content;
+        content.title = "Ann";
+        content.text = text;
+        content.formatted = true;
+        content.accent = Qt::blue;
+        ReplyQuote quote(content, Qt::black, nullptr);
+        quote.layout(220);
+        ASSERT_TRUE(quote.excerpt());
+        const double room = 220 - quote.look().spacing().left() - quote.look().spacing().right();
+        const double whole = ui::textSize(style, text).width();
+        EXPECT_NEAR(quote.excerpt()->naturalWidth(), std::min(whole, room), 0.2 * room);
+        EXPECT_LE(quote.excerpt()->naturalWidth(), room + 0.5);
+        EXPECT_EQ(quote.excerpt()->lineCount(), 1);
+    }
 }

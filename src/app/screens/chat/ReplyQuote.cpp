@@ -134,10 +134,10 @@ void ReplyQuote::layout(double maxWidth)
         m_content.title.isEmpty() ? 0 : ui::textSize(titleStyle(Qt::black, m_look), m_content.title).width();
     double textW = 0, textH = excerptStyle(Qt::black).lineHeightPx();
     if (m_rich) {
-        m_rich->layout(0, m_state);
+        // Laid out to its room: one line, cut with an ellipsis when longer (its width is then
+        // the room's). Laid out to no width, a one-line text keeps only its first character.
+        m_rich->layout(room, m_state);
         textW = m_rich->naturalWidth();
-        if (textW > room)
-            m_rich->layout(room, m_state);
         textH = m_rich->height();
     } else {
         textW = ui::textSize(excerptStyle(Qt::black), m_content.text).width();
