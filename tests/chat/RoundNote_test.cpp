@@ -688,6 +688,18 @@ TEST_F(RoundNoteTest, AGrowingNoteSqueezesItsSidePanelOutAndShrunkItComesBack)
     }, 3s));
     EXPECT_FALSE(overlapped);
 
+    // A press that the seek takes (11 px along the ring: past its 6, short of the hold's 18) stays
+    // the note's: no hold comes.
+    const QRectF face = view.noteRect(row());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, (face.topLeft() + at(0.25, face.width())).toPoint());
+    QTest::mouseMove(view.viewport(), (face.topLeft() + at(0.255, face.width())).toPoint());
+    QTest::mouseMove(view.viewport(), (face.topLeft() + at(0.26, face.width())).toPoint());
+    ASSERT_TRUE(note->seeking());
+    QTest::qWait(int(NoteHold::kHold.count()) + 100);
+    EXPECT_FALSE(view.noteHold()->held());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, (face.topLeft() + at(0.26, face.width())).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return !note->scrub(); }, 2s));
+
     note->stop(); // shrinks back in 200 ms
     ASSERT_TRUE(test::waitUntil([&] { return note->grown() == 0; }, 2s));
     QTest::qWait(50);
