@@ -654,3 +654,54 @@ TEST_F(RoundNoteTest, InAGroupAnothersNoteStandsBesideTheAvatarUnderTheSendersNa
     EXPECT_DOUBLE_EQ(mineGrouped.right(), groupWidth - 10) << "own notes on the right";
     EXPECT_DOUBLE_EQ(mineAlone.right(), width - 10);
 }
+
+TEST_F(RoundNoteTest, AGrowingNoteSqueezesItsSidePanelOutAndShrunkItComesBack)
+{
+    ChatMessage forwarded = *noteMessage("n1", 9, 1);
+    forwarded.forward = ForwardInfo{.chatId = 50, .seq = 2, .senderId = {}, .name = "Hiking News"};
+    MessageListView view;
+    Chat chat;
+    chat.id = 1;
+    chat.type = "private";
+    view.setRoundNotes(context());
+    view.setChat(chat, {});
+    view.resize(500, 700);
+    view.setMessages({std::make_shared<ChatMessage>(forwarded)});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QString key = "m:9:c-n1";
+    const auto row = [&] { return view.rows().rowOfKey(key); };
+    const QRectF small = view.noteRect(row());
+    const QRect side = view.sideRect(row());
+    ASSERT_FALSE(side.isEmpty()) << "a forwarded note has its panel";
+    EXPECT_NEAR(side.left() - small.right(), 6, 1);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, small.center().toPoint());
+    RoundNote *note = view.roundNotes()->existing(key);
+    ASSERT_TRUE(note);
+    // While it grows the panel never lies over the note; grown to the column it is gone.
+    bool overlapped = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRect now = view.sideRect(row());
+        overlapped = overlapped || (!now.isEmpty() && now.intersects(view.noteRect(row()).toAlignedRect()));
+        return note->grown() == 1 && now.isEmpty();
+    }, 3s));
+    EXPECT_FALSE(overlapped);
+
+    // A press that the seek takes (11 px along the ring: past its 6, short of the hold's 18) stays
+    // the note's: no hold comes.
+    const QRectF face = view.noteRect(row());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, (face.topLeft() + at(0.25, face.width())).toPoint());
+    QTest::mouseMove(view.viewport(), (face.topLeft() + at(0.255, face.width())).toPoint());
+    QTest::mouseMove(view.viewport(), (face.topLeft() + at(0.26, face.width())).toPoint());
+    ASSERT_TRUE(note->seeking());
+    QTest::qWait(int(NoteHold::kHold.count()) + 100);
+    EXPECT_FALSE(view.noteHold()->held());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, (face.topLeft() + at(0.26, face.width())).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return !note->scrub(); }, 2s));
+
+    note->stop(); // shrinks back in 200 ms
+    ASSERT_TRUE(test::waitUntil([&] { return note->grown() == 0; }, 2s));
+    QTest::qWait(50);
+    EXPECT_EQ(view.sideRect(row()), side);
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quillmar;
 using test::DemoProcess;
 using test::run;
@@ -27,6 +29,13 @@ TEST(DemoReactions, StickersInTheGroupAndWhoReacted)
         if (const std::optional<StickerInfo> sticker = m.sticker())
             stickers.append(*sticker);
     ASSERT_EQ(stickers.size(), 2);
+    // The animated one answers a message of the group, so the chat shows its side panel.
+    const auto animated = std::find_if(history.cbegin(), history.cend(), [](const ChatMessage &m) {
+        return m.sticker() && m.sticker()->lottie;
+    });
+    ASSERT_NE(animated, history.cend());
+    ASSERT_TRUE(animated->replyToSeq);
+    EXPECT_TRUE(std::any_of(history.cbegin(), history.cend(), [&](const ChatMessage &m) { return m.seq == animated->replyToSeq; }));
     // The animated one is read as animated stickers are, without the token; the still one's
     // picture is the sticker pack's, which the photo loader fetches signed in.
     for (const StickerInfo &sticker : stickers) {

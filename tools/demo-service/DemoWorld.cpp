@@ -527,6 +527,9 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
                 message.text.clear();
                 message.mediaId.reset();
                 message.replyToSeq.reset();
+                // The animated one answers a message: its reply stands in the panel beside it.
+                if (&one == &stickers[1] && message.seq > 2)
+                    message.replyToSeq = message.seq - 2;
                 message.sticker = QJsonObject{{"id", 100}, {"set_id", 1}, {"emoji", QStringLiteral("😀")},
                                               {"url", one.url}, {"format", one.format}};
             }

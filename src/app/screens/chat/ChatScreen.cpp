@@ -172,6 +172,10 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     new chat::ChatHeaderFade(m_selection->bar(), this);
     m_selection->setAlbumOf([this](const MessagePtr &message) { return albumOf(message); });
     m_selection->setKeyTarget(&m_composer->field());
+    // A press held on a round note's face selects as a held press on the list does.
+    m_list->setNoteHold({.start = [this](QPoint at) { m_selection->dragStart(at, false); },
+                         .move = [this](QPoint at) { m_selection->dragMove(at); },
+                         .end = [this] { m_selection->dragEnd(); }});
     m_heldReactions = new chat::HeldReactions(store, chatId, *m_selection, *m_list, *m_actions, this);
     connect(m_selection, &chat::MessageSelection::snacked, this, &ChatScreen::snack);
     connect(m_actions, &chat::MessageActions::selectAsked, m_selection, &chat::MessageSelection::toggle);

@@ -18,6 +18,7 @@
 #include "screens/chat/MessageRules.h"
 #include "screens/chat/ReactionChips.h"
 #include "screens/chat/StickerBox.h"
+#include "screens/chat/StickerSide.h"
 #include "screens/home/ListAvatar.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
@@ -368,6 +369,7 @@ struct RowLayout {
     RowQuote quote; // the answered message's quote above the content
     QString storyLabel; // an input for story replies: whose story it was
     RowHeads heads;     // "Forwarded from …" and the story's quote, above the reply quote
+    std::shared_ptr<StickerSide> side; // beside a forwarded or replying sticker or round note
 
     bool sameInputs(const RowLayout &o) const
     {
@@ -701,6 +703,22 @@ public:
         l.outline = QPainterPath();
         l.outline.addEllipse(l.noteFace);
         l.height = place.height + int(name);
+        // Reaction chips 6 px under the note, its meta chip 2 px under them.
+        if (!l.message->reactions.isEmpty()) {
+            l.chips = ReactionChips::lay(*l.message, std::max(120.0, std::min(l.width - 56.0, 460.0) - avatar), false);
+            const double below = 6 + l.chips.size().height();
+            l.chipsAt = QPointF(l.mine ? l.noteFace.right() - l.chips.size().width() : l.noteFace.left(),
+                                l.noteFace.bottom() + 6);
+            l.noteMeta.translate(0, below);
+            l.height += int(std::ceil(below));
+        }
+        // The panel stands beside the note's box, which widens from the note to the column as it grows.
+        const double small = RoundNote::sideFor(l.width), column = std::max(0.0, l.width - 20 - avatar);
+        const double boxWidth = std::min(column, small + (column - small) * note->grown());
+        const double boxLeft = l.mine ? l.width - 10 - boxWidth : 10 + avatar;
+        const double height = viewHeight && *viewHeight > 0 ? *viewHeight : l.width;
+        placeSide(l, QRectF(boxLeft, l.noteFace.top(), boxWidth, l.noteFace.height()),
+                  std::min(0.5 * std::min<double>(l.width, height), 240.0));
     }
 
     void paintNote(QPainter &painter, const RowLayout &l, const theme::ColorScheme &scheme) const
@@ -712,6 +730,9 @@ public:
             note->show();
             note->paint(painter, l.noteFace, scheme.primary, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
         }
+        if (l.side)
+            l.side->paint(painter, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+        paintChips(painter, l, themeFor(dark), scheme.onSurface);
         QColor chip = scheme.surfaceContainerHighest;
         chip.setAlphaF(0.85f);
         painter.setPen(Qt::NoPen);
@@ -760,6 +781,29 @@ public:
         }
         l.bubble = QRectF(x, top, column, y - top);
         l.height = int(std::ceil(y + (l.joinedBelow ? 1 : 2) + 8));
+        placeSide(l, l.bubble, side);
+    }
+
+    // The side panel beside `body` (the content's column in the row): after it for others' messages,
+    // before it for one's own, lined up with the content's top and as wide as the room beside allows
+    // (a note that grows squeezes it out).
+    void placeSide(RowLayout &l, const QRectF &body, double stickerSide) const
+    {
+        l.side = StickerSide::make({.message = l.message.get(), .replied = l.replied.get(), .chat = &chat, .dark = l.dark,
+                                    .senderName = [name = inputs.name](const ChatMessage &r) { return name ? name(r) : QString(); }});
+        if (!l.side)
+            return;
+        const double gap = StickerSide::kGap;
+        const double room = l.mine ? body.left() - gap - 10 : l.width - 10 - body.right() - gap;
+        const double width = std::min(StickerSide::maxWidth(l.width, stickerSide), room);
+        if (width < 48) {
+            l.side.reset();
+            return;
+        }
+        const double w = std::min(width, l.side->naturalSize(width).width());
+        const double top = (l.joinedAbove ? 1 : 6) + 8 + (l.showName ? nameHeight : 0);
+        l.side->place(QPointF(l.mine ? body.left() - gap - w : body.right() + gap, top), w);
+        l.height = std::max(l.height, int(std::ceil(l.side->box().bottom() + (l.joinedBelow ? 1 : 2) + 8)));
     }
 
     void paintSticker(QPainter &painter, const RowLayout &l, const theme::Theme &theme) const
@@ -779,6 +823,8 @@ public:
         painter.setBrush(QColor(0, 0, 0, dark ? 97 : 56));
         painter.drawRoundedRect(chip, 10, 10);
         paintMetaRow(painter, chip.adjusted(8, 2, -8, -2), l.meta, theme::ChatType::meta(Qt::white), Qt::white, theme.scheme);
+        if (l.side)
+            l.side->paint(painter, ratio);
         paintChips(painter, l, theme, theme.scheme.onSurface);
     }
 
@@ -1253,6 +1299,20 @@ void MessageListView::setRoundNotes(RoundNoteContext context)
     connect(this, &ui::ListView::scrolled, this, &MessageListView::keepTilesNear, Qt::UniqueConnection);
     viewport()->installEventFilter(this);
     invalidateHeights();
+    if (!m_noteHold) {
+        // A hold on a face: the note lets go of the press (no tap, no seek).
+        m_noteHold = new NoteHold(viewport());
+        connect(m_noteHold, &NoteHold::taken, this, [this] {
+            if (RoundNote *note = m_notes ? m_notes->existing(std::exchange(m_noteGrab, {})) : nullptr)
+                note->cancel();
+        });
+    }
+}
+
+void MessageListView::setNoteHold(NoteHold::Hooks hooks)
+{
+    if (m_noteHold)
+        m_noteHold->setHooks(std::move(hooks));
 }
 
 QRectF MessageListView::noteRect(int row) const
@@ -1281,6 +1341,9 @@ bool MessageListView::noteEvent(QEvent *event)
         m_noteGrab = m_model.row(row).key;
         if (RoundNote *note = m_notes->existing(m_noteGrab))
             note->press(pos - face.topLeft(), face.width());
+        // A finger's hold is the list's own long press; a mouse's is watched here.
+        if (mouse->source() == Qt::MouseEventNotSynthesized)
+            m_noteHold->press(pos.toPoint());
         return true;
     }
     if (m_noteGrab.isEmpty())
@@ -1294,10 +1357,13 @@ bool MessageListView::noteEvent(QEvent *event)
             note->cancel();
         return true;
     }
-    if (type == QEvent::MouseMove)
+    if (type == QEvent::MouseMove) {
         note->move(pos - face.topLeft(), face.width());
-    else
+        m_noteHold->move(pos.toPoint(), note->seeking());
+    } else {
+        m_noteHold->release();
         note->release(pos - face.topLeft(), face.width());
+    }
     return true;
 }
 
@@ -1541,8 +1607,54 @@ bool MessageListView::tapHead(const QMouseEvent *mouse)
     return true;
 }
 
+QRect MessageListView::sideRect(int row, SideBlock block) const
+{
+    const QRect rect = visualRect(row);
+    if (rect.isEmpty() || !m_model.row(row).message)
+        return {};
+    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
+    if (!layout->side)
+        return {};
+    const QRectF box = block == SideBlock::forward ? layout->side->forwardBox()
+                       : block == SideBlock::reply ? layout->side->replyBox()
+                                                   : layout->side->box();
+    return box.isEmpty() ? QRect() : box.translated(rect.topLeft()).toAlignedRect();
+}
+
+bool MessageListView::sideEvent(QEvent *event)
+{
+    // A click on a side panel's block: pressed and let go over the same block, not while selecting.
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = mouse->position().toPoint();
+    const int row = mouse->button() == Qt::LeftButton ? rowAt(pos) : -1;
+    std::optional<SideBlock> block;
+    if (row >= 0)
+        for (SideBlock b : {SideBlock::forward, SideBlock::reply})
+            if (sideRect(row, b).contains(pos))
+                block = b;
+    const QString key = block ? m_model.row(row).key : QString();
+    if (type == QEvent::MouseButtonPress) {
+        m_sidePress = block ? std::optional(std::pair(key, *block)) : std::nullopt;
+        return false;
+    }
+    const auto pressed = std::exchange(m_sidePress, std::nullopt);
+    if (!block || !pressed || *pressed != std::pair(key, *block) || !m_selected.isEmpty())
+        return false;
+    const MessagePtr message = m_model.row(row).message;
+    if (*block == SideBlock::forward && message->forward)
+        emit forwardTapped(message);
+    else if (*block == SideBlock::reply && message->replyToSeq)
+        emit replyTapped(*message->replyToSeq);
+    return true;
+}
+
 bool MessageListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == viewport() && (m_stickers || m_notes) && sideEvent(event))
+        return true;
     if (watched == viewport() && m_notes && noteEvent(event))
         return true;
     if (watched == viewport() && m_cards && event->type() == QEvent::MouseButtonRelease) {

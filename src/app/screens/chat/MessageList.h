@@ -19,6 +19,7 @@
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
 #include "screens/chat/RowHeads.h"
+#include "screens/chat/RoundNotes.h"
 #include "screens/chat/RowTransitions.h"
 #include "screens/text/MessageText.h"
 #include "state/MessageLabels.h"
@@ -179,6 +180,9 @@ public:
     RoundNotes *roundNotes() const { return m_notes; }
     // The square of the row's round note in viewport coordinates; empty without one.
     QRectF noteRect(int row) const;
+    // What a press held on a note's face does (it is then no tap on the note).
+    void setNoteHold(NoteHold::Hooks hooks);
+    NoteHold *noteHold() const { return m_noteHold; }
     // Stickers stand free, read through `api` (animated) and `photos` (still); without it a
     // sticker message shows as a bubble.
     void setStickers(ApiClient *api, PhotoLoader *photos);
@@ -195,6 +199,10 @@ public:
     LinkPreviewCards *linkCards() const { return m_cards; }
     QRect linkCardRect(int row) const; // viewport coordinates; empty without a card
     QRect stickerRect(int row) const;  // viewport coordinates; empty without a sticker
+    // The side panel of a forwarded or replying sticker or round note, or one of its blocks
+    // (viewport coordinates; empty without it).
+    enum class SideBlock { panel, forward, reply };
+    QRect sideRect(int row, SideBlock block = SideBlock::panel) const;
     std::optional<QString> linkCardOpens(int row) const;
 
     // Bots' inline keyboards: the tiles' fill, and what a tap on a tile runs (the tile shows a
@@ -248,7 +256,8 @@ signals:
     void chipHeld(MessagePtr message);
     // The reply quote of a message was tapped: the answered message's sequence number.
     void replyTapped(qint64 seq);
-    // The "Forwarded from" line of a forwarded message was tapped.
+    // The "Forwarded from" line of a forwarded message, or the forward block of a sticker's or
+    // round note's side panel, was tapped.
     void forwardTapped(MessagePtr message);
     // The quote of the story a message replies to was tapped (never while messages are selected).
     void storyTapped(MessagePtr message);
@@ -273,6 +282,7 @@ private:
     void keepTilesNear();
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool noteEvent(QEvent *event);
+    bool sideEvent(QEvent *event);
     bool tapKeyboard(int row, QPoint viewportPos);
     bool tapHead(const QMouseEvent *mouse);
 
@@ -294,6 +304,8 @@ private:
     DustController *m_dust = nullptr;
     RoundNotes *m_notes = nullptr;
     QString m_noteGrab; // the row key of the note under a pressed pointer
+    NoteHold *m_noteHold = nullptr;
+    std::optional<std::pair<QString, SideBlock>> m_sidePress; // the side panel block pressed
     StickerBoxes *m_stickers = nullptr;
     ReactionRows *m_reactions = nullptr;
     std::optional<QPoint> m_chipPressAt;

@@ -117,7 +117,8 @@ bool QuickReactionTaps::eventFilter(QObject *watched, QEvent *event)
     }
     const bool same = row >= 0 && row == m_pressRow;
     m_pressRow = -1;
-    if (!same)
+    // The side panel of a sticker or note has taps of its own.
+    if (!same || m_list->sideRect(row).contains(mouse->position().toPoint()))
         return false;
     const MessageRow &shown = m_list->rows().row(row);
     const ChatPtr chat = m_chat ? m_chat() : nullptr;

@@ -24,8 +24,10 @@ theme::TextStyle excerptStyle(const QColor &colour)
     return theme::ChatType::message(colour).withSize(14).withLineHeight(1.3);
 }
 
-theme::TextStyle titleStyle(const QColor &colour)
+theme::TextStyle titleStyle(const QColor &colour, ReplyQuoteLook look = ReplyQuoteLook::frame)
 {
+    if (look == ReplyQuoteLook::bar)
+        return theme::ChatType::message(colour).withSize(14).withWeight(700).withLineHeight(1.25);
     return theme::ChatType::message(colour).withSize(14).withWeight(600).withLineHeight(1.3);
 }
 
@@ -97,9 +99,12 @@ ReplyQuoteContent replyQuoteContent(const ReplyQuoteInputs &in)
     return out;
 }
 
-ReplyQuote::ReplyQuote(ReplyQuoteContent content, const QColor &textColour, MediaImage *thumb)
-    : m_content(std::move(content)), m_textColour(textColour), m_thumb(m_content.thumb ? thumb : nullptr)
+ReplyQuote::ReplyQuote(ReplyQuoteContent content, const QColor &textColour, MediaImage *thumb, ReplyQuoteLook look)
+    : m_content(std::move(content)), m_textColour(textColour), m_look(look)
 {
+    if (m_look == ReplyQuoteLook::bar)
+        m_content.thumb = false; // the side panel shows no thumbnail
+    m_thumb = m_content.thumb ? thumb : nullptr;
     if (m_content.formatted) {
         text::MessageTextOptions options{.style = excerptStyle(m_textColour), .linkColor = m_textColour};
         options.maxLines = 1;
@@ -117,6 +122,8 @@ text::QuoteFrameLook ReplyQuote::look() const
     look.showMark = false;
     look.radius = 6;
     look.inset = QMarginsF(m_content.thumb ? 6 : 10, 4, 8, 5);
+    if (m_look == ReplyQuoteLook::bar)
+        look.inset = QMarginsF(kBarWidth + kBarGap, 0, 0, 0);
     return look;
 }
 
@@ -125,21 +132,21 @@ void ReplyQuote::layout(double maxWidth)
     const QMarginsF spacing = look().spacing();
     const double lead = m_content.thumb ? kThumb + kThumbGap : 0;
     const double room = std::max(0.0, maxWidth - spacing.left() - spacing.right() - lead);
-    const double titleW = m_content.title.isEmpty() ? 0 : ui::textSize(titleStyle(Qt::black), m_content.title).width();
+    const double titleW =
+        m_content.title.isEmpty() ? 0 : ui::textSize(titleStyle(Qt::black, m_look), m_content.title).width();
     double textW = 0, textH = excerptStyle(Qt::black).lineHeightPx();
     if (m_rich) {
-        // Measured on one unbounded line first (a width of 0 would break after every letter).
-        m_rich->layout(std::numeric_limits<int>::max() / 4, m_state);
+        // Laid out to its room: one line, cut with an ellipsis when longer (its width is then
+        // the room's). Laid out to no width, a one-line text keeps only its first character.
+        m_rich->layout(room, m_state);
         textW = m_rich->naturalWidth();
-        if (textW > room)
-            m_rich->layout(room, m_state);
         textH = m_rich->height();
     } else {
         textW = ui::textSize(excerptStyle(Qt::black), m_content.text).width();
     }
     const double natural = std::max(titleW, textW);
     m_textWidth = std::min(natural, room);
-    const double columnH = (m_content.title.isEmpty() ? 0 : titleStyle(Qt::black).lineHeightPx()) + textH;
+    const double columnH = (m_content.title.isEmpty() ? 0 : titleStyle(Qt::black, m_look).lineHeightPx()) + textH;
     const double innerH = std::max(columnH, m_content.thumb ? kThumb : 0.0);
     m_intrinsic = spacing.left() + lead + natural + spacing.right();
     m_size = QSizeF(std::min(m_intrinsic, maxWidth), spacing.top() + innerH + spacing.bottom());
@@ -148,7 +155,16 @@ void ReplyQuote::layout(double maxWidth)
 void ReplyQuote::paint(QPainter &painter, const QRectF &box, qreal pixelRatio) const
 {
     const text::QuoteFrameLook frame = look();
-    text::paintQuoteFrame(painter, box, frame);
+    if (m_look == ReplyQuoteLook::bar) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_content.accent);
+        painter.drawRoundedRect(QRectF(box.left(), box.top(), kBarWidth, box.height()), kBarWidth / 2, kBarWidth / 2);
+        painter.restore();
+    } else {
+        text::paintQuoteFrame(painter, box, frame);
+    }
     const QRectF inner = box.marginsRemoved(frame.spacing());
     double x = inner.left();
     if (m_content.thumb) {
@@ -163,11 +179,12 @@ void ReplyQuote::paint(QPainter &painter, const QRectF &box, qreal pixelRatio) c
         x += kThumb + kThumbGap;
     }
     const double width = std::max(0.0, inner.right() - x);
-    const double titleH = m_content.title.isEmpty() ? 0 : titleStyle(Qt::black).lineHeightPx();
+    const double titleH = m_content.title.isEmpty() ? 0 : titleStyle(Qt::black, m_look).lineHeightPx();
     const double textH = m_rich ? m_rich->height() : excerptStyle(Qt::black).lineHeightPx();
     double y = inner.center().y() - (titleH + textH) / 2;
     if (titleH > 0) {
-        ui::drawText(painter, QRectF(x, y, width, titleH), titleStyle(m_content.accent), m_content.title,
+        const QColor titleColour = m_look == ReplyQuoteLook::bar ? QColor(Qt::white) : m_content.accent;
+        ui::drawText(painter, QRectF(x, y, width, titleH), titleStyle(titleColour, m_look), m_content.title,
                      Qt::AlignLeft | Qt::AlignVCenter);
         y += titleH;
     }

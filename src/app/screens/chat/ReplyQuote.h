@@ -46,10 +46,16 @@ QString replyExcerpt(const ChatMessage &message);
 // starting at or past it dropped.
 QList<TextEntity> entitiesWithin(const QList<TextEntity> &entities, qsizetype length);
 
+// How the quote is drawn: in the bubble's tinted frame, or (beside a sticker or a round note, on
+// the dark side panel) as a 2.5 px bar with the texts 7 px after it, the title at weight 700.
+enum class ReplyQuoteLook { frame, bar };
+
 class ReplyQuote {
 public:
+    static constexpr double kBarWidth = 2.5, kBarGap = 7;
     // `thumb` draws the thumbnail when the content wants one (the owner keeps it across layouts).
-    ReplyQuote(ReplyQuoteContent content, const QColor &textColour, MediaImage *thumb);
+    ReplyQuote(ReplyQuoteContent content, const QColor &textColour, MediaImage *thumb,
+               ReplyQuoteLook look = ReplyQuoteLook::frame);
     ~ReplyQuote();
 
     // Lays the quote out for at most `maxWidth`; its width is then the widest it needs.
@@ -65,6 +71,7 @@ private:
     ReplyQuoteContent m_content;
     QColor m_textColour;
     MediaImage *m_thumb = nullptr;
+    ReplyQuoteLook m_look = ReplyQuoteLook::frame;
     std::unique_ptr<text::MessageText> m_rich;
     text::MessageTextState m_state;
     QSizeF m_size;

@@ -105,6 +105,8 @@ public:
     void move(const QPointF &at, double side);
     void release(const QPointF &at, double side);
     void cancel();
+    // The seek drag has the pointer.
+    bool seeking() const { return m_drag.dragging(); }
 
     // Taps, plays, seeks; public for the tests and the list.
     void tap();

@@ -6,6 +6,10 @@
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include <cmath>
 
 namespace quillmar::chat {
@@ -77,6 +81,77 @@ void RoundNotes::keepOnly(const QSet<QString> &rowKeys)
             it = m_notes.erase(it);
             Q_EMIT dropped(key);
         }
+    }
+}
+
+NoteHold::NoteHold(QWidget *viewport) : QObject(viewport), m_viewport(viewport)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kHold);
+    connect(&m_timer, &QTimer::timeout, this, &NoteHold::fire);
+}
+
+void NoteHold::press(QPoint at)
+{
+    finish();
+    m_at = at;
+    m_timer.start();
+}
+
+void NoteHold::move(QPoint at, bool seeking)
+{
+    const QPoint d = at - m_at;
+    if (seeking || std::hypot(d.x(), d.y()) >= kSlop)
+        m_timer.stop();
+}
+
+void NoteHold::release()
+{
+    m_timer.stop();
+}
+
+void NoteHold::fire()
+{
+    if (!m_viewport)
+        return;
+    m_held = true;
+    Q_EMIT taken();
+    // Watched first from now on: the hold's moves and release are its own.
+    m_viewport->installEventFilter(this);
+    if (m_hooks.start)
+        m_hooks.start(m_at);
+}
+
+void NoteHold::finish()
+{
+    m_timer.stop();
+    if (!std::exchange(m_held, false))
+        return;
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    if (m_hooks.end)
+        m_hooks.end();
+}
+
+bool NoteHold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_held || watched != m_viewport)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (m_hooks.move)
+            m_hooks.move(static_cast<QMouseEvent *>(event)->position().toPoint());
+        return true;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        finish();
+        return true;
+    case QEvent::UngrabMouse: // a lost grab is the pointer's cancel
+        finish();
+        return false;
+    default:
+        return false;
     }
 }
 

@@ -7,10 +7,17 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace quillmar {
 class Services;
@@ -58,6 +65,46 @@ Q_SIGNALS:
 private:
     RoundNoteContext m_context;
     QHash<QString, std::shared_ptr<RoundNote>> m_notes;
+};
+
+// A press held on a note's face: the face takes taps and seeks, not holds. Held 500 ms without
+// the seek taking it and without moving 18 px, the press stops being the note's (`taken`: the
+// note lets go, so its release is no tap) and becomes the list's hold: `start` at the press,
+// `move` while the button stays down and `end` when it is let go, which it watches on the
+// viewport ahead of every other filter until then.
+class NoteHold : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kHold{500};
+    static constexpr double kSlop = 18;
+    struct Hooks {
+        std::function<void(QPoint)> start, move;
+        std::function<void()> end;
+    };
+
+    explicit NoteHold(QWidget *viewport);
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // The pointer on the face (viewport positions); `seeking`: the note's seek took the drag.
+    void press(QPoint at);
+    void move(QPoint at, bool seeking);
+    void release();
+    bool held() const { return m_held; }
+
+Q_SIGNALS:
+    void taken();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fire();
+    void finish();
+
+    QPointer<QWidget> m_viewport;
+    Hooks m_hooks;
+    QTimer m_timer;
+    QPoint m_at;
+    bool m_held = false;
 };
 
 } // namespace quillmar::chat
