@@ -12,6 +12,7 @@
 #include "widgets/TopNotice.h"
 
 #include <QDir>
+#include <QScreen>
 
 using namespace quillmar;
 using namespace quillmar::home;
@@ -95,10 +96,13 @@ protected:
     }
 
     // How wide the waiting-count pill of the card's row `row` is on screen (0: no pill): the run
-    // of the accent colour across the row's middle, in its last 80 px.
-    static int badgeWidth(QWidget *card, int row)
+    // of the accent colour across the row's middle, in its last 80 px. Read from what the window
+    // shows (not painted afresh), so a card that does not redraw itself shows no new pill.
+    int badgeWidth(QWidget *card, int row) const
     {
-        const QImage shot = card->grab().toImage();
+        const QPoint at = card->mapTo(window.get(), QPoint(0, 0));
+        const QImage shot =
+            window->screen()->grabWindow(window->winId(), at.x(), at.y(), card->width(), card->height()).toImage();
         const QRgb accent = ui::schemeOf(card).primary.rgb();
         const int y = 8 + row * kRow + kRow / 2;
         int left = -1, right = -1;
