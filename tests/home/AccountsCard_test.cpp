@@ -263,3 +263,41 @@ TEST_F(AccountsHome, AddingWithThreeSavedOnlySaysTheLimit)
     EXPECT_EQ(accounts.saved(), before);
     EXPECT_EQ(home(), h.data());
 }
+
+TEST_F(AccountsHome, RowsNameTheSignedInUserByUsernameOrPhoneAndAnOtherWithoutNameAsAccount)
+{
+    // The other account has neither a saved name nor a username.
+    const QJsonArray saved{QJsonObject{{"slot", "[DEFAULT]"}, {"user_id", 7}, {"name", "Seven"}},
+                           QJsonObject{{"slot", "account2"}, {"user_id", 8}, {"name", ""}}};
+    QFile file(folder.filePath("accounts.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"active", "[DEFAULT]"}, {"accounts", saved}}).toJson());
+    file.close();
+    DesktopAuth::forSlot("account2").setStoredToken(QStringLiteral("login-token-8"));
+    chats = QJsonArray{shellChat(1, "group", "A")};
+    openHome();
+
+    const struct {
+        QJsonObject user;
+        const char *handle;
+    } cases[] = {
+        {{{"username", "seven"}, {"phone", "+15550007"}}, "@seven"},
+        {{{"phone", "+15550007"}}, "+15550007"},
+        {{}, ""},
+    };
+    for (const auto &c : cases) {
+        QJsonObject user = c.user;
+        user.insert("id", 7);
+        user.insert("name", "Seven");
+        user.insert("profile_complete", true);
+        user.insert("needs_phone", false);
+        service.on("POST", "/v1/auth/session", FakeReply::json(QJsonObject{{"user", user}}));
+        run(tree->services->session().refresh());
+        const QList<AccountRow> rows = accountRows(tree->services->session(), tree->services->accounts());
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.at(0).name, "Seven");
+        EXPECT_EQ(rows.at(0).handle, c.handle);
+        EXPECT_EQ(rows.at(1).name, "Account");
+        EXPECT_EQ(rows.at(1).handle, "");
+    }
+}

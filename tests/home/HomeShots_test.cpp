@@ -1,6 +1,6 @@
 // Pictures of the compact home for a person to look at, light and dark, in "home-shots" beside
-// the test executable: the selection mode with its bar, the selection's menu, the more menu and
-// the new menu, each opened from its button as a user would.
+// the test executable: the chats with the strip, the selection mode with its bar, the selection's
+// menu, the more menu and the new menu, each opened from its button as a user would.
 #include "home/HomeFixture.h"
 
 #include "models/ChatSelection.h"
@@ -45,6 +45,7 @@ TEST_F(HomeTest, PicturesOfTheSelectionModeAndTheMenus)
         const QString suffix = mode == ThemeMode::Dark ? "-dark.png" : "-light.png";
         theme().set(mode);
         settle(450ms);
+        window->grab().save(QDir(shots).filePath("home" + suffix));
 
         h.selection().setAll({2, 5});
         settle(300ms);
