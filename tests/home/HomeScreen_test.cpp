@@ -14,6 +14,7 @@
 #include "screens/settings/SettingsScreen.h"
 #include "state/ContactsService.h"
 #include "state/ThemeController.h"
+#include "support/FakeHaptics.h"
 #include "ui/Dialog.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
@@ -403,6 +404,43 @@ TEST_F(HomeTest, TheNewButtonShrinksAwayWithASelectionAndItsMenuOpensFindPeople)
     settle(300ms);
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 8 + 32));
     ASSERT_TRUE(waitUntil([&] { return window->findChild<FindPeopleScreen *>() != nullptr; }, 3s));
+}
+
+TEST_F(HomeTest, TheNewMenuClosesFromTheButtonInTheFloatingButtonsPlaceOrBetweenAndOpensNothing)
+{
+    HapticsScope haptics;
+    chats = QJsonArray{shellChat(1, "group", "A")};
+    openHome();
+    HomeScreen &h = *home();
+    const QRect button(h.newButton()->mapToGlobal(QPoint(0, 0)), h.newButton()->size());
+    const auto open = [&]() -> QWidget * {
+        QTest::mouseClick(h.newButton(), Qt::LeftButton, {}, QPoint(28, 28));
+        QWidget *close = nullptr;
+        waitUntil([&] { return (close = window->findChild<QWidget *>("new-menu-close")) && close->isVisible(); }, 3s);
+        settle(300ms);
+        return close;
+    };
+    // Closed: the route and its widgets are gone.
+    const auto closed = [&] { return app->navigator().depth() == 1 && !window->findChild<QWidget *>("new-menu-close"); };
+
+    QWidget *close = open();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(haptics.fake->clicks, 1);
+    // The close button lies exactly over the floating button.
+    EXPECT_EQ(QRect(close->mapToGlobal(QPoint(0, 0)), close->size()), button);
+    EXPECT_EQ(close->toolTip(), "Close");
+    QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(28, 28));
+    ASSERT_TRUE(waitUntil(closed, 3s));
+
+    // The 12 px between the card and the button close it too; nothing opens either way.
+    close = open();
+    ASSERT_NE(close, nullptr);
+    QWidget *layer = close->parentWidget();
+    QTest::mouseClick(layer, Qt::LeftButton, {}, close->geometry().topLeft() - QPoint(0, 6));
+    ASSERT_TRUE(waitUntil(closed, 3s));
+    settle(300ms);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(window->findChild<FindPeopleScreen *>(), nullptr);
 }
 
 TEST_F(HomeTest, HoldingSettingsOpensTheAccountsCardWithTheAddRow)

@@ -13,6 +13,7 @@
 #include "state/ChatExportShare.h"
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
+#include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/Dialog.h"
@@ -29,6 +30,7 @@
 #include "support/TestServices.h"
 #include "widgets/ContactsPrompt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -261,6 +263,17 @@ TEST_F(PhoneContacts, InvitingANumberSharesTheTextAndTurnsTheRowToInvited)
     EXPECT_EQ(shares.shared.first(), screen->message());
     EXPECT_EQ(buttonOf(screen->rowOf("+441234987000")), "Invited");
     EXPECT_EQ(buttonOf(screen->rowOf("+441111111111")), "Invite");
+    // "Invite" in the primary colour, "Invited" muted, in either theme.
+    const auto colourOf = [&](const char *phone) {
+        return screen->rowOf(phone)->findChild<ui::Button *>()->style().foreground;
+    };
+    for (Brightness brightness : {Brightness::Dark, Brightness::Light}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        QTest::qWait(400); // the change of theme has run
+        const theme::ColorScheme &scheme = theme::CurrentTheme::instance().theme().scheme;
+        EXPECT_EQ(colourOf("+441111111111"), scheme.primary);
+        EXPECT_EQ(colourOf("+441234987000"), scheme.onSurfaceVariant);
+    }
     EXPECT_TRUE(contacts().invited().contains("+441234987000"));
     ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/friends/invited").isEmpty(); }));
     EXPECT_EQ(service.requestsTo("/v1/friends/invited").first().json().toObject().value("phone"), "+441234987000");
@@ -308,6 +321,46 @@ TEST_F(PhoneContacts, FindPeopleListsTheSyncedContactsOrTheHandSavedOnesAndTheOf
     QTest::mouseClick(off->findByKey("contact-105"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator.topRoute()->page() != off; }, 3s));
     EXPECT_FALSE(privateChatsAsked().contains(105)) << "the chat with Ann Lee was known";
+}
+
+// Pictures of the phone's lists for a person to look at, light and dark: find people with sync
+// off (the contacts saved by hand and the offer) and on, and the invite screen's two lists.
+TEST_F(PhoneContacts, PicturesOfTheLists)
+{
+    const auto save = [&](const QString &name) {
+        for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            theme::CurrentTheme::instance().setBrightness(brightness);
+            QTest::qWait(350);
+            QDir().mkpath(QUILLMAR_IMPORT_SHOTS);
+            navigator.grab().save(QStringLiteral(QUILLMAR_IMPORT_SHOTS "/phone-") + name +
+                                  (brightness == Brightness::Dark ? "-dark" : "-light") + ".png");
+        }
+        theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+    };
+    handSaved = QJsonArray{contactJson(301, "Kim Park", "+15550001"), contactJson(302, "Lou Reed", "+15550002")};
+    bind(false);
+    auto *find = push(new FindPeopleScreen(*tree->services));
+    ASSERT_TRUE(find->shownTexts().contains("Your contacts"));
+    save("find-people-sync-off");
+
+    run(contacts().enable());
+    ASSERT_TRUE(find->shownTexts().contains("Contacts on Quillmar"));
+    save("find-people");
+
+    auto *invite = push(new InviteFriendsScreen(*tree->services));
+    ASSERT_TRUE(invite->shownTexts().contains("Show all 9"));
+    save("invites");
+
+    // The import's sheet of people: the chats first, then the synced contacts.
+    QList<WaMessage> messages;
+    for (const QString &author : {"Ann", "Bob", "Cy"})
+        messages.append(WaMessage{Timestamp::fromMsecs(1609495200000), author, "hi", std::nullopt});
+    auto *import = push(new ImportChatScreen(
+        *tree->services, std::make_shared<ChatExportShare>(WaExport("Trip", messages, 0), QHash<QString, SharedFile>())));
+    ASSERT_TRUE(waitUntil([&] { return import->chatId() == 0; }));
+    QTest::mouseClick(import->findByText("A chat with someone on Quillmar…"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator.findChild<QWidget *>("person-sheet") != nullptr; }));
+    save("import-person-sheet");
 }
 
 TEST_F(PhoneContacts, AFoundPersonWhoIsAContactOffersToEditIt)

@@ -41,23 +41,36 @@ void Button::setStyle(std::optional<theme::ButtonStyle> style)
     update();
 }
 
+void Button::setForegroundRole(ColorRole role)
+{
+    m_foregroundRole = role;
+    update();
+}
+
 theme::ButtonStyle Button::style() const
 {
     if (m_style)
         return *m_style;
     const auto &look = lookOf(this);
     const theme::ColorScheme scheme = schemeOf(this);
+    theme::ButtonStyle kind;
     switch (m_kind) {
     case Kind::Filled:
-        return theme::Buttons::filled(scheme, look.textTheme);
+        kind = theme::Buttons::filled(scheme, look.textTheme);
+        break;
     case Kind::Tonal:
-        return theme::Buttons::tonalStyle(scheme, look.textTheme);
+        kind = theme::Buttons::tonalStyle(scheme, look.textTheme);
+        break;
     case Kind::Outlined:
-        return theme::Buttons::outlined(scheme, look.textTheme);
+        kind = theme::Buttons::outlined(scheme, look.textTheme);
+        break;
     case Kind::Text:
-        return theme::Buttons::text(scheme, look.textTheme);
+        kind = theme::Buttons::text(scheme, look.textTheme);
+        break;
     }
-    return theme::Buttons::text(scheme, look.textTheme);
+    if (m_foregroundRole)
+        kind.foreground = scheme.*m_foregroundRole;
+    return kind;
 }
 
 QSize Button::sizeHint() const

@@ -23,6 +23,9 @@ public:
     void setIcon(const QString &iconName); // a leading icon, by the icon font's name
     // A style of one's own in place of the kind's (Buttons::... with other colours).
     void setStyle(std::optional<theme::ButtonStyle> style);
+    // The label's colour as a role of the scheme in place of the kind's, so it follows the theme.
+    using ColorRole = QColor theme::ColorScheme::*;
+    void setForegroundRole(ColorRole role);
     theme::ButtonStyle style() const;
 
     QSize sizeHint() const override;
@@ -36,6 +39,7 @@ private:
     QString m_label;
     QString m_icon;
     std::optional<theme::ButtonStyle> m_style;
+    ColorRole m_foregroundRole = nullptr;
 };
 
 class IconButton : public Control {

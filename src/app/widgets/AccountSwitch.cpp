@@ -1,5 +1,6 @@
 #include "widgets/AccountSwitch.h"
 
+#include "platform/Haptics.h"
 #include "state/Accounts.h"
 #include "state/SessionController.h"
 #include "ui/Navigator.h"
@@ -60,6 +61,7 @@ QRect accountsCardRect(QSize screen, QRect anchor, int height, int width)
 
 QCoro::Task<> switchAccount(QWidget *context, Accounts &accounts, QString slot)
 {
+    haptics().selectionClick();
     accounts.switchTo(slot);
     popToFirst(context);
     co_return;

@@ -292,7 +292,7 @@ void FindPeopleScreen::rebuild()
         auto *box = new QWidget;
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(16, 8, 8, 0);
-        row->addWidget(heading(QStringLiteral("Contacts on Quillmar")), 1);
+        row->addWidget(heading(QStringLiteral("Contacts on Quillmar")), 1, Qt::AlignVCenter);
         if (contacts.syncing()) {
             auto *ring = new ui::Progress(ui::Progress::Shape::Circular);
             ring->setFixedSize(20, 20);

@@ -22,6 +22,7 @@
 #include "ui/Navigator.h"
 #include "ui/Progress.h"
 #include "ui/ScrollPage.h"
+#include "ui/Scrolling.h"
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
@@ -57,8 +58,10 @@ public:
         row->setSpacing(16);
         if (leading)
             row->addWidget(leading, 0, Qt::AlignVCenter);
+        // The texts centred beside the avatar, a lone title too.
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
+        texts->addStretch(1);
         auto *head = new ui::Text(title, ui::Text::Role::bodyLarge);
         texts->addWidget(head);
         if (!subtitle.isEmpty()) {
@@ -67,6 +70,7 @@ public:
             line->setColorRole(problem ? &theme::ColorScheme::error : &theme::ColorScheme::onSurfaceVariant);
             texts->addWidget(line);
         }
+        texts->addStretch(1);
         row->addLayout(texts, 1);
         if (chosen) {
             auto *mark = new ui::Icon(*chosen ? QStringLiteral("radio_button_checked")
@@ -591,6 +595,11 @@ QCoro::Task<> ImportChatScreen::personSheet(QPointer<ImportChatScreen> self)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sheet's own colour shows through, and the kit's scroll bars (not the platform's).
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    ui::enableBounce(scroll);
     column->addWidget(scroll, 1);
     const QPointer<QWidget> sheet(content);
     auto fill = [chats, others, scroll, sheet](const QString &typed) {
@@ -637,6 +646,7 @@ QCoro::Task<> ImportChatScreen::personSheet(QPointer<ImportChatScreen> self)
         }
         rows->addStretch(1);
         scroll->setWidget(list);
+        list->setAutoFillBackground(false); // set after setWidget, which turns it on
     };
     fill(QString());
     QObject::connect(search->lineEdit(), &QLineEdit::textChanged, content, fill);

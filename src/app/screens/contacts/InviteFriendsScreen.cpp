@@ -133,7 +133,7 @@ QWidget *headingRow(const QString &title, bool syncing, const QString &refreshTi
     row->setContentsMargins(16, 8, 8, 0);
     auto *heading = new ui::Text(title, ui::Text::Role::titleSmall);
     heading->setColorRole(&theme::ColorScheme::primary);
-    row->addWidget(heading, 1);
+    row->addWidget(heading, 1, Qt::AlignVCenter);
     if (syncing) {
         auto *ring = new ui::Progress(ui::Progress::Shape::Circular);
         ring->setFixedSize(20, 20);
@@ -375,11 +375,7 @@ void InviteFriendsScreen::addContactLists(ui::ScrollPage *page)
     for (const BookContact &entry : invitable) {
         const bool invited = contacts.invited().contains(entry.phone);
         auto *button = new ui::Button(ui::Button::Kind::Text, invited ? QStringLiteral("Invited") : QStringLiteral("Invite"));
-        if (invited) {
-            theme::ButtonStyle muted = button->style();
-            muted.foreground = ui::schemeOf(this).onSurfaceVariant;
-            button->setStyle(muted);
-        }
+        button->setForegroundRole(invited ? &theme::ColorScheme::onSurfaceVariant : &theme::ColorScheme::primary);
         auto *row = new PersonRow(entry.name, std::nullopt, 22, entry.phone, button);
         row->setObjectName(entry.phone);
         connect(button, &ui::Control::clicked, this, [this, entry] { invite(entry); });

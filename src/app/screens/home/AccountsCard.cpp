@@ -1,5 +1,6 @@
 #include "screens/home/AccountsCard.h"
 
+#include "platform/Haptics.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "state/SessionController.h"
@@ -134,6 +135,7 @@ QCoro::Task<> showAccountsCard(QWidget *context, Services &services, QRect ancho
     ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
     if (!navigator)
         co_return;
+    haptics().mediumImpact();
     startDetached(services.accounts().refreshWaiting(), QStringLiteral("accounts card"));
     ui::PopupOptions options;
     options.name = QStringLiteral("accounts-card");

@@ -1,5 +1,7 @@
 #include "screens/home/NewMenu.h"
 
+#include "platform/Haptics.h"
+#include "screens/home/ChatsPalette.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -101,6 +103,72 @@ protected:
     }
 };
 
+// Where the floating button was: a button of the same kind that closes the menu, its pencil
+// turned into a cross.
+class NewMenuClose : public QWidget {
+public:
+    explicit NewMenuClose(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("new-menu-close"));
+        setToolTip(QStringLiteral("Close"));
+        setAccessibleName(QStringLiteral("Close"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ChatsPalette &palette = ChatsPalette::of(this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.accent);
+        painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        ui::drawIcon(painter, rect(), QStringLiteral("close"), palette.onAccent, 24);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        if (ui::Navigator *navigator = ui::Navigator::of(this))
+            if (ui::Route *route = navigator->routeOf(parentWidget()))
+                route->pop();
+    }
+};
+
+// The popup's content: the card and, over the anchor, the close button; a click between them
+// closes the menu as the barrier does.
+class NewMenuLayer : public QWidget {
+public:
+    NewMenuLayer() : m_card(new NewMenuCard), m_close(new NewMenuClose(this)) { m_card->setParent(this); }
+
+    // Places the card and the button for a navigator of `area` and answers the rectangle that
+    // holds both.
+    QRect arrange(const QRect &area, std::optional<QRect> anchor)
+    {
+        const QRect a = anchor.value_or(defaultNewAnchor(area.size()));
+        const QRect card = newMenuCard(area.size(), a, m_card->height());
+        const QRect all = card.united(a);
+        m_card->setGeometry(card.translated(-all.topLeft()));
+        m_close->setGeometry(a.translated(-all.topLeft()));
+        return all.translated(area.topLeft());
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (ui::Navigator *navigator = ui::Navigator::of(this))
+            if (ui::Route *route = navigator->routeOf(this))
+                route->pop();
+    }
+
+private:
+    NewMenuCard *m_card;
+    NewMenuClose *m_close;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> showNewMenu(QWidget *context, std::optional<QRect> anchor)
@@ -117,9 +185,10 @@ QCoro::Task<std::optional<QString>> showNewMenu(QWidget *context, std::optional<
     options.duration = std::chrono::milliseconds(220);
     options.reverseDuration = std::chrono::milliseconds(150);
     options.place = [anchor](const QRect &area, QWidget *content) {
-        return newMenuCard(area.size(), anchor, content->height()).translated(area.topLeft());
+        return static_cast<NewMenuLayer *>(content)->arrange(area, anchor);
     };
-    ui::RouteResult result = navigator->pushPopup(new NewMenuCard, options);
+    haptics().selectionClick();
+    ui::RouteResult result = navigator->pushPopup(new NewMenuLayer, options);
     const std::optional<QVariant> answer = co_await result;
     if (!answer)
         co_return std::nullopt;
