@@ -375,6 +375,7 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
         if (const QString name = textAt(object, "username", where, QString()); !name.isEmpty())
             chat.username = name;
         chat.verified = flagAt(object, "verified", where);
+        chat.live = flagAt(object, "live", where);
         chat.pinned = flagAt(object, "pinned", where);
         chat.archived = flagAt(object, "archived", where);
         chat.markedUnread = flagAt(object, "marked_unread", where);
@@ -783,6 +784,7 @@ QJsonObject World::chatJson(const Chat &chat) const
         {QStringLiteral("member_count"), chat.memberCount},
         {QStringLiteral("my_role"), chat.myRole},
         {QStringLiteral("verified"), chat.verified},
+        {QStringLiteral("live"), chat.live},
         {QStringLiteral("username"), chat.username ? QJsonValue(*chat.username) : QJsonValue()},
         {QStringLiteral("muted_until"), chat.mutedUntil ? QJsonValue(isoTime(*chat.mutedUntil)) : QJsonValue()},
         {QStringLiteral("pinned"), chat.pinned},

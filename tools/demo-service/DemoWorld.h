@@ -94,6 +94,7 @@ struct Chat {
     QString myRole = QStringLiteral("member");
     std::optional<QString> username;
     bool verified = false;
+    bool live = false;            // a live stream is on in the group or channel
     qint64 memberCount = 0;       // as shown: the members listed and the user unless the seed says
     QList<Message> messages;      // by seq, from 1
     qint64 clearedSeq = 0; // the user cleared the history up to here
