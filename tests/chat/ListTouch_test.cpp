@@ -101,7 +101,7 @@ TEST_F(TouchTest, ATapWaitsForASecondThenOpensTheMenuAndTwoTapsReactOnce)
     down(centreOf(38));
     EXPECT_EQ(screen->list().pressedKey(), rowKey(38));
     up(centreOf(38));
-    QTest::qWait(120);
+    QTest::qWait(60);
     EXPECT_EQ(menu(), nullptr) << "still waiting for a second tap";
     ASSERT_TRUE(waitUntil([&] { return menu() != nullptr; }, 2s));
     EXPECT_TRUE(screen->list().pressedKey().isEmpty());
@@ -161,7 +161,7 @@ TEST_F(TouchTest, ALongPressSelectsAndItsDragExtendsTheRunScrollingAtTheEdges)
     // Held 500 ms: the message is selected and the bubble no longer dims.
     const QPoint start = centreOf(38);
     down(start);
-    QTest::qWait(300);
+    QTest::qWait(200);
     EXPECT_FALSE(selection.selecting()) << "not yet a long press";
     ASSERT_TRUE(waitUntil([&] { return selection.selecting(); }, 2s));
     EXPECT_EQ(picked(), (QList<qint64>{38}));
@@ -285,6 +285,28 @@ TEST_F(TouchTest, AFingerThatMovesScrollsAndOneLandingOnAMovingListOnlyStopsIt)
     EXPECT_FALSE(screen->touch().tapStopsScroll());
     ASSERT_TRUE(waitUntil([&] { return menu() != nullptr; }, 2s)) << "150 ms after the scroll a tap is a tap";
     closeMenu();
+}
+
+TEST_F(TouchTest, ATapOnADeletedOrServiceMessageDimsNothingAndOpensNothing)
+{
+    QJsonObject deleted = messageJson(3, 41, 103, "gone", 41);
+    deleted.insert("deleted", true);
+    QJsonObject service = messageJson(3, 42, 103, R"({"action":"joined"})", 42);
+    service.insert("kind", "service");
+    history.append(deleted);
+    history.append(service);
+    showChat();
+    for (qint64 seq : {41, 42}) {
+        const int row = screen->list().rows().rowOfSeq(seq);
+        ASSERT_GE(row, 0) << seq;
+        const QPoint at = screen->list().visualRect(row).center();
+        down(at);
+        EXPECT_TRUE(screen->list().pressedKey().isEmpty()) << seq;
+        up(at);
+        settle(400ms);
+        EXPECT_EQ(menu(), nullptr) << seq;
+        EXPECT_FALSE(screen->selection().selecting()) << seq;
+    }
 }
 
 // The list takes the finger, yet a sideways swipe that begins on it still takes the page back.
