@@ -194,8 +194,10 @@ bool ListTouch::touch(QTouchEvent *event)
     const QList<QEventPoint> &points = event->points();
     if (event->type() == QEvent::TouchBegin) {
         // A touch on a widget over the list (the held reactions) is that widget's: left to go on
-        // as it would without this class.
-        m_tracking = !points.isEmpty() && !m_viewport->childAt(points.first().position().toPoint());
+        // as it would without this class. A touchpad moves the pointer, which makes mouse events
+        // of its own.
+        m_tracking = event->device()->type() == QInputDevice::DeviceType::TouchScreen && !points.isEmpty()
+                     && !m_viewport->childAt(points.first().position().toPoint());
         if (!m_tracking)
             return false;
     }
