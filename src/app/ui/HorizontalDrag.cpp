@@ -164,8 +164,11 @@ bool HorizontalDrag::handleTouch(QWidget *receiver, QTouchEvent *event)
         const bool wasDragging = m_state == State::Dragging;
         const bool dragging = move(points.first().globalPosition(), now);
         if (dragging && !wasDragging && !m_targetOwnsTouch && m_touchReceiver) {
+            // The cancel is the child's; this filter sees it too and must not end the drag.
             QTouchEvent cancelEvent(QEvent::TouchCancel, event->pointingDevice());
+            m_cancelling = true;
             QApplication::sendEvent(m_touchReceiver, &cancelEvent);
+            m_cancelling = false;
         }
         return dragging || m_targetOwnsTouch;
     }
@@ -181,7 +184,7 @@ bool HorizontalDrag::handleTouch(QWidget *receiver, QTouchEvent *event)
         return wasDragging || m_targetOwnsTouch;
     }
     case QEvent::TouchCancel:
-        if (receiver != m_touchReceiver)
+        if (m_cancelling || receiver != m_touchReceiver)
             return false;
         cancel();
         m_touchReceiver = nullptr;

@@ -65,6 +65,7 @@ private:
     qint64 m_lastTime = 0;
     QPointer<QWidget> m_touchReceiver; // the widget inside the target that took the touch
     bool m_targetOwnsTouch = false;   // nothing inside took it: the target accepted it for us
+    bool m_cancelling = false;        // telling that widget the drag took its touch
 };
 
 } // namespace quillmar::ui

@@ -11,6 +11,7 @@
 #include "screens/chat/ChatKeys.h"
 #include "screens/chat/MessageMenu.h"
 #include "screens/chat/QuickReactionTaps.h"
+#include "screens/chat/ListTouch.h"
 #include "screens/chat/ChatEmojiPanel.h"
 #include "screens/chat/ChatPageRoute.h"
 #include "screens/chat/ChatSending.h"
@@ -211,6 +212,9 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         startDetached(m_actions->rightClick(message, windowPos),
                       QStringLiteral("ChatScreen.rightClick"));
     });
+    // Last on the viewport, so touches are told apart before the list's other handlers run.
+    m_touch = new chat::ListTouch(*m_list, *m_selection, *m_taps, [this] { return m_services.store().chat(m_chatId); }, this);
+    m_taps->release = [this] { m_touch->release(); };
     new chat::DropFiles(
         this, [this] { return m_sending->dropEnabled(); },
         [this](QStringList paths) {
@@ -583,6 +587,7 @@ void ChatScreen::openActions(MessagePtr message, std::optional<QPointF> windowAt
     const ChatPtr chat = m_services.store().chat(m_chatId);
     if (!chat || !message)
         return;
+    m_touch->release(); // the press highlight ends as the menu opens
     startDetached(chat::showMessageActions(this, *m_actions, *m_list, chat, m_services.store().myId().value_or(0),
                                            std::move(message), windowAt),
                   QStringLiteral("ChatScreen.actions"));

@@ -31,6 +31,7 @@ class ChatSending;
 class Composer;
 class DustController;
 class DustField;
+class ListTouch;
 class HeldReactions;
 class JoinMute;
 class JoinRequestsBar;
@@ -71,6 +72,8 @@ public:
     chat::ChatHeaderBar &headerBar() const { return *m_headerBar; }
     chat::ChatKeys &keys() const { return *m_chatKeys; }
     chat::QuickReactionTaps &taps() const { return *m_taps; }
+    // Taps, holds and drags of a finger on the list.
+    chat::ListTouch &touch() const { return *m_touch; }
     // The message menu for `message` (at a window point when a tap opened it).
     void openActions(MessagePtr message, std::optional<QPointF> windowAt = std::nullopt);
     // The message a row of the list shows at a point of the list's viewport (an album's
@@ -166,6 +169,7 @@ private:
     chat::ChatHeaderBar *m_headerBar = nullptr;
     chat::ChatKeys *m_chatKeys = nullptr;
     chat::QuickReactionTaps *m_taps = nullptr;
+    chat::ListTouch *m_touch = nullptr;
     ui::IconButton *m_menuButton = nullptr;
     ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;

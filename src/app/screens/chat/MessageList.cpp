@@ -1,4 +1,5 @@
 #include "screens/chat/MessageList.h"
+#include "screens/chat/ListTouch.h"
 #include "screens/chat/DustField.h"
 
 #include "screens/chat/BotKeyboard.h"
@@ -1818,21 +1819,54 @@ void MessageListView::mousePressEvent(QMouseEvent *event)
             m_chipPressAt = pos;
             m_chipHold.start();
         }
-        if (m_pressedTapRow >= 0 && m_model.row(m_pressedTapRow).message && !m_model.row(m_pressedTapRow).message->isService()) {
-            // The pressed bubble dims to 80 % in 60 ms.
-            m_pressedKey = m_model.row(m_pressedTapRow).key;
-            m_transitions.animate(m_pressedKey, RowTransitions::Channel::press, 1, 0.8, std::chrono::milliseconds(60));
-        }
+        // The pressed bubble dims (a touch dims it itself, see ListTouch).
+        if (!madeFromTouch(*event) && m_pressedTapRow >= 0 && m_model.row(m_pressedTapRow).message
+            && !m_model.row(m_pressedTapRow).message->isService())
+            setPressed(m_model.row(m_pressedTapRow).key);
     }
     ui::ListView::mousePressEvent(event);
+}
+
+void MessageListView::setPressed(const QString &rowKey)
+{
+    if (rowKey == m_pressedKey)
+        return;
+    // The pressed bubble dims to 80 % in 60 ms and comes back in 160 ms.
+    if (const QString released = std::exchange(m_pressedKey, rowKey); !released.isEmpty())
+        m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
+    if (!m_pressedKey.isEmpty())
+        m_transitions.animate(m_pressedKey, RowTransitions::Channel::press, 1, 0.8, std::chrono::milliseconds(60));
+}
+
+bool MessageListView::takesTap(const QPoint &pos) const
+{
+    const int row = rowAt(pos);
+    if (row < 0 || !m_model.row(row).message)
+        return false;
+    if (tapAt(pos).kind != text::TextTap::Kind::none || chipAt(pos))
+        return true;
+    if (sayHiRect(row).contains(pos) || mediaRect(row).contains(pos) || quoteRect(row).contains(pos)
+        || linkCardRect(row).contains(pos) || (m_stickers && stickerRect(row).contains(pos))
+        || forwardRect(row).contains(pos) || storyQuoteRect(row).contains(pos))
+        return true;
+    if ((m_stickers || m_notes)
+        && (sideRect(row, SideBlock::forward).contains(pos) || sideRect(row, SideBlock::reply).contains(pos)))
+        return true;
+    if (m_notes) {
+        const QRectF face = noteRect(row);
+        if (!face.isEmpty() && quickVideoShape().contains(QPointF(pos) - face.topLeft(), face.width()))
+            return true;
+    }
+    const BotKeyboardLayout *keyboard = keyboardOf(row);
+    return keyboard && keyboard->tileAt(QPointF(pos - visualRect(row).topLeft()));
 }
 
 void MessageListView::mouseReleaseEvent(QMouseEvent *event)
 {
     const text::TextTap pressed = std::exchange(m_pressedTap, {});
     const int pressedRow = std::exchange(m_pressedTapRow, -1);
-    if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
-        m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
+    if (!madeFromTouch(*event))
+        setPressed({});
     ui::ListView::mouseReleaseEvent(event);
     m_chipHold.stop();
     if (const std::optional<QPoint> chipPress = std::exchange(m_chipPressAt, std::nullopt);

@@ -232,6 +232,13 @@ public:
     const QSet<QString> &selectedKeys() const { return m_selected; }
 
     int rowAtPoint(const QPoint &viewportPos) const { return rowAt(viewportPos); }
+    // The press highlight: the row (by row key) whose bubble dims while pressed; empty for none.
+    void setPressed(const QString &rowKey);
+    const QString &pressedKey() const { return m_pressedKey; }
+    // Whether a tap at a point of the viewport goes to a part of a bubble (a link, a tile, a chip,
+    // a note, a quote, a card, a sticker, a key, "Say hi 👋", a forward line, a story quote, a side
+    // panel's block) rather than to the message.
+    bool takesTap(const QPoint &viewportPos) const;
     QRect bubbleRect(int row) const; // in viewport coordinates; empty for chips and rows off screen
     QImage rowImage(int row) const;  // the row painted alone at the device pixel ratio
     quint64 layoutCount() const;     // rows laid out since the view was made

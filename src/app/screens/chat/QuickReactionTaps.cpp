@@ -1,5 +1,6 @@
 #include "screens/chat/QuickReactionTaps.h"
 
+#include "screens/chat/ListTouch.h"
 #include "screens/chat/MessageActions.h"
 #include "screens/chat/MessageList.h"
 #include "state/QuickReaction.h"
@@ -106,8 +107,8 @@ bool QuickReactionTaps::eventFilter(QObject *watched, QEvent *event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
-    // Ctrl+click and clicks while selecting are the selection's.
-    if (mouse->button() != Qt::LeftButton || (mouse->modifiers() & Qt::ControlModifier)
+    // Ctrl+click and clicks while selecting are the selection's; touches come as taps (ListTouch).
+    if (madeFromTouch(*mouse) || mouse->button() != Qt::LeftButton || (mouse->modifiers() & Qt::ControlModifier)
         || (selecting && selecting()))
         return false;
     const int row = m_list->rowAtPoint(mouse->position().toPoint());

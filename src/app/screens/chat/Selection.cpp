@@ -2,6 +2,7 @@
 
 #include "api/ApiException.h"
 #include "screens/chat/DeleteMessages.h"
+#include "screens/chat/ListTouch.h"
 #include "screens/chat/MessageList.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -448,6 +449,10 @@ bool MessageSelection::eventFilter(QObject *watched, QEvent *event)
     }
     if (!m_viewport || watched != m_viewport)
         return false;
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+         || event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)
+        && madeFromTouch(*static_cast<QMouseEvent *>(event)))
+        return false; // the touch path has it
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
          event->type() == QEvent::MouseButtonRelease) && takeSweep(event))
         return true;

@@ -10,6 +10,8 @@
 // message under the press and every message between it and the pointer (messages selected before
 // stay); within 70 px of the list's top or bottom the list scrolls by itself, 14 px every 16 ms,
 // and the run follows the rows that come under the pointer. A press that moves less is a click.
+// Touches (ListTouch) long-press into the same drag; mouse events made from touches start no
+// sweep and toggle nothing here.
 
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
@@ -78,6 +80,7 @@ public:
     void dragMove(QPoint pos);
     void dragEnd();
     bool dragging() const { return m_anchor.has_value(); }
+    bool sweeping() const { return m_sweeping; } // a mouse sweep is on
     bool edgeScrolling() const { return m_edgeTimer.isActive(); }
 
     // The bar shown over the header while selecting (owned by the screen).
