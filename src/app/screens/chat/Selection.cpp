@@ -2,6 +2,8 @@
 
 #include "api/ApiException.h"
 #include "screens/chat/DeleteMessages.h"
+#include "screens/chat/ForwardMessages.h"
+#include "screens/chat/SaveMedia.h"
 #include "screens/chat/MessageList.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -49,6 +51,16 @@ protected:
     }
 };
 
+// A photo, a file or a video that is no round note, on a message that is no sticker.
+bool hasSavableMedia(const ChatMessage &message)
+{
+    if (message.deleted || message.kind == QLatin1String("sticker") || !message.media)
+        return false;
+    const QString &kind = message.media->kind;
+    return kind == QLatin1String("photo") || kind == QLatin1String("file")
+        || (kind == QLatin1String("video") && !message.media->note);
+}
+
 } // namespace
 
 QStringList selectionActions(const QList<MessagePtr> &picked, const Chat &chat, qint64 myId)
@@ -60,6 +72,10 @@ QStringList selectionActions(const QList<MessagePtr> &picked, const Chat &chat, 
         actions << QStringLiteral("Reply");
     if (std::any_of(picked.begin(), picked.end(), [](const MessagePtr &m) { return hasText(*m); }))
         actions << QStringLiteral("Copy");
+    if (std::all_of(picked.begin(), picked.end(), [](const MessagePtr &m) { return hasSavableMedia(*m); }))
+        actions << QStringLiteral("Save to phone");
+    if (std::all_of(picked.begin(), picked.end(), [](const MessagePtr &m) { return m->seq.has_value(); }))
+        actions << QStringLiteral("Forward");
     const bool forEveryone = std::all_of(picked.begin(), picked.end(), [&](const MessagePtr &m) {
         return !m->seq || m->senderId == myId || (chat.isMulti() && chat.can(QStringLiteral("delete")));
     });
@@ -221,6 +237,23 @@ QCoro::Task<> MessageSelection::deleteSelected()
     }
 }
 
+QCoro::Task<> MessageSelection::forwardSelected()
+{
+    QList<MessagePtr> sendable;
+    for (const MessagePtr &message : picked())
+        if (message->seq)
+            sendable.append(message);
+    if (sendable.isEmpty() || !m_screen)
+        co_return;
+    QPointer<MessageSelection> self(this);
+    // Emptied once the chats are picked; backing out keeps the selection.
+    std::function<void()> onPicked = [self] {
+        if (self && self->m_screen)
+            self->clear();
+    };
+    co_await forwardMessages(m_screen, m_services.store(), sendable, onPicked);
+}
+
 void MessageSelection::layoutBar()
 {
     auto *bar = static_cast<SelectionBar *>(m_bar);
@@ -263,6 +296,17 @@ void MessageSelection::layoutBar()
             });
         } else if (action == QLatin1String("Copy")) {
             button = add(QStringLiteral("content_copy"), action, [this] { copySelected(); });
+        } else if (action == QLatin1String("Save to phone")) {
+            button = add(QStringLiteral("download"), action, [this] {
+                const QList<MessagePtr> saving = picked();
+                clear();
+                startDetached(saveAllToPhone(m_screen, &m_services.media(), saving),
+                              QStringLiteral("MessageSelection.saveAll"));
+            });
+        } else if (action == QLatin1String("Forward")) {
+            button = add(QStringLiteral("forward"), action, [this] {
+                startDetached(forwardSelected(), QStringLiteral("MessageSelection.forwardSelected"));
+            });
         } else if (action == QLatin1String("Delete")) {
             button = add(QStringLiteral("delete_outline"), action, [this] {
                 startDetached(deleteSelected(), QStringLiteral("MessageSelection.deleteSelected"));

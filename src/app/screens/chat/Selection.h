@@ -68,6 +68,8 @@ public:
 
     void copySelected();
     QCoro::Task<> deleteSelected();
+    // The picked messages with a seq to chats the user picks.
+    QCoro::Task<> forwardSelected();
 
     // A press on the list gives `field` (the composer's) the keyboard focus.
     void setKeyTarget(QWidget *field);
