@@ -130,12 +130,19 @@ ChatPtr MessageSelection::chat() const
 
 QList<MessagePtr> MessageSelection::picked() const
 {
-    QList<MessagePtr> out;
     if (m_keys.isEmpty())
-        return out;
-    for (const MessagePtr &message : m_services.store().messages(m_chatId))
+        return {};
+    // Kept while the keys and the store's list stay: the list is shared, so any change the store
+    // makes to it gives it other data.
+    const QList<MessagePtr> all = m_services.store().messages(m_chatId);
+    if (m_pickedFrom && m_pickedFrom->constData() == all.constData() && m_pickedFrom->size() == all.size())
+        return m_picked;
+    QList<MessagePtr> out;
+    for (const MessagePtr &message : all)
         if (!message->deleted && m_keys.contains(messageKey(*message)))
             out.append(message);
+    m_pickedFrom = all;
+    m_picked = out;
     return out;
 }
 
@@ -144,6 +151,7 @@ void MessageSelection::setKeys(QSet<QString> keys)
     if (keys == m_keys)
         return;
     m_keys = std::move(keys);
+    m_pickedFrom.reset();
     m_list.setSelectedKeys(m_keys);
     layoutBar();
     emit changed();
@@ -264,8 +272,19 @@ void MessageSelection::layoutBar()
         for (ui::IconButton *button : std::as_const(m_buttons))
             button->deleteLater();
         m_buttons.clear();
+        m_barActions.clear();
         return;
     }
+    const QStringList actions = selectionActions(now, *chat, m_services.store().myId().value_or(0));
+    bar->title = QString::number(now.size());
+    if (!m_buttons.isEmpty() && actions == m_barActions && bar->width() == m_screen->width()) {
+        // The same buttons: a sweep changes the count on every frame, rarely the actions.
+        bar->show();
+        bar->raise();
+        bar->update();
+        return;
+    }
+    m_barActions = actions;
     // Deleted later: the button that asked for this may still be in its click.
     for (ui::IconButton *button : std::as_const(m_buttons)) {
         button->hide();
@@ -273,7 +292,6 @@ void MessageSelection::layoutBar()
     }
     m_buttons.clear();
     bar->setGeometry(0, 0, m_screen->width(), kBarHeight);
-    bar->title = QString::number(now.size());
     const auto add = [&](const QString &icon, const QString &tip, auto action) {
         auto *button = new ui::IconButton(icon, tip, bar);
         button->setToolTip(tip);
@@ -283,7 +301,6 @@ void MessageSelection::layoutBar()
         return button;
     };
     add(QStringLiteral("close"), QStringLiteral("Cancel"), [this] { clear(); })->setGeometry(8, 8, 40, 40);
-    const QStringList actions = selectionActions(now, *chat, m_services.store().myId().value_or(0));
     int x = bar->width() - 8 - 40 * int(actions.size());
     for (const QString &action : actions) {
         ui::IconButton *button = nullptr;
