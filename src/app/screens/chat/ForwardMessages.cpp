@@ -70,7 +70,6 @@ ForwardScreen::ForwardScreen(ChatStore &store, int messageCount, QWidget *parent
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 8);
     rows->setSpacing(0);
@@ -91,6 +90,7 @@ ForwardScreen::ForwardScreen(ChatStore &store, int messageCount, QWidget *parent
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false); // setWidget turned it on; the page paints the surface
     column->addWidget(scroll, 1);
 }
 
