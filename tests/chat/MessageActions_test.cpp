@@ -556,6 +556,12 @@ protected:
     {
         settle(300ms);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }    ui::IconButton *barButton(const QString &tip)
+    {
+        for (auto *button : screen->selection().bar().findChildren<ui::IconButton *>())
+            if (button->toolTip() == tip && button->isVisible())
+                return button;
+        return nullptr;
     }
 };
 
@@ -615,6 +621,20 @@ TEST_F(SelectionTest, CtrlClickSelectsTheKeysCopyAndTheDeleteSheet)
     EXPECT_TRUE(service.requestsTo("/v1/chats/3/messages/4").isEmpty());
     EXPECT_TRUE(tree->services->store().findBySeq(3, 1)->deleted);
     EXPECT_FALSE(tree->services->store().findBySeq(3, 4)->deleted);
+}
+
+TEST_F(SelectionTest, APickedMessageGoneMeanwhileLeavesThePickAndTheBar)
+{
+    showChat();
+    MessageSelection &selection = screen->selection();
+    ctrlClick(1);
+    ctrlClick(2);
+    ASSERT_EQ(selection.picked().size(), 2);
+    EXPECT_EQ(barButton("More"), nullptr);
+    run(store().deleteForEveryone(store().findBySeq(3, 1)));
+    ASSERT_TRUE(waitUntil([&] { return selection.picked().size() == 1; }, 2s));
+    EXPECT_EQ(selection.picked()[0]->seq, 2);
+    EXPECT_NE(barButton("More"), nullptr) << "the bar follows: one picked message offers its menu";
 }
 
 TEST_F(SelectionTest, AMouseSweepSelectsARunAndScrollsAtTheListsEdges)
@@ -750,13 +770,6 @@ protected:
                 if (r.method == "POST" && r.json().toObject().value("forward_from_chat_id").toInteger() == 3)
                     out[target].append(r.json().toObject().value("forward_from_seq").toInteger());
         return out;
-    }
-    ui::IconButton *barButton(const QString &tip)
-    {
-        for (auto *button : screen->selection().bar().findChildren<ui::IconButton *>())
-            if (button->toolTip() == tip && button->isVisible())
-                return button;
-        return nullptr;
     }
 };
 
