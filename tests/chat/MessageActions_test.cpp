@@ -16,6 +16,7 @@
 #include "screens/chat/MessageList.h"
 #include "screens/chat/ReactionStrip.h"
 #include "screens/chat/ReportDialog.h"
+#include "state/OutboxRecords.h"
 #include "ui/Button.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
@@ -729,6 +730,25 @@ TEST_F(SelectionTest, TheOnePickedMessageOffersItsQuickReactionsUnderItsBubble)
     EXPECT_FALSE(screen->selection().selecting());
     EXPECT_EQ(held.pill(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/chats/3/messages/2/reaction").isEmpty(); }, 3s));
+}
+
+TEST(ForwardMessages, TheOutcomeSaysWhatReachedWhere)
+{
+    const auto outcome = [](int done, int total, std::optional<QString> error, bool aborted = false) {
+        ForwardOutcome o;
+        o.done = done;
+        o.total = total;
+        o.error = std::move(error);
+        o.aborted = aborted;
+        o.failedChatId = done < total ? std::optional<qint64>(9) : std::nullopt;
+        return o;
+    };
+    EXPECT_EQ(forwardOutcomeText(outcome(1, 1, std::nullopt), "Bo Reyes"), "Forwarded to Bo Reyes");
+    EXPECT_EQ(forwardOutcomeText(outcome(4, 4, std::nullopt), ""), "Forwarded to 4 chats");
+    EXPECT_EQ(forwardOutcomeText(outcome(1, 2, "Not allowed here"), ""), "Forwarded to 1 of 2 chats: Not allowed here");
+    EXPECT_EQ(forwardOutcomeText(outcome(0, 1, "Not allowed here"), "Bo Reyes"), "Couldn't forward: Not allowed here")
+        << "a refusal is never reported as done";
+    EXPECT_EQ(forwardOutcomeText(outcome(2, 5, std::nullopt, true), ""), "Forwarded to 2 of 5 chats. Check your connection.");
 }
 
 namespace {
