@@ -2,6 +2,7 @@
 // folder that already holds files, including names that try to climb out of it.
 #include "screens/chat/SaveMedia.h"
 
+#include "support/FakeMediaCache.h"
 #include "support/RunTask.h"
 #include "widgets/TopNotice.h"
 
@@ -38,6 +39,18 @@ void write(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// A cache that downloads every media into `file`, counting the downloads.
+class DownloadingCache : public FakeMediaCache {
+public:
+    QCoro::Task<std::optional<QString>> get(MediaInfo, bool, bool) override
+    {
+        ++downloads;
+        co_return file;
+    }
+    std::optional<QString> file;
+    int downloads = 0;
+};
 
 } // namespace
 
@@ -154,6 +167,22 @@ TEST_F(SaveTest, ANameNeverLeavesTheFolderNorReplacesAFile)
     }
     EXPECT_EQ(saved(), had);
     EXPECT_EQ(QDir(downloads).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Quillmar"});
+}
+
+TEST_F(SaveTest, TheCachesFileAndAQuietSave)
+{
+    DownloadingCache cache;
+    cache.file = source;
+    // No local file: the cache downloads it; a quiet save says only that it is saving.
+    EXPECT_TRUE(run(saveToPhone(place, &cache, std::nullopt, named("file", "notes.txt"), std::nullopt, true)));
+    EXPECT_EQ(cache.downloads, 1);
+    EXPECT_EQ(contentOf(folder() + "/notes.txt"), "new bytes");
+    EXPECT_EQ(host->currentText(), "Saving…");
+    // A download that brings nothing is no save.
+    cache.file.reset();
+    EXPECT_FALSE(run(saveToPhone(place, &cache, std::nullopt, named("file", "other.txt"))));
+    EXPECT_EQ(host->currentText(), "Couldn't get it to save. Check your connection.");
+    EXPECT_EQ(saved(), QStringList{"notes.txt"});
 }
 
 TEST_F(SaveTest, WithoutASourceAndTheBatchsCount)
