@@ -8,6 +8,7 @@
 #include "screens/chat/ChatSending.h"
 #include "screens/chat/Composer.h"
 #include "screens/chat/DeleteMessages.h"
+#include "screens/chat/ForwardMessages.h"
 #include "screens/chat/HeldReactions.h"
 #include "screens/chat/MessageMenu.h"
 #include "screens/chat/MessageActions.h"
@@ -15,12 +16,14 @@
 #include "screens/chat/MessageList.h"
 #include "screens/chat/ReactionStrip.h"
 #include "screens/chat/ReportDialog.h"
+#include "state/OutboxRecords.h"
 #include "ui/Button.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "ui/TextField.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QGuiApplication>
@@ -483,6 +486,14 @@ TEST(Selection, TheBarsButtonsAndTheCopiedText)
         m.kind = kind;
         return std::make_shared<const ChatMessage>(m);
     };
+    const auto withMedia = [](std::optional<qint64> seq, const QString &kind, bool note = false,
+                              const QString &messageKind = "photo") {
+        ChatMessage m = ownText("");
+        m.seq = seq;
+        m.kind = messageKind;
+        m.media = media(kind, false, note);
+        return std::make_shared<const ChatMessage>(m);
+    };
     struct Case {
         const char *what;
         QList<MessagePtr> picked;
@@ -491,13 +502,18 @@ TEST(Selection, TheBarsButtonsAndTheCopiedText)
         const char *buttons;
     };
     const QList<Case> cases = {
-        {"one own text", {message(kMe, 1, "a")}, "private", "member", "Reply Copy Delete More"},
+        {"one own text", {message(kMe, 1, "a")}, "private", "member", "Reply Copy Forward Delete More"},
         {"one unsent", {message(kMe, std::nullopt, "a")}, "private", "member", "Copy Delete More"},
-        {"two, one a photo without caption", {message(kMe, 1, "a"), message(42, 2, "", "photo")}, "private", "member", "Copy Delete"},
-        {"a poll alone", {message(kMe, 1, "Which?", "poll")}, "private", "member", "Reply Delete More"},
-        {"someone's post, channel member", {message(42, 1, "a")}, "channel", "member", "Copy More"},
-        {"someone's post, channel owner", {message(42, 1, "a")}, "channel", "owner", "Reply Copy Delete More"},
-        {"someone's in a group", {message(42, 1, "a"), message(43, 2, "b")}, "group", "member", "Copy Delete"},
+        {"two, one a photo without caption", {message(kMe, 1, "a"), message(42, 2, "", "photo")}, "private", "member", "Copy Forward Delete"},
+        {"a poll alone", {message(kMe, 1, "Which?", "poll")}, "private", "member", "Reply Forward Delete More"},
+        {"someone's post, channel member", {message(42, 1, "a")}, "channel", "member", "Copy Forward More"},
+        {"someone's post, channel owner", {message(42, 1, "a")}, "channel", "owner", "Reply Copy Forward Delete More"},
+        {"someone's in a group", {message(42, 1, "a"), message(43, 2, "b")}, "group", "member", "Copy Forward Delete"},
+        {"a photo, a file and a video", {withMedia(1, "photo"), withMedia(2, "file"), withMedia(3, "video")}, "private",
+         "member", "Save to phone Forward Delete"},
+        {"a photo and a round note, one unsent", {withMedia(1, "photo"), withMedia(std::nullopt, "video", true)}, "private",
+         "member", "Delete"},
+        {"a sticker", {withMedia(1, "photo", false, "sticker")}, "private", "member", "Reply Forward Delete More"},
     };
     for (const Case &c : cases) {
         Chat chat;
@@ -541,6 +557,12 @@ protected:
     {
         settle(300ms);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }    ui::IconButton *barButton(const QString &tip)
+    {
+        for (auto *button : screen->selection().bar().findChildren<ui::IconButton *>())
+            if (button->toolTip() == tip && button->isVisible())
+                return button;
+        return nullptr;
     }
 };
 
@@ -600,6 +622,20 @@ TEST_F(SelectionTest, CtrlClickSelectsTheKeysCopyAndTheDeleteSheet)
     EXPECT_TRUE(service.requestsTo("/v1/chats/3/messages/4").isEmpty());
     EXPECT_TRUE(tree->services->store().findBySeq(3, 1)->deleted);
     EXPECT_FALSE(tree->services->store().findBySeq(3, 4)->deleted);
+}
+
+TEST_F(SelectionTest, APickedMessageGoneMeanwhileLeavesThePickAndTheBar)
+{
+    showChat();
+    MessageSelection &selection = screen->selection();
+    ctrlClick(1);
+    ctrlClick(2);
+    ASSERT_EQ(selection.picked().size(), 2);
+    EXPECT_EQ(barButton("More"), nullptr);
+    run(store().deleteForEveryone(store().findBySeq(3, 1)));
+    ASSERT_TRUE(waitUntil([&] { return selection.picked().size() == 1; }, 2s));
+    EXPECT_EQ(selection.picked()[0]->seq, 2);
+    EXPECT_NE(barButton("More"), nullptr) << "the bar follows: one picked message offers its menu";
 }
 
 TEST_F(SelectionTest, AMouseSweepSelectsARunAndScrollsAtTheListsEdges)
@@ -694,4 +730,132 @@ TEST_F(SelectionTest, TheOnePickedMessageOffersItsQuickReactionsUnderItsBubble)
     EXPECT_FALSE(screen->selection().selecting());
     EXPECT_EQ(held.pill(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/chats/3/messages/2/reaction").isEmpty(); }, 3s));
+}
+
+TEST(ForwardMessages, TheOutcomeSaysWhatReachedWhere)
+{
+    const auto outcome = [](int done, int total, std::optional<QString> error, bool aborted = false) {
+        ForwardOutcome o;
+        o.done = done;
+        o.total = total;
+        o.error = std::move(error);
+        o.aborted = aborted;
+        o.failedChatId = done < total ? std::optional<qint64>(9) : std::nullopt;
+        return o;
+    };
+    EXPECT_EQ(forwardOutcomeText(outcome(1, 1, std::nullopt), "Bo Reyes"), "Forwarded to Bo Reyes");
+    EXPECT_EQ(forwardOutcomeText(outcome(4, 4, std::nullopt), ""), "Forwarded to 4 chats");
+    EXPECT_EQ(forwardOutcomeText(outcome(1, 2, "Not allowed here"), ""), "Forwarded to 1 of 2 chats: Not allowed here");
+    EXPECT_EQ(forwardOutcomeText(outcome(0, 1, "Not allowed here"), "Bo Reyes"), "Couldn't forward: Not allowed here")
+        << "a refusal is never reported as done";
+    EXPECT_EQ(forwardOutcomeText(outcome(2, 5, std::nullopt, true), ""), "Forwarded to 2 of 5 chats. Check your connection.");
+}
+
+namespace {
+
+// Chat 4 with Bo beside Ann's and the notes; forwards to 4 and 5 are answered.
+class ForwardTest : public SelectionTest {
+protected:
+    void SetUp() override
+    {
+        SelectionTest::SetUp();
+        chats.append(shellChat(4, "private", "Bo Reyes"));
+        for (qint64 target : {4, 5})
+            service.on("POST", QStringLiteral("/v1/chats/%1/messages").arg(target), [target](const FakeRequest &request) {
+                const QJsonObject asked = request.json().toObject();
+                QJsonObject sent = messageJson(target, 20 + asked.value("forward_from_seq").toInteger(), 7, "fwd");
+                sent.insert("client_msg_id", asked.value("client_msg_id"));
+                return FakeReply::json(sent);
+            });
+    }
+    static ForwardScreen *chooser()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *found = top->findChild<ForwardScreen *>(); found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+    ForwardScreen *waitForChooser()
+    {
+        EXPECT_TRUE(waitUntil([] { return chooser() != nullptr; }, 3s));
+        settle(400ms);
+        return chooser();
+    }
+    // The forwarded seqs each target chat received, in order.
+    QMap<qint64, QList<qint64>> forwarded() const
+    {
+        QMap<qint64, QList<qint64>> out;
+        for (qint64 target : {4, 5})
+            for (const FakeRequest &r : service.requestsTo(QStringLiteral("/v1/chats/%1/messages").arg(target)))
+                if (r.method == "POST" && r.json().toObject().value("forward_from_chat_id").toInteger() == 3)
+                    out[target].append(r.json().toObject().value("forward_from_seq").toInteger());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ForwardTest, TheBarForwardsThePickedToTheTickedChatsAndBackingOutKeepsThem)
+{
+    showChat();
+    MessageSelection &selection = screen->selection();
+    ctrlClick(2);
+    ctrlClick(1);
+    ASSERT_NE(barButton("Forward"), nullptr);
+    press(barButton("Forward"));
+    ForwardScreen *page = waitForChooser();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->listed(), (QList<qint64>{5, 4, 3})) << "the chats the user may send to, as the list orders them";
+    // Back: nothing is sent and the selection stays.
+    press(page->findChild<ui::IconButton *>());
+    ASSERT_TRUE(waitUntil([] { return chooser() == nullptr; }, 3s));
+    settle(200ms);
+    EXPECT_EQ(selection.picked().size(), 2);
+    EXPECT_TRUE(forwarded().isEmpty());
+
+    press(barButton("Forward"));
+    page = waitForChooser();
+    ASSERT_NE(page, nullptr);
+    auto *send = page->findChild<ui::IconButton *>("forward-send");
+    EXPECT_FALSE(send->isEnabled()) << "nothing ticked yet";
+    press(page->findChild<QWidget *>("forward-5"));
+    press(page->findChild<QWidget *>("forward-4"));
+    EXPECT_EQ(page->ticked(), (QList<qint64>{5, 4}));
+    press(send);
+    ASSERT_TRUE(waitUntil([&] { return forwarded().value(4).size() == 2 && forwarded().value(5).size() == 2; }, 5s));
+    EXPECT_EQ(forwarded().value(4), (QList<qint64>{1, 2})) << "oldest first, one chat after the other";
+    EXPECT_EQ(forwarded().value(5), (QList<qint64>{1, 2}));
+    EXPECT_FALSE(selection.selecting()) << "emptied once the chats were picked";
+}
+
+TEST_F(ForwardTest, AnAlbumIsPickedFromOnePhotoAndTheMenuForwardsItWhole)
+{
+    history = QJsonArray();
+    for (int seq = 1; seq <= 3; ++seq) {
+        QJsonObject photo = messageJson(3, seq, 7, "", seq);
+        photo.insert("kind", "photo");
+        photo.insert("media", QJsonObject{{"id", QStringLiteral("p%1").arg(seq)}, {"kind", "photo"}, {"mime", "image/jpeg"},
+                                          {"width", 400}, {"height", 300}});
+        photo.insert("extra", QJsonObject{{"album", "trip"}});
+        history.append(photo);
+    }
+    history.append(messageJson(3, 4, 103, "nice", 5));
+    showChat();
+    settle(200ms);
+    MessageSelection &selection = screen->selection();
+    ctrlClick(1);
+    EXPECT_EQ(selection.picked().size(), 3) << "one photo's click picks its whole album";
+    EXPECT_NE(barButton("Save to phone"), nullptr);
+    ctrlClick(2);
+    EXPECT_FALSE(selection.selecting()) << "and one click lets it go whole";
+
+    ui::PopupMenu *menu = menuOn(1);
+    ASSERT_NE(menu, nullptr);
+    pick(menu, "forward");
+    ForwardScreen *page = waitForChooser();
+    ASSERT_NE(page, nullptr);
+    press(page->findChild<QWidget *>("forward-4"));
+    press(page->findChild<ui::IconButton *>("forward-send"));
+    ASSERT_TRUE(waitUntil([&] { return forwarded().value(4).size() == 3; }, 5s));
+    EXPECT_EQ(forwarded().value(4), (QList<qint64>{1, 2, 3}));
 }

@@ -1,5 +1,5 @@
 // The main of every test executable: the offscreen platform, a temporary application-support
-// folder, and one QApplication for the whole run.
+// folder (with a Downloads folder in it), and one QApplication for the whole run.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -24,6 +24,8 @@ int main(int argc, char **argv)
     if (!home.isValid())
         return 2;
     qputenv("QUILLMAR_HOME", home.path().toUtf8());
+    // Saved media go here, never into the real Downloads folder.
+    qputenv("QUILLMAR_DOWNLOADS", (home.path() + QStringLiteral("/Downloads")).toUtf8());
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

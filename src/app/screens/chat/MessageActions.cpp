@@ -5,6 +5,9 @@
 #include "api/ApiException.h"
 #include "models/TextEntity.h"
 #include "screens/chat/ChatSending.h"
+#include "screens/chat/ForwardMessages.h"
+#include "screens/chat/SaveMedia.h"
+#include "screens/media/ReviewMediaPage.h"
 #include "screens/chat/ReactionStrip.h"
 #include "screens/chat/ReportDialog.h"
 #include "screens/chat/SelectText.h"
@@ -106,8 +109,8 @@ MenuGroups menuGroups(const ChatMessage &message, const Chat &chat, qint64 myId,
     }
     if (live && chat.isMulti())
         everyday.append({QStringLiteral("link"), QStringLiteral("link"), QStringLiteral("Copy link")});
-    if (saveKind(message)) // the desktop saves every kind into Downloads
-        everyday.append({QStringLiteral("savephone"), QStringLiteral("download"), QStringLiteral("Save to Downloads")});
+    if (saveKind(message))
+        everyday.append({QStringLiteral("savephone"), QStringLiteral("download"), saveLabel(saveKindOf(message.media))});
     if (live && message.media && message.media->animated)
         everyday.append({QStringLiteral("savegif"), QStringLiteral("gif_box"), QStringLiteral("Save GIF")});
     if (live)
@@ -258,6 +261,29 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
             co_return true;
         };
         co_await reported(std::move(save), QStringLiteral("Saved to My Notes"), QStringLiteral("Couldn't save"));
+    } else if (id == QLatin1String("forward")) {
+        QList<MessagePtr> sendable;
+        for (const MessagePtr &each : withAlbum(message))
+            if (each->seq)
+                sendable.append(each);
+        if (m_screen && !sendable.isEmpty())
+            co_await forwardMessages(m_screen, store, sendable);
+    } else if (id == QLatin1String("savephone")) {
+        if (!m_screen)
+            co_return;
+        const QList<MessagePtr> album = withAlbum(message);
+        if (album.size() < 2) {
+            std::optional<QString> local;
+            if (message->local)
+                local = message->local->path;
+            const std::optional<MediaInfo> media = message->media;
+            co_await saveToPhone(m_screen, &m_services.media(), local, media);
+        } else {
+            co_await saveAllToPhone(m_screen, &m_services.media(), album);
+        }
+    } else if (id == QLatin1String("editphoto") || id == QLatin1String("replacephoto")) {
+        if (m_screen)
+            co_await changeSentPhoto(m_screen, message, id == QLatin1String("replacephoto"));
     } else if (id == QLatin1String("edit")) {
         // The composer's own edit branch (the same one the keyboard's "edit last" takes).
         m_sending.startEdit(message);

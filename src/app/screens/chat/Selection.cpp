@@ -2,7 +2,9 @@
 
 #include "api/ApiException.h"
 #include "screens/chat/DeleteMessages.h"
+#include "screens/chat/ForwardMessages.h"
 #include "screens/chat/ListTouch.h"
+#include "screens/chat/SaveMedia.h"
 #include "screens/chat/MessageList.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -50,6 +52,16 @@ protected:
     }
 };
 
+// A photo, a file or a video that is no round note, on a message that is no sticker.
+bool hasSavableMedia(const ChatMessage &message)
+{
+    if (message.deleted || message.kind == QLatin1String("sticker") || !message.media)
+        return false;
+    const QString &kind = message.media->kind;
+    return kind == QLatin1String("photo") || kind == QLatin1String("file")
+        || (kind == QLatin1String("video") && !message.media->note);
+}
+
 } // namespace
 
 QStringList selectionActions(const QList<MessagePtr> &picked, const Chat &chat, qint64 myId)
@@ -61,6 +73,10 @@ QStringList selectionActions(const QList<MessagePtr> &picked, const Chat &chat, 
         actions << QStringLiteral("Reply");
     if (std::any_of(picked.begin(), picked.end(), [](const MessagePtr &m) { return hasText(*m); }))
         actions << QStringLiteral("Copy");
+    if (std::all_of(picked.begin(), picked.end(), [](const MessagePtr &m) { return hasSavableMedia(*m); }))
+        actions << QStringLiteral("Save to phone");
+    if (std::all_of(picked.begin(), picked.end(), [](const MessagePtr &m) { return m->seq.has_value(); }))
+        actions << QStringLiteral("Forward");
     const bool forEveryone = std::all_of(picked.begin(), picked.end(), [&](const MessagePtr &m) {
         return !m->seq || m->senderId == myId || (chat.isMulti() && chat.can(QStringLiteral("delete")));
     });
@@ -115,12 +131,19 @@ ChatPtr MessageSelection::chat() const
 
 QList<MessagePtr> MessageSelection::picked() const
 {
-    QList<MessagePtr> out;
     if (m_keys.isEmpty())
-        return out;
-    for (const MessagePtr &message : m_services.store().messages(m_chatId))
+        return {};
+    // Kept while the keys and the store's list stay: the list is shared, so any change the store
+    // makes to it gives it other data.
+    const QList<MessagePtr> all = m_services.store().messages(m_chatId);
+    if (m_pickedFrom && m_pickedFrom->constData() == all.constData() && m_pickedFrom->size() == all.size())
+        return m_picked;
+    QList<MessagePtr> out;
+    for (const MessagePtr &message : all)
         if (!message->deleted && m_keys.contains(messageKey(*message)))
             out.append(message);
+    m_pickedFrom = all;
+    m_picked = out;
     return out;
 }
 
@@ -129,6 +152,7 @@ void MessageSelection::setKeys(QSet<QString> keys)
     if (keys == m_keys)
         return;
     m_keys = std::move(keys);
+    m_pickedFrom.reset();
     m_list.setSelectedKeys(m_keys);
     layoutBar();
     emit changed();
@@ -222,6 +246,23 @@ QCoro::Task<> MessageSelection::deleteSelected()
     }
 }
 
+QCoro::Task<> MessageSelection::forwardSelected()
+{
+    QList<MessagePtr> sendable;
+    for (const MessagePtr &message : picked())
+        if (message->seq)
+            sendable.append(message);
+    if (sendable.isEmpty() || !m_screen)
+        co_return;
+    QPointer<MessageSelection> self(this);
+    // Emptied once the chats are picked; backing out keeps the selection.
+    std::function<void()> onPicked = [self] {
+        if (self && self->m_screen)
+            self->clear();
+    };
+    co_await forwardMessages(m_screen, m_services.store(), sendable, onPicked);
+}
+
 void MessageSelection::layoutBar()
 {
     auto *bar = static_cast<SelectionBar *>(m_bar);
@@ -232,8 +273,19 @@ void MessageSelection::layoutBar()
         for (ui::IconButton *button : std::as_const(m_buttons))
             button->deleteLater();
         m_buttons.clear();
+        m_barActions.clear();
         return;
     }
+    const QStringList actions = selectionActions(now, *chat, m_services.store().myId().value_or(0));
+    bar->title = QString::number(now.size());
+    if (!m_buttons.isEmpty() && actions == m_barActions && bar->width() == m_screen->width()) {
+        // The same buttons: a sweep changes the count on every frame, rarely the actions.
+        bar->show();
+        bar->raise();
+        bar->update();
+        return;
+    }
+    m_barActions = actions;
     // Deleted later: the button that asked for this may still be in its click.
     for (ui::IconButton *button : std::as_const(m_buttons)) {
         button->hide();
@@ -241,7 +293,6 @@ void MessageSelection::layoutBar()
     }
     m_buttons.clear();
     bar->setGeometry(0, 0, m_screen->width(), kBarHeight);
-    bar->title = QString::number(now.size());
     const auto add = [&](const QString &icon, const QString &tip, auto action) {
         auto *button = new ui::IconButton(icon, tip, bar);
         button->setToolTip(tip);
@@ -251,7 +302,6 @@ void MessageSelection::layoutBar()
         return button;
     };
     add(QStringLiteral("close"), QStringLiteral("Cancel"), [this] { clear(); })->setGeometry(8, 8, 40, 40);
-    const QStringList actions = selectionActions(now, *chat, m_services.store().myId().value_or(0));
     int x = bar->width() - 8 - 40 * int(actions.size());
     for (const QString &action : actions) {
         ui::IconButton *button = nullptr;
@@ -264,6 +314,17 @@ void MessageSelection::layoutBar()
             });
         } else if (action == QLatin1String("Copy")) {
             button = add(QStringLiteral("content_copy"), action, [this] { copySelected(); });
+        } else if (action == QLatin1String("Save to phone")) {
+            button = add(QStringLiteral("download"), action, [this] {
+                const QList<MessagePtr> saving = picked();
+                clear();
+                startDetached(saveAllToPhone(m_screen, &m_services.media(), saving),
+                              QStringLiteral("MessageSelection.saveAll"));
+            });
+        } else if (action == QLatin1String("Forward")) {
+            button = add(QStringLiteral("forward"), action, [this] {
+                startDetached(forwardSelected(), QStringLiteral("MessageSelection.forwardSelected"));
+            });
         } else if (action == QLatin1String("Delete")) {
             button = add(QStringLiteral("delete_outline"), action, [this] {
                 startDetached(deleteSelected(), QStringLiteral("MessageSelection.deleteSelected"));

@@ -27,6 +27,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 
@@ -70,6 +71,8 @@ public:
 
     void copySelected();
     QCoro::Task<> deleteSelected();
+    // The picked messages with a seq to chats the user picks.
+    QCoro::Task<> forwardSelected();
 
     // A press on the list gives `field` (the composer's) the keyboard focus.
     void setKeyTarget(QWidget *field);
@@ -116,6 +119,10 @@ private:
     std::function<QList<MessagePtr>(const MessagePtr &)> m_albumOf;
     QWidget *m_bar = nullptr;
     QList<ui::IconButton *> m_buttons;
+    QStringList m_barActions; // what m_buttons (after "Cancel") offer
+    // The last picked() and the store's list it was taken from.
+    mutable std::optional<QList<MessagePtr>> m_pickedFrom;
+    mutable QList<MessagePtr> m_picked;
     int m_pressRow = -1;
     QPointer<QWidget> m_keysFrom; // the composer's field
     // The drag: the anchor row's key, the pointer, and the selection it began with (without the
