@@ -703,6 +703,51 @@ TEST_F(SelectionTest, AMouseSweepSelectsARunAndScrollsAtTheListsEdges)
     EXPECT_EQ(seqs(), (QList<qint64>{30, 37, 38}));
 }
 
+TEST_F(SelectionTest, SelectionModeOpensACheckColumnThatOthersMessagesMakeRoomFor)
+{
+    // Odd messages are Ann's, even ones the user's.
+    history = QJsonArray();
+    for (int seq = 1; seq <= 4; ++seq)
+        history.append(messageJson(3, seq, seq % 2 ? 103 : 7, QStringLiteral("t%1").arg(seq), seq));
+    showChat();
+    settle(200ms);
+    MessageListView &list = screen->list();
+    const auto bubble = [&](qint64 seq) { return list.bubbleRect(list.rows().rowOfSeq(seq)); };
+    const QRect others = bubble(1), mine = bubble(2);
+    // The circle's place in a row: 22 px, 2 px in, level with the bubble's middle.
+    const auto circleBox = [&](qint64 seq) { return QRect(2, bubble(seq).center().y() - 11, 22, 22); };
+    const theme::ColorScheme scheme = theme::buildTheme(Brightness::Light, true).scheme;
+    const auto primaryPixels = [&](const QImage &image, const QRect &box) {
+        int near = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(QPoint(x, y) * image.devicePixelRatio());
+                near += std::abs(c.red() - scheme.primary.red()) + std::abs(c.green() - scheme.primary.green())
+                            + std::abs(c.blue() - scheme.primary.blue()) < 60;
+            }
+        return near;
+    };
+    const QImage before = list.viewport()->grab().toImage();
+
+    ctrlClick(2);
+    settle(300ms); // the column opens over 180 ms
+    EXPECT_EQ(bubble(1), others.translated(30, 0)) << "others' messages stand right of the column";
+    EXPECT_EQ(bubble(2), mine) << "one's own keep the right edge";
+    const QImage selecting = list.viewport()->grab().toImage();
+    EXPECT_GT(primaryPixels(selecting, circleBox(2)), 40) << "the picked message's filled circle";
+    EXPECT_EQ(primaryPixels(selecting, circleBox(1)), 0) << "the others' empty circle is not filled";
+    EXPECT_NE(selecting.copy(circleBox(1)), before.copy(circleBox(1))) << "an empty circle is drawn";
+
+    // Clicking the bubble where it now stands toggles it; the last one out closes the column.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, bubble(1).center());
+    EXPECT_EQ(screen->selection().picked().size(), 2);
+    ctrlClick(1);
+    ctrlClick(2);
+    EXPECT_FALSE(screen->selection().selecting());
+    settle(300ms);
+    EXPECT_EQ(bubble(1), others);
+}
+
 TEST_F(SelectionTest, TheOnePickedMessageOffersItsQuickReactionsUnderItsBubble)
 {
     service.on("PUT", "/v1/chats/3/messages/2/reaction",

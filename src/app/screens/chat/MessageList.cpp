@@ -404,6 +404,7 @@ public:
     bool dark = false;
     const QString *highlight = nullptr;
     const QSet<QString> *selected = nullptr;
+    double column = 0; // the selection column's width now: 0 to 30 while selection mode comes and goes
     mutable QHash<QString, std::shared_ptr<RowLayout>> layouts;
     // Per row key: the spoiler reveal and the quotes' expansion, kept across new layouts.
     mutable QHash<QString, text::MessageTextState> textStates;
@@ -925,13 +926,18 @@ public:
             fill.setAlphaF(float(0.14 * tint));
             painter.fillRect(QRectF(0, 0, l->width, l->height), fill);
         }
-        // A selected message: a tint across the row and a check mark at its start.
-        if (selected && row.message && selected->contains(messageKey(*row.message))) {
+        // A selected message: a tint across the row.
+        const bool picked = selected && row.message && selected->contains(messageKey(*row.message));
+        if (picked) {
             QColor fill = scheme.primary;
             fill.setAlphaF(0.10f);
             painter.fillRect(QRectF(0, 0, l->width, l->height), fill);
-            ui::drawIcon(painter, QRectF(4, l->bubble.center().y() - 12, 24, 24), QStringLiteral("check_circle"),
-                         scheme.primary, 22);
+        }
+        // In selection mode the row starts with its check circle, and others' messages stand
+        // right of it (one's own keep the right edge).
+        if (column > 0) {
+            paintCheck(painter, row, *l, picked, scheme);
+            painter.translate(shiftOf(*l), 0);
         }
         // The edit flash: a rise over 130 ms, then an eased fall, scaling about the bubble's edge.
         if (const auto t = transitions ? transitions->value(row.key, Channel::flash) : std::nullopt) {
@@ -949,6 +955,45 @@ public:
             return;
         }
         paintBubble(painter, *l, theme);
+    }
+
+    // How far the selection column moves a row's content: others' messages stand right of it.
+    double shiftOf(const RowLayout &l) const { return l.mine || !l.chipText.isEmpty() || !l.message ? 0 : column; }
+    // Where a row's layout stands in the viewport, given the row's rectangle.
+    QPoint originOf(const QRect &rect, const RowLayout &l) const
+    {
+        return rect.topLeft() + QPoint(int(std::lround(shiftOf(l))), 0);
+    }
+
+    // The selection column: clipped to its width now, a 22 px circle 2 px in, filled in the
+    // primary colour when picked, empty in the outline colour when not, nothing for a deleted
+    // message; a change of state swaps the two, the new growing and the old shrinking about
+    // their centre.
+    void paintCheck(QPainter &painter, const MessageRow &row, const RowLayout &l, bool picked,
+                    const theme::ColorScheme &scheme) const
+    {
+        if (l.message->deleted)
+            return;
+        const double middle = l.bubble.center().y();
+        painter.save();
+        painter.setClipRect(QRectF(0, middle - 12, column, 24), Qt::IntersectClip);
+        const QRectF box(2, middle - 11, 22, 22);
+        const auto circle = [&](bool filled, double scale) {
+            if (scale <= 0)
+                return;
+            const QRectF at(box.center() - QPointF(11 * scale, 11 * scale), QSizeF(22 * scale, 22 * scale));
+            ui::drawIcon(painter, at, filled ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
+                         filled ? scheme.primary : scheme.outline, std::max(1, int(std::lround(22 * scale))));
+        };
+        const std::optional<double> swap =
+            transitions ? transitions->value(row.key, RowTransitions::Channel::check) : std::nullopt;
+        if (swap) {
+            circle(!picked, 1 - *swap);
+            circle(picked, *swap);
+        } else {
+            circle(picked, 1);
+        }
+        painter.restore();
     }
 
     void paintBubble(QPainter &painter, const RowLayout &layout, const theme::Theme &theme) const
@@ -1066,6 +1111,12 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     m_delegate->pressedHead = &m_pressedHead;
     m_delegate->storeCount = &m_storeCount;
     connect(&m_transitions, &RowTransitions::frame, this, &MessageListView::onFrame);
+    m_column.setDuration(180);
+    m_column.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_column, &QVariantAnimation::valueChanged, this, [this](const QVariant &width) {
+        m_delegate->column = width.toDouble();
+        viewport()->update();
+    });
     setAnchorEdge(AnchorEdge::Bottom);
     setKeyRole(MessageListModel::KeyRole);
     setStickToEnd(true);
@@ -1322,7 +1373,7 @@ QRectF MessageListView::noteRect(int row) const
     if (rect.isEmpty() || !m_model.row(row).message)
         return {};
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    return layout->note ? layout->noteFace.translated(rect.topLeft()) : QRectF();
+    return layout->note ? layout->noteFace.translated(m_delegate->originOf(rect, *layout)) : QRectF();
 }
 
 bool MessageListView::noteEvent(QEvent *event)
@@ -1401,7 +1452,7 @@ std::optional<std::pair<MessagePtr, QString>> MessageListView::chipAt(const QPoi
     if (rect.isEmpty() || !m_model.row(row).message)
         return std::nullopt;
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    const std::optional<QString> emoji = layout->chips.emojiAt(QPointF(viewportPos - rect.topLeft()) - layout->chipsAt);
+    const std::optional<QString> emoji = layout->chips.emojiAt(QPointF(viewportPos - m_delegate->originOf(rect, *layout)) - layout->chipsAt);
     if (!emoji)
         return std::nullopt;
     return std::pair(m_model.row(row).message, *emoji);
@@ -1425,7 +1476,7 @@ QRect MessageListView::avatarRect(int row) const
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     if (!layout->avatar)
         return {};
-    return Delegate::avatarBox(*layout).translated(rect.topLeft()).toAlignedRect();
+    return Delegate::avatarBox(*layout).translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
 }
 
 QRect MessageListView::sayHiRect(int row) const
@@ -1436,7 +1487,7 @@ QRect MessageListView::sayHiRect(int row) const
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     if (!layout->sayHi)
         return {};
-    return layout->sayHiButton.translated(rect.topLeft()).toAlignedRect();
+    return layout->sayHiButton.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
 }
 
 QRect MessageListView::mediaRect(int row) const
@@ -1447,7 +1498,7 @@ QRect MessageListView::mediaRect(int row) const
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     if (!layout->mediaSize)
         return {};
-    return m_delegate->tileBox(*layout).translated(rect.topLeft()).toAlignedRect();
+    return m_delegate->tileBox(*layout).translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
 }
 
 void MessageListView::setLinkCards(LinkCardContext context)
@@ -1512,7 +1563,7 @@ QRect MessageListView::stickerRect(int row) const
     if (rect.isEmpty() || !m_model.row(row).message)
         return {};
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    return layout->sticker ? layout->stickerRect.translated(rect.topLeft()).toAlignedRect() : QRect();
+    return layout->sticker ? layout->stickerRect.translated(m_delegate->originOf(rect, *layout)).toAlignedRect() : QRect();
 }
 
 QRect MessageListView::linkCardRect(int row) const
@@ -1525,7 +1576,7 @@ QRect MessageListView::linkCardRect(int row) const
         return {};
     const QPointF at = layout->textAt + QPointF(0, layout->cardTop);
     return QRectF(at, QSizeF(layout->card->layout.width, layout->card->layout.height))
-        .translated(rect.topLeft())
+        .translated(m_delegate->originOf(rect, *layout))
         .toAlignedRect();
 }
 
@@ -1546,7 +1597,7 @@ QRect MessageListView::quoteRect(int row) const
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     if (!layout->quote)
         return {};
-    return layout->quote.box().translated(rect.topLeft()).toAlignedRect();
+    return layout->quote.box().translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
 }
 
 QRect MessageListView::forwardRect(int row) const
@@ -1556,7 +1607,7 @@ QRect MessageListView::forwardRect(int row) const
         return {};
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     const QRectF box = layout->heads.forwardBox();
-    return box.isEmpty() ? QRect() : box.translated(rect.topLeft()).toAlignedRect();
+    return box.isEmpty() ? QRect() : box.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
 }
 
 QRect MessageListView::storyQuoteRect(int row) const
@@ -1566,7 +1617,7 @@ QRect MessageListView::storyQuoteRect(int row) const
         return {};
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     const QRectF box = layout->heads.storyBox();
-    return box.isEmpty() ? QRect() : box.translated(rect.topLeft()).toAlignedRect();
+    return box.isEmpty() ? QRect() : box.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
 }
 
 bool MessageListView::tapHead(const QMouseEvent *mouse)
@@ -1619,7 +1670,7 @@ QRect MessageListView::sideRect(int row, SideBlock block) const
     const QRectF box = block == SideBlock::forward ? layout->side->forwardBox()
                        : block == SideBlock::reply ? layout->side->replyBox()
                                                    : layout->side->box();
-    return box.isEmpty() ? QRect() : box.translated(rect.topLeft()).toAlignedRect();
+    return box.isEmpty() ? QRect() : box.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
 }
 
 bool MessageListView::sideEvent(QEvent *event)
@@ -1765,7 +1816,7 @@ QRect MessageListView::bubbleRect(int row) const
     if (rect.isEmpty() || !m_model.row(row).message)
         return {};
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    return layout->bubble.translated(rect.topLeft()).toAlignedRect();
+    return layout->bubble.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
 }
 
 QImage MessageListView::rowImage(int row) const
@@ -1800,7 +1851,7 @@ text::TextTap MessageListView::tapAt(const QPoint &viewportPos) const
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     if (!layout->rich)
         return {};
-    return layout->rich->tapAt(QPointF(viewportPos - rect.topLeft()) - layout->textAt);
+    return layout->rich->tapAt(QPointF(viewportPos - m_delegate->originOf(rect, *layout)) - layout->textAt);
 }
 
 void MessageListView::mousePressEvent(QMouseEvent *event)
@@ -1997,7 +2048,23 @@ void MessageListView::setSelectedKeys(QSet<QString> keys)
 {
     if (keys == m_selected)
         return;
+    // Rows on screen whose state changed swap their circles (only while the column is there).
+    if (!m_selected.isEmpty() && !keys.isEmpty()) {
+        const QSet<QString> changed = (keys - m_selected) + (m_selected - keys);
+        for (int row = std::max(0, rowAt(QPoint(0, 0))); row < m_model.rowCount() && !visualRect(row).isEmpty(); ++row)
+            if (const MessagePtr &m = m_model.row(row).message; m && changed.contains(messageKey(*m)))
+                m_transitions.animate(m_model.row(row).key, RowTransitions::Channel::check, 0, 1,
+                                      std::chrono::milliseconds(140), QEasingCurve::Linear);
+    }
+    const bool was = !m_selected.isEmpty();
     m_selected = std::move(keys);
+    if (was != !m_selected.isEmpty()) {
+        // The selection column opens or closes over 180 ms.
+        m_column.stop();
+        m_column.setStartValue(m_delegate->column);
+        m_column.setEndValue(m_selected.isEmpty() ? 0.0 : 30.0);
+        m_column.start();
+    }
     viewport()->update();
 }
 

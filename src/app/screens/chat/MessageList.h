@@ -31,6 +31,7 @@
 #include <QHash>
 #include <QImage>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QSet>
 
 #include <functional>
@@ -300,6 +301,7 @@ private:
     bool m_olderAsked = false;
     LeavingMessages m_leaving;
     RowTransitions m_transitions;
+    QVariantAnimation m_column; // the selection column's width
     bool m_joinedHere = false;
     int m_storeCount = 0; // the chat's messages, without those leaving
     QString m_pressedKey;

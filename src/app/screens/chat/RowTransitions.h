@@ -24,7 +24,8 @@ class RowTransitions : public QObject {
 public:
     // `dust`: the row's old look has turned to dust (a leaving row then draws nothing, and a row
     // deleted in place fades its new look in over the dust's 600 ms).
-    enum class Channel { press, tint, flash, size, enter, leave, wipe, dust };
+    // `check`: the selection column's icon swapping between the empty and the filled circle.
+    enum class Channel { press, tint, flash, size, enter, leave, wipe, dust, check };
 
     explicit RowTransitions(QObject *parent = nullptr);
 
