@@ -528,3 +528,71 @@ TEST(PhotoFlight, TheTilesPictureFliesToTheFittedPhotoBoxAndGoes)
     EXPECT_EQ(flight->rectAt(0.5), QRectF(50, 250, 420, 215));
     EXPECT_TRUE(waitUntil([&] { return flight.isNull(); }, 2s)) << "it goes once it has landed";
 }
+
+TEST_F(GalleryTest, TheStartPhotoFliesBackIntoItsTileFromWhereItIsShownOnce)
+{
+    hold({mediaJson(10), mediaJson(11)});
+    const QRect tile(40, 250, 120, 90);
+    struct Case {
+        const char *name;
+        int dragBy;
+        QRectF from; // the photo's box as shown when the gallery closes
+    };
+    // At rest the 4:3 photo fills the page's height (600 × 400 less 6 px each side); dragged down
+    // 150 px to close, the page is half-way shrunk (0.94) and lowered by the drag.
+    const Case cases[] = {{"at rest", 0, QRectF(6 + (588 - 1600.0 / 3) / 2, 0, 1600.0 / 3, 400)},
+                          {"dragged down to close", 150, QRectF(24 + (553 - 376 * 4.0 / 3) / 2, 162, 376 * 4.0 / 3, 376)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(held(10));
+        screen->setTileNow([&] { return tile; });
+        if (c.dragBy) {
+            QPoint at(300, 100);
+            QTest::mousePress(screen.get(), Qt::LeftButton, {}, at);
+            for (int moved = 0; moved < c.dragBy; moved += 10) {
+                at += QPoint(0, 10);
+                QTest::mouseMove(screen.get(), at, 40);
+            }
+            QTest::mouseRelease(screen.get(), Qt::LeftButton, {}, at, 40);
+            ASSERT_TRUE(screen->closing());
+        }
+        QWidget *page = screen->pageAt(0);
+        QPointer<PhotoFlight> flight = screen->flyBack();
+        ASSERT_FALSE(flight.isNull());
+        EXPECT_EQ(flight->parentWidget(), screen->window());
+        EXPECT_NEAR(flight->rectAt(0).left(), c.from.left(), 0.5);
+        EXPECT_NEAR(flight->rectAt(0).top(), c.from.top(), 0.5);
+        EXPECT_NEAR(flight->rectAt(0).width(), c.from.width(), 0.5);
+        EXPECT_NEAR(flight->rectAt(0).height(), c.from.height(), 0.5);
+        EXPECT_EQ(flight->rectAt(1), QRectF(tile));
+        EXPECT_TRUE(page->isHidden()) << "the flight carries the photo, the fading gallery does not";
+        EXPECT_EQ(screen->flyBack(), nullptr) << "it flies once";
+        EXPECT_TRUE(waitUntil([&] { return flight.isNull(); }, 2s)) << "it goes once it has landed";
+    }
+}
+
+TEST_F(GalleryTest, NoFlightBackFromAnotherItemAVideoOrATileOutOfView)
+{
+    hold({mediaJson(10), mediaJson(11), mediaJson(12, "video")});
+    struct Case {
+        const char *name;
+        qint64 start;
+        bool pageOn;
+        bool tileInView;
+    };
+    const Case cases[] = {{"paged on to another photo", 10, true, true},
+                          {"its tile out of view", 10, false, false},
+                          {"a video", 12, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(held(c.start));
+        screen->setTileNow([&] { return c.tileInView ? QRect(40, 250, 120, 90) : QRect(); });
+        if (c.pageOn) {
+            QTest::keyClick(screen.get(), Qt::Key_Right);
+            ASSERT_TRUE(waitUntil([&] { return screen->index() == 1; }));
+        }
+        EXPECT_EQ(screen->flyBack(), nullptr);
+        EXPECT_EQ(screen->findChild<PhotoFlight *>(), nullptr);
+        EXPECT_TRUE(screen->pageAt(screen->index())->isVisible()) << "the gallery fades out with its page";
+    }
+}

@@ -15,6 +15,7 @@
 #include "state/ChatStore.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
+#include "ui/NavigatorObserver.h"
 #include "ui/Paint.h"
 #include "ui/Route.h"
 #include "util/Detached.h"
@@ -83,6 +84,24 @@ public:
         update();
     }
     chat::MediaImage &image() { return m_image; }
+    // The photo's box in the page, fitted and centred, and where it stands under the zoom.
+    QRectF fittedBox() const { return fittedPhotoBox(QRectF(rect()), std::max(m_aspect, 0.01)); }
+    QRectF shownBox() const { return m_zoom.mapRect(fittedBox()); }
+    // The photo as the page draws it, unzoomed, at its box's size.
+    QPixmap picture()
+    {
+        const QRectF box = fittedBox();
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture((box.size() * ratio).toSize());
+        if (picture.isNull())
+            return picture;
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_image.paint(painter, QRectF(QPointF(), box.size()), ratio);
+        return picture;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -90,11 +109,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setTransform(m_zoom);
-        QSizeF box(width(), width() / std::max(m_aspect, 0.01));
-        if (box.height() > height())
-            box = QSizeF(height() * m_aspect, height());
-        QRectF at(QPointF(), box);
-        at.moveCenter(QRectF(rect()).center());
+        const QRectF at = fittedBox();
         m_image.show();
         painter.setClipRect(at);
         m_image.paint(painter, at, devicePixelRatioF() * std::min(scaleOf(m_zoom), kMaxPictureScale));
@@ -446,6 +461,25 @@ void MediaGalleryScreen::animateTo(double offset)
     m_slide->setStartValue(m_offset);
     m_slide->setEndValue(offset);
     m_slide->start();
+}
+
+PhotoFlight *MediaGalleryScreen::flyBack()
+{
+    if (m_flownBack || !m_tileNow || m_items.isEmpty() || galleryKey(*current()) != galleryKey(*m_start))
+        return nullptr;
+    auto *page = dynamic_cast<PhotoPage *>(pageAt(m_index));
+    if (!page || page->isHidden())
+        return nullptr;
+    const QRect tile = m_tileNow();
+    if (tile.isEmpty())
+        return nullptr;
+    m_flownBack = true;
+    QWidget *top = window();
+    const QRectF from = page->shownBox().translated(page->mapTo(top, QPointF(0, 0)));
+    QPixmap picture = page->picture();
+    // The photo is the flight's now: the fading gallery shows it no more.
+    page->hide();
+    return new PhotoFlight(std::move(picture), from, QRectF(tile), top, PhotoFlight::kBackDurationMs);
 }
 
 void MediaGalleryScreen::close()
@@ -931,6 +965,60 @@ bool MediaGalleryScreen::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+namespace {
+
+// Starts the start photo's flight back as the gallery's route begins to leave, however it was
+// popped, and before the navigator takes the picture it fades out. A route dropped at once,
+// without an animation, flies nothing.
+class FlightBackWatch : public QObject, public ui::NavigatorObserver {
+public:
+    FlightBackWatch(ui::Navigator *navigator, MediaGalleryScreen *screen)
+        : QObject(screen), m_navigator(navigator), m_screen(screen)
+    {
+        navigator->addObserver(this);
+    }
+    ~FlightBackWatch() override
+    {
+        if (m_navigator)
+            m_navigator->removeObserver(this);
+    }
+    void didPop(ui::Navigator &, ui::Route *route, ui::Route *) override
+    {
+        if (route && route->page() == m_screen && route->isAnimating())
+            m_screen->flyBack();
+    }
+
+private:
+    QPointer<ui::Navigator> m_navigator;
+    MediaGalleryScreen *m_screen;
+};
+
+} // namespace
+
+GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &message)
+{
+    const QPointer<chat::MessageListView> view(&list);
+    const QString key = QStringLiteral("m:") + chat::messageKey(message);
+    // The tile's rectangle in the list's viewport, while any of it is in view.
+    const auto inView = [view, key]() -> QRect {
+        if (!view || !view->isVisible())
+            return {};
+        const int row = view->rows().rowOfKey(key);
+        const QRect tile = row >= 0 ? view->mediaRect(row) : QRect();
+        return tile.isEmpty() || !view->viewport()->rect().intersects(tile) ? QRect() : tile;
+    };
+    GalleryStart start;
+    start.tileNow = [view, inView]() -> QRect {
+        const QRect tile = inView();
+        return tile.isEmpty() ? tile : QRect(view->viewport()->mapTo(view->window(), tile.topLeft()), tile.size());
+    };
+    if (const QRect tile = inView(); !tile.isEmpty()) {
+        start.windowRect = QRect(list.viewport()->mapTo(list.window(), tile.topLeft()), tile.size());
+        start.picture = list.viewport()->grab(tile);
+    }
+    return start;
+}
+
 QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message, std::optional<GalleryStart> start)
 {
     ui::Navigator *root = ui::Navigator::rootOf(context);
@@ -952,10 +1040,17 @@ QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr messa
     options.place = [](const QRect &area, QWidget *) { return area; };
     ui::RouteResult result = root->pushPopup(screen, options);
     screen->setFocus();
-    if (start && photo && !start->picture.isNull() && !start->windowRect.isEmpty()) {
-        QWidget *window = root->window();
-        const QRectF area(root->mapTo(window, QPoint(0, 0)), root->size());
-        new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window);
+    if (start && photo) {
+        if (!start->picture.isNull() && !start->windowRect.isEmpty()) {
+            QWidget *window = root->window();
+            // The photo's page leaves 6 px on either side.
+            const QRectF area = QRectF(root->mapTo(window, QPoint(0, 0)), root->size()).adjusted(kInset, 0, -kInset, 0);
+            new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window);
+        }
+        if (start->tileNow) {
+            screen->setTileNow(std::move(start->tileNow));
+            new FlightBackWatch(root, screen);
+        }
     }
     co_await result;
 }

@@ -30,8 +30,13 @@ namespace quillmar {
 class ApiClient;
 class ChatStore;
 class MediaCache;
+class PhotoFlight;
 class PhotoLoader;
 class Services;
+
+namespace chat {
+class MessageListView;
+}
 
 namespace ui {
 class IconButton;
@@ -85,6 +90,13 @@ public:
     double pageOffset() const { return m_offset; }
     // Called once it closes.
     void setOnClosed(std::function<void()> closed) { m_onClosed = std::move(closed); }
+    // Where the start photo's tile is now, in the window's coordinates; empty while it is out of
+    // view. Without it the gallery only fades out.
+    void setTileNow(std::function<QRect()> tileNow) { m_tileNow = std::move(tileNow); }
+    // As the gallery begins to leave: when the start photo is the current item and its tile is in
+    // view, the photo flies from its box (as shown now: dragged, zoomed) into the tile, hidden in
+    // the gallery meanwhile; otherwise nothing (the gallery fades out alone). Once at most.
+    PhotoFlight *flyBack();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -153,16 +165,24 @@ private:
     ui::IconButton *m_previous = nullptr;
     ui::IconButton *m_next = nullptr;
     std::function<void()> m_onClosed;
+    std::function<QRect()> m_tileNow;
+    bool m_flownBack = false;
 };
 
-// Where the gallery was opened from: the tile's rectangle in its window and its picture.
+// Where the gallery was opened from: the tile's rectangle in its window and its picture (both
+// empty when the tile was out of view), and where the tile is at any later time.
 struct GalleryStart {
     QRect windowRect;
     QPixmap picture;
+    std::function<QRect()> tileNow;
 };
 
+// The start of a gallery opened from the tile of `message` in `list`.
+GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &message);
+
 // Pushes the gallery for `message` over the whole window (the root navigator of `context`) and
-// completes when it closes; a photo opened from its tile flies from there into place.
+// completes when it closes; a photo opened from its tile flies from there into place, and back
+// into the tile when the gallery closes on it while the tile is in view.
 QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message,
                           std::optional<GalleryStart> start = std::nullopt);
 

@@ -1,0 +1,101 @@
+// A chat's photo tile through to the gallery and back, over the real store and a media cache that
+// downloads from the fake service: the tile loads its photo, a click on it opens the gallery on
+// that photo with the photo flying from the tile into its box, and closing flies it back.
+#include "chat/ChatStackFixture.h"
+#include "state/ChatStoreFixture.h"
+
+#include "screens/chat/ChatScreen.h"
+#include "screens/chat/MessageList.h"
+#include "screens/media/MediaGalleryScreen.h"
+#include "screens/media/PhotoFlight.h"
+
+#include "support/Pictures.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace quillmar;
+using namespace quillmar::test;
+
+namespace {
+
+class GalleryFromChatTest : public ChatStackTest {
+protected:
+    void SetUp() override
+    {
+        ChatStackTest::SetUp();
+        realMedia = true;
+        QJsonObject photo = messageJson(2, 3, 103, "", 3);
+        photo.insert("kind", "photo");
+        photo.insert("media", QJsonObject{{"id", "f3"}, {"kind", "photo"}, {"size", 900}, {"width", 400}, {"height", 300}});
+        QJsonObject chat = shellChat(2, "group", "Family");
+        chat.insert("last_seq", 3);
+        chat.insert("last_message", photo);
+        chats = QJsonArray{chat};
+        service.on("GET", "/v1/chats/2/messages",
+                   FakeReply::json(QJsonArray{messageJson(2, 1, 101, "look", 1), messageJson(2, 2, 102, "at this", 2), photo}));
+        service.on("GET", "/v1/media/f3", FakeReply::raw(200, solid(QColor(200, 30, 30), 400, 300), "image/png"));
+        service.on("GET", "/v1/chats/2/shared", FakeReply::json(QJsonArray()));
+        service.on("GET", "/v1/chats/2/shared/counts", FakeReply::json(QJsonObject{{"media", 1}}));
+    }
+    // The photo tile's rectangle in the stack window, once the tile shows the photo.
+    QRect loadedTile(ChatScreen &chat)
+    {
+        chat::MessageListView &list = chat.list();
+        QRect tile;
+        const bool shown = waitUntil([&] {
+            const int row = list.rows().rowOfSeq(3);
+            tile = row >= 0 ? list.mediaRect(row) : QRect();
+            if (tile.isEmpty())
+                return false;
+            const QImage shot = list.viewport()->grab(tile).toImage();
+            return shot.pixelColor(shot.width() / 2, shot.height() / 2) == QColor(200, 30, 30);
+        }, 5s);
+        EXPECT_TRUE(shown) << "the tile shows the downloaded photo";
+        return shown ? QRect(list.viewport()->mapTo(stackWindow.get(), tile.topLeft()), tile.size()) : QRect();
+    }
+    PhotoFlight *flight() const { return stackWindow->findChild<PhotoFlight *>(); }
+};
+
+} // namespace
+
+TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndClosingFliesBack)
+{
+    ChatScreen &chat = pushChat(2);
+    ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
+    const QRect tile = loadedTile(chat);
+    ASSERT_FALSE(tile.isEmpty());
+    // Where the gallery shows the 4:3 photo in the 480 × 760 window: its page less 6 px a side.
+    const QRectF box(6, (760 - 468 * 3.0 / 4) / 2, 468, 468 * 3.0 / 4);
+
+    QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
+                      chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+    QPointer<MediaGalleryScreen> gallery;
+    ASSERT_TRUE(waitUntil([&] { return (gallery = stackWindow->findChild<MediaGalleryScreen *>()) != nullptr; }, 2s));
+    ASSERT_EQ(gallery->items().size(), 1);
+    EXPECT_EQ(gallery->items().first()->seq, 3);
+    QPointer<PhotoFlight> in = flight();
+    ASSERT_FALSE(in.isNull()) << "the photo flies in from its tile";
+    EXPECT_EQ(in->rectAt(0), QRectF(tile));
+    EXPECT_EQ(in->rectAt(1), box);
+    ASSERT_TRUE(waitUntil([&] { return in.isNull() && !root().topRoute()->isAnimating(); }, 2s))
+        << "it goes once it has landed";
+    EXPECT_EQ(root().topRoute()->page(), gallery.data());
+
+    QTest::keyClick(gallery.data(), Qt::Key_Escape);
+    QPointer<PhotoFlight> back = flight();
+    ASSERT_FALSE(back.isNull()) << "closing on the start photo with its tile in view flies it back";
+    EXPECT_EQ(back->rectAt(0), box);
+    EXPECT_EQ(back->rectAt(1), QRectF(tile));
+    EXPECT_TRUE(gallery->pageAt(0)->isHidden()) << "the fading gallery leaves the photo to the flight";
+    // Part-way, where the photo stood and the flight no longer covers, the fading gallery shows
+    // no second photo.
+    const QPointF corner = box.topRight() + QPointF(-20, 20);
+    ASSERT_TRUE(waitUntil([&] { return back.isNull() || !back->currentRect().contains(corner); }, 1s));
+    if (!back.isNull()) {
+        const QColor left = stackWindow->grab().toImage().pixelColor(corner.toPoint());
+        EXPECT_LT(left.red() - std::max(left.green(), left.blue()), 60) << "no photo is left in the gallery";
+    }
+    ASSERT_TRUE(waitUntil([&] { return back.isNull() && gallery.isNull(); }, 2s)) << "both go once landed";
+    EXPECT_EQ(root().topRoute()->page(), &chat);
+}
