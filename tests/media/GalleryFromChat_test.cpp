@@ -38,7 +38,8 @@ protected:
         service.on("GET", "/v1/chats/2/shared", FakeReply::json(QJsonArray()));
         service.on("GET", "/v1/chats/2/shared/counts", FakeReply::json(QJsonObject{{"media", 1}}));
     }
-    // The photo tile's rectangle in the stack window, once the tile shows the photo.
+    // The photo tile's rectangle in the stack window, once the tile shows the photo at its own
+    // colour (after a click too: the bubble lets go of the press's dimming).
     QRect loadedTile(ChatScreen &chat)
     {
         chat::MessageListView &list = chat.list();
@@ -67,26 +68,48 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
     ASSERT_FALSE(tile.isEmpty());
     // Where the gallery shows the 4:3 photo in the 480 × 760 window: its page less 6 px a side.
     const QRectF box(6, (760 - 468 * 3.0 / 4) / 2, 468, 468 * 3.0 / 4);
+    // A click on the tile: the gallery on that photo, which flies in from the tile.
+    const auto openFrom = [&](const QRect &at) {
+        QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
+                          chat.list().viewport()->mapFrom(stackWindow.get(), at.center()));
+        QPointer<MediaGalleryScreen> gallery;
+        EXPECT_TRUE(waitUntil([&] { return (gallery = stackWindow->findChild<MediaGalleryScreen *>()) != nullptr; }, 2s));
+        if (!gallery)
+            return gallery;
+        EXPECT_EQ(gallery->items().size(), 1);
+        EXPECT_EQ(gallery->items().first()->seq, 3);
+        QPointer<PhotoFlight> in = flight();
+        EXPECT_FALSE(in.isNull()) << "the photo flies in from its tile";
+        if (in) {
+            EXPECT_EQ(in->rectAt(0), QRectF(at));
+            EXPECT_EQ(in->rectAt(1), box);
+        }
+        EXPECT_TRUE(waitUntil([&] { return in.isNull() && !root().topRoute()->isAnimating(); }, 2s))
+            << "it goes once it has landed";
+        EXPECT_EQ(root().topRoute()->page(), gallery.data());
+        return gallery;
+    };
+    int seq = 3;
+    // A message comes in over the live link; the list, at its end, follows it.
+    const auto arrive = [&](const QString &text) {
+        ++seq;
+        push(QJsonObject{{"type", "message"}, {"message", messageJson(2, seq, 101, text, seq)}});
+        ASSERT_TRUE(waitUntil([&] { return chat.list().rows().rowOfSeq(seq) >= 0 && chat.list().atBottom(); }, 3s));
+        settle(400ms);
+    };
 
-    QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
-                      chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
-    QPointer<MediaGalleryScreen> gallery;
-    ASSERT_TRUE(waitUntil([&] { return (gallery = stackWindow->findChild<MediaGalleryScreen *>()) != nullptr; }, 2s));
-    ASSERT_EQ(gallery->items().size(), 1);
-    EXPECT_EQ(gallery->items().first()->seq, 3);
-    QPointer<PhotoFlight> in = flight();
-    ASSERT_FALSE(in.isNull()) << "the photo flies in from its tile";
-    EXPECT_EQ(in->rectAt(0), QRectF(tile));
-    EXPECT_EQ(in->rectAt(1), box);
-    ASSERT_TRUE(waitUntil([&] { return in.isNull() && !root().topRoute()->isAnimating(); }, 2s))
-        << "it goes once it has landed";
-    EXPECT_EQ(root().topRoute()->page(), gallery.data());
-
+    // Under the gallery a message comes in and lifts the tile: the photo flies back to where
+    // the tile is now.
+    QPointer<MediaGalleryScreen> gallery = openFrom(tile);
+    ASSERT_FALSE(gallery.isNull());
+    arrive("news");
+    const QRect moved = loadedTile(chat);
+    ASSERT_LT(moved.top(), tile.top());
     QTest::keyClick(gallery.data(), Qt::Key_Escape);
     QPointer<PhotoFlight> back = flight();
     ASSERT_FALSE(back.isNull()) << "closing on the start photo with its tile in view flies it back";
     EXPECT_EQ(back->rectAt(0), box);
-    EXPECT_EQ(back->rectAt(1), QRectF(tile));
+    EXPECT_EQ(back->rectAt(1), QRectF(moved));
     EXPECT_TRUE(gallery->pageAt(0)->isHidden()) << "the fading gallery leaves the photo to the flight";
     // Part-way, where the photo stood and the flight no longer covers, the fading gallery shows
     // no second photo.
@@ -98,4 +121,18 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
     }
     ASSERT_TRUE(waitUntil([&] { return back.isNull() && gallery.isNull(); }, 2s)) << "both go once landed";
     EXPECT_EQ(root().topRoute()->page(), &chat);
+
+    // Opened again, and a long message pushes the tile out of view meanwhile: the gallery only
+    // fades out.
+    gallery = openFrom(loadedTile(chat));
+    ASSERT_FALSE(gallery.isNull());
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    arrive(lines.join('\n'));
+    ASSERT_FALSE(chat.list().viewport()->rect().intersects(chat.list().mediaRect(chat.list().rows().rowOfSeq(3))));
+    QTest::keyClick(gallery.data(), Qt::Key_Escape);
+    EXPECT_EQ(flight(), nullptr);
+    EXPECT_FALSE(gallery->pageAt(0)->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return gallery.isNull(); }, 2s));
 }
