@@ -31,12 +31,29 @@ protected:
         QJsonObject chat = shellChat(2, "group", "Family");
         chat.insert("last_seq", 3);
         chat.insert("last_message", photo);
-        chats = QJsonArray{chat};
+        // Chat 5: an album of a green and a blue photo, side by side in one bubble.
+        QJsonArray album;
+        for (const auto &[seq, colour] : {std::pair{4, QColor(30, 160, 30)}, std::pair{5, QColor(30, 30, 200)}}) {
+            QJsonObject m = messageJson(5, seq, 104, "", seq);
+            m.insert("kind", "photo");
+            m.insert("media", QJsonObject{{"id", QStringLiteral("f%1").arg(seq)}, {"kind", "photo"}, {"size", 900},
+                                          {"width", 400}, {"height", 300}});
+            m.insert("extra", QJsonObject{{"album", "A"}});
+            album.append(m);
+            service.on("GET", QStringLiteral("/v1/media/f%1").arg(seq), FakeReply::raw(200, solid(colour, 400, 300), "image/png"));
+        }
+        QJsonObject albumChat = shellChat(5, "group", "Trip");
+        albumChat.insert("last_seq", 5);
+        albumChat.insert("last_message", album.last());
+        chats = QJsonArray{chat, albumChat};
+        service.on("GET", "/v1/chats/5/messages", FakeReply::json(album));
         service.on("GET", "/v1/chats/2/messages",
                    FakeReply::json(QJsonArray{messageJson(2, 1, 101, "look", 1), messageJson(2, 2, 102, "at this", 2), photo}));
         service.on("GET", "/v1/media/f3", FakeReply::raw(200, solid(QColor(200, 30, 30), 400, 300), "image/png"));
-        service.on("GET", "/v1/chats/2/shared", FakeReply::json(QJsonArray()));
-        service.on("GET", "/v1/chats/2/shared/counts", FakeReply::json(QJsonObject{{"media", 1}}));
+        for (const int id : {2, 5}) {
+            service.on("GET", QStringLiteral("/v1/chats/%1/shared").arg(id), FakeReply::json(QJsonArray()));
+            service.on("GET", QStringLiteral("/v1/chats/%1/shared/counts").arg(id), FakeReply::json(QJsonObject{{"media", 1}}));
+        }
     }
     // The photo tile's rectangle in the stack window, once the tile shows the photo at its own
     // colour (after a click too: the bubble lets go of the press's dimming).
@@ -135,4 +152,43 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
     EXPECT_EQ(flight(), nullptr);
     EXPECT_FALSE(gallery->pageAt(0)->isHidden());
     EXPECT_TRUE(waitUntil([&] { return gallery.isNull(); }, 2s));
+}
+
+TEST_F(GalleryFromChatTest, AnAlbumsPhotoFliesFromItsOwnCellAndBackIntoIt)
+{
+    ChatScreen &chat = pushChat(5);
+    ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
+    chat::MessageListView &list = chat.list();
+    QRect block;
+    ASSERT_TRUE(waitUntil([&] {
+        const int row = list.rows().rowOfSeq(4);
+        block = row >= 0 ? list.mediaRect(row) : QRect();
+        if (block.isEmpty())
+            return false;
+        const QImage shot = list.viewport()->grab(block).toImage();
+        const int y = shot.height() / 2;
+        return shot.pixelColor(shot.width() / 4, y) == QColor(30, 160, 30)
+               && shot.pixelColor(shot.width() * 3 / 4, y) == QColor(30, 30, 200);
+    }, 5s)) << "the album shows both photos";
+    block = QRect(list.viewport()->mapTo(stackWindow.get(), block.topLeft()), block.size());
+    const QPoint blue(block.left() + block.width() * 3 / 4, block.center().y());
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.viewport()->mapFrom(stackWindow.get(), blue));
+    QPointer<MediaGalleryScreen> gallery;
+    ASSERT_TRUE(waitUntil([&] { return (gallery = stackWindow->findChild<MediaGalleryScreen *>()) != nullptr; }, 2s));
+    EXPECT_EQ(gallery->items().value(gallery->index())->seq, 5);
+    QPointer<PhotoFlight> in = flight();
+    ASSERT_FALSE(in.isNull());
+    // From the blue photo's cell, not the whole block.
+    const QRectF cell = in->rectAt(0);
+    EXPECT_TRUE(cell.contains(blue));
+    EXPECT_TRUE(QRectF(block).adjusted(-1, -1, 1, 1).contains(cell));
+    EXPECT_LT(cell.width(), block.width() * 0.6);
+    ASSERT_TRUE(waitUntil([&] { return in.isNull() && !root().topRoute()->isAnimating(); }, 2s));
+
+    QTest::keyClick(gallery.data(), Qt::Key_Escape);
+    QPointer<PhotoFlight> back = flight();
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->rectAt(1), cell) << "back into the same cell";
+    EXPECT_TRUE(waitUntil([&] { return back.isNull() && gallery.isNull(); }, 2s));
 }

@@ -8,6 +8,7 @@
 #include "api/ApiException.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
+#include "screens/chat/AlbumGrid.h"
 #include "screens/chat/MediaImage.h"
 #include "screens/chat/MessageList.h"
 #include "screens/media/VideoView.h"
@@ -998,14 +999,39 @@ private:
 GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &message)
 {
     const QPointer<chat::MessageListView> view(&list);
-    const QString key = QStringLiteral("m:") + chat::messageKey(message);
-    // The tile's rectangle in the list's viewport, while any of it is in view.
+    const QString key = chat::messageKey(message);
+    // The tile's rectangle in the list's viewport, while any of it is in view: the photo's own
+    // tile, or its cell in an album's block (whose row stands for all of the album).
     const auto inView = [view, key]() -> QRect {
         if (!view || !view->isVisible())
             return {};
-        const int row = view->rows().rowOfKey(key);
-        const QRect tile = row >= 0 ? view->mediaRect(row) : QRect();
-        return tile.isEmpty() || !view->viewport()->rect().intersects(tile) ? QRect() : tile;
+        const QRect area = view->viewport()->rect();
+        const chat::MessageListModel &rows = view->rows();
+        for (int row = std::max(0, view->rowAt(area.topLeft())); row < rows.rowCount(); ++row) {
+            if (view->visualRect(row).isEmpty())
+                break; // below the view
+            const chat::MessageRow &shown = rows.row(row);
+            QRect tile;
+            if (shown.album.isEmpty()) {
+                if (shown.message && chat::messageKey(*shown.message) == key)
+                    tile = view->mediaRect(row);
+            } else {
+                for (qsizetype i = 0; i < shown.album.size(); ++i) {
+                    if (chat::messageKey(*shown.album[i]) != key)
+                        continue;
+                    const QRect block = view->mediaRect(row);
+                    std::vector<double> aspects;
+                    for (const MessagePtr &m : shown.album)
+                        aspects.push_back(chat::albumAspect(*m));
+                    const std::vector<QRectF> cells = chat::albumCells(aspects, block.width());
+                    if (!block.isEmpty() && std::size_t(i) < cells.size())
+                        tile = cells[std::size_t(i)].translated(block.topLeft()).toAlignedRect();
+                }
+            }
+            if (!tile.isEmpty())
+                return area.intersects(tile) ? tile : QRect();
+        }
+        return {};
     };
     GalleryStart start;
     start.tileNow = [view, inView]() -> QRect {
