@@ -192,3 +192,28 @@ TEST_F(GalleryFromChatTest, AnAlbumsPhotoFliesFromItsOwnCellAndBackIntoIt)
     EXPECT_EQ(back->rectAt(1), cell) << "back into the same cell";
     EXPECT_TRUE(waitUntil([&] { return back.isNull() && gallery.isNull(); }, 2s));
 }
+
+TEST_F(GalleryFromChatTest, ClosedBeforeThePhotoLandsItTurnsBackFromWhereItIs)
+{
+    ChatScreen &chat = pushChat(2);
+    ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
+    const QRect tile = loadedTile(chat);
+    ASSERT_FALSE(tile.isEmpty());
+    QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
+                      chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+    QPointer<PhotoFlight> in = flight();
+    ASSERT_FALSE(in.isNull());
+    ASSERT_TRUE(waitUntil([&] { return in.isNull() || in->currentRect().width() > tile.width() + 40; }, 1s));
+    ASSERT_FALSE(in.isNull()) << "still on its way";
+    const QRectF there = in->currentRect();
+    auto *gallery = stackWindow->findChild<MediaGalleryScreen *>();
+    ASSERT_NE(gallery, nullptr);
+    QTest::keyClick(gallery, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(in.isNull()) << "one picture in the air";
+    QPointer<PhotoFlight> back = flight();
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->rectAt(0), there);
+    EXPECT_EQ(back->rectAt(1), QRectF(tile));
+    EXPECT_TRUE(waitUntil([&] { return back.isNull() && stackWindow->findChild<MediaGalleryScreen *>() == nullptr; }, 2s));
+}

@@ -476,7 +476,13 @@ PhotoFlight *MediaGalleryScreen::flyBack()
         return nullptr;
     m_flownBack = true;
     QWidget *top = window();
-    const QRectF from = page->shownBox().translated(page->mapTo(top, QPointF(0, 0)));
+    QRectF from = page->shownBox().translated(page->mapTo(top, QPointF(0, 0)));
+    if (m_flightIn) {
+        // Closed before the photo landed: it turns back from where it is, one picture in the air.
+        from = m_flightIn->currentRect();
+        m_flightIn->hide();
+        m_flightIn->deleteLater();
+    }
     QPixmap picture = page->picture();
     // The photo is the flight's now: the fading gallery shows it no more.
     page->hide();
@@ -1071,7 +1077,8 @@ QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr messa
             QWidget *window = root->window();
             // The photo's page leaves 6 px on either side.
             const QRectF area = QRectF(root->mapTo(window, QPoint(0, 0)), root->size()).adjusted(kInset, 0, -kInset, 0);
-            new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window);
+            screen->setFlightIn(
+                new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window));
         }
         if (start->tileNow) {
             screen->setTileNow(std::move(start->tileNow));

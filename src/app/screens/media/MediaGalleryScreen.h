@@ -9,6 +9,7 @@
 
 #include "media/VideoPlayer.h"
 #include "models/ChatMessage.h"
+#include "screens/media/PhotoFlight.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -30,7 +31,6 @@ namespace quillmar {
 class ApiClient;
 class ChatStore;
 class MediaCache;
-class PhotoFlight;
 class PhotoLoader;
 class Services;
 
@@ -93,9 +93,12 @@ public:
     // Where the start photo's tile is now, in the window's coordinates; empty while it is out of
     // view. Without it the gallery only fades out.
     void setTileNow(std::function<QRect()> tileNow) { m_tileNow = std::move(tileNow); }
+    // The photo's flight in, while it flies: a close meanwhile turns it back from where it is.
+    void setFlightIn(PhotoFlight *flight) { m_flightIn = flight; }
     // As the gallery begins to leave: when the start photo is the current item and its tile is in
-    // view, the photo flies from its box (as shown now: dragged, zoomed) into the tile, hidden in
-    // the gallery meanwhile; otherwise nothing (the gallery fades out alone). Once at most.
+    // view, the photo flies from its box (as shown now: dragged, zoomed; or from where the flight
+    // in has got to) into the tile, hidden in the gallery meanwhile; otherwise nothing (the
+    // gallery fades out alone, and a flight in still flying lands). Once at most.
     PhotoFlight *flyBack();
 
 protected:
@@ -166,6 +169,7 @@ private:
     ui::IconButton *m_next = nullptr;
     std::function<void()> m_onClosed;
     std::function<QRect()> m_tileNow;
+    QPointer<PhotoFlight> m_flightIn;
     bool m_flownBack = false;
 };
 
