@@ -100,10 +100,20 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
         if (in) {
             EXPECT_EQ(in->rectAt(0), QRectF(at));
             EXPECT_EQ(in->rectAt(1), box);
+            EXPECT_TRUE(gallery->pageAt(0)->isHidden()) << "the flight carries the photo in";
+            // Part-way, where the photo will stand and the flight does not cover yet, the
+            // gallery fading in shows no photo of its own.
+            const QPointF corner = box.topRight() + QPointF(-20, 20);
+            EXPECT_TRUE(waitUntil([&] { return !in || in->currentRect().top() < (at.top() + box.top()) / 2; }, 1s));
+            if (in && !in->currentRect().contains(corner)) {
+                const QColor seen = stackWindow->grab().toImage().pixelColor(corner.toPoint());
+                EXPECT_LT(seen.red() - std::max(seen.green(), seen.blue()), 60) << "one photo on screen";
+            }
         }
         EXPECT_TRUE(waitUntil([&] { return in.isNull() && !root().topRoute()->isAnimating(); }, 2s))
             << "it goes once it has landed";
         EXPECT_EQ(root().topRoute()->page(), gallery.data());
+        EXPECT_TRUE(gallery->pageAt(0)->isVisible()) << "the gallery's photo takes over";
         return gallery;
     };
     int seq = 3;

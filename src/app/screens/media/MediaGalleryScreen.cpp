@@ -316,7 +316,39 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
     refreshChrome();
 }
 
-MediaGalleryScreen::~MediaGalleryScreen() = default;
+MediaGalleryScreen::~MediaGalleryScreen()
+{
+    // A flight kept past its landing never outlives the gallery.
+    if (m_flightIn)
+        m_flightIn->deleteLater();
+}
+
+void MediaGalleryScreen::setFlightIn(PhotoFlight *flight, ui::Route *route)
+{
+    m_flightIn = flight;
+    m_entrance = route;
+    if (!flight)
+        return;
+    flight->setKeptAfterLanding(true);
+    if (QWidget *page = m_pages.value(galleryKey(*m_start)))
+        page->hide();
+    connect(flight, &PhotoFlight::landed, this, &MediaGalleryScreen::landFlightIn);
+    if (route)
+        connect(route, &ui::Route::settled, this, &MediaGalleryScreen::landFlightIn);
+}
+
+void MediaGalleryScreen::landFlightIn()
+{
+    if (!m_flightIn || m_flightIn->flying() || (m_entrance && m_entrance->isAnimating()))
+        return;
+    m_flightIn->hide();
+    m_flightIn->deleteLater();
+    m_flightIn = nullptr;
+    if (m_flownBack)
+        return;
+    if (QWidget *page = m_pages.value(galleryKey(*m_start)))
+        page->show();
+}
 
 void MediaGalleryScreen::showEvent(QShowEvent *event)
 {
@@ -469,7 +501,7 @@ PhotoFlight *MediaGalleryScreen::flyBack()
     if (m_flownBack || !m_tileNow || m_items.isEmpty() || galleryKey(*current()) != galleryKey(*m_start))
         return nullptr;
     auto *page = dynamic_cast<PhotoPage *>(pageAt(m_index));
-    if (!page || page->isHidden())
+    if (!page)
         return nullptr;
     const QRect tile = m_tileNow();
     if (tile.isEmpty())
@@ -482,6 +514,7 @@ PhotoFlight *MediaGalleryScreen::flyBack()
         from = m_flightIn->currentRect();
         m_flightIn->hide();
         m_flightIn->deleteLater();
+        m_flightIn = nullptr;
     }
     QPixmap picture = page->picture();
     // The photo is the flight's now: the fading gallery shows it no more.
@@ -1078,7 +1111,8 @@ QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr messa
             // The photo's page leaves 6 px on either side.
             const QRectF area = QRectF(root->mapTo(window, QPoint(0, 0)), root->size()).adjusted(kInset, 0, -kInset, 0);
             screen->setFlightIn(
-                new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window));
+                new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window),
+                result.route());
         }
         if (start->tileNow) {
             screen->setTileNow(std::move(start->tileNow));

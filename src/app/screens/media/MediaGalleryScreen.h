@@ -40,6 +40,7 @@ class MessageListView;
 
 namespace ui {
 class IconButton;
+class Route;
 }
 
 class MediaGalleryScreen : public QWidget {
@@ -93,8 +94,10 @@ public:
     // Where the start photo's tile is now, in the window's coordinates; empty while it is out of
     // view. Without it the gallery only fades out.
     void setTileNow(std::function<QRect()> tileNow) { m_tileNow = std::move(tileNow); }
-    // The photo's flight in, while it flies: a close meanwhile turns it back from where it is.
-    void setFlightIn(PhotoFlight *flight) { m_flightIn = flight; }
+    // The photo's flight in over the gallery's entrance (`route`): the start photo's page is
+    // hidden until the photo has landed and the gallery is in, when the page takes over from the
+    // flight. A close meanwhile turns the flight back from where it is.
+    void setFlightIn(PhotoFlight *flight, ui::Route *route);
     // As the gallery begins to leave: when the start photo is the current item and its tile is in
     // view, the photo flies from its box (as shown now: dragged, zoomed; or from where the flight
     // in has got to) into the tile, hidden in the gallery meanwhile; otherwise nothing (the
@@ -129,6 +132,7 @@ private:
     MessagePtr current() const;
     QWidget *buildPage(const MessagePtr &message);
     void updatePageInputs(QWidget *page, const MessagePtr &message, bool active);
+    void landFlightIn();
 
     Deps m_deps;
     MessagePtr m_start;
@@ -170,6 +174,7 @@ private:
     std::function<void()> m_onClosed;
     std::function<QRect()> m_tileNow;
     QPointer<PhotoFlight> m_flightIn;
+    QPointer<ui::Route> m_entrance;
     bool m_flownBack = false;
 };
 

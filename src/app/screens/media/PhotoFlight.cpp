@@ -29,7 +29,11 @@ PhotoFlight::PhotoFlight(QPixmap picture, QRectF from, QRectF to, QWidget *windo
         m_t = value.toDouble();
         update();
     });
-    connect(&m_run, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    connect(&m_run, &QVariantAnimation::finished, this, [this] {
+        if (!m_kept)
+            deleteLater();
+        Q_EMIT landed();
+    });
     show();
     raise();
     m_run.start();

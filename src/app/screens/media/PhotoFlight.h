@@ -27,6 +27,12 @@ public:
     // The picture's rectangle at progress `t` (0 … 1, eased).
     QRectF rectAt(double t) const;
     QRectF currentRect() const { return rectAt(m_t); }
+    bool flying() const { return m_run.state() == QAbstractAnimation::Running; }
+    // Kept after landing, the picture stays where it landed until its owner deletes it.
+    void setKeptAfterLanding(bool kept) { m_kept = kept; }
+
+Q_SIGNALS:
+    void landed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,6 +41,7 @@ private:
     QPixmap m_picture;
     QRectF m_from, m_to;
     double m_t = 0;
+    bool m_kept = false;
     QVariantAnimation m_run;
 };
 
