@@ -579,20 +579,30 @@ TEST_F(GalleryTest, NoFlightBackFromAnotherItemAVideoOrATileOutOfView)
         qint64 start;
         bool pageOn;
         bool tileInView;
+        bool flyingIn; // the photo is still on its way in
     };
-    const Case cases[] = {{"paged on to another photo", 10, true, true},
-                          {"its tile out of view", 10, false, false},
-                          {"a video", 12, false, true}};
+    const Case cases[] = {{"paged on to another photo", 10, true, true, false},
+                          {"its tile out of view", 10, false, false, false},
+                          {"its tile out of view before the photo landed", 10, false, false, true},
+                          {"a video", 12, false, true, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto screen = open(held(c.start));
         screen->setTileNow([&] { return c.tileInView ? QRect(40, 250, 120, 90) : QRect(); });
+        if (c.flyingIn) {
+            QPixmap picture(40, 30);
+            picture.fill(Qt::red);
+            screen->setFlightIn(new PhotoFlight(picture, QRectF(40, 250, 120, 90), QRectF(6, 0, 588, 400), screen.get()),
+                                nullptr);
+            ASSERT_TRUE(screen->pageAt(0)->isHidden()) << "the flight carries the photo in";
+        }
         if (c.pageOn) {
             QTest::keyClick(screen.get(), Qt::Key_Right);
             ASSERT_TRUE(waitUntil([&] { return screen->index() == 1; }));
         }
-        EXPECT_EQ(screen->flyBack(), nullptr);
-        EXPECT_EQ(screen->findChild<PhotoFlight *>(), nullptr);
+        screen->leave();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(screen->findChild<PhotoFlight *>(), nullptr) << "nothing flies";
         EXPECT_TRUE(screen->pageAt(screen->index())->isVisible()) << "the gallery fades out with its page";
     }
 }

@@ -522,6 +522,17 @@ PhotoFlight *MediaGalleryScreen::flyBack()
     return new PhotoFlight(std::move(picture), from, QRectF(tile), top, PhotoFlight::kBackDurationMs);
 }
 
+void MediaGalleryScreen::leave()
+{
+    if (flyBack() || !m_flightIn)
+        return;
+    m_flightIn->hide();
+    m_flightIn->deleteLater();
+    m_flightIn = nullptr;
+    if (QWidget *page = m_pages.value(galleryKey(*m_start)))
+        page->show();
+}
+
 void MediaGalleryScreen::close()
 {
     if (m_closing)
@@ -1007,9 +1018,9 @@ bool MediaGalleryScreen::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
-// Starts the start photo's flight back as the gallery's route begins to leave, however it was
-// popped, and before the navigator takes the picture it fades out. A route dropped at once,
-// without an animation, flies nothing.
+// Tells the gallery as its route begins to leave, however it was popped, and before the
+// navigator takes the picture it fades out: the start photo's flight back starts then. A route
+// dropped at once, without an animation, flies nothing.
 class FlightBackWatch : public QObject, public ui::NavigatorObserver {
 public:
     FlightBackWatch(ui::Navigator *navigator, MediaGalleryScreen *screen)
@@ -1025,7 +1036,7 @@ public:
     void didPop(ui::Navigator &, ui::Route *route, ui::Route *) override
     {
         if (route && route->page() == m_screen && route->isAnimating())
-            m_screen->flyBack();
+            m_screen->leave();
     }
 
 private:
@@ -1114,10 +1125,9 @@ QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr messa
                 new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window),
                 result.route());
         }
-        if (start->tileNow) {
+        if (start->tileNow)
             screen->setTileNow(std::move(start->tileNow));
-            new FlightBackWatch(root, screen);
-        }
+        new FlightBackWatch(root, screen);
     }
     co_await result;
 }

@@ -101,8 +101,11 @@ public:
     // As the gallery begins to leave: when the start photo is the current item and its tile is in
     // view, the photo flies from its box (as shown now: dragged, zoomed; or from where the flight
     // in has got to) into the tile, hidden in the gallery meanwhile; otherwise nothing (the
-    // gallery fades out alone, and a flight in still flying lands). Once at most.
+    // gallery fades out alone). Once at most.
     PhotoFlight *flyBack();
+    // As the gallery's route begins to leave: the flight back, or else a photo still flying in
+    // gives way at once to the gallery's own, which fades out with the gallery.
+    void leave();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
