@@ -1,8 +1,8 @@
 // The media gallery over a store filled through the fake service, which also answers the shared
 // media pages and counts: what it opens on, what loads add (and leave out), where a direction
 // ends, failed loads tried again, older items arriving under a zoomed or playing page, at most
-// three players over a long gallery, keys and arrows at both ends, drag to close, zoom, and the
-// position label.
+// three players over a long gallery, keys and arrows at both ends, drag to close, zoom, the
+// position label, and when the start photo flies back into its tile.
 #include "screens/media/MediaGalleryScreen.h"
 #include "screens/media/PhotoFlight.h"
 
