@@ -101,7 +101,7 @@ protected:
     // Signs in, shows the shell and waits until the store lists `listed` chats.
     void open(QSize size = {1180, 760}, int listed = -1)
     {
-        tree = std::make_unique<TestTree>(folder.path(), Accounts::AuthOf(), realContacts);
+        tree = std::make_unique<TestTree>(folder.path(), Accounts::AuthOf(), realContacts, realMedia);
         window = std::make_unique<QWidget>();
         window->resize(size);
         app = new App(*tree->services, *tree->openers, window.get());
@@ -164,6 +164,7 @@ protected:
     QJsonArray chats;
     QJsonArray folders;
     bool realContacts = false; // the tree's contacts service is the real one
+    bool realMedia = false;    // the tree's media cache downloads from the fake service
     std::unique_ptr<TestTree> tree;
     std::unique_ptr<QWidget> window;
     App *app = nullptr;

@@ -1,8 +1,8 @@
 // The media gallery over a store filled through the fake service, which also answers the shared
 // media pages and counts: what it opens on, what loads add (and leave out), where a direction
 // ends, failed loads tried again, older items arriving under a zoomed or playing page, at most
-// three players over a long gallery, keys and arrows at both ends, drag to close, zoom, and the
-// position label.
+// three players over a long gallery, keys and arrows at both ends, drag to close, zoom, the
+// position label, and when the start photo flies back into its tile.
 #include "screens/media/MediaGalleryScreen.h"
 #include "screens/media/PhotoFlight.h"
 
@@ -527,4 +527,82 @@ TEST(PhotoFlight, TheTilesPictureFliesToTheFittedPhotoBoxAndGoes)
     EXPECT_EQ(flight->rectAt(1), to);
     EXPECT_EQ(flight->rectAt(0.5), QRectF(50, 250, 420, 215));
     EXPECT_TRUE(waitUntil([&] { return flight.isNull(); }, 2s)) << "it goes once it has landed";
+}
+
+TEST_F(GalleryTest, TheStartPhotoFliesBackIntoItsTileFromWhereItIsShownOnce)
+{
+    hold({mediaJson(10), mediaJson(11)});
+    const QRect tile(40, 250, 120, 90);
+    struct Case {
+        const char *name;
+        int dragBy;
+        QRectF from; // the photo's box as shown when the gallery closes
+    };
+    // At rest the 4:3 photo fills the page's height (600 × 400 less 6 px each side); dragged down
+    // 150 px to close, the page is half-way shrunk (0.94) and lowered by the drag.
+    const Case cases[] = {{"at rest", 0, QRectF(6 + (588 - 1600.0 / 3) / 2, 0, 1600.0 / 3, 400)},
+                          {"dragged down to close", 150, QRectF(24 + (553 - 376 * 4.0 / 3) / 2, 162, 376 * 4.0 / 3, 376)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(held(10));
+        screen->setTileNow([&] { return tile; });
+        if (c.dragBy) {
+            QPoint at(300, 100);
+            QTest::mousePress(screen.get(), Qt::LeftButton, {}, at);
+            for (int moved = 0; moved < c.dragBy; moved += 10) {
+                at += QPoint(0, 10);
+                QTest::mouseMove(screen.get(), at, 40);
+            }
+            QTest::mouseRelease(screen.get(), Qt::LeftButton, {}, at, 40);
+            ASSERT_TRUE(screen->closing());
+        }
+        QWidget *page = screen->pageAt(0);
+        QPointer<PhotoFlight> flight = screen->flyBack();
+        ASSERT_FALSE(flight.isNull());
+        EXPECT_EQ(flight->parentWidget(), screen->window());
+        EXPECT_NEAR(flight->rectAt(0).left(), c.from.left(), 0.5);
+        EXPECT_NEAR(flight->rectAt(0).top(), c.from.top(), 0.5);
+        EXPECT_NEAR(flight->rectAt(0).width(), c.from.width(), 0.5);
+        EXPECT_NEAR(flight->rectAt(0).height(), c.from.height(), 0.5);
+        EXPECT_EQ(flight->rectAt(1), QRectF(tile));
+        EXPECT_TRUE(page->isHidden()) << "the flight carries the photo, the fading gallery does not";
+        EXPECT_EQ(screen->flyBack(), nullptr) << "it flies once";
+        EXPECT_TRUE(waitUntil([&] { return flight.isNull(); }, 2s)) << "it goes once it has landed";
+    }
+}
+
+TEST_F(GalleryTest, NoFlightBackFromAnotherItemAVideoOrATileOutOfView)
+{
+    hold({mediaJson(10), mediaJson(11), mediaJson(12, "video")});
+    struct Case {
+        const char *name;
+        qint64 start;
+        bool pageOn;
+        bool tileInView;
+        bool flyingIn; // the photo is still on its way in
+    };
+    const Case cases[] = {{"paged on to another photo", 10, true, true, false},
+                          {"its tile out of view", 10, false, false, false},
+                          {"its tile out of view before the photo landed", 10, false, false, true},
+                          {"a video", 12, false, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(held(c.start));
+        screen->setTileNow([&] { return c.tileInView ? QRect(40, 250, 120, 90) : QRect(); });
+        if (c.flyingIn) {
+            QPixmap picture(40, 30);
+            picture.fill(Qt::red);
+            screen->setFlightIn(new PhotoFlight(picture, QRectF(40, 250, 120, 90), QRectF(6, 0, 588, 400), screen.get()),
+                                nullptr);
+            ASSERT_TRUE(screen->pageAt(0)->isHidden()) << "the flight carries the photo in";
+        }
+        if (c.pageOn) {
+            QTest::keyClick(screen.get(), Qt::Key_Right);
+            ASSERT_TRUE(waitUntil([&] { return screen->index() == 1; }));
+        }
+        screen->leave();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(screen->findChild<PhotoFlight *>(), nullptr) << "nothing flies";
+        EXPECT_TRUE(screen->pageAt(screen->index())->isVisible()) << "the gallery fades out with its page";
+    }
 }

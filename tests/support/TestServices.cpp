@@ -90,7 +90,7 @@ void RecordingOpeners::openImport(ui::Navigator &, std::shared_ptr<ChatExportSha
     opened << QStringLiteral("import ") + (chatExport ? chatExport->chatExport().title() : QString());
 }
 
-TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withRealContacts)
+TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withRealContacts, bool realMedia)
 {
     Services::Parts parts;
     parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName),
@@ -99,7 +99,7 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withReal
     parts.api = std::make_unique<ApiClient>(false, nullptr,
                                             ApiClient::tokensOf([accounts]() -> Auth * { return &accounts->auth(); }));
     parts.push = std::make_unique<PushService>(*parts.api);
-    parts.media = std::make_unique<MediaCache>();
+    parts.media = realMedia ? std::make_unique<MediaCache>(*parts.api) : std::make_unique<MediaCache>();
     parts.theme = ThemeController::loadFrom(folder);
     parts.contacts = [this, withRealContacts](ApiClient &api) -> std::unique_ptr<ContactsService> {
         if (withRealContacts) {

@@ -64,8 +64,10 @@ struct TestTree {
     // fake service.
     // `authOf` picks each account slot's sign-in (the platform's by default).
     // With `realContacts` the tree holds the real contacts service (`realContacts` below) in place
-    // of the recording one.
-    explicit TestTree(const QString &folder, Accounts::AuthOf authOf = {}, bool realContacts = false);
+    // of the recording one. With `realMedia` its media cache downloads through the API client
+    // (the fake service); without, it downloads nothing.
+    explicit TestTree(const QString &folder, Accounts::AuthOf authOf = {}, bool realContacts = false,
+                      bool realMedia = false);
     ~TestTree();
 
     std::unique_ptr<Services> services;

@@ -94,12 +94,10 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_list->setContentTiles(chat::contentTilesFor(m_services, this, [this](const MessagePtr &m) { Q_EMIT galleryAsked(m); }));
     connect(m_list, &chat::MessageListView::replyTapped, this, &ChatScreen::jumpTo);
     connect(this, &ChatScreen::galleryAsked, this, [this](MessagePtr message) {
-        // The tile's picture and place, for the photo's flight into the gallery.
+        // The tile's picture and place, for the photo's flight into the gallery and back.
         std::optional<GalleryStart> start;
-        const int row = message ? m_list->rows().rowOfKey(QStringLiteral("m:") + chat::messageKey(*message)) : -1;
-        if (const QRect tile = row >= 0 ? m_list->mediaRect(row) : QRect(); !tile.isEmpty())
-            start = GalleryStart{QRect(m_list->viewport()->mapTo(window(), tile.topLeft()), tile.size()),
-                                 m_list->viewport()->grab(tile)};
+        if (message)
+            start = galleryStartIn(*m_list, *message);
         startDetached(openGallery(this, m_services, std::move(message), std::move(start)), QStringLiteral("gallery"));
     });
     layout->addWidget(m_list, 1);

@@ -1743,6 +1743,9 @@ bool MessageListView::eventFilter(QObject *watched, QEvent *event)
             const QRect box = mediaRect(row);
             MediaTile *tile = m_tiles->existing(m_model.row(row).key);
             if (tile && box.contains(mouse->position().toPoint())) {
+                // The release stops here: the pressed bubble is let go as mouseReleaseEvent would.
+                if (const QString released = std::exchange(m_pressedKey, {}); !released.isEmpty())
+                    m_transitions.animate(released, RowTransitions::Channel::press, 0.8, 1, std::chrono::milliseconds(160));
                 tile->click(QRectF(QPointF(0, 0), QSizeF(box.size())), mouse->position() - QPointF(box.topLeft()));
                 return true;
             }

@@ -8,6 +8,7 @@
 #include "api/ApiException.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
+#include "screens/chat/AlbumGrid.h"
 #include "screens/chat/MediaImage.h"
 #include "screens/chat/MessageList.h"
 #include "screens/media/VideoView.h"
@@ -15,6 +16,7 @@
 #include "state/ChatStore.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
+#include "ui/NavigatorObserver.h"
 #include "ui/Paint.h"
 #include "ui/Route.h"
 #include "util/Detached.h"
@@ -83,6 +85,24 @@ public:
         update();
     }
     chat::MediaImage &image() { return m_image; }
+    // The photo's box in the page, fitted and centred, and where it stands under the zoom.
+    QRectF fittedBox() const { return fittedPhotoBox(QRectF(rect()), std::max(m_aspect, 0.01)); }
+    QRectF shownBox() const { return m_zoom.mapRect(fittedBox()); }
+    // The photo as the page draws it, unzoomed, at its box's size.
+    QPixmap picture()
+    {
+        const QRectF box = fittedBox();
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture((box.size() * ratio).toSize());
+        if (picture.isNull())
+            return picture;
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_image.paint(painter, QRectF(QPointF(), box.size()), ratio);
+        return picture;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -90,11 +110,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setTransform(m_zoom);
-        QSizeF box(width(), width() / std::max(m_aspect, 0.01));
-        if (box.height() > height())
-            box = QSizeF(height() * m_aspect, height());
-        QRectF at(QPointF(), box);
-        at.moveCenter(QRectF(rect()).center());
+        const QRectF at = fittedBox();
         m_image.show();
         painter.setClipRect(at);
         m_image.paint(painter, at, devicePixelRatioF() * std::min(scaleOf(m_zoom), kMaxPictureScale));
@@ -300,7 +316,39 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
     refreshChrome();
 }
 
-MediaGalleryScreen::~MediaGalleryScreen() = default;
+MediaGalleryScreen::~MediaGalleryScreen()
+{
+    // A flight kept past its landing never outlives the gallery.
+    if (m_flightIn)
+        m_flightIn->deleteLater();
+}
+
+void MediaGalleryScreen::setFlightIn(PhotoFlight *flight, ui::Route *route)
+{
+    m_flightIn = flight;
+    m_entrance = route;
+    if (!flight)
+        return;
+    flight->setKeptAfterLanding(true);
+    if (QWidget *page = m_pages.value(galleryKey(*m_start)))
+        page->hide();
+    connect(flight, &PhotoFlight::landed, this, &MediaGalleryScreen::landFlightIn);
+    if (route)
+        connect(route, &ui::Route::settled, this, &MediaGalleryScreen::landFlightIn);
+}
+
+void MediaGalleryScreen::landFlightIn()
+{
+    if (!m_flightIn || m_flightIn->flying() || (m_entrance && m_entrance->isAnimating()))
+        return;
+    m_flightIn->hide();
+    m_flightIn->deleteLater();
+    m_flightIn = nullptr;
+    if (m_flownBack)
+        return;
+    if (QWidget *page = m_pages.value(galleryKey(*m_start)))
+        page->show();
+}
 
 void MediaGalleryScreen::showEvent(QShowEvent *event)
 {
@@ -446,6 +494,43 @@ void MediaGalleryScreen::animateTo(double offset)
     m_slide->setStartValue(m_offset);
     m_slide->setEndValue(offset);
     m_slide->start();
+}
+
+PhotoFlight *MediaGalleryScreen::flyBack()
+{
+    if (m_flownBack || !m_tileNow || m_items.isEmpty() || galleryKey(*current()) != galleryKey(*m_start))
+        return nullptr;
+    auto *page = dynamic_cast<PhotoPage *>(pageAt(m_index));
+    if (!page)
+        return nullptr;
+    const QRect tile = m_tileNow();
+    if (tile.isEmpty())
+        return nullptr;
+    m_flownBack = true;
+    QWidget *top = window();
+    QRectF from = page->shownBox().translated(page->mapTo(top, QPointF(0, 0)));
+    if (m_flightIn) {
+        // Closed before the photo landed: it turns back from where it is, one picture in the air.
+        from = m_flightIn->currentRect();
+        m_flightIn->hide();
+        m_flightIn->deleteLater();
+        m_flightIn = nullptr;
+    }
+    QPixmap picture = page->picture();
+    // The photo is the flight's now: the fading gallery shows it no more.
+    page->hide();
+    return new PhotoFlight(std::move(picture), from, QRectF(tile), top, PhotoFlight::kBackDurationMs);
+}
+
+void MediaGalleryScreen::leave()
+{
+    if (flyBack() || !m_flightIn)
+        return;
+    m_flightIn->hide();
+    m_flightIn->deleteLater();
+    m_flightIn = nullptr;
+    if (QWidget *page = m_pages.value(galleryKey(*m_start)))
+        page->show();
 }
 
 void MediaGalleryScreen::close()
@@ -931,6 +1016,85 @@ bool MediaGalleryScreen::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+namespace {
+
+// Tells the gallery as its route begins to leave, however it was popped, and before the
+// navigator takes the picture it fades out: the start photo's flight back starts then. A route
+// dropped at once, without an animation, flies nothing.
+class FlightBackWatch : public QObject, public ui::NavigatorObserver {
+public:
+    FlightBackWatch(ui::Navigator *navigator, MediaGalleryScreen *screen)
+        : QObject(screen), m_navigator(navigator), m_screen(screen)
+    {
+        navigator->addObserver(this);
+    }
+    ~FlightBackWatch() override
+    {
+        if (m_navigator)
+            m_navigator->removeObserver(this);
+    }
+    void didPop(ui::Navigator &, ui::Route *route, ui::Route *) override
+    {
+        if (route && route->page() == m_screen && route->isAnimating())
+            m_screen->leave();
+    }
+
+private:
+    QPointer<ui::Navigator> m_navigator;
+    MediaGalleryScreen *m_screen;
+};
+
+} // namespace
+
+GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &message)
+{
+    const QPointer<chat::MessageListView> view(&list);
+    const QString key = chat::messageKey(message);
+    // The tile's rectangle in the list's viewport, while any of it is in view: the photo's own
+    // tile, or its cell in an album's block (whose row stands for all of the album).
+    const auto inView = [view, key]() -> QRect {
+        if (!view || !view->isVisible())
+            return {};
+        const QRect area = view->viewport()->rect();
+        const chat::MessageListModel &rows = view->rows();
+        for (int row = std::max(0, view->rowAt(area.topLeft())); row < rows.rowCount(); ++row) {
+            if (view->visualRect(row).isEmpty())
+                break; // below the view
+            const chat::MessageRow &shown = rows.row(row);
+            QRect tile;
+            if (shown.album.isEmpty()) {
+                if (shown.message && chat::messageKey(*shown.message) == key)
+                    tile = view->mediaRect(row);
+            } else {
+                for (qsizetype i = 0; i < shown.album.size(); ++i) {
+                    if (chat::messageKey(*shown.album[i]) != key)
+                        continue;
+                    const QRect block = view->mediaRect(row);
+                    std::vector<double> aspects;
+                    for (const MessagePtr &m : shown.album)
+                        aspects.push_back(chat::albumAspect(*m));
+                    const std::vector<QRectF> cells = chat::albumCells(aspects, block.width());
+                    if (!block.isEmpty() && std::size_t(i) < cells.size())
+                        tile = cells[std::size_t(i)].translated(block.topLeft()).toAlignedRect();
+                }
+            }
+            if (!tile.isEmpty())
+                return area.intersects(tile) ? tile : QRect();
+        }
+        return {};
+    };
+    GalleryStart start;
+    start.tileNow = [view, inView]() -> QRect {
+        const QRect tile = inView();
+        return tile.isEmpty() ? tile : QRect(view->viewport()->mapTo(view->window(), tile.topLeft()), tile.size());
+    };
+    if (const QRect tile = inView(); !tile.isEmpty()) {
+        start.windowRect = QRect(list.viewport()->mapTo(list.window(), tile.topLeft()), tile.size());
+        start.picture = list.viewport()->grab(tile);
+    }
+    return start;
+}
+
 QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message, std::optional<GalleryStart> start)
 {
     ui::Navigator *root = ui::Navigator::rootOf(context);
@@ -952,10 +1116,18 @@ QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr messa
     options.place = [](const QRect &area, QWidget *) { return area; };
     ui::RouteResult result = root->pushPopup(screen, options);
     screen->setFocus();
-    if (start && photo && !start->picture.isNull() && !start->windowRect.isEmpty()) {
-        QWidget *window = root->window();
-        const QRectF area(root->mapTo(window, QPoint(0, 0)), root->size());
-        new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window);
+    if (start && photo) {
+        if (!start->picture.isNull() && !start->windowRect.isEmpty()) {
+            QWidget *window = root->window();
+            // The photo's page leaves 6 px on either side.
+            const QRectF area = QRectF(root->mapTo(window, QPoint(0, 0)), root->size()).adjusted(kInset, 0, -kInset, 0);
+            screen->setFlightIn(
+                new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window),
+                result.route());
+        }
+        if (start->tileNow)
+            screen->setTileNow(std::move(start->tileNow));
+        new FlightBackWatch(root, screen);
     }
     co_await result;
 }

@@ -9,6 +9,7 @@
 
 #include "media/VideoPlayer.h"
 #include "models/ChatMessage.h"
+#include "screens/media/PhotoFlight.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -33,8 +34,13 @@ class MediaCache;
 class PhotoLoader;
 class Services;
 
+namespace chat {
+class MessageListView;
+}
+
 namespace ui {
 class IconButton;
+class Route;
 }
 
 class MediaGalleryScreen : public QWidget {
@@ -85,6 +91,21 @@ public:
     double pageOffset() const { return m_offset; }
     // Called once it closes.
     void setOnClosed(std::function<void()> closed) { m_onClosed = std::move(closed); }
+    // Where the start photo's tile is now, in the window's coordinates; empty while it is out of
+    // view. Without it the gallery only fades out.
+    void setTileNow(std::function<QRect()> tileNow) { m_tileNow = std::move(tileNow); }
+    // The photo's flight in over the gallery's entrance (`route`): the start photo's page is
+    // hidden until the photo has landed and the gallery is in, when the page takes over from the
+    // flight. A close meanwhile turns the flight back from where it is.
+    void setFlightIn(PhotoFlight *flight, ui::Route *route);
+    // As the gallery begins to leave: when the start photo is the current item and its tile is in
+    // view, the photo flies from its box (as shown now: dragged, zoomed; or from where the flight
+    // in has got to) into the tile, hidden in the gallery meanwhile; otherwise nothing (the
+    // gallery fades out alone). Once at most.
+    PhotoFlight *flyBack();
+    // As the gallery's route begins to leave: the flight back, or else a photo still flying in
+    // gives way at once to the gallery's own, which fades out with the gallery.
+    void leave();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -114,6 +135,7 @@ private:
     MessagePtr current() const;
     QWidget *buildPage(const MessagePtr &message);
     void updatePageInputs(QWidget *page, const MessagePtr &message, bool active);
+    void landFlightIn();
 
     Deps m_deps;
     MessagePtr m_start;
@@ -153,16 +175,26 @@ private:
     ui::IconButton *m_previous = nullptr;
     ui::IconButton *m_next = nullptr;
     std::function<void()> m_onClosed;
+    std::function<QRect()> m_tileNow;
+    QPointer<PhotoFlight> m_flightIn;
+    QPointer<ui::Route> m_entrance;
+    bool m_flownBack = false;
 };
 
-// Where the gallery was opened from: the tile's rectangle in its window and its picture.
+// Where the gallery was opened from: the tile's rectangle in its window and its picture (both
+// empty when the tile was out of view), and where the tile is at any later time.
 struct GalleryStart {
     QRect windowRect;
     QPixmap picture;
+    std::function<QRect()> tileNow;
 };
 
+// The start of a gallery opened from the tile of `message` in `list`.
+GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &message);
+
 // Pushes the gallery for `message` over the whole window (the root navigator of `context`) and
-// completes when it closes; a photo opened from its tile flies from there into place.
+// completes when it closes; a photo opened from its tile flies from there into place, and back
+// into the tile when the gallery closes on it while the tile is in view.
 QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message,
                           std::optional<GalleryStart> start = std::nullopt);
 

@@ -14,14 +14,14 @@ QRectF fittedPhotoBox(const QRectF &area, double aspect)
     return QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(), size.height());
 }
 
-PhotoFlight::PhotoFlight(QPixmap picture, QRectF from, QRectF to, QWidget *window)
+PhotoFlight::PhotoFlight(QPixmap picture, QRectF from, QRectF to, QWidget *window, int durationMs)
     : QWidget(window), m_picture(std::move(picture)), m_from(from), m_to(to)
 {
     setObjectName(QStringLiteral("photo-flight"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setGeometry(window->rect());
-    m_run.setDuration(kDurationMs);
+    m_run.setDuration(durationMs);
     m_run.setStartValue(0.0);
     m_run.setEndValue(1.0);
     m_run.setEasingCurve(theme::motion::easeOutCubic());
@@ -29,7 +29,11 @@ PhotoFlight::PhotoFlight(QPixmap picture, QRectF from, QRectF to, QWidget *windo
         m_t = value.toDouble();
         update();
     });
-    connect(&m_run, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    connect(&m_run, &QVariantAnimation::finished, this, [this] {
+        if (!m_kept)
+            deleteLater();
+        Q_EMIT landed();
+    });
     show();
     raise();
     m_run.start();
@@ -50,7 +54,8 @@ void PhotoFlight::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = currentRect();
-    // The tile's picture is cut to the tile's shape; it grows into the photo's box.
+    // The picture covers its box, cut to it: the tile's shape as it grows into the photo's box,
+    // the photo's own as it shrinks into the tile.
     const QSizeF size = QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
     painter.setClipRect(box);
     painter.drawPixmap(QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
