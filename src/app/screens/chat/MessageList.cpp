@@ -1174,6 +1174,8 @@ void MessageListView::setMediaTiles(MediaTileContext context)
 
 void MessageListView::keepTilesNear()
 {
+    if (!hasSize())
+        return; // nothing is placed yet
     const int count = m_model.rowCount();
     const int top = rowAt(QPoint(0, 0));
     QSet<QString> near;
@@ -1285,6 +1287,8 @@ void MessageListView::resizeEvent(QResizeEvent *event)
 {
     const int before = std::exchange(m_viewHeight, viewport()->height());
     ui::ListView::resizeEvent(event);
+    if (m_olderPending)
+        checkOlder();
     // Stickers are sized by the smaller side: below 480 the height counts.
     if (m_stickers && before != m_viewHeight && std::min(before, m_viewHeight) < 480)
         invalidateHeights();
@@ -1523,6 +1527,11 @@ void MessageListView::checkOlder()
 {
     if (m_model.rowCount() == 0)
         return;
+    if (!hasSize()) {
+        m_olderPending = true; // asked once the view has its size
+        return;
+    }
+    m_olderPending = false;
     const bool near = distanceToStart(400) < 400;
     if (!near) {
         m_olderAsked = false;
