@@ -99,12 +99,17 @@ std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDate
     const auto isLeaving = [&](const ChatMessage &m) { return options.leaving.contains(messageKey(m)); };
     std::vector<MessageRow> rows;
     rows.reserve(items.size() * 2 + 1);
+    // Each message's local day once (a conversion to local time is not cheap).
+    std::vector<QDate> days;
+    days.reserve(items.size());
+    for (const Item &item : items)
+        days.push_back(localDay(*item.message));
     QDate shownDay;
     std::size_t chipIndex = 0;
     bool dayAllLeaving = true;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ChatMessage &message = *items[i].message;
-        const QDate day = localDay(message);
+        const QDate day = days[i];
         const bool newDay = i == 0 || day != shownDay;
         if (newDay) {
             if (i > 0)
@@ -125,7 +130,7 @@ std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDate
         dayAllLeaving = dayAllLeaving && row.leaving;
         // A day chip between two messages parts their run.
         row.joinedAbove = !newDay && together({items[i - 1].message.get()}, message);
-        const bool nextSameDay = i + 1 < items.size() && localDay(*items[i + 1].message) == day;
+        const bool nextSameDay = i + 1 < items.size() && days[i + 1] == day;
         row.joinedBelow = nextSameDay && together({items[i + 1].message.get()}, message);
         rows.push_back(std::move(row));
     }
