@@ -213,6 +213,7 @@ TEST(MessageListView, RowsGivenBeforeTheViewHasItsSizeAreLaidOutOnceAtThatSize)
     EXPECT_TRUE(older.isEmpty());
     early.render(&picture);
     EXPECT_TRUE(early.atBottom());
+    QCoreApplication::processEvents(); // the nearness of the oldest row is checked after the paint
     EXPECT_EQ(older.size(), 1) << "the first of 12 rows lies within 400 px once measured";
 
     // The same page given to a view that had its size first: the same rows, laid out once each.
@@ -222,6 +223,7 @@ TEST(MessageListView, RowsGivenBeforeTheViewHasItsSizeAreLaidOutOnceAtThatSize)
     sized.render(&picture);
     sized.setMessages(range(1, 12));
     sized.render(&picture);
+    QCoreApplication::processEvents();
     EXPECT_EQ(early.layoutCount(), sized.layoutCount());
     const int last = early.rows().rowCount() - 1;
     EXPECT_EQ(early.rowRect(last), sized.rowRect(last));

@@ -1292,8 +1292,11 @@ void MessageListView::resizeEvent(QResizeEvent *event)
 {
     const int before = std::exchange(m_viewHeight, viewport()->height());
     ui::ListView::resizeEvent(event);
-    if (m_olderPending)
-        checkOlder();
+    if (m_olderPending) {
+        // After the first paint: how near the oldest row is takes the heights of rows above the
+        // screen, which the page does not need to be painted.
+        QMetaObject::invokeMethod(this, &MessageListView::checkOlder, Qt::QueuedConnection);
+    }
     // Stickers are sized by the smaller side: below 480 the height counts.
     if (m_stickers && before != m_viewHeight && std::min(before, m_viewHeight) < 480)
         invalidateHeights();
