@@ -1,7 +1,8 @@
 // The message list against bare baselines, in one run:
 // - a chat of 100,000 messages to its first painted page: the newest page read through LocalDb,
 //   laid out and painted by the message list into a QImage, beside the same page read by bare
-//   sqlite3, decoded and laid out by plain QTextLayout into a QImage (target: within 3x);
+//   sqlite3, decoded and laid out by plain QTextLayout in the message text's font into a QImage,
+//   as many rows as fill the page (target: within 3x); BENCH_PARTS prints each side's parts;
 // - scrolling 2,000 mixed messages upward with older pages merged as it nears the top, frame
 //   times (median, 95th percentile) beside a plain QListView with a text delegate over the same
 //   texts, scrolled by the same steps (target: within 2x).
@@ -10,6 +11,7 @@
 
 #include "data/LocalDb.h"
 #include "screens/chat/MessageList.h"
+#include "theme/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,17 +69,19 @@ double firstPageOurs(const QString &path)
     const double made = double(clock.nsecsElapsed()) / 1e6;
     view.setMessages(page);
     const double rows = double(clock.nsecsElapsed()) / 1e6;
+    const quint64 laidBeforePaint = view.layoutCount();
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     view.render(&image);
     if (qEnvironmentVariableIsSet("BENCH_PAINTS"))
         for (int i = 0; i < 500; ++i)
             view.render(&image);
+    const double total = double(clock.nsecsElapsed()) / 1e6;
     if (qEnvironmentVariableIsSet("BENCH_PARTS"))
-        std::printf("  open %.2f, read %.2f, view %.2f, rows %.2f, paint %.2f ms (%llu laid out)\n", opened,
-                    read - opened, made - read, rows - made, double(clock.nsecsElapsed()) / 1e6 - rows,
-                    static_cast<unsigned long long>(view.layoutCount()));
-    return double(clock.nsecsElapsed()) / 1e6;
+        std::printf("  open %.2f, read %.2f, view %.2f, rows %.2f, paint %.2f ms (%llu laid out, %llu before the paint, %zu on screen)\n",
+                    opened, read - opened, made - read, rows - made, total - rows,
+                    static_cast<unsigned long long>(view.layoutCount()), static_cast<unsigned long long>(laidBeforePaint), view.visibleRows().size());
+    return total;
 }
 
 double firstPageBare(const QString &path)
@@ -98,9 +102,15 @@ double firstPageBare(const QString &path)
     image.fill(Qt::white);
     QPainter painter(&image);
     double y = 760;
-    QFont font;
-    font.setPixelSize(15);
-    for (int i = int(texts.size()) - 1; i >= 0 && y > 0; --i) {
+    // The message text's own font, so both sides shape the same glyphs (BENCH_DEFAULT_FONT: the
+    // default font at 15 px, as this baseline had before).
+    QFont font = theme::ChatType::message(Qt::black).font();
+    if (qEnvironmentVariableIsSet("BENCH_DEFAULT_FONT")) {
+        font = QFont();
+        font.setPixelSize(15);
+    }
+    int drawn = 0;
+    for (int i = int(texts.size()) - 1; i >= 0 && y > 0; --i, ++drawn) {
         QTextLayout layout(texts[i], font);
         layout.beginLayout();
         double h = 0;
@@ -113,7 +123,10 @@ double firstPageBare(const QString &path)
         y -= h + 20;
         layout.draw(&painter, QPointF(20, y));
     }
-    return double(clock.nsecsElapsed()) / 1e6;
+    const double took = double(clock.nsecsElapsed()) / 1e6;
+    if (qEnvironmentVariableIsSet("BENCH_PARTS"))
+        std::printf("  bare %.2f ms (%d rows laid out and drawn)\n", took, drawn);
+    return took;
 }
 
 } // namespace

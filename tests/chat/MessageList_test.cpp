@@ -196,6 +196,39 @@ TEST(MessageListView, LaysOutOnlyTheShownRowsAndOneRowPerChange)
     EXPECT_EQ(int(f.view.findChildren<QWidget *>().size()), children) << "no widget per message";
 }
 
+TEST(MessageListView, RowsGivenBeforeTheViewHasItsSizeAreLaidOutOnceAtThatSize)
+{
+    // As a chat screen does: the cached page is handed over before the list is shown. Painted
+    // with render(), which gives a hidden view its pending size as showing it would.
+    const Chat chat = groupChat();
+    const MessageListView::Inputs inputs{
+        .myId = kMe, .ticks = {}, .name = [](const ChatMessage &) { return QString("Ann"); }, .repliedTo = {}};
+    QImage picture(480, 640, QImage::Format_ARGB32_Premultiplied);
+    MessageListView early;
+    early.setChat(chat, inputs);
+    early.resize(480, 640);
+    QSignalSpy older(&early, &MessageListView::wantsOlder);
+    early.setMessages(range(1, 12));
+    EXPECT_EQ(early.layoutCount(), 0u) << "nothing is measured at the old size";
+    EXPECT_TRUE(older.isEmpty());
+    early.render(&picture);
+    EXPECT_TRUE(early.atBottom());
+    QCoreApplication::processEvents(); // the nearness of the oldest row is checked after the paint
+    EXPECT_EQ(older.size(), 1) << "the first of 12 rows lies within 400 px once measured";
+
+    // The same page given to a view that had its size first: the same rows, laid out once each.
+    MessageListView sized;
+    sized.setChat(chat, inputs);
+    sized.resize(480, 640);
+    sized.render(&picture);
+    sized.setMessages(range(1, 12));
+    sized.render(&picture);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(early.layoutCount(), sized.layoutCount());
+    const int last = early.rows().rowCount() - 1;
+    EXPECT_EQ(early.rowRect(last), sized.rowRect(last));
+}
+
 TEST(MessageListView, PagingOlderAndArrivalsKeepTheViewAndAskOncePerApproach)
 {
     ListFixture f;

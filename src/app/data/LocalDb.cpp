@@ -1,5 +1,7 @@
 #include "data/LocalDb.h"
 
+#include "models/MessageRow.h"
+
 #include "config/AppConfig.h"
 #include "util/Json.h"
 #include "util/Log.h"
@@ -12,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 
 namespace quillmar {
 
@@ -373,13 +376,15 @@ void LocalDb::prepareFile()
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA synchronous = NORMAL");
 
-    Transaction transaction(*this);
-    int version = 0;
-    {
+    auto userVersion = [this] {
         Statement read(*this, "PRAGMA user_version");
-        if (read.step())
-            version = sqlite3_column_int(read.get(), 0);
-    }
+        return read.step() ? sqlite3_column_int(read.get(), 0) : 0;
+    };
+    // A file of this version needs nothing: it is read without taking the write lock.
+    if (userVersion() == schemaVersion)
+        return;
+    Transaction transaction(*this);
+    const int version = userVersion(); // again under the lock: another client may have moved it
     if (version == 0) {
         for (const char *sql : {createChats, createMessages, createSeqIndex, createUsers, createDrafts, createFound})
             exec(sql);
@@ -580,8 +585,9 @@ void LocalDb::insertMessage(const ChatMessage &message)
 
 QList<ChatMessage> LocalDb::readMessages(sqlite3_stmt *stmt)
 {
-    const QList<QString> &names = messageColumns();
+    Q_ASSERT(messageColumns() == messageRowColumns());
     QList<ChatMessage> messages;
+    std::array<QVariant, messageColumnCount> values;
     // The caller's Statement guard resets stmt; here it is only stepped.
     for (;;) {
         const int code = sqlite3_step(stmt);
@@ -589,11 +595,10 @@ QList<ChatMessage> LocalDb::readMessages(sqlite3_stmt *stmt)
             break;
         if (code != SQLITE_ROW)
             throwError(code);
-        DbRow row;
         for (int i = 0; i < messageColumnCount; ++i)
-            row.insert(names[i], columnValue(stmt, i));
+            values[std::size_t(i)] = columnValue(stmt, i);
         try {
-            messages.append(ChatMessage::fromRow(row));
+            messages.append(messageFromRowValues(values));
         } catch (const json::TypeError &error) {
             noteSkippedRow("messages",
                            QStringLiteral("chat %1, seq %2").arg(sqlite3_column_int64(stmt, 0)).arg(

@@ -1,4 +1,5 @@
 #include "models/ChatMessage.h"
+#include "models/MessageRow.h"
 
 #include "models/Chat.h"
 #include "util/Json.h"
@@ -21,9 +22,17 @@ bool isSqlNull(const QVariant &value)
     throw json::TypeError(QStringLiteral("column \"%1\" is not %2").arg(QLatin1String(column), QLatin1String(expected)).toStdString());
 }
 
-std::optional<qint64> columnIntOrNull(const DbRow &row, const char *column)
+// The row form's columns by their place in messageRowColumns().
+enum Column { chatIdCol, senderIdCol, clientMsgIdCol, seqCol, textCol, replyToSeqCol, createdAtCol, editedAtCol,
+              deletedCol, statusCol, kindCol, mediaCol, localCol, extraCol, columnCount };
+
+const char *const columnNames[columnCount] = {
+    "chat_id", "sender_id", "client_msg_id", "seq", "text", "reply_to_seq", "created_at",
+    "edited_at", "deleted", "status", "kind", "media", "local", "extra",
+};
+
+std::optional<qint64> columnIntOrNull(const QVariant &value, const char *column)
 {
-    const QVariant value = row.value(QLatin1String(column));
     if (isSqlNull(value))
         return std::nullopt;
     switch (value.typeId()) {
@@ -34,16 +43,15 @@ std::optional<qint64> columnIntOrNull(const DbRow &row, const char *column)
     }
 }
 
-qint64 columnInt(const DbRow &row, const char *column)
+qint64 columnInt(const QVariant &value, const char *column)
 {
-    if (auto value = columnIntOrNull(row, column))
-        return *value;
+    if (auto got = columnIntOrNull(value, column))
+        return *got;
     columnFails(column, "present (an integer is required)");
 }
 
-std::optional<QString> columnTextOrNull(const DbRow &row, const char *column)
+std::optional<QString> columnTextOrNull(const QVariant &value, const char *column)
 {
-    const QVariant value = row.value(QLatin1String(column));
     if (isSqlNull(value))
         return std::nullopt;
     if (value.typeId() != QMetaType::QString)
@@ -51,10 +59,10 @@ std::optional<QString> columnTextOrNull(const DbRow &row, const char *column)
     return value.toString();
 }
 
-QString columnText(const DbRow &row, const char *column)
+QString columnText(const QVariant &value, const char *column)
 {
-    if (auto value = columnTextOrNull(row, column))
-        return *value;
+    if (auto got = columnTextOrNull(value, column))
+        return *got;
     columnFails(column, "present (a text is required)");
 }
 
@@ -188,18 +196,78 @@ QJsonObject ChatMessage::toJson() const
 
 // ---- the row form --------------------------------------------------------------------------
 
+namespace {
+
+// What the "extra" column holds: the message's fields that have no column of their own.
+QJsonObject restOf(const ChatMessage &m)
+{
+    return {
+        {QStringLiteral("views"), m.views},
+        {QStringLiteral("forward"), m.forward ? QJsonValue(m.forward->toJson()) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("markup"), json::orNull(m.markupJson())},
+        {QStringLiteral("x"), json::orNull(m.extra)},
+        {QStringLiteral("reactions"), ReactionCount::toJson(m.reactions)},
+        {QStringLiteral("my_reaction"), json::orNull(m.myReaction)},
+        {QStringLiteral("my_votes"), json::orNull(m.myVotes)},
+        {QStringLiteral("quiz_answer"), json::orNull(m.quizAnswer)},
+    };
+}
+
+// The row form of a message: values in messageRowColumns() order, `column(i)` giving the i-th.
+template <class Values>
+ChatMessage messageFromColumns(const Values &column)
+{
+    ChatMessage message;
+    message.chatId = columnInt(column(chatIdCol), "chat_id");
+    message.senderId = columnInt(column(senderIdCol), "sender_id");
+    message.createdAt = Timestamp::fromMsecs(columnInt(column(createdAtCol), "created_at"));
+    message.clientMsgId = columnText(column(clientMsgIdCol), "client_msg_id");
+    message.text = columnText(column(textCol), "text");
+    message.status = sendStatusFromName(columnText(column(statusCol), "status"));
+    message.seq = columnIntOrNull(column(seqCol), "seq");
+    message.replyToSeq = columnIntOrNull(column(replyToSeqCol), "reply_to_seq");
+    if (auto edited = columnIntOrNull(column(editedAtCol), "edited_at"))
+        message.editedAt = Timestamp::fromMsecs(*edited);
+    message.kind = columnTextOrNull(column(kindCol), "kind").value_or(QStringLiteral("text"));
+    message.deleted = columnInt(column(deletedCol), "deleted") == 1;
+    if (auto media = columnTextOrNull(column(mediaCol), "media"))
+        message.media = MediaInfo::fromJson(storedObject(*media, "media"));
+    if (auto local = columnTextOrNull(column(localCol), "local"))
+        message.local = LocalAttachment::fromJson(storedObject(*local, "local"));
+
+    // Rows written before the column existed hold NULL and keep the defaults, and so does the
+    // text a message with none of these fields stores (most messages): it is not parsed.
+    static const QString plainRest = QString::fromUtf8(json::serialize(restOf(ChatMessage())));
+    if (auto extraText = columnTextOrNull(column(extraCol), "extra"); extraText && *extraText != plainRest) {
+        const QJsonObject rest = storedObject(*extraText, "extra");
+        message.views = json::intOr(rest, "views", 0);
+        if (auto forward = json::optObject(rest, "forward"))
+            message.forward = ForwardInfo::fromJson(*forward);
+        message.keyboard = keyboardFrom(rest.value(QLatin1String("markup")));
+        message.extra = json::optObject(rest, "x");
+        message.reactions = ReactionCount::list(rest.value(QLatin1String("reactions")));
+        message.myReaction = json::optString(rest, "my_reaction");
+        message.myVotes = json::optIntList(rest, "my_votes");
+        message.quizAnswer = json::optObject(rest, "quiz_answer");
+    }
+    return message;
+}
+
+} // namespace
+
+const QList<QString> &messageRowColumns()
+{
+    static const QList<QString> names = [] {
+        QList<QString> list;
+        for (const char *name : columnNames)
+            list.append(QString::fromLatin1(name));
+        return list;
+    }();
+    return names;
+}
+
 DbRow ChatMessage::toRow() const
 {
-    const QJsonObject rest{
-        {QStringLiteral("views"), views},
-        {QStringLiteral("forward"), forward ? QJsonValue(forward->toJson()) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("markup"), json::orNull(markupJson())},
-        {QStringLiteral("x"), json::orNull(extra)},
-        {QStringLiteral("reactions"), ReactionCount::toJson(reactions)},
-        {QStringLiteral("my_reaction"), json::orNull(myReaction)},
-        {QStringLiteral("my_votes"), json::orNull(myVotes)},
-        {QStringLiteral("quiz_answer"), json::orNull(quizAnswer)},
-    };
     return {
         {QStringLiteral("chat_id"), QVariant::fromValue<qint64>(chatId)},
         {QStringLiteral("client_msg_id"), clientMsgId},
@@ -214,44 +282,21 @@ DbRow ChatMessage::toRow() const
         {QStringLiteral("status"), sendStatusName(status)},
         {QStringLiteral("media"), orSqlNull(media ? std::optional(media->toJson()) : std::nullopt)},
         {QStringLiteral("local"), orSqlNull(local ? std::optional(local->toJson()) : std::nullopt)},
-        {QStringLiteral("extra"), QString::fromUtf8(json::serialize(rest))},
+        {QStringLiteral("extra"), QString::fromUtf8(json::serialize(restOf(*this)))},
     };
 }
 
 ChatMessage ChatMessage::fromRow(const DbRow &row)
 {
-    ChatMessage message;
-    message.chatId = columnInt(row, "chat_id");
-    message.senderId = columnInt(row, "sender_id");
-    message.createdAt = Timestamp::fromMsecs(columnInt(row, "created_at"));
-    message.clientMsgId = columnText(row, "client_msg_id");
-    message.text = columnText(row, "text");
-    message.status = sendStatusFromName(columnText(row, "status"));
-    message.seq = columnIntOrNull(row, "seq");
-    message.replyToSeq = columnIntOrNull(row, "reply_to_seq");
-    if (auto edited = columnIntOrNull(row, "edited_at"))
-        message.editedAt = Timestamp::fromMsecs(*edited);
-    message.kind = columnTextOrNull(row, "kind").value_or(QStringLiteral("text"));
-    message.deleted = columnInt(row, "deleted") == 1;
-    if (auto media = columnTextOrNull(row, "media"))
-        message.media = MediaInfo::fromJson(storedObject(*media, "media"));
-    if (auto local = columnTextOrNull(row, "local"))
-        message.local = LocalAttachment::fromJson(storedObject(*local, "local"));
+    const QList<QString> &names = messageRowColumns();
+    return messageFromColumns([&](int i) { return row.value(names[i]); });
+}
 
-    // Rows written before the column existed hold NULL and keep the defaults.
-    if (auto extraText = columnTextOrNull(row, "extra")) {
-        const QJsonObject rest = storedObject(*extraText, "extra");
-        message.views = json::intOr(rest, "views", 0);
-        if (auto forward = json::optObject(rest, "forward"))
-            message.forward = ForwardInfo::fromJson(*forward);
-        message.keyboard = keyboardFrom(rest.value(QLatin1String("markup")));
-        message.extra = json::optObject(rest, "x");
-        message.reactions = ReactionCount::list(rest.value(QLatin1String("reactions")));
-        message.myReaction = json::optString(rest, "my_reaction");
-        message.myVotes = json::optIntList(rest, "my_votes");
-        message.quizAnswer = json::optObject(rest, "quiz_answer");
-    }
-    return message;
+ChatMessage messageFromRowValues(std::span<const QVariant> values)
+{
+    if (values.size() != std::size_t(columnCount))
+        throw json::TypeError(QStringLiteral("a message row has %1 columns, not %2").arg(values.size()).arg(int(columnCount)).toStdString());
+    return messageFromColumns([&](int i) -> const QVariant & { return values[std::size_t(i)]; });
 }
 
 // ---- merging -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace quillmar::ui {
@@ -198,6 +199,8 @@ void ListView::clampPosition()
         return;
     }
     m_anchorRow = std::clamp(m_anchorRow, 0, count - 1);
+    if (!hasSize())
+        return;
     normalizePosition();
     if (m_anchorRow == count - 1)
         m_anchorOffset = std::min(m_anchorOffset, std::max(0, heightOf(m_anchorRow) - 1));
@@ -237,6 +240,21 @@ void ListView::clampPosition()
     }
 }
 
+bool ListView::hasSize() const
+{
+    return m_resizing || !testAttribute(Qt::WA_PendingResizeEvent);
+}
+
+bool ListView::event(QEvent *event)
+{
+    if (event->type() != QEvent::Resize)
+        return QAbstractScrollArea::event(event);
+    const bool was = std::exchange(m_resizing, true);
+    const bool done = QAbstractScrollArea::event(event);
+    m_resizing = was;
+    return done;
+}
+
 void ListView::closeQueuedGap()
 {
     if (!m_clampQueued)
@@ -270,7 +288,7 @@ void ListView::noteEndAnchor()
 void ListView::placeEndAnchor()
 {
     const int count = rowCount();
-    if (m_edge != AnchorEdge::Bottom || count == 0)
+    if (m_edge != AnchorEdge::Bottom || count == 0 || !hasSize())
         return;
     if (m_endRow < 0 || m_endRow >= count) {
         m_endRow = count - 1;
@@ -403,6 +421,8 @@ void ListView::settleAfterModelChange()
 
 void ListView::syncScrollBar()
 {
+    if (!hasSize())
+        return; // the resize syncs it
     noteEndAnchor();
     QScrollBar *bar = verticalScrollBar();
     const int count = rowCount();

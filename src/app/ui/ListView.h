@@ -132,6 +132,10 @@ public:
 
     // Drops measured heights (after a change the model did not report, such as a font change).
     void invalidateHeights();
+    // False while a resize is pending (a view not yet shown, or resized while hidden): its
+    // viewport still has its old size, so changes keep the anchor and measure no rows until the
+    // resize places them.
+    bool hasSize() const;
     int measuredHeight(int row) const; // -1 when not measured
 
 signals:
@@ -153,6 +157,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     int rowCount() const;
@@ -209,6 +214,7 @@ private:
     int m_hoverRow = -1;
     int m_pressedRow = -1;
     bool m_syncing = false;
+    bool m_resizing = false; // in a resize event: the viewport has its new size
     int m_wheelStep = 60;
     std::function<bool(QWheelEvent *)> m_wheelHook;
     std::function<QWidget *()> m_createRow;

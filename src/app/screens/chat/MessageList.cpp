@@ -102,12 +102,17 @@ std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDate
     const auto isLeaving = [&](const ChatMessage &m) { return options.leaving.contains(messageKey(m)); };
     std::vector<MessageRow> rows;
     rows.reserve(items.size() * 2 + 1);
+    // Each message's local day once (a conversion to local time is not cheap).
+    std::vector<QDate> days;
+    days.reserve(items.size());
+    for (const Item &item : items)
+        days.push_back(localDay(*item.message));
     QDate shownDay;
     std::size_t chipIndex = 0;
     bool dayAllLeaving = true;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ChatMessage &message = *items[i].message;
-        const QDate day = localDay(message);
+        const QDate day = days[i];
         const bool newDay = i == 0 || day != shownDay;
         if (newDay) {
             if (i > 0)
@@ -128,7 +133,7 @@ std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDate
         dayAllLeaving = dayAllLeaving && row.leaving;
         // A day chip between two messages parts their run.
         row.joinedAbove = !newDay && together({items[i - 1].message.get()}, message);
-        const bool nextSameDay = i + 1 < items.size() && localDay(*items[i + 1].message) == day;
+        const bool nextSameDay = i + 1 < items.size() && days[i + 1] == day;
         row.joinedBelow = nextSameDay && together({items[i + 1].message.get()}, message);
         rows.push_back(std::move(row));
     }
@@ -1292,6 +1297,8 @@ void MessageListView::setMediaTiles(MediaTileContext context)
 
 void MessageListView::keepTilesNear()
 {
+    if (!hasSize())
+        return; // nothing is placed yet
     const int count = m_model.rowCount();
     const int top = rowAt(QPoint(0, 0));
     QSet<QString> near;
@@ -1423,6 +1430,11 @@ void MessageListView::resizeEvent(QResizeEvent *event)
 {
     const int before = std::exchange(m_viewHeight, viewport()->height());
     ui::ListView::resizeEvent(event);
+    if (m_olderPending) {
+        // After the first paint: how near the oldest row is takes the heights of rows above the
+        // screen, which the page does not need to be painted.
+        QMetaObject::invokeMethod(this, &MessageListView::checkOlder, Qt::QueuedConnection);
+    }
     // Stickers are sized by the smaller side: below 480 the height counts.
     if (m_stickers && before != m_viewHeight && std::min(before, m_viewHeight) < 480)
         invalidateHeights();
@@ -1772,6 +1784,11 @@ void MessageListView::checkOlder()
 {
     if (m_model.rowCount() == 0)
         return;
+    if (!hasSize()) {
+        m_olderPending = true; // asked once the view has its size
+        return;
+    }
+    m_olderPending = false;
     const bool near = distanceToStart(400) < 400;
     if (!near) {
         m_olderAsked = false;

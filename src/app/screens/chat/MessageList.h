@@ -299,6 +299,7 @@ private:
     QString m_highlight;
     QSet<QString> m_selected;
     bool m_olderAsked = false;
+    bool m_olderPending = false; // rows came before the view had its size
     LeavingMessages m_leaving;
     RowTransitions m_transitions;
     QVariantAnimation m_column; // the selection column's width
