@@ -6,9 +6,11 @@
 #include "screens/home/ChatListView.h"
 #include "state/ThemeController.h"
 #include "support/FakeHaptics.h"
+#include "support/Pictures.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "widgets/AccountSwitch.h"
+#include "widgets/Avatar.h"
 #include "widgets/TopNotice.h"
 
 #include <QDir>
@@ -44,8 +46,9 @@ protected:
     }
 
     // Saves the first `count` users as signed-in accounts (the first one active) and answers each
-    // login's session and chat list for its own user. The unread totals are left to each test.
-    void saveAccounts(int count)
+    // login's session and chat list for its own user, with the photo address `photos` gives a user
+    // both in the saved record and in the session. The unread totals are left to each test.
+    void saveAccounts(int count, QMap<qint64, QString> photos = {})
     {
         for (qint64 id : {8, 9})
             for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -53,8 +56,11 @@ protected:
         QJsonArray saved;
         for (int i = 0; i < count; ++i) {
             const User &u = kUsers[i];
-            saved.append(QJsonObject{{"slot", u.slot}, {"user_id", u.id}, {"name", u.name},
-                                     {"username", QString::fromLatin1(u.name).toLower()}});
+            QJsonObject account{{"slot", u.slot}, {"user_id", u.id}, {"name", u.name},
+                                {"username", QString::fromLatin1(u.name).toLower()}};
+            if (photos.contains(u.id))
+                account.insert("photo_url", photos.value(u.id));
+            saved.append(account);
             DesktopAuth::forSlot(u.slot).setStoredToken(QString::fromLatin1(u.token));
         }
         QFile file(folder.filePath("accounts.json"));
@@ -62,11 +68,13 @@ protected:
         file.write(QJsonDocument(QJsonObject{{"active", "[DEFAULT]"}, {"accounts", saved}}).toJson());
         file.close();
 
-        service.on("POST", "/v1/auth/session", [](const FakeRequest &request) {
+        service.on("POST", "/v1/auth/session", [photos](const FakeRequest &request) {
             const User &u = userOf(request);
-            return FakeReply::json(QJsonObject{{"user", QJsonObject{{"id", u.id}, {"name", u.name},
-                                                                    {"username", QString::fromLatin1(u.name).toLower()},
-                                                                    {"profile_complete", true}, {"needs_phone", false}}}});
+            QJsonObject user{{"id", u.id}, {"name", u.name}, {"username", QString::fromLatin1(u.name).toLower()},
+                             {"profile_complete", true}, {"needs_phone", false}};
+            if (photos.contains(u.id))
+                user.insert("photo_url", photos.value(u.id));
+            return FakeReply::json(QJsonObject{{"user", user}});
         });
         service.on("GET", "/v1/chats", [this](const FakeRequest &request) {
             return FakeReply::json(userOf(request).id == 8 ? eightsChats : chats);
@@ -112,6 +120,14 @@ protected:
                 right = x;
             }
         return left < 0 ? 0 : right - left + 1;
+    }
+
+    // The colour the window shows inside the avatar of the card's row `row`, left of where its
+    // initial is drawn.
+    QColor avatarColour(QWidget *card, int row) const
+    {
+        const QPoint at = card->mapTo(window.get(), QPoint(14 + 6, 8 + row * kRow + 10 + 18));
+        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
     }
 
     QJsonArray eightsChats;
@@ -215,6 +231,38 @@ TEST_F(AccountsHome, WaitingCountsThatArriveLateShowOnTheOpenCard)
         const QString shots = QDir(QCoreApplication::applicationDirPath()).filePath("home-shots");
         QDir().mkpath(shots);
         window->grab().save(QDir(shots).filePath(mode == ThemeMode::Dark ? "accounts-dark.png" : "accounts-light.png"));
+    }
+    theme().set(ThemeMode::Light);
+}
+
+TEST_F(AccountsHome, EachRowShowsItsAccountsPhotoAndOneWithoutAPhotoItsInitial)
+{
+    // Seven (signed in) and Eight have photos on the service; Nine has none saved.
+    const QColor red(0xD0, 0x30, 0x30), green(0x30, 0x90, 0x40);
+    service.on("GET", "/v1/media/seven", FakeReply::raw(200, solid(red, 120, 120), "image/png"));
+    service.on("GET", "/v1/media/eight", FakeReply::raw(200, solid(green, 120, 120), "image/png"));
+    saveAccounts(3, {{7, "/v1/media/seven"}, {8, "/v1/media/eight"}});
+    service.on("GET", "/v1/me/unread", FakeReply::json(QJsonObject{{"messages", 0}}));
+    chats = QJsonArray{shellChat(1, "group", "A")};
+    openHome();
+    QWidget *card = openCard();
+    ASSERT_NE(card, nullptr);
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    EXPECT_TRUE(waitUntil([&] { return near(avatarColour(card, 0), red) && near(avatarColour(card, 1), green); }, 5s))
+        << avatarColour(card, 0).name().toStdString() << " " << avatarColour(card, 1).name().toStdString();
+    EXPECT_TRUE(near(avatarColour(card, 2), widgets::Avatar::fillColour(ui::schemeOf(card), std::nullopt)))
+        << avatarColour(card, 2).name().toStdString();
+
+    for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+        theme().set(mode);
+        settle(450ms);
+        const QString shots = QDir(QCoreApplication::applicationDirPath()).filePath("home-shots");
+        QDir().mkpath(shots);
+        window->grab().save(
+            QDir(shots).filePath(mode == ThemeMode::Dark ? "accounts-photos-dark.png" : "accounts-photos-light.png"));
     }
     theme().set(ThemeMode::Light);
 }

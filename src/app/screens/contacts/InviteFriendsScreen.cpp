@@ -17,6 +17,7 @@
 #include "ui/ListRow.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/Paint.h"
 #include "ui/Progress.h"
 #include "ui/ScrollPage.h"
 #include "ui/SnackBar.h"
@@ -31,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -79,6 +81,33 @@ public:
         name->setAlignment(Qt::AlignHCenter);
         column->addWidget(name);
         setFixedSize(56, 70);
+    }
+};
+
+// A list row whose icon sits on a 40-wide disc in the avatar colours, the text after it.
+class DiscRow : public ui::ListRow {
+public:
+    using ui::ListRow::ListRow;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const auto scheme = ui::schemeOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRect(QRectF(rect()));
+        if (overlayOpacity() > 0)
+            painter.fillPath(shape, ui::withOpacity(scheme.onSurface, overlayOpacity()));
+        ink().paint(painter, shape, scheme.onSurface, 0.12);
+        const QRectF disc(16, (height() - 40) / 2.0, 40, 40);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(widgets::Avatar::fillColour(scheme, std::nullopt));
+        painter.drawEllipse(disc);
+        ui::drawIcon(painter, disc, content().icon, widgets::Avatar::inkColour(scheme, std::nullopt), 22);
+        ui::ListRowContent text = content();
+        text.icon.clear();
+        ui::paintListRow(painter, QRectF(rect()).adjusted(disc.right(), 0, 0, 0), text, ui::lookOf(this), scheme);
     }
 };
 
@@ -448,7 +477,7 @@ void InviteFriendsScreen::rebuild()
         page->addSection(block);
         page->addSection(new ui::Divider, {}, ui::Gap::none);
     }
-    auto *share = new ui::ListRow(ui::ListRowContent{
+    auto *share = new DiscRow(ui::ListRowContent{
         .icon = QStringLiteral("share"), .title = QStringLiteral("Share your invite link"),
         .subtitle = QStringLiteral("Send it on any app")});
     connect(share, &ui::Control::clicked, this, &InviteFriendsScreen::shareLink);

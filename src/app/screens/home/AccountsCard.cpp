@@ -1,5 +1,6 @@
 #include "screens/home/AccountsCard.h"
 
+#include "media/PhotoLoader.h"
 #include "platform/Haptics.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
@@ -9,6 +10,7 @@
 #include "ui/Paint.h"
 #include "util/Detached.h"
 #include "widgets/AccountSwitch.h"
+#include "widgets/Avatar.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,10 +21,11 @@ namespace {
 
 constexpr int kRow = 56;
 constexpr int kAddRow = 48;
+constexpr int kShadow = 16; // room around the card for its shadow
 
 class AccountsCard : public QWidget {
 public:
-    explicit AccountsCard(Services &services) : m_services(services)
+    AccountsCard(Services &services, QWidget *parent) : QWidget(parent), m_services(services)
     {
         setObjectName(QStringLiteral("accounts-card"));
         setFixedWidth(272);
@@ -35,6 +38,20 @@ public:
         m_rows = accountRows(m_services.session(), m_services.accounts());
         m_canAdd = m_services.accounts().canAdd();
         setFixedHeight(8 + int(m_rows.size()) * kRow + (m_canAdd ? 1 + kAddRow : 0) + 8);
+        // Each row's avatar: the initial, and the account's photo over it once loaded.
+        qDeleteAll(m_avatars);
+        m_avatars.clear();
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const AccountRow &row = m_rows.at(i);
+            auto *avatar = new widgets::Avatar(row.name, row.photo, 18, this);
+            avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+            avatar->setPhotos(&m_services.photos());
+            avatar->setGeometry(14, 8 + i * kRow + 10, 36, 36);
+            avatar->show();
+            m_avatars.append(avatar);
+        }
+        if (parentWidget())
+            parentWidget()->setFixedSize(width() + 2 * kShadow, height() + 2 * kShadow);
         update();
     }
 
@@ -55,12 +72,7 @@ protected:
         for (int i = 0; i < m_rows.size(); ++i) {
             const AccountRow &row = m_rows.at(i);
             const QRect r(0, 8 + i * kRow, width(), kRow);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(scheme.primaryContainer);
-            painter.drawEllipse(QRectF(14, r.top() + 10, 36, 36));
-            painter.setPen(scheme.onPrimaryContainer);
             painter.setFont(name);
-            painter.drawText(QRectF(14, r.top() + 10, 36, 36), Qt::AlignCenter, row.name.left(1).toUpper());
             const QRect text(60, r.top(), width() - 110, row.handle.isEmpty() ? kRow : kRow / 2 + 4);
             painter.setPen(scheme.onSurface);
             painter.drawText(text, Qt::AlignLeft | (row.handle.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
@@ -125,7 +137,42 @@ protected:
 private:
     Services &m_services;
     QList<AccountRow> m_rows;
+    QList<widgets::Avatar *> m_avatars;
     bool m_canAdd = false;
+};
+
+// The popup's content: the card, raised over a soft shadow in the room around it; a click in
+// that room closes the card as the barrier does.
+class AccountsLayer : public QWidget {
+public:
+    explicit AccountsLayer(Services &services)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_card = new AccountsCard(services, this);
+        m_card->move(kShadow, kShadow);
+    }
+
+    QSize cardSize() const { return m_card->size(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ui::paintSoftShadow(painter, QRectF(m_card->geometry()), 18, 16, 0.22);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (ui::Navigator *navigator = ui::Navigator::of(this))
+            if (ui::Route *route = navigator->routeOf(this))
+                route->pop();
+    }
+
+private:
+    AccountsCard *m_card = nullptr;
 };
 
 } // namespace
@@ -144,9 +191,12 @@ QCoro::Task<> showAccountsCard(QWidget *context, Services &services, QRect ancho
     options.duration = std::chrono::milliseconds(180);
     options.reverseDuration = std::chrono::milliseconds(180);
     options.place = [anchor](const QRect &area, QWidget *content) {
-        return accountsCardRect(area.size(), anchor, content->height()).translated(area.topLeft());
+        const QSize card = static_cast<AccountsLayer *>(content)->cardSize();
+        return accountsCardRect(area.size(), anchor, card.height(), card.width())
+            .adjusted(-kShadow, -kShadow, kShadow, kShadow)
+            .translated(area.topLeft());
     };
-    ui::RouteResult result = navigator->pushPopup(new AccountsCard(services), options);
+    ui::RouteResult result = navigator->pushPopup(new AccountsLayer(services), options);
     co_await result;
 }
 

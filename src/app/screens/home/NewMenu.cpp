@@ -75,21 +75,12 @@ protected:
                 icon = QColor::fromRgbF(icon.redF() + (1 - icon.redF()) * 0.25, icon.greenF() + (1 - icon.greenF()) * 0.25,
                                         icon.blueF() + (1 - icon.blueF()) * 0.25);
             ui::drawIcon(painter, circle, item.icon, icon, 22);
-            QFont title;
-            title.setPixelSize(15);
-            title.setWeight(QFont::Medium);
-            painter.setFont(title);
-            painter.setPen(scheme.onSurface);
-            const QRect text(70, row.top() + 12, width() - 86, 20);
-            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetrics(title).elidedText(item.title, Qt::ElideRight, text.width()));
-            QFont sub;
-            sub.setPixelSize(12);
-            painter.setFont(sub);
-            painter.setPen(scheme.onSurfaceVariant);
-            const QRect second(70, row.top() + 34, width() - 86, 18);
-            painter.drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetrics(sub).elidedText(item.subtitle, Qt::ElideRight, second.width()));
+            const theme::TextTheme &type = ui::lookOf(this).textTheme;
+            ui::drawText(painter, QRectF(70, row.top() + 12, width() - 86, 20),
+                         type.bodyLarge.withSize(15.5).withWeight(500), item.title, Qt::AlignLeft | Qt::AlignVCenter, 1,
+                         scheme.onSurface);
+            ui::drawText(painter, QRectF(70, row.top() + 34, width() - 86, 18), type.bodyMedium.withSize(12.5),
+                         item.subtitle, Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurfaceVariant);
         }
     }
 
@@ -136,11 +127,17 @@ protected:
     }
 };
 
-// The popup's content: the card and, over the anchor, the close button; a click between them
-// closes the menu as the barrier does.
+// The popup's content: the card with room around it for its shadow and, over the anchor, the
+// close button; a click beside the card closes the menu as the barrier does.
 class NewMenuLayer : public QWidget {
 public:
-    NewMenuLayer() : m_card(new NewMenuCard), m_close(new NewMenuClose(this)) { m_card->setParent(this); }
+    static constexpr int kShadow = 16; // room around the card for its shadow
+
+    NewMenuLayer() : m_card(new NewMenuCard), m_close(new NewMenuClose(this))
+    {
+        m_card->setParent(this);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
     // Places the card and the button for a navigator of `area` and answers the rectangle that
     // holds both.
@@ -148,13 +145,21 @@ public:
     {
         const QRect a = anchor.value_or(defaultNewAnchor(area.size()));
         const QRect card = newMenuCard(area.size(), a, m_card->height());
-        const QRect all = card.united(a);
+        const QRect all = card.adjusted(-kShadow, -kShadow, kShadow, kShadow).united(a);
         m_card->setGeometry(card.translated(-all.topLeft()));
         m_close->setGeometry(a.translated(-all.topLeft()));
         return all.translated(area.topLeft());
     }
 
 protected:
+    // The card is raised: a soft shadow under it, as the tab menu's card has.
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ui::paintSoftShadow(painter, QRectF(m_card->geometry()), 24, 16, 0.22);
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() != Qt::LeftButton)
