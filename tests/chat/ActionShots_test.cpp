@@ -44,20 +44,8 @@ protected:
         theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
         ChatStackTest::TearDown();
     }
-    void shot(QWidget *window, const QString &name)
-    {
-        settle(450ms);
-        const QString folder = QStringLiteral(QUILLMAR_MENU_SHOTS_DIR);
-        QDir().mkpath(folder);
-        EXPECT_TRUE(window->grab().toImage().save(folder + "/actions-" + name + ".png")) << name.toStdString();
-    }
-    void closeAll()
-    {
-        while (stack->depth() > 2) {
-            stack->topRoute()->pop();
-            settle(300ms);
-        }
-    }
+    static void shot(QWidget *window, const QString &name) { saveMenuShot(*window, "actions-" + name); }
+    void closeAll() { popAbove(*stack, 2); }
     QRect bubble(qint64 seq) const { return screen->list().bubbleRect(screen->list().rows().rowOfSeq(seq)); }
 };
 

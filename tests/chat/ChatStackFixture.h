@@ -9,6 +9,7 @@
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QWebSocket>
@@ -29,6 +30,26 @@ inline QStringList sentTexts(const FakeService &service)
                 texts << frame.value("text").toString();
         }
     return texts;
+}
+
+#ifdef QUILLMAR_MENU_SHOTS_DIR
+// The window's picture under the menu pictures' folder as `name`.png, once the motion is over.
+inline void saveMenuShot(QWidget &window, const QString &name)
+{
+    waitUntil([] { return false; }, std::chrono::milliseconds(450)); // the motion settles
+    const QString folder = QStringLiteral(QUILLMAR_MENU_SHOTS_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().toImage().save(folder + "/" + name + ".png")) << name.toStdString();
+}
+#endif
+
+// Pops every page, sheet and menu above the first `depth` routes, one after the other.
+inline void popAbove(ui::Navigator &stack, int depth)
+{
+    while (stack.depth() > depth) {
+        stack.topRoute()->pop();
+        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
 }
 
 class ChatStackTest : public ShellTest {

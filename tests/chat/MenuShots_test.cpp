@@ -1,7 +1,7 @@
 // Pictures for a person to look at (build/test/menu-shots), light and dark: the message menu below
 // a bubble, above one and scrolling in a small window, a group admin's chat menu, the block
 // question and the quick-reaction sheet.
-#include "desktop/ShellFixture.h"
+#include "ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatHeader.h"
@@ -61,20 +61,8 @@ protected:
         stack->push(screen, {.name = "chat"});
         ASSERT_TRUE(waitUntil([&] { return screen->loaded() && !stack->isTransitioning(); }, 5s));
     }
-    void shot(const QString &name)
-    {
-        settle(450ms);
-        const QString folder = QStringLiteral(QUILLMAR_MENU_SHOTS_DIR);
-        QDir().mkpath(folder);
-        EXPECT_TRUE(stackWindow->grab().toImage().save(folder + "/" + name + ".png")) << name.toStdString();
-    }
-    void closeAll()
-    {
-        while (stack->depth() > 2) {
-            stack->topRoute()->pop();
-            settle(300ms);
-        }
-    }
+    void shot(const QString &name) { saveMenuShot(*stackWindow, name); }
+    void closeAll() { popAbove(*stack, 2); }
     std::unique_ptr<QWidget> stackWindow;
     ui::Navigator *stack = nullptr;
     ChatScreen *screen = nullptr;

@@ -162,6 +162,19 @@ protected:
         };
         return made;
     }
+    // The list of a private chat, 500 by 700, with the notes' context, shown with `messages`.
+    void showNotes(MessageListView &view, const QList<MessagePtr> &messages)
+    {
+        Chat chat;
+        chat.id = 1;
+        chat.type = "private";
+        view.setRoundNotes(context());
+        view.setChat(chat, {});
+        view.resize(500, 700);
+        view.setMessages(messages);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
     std::unique_ptr<RoundNote> note(const QString &id)
     {
         auto made = std::make_unique<RoundNote>(context());
@@ -469,15 +482,7 @@ TEST_F(RoundNoteTest, InAListANoteGrowsItsRowLeavesWhileFloatingAndReturnsGrown)
         messages.append(std::make_shared<ChatMessage>(text));
     }
     MessageListView view;
-    Chat chat;
-    chat.id = 1;
-    chat.type = "private";
-    view.setRoundNotes(context());
-    view.setChat(chat, {});
-    view.resize(500, 700);
-    view.setMessages(messages);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    showNotes(view, messages);
     view.scrollToTop();
     QTest::qWait(50);
     const QString key = "m:9:c-n1";
@@ -660,15 +665,7 @@ TEST_F(RoundNoteTest, AGrowingNoteSqueezesItsSidePanelOutAndShrunkItComesBack)
     ChatMessage forwarded = *noteMessage("n1", 9, 1);
     forwarded.forward = ForwardInfo{.chatId = 50, .seq = 2, .senderId = {}, .name = "Hiking News"};
     MessageListView view;
-    Chat chat;
-    chat.id = 1;
-    chat.type = "private";
-    view.setRoundNotes(context());
-    view.setChat(chat, {});
-    view.resize(500, 700);
-    view.setMessages({std::make_shared<ChatMessage>(forwarded)});
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    showNotes(view, {std::make_shared<ChatMessage>(forwarded)});
     const QString key = "m:9:c-n1";
     const auto row = [&] { return view.rows().rowOfKey(key); };
     const QRectF small = view.noteRect(row());

@@ -1,4 +1,5 @@
 #include "screens/home/AccountsCard.h"
+#include "screens/home/RaisedLayer.h"
 
 #include "media/PhotoLoader.h"
 #include "platform/Haptics.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kRow = 56;
 constexpr int kAddRow = 48;
-constexpr int kShadow = 16; // room around the card for its shadow
+constexpr int kShadow = RaisedLayer::kShadow;
 
 class AccountsCard : public QWidget {
 public:
@@ -141,35 +142,17 @@ private:
     bool m_canAdd = false;
 };
 
-// The popup's content: the card, raised over a soft shadow in the room around it; a click in
-// that room closes the card as the barrier does.
-class AccountsLayer : public QWidget {
+// The popup's content: the card, raised over its shadow.
+class AccountsLayer : public RaisedLayer {
 public:
-    explicit AccountsLayer(Services &services)
+    explicit AccountsLayer(Services &services) : RaisedLayer(18)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
         m_card = new AccountsCard(services, this);
         m_card->move(kShadow, kShadow);
+        setRaisedCard(m_card);
     }
 
     QSize cardSize() const { return m_card->size(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ui::paintSoftShadow(painter, QRectF(m_card->geometry()), 18, 16, 0.22);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        if (ui::Navigator *navigator = ui::Navigator::of(this))
-            if (ui::Route *route = navigator->routeOf(this))
-                route->pop();
-    }
 
 private:
     AccountsCard *m_card = nullptr;

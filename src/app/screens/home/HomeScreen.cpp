@@ -328,12 +328,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ChatsPalette &palette = ChatsPalette::of(this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette.accent);
-        painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        ui::drawIcon(painter, rect(), QStringLiteral("edit"), palette.onAccent, 24);
+        paintFloatingDisc(painter, *this, QStringLiteral("edit"));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {

@@ -2,6 +2,7 @@
 
 #include "platform/Haptics.h"
 #include "screens/home/ChatsPalette.h"
+#include "screens/home/RaisedLayer.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -110,12 +111,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ChatsPalette &palette = ChatsPalette::of(this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette.accent);
-        painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        ui::drawIcon(painter, rect(), QStringLiteral("close"), palette.onAccent, 24);
+        paintFloatingDisc(painter, *this, QStringLiteral("close"));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -129,14 +125,12 @@ protected:
 
 // The popup's content: the card with room around it for its shadow and, over the anchor, the
 // close button; a click beside the card closes the menu as the barrier does.
-class NewMenuLayer : public QWidget {
+class NewMenuLayer : public RaisedLayer {
 public:
-    static constexpr int kShadow = 16; // room around the card for its shadow
-
-    NewMenuLayer() : m_card(new NewMenuCard), m_close(new NewMenuClose(this))
+    NewMenuLayer() : RaisedLayer(24), m_card(new NewMenuCard), m_close(new NewMenuClose(this))
     {
         m_card->setParent(this);
-        setAttribute(Qt::WA_TranslucentBackground);
+        setRaisedCard(m_card);
     }
 
     // Places the card and the button for a navigator of `area` and answers the rectangle that
@@ -151,30 +145,22 @@ public:
         return all.translated(area.topLeft());
     }
 
-protected:
-    // The card is raised: a soft shadow under it, as the tab menu's card has.
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ui::paintSoftShadow(painter, QRectF(m_card->geometry()), 24, 16, 0.22);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        if (ui::Navigator *navigator = ui::Navigator::of(this))
-            if (ui::Route *route = navigator->routeOf(this))
-                route->pop();
-    }
-
 private:
     NewMenuCard *m_card;
     NewMenuClose *m_close;
 };
 
 } // namespace
+
+void paintFloatingDisc(QPainter &painter, const QWidget &button, const QString &icon)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ChatsPalette &palette = ChatsPalette::of(&button);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.accent);
+    painter.drawEllipse(button.rect().adjusted(1, 1, -1, -1));
+    ui::drawIcon(painter, button.rect(), icon, palette.onAccent, 24);
+}
 
 QCoro::Task<std::optional<QString>> showNewMenu(QWidget *context, std::optional<QRect> anchor)
 {

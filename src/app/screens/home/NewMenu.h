@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QPainter;
 class QWidget;
 
 namespace quillmar::home {
@@ -29,6 +30,10 @@ QRect defaultNewAnchor(QSize screen);
 // The card over a screen of `screen`: min(W - 32, 312) wide, its right edge max(W - anchor
 // right, 16) from the screen's right, its bottom 12 above the anchor's top.
 QRect newMenuCard(QSize screen, std::optional<QRect> anchor, int height);
+
+// The floating button's disc over all of `button`: the accent circle and its icon (the new
+// menu's close button is drawn in the same place with the cross).
+void paintFloatingDisc(QPainter &painter, const QWidget &button, const QString &icon);
 
 // Opens the card over the navigator nearest `context` (anchor in that navigator's coordinates, or
 // none) and answers "chat", "group", "channel" or "bot", or none when closed without a choice.
