@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace quillmar;
@@ -116,17 +118,21 @@ void saveShots(QWidget &widget, const QString &name)
     }
 }
 
-// One client for the whole run: a wait still open when a test ends finishes on it later and is
-// dropped by its page, which is gone by then.
+// One client for the whole suite: a wait still open when a test ends finishes on it later and is
+// dropped by its page, which is gone by then. The suite's end deletes it while the application
+// still runs, which stops its network thread; a thread left running would deliver a socket event
+// into the application's destructor at exit.
 // It signs with the active account of the test running, else with the default slot.
 Accounts *currentAccounts = nullptr;
+ApiClient *sharedClient = nullptr;
 
 ApiClient &sharedApi()
 {
-    static ApiClient *api = new ApiClient(false, nullptr, ApiClient::tokensOf([]() -> Auth * {
-        return currentAccounts ? &currentAccounts->auth() : &DesktopAuth::forSlot("[DEFAULT]");
-    }));
-    return *api;
+    if (!sharedClient)
+        sharedClient = new ApiClient(false, nullptr, ApiClient::tokensOf([]() -> Auth * {
+            return currentAccounts ? &currentAccounts->auth() : &DesktopAuth::forSlot("[DEFAULT]");
+        }));
+    return *sharedClient;
 }
 
 // What the app's root does with the page: shown while the session is signed out, replaced by the
@@ -173,6 +179,9 @@ private:
 
 class DesktopSignIn : public ::testing::Test {
 protected:
+    // The waits still open end as network failures and are dropped by their pages, long gone.
+    static void TearDownTestSuite() { delete std::exchange(sharedClient, nullptr); }
+
     void SetUp() override
     {
         qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());

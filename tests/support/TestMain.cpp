@@ -1,14 +1,53 @@
 // The main of every test executable: the offscreen platform, a temporary application-support
 // folder (with a Downloads folder in it), and one QApplication for the whole run.
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include <gtest/gtest.h>
 
 // NAME=value entries of the test folder's ENVIRONMENT file, ending with nullptr.
 extern const char *const quillmarTestEnvironment[];
+
+namespace {
+
+// The threads of this process that run a network access manager's requests. Each manager has
+// one until it is deleted; one still running as the application goes can deliver a socket event
+// into the application's destructor and crash the process at exit, in rare runs only. (Read from
+// /proc, so none are seen where there is none.)
+int networkThreadsRunning()
+{
+    int running = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccessM"))
+            ++running;
+    }
+    return running;
+}
+
+// Whether every network thread is gone; one of a manager deleted at the very end may take a
+// moment to wind down.
+bool networkThreadsEnded()
+{
+    const QDeadlineTimer limit(std::chrono::seconds(2));
+    while (networkThreadsRunning() > 0) {
+        if (limit.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,5 +68,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (!networkThreadsEnded()) {
+        std::fputs("A network access manager outlives the tests: delete every client before the run ends, "
+                   "or its thread may crash the process at exit.\n",
+                   stderr);
+        return result == 0 ? 1 : result;
+    }
+    return result;
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -317,9 +318,11 @@ QCoro::Task<> Accounts::refreshWaiting()
     for (const SavedAccount &account : list) {
         const QString slot = account.slot;
         // A quiet client: another account's refusals must not fire the session hooks of this one.
-        const AuthOf authOf = m_authOf;
+        const AuthOf authOf = self->m_authOf;
+        if (!self->m_waitingHttp)
+            self->m_waitingHttp = new QNetworkAccessManager(self);
         auto api = std::make_shared<ApiClient>(
-            true, nullptr, ApiClient::tokensOf([authOf, slot]() -> Auth * { return &authOf(slot); }));
+            true, self->m_waitingHttp, ApiClient::tokensOf([authOf, slot]() -> Auth * { return &authOf(slot); }));
         try {
             const qint64 total = co_await withTimeLimit(unreadOf(api), limit);
             if (!self)

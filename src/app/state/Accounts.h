@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace quillmar {
 
 class Auth;
@@ -130,6 +132,9 @@ private:
     QString m_active = kDefaultSlot;
     std::optional<QString> m_addingFrom;
     QMap<QString, qint64> m_waiting;
+    // The network of refreshWaiting's clients; it goes with the accounts, ending a request still
+    // out as a failure rather than leaving its thread running into the application's end.
+    QNetworkAccessManager *m_waitingHttp = nullptr;
 };
 
 } // namespace quillmar
