@@ -1,6 +1,7 @@
 // A chat's photo tile through to the gallery and back, over the real store and a media cache that
 // downloads from the fake service: the tile loads its photo, a click on it opens the gallery on
-// that photo with the photo flying from the tile into its box, and closing flies it back.
+// that photo with the photo flying from the tile into its box, and closing flies it back; the list
+// at its end follows arrivals meanwhile.
 #include "chat/ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
@@ -226,4 +227,52 @@ TEST_F(GalleryFromChatTest, ClosedBeforeThePhotoLandsItTurnsBackFromWhereItIs)
     EXPECT_EQ(back->rectAt(0), there);
     EXPECT_EQ(back->rectAt(1), QRectF(tile));
     EXPECT_TRUE(waitUntil([&] { return back.isNull() && stackWindow->findChild<MediaGalleryScreen *>() == nullptr; }, 2s));
+}
+
+TEST_F(GalleryFromChatTest, AChatAtItsEndFollowsArrivalsUnderTheGalleryAPageOrNothing)
+{
+    // Messages pushed one after another (each still growing in as the next comes) well past
+    // the screenful: the list at its end keeps its newest message at the bottom throughout.
+    enum class Over { gallery, page, nothing };
+    for (const Over over : {Over::gallery, Over::page, Over::nothing}) {
+        SCOPED_TRACE(int(over));
+        if (!tree) {
+            pushChat(2);
+        } else {
+            screen = new ChatScreen(*tree->services, 2);
+            root().push(screen, {.name = "chat"});
+        }
+        ChatScreen &chat = *screen;
+        ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
+        if (over == Over::gallery) { // first, while the photo is in view
+            const QRect tile = loadedTile(chat);
+            ASSERT_FALSE(tile.isEmpty());
+            QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
+                              chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+        } else if (over == Over::page) {
+            root().push(new QWidget);
+        }
+        settle(400ms);
+        ASSERT_TRUE(chat.list().atBottom());
+        chat::MessageListView &list = chat.list();
+        const qint64 last = store().chat(2)->lastSeq;
+        for (qint64 seq = last + 1; seq <= last + 18; ++seq) {
+            push(QJsonObject{{"type", "message"}, {"message", messageJson(2, seq, 101, QStringLiteral("news %1").arg(seq), seq)}});
+            ASSERT_TRUE(waitUntil([&] { return list.rows().rowOfSeq(seq) >= 0; }, 3s));
+            settle(std::chrono::milliseconds(seq % 4 * 30)); // some come while the last still grows in
+            ASSERT_TRUE(list.atBottom()) << "after " << seq - last << " arrivals";
+        }
+        settle(400ms);
+        EXPECT_TRUE(list.atBottom());
+        EXPECT_EQ(list.endAnchorKey(), list.rows().row(list.rows().rowCount() - 1).key) << "the newest is the anchor";
+        EXPECT_GT(list.distanceToStart(1), 0) << "the messages fill more than the screen";
+        // Back to the chat: its newest message stands at the bottom.
+        while (root().topRoute()->page() != &chat) {
+            root().pop();
+            settle(400ms);
+        }
+        EXPECT_EQ(list.rowRect(list.rows().rowCount() - 1).bottom() + 1, list.viewport()->height());
+        root().pop();
+        ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<ChatScreen *>() == nullptr; }, 3s));
+    }
 }
