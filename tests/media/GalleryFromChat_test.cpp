@@ -99,6 +99,9 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
         QPointer<PhotoFlight> in = flight();
         EXPECT_FALSE(in.isNull()) << "the photo flies in from its tile";
         if (in) {
+            const QImage picture = in->picture().toImage();
+            EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(200, 30, 30))
+                << "the flying picture is the photo as it is, not dimmed by the press";
             EXPECT_EQ(in->rectAt(0), QRectF(at));
             EXPECT_EQ(in->rectAt(1), box);
             EXPECT_TRUE(gallery->pageAt(0)->isHidden()) << "the flight carries the photo in";

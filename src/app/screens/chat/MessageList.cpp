@@ -412,6 +412,7 @@ public:
     std::function<void(const QString &key)> repaintKey;
     RowTransitions *transitions = nullptr;
     const QString *pressedKey = nullptr;
+    bool pressShown = true; // off while a picture is taken without the press's dimming
     const std::pair<QString, RowHeads::Part> *pressedHead = nullptr; // a row key and its pressed head
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
@@ -867,6 +868,8 @@ public:
             opacity *= transitions->running(row.key, Channel::dust) ? 0 : transitions->valueOr(row.key, Channel::leave, 0);
         else
             opacity *= transitions->valueOr(row.key, Channel::wipe, 1);
+        if (!pressShown)
+            return opacity;
         const bool pressed = pressedKey && *pressedKey == row.key;
         return opacity * transitions->valueOr(row.key, Channel::press, pressed ? 0.8 : 1);
     }
@@ -1820,6 +1823,14 @@ QRect MessageListView::bubbleRect(int row) const
         return {};
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     return layout->bubble.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+}
+
+QPixmap MessageListView::grabUnpressed(const QRect &rect)
+{
+    m_delegate->pressShown = false;
+    QPixmap picture = viewport()->grab(rect);
+    m_delegate->pressShown = true;
+    return picture;
 }
 
 QImage MessageListView::rowImage(int row) const

@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QSet>
@@ -242,6 +243,9 @@ public:
     bool takesTap(const QPoint &viewportPos) const;
     QRect bubbleRect(int row) const; // in viewport coordinates; empty for chips and rows off screen
     QImage rowImage(int row) const;  // the row painted alone at the device pixel ratio
+    // The viewport's picture of `rect` with no bubble dimmed by a press: a photo's picture for its
+    // flight, taken as the click lets go while the bubble still fades back from the press.
+    QPixmap grabUnpressed(const QRect &rect);
     quint64 layoutCount() const;     // rows laid out since the view was made
     // What a tap at a point of the viewport would do in the message text under it.
     text::TextTap tapAt(const QPoint &viewportPos) const;

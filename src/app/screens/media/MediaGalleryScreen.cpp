@@ -1090,7 +1090,7 @@ GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &mess
     };
     if (const QRect tile = inView(); !tile.isEmpty()) {
         start.windowRect = QRect(list.viewport()->mapTo(list.window(), tile.topLeft()), tile.size());
-        start.picture = list.viewport()->grab(tile);
+        start.picture = list.grabUnpressed(tile);
     }
     return start;
 }

@@ -30,6 +30,7 @@ public:
     bool flying() const { return m_run.state() == QAbstractAnimation::Running; }
     // Kept after landing, the picture stays where it landed until its owner deletes it.
     void setKeptAfterLanding(bool kept) { m_kept = kept; }
+    const QPixmap &picture() const { return m_picture; }
 
 Q_SIGNALS:
     void landed();
