@@ -1,6 +1,7 @@
 // A chat's photo tile through to the gallery and back, over the real store and a media cache that
 // downloads from the fake service: the tile loads its photo, a click on it opens the gallery on
-// that photo with the photo flying from the tile into its box, and closing flies it back.
+// that photo with the photo flying from the tile into its box, and closing flies it back; the tile
+// stays empty while a flight covers it, and the list at its end follows arrivals meanwhile.
 #include "chat/ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
@@ -73,6 +74,23 @@ protected:
         return shown ? QRect(list.viewport()->mapTo(stackWindow.get(), tile.topLeft()), tile.size()) : QRect();
     }
     PhotoFlight *flight() const { return stackWindow->findChild<PhotoFlight *>(); }
+    // Whether the list shows the photo of `colour` at the middle of `tile` (window coordinates):
+    // false while a flight covers the tile and the list leaves it empty.
+    bool listShows(ChatScreen &chat, const QRect &tile, const QColor &colour)
+    {
+        QWidget *viewport = chat.list().viewport();
+        const QImage shot = viewport->grab(QRect(viewport->mapFrom(stackWindow.get(), tile.topLeft()), tile.size())).toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2) == colour;
+    }
+    // Whether the list leaves the middle of `tile` (window coordinates) without a photo: no colour
+    // stands out there, as on an empty tile.
+    bool listEmptyAt(ChatScreen &chat, const QRect &tile)
+    {
+        QWidget *viewport = chat.list().viewport();
+        const QColor seen = viewport->grab().toImage().pixelColor(viewport->mapFrom(stackWindow.get(), tile.center()));
+        return std::max({seen.red(), seen.green(), seen.blue()}) - std::min({seen.red(), seen.green(), seen.blue()}) < 40;
+    }
+    QString tagOf(qint64 chatId, qint64 seq) { return "media-" + store().findBySeq(chatId, seq)->clientMsgId; }
 };
 
 } // namespace
@@ -98,6 +116,11 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
         QPointer<PhotoFlight> in = flight();
         EXPECT_FALSE(in.isNull()) << "the photo flies in from its tile";
         if (in) {
+            const QImage picture = in->picture().toImage();
+            EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(200, 30, 30))
+                << "the flying picture is the photo as it is, not dimmed by the press";
+            EXPECT_EQ(chat.list().hiddenMedia(), tagOf(2, 3));
+            EXPECT_TRUE(listEmptyAt(chat, at)) << "the tile under the flight is empty";
             EXPECT_EQ(in->rectAt(0), QRectF(at));
             EXPECT_EQ(in->rectAt(1), box);
             EXPECT_TRUE(gallery->pageAt(0)->isHidden()) << "the flight carries the photo in";
@@ -114,6 +137,8 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
             << "it goes once it has landed";
         EXPECT_EQ(root().topRoute()->page(), gallery.data());
         EXPECT_TRUE(gallery->pageAt(0)->isVisible()) << "the gallery's photo takes over";
+        EXPECT_EQ(chat.list().hiddenMedia(), QString()) << "landed, the tile shows again";
+        EXPECT_TRUE(listShows(chat, at, QColor(200, 30, 30)));
         return gallery;
     };
     int seq = 3;
@@ -138,6 +163,7 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
     EXPECT_EQ(back->rectAt(0), box);
     EXPECT_EQ(back->rectAt(1), QRectF(moved));
     EXPECT_TRUE(gallery->pageAt(0)->isHidden()) << "the fading gallery leaves the photo to the flight";
+    EXPECT_TRUE(listEmptyAt(chat, moved)) << "the tile it flies into is empty meanwhile";
     // Part-way, where the photo stood and the flight no longer covers, the fading gallery shows
     // no second photo.
     const QPointF corner = box.topRight() + QPointF(-20, 20);
@@ -148,6 +174,7 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
     }
     ASSERT_TRUE(waitUntil([&] { return back.isNull() && gallery.isNull(); }, 2s)) << "both go once landed";
     EXPECT_EQ(root().topRoute()->page(), &chat);
+    EXPECT_TRUE(listShows(chat, moved, QColor(200, 30, 30))) << "landed, the tile shows the photo";
 
     // Opened again, and a long message pushes the tile out of view meanwhile: the gallery only
     // fades out.
@@ -160,6 +187,7 @@ TEST_F(GalleryFromChatTest, AClickOnAPhotoTileOpensTheGalleryWithTheFlightInAndC
     ASSERT_FALSE(chat.list().viewport()->rect().intersects(chat.list().mediaRect(chat.list().rows().rowOfSeq(3))));
     QTest::keyClick(gallery.data(), Qt::Key_Escape);
     EXPECT_EQ(flight(), nullptr);
+    EXPECT_EQ(chat.list().hiddenMedia(), QString()) << "no flight, nothing hidden";
     EXPECT_FALSE(gallery->pageAt(0)->isHidden());
     EXPECT_TRUE(waitUntil([&] { return gallery.isNull(); }, 2s));
 }
@@ -194,6 +222,10 @@ TEST_F(GalleryFromChatTest, AnAlbumsPhotoFliesFromItsOwnCellAndBackIntoIt)
     EXPECT_TRUE(cell.contains(blue));
     EXPECT_TRUE(QRectF(block).adjusted(-1, -1, 1, 1).contains(cell));
     EXPECT_LT(cell.width(), block.width() * 0.6);
+    EXPECT_TRUE(listEmptyAt(chat, cell.toRect())) << "its cell is empty under the flight";
+    const QPoint green(block.left() + block.width() / 4, block.center().y());
+    const QColor other = list.viewport()->grab().toImage().pixelColor(list.viewport()->mapFrom(stackWindow.get(), green));
+    EXPECT_GT(other.green() - std::max(other.red(), other.blue()), 60) << "the other photo stays (still fading from the press)";
     ASSERT_TRUE(waitUntil([&] { return in.isNull() && !root().topRoute()->isAnimating(); }, 2s));
 
     QTest::keyClick(gallery.data(), Qt::Key_Escape);
@@ -201,6 +233,7 @@ TEST_F(GalleryFromChatTest, AnAlbumsPhotoFliesFromItsOwnCellAndBackIntoIt)
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back->rectAt(1), cell) << "back into the same cell";
     EXPECT_TRUE(waitUntil([&] { return back.isNull() && gallery.isNull(); }, 2s));
+    EXPECT_TRUE(listShows(chat, cell.toRect(), QColor(30, 30, 200)));
 }
 
 TEST_F(GalleryFromChatTest, ClosedBeforeThePhotoLandsItTurnsBackFromWhereItIs)
@@ -225,5 +258,56 @@ TEST_F(GalleryFromChatTest, ClosedBeforeThePhotoLandsItTurnsBackFromWhereItIs)
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back->rectAt(0), there);
     EXPECT_EQ(back->rectAt(1), QRectF(tile));
+    EXPECT_EQ(chat.list().hiddenMedia(), tagOf(2, 3)) << "the turned flight still covers the tile";
+    EXPECT_TRUE(listEmptyAt(chat, tile));
     EXPECT_TRUE(waitUntil([&] { return back.isNull() && stackWindow->findChild<MediaGalleryScreen *>() == nullptr; }, 2s));
+    EXPECT_TRUE(listShows(chat, tile, QColor(200, 30, 30))) << "landed, the tile shows again";
+}
+
+TEST_F(GalleryFromChatTest, AChatAtItsEndFollowsArrivalsUnderTheGalleryAPageOrNothing)
+{
+    // Messages pushed one after another (each still growing in as the next comes) well past
+    // the screenful: the list at its end keeps its newest message at the bottom throughout.
+    enum class Over { gallery, page, nothing };
+    for (const Over over : {Over::gallery, Over::page, Over::nothing}) {
+        SCOPED_TRACE(int(over));
+        if (!tree) {
+            pushChat(2);
+        } else {
+            screen = new ChatScreen(*tree->services, 2);
+            root().push(screen, {.name = "chat"});
+        }
+        ChatScreen &chat = *screen;
+        ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
+        if (over == Over::gallery) { // first, while the photo is in view
+            const QRect tile = loadedTile(chat);
+            ASSERT_FALSE(tile.isEmpty());
+            QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
+                              chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+        } else if (over == Over::page) {
+            root().push(new QWidget);
+        }
+        settle(400ms);
+        ASSERT_TRUE(chat.list().atBottom());
+        chat::MessageListView &list = chat.list();
+        const qint64 last = store().chat(2)->lastSeq;
+        for (qint64 seq = last + 1; seq <= last + 18; ++seq) {
+            push(QJsonObject{{"type", "message"}, {"message", messageJson(2, seq, 101, QStringLiteral("news %1").arg(seq), seq)}});
+            ASSERT_TRUE(waitUntil([&] { return list.rows().rowOfSeq(seq) >= 0; }, 3s));
+            settle(std::chrono::milliseconds(seq % 4 * 30)); // some come while the last still grows in
+            ASSERT_TRUE(list.atBottom()) << "after " << seq - last << " arrivals";
+        }
+        settle(400ms);
+        EXPECT_TRUE(list.atBottom());
+        EXPECT_EQ(list.endAnchorKey(), list.rows().row(list.rows().rowCount() - 1).key) << "the newest is the anchor";
+        EXPECT_GT(list.distanceToStart(1), 0) << "the messages fill more than the screen";
+        // Back to the chat: its newest message stands at the bottom.
+        while (root().topRoute()->page() != &chat) {
+            root().pop();
+            settle(400ms);
+        }
+        EXPECT_EQ(list.rowRect(list.rows().rowCount() - 1).bottom() + 1, list.viewport()->height());
+        root().pop();
+        ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<ChatScreen *>() == nullptr; }, 3s));
+    }
 }

@@ -238,6 +238,36 @@ TEST(ListAnchor, ADayChipMovesUpWithItsDaysOlderPageAndNothingElseMoves)
     expectSamePixels(before, f, "older days");
 }
 
+TEST(ListAnchor, AtTheEndArrivalsThatGrowInFromNoHeightKeepTheEndInView)
+{
+    // Arrivals grow in from 0 px, and a row may be measured before it has any height (the list
+    // measured again as the chat's record changes). The row above then ends at the viewport's
+    // edge, yet the end must stay the anchor: every arrival grows up from the bottom.
+    Fixture f(950, 999);
+    ASSERT_TRUE(f.lastRowAtBottom());
+    for (int seq = 1000; seq < 1018; ++seq) {
+        const QString key = ToyChat::messageKey(seq);
+        f.chat.heights[key] = 0;
+        f.chat.append(seq);
+        f.view.invalidateHeights();
+        for (const int height : {0, 1, 12, 30}) {
+            f.chat.resize(key, height);
+            f.view.viewport()->repaint();
+            // Where the last row's bottom stands, whatever its height.
+            ASSERT_EQ(f.view.rowRect(f.chat.rowCount() - 1).bottom() + 1, f.viewportHeight())
+                << seq << " at " << height << " px";
+        }
+        EXPECT_EQ(f.view.endAnchorKey(), key);
+    }
+    // Scrolled away from the end, an arrival growing in moves nothing on screen.
+    f.view.scrollByPixels(-200);
+    const auto before = f.onScreen();
+    f.chat.heights[ToyChat::messageKey(1018)] = 0;
+    f.chat.append(1018);
+    f.chat.resize(ToyChat::messageKey(1018), 30);
+    expectSamePixels(before, f, "an arrival below the screen");
+}
+
 TEST(ListAnchor, AShortChatSitsAtTheBottomAndGrowsUpward)
 {
     Fixture f(999, 1000);

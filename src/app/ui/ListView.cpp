@@ -277,6 +277,11 @@ void ListView::noteEndAnchor()
     for (int row = m_anchorRow; row < count; ++row) {
         y += heightOf(row);
         if (y >= viewportHeight || row == count - 1) {
+            // Rows of no height right below one that ends at the edge (a message that has only
+            // begun to grow in) stand at the edge too: the last of them is the anchor, so a list
+            // at its end stays at its end while they grow, and the next arrival still sticks.
+            while (y == viewportHeight && row + 1 < count && heightOf(row + 1) == 0)
+                ++row;
             m_endRow = row;
             m_endDistance = y - viewportHeight;
             break;

@@ -2,6 +2,7 @@
 #include "screens/chat/ListTouch.h"
 #include "screens/chat/DustField.h"
 
+#include "screens/chat/AlbumGrid.h"
 #include "screens/chat/BotKeyboard.h"
 
 #include "screens/chat/MediaFrame.h"
@@ -417,6 +418,8 @@ public:
     std::function<void(const QString &key)> repaintKey;
     RowTransitions *transitions = nullptr;
     const QString *pressedKey = nullptr;
+    bool pressShown = true; // off while a picture is taken without the press's dimming
+    const QString *hiddenMedia = nullptr; // the shared tag of the media a flight covers
     const std::pair<QString, RowHeads::Part> *pressedHead = nullptr; // a row key and its pressed head
     const int *storeCount = nullptr;
     MediaTiles *tiles = nullptr;
@@ -435,6 +438,50 @@ public:
         const double y = l.bubble.top() + padTop + (l.showName ? nameHeight : 0) + l.heads.space() + l.quote.space();
         const double width = std::min(l.mediaSize ? l.mediaSize->width() : tileWidth, l.bubble.width() - padLeft - padRight);
         return QRectF(l.bubble.left() + padLeft, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
+    }
+
+    // The part of the tile in `box` that a flight covers: the whole tile, or an album's cell.
+    std::optional<QRectF> hiddenPart(const RowLayout &l, const QRectF &box) const
+    {
+        if (!hiddenMedia || hiddenMedia->isEmpty() || !l.message)
+            return std::nullopt;
+        const auto covered = [this](const ChatMessage &m) { return QLatin1String("media-") + m.clientMsgId == *hiddenMedia; };
+        if (l.album.size() < 2)
+            return covered(*l.message) ? std::optional(box) : std::nullopt;
+        std::vector<double> aspects;
+        for (const MessagePtr &m : l.album)
+            aspects.push_back(albumAspect(*m));
+        const std::vector<QRectF> cells = albumCells(aspects, box.width());
+        for (std::size_t i = 0; i < cells.size() && i < std::size_t(l.album.size()); ++i)
+            if (covered(*l.album[qsizetype(i)]))
+                return cells[i].translated(box.topLeft());
+        return std::nullopt;
+    }
+
+    // Paints a tile through `draw`, the part a flight covers as an empty tile instead.
+    template <typename Draw>
+    void paintTileUncovered(QPainter &painter, const RowLayout &l, const QRectF &box, Draw &&draw) const
+    {
+        const std::optional<QRectF> hole = hiddenPart(l, box);
+        if (!hole) {
+            draw();
+            return;
+        }
+        painter.save();
+        QPainterPath rest;
+        rest.addRect(box.adjusted(-40, -40, 40, 40));
+        QPainterPath cut;
+        cut.addRect(*hole);
+        painter.setClipPath(rest.subtracted(cut), Qt::IntersectClip);
+        draw();
+        painter.restore();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 12, 12); // the tiles' corners
+        painter.setClipPath(shape, Qt::IntersectClip);
+        painter.fillRect(*hole, QColor(0, 0, 0, int(255 * 0.12))); // a tile with nothing loaded yet
+        painter.restore();
     }
 
     const MessageRow &rowOf(const QModelIndex &index) const
@@ -872,6 +919,8 @@ public:
             opacity *= transitions->running(row.key, Channel::dust) ? 0 : transitions->valueOr(row.key, Channel::leave, 0);
         else
             opacity *= transitions->valueOr(row.key, Channel::wipe, 1);
+        if (!pressShown)
+            return opacity;
         const bool pressed = pressedKey && *pressedKey == row.key;
         return opacity * transitions->valueOr(row.key, Channel::press, pressed ? 0.8 : 1);
     }
@@ -1057,12 +1106,16 @@ public:
         if (other) {
             const QRectF box = tileBox(*l);
             other->show();
-            other->paint(painter, box, text, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            paintTileUncovered(painter, *l, box, [&] {
+                other->paint(painter, box, text, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            });
             y = box.bottom() + 4;
         } else if (media) {
             const QRectF box = tileBox(*l);
             media->show();
-            media->paint(painter, box, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            paintTileUncovered(painter, *l, box, [&] {
+                media->paint(painter, box, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+            });
             y = box.bottom() + 4;
         } else if (l->tile) {
             // A stand-in for the content tile: a box naming its kind.
@@ -1113,6 +1166,7 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     viewport()->setMouseTracking(true);
     m_delegate->transitions = &m_transitions;
     m_delegate->pressedKey = &m_pressedKey;
+    m_delegate->hiddenMedia = &m_hiddenMedia;
     m_delegate->pressedHead = &m_pressedHead;
     m_delegate->storeCount = &m_storeCount;
     connect(&m_transitions, &RowTransitions::frame, this, &MessageListView::onFrame);
@@ -1837,6 +1891,22 @@ QRect MessageListView::bubbleRect(int row) const
         return {};
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
     return layout->bubble.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+}
+
+void MessageListView::setHiddenMedia(const QString &tag)
+{
+    if (m_hiddenMedia == tag)
+        return;
+    m_hiddenMedia = tag;
+    viewport()->update();
+}
+
+QPixmap MessageListView::grabUnpressed(const QRect &rect)
+{
+    m_delegate->pressShown = false;
+    QPixmap picture = viewport()->grab(rect);
+    m_delegate->pressShown = true;
+    return picture;
 }
 
 QImage MessageListView::rowImage(int row) const

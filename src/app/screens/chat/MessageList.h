@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QSet>
@@ -221,6 +222,12 @@ public:
     QRect forwardRect(int row) const;
     QRect storyQuoteRect(int row) const;
 
+    // The media a flying picture covers, by the picture's shared tag ("media-" and the message's
+    // client id): its single tile, or its cell of an album's block, shows as an empty tile while
+    // it is set, at once and in its place; empty for none.
+    void setHiddenMedia(const QString &tag);
+    const QString &hiddenMedia() const { return m_hiddenMedia; }
+
     // Scrolls the message with `seq` to the centre and flashes it; false when it is not loaded.
     bool jumpTo(qint64 seq);
     // To the newest message: at once from 1500 px or more away, else animated over 220 ms.
@@ -242,6 +249,9 @@ public:
     bool takesTap(const QPoint &viewportPos) const;
     QRect bubbleRect(int row) const; // in viewport coordinates; empty for chips and rows off screen
     QImage rowImage(int row) const;  // the row painted alone at the device pixel ratio
+    // The viewport's picture of `rect` with no bubble dimmed by a press: a photo's picture for its
+    // flight, taken as the click lets go while the bubble still fades back from the press.
+    QPixmap grabUnpressed(const QRect &rect);
     quint64 layoutCount() const;     // rows laid out since the view was made
     // What a tap at a point of the viewport would do in the message text under it.
     text::TextTap tapAt(const QPoint &viewportPos) const;
@@ -306,6 +316,7 @@ private:
     bool m_joinedHere = false;
     int m_storeCount = 0; // the chat's messages, without those leaving
     QString m_pressedKey;
+    QString m_hiddenMedia;
     std::pair<QString, RowHeads::Part> m_pressedHead; // the row whose forward line or story quote is held
     bool m_sayHiPressed = false;
     text::TextTap m_pressedTap;

@@ -519,7 +519,9 @@ PhotoFlight *MediaGalleryScreen::flyBack()
     QPixmap picture = page->picture();
     // The photo is the flight's now: the fading gallery shows it no more.
     page->hide();
-    return new PhotoFlight(std::move(picture), from, QRectF(tile), top, PhotoFlight::kBackDurationMs);
+    auto *flight = new PhotoFlight(std::move(picture), from, QRectF(tile), top, PhotoFlight::kBackDurationMs);
+    flight->setCovering(m_hideTile); // the tile shows once the photo has landed in it
+    return flight;
 }
 
 void MediaGalleryScreen::leave()
@@ -1084,13 +1086,23 @@ GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &mess
         return {};
     };
     GalleryStart start;
+    // The flying picture's shared tag, which the list hides while a flight covers its tile.
+    const QString tag = QStringLiteral("media-") + message.clientMsgId;
+    start.hideTile = [view, tag](bool hidden) {
+        if (!view)
+            return;
+        if (hidden)
+            view->setHiddenMedia(tag);
+        else if (view->hiddenMedia() == tag)
+            view->setHiddenMedia({});
+    };
     start.tileNow = [view, inView]() -> QRect {
         const QRect tile = inView();
         return tile.isEmpty() ? tile : QRect(view->viewport()->mapTo(view->window(), tile.topLeft()), tile.size());
     };
     if (const QRect tile = inView(); !tile.isEmpty()) {
         start.windowRect = QRect(list.viewport()->mapTo(list.window(), tile.topLeft()), tile.size());
-        start.picture = list.viewport()->grab(tile);
+        start.picture = list.grabUnpressed(tile);
     }
     return start;
 }
@@ -1121,12 +1133,13 @@ QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr messa
             QWidget *window = root->window();
             // The photo's page leaves 6 px on either side.
             const QRectF area = QRectF(root->mapTo(window, QPoint(0, 0)), root->size()).adjusted(kInset, 0, -kInset, 0);
-            screen->setFlightIn(
-                new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window),
-                result.route());
+            auto *flight = new PhotoFlight(start->picture, QRectF(start->windowRect), fittedPhotoBox(area, aspect), window);
+            flight->setCovering(start->hideTile); // the tile shows again once the photo has landed
+            screen->setFlightIn(flight, result.route());
         }
         if (start->tileNow)
             screen->setTileNow(std::move(start->tileNow));
+        screen->setHideTile(std::move(start->hideTile));
         new FlightBackWatch(root, screen);
     }
     co_await result;

@@ -94,6 +94,8 @@ public:
     // Where the start photo's tile is now, in the window's coordinates; empty while it is out of
     // view. Without it the gallery only fades out.
     void setTileNow(std::function<QRect()> tileNow) { m_tileNow = std::move(tileNow); }
+    // What hides the tile's picture while the photo flies back into it.
+    void setHideTile(std::function<void(bool)> hide) { m_hideTile = std::move(hide); }
     // The photo's flight in over the gallery's entrance (`route`): the start photo's page is
     // hidden until the photo has landed and the gallery is in, when the page takes over from the
     // flight. A close meanwhile turns the flight back from where it is.
@@ -176,6 +178,7 @@ private:
     ui::IconButton *m_next = nullptr;
     std::function<void()> m_onClosed;
     std::function<QRect()> m_tileNow;
+    std::function<void(bool)> m_hideTile;
     QPointer<PhotoFlight> m_flightIn;
     QPointer<ui::Route> m_entrance;
     bool m_flownBack = false;
@@ -187,6 +190,8 @@ struct GalleryStart {
     QRect windowRect;
     QPixmap picture;
     std::function<QRect()> tileNow;
+    // Hides the tile's picture in the list while a flight covers it (true), shows it again (false).
+    std::function<void(bool)> hideTile;
 };
 
 // The start of a gallery opened from the tile of `message` in `list`.

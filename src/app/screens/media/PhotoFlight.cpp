@@ -30,6 +30,7 @@ PhotoFlight::PhotoFlight(QPixmap picture, QRectF from, QRectF to, QWidget *windo
         update();
     });
     connect(&m_run, &QVariantAnimation::finished, this, [this] {
+        uncover();
         if (!m_kept)
             deleteLater();
         Q_EMIT landed();
@@ -37,6 +38,31 @@ PhotoFlight::PhotoFlight(QPixmap picture, QRectF from, QRectF to, QWidget *windo
     show();
     raise();
     m_run.start();
+}
+
+PhotoFlight::~PhotoFlight()
+{
+    uncover();
+}
+
+void PhotoFlight::setCovering(std::function<void(bool)> hide)
+{
+    uncover();
+    m_cover = std::move(hide);
+    if (m_cover)
+        m_cover(true);
+}
+
+void PhotoFlight::uncover()
+{
+    if (std::function<void(bool)> cover = std::exchange(m_cover, {}))
+        cover(false);
+}
+
+void PhotoFlight::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    uncover(); // given up before landing (or gone once landed): the tile shows again
 }
 
 QRectF PhotoFlight::rectAt(double t) const
