@@ -31,13 +31,7 @@ protected:
         ChatStackTest::SetUp();
         chats = QJsonArray{shellChat(3, "private", "Ann Lee"), shellChat(4, "private", "Bo Reyes"),
                            shellChat(5, "private", "My Notes", 0, false, false, true)};
-        QJsonArray history;
-        for (int seq = 1; seq <= 12; ++seq)
-            history.append(messageJson(3, seq, seq % 3 ? 103 : 7,
-                                       seq % 4 ? QStringLiteral("Message number %1 about the ridge walk").arg(seq)
-                                               : QStringLiteral("Short %1").arg(seq),
-                                       seq));
-        service.on("GET", "/v1/chats/3/messages", FakeReply::json(history));
+        service.on("GET", "/v1/chats/3/messages", FakeReply::json(ridgeWalkHistory()));
     }
     void TearDown() override
     {

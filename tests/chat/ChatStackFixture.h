@@ -4,6 +4,7 @@
 // use and closed before the shell's tear-down; and the texts the chats sent over the socket.
 
 #include "desktop/ShellFixture.h"
+#include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
 #include "ui/Navigator.h"
@@ -42,6 +43,19 @@ inline void saveMenuShot(QWidget &window, const QString &name)
     EXPECT_TRUE(window.grab().toImage().save(folder + "/" + name + ".png")) << name.toStdString();
 }
 #endif
+
+// Twelve messages in chat 3 between Ann (103) and the user (7, every third), long and short, for
+// the menu pictures.
+inline QJsonArray ridgeWalkHistory()
+{
+    QJsonArray history;
+    for (int seq = 1; seq <= 12; ++seq)
+        history.append(messageJson(3, seq, seq % 3 ? 103 : 7,
+                                   seq % 4 ? QStringLiteral("Message number %1 about the ridge walk").arg(seq)
+                                           : QStringLiteral("Short %1").arg(seq),
+                                   seq));
+    return history;
+}
 
 // Pops every page, sheet and menu above the first `depth` routes, one after the other.
 inline void popAbove(ui::Navigator &stack, int depth)

@@ -33,13 +33,7 @@ protected:
         QJsonObject group = shellChat(6, "group", "Weekend Hikers");
         group.insert("my_role", "admin");
         chats = QJsonArray{shellChat(3, "private", "Ann Lee"), group};
-        QJsonArray history;
-        for (int seq = 1; seq <= 12; ++seq)
-            history.append(messageJson(3, seq, seq % 3 ? 103 : 7,
-                                       seq % 4 ? QStringLiteral("Message number %1 about the ridge walk").arg(seq)
-                                               : QStringLiteral("Short %1").arg(seq),
-                                       seq));
-        service.on("GET", "/v1/chats/3/messages", FakeReply::json(history));
+        service.on("GET", "/v1/chats/3/messages", FakeReply::json(ridgeWalkHistory()));
         service.on("GET", "/v1/chats/6/messages", FakeReply::json(QJsonArray()));
     }
     void TearDown() override

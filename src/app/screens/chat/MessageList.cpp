@@ -1534,37 +1534,32 @@ bool MessageListView::chipMenu(const QPoint &viewportPos)
     return true;
 }
 
-QRect MessageListView::avatarRect(int row) const
+// A part of a row on screen in viewport coordinates, where `part` answers it in the row's
+// layout (an empty box for none); empty for rows off screen and day chips.
+template <class Part>
+QRect MessageListView::partRect(int row, Part part) const
 {
     const QRect rect = visualRect(row);
     if (rect.isEmpty() || !m_model.row(row).message)
         return {};
     const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    if (!layout->avatar)
-        return {};
-    return Delegate::avatarBox(*layout).translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+    const QRectF box = part(*layout);
+    return box.isEmpty() ? QRect() : box.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+}
+
+QRect MessageListView::avatarRect(int row) const
+{
+    return partRect(row, [](const RowLayout &l) { return l.avatar ? Delegate::avatarBox(l) : QRectF(); });
 }
 
 QRect MessageListView::sayHiRect(int row) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    if (!layout->sayHi)
-        return {};
-    return layout->sayHiButton.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+    return partRect(row, [](const RowLayout &l) { return l.sayHi ? l.sayHiButton : QRectF(); });
 }
 
 QRect MessageListView::mediaRect(int row) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    if (!layout->mediaSize)
-        return {};
-    return m_delegate->tileBox(*layout).translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+    return partRect(row, [this](const RowLayout &l) { return l.mediaSize ? m_delegate->tileBox(l) : QRectF(); });
 }
 
 void MessageListView::setLinkCards(LinkCardContext context)
@@ -1625,25 +1620,15 @@ void MessageListView::setContentTiles(ContentTileContext context)
 
 QRect MessageListView::stickerRect(int row) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    return layout->sticker ? layout->stickerRect.translated(m_delegate->originOf(rect, *layout)).toAlignedRect() : QRect();
+    return partRect(row, [](const RowLayout &l) { return l.sticker ? l.stickerRect : QRectF(); });
 }
 
 QRect MessageListView::linkCardRect(int row) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    if (!layout->card)
-        return {};
-    const QPointF at = layout->textAt + QPointF(0, layout->cardTop);
-    return QRectF(at, QSizeF(layout->card->layout.width, layout->card->layout.height))
-        .translated(m_delegate->originOf(rect, *layout))
-        .toAlignedRect();
+    return partRect(row, [](const RowLayout &l) {
+        return l.card ? QRectF(l.textAt + QPointF(0, l.cardTop), QSizeF(l.card->layout.width, l.card->layout.height))
+                      : QRectF();
+    });
 }
 
 std::optional<QString> MessageListView::linkCardOpens(int row) const
@@ -1657,33 +1642,17 @@ std::optional<QString> MessageListView::linkCardOpens(int row) const
 
 QRect MessageListView::quoteRect(int row) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    if (!layout->quote)
-        return {};
-    return layout->quote.box().translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+    return partRect(row, [](const RowLayout &l) { return l.quote ? l.quote.box() : QRectF(); });
 }
 
 QRect MessageListView::forwardRect(int row) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    const QRectF box = layout->heads.forwardBox();
-    return box.isEmpty() ? QRect() : box.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+    return partRect(row, [](const RowLayout &l) { return l.heads.forwardBox(); });
 }
 
 QRect MessageListView::storyQuoteRect(int row) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    const QRectF box = layout->heads.storyBox();
-    return box.isEmpty() ? QRect() : box.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+    return partRect(row, [](const RowLayout &l) { return l.heads.storyBox(); });
 }
 
 bool MessageListView::tapHead(const QMouseEvent *mouse)
@@ -1727,16 +1696,13 @@ bool MessageListView::tapHead(const QMouseEvent *mouse)
 
 QRect MessageListView::sideRect(int row, SideBlock block) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    if (!layout->side)
-        return {};
-    const QRectF box = block == SideBlock::forward ? layout->side->forwardBox()
-                       : block == SideBlock::reply ? layout->side->replyBox()
-                                                   : layout->side->box();
-    return box.isEmpty() ? QRect() : box.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+    return partRect(row, [block](const RowLayout &l) {
+        if (!l.side)
+            return QRectF();
+        return block == SideBlock::forward ? l.side->forwardBox()
+               : block == SideBlock::reply ? l.side->replyBox()
+                                           : l.side->box();
+    });
 }
 
 bool MessageListView::sideEvent(QEvent *event)
@@ -1886,11 +1852,7 @@ bool MessageListView::jumpTo(qint64 seq)
 
 QRect MessageListView::bubbleRect(int row) const
 {
-    const QRect rect = visualRect(row);
-    if (rect.isEmpty() || !m_model.row(row).message)
-        return {};
-    const auto layout = m_delegate->layoutOf(m_model.index(row), rect.width());
-    return layout->bubble.translated(m_delegate->originOf(rect, *layout)).toAlignedRect();
+    return partRect(row, [](const RowLayout &l) { return l.bubble; });
 }
 
 void MessageListView::setHiddenMedia(const QString &tag)

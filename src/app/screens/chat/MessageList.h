@@ -303,6 +303,8 @@ private:
     bool sideEvent(QEvent *event);
     bool tapKeyboard(int row, QPoint viewportPos);
     bool tapHead(const QMouseEvent *mouse);
+    template <class Part>
+    QRect partRect(int row, Part part) const;
 
     MessageListModel m_model;
     Delegate *m_delegate = nullptr;
