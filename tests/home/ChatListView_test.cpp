@@ -167,6 +167,20 @@ TEST(ChatListPieces, InitialsPaletteAvatarsAndTimeLabels)
         EXPECT_EQ(listTime(c.time, now), c.label) << c.time.toString().toStdString();
 }
 
+// The kept labels are today's: after midnight the same message time reads "Yesterday", and a clock
+// set back reads the clock again.
+TEST_F(ChatListTest, KeptTimeLabelsTurnWithTheLocalDay)
+{
+    const qint64 sent = QDateTime(QDate(2026, 12, 31), QTime(9, 7)).toMSecsSinceEpoch();
+    const qint64 evening = QDateTime(QDate(2026, 12, 31), QTime(23, 59)).toMSecsSinceEpoch();
+    const qint64 nextMorning = QDateTime(QDate(2027, 1, 1), QTime(0, 1)).toMSecsSinceEpoch();
+    ListTimes times;
+    EXPECT_EQ(times.label(sent, evening), "9:07 AM");
+    EXPECT_EQ(times.label(sent, evening), "9:07 AM");
+    EXPECT_EQ(times.label(sent, nextMorning), "Yesterday");
+    EXPECT_EQ(times.label(sent, evening), "9:07 AM");
+}
+
 TEST_F(ChatListTest, TabMembershipAndChatsOnTab)
 {
     QJsonObject bot = privateChat(3, "Helper Bot", msg(3, 1, 1003, "hi", 30));

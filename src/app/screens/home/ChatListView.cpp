@@ -842,7 +842,7 @@ ChatTileLook ChatListView::tileLook(qint64 chatId) const
     const QString draft = draftOf ? flat(draftOf(c.id)) : QString();
     const MessagePtr last = c.lastMessage;
     if (last) {
-        look.time = listTime(last->createdAt.dateTime());
+        look.time = m_times.label(last->createdAt.msecsSinceEpoch());
         if (m_store.myId() && last->senderId == *m_store.myId() && !typing && draft.isEmpty() && !last->isService() &&
             !last->deleted && !c.isChannel())
             look.ticks = ChatStore::ticksFor(c, *last);

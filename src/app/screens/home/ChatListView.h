@@ -15,6 +15,7 @@
 #include "models/ChatFolder.h"
 #include "models/UnavailableChat.h"
 #include "state/MessageLabels.h"
+#include "util/ListTime.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -206,6 +207,7 @@ private:
     mutable QHash<qint64, qint64> m_badgeSwitch;
     QTimer *m_badgeTick = nullptr;
     QElapsedTimer m_clock;
+    mutable ListTimes m_times; // the rows' time labels
 };
 
 } // namespace quillmar::home
