@@ -22,9 +22,10 @@ QString listTime(const QDateTime &time, const QDateTime &now)
 
 QString ListTimes::label(qint64 msecs, qint64 nowMsecs)
 {
-    if (nowMsecs >= m_until || nowMsecs < m_today.toMSecsSinceEpoch()) {
+    if (nowMsecs >= m_until || nowMsecs < m_from) {
         m_labels.clear();
         m_today = QDateTime::fromMSecsSinceEpoch(nowMsecs).date().startOfDay();
+        m_from = m_today.toMSecsSinceEpoch();
         m_until = m_today.date().addDays(1).startOfDay().toMSecsSinceEpoch();
     }
     if (const auto it = m_labels.constFind(msecs); it != m_labels.constEnd())

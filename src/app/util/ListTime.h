@@ -22,7 +22,7 @@ public:
 private:
     QHash<qint64, QString> m_labels;
     QDateTime m_today; // the local start of the day the labels are for
-    qint64 m_until = 0; // when that day ends
+    qint64 m_from = 0, m_until = 0; // when that day starts and ends
 };
 
 // A date in search results and the chat import: the clock time for today, "9 Jul" for another day
