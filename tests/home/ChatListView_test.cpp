@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +167,20 @@ TEST(ChatListPieces, InitialsPaletteAvatarsAndTimeLabels)
     };
     for (const auto &c : times)
         EXPECT_EQ(listTime(c.time, now), c.label) << c.time.toString().toStdString();
+}
+
+// The kept labels are today's: after midnight the same message time reads "Yesterday", and a clock
+// set back reads the clock again.
+TEST_F(ChatListTest, KeptTimeLabelsTurnWithTheLocalDay)
+{
+    const qint64 sent = QDateTime(QDate(2026, 12, 31), QTime(9, 7)).toMSecsSinceEpoch();
+    const qint64 evening = QDateTime(QDate(2026, 12, 31), QTime(23, 59)).toMSecsSinceEpoch();
+    const qint64 nextMorning = QDateTime(QDate(2027, 1, 1), QTime(0, 1)).toMSecsSinceEpoch();
+    ListTimes times;
+    EXPECT_EQ(times.label(sent, evening), "9:07 AM");
+    EXPECT_EQ(times.label(sent, evening), "9:07 AM");
+    EXPECT_EQ(times.label(sent, nextMorning), "Yesterday");
+    EXPECT_EQ(times.label(sent, evening), "9:07 AM");
 }
 
 TEST_F(ChatListTest, TabMembershipAndChatsOnTab)
@@ -530,6 +546,53 @@ TEST_F(ChatListTest, LiveMessageMovesItsChatToTheTopWithoutRebuildingTheOthers)
             after.append(list->measuredHeight(row));
     EXPECT_GE(after.size(), measured.size());
     EXPECT_EQ(QStringList(view->rowKeys().mid(1, 3)), QStringList({"1", "2", "3"}));
+}
+
+// A typing mark repaints the band of the row's second line alone, and that band painted over the
+// row as it was gives the row a full paint draws. The own last message's ticks go when typing
+// starts, so that row repaints whole.
+TEST_F(ChatListTest, TypingRepaintsThePreviewLineAsAFullPaintWould)
+{
+    fill({privateChat(3, "Person 3", msg(3, 1, kMe, "mine", 30)),
+          with(privateChat(5, "Peggy Quayle", msg(5, 1, 1005, "hello, typing soon", 20)), "unread_count", 2)});
+    auto view = makeList();
+    settle();
+    QAbstractItemModel *model = view->listView()->model();
+    ui::ListRowDelegate *tile = view->listView()->delegate();
+    const QRect row(0, 0, 420, 72);
+    const auto paint = [&](QImage &image, qint64 chat, const QRect &exposed) {
+        QPainter painter(&image);
+        painter.setClipRect(exposed.isNull() ? row : exposed);
+        painter.fillRect(row, Qt::white);
+        ui::ListRowState state;
+        state.exposed = exposed;
+        tile->paintRow(painter, row, model->index(view->rowOfChat(chat), 0), state);
+    };
+    QImage before(row.size(), QImage::Format_ARGB32_Premultiplied);
+    paint(before, 5, {});
+
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    push(QJsonObject{{"type", "typing"}, {"chat_id", 5}, {"user_id", 1005}});
+    push(QJsonObject{{"type", "typing"}, {"chat_id", 3}, {"user_id", 1003}});
+    ASSERT_TRUE(waitUntil([&] { return view->tileLook(5).preview == ChatTileLook::Preview::typing &&
+                                       view->tileLook(3).preview == ChatTileLook::Preview::typing; }, 3s));
+    settle();
+    QHash<int, QList<int>> roles;
+    for (const QList<QVariant> &signal : changed)
+        roles.insert(signal[0].toModelIndex().row(), signal[2].value<QList<int>>());
+    ASSERT_TRUE(roles.contains(view->rowOfChat(5)) && roles.contains(view->rowOfChat(3)));
+    const QRect band = tile->changedPart(row, model->index(view->rowOfChat(5), 0), roles.value(view->rowOfChat(5)));
+    EXPECT_TRUE(row.contains(band));
+    EXPECT_LT(band.height(), row.height() / 2);
+    EXPECT_EQ(tile->changedPart(row, model->index(view->rowOfChat(3), 0), roles.value(view->rowOfChat(3))), row)
+        << "the ticks of the own message go with typing";
+
+    QImage updated = before;
+    paint(updated, 5, band);
+    QImage whole(row.size(), QImage::Format_ARGB32_Premultiplied);
+    paint(whole, 5, {});
+    EXPECT_NE(updated, before);
+    EXPECT_EQ(updated, whole);
 }
 
 // Every change of the store reaches the model as what it is, checked by Qt's model tester

@@ -60,7 +60,9 @@ void ListView::setModel(QAbstractItemModel *model)
         m_connections.push_back(connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { captureKeys(); }));
         m_connections.push_back(connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { captureKeys(); }));
         m_connections.push_back(connect(model, &QAbstractItemModel::dataChanged, this,
-                                        [this](const QModelIndex &a, const QModelIndex &b) { onDataChanged(a, b); }));
+                                        [this](const QModelIndex &a, const QModelIndex &b, const QList<int> &roles) {
+                                            onDataChanged(a, b, roles);
+                                        }));
         m_connections.push_back(connect(model, &QAbstractItemModel::modelReset, this, &ListView::onReset));
         m_connections.push_back(connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::onReset));
         m_connections.push_back(connect(model, &QAbstractItemModel::rowsMoved, this, &ListView::onRowsMoved));
@@ -713,6 +715,7 @@ void ListView::paintEvent(QPaintEvent *event)
             state.pressed = row == m_pressedRow;
             state.current = row == m_currentRow;
             state.focused = focused;
+            state.exposed = rect & dirty;
             painter.save();
             m_delegate->paintRow(painter, rect, m_model->index(row, 0), state);
             painter.restore();
@@ -1016,7 +1019,7 @@ void ListView::onRowsMoved(const QModelIndex &parent, int first, int last, const
     settleAfterModelChange();
 }
 
-void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
     if (m_bindRow && m_model)
         for (const auto &[row, widget] : m_shown)
@@ -1039,7 +1042,7 @@ void ListView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bott
         if (heightOf(row) != before)
             sameHeights = false;
         else
-            dirty |= visualRect(row);
+            dirty |= m_delegate ? m_delegate->changedPart(visualRect(row), m_model->index(row, 0), roles) : visualRect(row);
     }
     if (sameHeights) {
         if (!dirty.isEmpty())

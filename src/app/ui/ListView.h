@@ -41,6 +41,7 @@ struct ListRowState {
     bool pressed = false;
     bool current = false; // the keyboard's row
     bool focused = false; // the list has keyboard focus
+    QRect exposed; // the part of the row being repainted (viewport coordinates)
 };
 
 // Measures and paints rows. Both are called only for rows in (or next to) the visible window.
@@ -50,6 +51,9 @@ public:
     virtual int rowHeight(const QModelIndex &index, int width) const = 0;
     virtual void paintRow(QPainter &painter, const QRect &rect, const QModelIndex &index,
                           const ListRowState &state) const = 0;
+    // The part of a row (at `rect`) that a change of `roles` (dataChanged's) repaints when its
+    // height stays: the whole row unless the delegate knows better.
+    virtual QRect changedPart(const QRect &rect, const QModelIndex &, const QList<int> &) const { return rect; }
 };
 
 class ListView : public QAbstractScrollArea {
@@ -178,7 +182,7 @@ private:
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
     void onRowsMoved(const QModelIndex &parent, int first, int last, const QModelIndex &destination, int row);
-    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = {});
     void onReset();
     double estimatedRowHeight() const;
     void placeRowWidgets();

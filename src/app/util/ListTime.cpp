@@ -20,6 +20,21 @@ QString listTime(const QDateTime &time, const QDateTime &now)
     return two(day.day()) + QLatin1Char('/') + two(day.month()) + QLatin1Char('/') + two(day.year() % 100);
 }
 
+QString ListTimes::label(qint64 msecs, qint64 nowMsecs)
+{
+    if (nowMsecs >= m_until || nowMsecs < m_from) {
+        m_labels.clear();
+        m_today = QDateTime::fromMSecsSinceEpoch(nowMsecs).date().startOfDay();
+        m_from = m_today.toMSecsSinceEpoch();
+        m_until = m_today.date().addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    if (const auto it = m_labels.constFind(msecs); it != m_labels.constEnd())
+        return *it;
+    if (m_labels.size() >= 4096)
+        m_labels.clear(); // a long scroll through old chats does not grow it without end
+    return *m_labels.insert(msecs, listTime(QDateTime::fromMSecsSinceEpoch(msecs), m_today));
+}
+
 QString shortDate(const QDateTime &time, const QDateTime &now)
 {
     const QDate day = time.toLocalTime().date();

@@ -40,6 +40,12 @@ struct RowKey {
 };
 
 constexpr int kTileHeight = 72;
+// The band of a tile's second line: the preview (18 high at 34) and the badge (22 high at 32),
+// clear of the first line (20 high at 10).
+constexpr int kPreviewTop = 32;
+constexpr int kPreviewBand = 24;
+// The model role of a change to the preview line alone (a typing mark).
+constexpr int kPreviewRole = Qt::UserRole + 1;
 constexpr int kAvatarRadius = 26;
 constexpr double kLeft = 14;
 constexpr double kTextLeft = kLeft + 2 * kAvatarRadius + 13;
@@ -166,10 +172,11 @@ public:
         keys.insert(keys.begin() + to, key);
         endMoveRows();
     }
-    void changedRow(int row)
+    // `roles` narrow what changed: kPreviewRole is the preview line alone.
+    void changedRow(int row, const QList<int> &roles = {})
     {
         if (row >= 0 && row < int(keys.size()))
-            Q_EMIT dataChanged(index(row), index(row));
+            Q_EMIT dataChanged(index(row), index(row), roles);
     }
 
     std::vector<RowKey> keys;
@@ -181,6 +188,15 @@ public:
 class ChatTileDelegate : public ui::ListRowDelegate {
 public:
     explicit ChatTileDelegate(const ChatListView &view) : m_view(view) {}
+
+    QRect changedPart(const QRect &rect, const QModelIndex &index, const QList<int> &roles) const override
+    {
+        if (roles != QList<int>{kPreviewRole} || m_view.m_model->keys[std::size_t(index.row())].kind != RowKind::chat)
+            return rect;
+        // The band of the second line (the preview and the badge beside it).
+        return QRect(rect.left() + int(kTextLeft) - 2, rect.top() + kPreviewTop, rect.width() - int(kTextLeft) + 2,
+                     kPreviewBand);
+    }
 
     int rowHeight(const QModelIndex &index, int) const override
     {
@@ -198,7 +214,7 @@ public:
     {
         const RowKey key = m_view.m_model->keys[std::size_t(index.row())];
         switch (key.kind) {
-        case RowKind::chat: m_view.paintTile(painter, rect, key.id, state.hovered, state.pressed); break;
+        case RowKind::chat: m_view.paintTile(painter, rect, key.id, state.hovered, state.pressed, state.exposed); break;
         case RowKind::archived: m_view.paintArchived(painter, rect); break;
         case RowKind::unavailable: m_view.paintUnavailable(painter, rect, key.id); break;
         case RowKind::suggested: m_view.paintSuggested(painter, rect); break;
@@ -403,7 +419,7 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
     });
     connect(&m_store, &ChatStore::typingChanged, this, [this, told](qint64 id) {
         told();
-        repaintChat(id);
+        repaintPreview(id);
     });
     connect(&m_store, &ChatStore::usersChanged, this, [this, told] {
         told();
@@ -749,6 +765,19 @@ void ChatListView::repaintChat(qint64 chatId)
         m_model->changedRow(row);
 }
 
+void ChatListView::repaintPreview(qint64 chatId)
+{
+    const int row = rowOfChat(chatId);
+    if (row < 0)
+        return;
+    const ChatPtr chat = m_store.chat(chatId);
+    if (chat && chat->lastMessage && m_store.myId() && chat->lastMessage->senderId == *m_store.myId()) {
+        m_model->changedRow(row);
+        return;
+    }
+    m_model->changedRow(row, {kPreviewRole});
+}
+
 QString ChatListView::rowKeyAt(int row) const
 {
     const RowKey key = m_model->keys[std::size_t(row)];
@@ -842,7 +871,7 @@ ChatTileLook ChatListView::tileLook(qint64 chatId) const
     const QString draft = draftOf ? flat(draftOf(c.id)) : QString();
     const MessagePtr last = c.lastMessage;
     if (last) {
-        look.time = listTime(last->createdAt.dateTime());
+        look.time = m_times.label(last->createdAt.msecsSinceEpoch());
         if (m_store.myId() && last->senderId == *m_store.myId() && !typing && draft.isEmpty() && !last->isService() &&
             !last->deleted && !c.isChannel())
             look.ticks = ChatStore::ticksFor(c, *last);
@@ -933,8 +962,11 @@ double ChatListView::badgeScale(qint64 chatId) const
     return std::clamp(double(m_clock.elapsed() - *it) / kBadgeSwitchMs, 0.0, 1.0);
 }
 
-void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId, bool hovered, bool pressed) const
+void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId, bool hovered, bool pressed,
+                             const QRect &exposed) const
 {
+    // A repaint of the preview line alone (a typing mark) skips the avatar and the first line.
+    const auto shows = [&](const QRectF &part) { return exposed.isNull() || QRectF(exposed).intersects(part); };
     const ChatPtr chat = m_store.chat(chatId);
     if (!chat)
         return;
@@ -959,77 +991,81 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     // Avatar and its corner mark.
     const QRectF avatar(rect.left() + kLeft, rect.center().y() + 0.5 - kAvatarRadius, 2 * kAvatarRadius,
                         2 * kAvatarRadius);
-    QPixmap photo;
-    if (!chat->notes && photoFor)
-        if (const auto address = ListAvatar::addressFor(chat->avatarUrl()))
-            photo = photoFor(*address);
-    ListAvatar::paint(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
-    painter.setPen(Qt::NoPen);
-    if (look.selected) {
-        const QRectF mark(avatar.right() - 22 + 2, avatar.bottom() - 22 + 2, 22, 22);
-        painter.setBrush(p.background);
-        painter.drawEllipse(mark.adjusted(-2, -2, 2, 2));
-        painter.setBrush(p.accent);
-        painter.drawEllipse(mark);
-        ui::drawIcon(painter, mark, QStringLiteral("check"), p.onAccent, 14);
-    } else if (look.online) {
-        const QRectF dot(avatar.right() - 14, avatar.bottom() - 14, 14, 14);
-        painter.setBrush(p.background);
-        painter.drawEllipse(dot.adjusted(-2, -2, 2, 2));
-        painter.setBrush(p.online);
-        painter.drawEllipse(dot);
+    if (shows(avatar.adjusted(-4, -4, 4, 4))) {
+        QPixmap photo;
+        if (!chat->notes && photoFor)
+            if (const auto address = ListAvatar::addressFor(chat->avatarUrl()))
+                photo = photoFor(*address);
+        ListAvatar::paint(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
+        painter.setPen(Qt::NoPen);
+        if (look.selected) {
+            const QRectF mark(avatar.right() - 22 + 2, avatar.bottom() - 22 + 2, 22, 22);
+            painter.setBrush(p.background);
+            painter.drawEllipse(mark.adjusted(-2, -2, 2, 2));
+            painter.setBrush(p.accent);
+            painter.drawEllipse(mark);
+            ui::drawIcon(painter, mark, QStringLiteral("check"), p.onAccent, 14);
+        } else if (look.online) {
+            const QRectF dot(avatar.right() - 14, avatar.bottom() - 14, 14, 14);
+            painter.setBrush(p.background);
+            painter.drawEllipse(dot.adjusted(-2, -2, 2, 2));
+            painter.setBrush(p.online);
+            painter.drawEllipse(dot);
+        }
     }
 
     // Text column.
     const QRectF column(rect.left() + kTextLeft, rect.top() + 10, rect.width() - kTextLeft - 14, rect.height() - 20);
-    if (look.divider)
+    if (look.divider && shows(QRectF(column.left(), rect.bottom(), rect.right() + 1 - column.left(), 1)))
         painter.fillRect(QRectF(column.left(), rect.bottom(), rect.right() + 1 - column.left(), 1), p.divider);
 
     // First line: marks and name on the left, ticks and time on the right.
     const QRectF line1(column.left(), column.top(), column.width(), 20);
-    double right = line1.right();
-    if (!look.time.isEmpty()) {
-        const theme::TextStyle timeStyle = ChatListType::time(look.lit);
-        const double width = ui::textSize(timeStyle, look.time).width();
-        right -= width;
-        ui::drawText(painter, QRectF(right, line1.top(), width, line1.height()), timeStyle, look.time,
-                     Qt::AlignLeft | Qt::AlignVCenter, 1, look.lit ? p.accent : p.meta);
-        if (look.ticks) {
-            right -= 3 + 16;
-            widgets::paintTicks(painter, QRectF(right, line1.center().y() - 8, 16, 16), *look.ticks, scheme, 16);
+    if (shows(line1.adjusted(0, -1, 0, 1))) {
+        double right = line1.right();
+        if (!look.time.isEmpty()) {
+            const theme::TextStyle timeStyle = ChatListType::time(look.lit);
+            const double width = ui::textSize(timeStyle, look.time).width();
+            right -= width;
+            ui::drawText(painter, QRectF(right, line1.top(), width, line1.height()), timeStyle, look.time,
+                         Qt::AlignLeft | Qt::AlignVCenter, 1, look.lit ? p.accent : p.meta);
+            if (look.ticks) {
+                right -= 3 + 16;
+                widgets::paintTicks(painter, QRectF(right, line1.center().y() - 8, 16, 16), *look.ticks, scheme, 16);
+            }
+            right -= 6;
         }
-        right -= 6;
+        double x = line1.left();
+        if (!look.kindIcon.isEmpty()) {
+            ui::drawIcon(painter, QRectF(x, line1.top() + 2, 16, 16), look.kindIcon, p.subtitle, 16);
+            x += 16 + 5;
+        }
+        double marks = 0;
+        if (look.verified)
+            marks += 4 + 15;
+        if (look.botMark)
+            marks += 4 + 15;
+        if (look.mutedMark)
+            marks += 4 + 15;
+        if (look.star)
+            marks += 4 + 16;
+        const theme::TextStyle nameStyle = ChatListType::name();
+        const double nameWidth = std::min(ui::textSize(nameStyle, look.name).width() + 1, std::max(0.0, right - x - marks));
+        ui::drawText(painter, QRectF(x, line1.top(), nameWidth, 20), nameStyle, look.name, Qt::AlignLeft | Qt::AlignVCenter,
+                     1, p.title);
+        x += nameWidth;
+        auto mark = [&](bool on, const QString &icon, const QColor &colour, double size) {
+            if (!on)
+                return;
+            x += 4;
+            ui::drawIcon(painter, QRectF(x, line1.center().y() - size / 2, size, size), icon, colour, size);
+            x += size;
+        };
+        mark(look.verified, QStringLiteral("verified"), p.verified, 15);
+        mark(look.botMark, QStringLiteral("smart_toy"), p.meta, 15);
+        mark(look.mutedMark, QStringLiteral("volume_off"), p.meta, 15);
+        mark(look.star, QStringLiteral("star"), p.star, 16);
     }
-    double x = line1.left();
-    if (!look.kindIcon.isEmpty()) {
-        ui::drawIcon(painter, QRectF(x, line1.top() + 2, 16, 16), look.kindIcon, p.subtitle, 16);
-        x += 16 + 5;
-    }
-    double marks = 0;
-    if (look.verified)
-        marks += 4 + 15;
-    if (look.botMark)
-        marks += 4 + 15;
-    if (look.mutedMark)
-        marks += 4 + 15;
-    if (look.star)
-        marks += 4 + 16;
-    const theme::TextStyle nameStyle = ChatListType::name();
-    const double nameWidth = std::min(ui::textSize(nameStyle, look.name).width() + 1, std::max(0.0, right - x - marks));
-    ui::drawText(painter, QRectF(x, line1.top(), nameWidth, 20), nameStyle, look.name, Qt::AlignLeft | Qt::AlignVCenter,
-                 1, p.title);
-    x += nameWidth;
-    auto mark = [&](bool on, const QString &icon, const QColor &colour, double size) {
-        if (!on)
-            return;
-        x += 4;
-        ui::drawIcon(painter, QRectF(x, line1.center().y() - size / 2, size, size), icon, colour, size);
-        x += size;
-    };
-    mark(look.verified, QStringLiteral("verified"), p.verified, 15);
-    mark(look.botMark, QStringLiteral("smart_toy"), p.meta, 15);
-    mark(look.mutedMark, QStringLiteral("volume_off"), p.meta, 15);
-    mark(look.star, QStringLiteral("star"), p.star, 16);
 
     // Second line: preview and badge. A badge that differs from the one painted last grows in.
     const QRectF line2(column.left(), line1.bottom() + 4, column.width(), 18);

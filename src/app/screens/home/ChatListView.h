@@ -15,6 +15,7 @@
 #include "models/ChatFolder.h"
 #include "models/UnavailableChat.h"
 #include "state/MessageLabels.h"
+#include "util/ListTime.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -168,11 +169,16 @@ private:
     void followArchived(const ChatPtr &chat);
     void archivedChanged();
     void repaintChat(qint64 chatId);
+    // Repaints the preview line of the chat's row, where typing shows (the whole row when the
+    // ticks of the own last message come and go with it).
+    void repaintPreview(qint64 chatId);
     // The unavailable chats or the suggested channels changed: rebuilt (both lists are short).
     void checkExtras();
     int chatRowBase() const;
     void activate(int row);
-    void paintTile(QPainter &painter, const QRect &rect, qint64 chatId, bool hovered, bool pressed) const;
+    // Paints what of the tile lies in `exposed` (all of it when that is null).
+    void paintTile(QPainter &painter, const QRect &rect, qint64 chatId, bool hovered, bool pressed,
+                   const QRect &exposed = {}) const;
     void paintArchived(QPainter &painter, const QRect &rect) const;
     void paintUnavailable(QPainter &painter, const QRect &rect, qint64 id) const;
     void paintSuggested(QPainter &painter, const QRect &rect) const;
@@ -206,6 +212,7 @@ private:
     mutable QHash<qint64, qint64> m_badgeSwitch;
     QTimer *m_badgeTick = nullptr;
     QElapsedTimer m_clock;
+    mutable ListTimes m_times; // the rows' time labels
 };
 
 } // namespace quillmar::home

@@ -14,6 +14,22 @@
 
 namespace quillmar::home {
 
+namespace {
+
+// A name's initials, worked out once: splitting a name into words is not cheap, and every repaint
+// of a row (one at each typing frame of its chat) paints its avatar.
+QString initialsFor(const QString &name)
+{
+    static QHash<QString, QString> known;
+    if (const auto it = known.constFind(name); it != known.constEnd())
+        return *it;
+    if (known.size() >= 4096)
+        known.clear();
+    return *known.insert(name, initialsOf(name));
+}
+
+} // namespace
+
 ListAvatar::ListAvatar(qint64 id_, QString name_, std::optional<QString> photoUrl_, double radius_, bool notes_,
                        QWidget *parent)
     : QWidget(parent), id(id_), name(std::move(name_)), photoUrl(std::move(photoUrl_)), radius(radius_), notes(notes_)
@@ -77,7 +93,7 @@ void ListAvatar::paint(QPainter &painter, const QRectF &box, const ChatsPalette 
     if (notes) {
         ui::drawIcon(painter, box, QStringLiteral("bookmark"), ink, 0.95 * r);
     } else {
-        const QString initials = initialsOf(name);
+        const QString initials = initialsFor(name);
         theme::TextStyle style;
         style.families = theme::fonts::nameFamilies();
         style.weight = 700;
