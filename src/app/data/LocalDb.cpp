@@ -41,23 +41,7 @@ constexpr const char *createFound =
 // The message columns in table order; reads select them in this order and inserts bind them so.
 #define QUILLMAR_MESSAGE_COLUMNS                                                                   \
     "chat_id, sender_id, client_msg_id, seq, text, reply_to_seq, created_at, edited_at, deleted, " \
-    "status, kind, media, local, extra"
-constexpr const char *messageColumnNames[] = {
-    "chat_id", "sender_id", "client_msg_id", "seq", "text", "reply_to_seq", "created_at",
-    "edited_at", "deleted", "status", "kind", "media", "local", "extra",
-};
-constexpr int messageColumnCount = int(std::size(messageColumnNames));
-
-const QList<QString> &messageColumns()
-{
-    static const QList<QString> names = [] {
-        QList<QString> list;
-        for (const char *name : messageColumnNames)
-            list.append(QString::fromLatin1(name));
-        return list;
-    }();
-    return names;
-}
+    "status, kind, media, local, extra" // the names and order of messageRowColumns()
 
 constexpr std::string_view sqlBegin = "BEGIN IMMEDIATE";
 constexpr std::string_view sqlCommit = "COMMIT";
@@ -108,6 +92,7 @@ constexpr std::string_view sqlLoadFound = "SELECT key, data FROM found ORDER BY 
 constexpr std::string_view sqlRemoveFound = "DELETE FROM found WHERE key = ?1";
 constexpr std::string_view sqlClearFound = "DELETE FROM found";
 
+constexpr const char *messageColumnList = QUILLMAR_MESSAGE_COLUMNS;
 #undef QUILLMAR_MESSAGE_COLUMNS
 
 // ---- helpers -------------------------------------------------------------------------------
@@ -575,19 +560,22 @@ void LocalDb::deleteChat(qint64 chatId)
 
 void LocalDb::insertMessage(const ChatMessage &message)
 {
-    const QList<QString> &names = messageColumns();
+    const QList<QString> &names = messageRowColumns();
     const DbRow row = message.toRow();
     Statement insert(*this, sqlSaveMessage);
-    for (int i = 0; i < messageColumnCount; ++i)
+    for (int i = 0; i < messageRowColumnCount; ++i)
         insert.bind(i + 1, row.value(names[i]));
     insert.run();
 }
 
 QList<ChatMessage> LocalDb::readMessages(sqlite3_stmt *stmt)
 {
-    Q_ASSERT(messageColumns() == messageRowColumns());
+    static const bool sameColumns =
+        QString::fromLatin1(messageColumnList).split(QStringLiteral(", ")) == messageRowColumns();
+    Q_ASSERT(sameColumns);
+    Q_UNUSED(sameColumns);
     QList<ChatMessage> messages;
-    std::array<QVariant, messageColumnCount> values;
+    std::array<QVariant, messageRowColumnCount> values;
     // The caller's Statement guard resets stmt; here it is only stepped.
     for (;;) {
         const int code = sqlite3_step(stmt);
@@ -595,7 +583,7 @@ QList<ChatMessage> LocalDb::readMessages(sqlite3_stmt *stmt)
             break;
         if (code != SQLITE_ROW)
             throwError(code);
-        for (int i = 0; i < messageColumnCount; ++i)
+        for (int i = 0; i < messageRowColumnCount; ++i)
             values[std::size_t(i)] = columnValue(stmt, i);
         try {
             messages.append(messageFromRowValues(values));

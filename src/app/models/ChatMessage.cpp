@@ -26,6 +26,8 @@ bool isSqlNull(const QVariant &value)
 enum Column { chatIdCol, senderIdCol, clientMsgIdCol, seqCol, textCol, replyToSeqCol, createdAtCol, editedAtCol,
               deletedCol, statusCol, kindCol, mediaCol, localCol, extraCol, columnCount };
 
+static_assert(columnCount == messageRowColumnCount);
+
 const char *const columnNames[columnCount] = {
     "chat_id", "sender_id", "client_msg_id", "seq", "text", "reply_to_seq", "created_at",
     "edited_at", "deleted", "status", "kind", "media", "local", "extra",

@@ -12,8 +12,9 @@
 
 namespace quillmar {
 
-// The row form's column names in the local database's table order.
+// The row form's column names in the local database's table order, and how many there are.
 const QList<QString> &messageRowColumns();
+inline constexpr int messageRowColumnCount = 14;
 // ChatMessage::fromRow over the row's values in messageRowColumns() order (SQL NULL a null
 // QVariant); throws as fromRow does.
 ChatMessage messageFromRowValues(std::span<const QVariant> values);
