@@ -9,7 +9,7 @@
 #include "api/ApiClient.h"
 #include "media/PhotoLoader.h"
 
-#include "support/FakeService.h"
+#include "support/PointedService.h"
 #include "support/Pictures.h"
 #include "support/RunTask.h"
 
@@ -25,21 +25,12 @@ using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeRequest;
 using test::FakeService;
+using test::PointedService;
 
 namespace {
 
 class LinkPreviewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previousBase = qgetenv("QUILLMAR_API_BASE");
-        qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
-    }
-    void TearDown() override { qputenv("QUILLMAR_API_BASE", previousBase); }
-    static ApiClient::TokenSource tokens()
-    {
-        return [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t1"); };
-    }
     int previewRequests() const
     {
         int count = 0;
@@ -54,10 +45,9 @@ protected:
         }(previews, api, link));
     }
 
-    QByteArray previousBase;
     QTemporaryDir home;
-    FakeService service;
-    ApiClient api{false, nullptr, tokens()};
+    PointedService service;
+    ApiClient api{false, nullptr, test::fixedToken()};
     LinkPreviews previews;
 };
 

@@ -8,7 +8,7 @@
 #include "api/ApiClient.h"
 #include "ui/Button.h"
 
-#include "support/FakeService.h"
+#include "support/PointedService.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -20,20 +20,14 @@ using namespace quillmar::chat;
 using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeRequest;
-using test::FakeService;
+using test::PointedService;
 
 namespace {
 
 class LinkStripTest : public ::testing::Test {
 protected:
-    static ApiClient::TokenSource tokens()
-    {
-        return [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t1"); };
-    }
     void SetUp() override
     {
-        previousBase = qgetenv("QUILLMAR_API_BASE");
-        qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
         service.on("GET", "/v1/link-preview", [](const FakeRequest &request) {
             if (request.path.contains("none"))
                 return FakeReply::error(404, "not_found");
@@ -42,7 +36,6 @@ protected:
             return FakeReply::json(QJsonObject{{"title", "Title"}, {"description", "Words"}});
         });
     }
-    void TearDown() override { qputenv("QUILLMAR_API_BASE", previousBase); }
     QStringList asked() const
     {
         QStringList paths;
@@ -52,9 +45,8 @@ protected:
         return paths;
     }
 
-    QByteArray previousBase;
-    FakeService service;
-    ApiClient api{false, nullptr, tokens()};
+    PointedService service;
+    ApiClient api{false, nullptr, test::fixedToken()};
     LinkPreviews previews;
 };
 

@@ -11,7 +11,7 @@
 #include "ui/Navigator.h"
 #include "widgets/TopNotice.h"
 
-#include "support/FakeService.h"
+#include "support/PointedService.h"
 #include "support/RunTask.h"
 #include "util/Detached.h"
 
@@ -26,7 +26,7 @@ using namespace quillmar;
 using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeRequest;
-using test::FakeService;
+using test::PointedService;
 
 namespace {
 
@@ -57,14 +57,8 @@ private:
 
 class MiniAppTest : public ::testing::Test {
 protected:
-    static ApiClient::TokenSource tokens()
-    {
-        return [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t1"); };
-    }
     void SetUp() override
     {
-        previousBase = qgetenv("QUILLMAR_API_BASE");
-        qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
         savedMaker = miniAppViewMaker();
         setMiniAppViewMaker([this](QWidget *parent, MiniAppViewHooks hooks) -> std::unique_ptr<MiniAppView> {
             ++log.made;
@@ -85,7 +79,6 @@ protected:
     void TearDown() override
     {
         setMiniAppViewMaker(savedMaker);
-        qputenv("QUILLMAR_API_BASE", previousBase);
     }
     void answerLaunch(const QString &url, const QString &initData = QStringLiteral("user=5&hash=abc"))
     {
@@ -115,10 +108,9 @@ protected:
         startDetached(MiniAppScreen::open(base, places, target(url)), QStringLiteral("test mini app"));
     }
 
-    QByteArray previousBase;
     MiniAppViewMaker savedMaker;
-    FakeService service;
-    ApiClient api{false, nullptr, tokens()};
+    PointedService service;
+    ApiClient api{false, nullptr, test::fixedToken()};
     DoubleLog log;
     QWidget window;
     ui::Navigator *navigator = nullptr;

@@ -179,19 +179,9 @@ void AlbumGrid::paintTile(QPainter &painter, int index, const QRectF &cell, qrea
         painter.drawEllipse(badge);
         ui::drawIcon(painter, badge, QStringLiteral("play_arrow"), Qt::white, 26);
     }
-    if (video && m.media && m.media->durationMs) {
-        QFont font = painter.font();
-        font.setPixelSize(11);
-        const QString text = formatDuration(*m.media->durationMs);
-        const QFontMetricsF metrics(font);
-        const QRectF chip(cell.left() + 6, cell.top() + 6, metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, int(255 * 0.54)));
-        painter.drawRoundedRect(chip, 8, 8);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(chip, Qt::AlignCenter, text);
-    }
+    if (video && m.media && m.media->durationMs)
+        paintMediaChip(painter, cell.topLeft() + QPointF(6, 6), formatDuration(*m.media->durationMs),
+                       painter.font().weight());
     if (m.status == SendStatus::failed) {
         const QRectF button(cell.center().x() - 20, cell.center().y() - 20, 40, 40);
         painter.setPen(Qt::NoPen);

@@ -6,6 +6,8 @@
 #include "ui/Navigator.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QUrl>
@@ -13,6 +15,24 @@
 #include <algorithm>
 
 namespace quillmar::chat {
+
+void paintMediaChip(QPainter &painter, const QPointF &topLeft, const QString &text, int weight)
+{
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::Weight(weight));
+    const QFontMetricsF metrics(font);
+    const QRectF chip(topLeft, QSizeF(6 + metrics.horizontalAdvance(text) + 6, 2 + metrics.height() + 2));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, int(255 * 0.54)));
+    painter.drawRoundedRect(chip, 8, 8);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(chip, Qt::AlignCenter, text);
+    painter.restore();
+}
 
 QSizeF bubbleMediaSize(double screenWidth, double aspect)
 {

@@ -5,11 +5,14 @@
 
 #include "models/ChatMessage.h"
 
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <QCoro/QCoroTask>
 
 #include <optional>
+
+class QPainter;
 
 class QWidget;
 
@@ -23,6 +26,9 @@ namespace chat {
 // aspect (width / height, clamped to 0.5 ... 2.5); at most 360 high (the width then follows the
 // unclamped aspect, kept between 140 and the box's width); at least 110 high.
 QSizeF bubbleMediaSize(double screenWidth, double aspect);
+// A small dark chip of white 11 px text over a tile, its top left at `topLeft`: a video's length,
+// "GIF".
+void paintMediaChip(QPainter &painter, const QPointF &topLeft, const QString &text, int weight = 400);
 // The aspect tiles use for a media without usable dimensions.
 inline constexpr double kDefaultAspect = 4.0 / 3.0;
 

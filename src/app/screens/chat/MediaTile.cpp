@@ -25,24 +25,6 @@ namespace {
 const QString kPlace = QStringLiteral("media tile");
 constexpr double kRadius = 12;
 
-void paintChip(QPainter &painter, const QPointF &topLeft, const QString &text, int weight)
-{
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Weight(weight));
-    const QFontMetricsF metrics(font);
-    const QRectF chip(topLeft, QSizeF(6 + metrics.horizontalAdvance(text) + 6, 2 + metrics.height() + 2));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, int(255 * 0.54)));
-    painter.drawRoundedRect(chip, 8, 8);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(chip, Qt::AlignCenter, text);
-    painter.restore();
-}
-
 void paintRoundBadge(QPainter &painter, const QRectF &box, const QString &icon, double iconSize)
 {
     const double side = iconSize + 16; // inset 8
@@ -279,7 +261,7 @@ void MediaTile::paintVideo(QPainter &painter, const QRectF &box)
         }
     }
     if (media && media->durationMs)
-        paintChip(painter, box.topLeft() + QPointF(8, 8), videoLabel(*media->durationMs, media->size), QFont::Normal);
+        paintMediaChip(painter, box.topLeft() + QPointF(8, 8), videoLabel(*media->durationMs, media->size), QFont::Normal);
 }
 
 void MediaTile::paintUpload(QPainter &painter, const QRectF &box)
@@ -326,7 +308,7 @@ void MediaTile::paintGif(QPainter &painter, const QRectF &box)
         paintRoundBadge(painter, box, QStringLiteral("refresh"), 32);
     else if (m_paused)
         paintRoundBadge(painter, box, QStringLiteral("play_arrow"), 32);
-    paintChip(painter, box.topLeft() + QPointF(8, 8), QStringLiteral("GIF"), QFont::DemiBold);
+    paintMediaChip(painter, box.topLeft() + QPointF(8, 8), QStringLiteral("GIF"), QFont::DemiBold);
 }
 
 void MediaTile::click(const QRectF &box, const QPointF &at)

@@ -590,7 +590,7 @@ public:
             return;
         }
         if (const std::optional<StickerInfo> sticker = stickers && !m.deleted ? stickerOf(m) : std::nullopt) {
-            layOutSticker(l, *sticker, theme);
+            layOutSticker(l, *sticker);
             return;
         }
         const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
@@ -808,7 +808,7 @@ public:
 
     // The bubble-less layout of a sticker: the name, the sticker box of side
     // min(0.5 × width, 240) with its dark meta chip, the chips 6 below.
-    void layOutSticker(RowLayout &l, const StickerInfo &sticker, const theme::Theme &theme) const
+    void layOutSticker(RowLayout &l, const StickerInfo &sticker) const
     {
         const ChatMessage &m = *l.message;
         const double avatar = chat.isGroup() && !l.mine ? 42 : 0;
