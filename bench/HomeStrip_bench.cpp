@@ -44,8 +44,8 @@ QHash<QString, int> bareCounts(const QList<ChatPtr> &chats, const QList<ChatFold
             ++users;
     }
     QHash<QString, int> counts{{"user", users}, {"channel", channels}, {"group", groups}, {"bot", bots}};
-    for (size_t i = 0; i < folders.size(); ++i)
-        counts.insert(QStringLiteral("folder-") + QString::number(folders.at(qsizetype(i)).id), folderCounts[i]);
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        counts.insert(QStringLiteral("folder-") + QString::number(folders.at(i).id), folderCounts[size_t(i)]);
     return counts;
 }
 

@@ -261,13 +261,15 @@ TEST_F(CallScreenTest, SwipesFireFromSixtyPixelsUpAndTapsFireOnce)
         auto *accept = find<calls::SwipeUp>("call-accept");
         ASSERT_TRUE(accept->isVisible());
         drag(accept, c.dy);
-        if (c.dy > 0)
+        if (c.dy > 0) {
             EXPECT_EQ(accept->offset(), 0.0);
+        }
         settle(300ms);
         EXPECT_EQ(accept->fired(), c.fires);
         EXPECT_EQ(actions().contains("accept"), c.fires);
-        if (!c.fires)
+        if (!c.fires) {
             EXPECT_EQ(accept->offset(), 0.0);
+        }
         (void)s;
         delete navigator.data();
     }

@@ -363,7 +363,7 @@ TEST_F(BotChatTest, InlineQueriesWaitForAPauseKeepTheTextIntactAndOnlyTheNewestA
     chat::InlinePanel &panel = screen->bots().inlinePanel();
     auto inlineAsks = [&] { return service.requestsTo("/v1/inline/picbot"); };
     // Three quick letters: one query for the word, 450 ms after the last.
-    for (const QString &text : {"@picbot c", "@picbot ca", "@picbot cat"}) {
+    for (const char *text : {"@picbot c", "@picbot ca", "@picbot cat"}) {
         screen->composer().setText(text);
         QTest::qWait(60);
     }

@@ -220,8 +220,9 @@ TEST_F(RecordTest, GesturesEndInASendOrADeletedFile)
             EXPECT_TRUE(snacks.isEmpty()) << snacks.join("|").toStdString();
         else
             EXPECT_EQ(snacks, QStringList{c.notice});
-        if (c.steps.contains(SlideLeft) || c.steps.contains(SlideLeftAndUp))
+        if (c.steps.contains(SlideLeft) || c.steps.contains(SlideLeftAndUp)) {
             EXPECT_EQ(haptics.fake->lights, lights + 1);
+        }
     }
     EXPECT_EQ(haptics.fake->ticks, 6) << "a medium tick as every hold begins";
 }

@@ -89,8 +89,9 @@ TEST(InviteProgress, ReadsTheRecordAndShowsTheStarTheLinesAndTheBar)
         EXPECT_EQ(view.starColor.rgb(), c.star.rgb());
         EXPECT_DOUBLE_EQ(view.starOpacity, c.opacity);
         ASSERT_EQ(view.barFill.has_value(), c.bar.has_value());
-        if (c.bar)
+        if (c.bar) {
             EXPECT_DOUBLE_EQ(*view.barFill, *c.bar);
+        }
         EXPECT_EQ(view.barColor.rgb(), c.barColour.rgb());
     }
 }
@@ -128,10 +129,10 @@ TEST_F(InviteScreen, TheDesktopShowsTheProgressTheShareRowAndTheNote)
     navigator.push(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->progress().has_value(); }));
     const QStringList shown = screen->shownTexts();
-    for (const QString &text : {"1 friend has joined", "2 more for a Bronze star on your profile", "Kai",
+    for (const char *text : {"1 friend has joined", "2 more for a Bronze star on your profile", "Kai",
                                 "Share your invite link", "Send it on any app",
                                 "On your phone, Quillmar can also show which of your contacts to invite."})
-        EXPECT_TRUE(shown.contains(text)) << text.toStdString() << "\n" << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.contains(text)) << text << "\n" << shown.join(" | ").toStdString();
 
     QTest::mouseClick(screen->findChild<ui::ListRow *>(), Qt::LeftButton);
     ASSERT_EQ(shares.shared.size(), 1);

@@ -125,8 +125,9 @@ TEST(WaExportRead, SpacesDigitsAndLineBreaksMatchAsJavaScriptMatchesThem)
         const QString text = QStringLiteral("01/01/2021, 10:00 - Bob: first\n") + toy.line + QStringLiteral("\r\n");
         const WaExport chat = WaExport::parse(text, QStringLiteral("_chat.txt"));
         ASSERT_EQ(chat.messages().size(), toy.starts ? 2 : 1) << toy.name;
-        if (toy.starts)
+        if (toy.starts) {
             EXPECT_EQ(chat.messages().at(1).text, QStringLiteral("Hi")) << toy.name;
+        }
     }
 }
 
@@ -153,8 +154,9 @@ TEST(WaExportRead, CountedRepeatsCountUtf16UnitsAndCaseFoldsOnlyAscii)
         const WaExport chat = WaExport::parse("31/12/21, 10:00 - Ann: " + toy.text, QStringLiteral("_chat.txt"));
         ASSERT_EQ(chat.messages().size(), toy.messages) << toy.name;
         EXPECT_EQ(chat.omitted(), toy.omitted) << toy.name;
-        if (toy.messages)
+        if (toy.messages) {
             EXPECT_EQ(chat.messages().front().file, toy.file) << toy.name;
+        }
     }
 }
 

@@ -342,8 +342,9 @@ TEST_F(GalleryTest, DragToCloseSnapsBackOrClosesByDistanceOrSpeed)
             << "the chrome fades out while dragged";
         QTest::mouseRelease(screen.get(), Qt::LeftButton, {}, at, c.delayMs);
         EXPECT_EQ(screen->closing(), c.closes);
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_EQ(screen->dragOffset(), 0);
+        }
     }
 }
 

@@ -142,8 +142,9 @@ TEST_F(MediaToolsTest, SharedFilesAreSortedByTypeAndCopied)
         EXPECT_EQ(leaf.size(), 36 + c.wantExt.size()) << leaf.toStdString();
         EXPECT_TRUE(leaf.endsWith(c.wantExt)) << leaf.toStdString();
         EXPECT_TRUE(QFile::exists(path)) << "the source stays";
-        if (c.kind == "file" || c.kind == "video")
+        if (c.kind == "file" || c.kind == "video") {
             EXPECT_EQ(read(a.path), c.bytes);
+        }
     }
     const LocalAttachment gifCopy = run(prepareShared(file("g.gif", gif), "g.gif"));
     EXPECT_EQ(gifCopy.width, 30) << "a GIF is measured";

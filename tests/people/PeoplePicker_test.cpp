@@ -120,8 +120,9 @@ TEST_F(Picker, TheUsernameLookupChoosesOrSaysWhyNot)
         const qsizetype before = service.requests().size();
         lookUp(picker, c.typed);
         EXPECT_EQ(picker->messageText()->isVisible(), !c.message.isEmpty());
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(picker->messageText()->text(), c.message);
+        }
         EXPECT_EQ(service.requests().size() > before, c.sent);
         EXPECT_EQ(picker->usernameField()->text(), c.fieldAfter);
         EXPECT_FALSE(picker->searching());
@@ -166,8 +167,9 @@ TEST_F(Picker, TheCapCountsPeopleAndNotBots)
         EXPECT_EQ(idsOf(picker->selected()), chosen);
         EXPECT_EQ(picker->actionText(), c.action);
         ASSERT_EQ(picker->countLine() != nullptr, c.limit > 0);
-        if (picker->countLine())
+        if (picker->countLine()) {
             EXPECT_EQ(picker->countLine()->text(), c.count);
+        }
         // A tap on a chosen person unchooses them, whatever the cap.
         picker->toggle(PublicUser(picker->selected().first()));
         EXPECT_EQ(picker->selected().size(), chosen.size() - 1);

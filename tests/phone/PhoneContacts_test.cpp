@@ -240,8 +240,9 @@ TEST_F(PhoneContacts, TheFilterMatchesNumbersFromThreeDigitsOn)
         QStringList shown = rowsOf(screen, "+44");
         EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(c.invitable.begin(), c.invitable.end()));
         EXPECT_EQ(rowsOf(screen, "on-"), c.onService);
-        if (!c.line.isEmpty())
+        if (!c.line.isEmpty()) {
             EXPECT_TRUE(screen->shownTexts().contains(c.line)) << screen->shownTexts().join(" | ").toStdString();
+        }
         EXPECT_EQ(screen->rowOf("show-all") != nullptr, c.typed.isEmpty());
     }
     // The clear button empties the field and the filter.
@@ -353,7 +354,7 @@ TEST_F(PhoneContacts, PicturesOfTheLists)
 
     // The import's sheet of people: the chats first, then the synced contacts.
     QList<WaMessage> messages;
-    for (const QString &author : {"Ann", "Bob", "Cy"})
+    for (const char *author : {"Ann", "Bob", "Cy"})
         messages.append(WaMessage{Timestamp::fromMsecs(1609495200000), author, "hi", std::nullopt});
     auto *import = push(new ImportChatScreen(
         *tree->services, std::make_shared<ChatExportShare>(WaExport("Trip", messages, 0), QHash<QString, SharedFile>())));
@@ -387,7 +388,7 @@ TEST_F(PhoneContacts, ThePersonSheetAddsSyncedContactsWhoAreNotPeersOrBots)
     service.on("GET", "/v1/chats/9", FakeReply::json(privateChat(9, "Cleo", 202)));
     service.on("GET", "/v1/chats/9/import", FakeReply::json(QJsonObject{{"ok", true}}));
     QList<WaMessage> messages;
-    for (const QString &author : {"Ann", "Bob", "Cy"})
+    for (const char *author : {"Ann", "Bob", "Cy"})
         messages.append(WaMessage{Timestamp::fromMsecs(1609495200000), author, "hi", std::nullopt});
     auto *screen = push(new ImportChatScreen(
         *tree->services, std::make_shared<ChatExportShare>(WaExport("Trip", messages, 0), QHash<QString, SharedFile>())));

@@ -120,7 +120,7 @@ QCoro::Task<std::shared_ptr<LocalStream>> FakeMediaSource::getUserMedia(MediaReq
         throw std::runtime_error(failure->toStdString());
     auto stream = std::make_shared<CountedStream>(*this);
     ++made;
-    for (const QString kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
+    for (const QString &kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
         if ((kind == QLatin1String("video") && !request.video) || (kind == QLatin1String("audio") && !request.audio))
             continue;
         auto track = std::make_shared<LocalTrack>();

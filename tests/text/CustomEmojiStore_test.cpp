@@ -307,7 +307,7 @@ TEST_F(CustomEmojiStoreTest, FiftyViewsOfOneIdShareOneRendererAndClock)
         QTest::qWait(40);
     }
     EXPECT_NE(animation->frameIndex(), before);
-    QTest::qWaitFor([&] { return !animation->running(); }, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !animation->running(); }, 1000));
     EXPECT_FALSE(animation->running());
 
     // Small pictures are decoded at their pixel width.

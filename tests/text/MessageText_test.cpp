@@ -354,8 +354,9 @@ TEST(MessageTextView, AQuoteTogglesItsHeightOverAQuarterSecond)
     }
     EXPECT_EQ(view.heightForWidth(480), full);
     EXPECT_LT(clock.elapsed(), 3000);
-    if (widestGap < 80)
+    if (widestGap < 80) {
         EXPECT_TRUE(between) << "the height jumped to its end";
+    }
 }
 
 TEST(QuoteFrame, BarFollowsTheCornersAndTheMarkStaysNearTheTopOfTallQuotes)

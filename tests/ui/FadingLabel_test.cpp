@@ -82,8 +82,9 @@ TEST(FadingLabel, FitsCentredOverflowStartsLeftAndFades)
             // Centred, and the last inked column is as dark as the first.
             const double left = (width - caption.textWidth()) / 2;
             EXPECT_NEAR(firstInked(image) / c.ratio, std::max(0.0, left), 1.5);
-            if (c.width == 0)
+            if (c.width == 0) {
                 EXPECT_GT(columnAlpha(image, right), 200);
+            }
             continue;
         }
         EXPECT_EQ(firstInked(image), 0);

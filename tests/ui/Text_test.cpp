@@ -214,10 +214,12 @@ TEST(Text, ElidesWrapsToItsLineLimitAndAligns)
         text.setMaxLines(c.maxLines);
         text.resize(c.width, 400);
         EXPECT_EQ(text.isElided(), c.elided) << c.what;
-        if (c.elided)
+        if (c.elided) {
             EXPECT_TRUE(text.shownLastLine().endsWith(QChar(0x2026))) << c.what;
-        if (c.lines > 0 && c.maxLines != 1)
+        }
+        if (c.lines > 0 && c.maxLines != 1) {
             EXPECT_EQ(text.heightForWidth(c.width), int(std::ceil(c.lines * text.style().lineHeightPx()))) << c.what;
+        }
     }
     // Without a limit it takes more lines than two, and a narrower width takes more height.
     Text wrapped(line, Text::Role::bodyMedium);

@@ -69,7 +69,7 @@ TEST_F(Reports, EventsAreCutAndAMissingPlaceIsNull)
     EXPECT_EQ(sent.last().value("at_code"), QJsonValue(""));
 }
 
-TEST_F(Reports, DetachedWorkReportsItsFailureWithItsPlace)
+TEST_F(Reports, DetachedWorkReportsItsFailureAsAsyncAndPrintsItsLabel)
 {
     bool finished = false;
     startDetached([](bool &done) -> QCoro::Task<> {
@@ -80,8 +80,10 @@ TEST_F(Reports, DetachedWorkReportsItsFailureWithItsPlace)
         throw std::runtime_error("event failed");
     }(finished), "store event");
     ASSERT_TRUE(test::waitUntil([&] { return finished && !sent.isEmpty(); }));
-    EXPECT_EQ(sent.first().value("where"), QJsonValue("store event"));
+    EXPECT_EQ(sent.first().value("where"), QJsonValue("async"));
     EXPECT_EQ(sent.first().value("err"), QJsonValue("event failed"));
+    ASSERT_TRUE(test::waitUntil([] { return !g_lines.isEmpty(); }));
+    EXPECT_EQ(g_lines.first(), "QUILLMAR ERROR [async] store event: event failed\n");
 }
 
 TEST_F(Reports, ABurstIsPrintedAtAMeasuredPaceAndNothingIsLost)

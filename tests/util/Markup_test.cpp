@@ -117,8 +117,9 @@ TEST(Markup, ParsesToTextAndEntitiesAndBack)
         EXPECT_EQ(f.text, c.text);
         EXPECT_EQ(describe(f.entities), QString::fromUtf8(c.entities));
         const QString expected = QString::fromUtf8(c.marked ? c.marked : c.markup);
-        if (c.marked || QString::fromUtf8(c.markup) == trimmed(QString::fromUtf8(c.markup)))
+        if (c.marked || QString::fromUtf8(c.markup) == trimmed(QString::fromUtf8(c.markup))) {
             EXPECT_EQ(withMarks(f.text, f.entities), expected);
+        }
     }
     // What the last case's markup gives when parsed again: the Part's rules, not the first parse.
     const Formatted again = parseFormatting(QStringLiteral("__**a**__b"));

@@ -113,8 +113,9 @@ TEST(SettingsKit, TheRowsEndFollowsItsActionTrailingAndDestructiveFlag)
         Shown shown(card);
         EXPECT_EQ(r->chevron() != nullptr, c.chevron);
         EXPECT_EQ(r->valueText() != nullptr, c.value);
-        if (c.value && c.trailing)
+        if (c.value && c.trailing) {
             EXPECT_LT(r->valueText()->geometry().right(), control->geometry().left());
+        }
         QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(100, r->height() / 2));
         EXPECT_EQ(taps, c.action ? 1 : 0);
         EXPECT_EQ(r->testAttribute(Qt::WA_TransparentForMouseEvents), !c.action);

@@ -158,9 +158,9 @@ std::optional<QString> ChatStore::_soundFor(const Chat &chat, const ChatMessage 
     if (isUpdate) {
         if (!visible || !match || match->deleted)
             return std::nullopt;
-        const std::optional<QString> before = match->media ? std::optional<QString>(match->media->id) : std::nullopt;
-        const std::optional<QString> after = message.media ? std::optional<QString>(message.media->id) : std::nullopt;
-        if (match->text != message.text || match->editedAt != message.editedAt || before != after)
+        const bool mediaChanged = bool(match->media) != bool(message.media)
+                || (match->media && match->media->id != message.media->id);
+        if (match->text != message.text || match->editedAt != message.editedAt || mediaChanged)
             return QStringLiteral("edit");
         return std::nullopt;
     }

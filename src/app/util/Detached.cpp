@@ -11,7 +11,7 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString where)
     try {
         co_await std::move(task);
     } catch (...) {
-        reportException(std::current_exception(), where);
+        reportAsyncFailure(std::current_exception(), where);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Work nobody waits for. A dropped QCoro::Task keeps running but swallows its exception, so such
-// work is always started through startDetached, which hands any failure to the error reporter
-// with the place it came from.
+// work is always started through startDetached, which hands any failure to the error reporter as
+// an asynchronous one ("async"), its printed line naming the work by `where`.
 
 #include <QString>
 #include <QCoro/QCoroTask>

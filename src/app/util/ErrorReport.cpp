@@ -34,12 +34,12 @@ QString appLines(const QString &stack)
     return kept.join(QLatin1String(" | "));
 }
 
-} // namespace
-
-void reportError(const QString &error, const QString &stack, const std::optional<QString> &where)
+// `task` names, in the printed line only, the work that failed when `where` alone does not.
+void report(const QString &error, const QString &stack, const std::optional<QString> &where, const QString &task)
 {
     Reporter &r = reporter();
-    logThrottled(QStringLiteral("QUILLMAR ERROR [") + where.value_or(QStringLiteral("null")) + QStringLiteral("] ") + error
+    const QString named = task.isEmpty() ? error : task + QStringLiteral(": ") + error;
+    logThrottled(QStringLiteral("QUILLMAR ERROR [") + where.value_or(QStringLiteral("null")) + QStringLiteral("] ") + named
             + QLatin1Char('\n') + stack);
     const int n = r.count++;
     if (n >= kReportsSent || !r.sink)
@@ -57,15 +57,32 @@ void reportError(const QString &error, const QString &stack, const std::optional
     }
 }
 
-void reportException(std::exception_ptr error, const std::optional<QString> &where)
+QString describe(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        reportError(QString::fromUtf8(e.what()), {}, where);
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        reportError(QStringLiteral("unknown exception"), {}, where);
+        return QStringLiteral("unknown exception");
     }
+}
+
+} // namespace
+
+void reportError(const QString &error, const QString &stack, const std::optional<QString> &where)
+{
+    report(error, stack, where, {});
+}
+
+void reportException(std::exception_ptr error, const std::optional<QString> &where)
+{
+    report(describe(error), {}, where, {});
+}
+
+void reportAsyncFailure(std::exception_ptr error, const QString &task)
+{
+    report(describe(error), {}, QStringLiteral("async"), task);
 }
 
 void setErrorReportSink(std::function<void(QJsonObject)> sink)

@@ -15,6 +15,9 @@ namespace quillmar {
 // and, for the first 30 reports of the process, hands an "error" event to the sink.
 void reportError(const QString &error, const QString &stack, const std::optional<QString> &where);
 void reportException(std::exception_ptr error, const std::optional<QString> &where);
+// A failure of work nobody waited for: reported with where = "async", as every uncaught error of
+// asynchronous work is; the printed line names the task ("QUILLMAR ERROR [async] task: error").
+void reportAsyncFailure(std::exception_ptr error, const QString &task);
 
 // The sink sends one event; it is called without waiting and must not throw. Empty until set.
 void setErrorReportSink(std::function<void(QJsonObject event)> sink);
