@@ -464,3 +464,20 @@ TEST_F(ChatScreenTest, UnblockingFromTheBlockedBarBringsTheComposerBackAndAFailu
     EXPECT_TRUE(waitUntil([&] { return screen->composer().isVisible() && screen->bottomBar().isHidden(); }, 3s));
     EXPECT_EQ(service.requestsTo("/v1/users/109/block").size(), 2);
 }
+
+TEST_F(ChatScreenTest, ASendTheServiceRefusesSaysWhyAsANotice)
+{
+    QObject::connect(&service, &FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (frame.value("type") != QLatin1String("send"))
+            return;
+        const QJsonObject refusal{{"type", "error"}, {"ref", frame.value("client_msg_id")}, {"error", "blocked"}};
+        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(refusal).toJson(QJsonDocument::Compact)));
+    });
+    ChatScreen &screen = pushChat(3);
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded() && !root().isTransitioning(); }, 3s));
+    ASSERT_TRUE(run(tree->services->store().send(3, QStringLiteral("are you there?"))));
+    EXPECT_TRUE(waitUntil([&] { return snackHost->currentText() == "You can't message this person."; }, 3s))
+        << snackHost->currentText().toStdString();
+    EXPECT_EQ(tree->services->store().messages(3).last()->status, SendStatus::failed);
+}

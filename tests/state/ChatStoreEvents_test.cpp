@@ -179,3 +179,49 @@ TEST(ChatStoreTexts, RefusedSendsReadAsTheUserSeesThem)
     for (const auto &c : cases)
         EXPECT_EQ(ChatStore::sendErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }
+
+// The refusal texts and the call events are handed on after the step that heard them; an account
+// stopped or replaced in between never hears them.
+TEST_F(ChatStoreTest, StreamItemsOfAnAccountThatIsGoneByDeliveryAreDropped)
+{
+    enum class Then { stays, stops, switches };
+    const struct Row {
+        const char *name;
+        const char *event;
+        Then then;
+    } rows[] = {
+        {"a refusal reaches the account that stays", R"({"type":"error","ref":"mine-1","error":"blocked"})", Then::stays},
+        {"a refusal is dropped after a stop", R"({"type":"error","ref":"mine-1","error":"blocked"})", Then::stops},
+        {"a refusal is dropped after a switch", R"({"type":"error","ref":"mine-1","error":"blocked"})", Then::switches},
+        {"a call event reaches the account that stays", R"({"type":"call_incoming","call_id":5})", Then::stays},
+        {"a call event is dropped after a stop", R"({"type":"call_incoming","call_id":5})", Then::stops},
+        {"a call event is dropped after a switch", R"({"type":"call_incoming","call_id":5})", Then::switches},
+    };
+    usedUsers.append(43);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QJsonObject pending = messageJson(1, std::nullopt, 42, "mine", 50, "mine-1");
+        pending.insert("status", "pending");
+        const QJsonArray chats{chatJson(1, "private", 0, std::nullopt, 7)};
+        seed(42, chats, {pending});
+        serviceChats = chats;
+        ChatStore &s = makeStore();
+        QStringList texts;
+        QList<QJsonObject> calls;
+        QObject::connect(&s, &ChatStore::sendError, [&](const QString &text) { texts.append(text); });
+        QObject::connect(&s, &ChatStore::callEvent, [&](const QJsonObject &e) { calls.append(e); });
+        startOnline(42);
+        run(s.prime(1));
+        ASSERT_EQ(s.messages(1).size(), 1);
+
+        ChatStoreTestAccess::queueEvent(s, event(row.event));
+        if (row.then == Then::stops)
+            ChatStoreTestAccess::settleNow(s, std::nullopt);
+        else if (row.then == Then::switches)
+            ChatStoreTestAccess::settleNow(s, 43);
+        settle(60ms);
+        const qsizetype heard = texts.size() + calls.size();
+        EXPECT_EQ(heard, row.then == Then::stays ? 1 : 0);
+        store.reset();
+    }
+}

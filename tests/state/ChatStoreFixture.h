@@ -30,6 +30,14 @@ namespace quillmar {
 class ChatStoreTestAccess {
 public:
     static qsizetype earlyAnswers(const ChatStore &store) { return store._earlyAnswers.size(); }
+    // A frame as the link hands it over, and the lifecycle step run at once: stopped, or started
+    // for `user`.
+    static void queueEvent(ChatStore &store, const QJsonObject &event) { store._queueEvent(event); }
+    static void settleNow(ChatStore &store, std::optional<qint64> user)
+    {
+        store._wantedUser = user;
+        store._settle();
+    }
     static void editChat(ChatStore &store, qint64 chatId, const std::function<void(Chat &)> &change)
     {
         store._changeChat(chatId, change);

@@ -52,11 +52,15 @@ QCoro::Task<> ChatStore::_drainEvents(Run run)
 
 QCoro::Task<> ChatStore::_onEvent(QJsonObject event)
 {
+    const Run run(this);
     if (typeOf(event).startsWith(QLatin1String("call_"))) {
-        QTimer::singleShot(0, this, [this, event] { Q_EMIT callEvent(event); });
+        // Delivered after this step, only to the account that heard it.
+        QTimer::singleShot(0, this, [this, run, event] {
+            if (run.current())
+                Q_EMIT callEvent(event);
+        });
         co_return;
     }
-    const Run run(this);
     try {
         co_await _handleEvent(event);
     } catch (...) {
@@ -279,7 +283,10 @@ QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)
         if (_db)
             _db->saveMessage(*found);
         const QString text = sendErrorText(code);
-        QTimer::singleShot(0, this, [this, text] { Q_EMIT sendError(text); });
+        QTimer::singleShot(0, this, [this, run = Run(this), text] {
+            if (run.current())
+                Q_EMIT sendError(text);
+        });
         notifyListeners();
     }
 }

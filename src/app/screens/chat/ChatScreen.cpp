@@ -246,6 +246,8 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
             refresh();
     });
     connect(&store, &ChatStore::connectionStatusChanged, this, &ChatScreen::refresh);
+    // A send the service refused says why.
+    connect(&store, &ChatStore::sendError, this, &ChatScreen::snack);
     connect(&store, &ChatStore::usersChanged, this, &ChatScreen::refresh);
     connect(m_list, &chat::MessageListView::wantsOlder, this, [this] {
         startDetached(m_services.store().loadOlder(m_chatId), QStringLiteral("ChatScreen.loadOlder"));
