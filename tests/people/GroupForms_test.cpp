@@ -159,9 +159,15 @@ TEST_F(Forms, NobodyChosenMakesAOneMemberGroupAndRefusalsKeepTheForm)
     EXPECT_EQ(lastBody("/v1/chats/group"),
               (QJsonObject{{"title", "Solo"}, {"member_ids", QJsonArray{}}, {"description", "Just me"}}));
 
+    // A notice of the form goes with it once the group is made.
+    form->nameField()->setText("");
+    run(form->create());
+    ASSERT_EQ(noticeText(), "Give the group a name");
+    form->nameField()->setText("Solo");
     service.on("POST", "/v1/chats/group", FakeReply::json(shellChat(70, "group", "Solo")));
     run(form->create());
     ASSERT_TRUE(waitUntil([&] { return paneChat() && paneChat()->chatId() == 70; }, 3s));
+    EXPECT_EQ(noticeText(), QString());
 }
 
 TEST_F(Forms, CancellingThePickerEndsTheFlow)

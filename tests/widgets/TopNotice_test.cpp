@@ -3,6 +3,7 @@
 #include "widgets/TopNotice.h"
 
 #include "ui/Button.h"
+#include "ui/Navigator.h"
 
 #include "support/RunTask.h"
 
@@ -66,7 +67,7 @@ TEST(TopNotice, RepeatKeepsOneNoticeAndAHideInBetweenMakesAFreshOne)
     const int first = f.host->currentId();
     ASSERT_NE(f.host->currentStrip(), nullptr);
     EXPECT_EQ(f.host->currentStrip()->accessibleName(), "Link copied") << "the live widget carries the text";
-    EXPECT_EQ(f.host->currentStrip()->geometry().top(), TopNoticeMessenger::slotTop);
+    EXPECT_EQ(f.host->currentStrip()->geometry().top(), 0) << "at the very top of the host";
     f.host->showNotice({.text = "Link copied", .duration = std::chrono::milliseconds(3000)});
     EXPECT_EQ(f.host->currentId(), first) << "the repeat is dropped";
     EXPECT_GT(f.host->remainingMs(), 2000) << "its timer restarts with the second request's duration";
@@ -157,4 +158,80 @@ TEST(TopNotice, AnUpwardFlingClosesTheStripAndASlowDragDoesNot)
     }
     QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(100, 8));
     EXPECT_EQ(f.host->currentId(), 0);
+}
+
+TEST(TopNotice, TheStripTakesItsOwnRoomAndGivesItBackAsItGoes)
+{
+    Fixture f;
+    QWidget *content = f.host->content();
+    ASSERT_EQ(content->geometry(), f.host->rect());
+    f.host->showNotice({.text = "Copied"});
+    NoticeStrip *strip = f.host->currentStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return strip->reveal() == 1.0; }, std::chrono::seconds(2)));
+    const int full = strip->preferredHeight(f.host->width());
+    EXPECT_EQ(strip->geometry(), QRect(0, 0, f.host->width(), full));
+    EXPECT_EQ(content->geometry(), QRect(0, full, f.host->width(), f.host->height() - full)) << "pushed down, not covered";
+
+    // A replacement stacks over the leaving strip; the room is the taller one's.
+    f.host->showNotice({.text = QString("A notice that runs over two lines of the strip ").repeated(2)});
+    NoticeStrip *taller = f.host->currentStrip();
+    ASSERT_TRUE(test::waitUntil([&] { return taller->reveal() == 1.0; }, std::chrono::seconds(2)));
+    EXPECT_EQ(content->geometry().top(), taller->preferredHeight(f.host->width()));
+    EXPECT_GT(content->geometry().top(), full);
+
+    f.host->hideCurrentNotice();
+    QPointer<NoticeStrip> leaving = taller;
+    ASSERT_TRUE(test::waitUntil([&] { return leaving.isNull(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(content->geometry(), f.host->rect()) << "the content is back at the top";
+}
+
+// A notice asked for from a page closes when any page that holds the asker is popped: its own, or
+// the page of an outer navigator its navigator sits in. A notice of the window stays.
+TEST(TopNotice, ANoticeFromAPageGoesWithThatPage)
+{
+    Fixture f;
+    auto *outer = new ui::Navigator(f.host->content());
+    outer->setGeometry(f.host->content()->rect());
+    outer->show();
+    outer->push(new QWidget);
+    const auto pause = [] { test::waitUntil([] { return false; }, std::chrono::milliseconds(400)); };
+    // A page on the outer navigator holding an inner one, whose second page holds the asker.
+    ui::Navigator *inner = nullptr;
+    const auto build = [&] {
+        auto *page = new QWidget;
+        inner = new ui::Navigator(page);
+        inner->setGeometry(0, 0, 480, 400);
+        outer->push(page);
+        inner->push(new QWidget);
+        auto *form = new QWidget;
+        auto *asker = new QWidget(form);
+        inner->push(form);
+        pause();
+        return asker;
+    };
+    const struct {
+        const char *what;
+        std::function<void()> pop;
+    } rows[] = {
+        {"its own page", [&] { inner->pop(); }},
+        {"the outer page holding its navigator", [&] { outer->popUntil([](ui::Route *r) { return r->isFirst(); }); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget *asker = build();
+        say(asker, "Give the group a name");
+        ASSERT_EQ(f.host->currentText(), "Give the group a name");
+        row.pop();
+        EXPECT_EQ(f.host->currentId(), 0) << "gone with the page";
+        outer->popUntil([](ui::Route *r) { return r->isFirst(); });
+        pause();
+    }
+
+    // The window's own notice outlives a pop.
+    outer->push(new QWidget);
+    pause();
+    f.host->showNotice({.text = "Chat created"});
+    outer->pop();
+    EXPECT_EQ(f.host->currentText(), "Chat created");
 }

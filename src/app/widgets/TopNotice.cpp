@@ -109,6 +109,7 @@ TopNoticeMessenger::TopNoticeMessenger(QWidget *content, QWidget *parent) : QWid
 
 TopNoticeMessenger::~TopNoticeMessenger()
 {
+    stopFollowingPages();
     m_life->stop();
     for (auto &line : m_lines)
         if (line)
@@ -170,6 +171,7 @@ void TopNoticeMessenger::showNotice(NoticeRequest request)
         m_current.reset();
         dropStrip(true);
     }
+    stopFollowingPages();
     m_life->stop();
     m_life->disconnect();
     connect(m_life, &QTimer::timeout, this, [this, id] { close(id); });
@@ -186,7 +188,10 @@ void TopNoticeMessenger::showNotice(NoticeRequest request)
             break;
         }
     }
+    QWidget *from = notice.request.from.data();
     m_current = std::move(notice);
+    if (from)
+        followPages(id, from);
     if (m_current->line)
         m_current->line->showNotice(id, m_current->request.text, m_current->tone());
     else
@@ -238,10 +243,35 @@ void TopNoticeMessenger::dropStrip(bool animate)
         strip->deleteLater();
 }
 
+void TopNoticeMessenger::followPages(int id, QWidget *from)
+{
+    const QWidget *inside = from;
+    for (ui::Navigator *navigator = ui::Navigator::of(from); navigator;) {
+        if (ui::Route *route = navigator->routeOf(inside)) {
+            QPointer<ui::Route> page(route);
+            m_pageWatch.push_back(connect(navigator, &ui::Navigator::routesChanged, this, [this, id, page] {
+                if (!page || !page->isActive())
+                    close(id);
+            }));
+        }
+        inside = navigator;
+        navigator = navigator->parentWidget() ? ui::Navigator::of(navigator->parentWidget()) : nullptr;
+    }
+    m_pageWatch.push_back(connect(from, &QObject::destroyed, this, [this, id] { close(id); }));
+}
+
+void TopNoticeMessenger::stopFollowingPages()
+{
+    for (const QMetaObject::Connection &watch : m_pageWatch)
+        disconnect(watch);
+    m_pageWatch.clear();
+}
+
 void TopNoticeMessenger::close(int id)
 {
     if (!m_current || m_current->id != id)
         return;
+    stopFollowingPages();
     m_life->stop();
     if (m_current->line)
         m_current->line->release(id);
@@ -286,11 +316,23 @@ void TopNoticeMessenger::resizeEvent(QResizeEvent *)
     layOut();
 }
 
+int TopNoticeMessenger::noticeRoom() const
+{
+    int room = 0;
+    for (auto *strip : findChildren<NoticeStrip *>(Qt::FindDirectChildrenOnly))
+        room = std::max(room, int(std::ceil(strip->preferredHeight(width()) * strip->reveal())));
+    return room;
+}
+
 void TopNoticeMessenger::layOut()
 {
-    m_content->setGeometry(rect());
+    // The strips stack at the top, the incoming one above; the content starts under the tallest.
+    const int room = noticeRoom();
     for (auto *strip : findChildren<NoticeStrip *>(Qt::FindDirectChildrenOnly))
-        strip->setGeometry(0, slotTop, width(), int(std::ceil(strip->preferredHeight(width()) * strip->reveal())));
+        strip->setGeometry(0, 0, width(), int(std::ceil(strip->preferredHeight(width()) * strip->reveal())));
+    const QRect content(0, room, width(), std::max(0, height() - room));
+    if (m_content->geometry() != content)
+        m_content->setGeometry(content);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,9 +362,8 @@ NoticeStrip::NoticeStrip(QString text, QWidget *content, NoticeTone tone, std::o
     m_motion = new QVariantAnimation(this);
     connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_reveal = v.toDouble();
-        if (auto *host = qobject_cast<QWidget *>(parentWidget()))
-            setGeometry(0, TopNoticeMessenger::slotTop, host->width(),
-                        int(std::ceil(preferredHeight(host->width()) * m_reveal)));
+        if (auto *host = qobject_cast<TopNoticeMessenger *>(parentWidget()))
+            host->layOut();
         if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect()))
             effect->setOpacity(m_reveal);
     });
@@ -596,6 +637,7 @@ void say(QWidget *context, const QString &text, std::chrono::milliseconds durati
     request.text = text;
     request.duration = duration;
     request.action = std::move(action);
+    request.from = context;
     host->showNotice(std::move(request));
 }
 

@@ -5,9 +5,12 @@
 // subtitle). One notice at a time; a new one replaces the current one at once. Each notice carries
 // a tone chosen from the words of its text, shown as a coloured icon.
 //
-// On the desktop the strip always sits 56 px below the top of the host. A shown notice is announced
-// to assistive technology: the strip's accessible name becomes the text and a name-changed event is
-// sent (Qt 6.4 has no announcement event).
+// The strip takes its own room at the top of the host while it shows: the content is pushed down by
+// the strip's height as it slides in, and comes back up as it leaves, so nothing is covered. A
+// notice asked for from a page (`from`) goes with that page: it closes as soon as any route that
+// holds the asker leaves its navigator. A shown notice is announced to assistive technology: the
+// strip's accessible name becomes the text and a name-changed event is sent (Qt 6.4 has no
+// announcement event).
 
 #include "theme/Theme.h"
 #include "ui/Text.h"
@@ -38,12 +41,15 @@ struct NoticeRequest {
     QWidget *content = nullptr; // content that is not a plain text (then `text` is ignored); taken over
     std::optional<NoticeAction> action;
     std::chrono::milliseconds duration{4000};
+    // The widget that asks: the notice closes when a page holding it is popped. None: the notice
+    // belongs to the window and lasts its time.
+    QPointer<QWidget> from;
 };
 
 NoticeTone noticeTone(const QString &text);
 
 // Hides the notice showing and shows `text` through the notice host of `context` (nothing without
-// one).
+// one), as a notice of the page that holds `context`.
 void say(QWidget *context, const QString &text, std::chrono::milliseconds duration = std::chrono::milliseconds(4000),
          std::optional<NoticeAction> action = std::nullopt);
 // How long a notice stays: without an action at most 6 s, with one at least 5 s.
@@ -71,8 +77,8 @@ public:
     NoticeStrip *currentStrip() const;
     int remainingMs() const; // of the life timer; -1 when none runs
     QWidget *content() const { return m_content; }
-
-    static constexpr int slotTop = 56;
+    // The room the strips take at the top now (0 while none shows).
+    int noticeRoom() const;
 
 signals:
     void announced(const QString &text);
@@ -82,6 +88,7 @@ protected:
 
 private:
     friend class NoticeLine;
+    friend class NoticeStrip;
     struct Notice {
         int id = 0;
         NoticeRequest request;
@@ -96,8 +103,13 @@ private:
     void addLine(NoticeLine *line);
     void removeLine(NoticeLine *line);
     void layOut();
+    // Closes the notice `id` with the pages of `from`: the routes that hold it, in every navigator
+    // around it.
+    void followPages(int id, QWidget *from);
+    void stopFollowingPages();
 
     QWidget *m_content;
+    std::vector<QMetaObject::Connection> m_pageWatch;
     std::optional<Notice> m_current;
     int m_counter = 0;
     QTimer *m_life;

@@ -163,6 +163,7 @@ void ChatSending::snack(const QString &text)
     host->hideCurrentNotice();
     widgets::NoticeRequest request;
     request.text = text;
+    request.from = m_screen;
     host->showNotice(std::move(request));
 }
 

@@ -385,7 +385,8 @@ bool PeoplePickerScreen::fits(const PublicUser &user)
                                                              "with the invite link.")
                                                   .arg(limit)
                                             : QStringLiteral("People can only join with the invite link now"),
-                          .duration = 4s});
+                          .duration = 4s,
+                          .from = this});
     }
     return false;
 }

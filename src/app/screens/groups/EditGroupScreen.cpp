@@ -213,7 +213,7 @@ void EditGroupScreen::setBusy(bool busy)
 void EditGroupScreen::notice(const QString &text)
 {
     if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(this))
-        host->showNotice({.text = text, .duration = 4s});
+        host->showNotice({.text = text, .duration = 4s, .from = this});
 }
 
 QCoro::Task<> EditGroupScreen::save()

@@ -120,7 +120,7 @@ void NewGroupScreen::setBusy(bool busy)
 void NewGroupScreen::notice(const QString &text, std::chrono::milliseconds duration)
 {
     if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(this))
-        host->showNotice({.text = text, .duration = duration});
+        host->showNotice({.text = text, .duration = duration, .from = this});
 }
 
 QCoro::Task<> NewGroupScreen::create()
