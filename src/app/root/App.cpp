@@ -2,6 +2,7 @@
 
 #include "calls/CallBarLayer.h"
 #include "calls/CallService.h"
+#include "desktop/CompactPage.h"
 #include "desktop/DesktopPane.h"
 #include "widgets/FloatingNoteLayer.h"
 #include "platform/Platform.h"
@@ -13,6 +14,9 @@
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "widgets/TopNotice.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 namespace quillmar {
 
@@ -69,10 +73,12 @@ App::App(Services &services, Openers &openers, QWidget *parent) : QWidget(parent
     services.calls().setViews(std::make_unique<AppCallViews>(m_notices, m_navigator, services));
     m_gate = new RootGate(services, openers);
     m_navigator->push(m_gate, ui::PageOptions{.name = QStringLiteral("root")});
+    qApp->installEventFilter(this);
 }
 
 App::~App()
 {
+    qApp->removeEventFilter(this);
     if (m_toPane)
         m_navigator->removeObserver(m_toPane.get());
 }
@@ -80,6 +86,25 @@ App::~App()
 void App::resizeEvent(QResizeEvent *)
 {
     m_outer->setGeometry(rect());
+}
+
+bool App::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !isAncestorOf(widget))
+        return false;
+    // From the pointer outward: the first place that can go back does.
+    for (QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+        if (auto *navigator = qobject_cast<ui::Navigator *>(w); navigator && navigator->goBack())
+            return true;
+        if (auto *card = qobject_cast<desktop::CompactBox *>(w); card && card->navigator()->canPop()) {
+            card->back();
+            return true;
+        }
+    }
+    return false;
 }
 
 void App::followThemeMode()

@@ -2,7 +2,9 @@
 // The app root: the single root navigator, whose first page is the root gate, under the layers
 // that sit above every page, from outside in: the call bar layer, the top notice host and the
 // floating round-video layer. It follows the theme mode of ThemeController: the current theme
-// becomes light or dark (following the system when the mode says so).
+// becomes light or dark (following the system when the mode says so). The mouse's back button,
+// anywhere in the app, goes back as Escape does: the nearest navigator (or compact card) around
+// the pointer whose top page binds going back takes it.
 
 #include <QWidget>
 
@@ -40,6 +42,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void followThemeMode();

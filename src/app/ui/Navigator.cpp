@@ -918,15 +918,23 @@ void Navigator::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
+bool Navigator::goBack()
+{
+    Route *top = topRoute();
+    if (!top || !top->popOnEscape() || !canPop() || userGestureInProgress())
+        return false;
+    pop();
+    return true;
+}
+
 void Navigator::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Route *top = topRoute();
-        if (top && top->popOnEscape() && canPop() && !userGestureInProgress()) {
-            pop();
-            event->accept();
-            return;
-        }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool back = (event->key() == Qt::Key_Escape && mods == Qt::NoModifier)
+                      || (event->key() == Qt::Key_Left && mods == Qt::AltModifier);
+    if (back && goBack()) {
+        event->accept();
+        return;
     }
     event->ignore(); // travels on to the parent
 }

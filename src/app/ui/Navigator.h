@@ -4,9 +4,10 @@
 // quarter to the left under a light shade) and are drawn from a picture of themselves while they
 // move. Navigators nest: a pane of the window can hold its own.
 //
-// Keys: Escape pops the top route only when that route binds it (PageOptions::popOnEscape, or a
-// popup); otherwise the key is ignored here and travels on to the navigator's parent, so an outer
-// navigator or the window's own shortcuts still receive it.
+// Keys: Escape and Alt+Left pop the top route only when that route binds going back
+// (PageOptions::popOnEscape, or a popup); otherwise the key is ignored here and travels on to the
+// navigator's parent, so an outer navigator or the window's own shortcuts still receive it. The
+// mouse's back button reaches `goBack` through the app root.
 
 #include "ui/Route.h"
 #include "ui/RouteResult.h"
@@ -49,6 +50,9 @@ public:
     RouteResult replace(Route *old, QWidget *page, PageOptions options = {});
 
     bool canPop() const;
+    // The user's back (Escape, Alt+Left, the mouse's back button): pops the top route when it
+    // binds going back and nothing else moves the stack; true when it did.
+    bool goBack();
     // Pops the top route with `result`. The first route refuses: nothing happens and false is
     // returned (after calling the first-pop hook, when one is set). This is the user's pop (Back,
     // Escape): a route's pop guard may refuse it, and hears of it either way.

@@ -35,7 +35,7 @@ void openChat(QWidget *context, QWidget *screen)
         delete screen;
         return;
     }
-    navigator->push(screen, ui::PageOptions{.name = QStringLiteral("chat"), .swipeBack = true});
+    navigator->push(screen, ui::PageOptions{.name = QStringLiteral("chat"), .popOnEscape = true, .swipeBack = true});
 }
 
 ui::RouteResult openCompact(QWidget *context, QWidget *screen, int width)

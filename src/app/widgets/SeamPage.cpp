@@ -1,6 +1,8 @@
 #include "widgets/SeamPage.h"
 
+#include "ui/Button.h"
 #include "ui/Look.h"
+#include "ui/Navigator.h"
 
 #include <QPainter>
 
@@ -11,6 +13,32 @@ SeamPage::SeamPage(QString title, QString detail, QWidget *parent)
 {
     setAutoFillBackground(false);
     ui::followTheme(this);
+    auto *back = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this);
+    back->setToolTip(QStringLiteral("Back"));
+    back->setGeometry(4, 8, 40, 40);
+    back->hide();
+    m_back = back;
+    connect(back, &ui::Control::clicked, this, [this] {
+        auto *navigator = ui::Navigator::of(this);
+        ui::Route *route = navigator ? navigator->routeOf(this) : nullptr;
+        if (route && route->isCurrent() && navigator->canPop())
+            navigator->pop();
+    });
+}
+
+QWidget &SeamPage::backButton() const
+{
+    return *m_back;
+}
+
+void SeamPage::showEvent(QShowEvent *event)
+{
+    PlaceholderPage::showEvent(event);
+    // A page pushed over another shows the way back; a navigator's first page has none.
+    auto *navigator = ui::Navigator::of(this);
+    ui::Route *route = navigator ? navigator->routeOf(this) : nullptr;
+    m_back->setVisible(route && !route->isFirst());
+    m_back->raise();
 }
 
 void SeamPage::paintEvent(QPaintEvent *)

@@ -42,13 +42,17 @@
 #include "ui/Text.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
+#include "platform/Platform.h"
 #include "widgets/ChatBackdrop.h"
 #include "widgets/Opening.h"
 #include "ui/Paint.h"
 #include "ui/SnackBar.h"
 #include "util/Detached.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <QPainter>
@@ -119,6 +123,11 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
 
     m_menuButton = new ui::IconButton(QStringLiteral("more_vert"), QStringLiteral("More"), this);
     connect(m_menuButton, &ui::Control::clicked, this, &ChatScreen::openMenu);
+    // Shown when the page can go back (a pushed page, not the first one of a pane).
+    m_back = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this);
+    m_back->setToolTip(QStringLiteral("Back"));
+    m_back->hide();
+    connect(m_back, &ui::Control::clicked, this, &ChatScreen::goBack);
     m_newest = new ui::IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Newest messages"), this);
     m_newest->setFilled(true);
     m_newest->setToolTip(QStringLiteral("Newest messages"));
@@ -521,11 +530,44 @@ QString ChatScreen::emptyText() const
     return QStringLiteral("Say hi to ") + chat->displayName() + QStringLiteral(" \U0001F44B");
 }
 
+int ChatScreen::titleLeft() const
+{
+    return m_back->isHidden() ? 16 : 4 + 40 + 8;
+}
+
+void ChatScreen::goBack()
+{
+    auto *navigator = ui::Navigator::of(this);
+    ui::Route *route = navigator ? navigator->routeOf(this) : nullptr;
+    if (route && route->isCurrent() && navigator->canPop())
+        navigator->pop();
+}
+
+void ChatScreen::focusComposer()
+{
+    // A field of the chat's own that holds the focus (a search in the chat) keeps it.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != &m_composer->field() && isAncestorOf(focus)
+        && (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)))
+        return;
+    QPlainTextEdit &field = m_composer->field();
+    if (field.isVisibleTo(this) && field.isEnabled())
+        field.setFocus(Qt::OtherFocusReason);
+}
+
+void ChatScreen::layOutHeader()
+{
+    m_menuButton->setGeometry(width() - 8 - 40, (headerHeight - 40) / 2, 40, 40);
+    m_back->setGeometry(4, (headerHeight - 40) / 2, 40, 40);
+    // The title area starts after the back arrow.
+    const int barLeft = m_back->isHidden() ? 0 : 4 + 40;
+    m_headerBar->setGeometry(barLeft, 0, width() - 8 - 40 - barLeft, headerHeight);
+}
+
 void ChatScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_menuButton->setGeometry(width() - 8 - 40, (headerHeight - 40) / 2, 40, 40);
-    m_headerBar->setGeometry(0, 0, width() - 8 - 40, headerHeight);
+    layOutHeader();
     const QRect list = m_list->geometry();
     m_backdrop->setGeometry(0, headerHeight, width(), height() - headerHeight);
     m_dustField->setGeometry(0, headerHeight, width(), height() - headerHeight);
@@ -563,6 +605,11 @@ QList<MessagePtr> ChatScreen::albumOf(const MessagePtr &message) const
 QWidget &ChatScreen::newestButton() const
 {
     return *m_newest;
+}
+
+QWidget &ChatScreen::backButton() const
+{
+    return *m_back;
 }
 
 QStringList ChatScreen::menuEntries() const
@@ -660,8 +707,16 @@ void ChatScreen::showEvent(QShowEvent *event)
     m_shown = true;
     holdEntrance();
     if (auto *navigator = ui::Navigator::of(this))
-        if (ui::Route *route = navigator->routeOf(this))
+        if (ui::Route *route = navigator->routeOf(this)) {
             route->setSwipeBackRule(swipeBackRule());
+            if (!route->isFirst()) {
+                m_back->show();
+                layOutHeader();
+            }
+        }
+    // On the desktop an opened chat takes the keys: what the user types goes into its composer.
+    if (isDesktop())
+        focusComposer();
     // The work that waits for the page to stand still: 30 ms after a page shown in place, or
     // 32 ms after its slide-in ends (1.5 s at most, should the slide never report its end).
     auto *navigator = ui::Navigator::of(this);
@@ -681,14 +736,16 @@ void ChatScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), theme.scheme.surface);
     painter.fillRect(QRect(0, 0, width(), headerHeight), theme.scheme.surfaceContainer);
+    const int left = titleLeft();
     if (m_subtitle.isEmpty()) {
-        ui::drawText(painter, QRectF(16, 0, width() - 32, headerHeight),
+        ui::drawText(painter, QRectF(left, 0, width() - left - 16, headerHeight),
                      theme::ChatType::headerTitle(theme.scheme.onSurface), m_title);
     } else {
-        ui::drawText(painter, QRectF(16, 8, width() - 32, 22), theme::ChatType::headerTitle(theme.scheme.onSurface),
-                     m_title);
+        ui::drawText(painter, QRectF(left, 8, width() - left - 16, 22),
+                     theme::ChatType::headerTitle(theme.scheme.onSurface), m_title);
         const QColor colour = m_subtitlePrimary ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
-        ui::drawText(painter, QRectF(16, 30, width() - 32, 18), theme::ChatType::headerSubtitle(colour), m_subtitle);
+        ui::drawText(painter, QRectF(left, 30, width() - left - 16, 18), theme::ChatType::headerSubtitle(colour),
+                     m_subtitle);
     }
     const QString empty = emptyText();
     if (!empty.isEmpty()) {

@@ -82,6 +82,10 @@ public:
     // The album the message's row shows, oldest first, or the message alone.
     QList<MessagePtr> albumOf(const MessagePtr &message) const;
     QWidget &newestButton() const;
+    // The header's back arrow, shown when the page can go back.
+    QWidget &backButton() const;
+    // Gives the keys to the composer's field, unless another field of the chat holds them.
+    void focusComposer();
     // The bar shown in the composer's place (hidden while the composer shows) and the reply
     // keyboard under them (hidden while there is none to show).
     chat::ReplacementBar &bottomBar() const { return *m_bar; }
@@ -133,6 +137,9 @@ protected:
 private:
     void refresh();
     void refreshMessages();
+    void goBack();
+    int titleLeft() const;
+    void layOutHeader();
     void afterSlide();
     void holdEntrance();
     void saveDraft();
@@ -170,6 +177,7 @@ private:
     chat::ChatKeys *m_chatKeys = nullptr;
     chat::QuickReactionTaps *m_taps = nullptr;
     chat::ListTouch *m_touch = nullptr;
+    ui::IconButton *m_back = nullptr;
     ui::IconButton *m_menuButton = nullptr;
     ui::IconButton *m_newest = nullptr; // "Newest messages", more than 600 px from the end
     QString m_title;
