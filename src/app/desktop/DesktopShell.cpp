@@ -11,6 +11,7 @@
 #include "platform/LinkHandOff.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/chat/ChatScreen.h"
+#include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ListAvatar.h"
@@ -32,11 +33,15 @@
 #include "widgets/Opening.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -437,6 +442,8 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
     setCurrentPane(m_pane.get());
     if (m_root)
         setShellNavigator(m_root);
+    // Typing with no field focused goes into the open chat's composer.
+    qApp->installEventFilter(this);
 
     auto *surface = new Surface([this] { return m_columnWidth; });
     auto *follows = new WindowFollowsTheme(surface, this);
@@ -486,6 +493,7 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
 
 DesktopShell::~DesktopShell()
 {
+    qApp->removeEventFilter(this);
     clearCurrentPane(m_pane.get());
     if (m_searchNavigator && m_searchToPane)
         m_searchNavigator->removeObserver(m_searchToPane.get());
@@ -834,6 +842,50 @@ void DesktopShell::showEvent(QShowEvent *)
     }
     if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+bool isTextField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+           || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+} // namespace
+
+bool DesktopShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // The first delivery only: to the focused widget, or to the window while nothing has focus.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus ? watched != focus || !(focus == this || isAncestorOf(focus)) : watched != window())
+        return false;
+    if (isTextField(focus) || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return false;
+    // Nothing lies over the shell.
+    ui::Route *top = m_root ? m_root->topRoute() : nullptr;
+    if (m_root && (!top || !top->page() || !(top->page() == this || top->page()->isAncestorOf(this))))
+        return false;
+    ui::Navigator *pane = paneNavigator();
+    auto *chat = pane && pane->topRoute() ? qobject_cast<ChatScreen *>(pane->topRoute()->page()) : nullptr;
+    if (!chat || !chat->isVisible())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const QString text = key->text();
+    const bool printable = mods == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+    if (!printable && !key->matches(QKeySequence::Paste))
+        return false;
+    QPlainTextEdit &field = chat->composer().field();
+    if (!field.isVisible() || !field.isEnabled())
+        return false;
+    field.setFocus(Qt::OtherFocusReason);
+    QKeyEvent again(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                    key->nativeModifiers(), text, key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(&field, &again);
+    return true;
 }
 
 void DesktopShell::keyPressEvent(QKeyEvent *event)

@@ -4,7 +4,8 @@
 // button, the day/night switch and the settings entry; in the middle the search field and the
 // chat list of the chosen place (or, while searching, the search in a navigator of its own); on
 // the right the pane with the open chat, or a prompt over the chat backdrop. The edge between the
-// column and the pane can be dragged. The shell also owns the window's keys.
+// column and the pane can be dragged. The shell also owns the window's keys: a printable key or a
+// paste while no field has the focus goes into the open chat's composer.
 
 #include "desktop/DesktopPane.h"
 #include "models/Chat.h"
@@ -155,6 +156,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildRail();

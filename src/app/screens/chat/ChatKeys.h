@@ -1,7 +1,7 @@
 #pragma once
 // The chat screen's desktop keys. The screen and the composer's field form the chat's focus
 // region: the keys the focused control does not take reach `key`, which runs the first matching
-// row of its table (Escape and Delete for a selection, Ctrl+F search, Ctrl+C copy of the picked
+// row of its table (Escape closing the emoji panel, Escape and Delete for a selection, Ctrl+F search, Ctrl+C copy of the picked
 // messages, Ctrl+Up and Ctrl+Down stepping the reply target, Ctrl+End to the newest message, Page
 // Up and Page Down paging the list). The field would eat Page Up and Page Down, so they are taken
 // before it; so are the other rows, except Ctrl+C and Delete while the field has selected words.

@@ -5,6 +5,7 @@
 #include "api/ApiException.h"
 #include "config/AppConfig.h"
 #include "media/MediaTools.h"
+#include "platform/Platform.h"
 #include "screens/chat/Composer.h"
 #include "screens/chat/MessageRules.h"
 #include "state/ChatStore.h"
@@ -460,8 +461,14 @@ void ChatSending::togglePanel()
         emit panelToggled();
         return;
     }
-    if (QWidget *focused = m_screen ? m_screen->focusWidget() : nullptr)
+    // On the desktop the field keeps the keys (typing goes on, Escape closes the panel); elsewhere
+    // the focus lets go, so the on-screen keyboard gives way to the panel.
+    if (isDesktop()) {
+        if (m_composer.field().isVisible())
+            m_composer.field().setFocus();
+    } else if (QWidget *focused = m_screen ? m_screen->focusWidget() : nullptr) {
         focused->clearFocus();
+    }
     m_panelOpen = true;
     m_keyboardWanted = false;
     render();
