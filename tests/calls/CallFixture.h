@@ -46,6 +46,7 @@ inline CallTimings shortClocks()
     t.noAnswer = 400ms;
     t.giveUp = 600ms;
     t.endDisplay = 300ms;
+    t.failureDisplay = 300ms;
     t.poll = 40ms;
     t.ping = 10s;
     t.dropDelay = 100ms;

@@ -228,23 +228,35 @@ public:
 
 } // namespace
 
-TEST_F(CallMedia, DeviceFailuresEndThePlacingWithTheirText)
+TEST_F(CallMedia, AMissingDeviceLetsTheCallGoOnAndOtherDeviceFailuresSayWhy)
 {
     using Why = MediaDeviceError::Why;
     struct Case {
         const char *name;
         bool video;
         std::function<void(ScriptedDevices &)> script;
+        CallPhase phase;
         QString status;
+        QString detail;
+        QStringList sent; // the tracks the peer connection got, by kind and source
     };
     const QList<Case> cases = {
-        {"no microphone", false, [](ScriptedDevices &d) { d.microphones = false; }, "Couldn't start the call"},
-        {"the microphone refused", false, [](ScriptedDevices &d) { d.microphone = Why::refused; }, "Allow the microphone to make calls"},
-        {"the microphone busy", false, [](ScriptedDevices &d) { d.microphone = Why::busy; }, "Couldn't start the call"},
-        {"no camera", true, [](ScriptedDevices &d) { d.cameras = false; }, "Couldn't start the call"},
-        {"the camera refused", true, [](ScriptedDevices &d) { d.camera = Why::refused; },
-         "Allow the camera and microphone to make video calls"},
-        {"the camera busy", true, [](ScriptedDevices &d) { d.camera = Why::busy; }, "Couldn't start the call"},
+        {"no microphone: silence goes out", false, [](ScriptedDevices &d) { d.microphones = false; }, CallPhase::outgoing,
+         "Calling…", "No microphone found", {"audio silence"}},
+        {"a microphone the sound server does not open", false, [](ScriptedDevices &d) { d.microphone = Why::absent; },
+         CallPhase::outgoing, "Calling…", "No microphone found", {"audio silence"}},
+        {"no camera: a voice call", true, [](ScriptedDevices &d) { d.cameras = false; }, CallPhase::outgoing, "Calling…",
+         "No camera found", {"audio device"}},
+        {"the camera busy: a voice call", true, [](ScriptedDevices &d) { d.camera = Why::busy; }, CallPhase::outgoing,
+         "Calling…", "The camera is in use by another app", {"audio device"}},
+        {"neither", true, [](ScriptedDevices &d) { d.microphones = d.cameras = false; }, CallPhase::outgoing, "Calling…",
+         "No microphone or camera found", {"audio silence"}},
+        {"the microphone refused", false, [](ScriptedDevices &d) { d.microphone = Why::refused; }, CallPhase::ended,
+         "Allow the microphone to make calls", "", {}},
+        {"the microphone busy", false, [](ScriptedDevices &d) { d.microphone = Why::busy; }, CallPhase::ended,
+         "Couldn't start the call", "The microphone is in use by another app", {}},
+        {"the camera refused", true, [](ScriptedDevices &d) { d.camera = Why::refused; }, CallPhase::ended,
+         "Allow the camera and microphone to make video calls", "", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,9 +268,27 @@ TEST_F(CallMedia, DeviceFailuresEndThePlacingWithTheirText)
         calls = std::make_unique<CallService>(*api, *store, std::move(parts));
         calls->start(1, &owner);
         run(calls->placeCall(bob(), c.video));
-        EXPECT_EQ(calls->phase(), CallPhase::ended);
+        EXPECT_EQ(calls->phase(), c.phase);
         EXPECT_EQ(calls->status(), c.status);
-        ASSERT_TRUE(waitUntil([&] { return actions().contains("hangup"); }));
+        EXPECT_EQ(calls->detail(), c.detail);
+        if (c.phase == CallPhase::ended) {
+            // Told as failed, so the chat keeps the call as one that failed.
+            ASSERT_TRUE(waitUntil([&] { return actions().contains("failed"); }));
+            EXPECT_FALSE(actions().contains("hangup"));
+            EXPECT_EQ(peers->made.size(), 0);
+        } else {
+            EXPECT_FALSE(calls->video()) << "without a camera the call goes on as voice";
+            EXPECT_EQ(calls->microphoneMissing(), c.detail.contains("microphone"));
+            ASSERT_NE(peers->last(), nullptr);
+            QStringList sent;
+            for (const auto &track : peers->last()->tracks)
+                sent << track->kind + " " + track->source;
+            EXPECT_EQ(sent, c.sent);
+            settle(50ms);
+            EXPECT_TRUE(actions().isEmpty()) << actions().join(", ").toStdString();
+            run(calls->hangUp());
+            EXPECT_EQ(calls->detail(), "") << "the end display has no device line";
+        }
         EXPECT_TRUE(GstMediaSource::heldCameras().isEmpty());
     }
 }

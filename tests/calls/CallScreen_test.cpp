@@ -10,6 +10,7 @@
 #include "ui/Navigator.h"
 #include "widgets/FrameView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -49,6 +50,7 @@ public:
         t.noAnswer = 20s;
         t.giveUp = 20s;
         t.dropDelay = 20s;
+        t.failureDisplay = 20s;
         return CallFixture::make(t);
     }
 
@@ -311,6 +313,69 @@ TEST_F(CallScreenTest, DeclineEndsAtOnceAndTheScreenClosesOnceOnIdle)
     EXPECT_FALSE(CallScreen::open().value());
 }
 
+TEST_F(CallScreenTest, EnterAcceptsACallRingingInAsTheHintSays)
+{
+    EXPECT_EQ(calls::IncomingControls::hint(), "Click Accept or press Enter");
+    make();
+    ringIn();
+    show();
+    navigator->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(navigator));
+    // Wherever the window's focus went, the key reaches the screen.
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return calls->phase() == CallPhase::connecting; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : navigator.data(), Qt::Key_Enter);
+    settle(100ms);
+    EXPECT_EQ(actions().count("accept"), 1);
+    EXPECT_TRUE(find<calls::SwipeUp>("call-accept")->fired());
+}
+
+TEST_F(CallScreenTest, WithoutAMicrophoneTheCallShowsSoAndHasNothingToMute)
+{
+    make();
+    media->absent = {"audio"};
+    placed9();
+    CallScreen &s = show();
+    EXPECT_EQ(s.statusText(), "Calling…");
+    EXPECT_EQ(s.detailText(), "No microphone found");
+    QWidget *mute = find("call-mute");
+    EXPECT_TRUE(mute->testAttribute(Qt::WA_TransparentForMouseEvents));
+    click(mute);
+    EXPECT_FALSE(calls->muted());
+    // Below the picture and the status, inside the page.
+    EXPECT_GT(find("call-detail")->geometry().top(), find("call-status")->geometry().bottom());
+    EXPECT_TRUE(s.rect().contains(find("call-detail")->geometry()));
+}
+
+TEST_F(CallScreenTest, TheLeavingScreenKeepsShowingThePerson)
+{
+    make();
+    placed9();
+    CallScreen &s = show();
+    const QColor tint = s.tint();
+    QStringList names;
+    QList<QColor> tints;
+    // Read as the controller turns idle and the screen starts to leave, and while it leaves.
+    QObject::connect(calls.get(), &CallService::changed, screen.data(), [&] {
+        if (calls->phase() == CallPhase::idle && screen) {
+            names << screen->titleName();
+            tints << screen->tint();
+        }
+    });
+    run(calls->hangUp());
+    ASSERT_TRUE(waitUntil([&] { return calls->phase() == CallPhase::idle; }, 2s));
+    ASSERT_FALSE(names.isEmpty());
+    ASSERT_TRUE(screen) << "the screen is still on its way out";
+    names << screen->titleName();
+    tints << screen->tint();
+    for (const QString &name : names)
+        EXPECT_EQ(name, "Bob");
+    for (const QColor &colour : tints)
+        EXPECT_EQ(colour, tint);
+}
+
 TEST_F(CallScreenTest, TheEndedPhaseShowsOnlyTheFaintDisc)
 {
     make();
@@ -368,4 +433,21 @@ TEST_F(CallScreenTest, Screenshots)
     show();
     run(calls->hangUp());
     shoot("call-ended.png");
+
+    // No microphone: the call goes on and says so. The screen keeps its own dark look in both themes.
+    for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        make();
+        media->absent = {"audio"};
+        active9();
+        show();
+        shoot(brightness == Brightness::Dark ? "call-no-microphone-dark.png" : "call-no-microphone-light.png");
+    }
+    theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+
+    make();
+    media->failure = "the media element opusenc is missing";
+    calls->placeCall(bob(), false);
+    show();
+    shoot("call-failed.png");
 }

@@ -18,25 +18,26 @@ TEST_F(CallServiceTest, PlacingEndsWithTheRightTextWhenTheServiceOrTheMediaSayNo
         const char *name;
         std::function<void(CallServiceTest &)> script;
         QString status;
+        QString detail; // the line under it
         QStringList actions;
         int streams; // made by the media source
     };
     const QList<Case> cases = {
         {"answered ended without a reason: the other side is busy",
-         [](CallServiceTest &t) { t.placed = callJson(9, "ended"); }, "Bob is on another call", {}, 0},
+         [](CallServiceTest &t) { t.placed = callJson(9, "ended"); }, "Bob is on another call", "", {}, 0},
         {"answered ended with a reason", [](CallServiceTest &t) { t.placed = callJson(9, "ended", {{"end_reason", "missed"}}); },
-         "No answer", {}, 0},
+         "No answer", "", {}, 0},
         {"refused with a detail",
          [](CallServiceTest &t) { t.service.once("POST", "/v1/calls", FakeReply::error(403, "blocked", "You can't call Bob")); },
-         "You can't call Bob", {}, 0},
+         "You can't call Bob", "", {}, 0},
         {"refused without a detail",
          [](CallServiceTest &t) { t.service.once("POST", "/v1/calls", FakeReply::error(403, "blocked")); },
-         "Couldn't call (blocked)", {}, 0},
-        {"the microphone is refused: the service is told to hang up",
+         "Couldn't call (blocked)", "", {}, 0},
+        {"the microphone is refused: the service is told the call failed",
          [](CallServiceTest &t) { t.media->failure = "NotAllowedError: Permission denied"; },
-         "Allow the microphone to make calls", {"hangup"}, 0},
-        {"the media fail otherwise", [](CallServiceTest &t) { t.media->failure = "device busy"; },
-         "Couldn't start the call", {"hangup"}, 0},
+         "Allow the microphone to make calls", "", {"failed"}, 0},
+        {"the media fail otherwise: the why under the text", [](CallServiceTest &t) { t.media->failure = "device busy"; },
+         "Couldn't start the call", "Device busy", {"failed"}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,11 +48,53 @@ TEST_F(CallServiceTest, PlacingEndsWithTheRightTextWhenTheServiceOrTheMediaSayNo
         run(calls.placeCall(bob(), false));
         EXPECT_EQ(calls.phase(), CallPhase::ended);
         EXPECT_EQ(calls.status(), c.status);
+        EXPECT_EQ(calls.detail(), c.detail);
         settle(50ms);
         EXPECT_EQ(actions(), c.actions);
         EXPECT_EQ(media->made, c.streams);
         EXPECT_EQ(peers->made.size(), 0);
     }
+}
+
+TEST_F(CallServiceTest, AFailureWithItsWhyStaysLongerOnTheEndDisplay)
+{
+    CallTimings t = shortClocks();
+    t.endDisplay = 100ms;
+    t.failureDisplay = 700ms;
+    CallService &calls = make(t);
+    media->failure = "the media element opusenc is missing";
+    run(calls.placeCall(bob(), false));
+    EXPECT_EQ(calls.detail(), "The media element opusenc is missing");
+    settle(400ms);
+    EXPECT_EQ(calls.phase(), CallPhase::ended) << "still there to be read";
+    ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::idle; }, 2s));
+    EXPECT_EQ(calls.detail(), "");
+}
+
+TEST_F(CallServiceTest, AnsweringWithoutAMicrophoneOrCameraGoesOnAsAVoiceCallThatSaysSo)
+{
+    CallService &calls = make();
+    media->absent = {"audio", "video"};
+    fetched = callJson(9, "ringing", {{"video", true}, {"peer", QJsonObject{{"id", 1}, {"name", "Ann"}}}});
+    run(calls.accept(9, true));
+    EXPECT_EQ(calls.phase(), CallPhase::connecting);
+    EXPECT_EQ(calls.status(), "Connecting…");
+    EXPECT_EQ(calls.detail(), "No microphone or camera found");
+    EXPECT_FALSE(calls.video());
+    EXPECT_TRUE(calls.microphoneMissing());
+    EXPECT_EQ(actions(), QStringList{"accept"});
+    ASSERT_NE(peers->last(), nullptr);
+    ASSERT_EQ(peers->last()->tracks.size(), 1);
+    EXPECT_EQ(peers->last()->tracks[0]->source, "silence");
+    EXPECT_EQ(notesNamed("device_missing").size(), 2);
+
+    // The offer arrives and is answered as usual; connected, the call runs without the line
+    // going away (the microphone is still missing).
+    liveSignal("offer", QJsonObject{{"type", "offer"}, {"sdp", "v=0 offer"}}, 1);
+    ASSERT_TRUE(waitUntil([&] { return sentKinds().contains("answer"); }));
+    Q_EMIT peers->last()->connectionState(PeerState::Connected);
+    EXPECT_EQ(calls.phase(), CallPhase::active);
+    EXPECT_EQ(calls.detail(), "No microphone or camera found");
 }
 
 TEST_F(CallServiceTest, PlacingWhileInACallOnlySaysSo)

@@ -313,14 +313,26 @@ TEST_F(RecordTest, StartAndStopFailures)
 {
     open();
     screenFor(3);
-    recorders.script->granted = false;
-    press();
-    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 2s));
-    EXPECT_EQ(snacks, QStringList{"Allow the microphone to record voice messages"});
-    EXPECT_FALSE(button().busy());
-    release();
-    settle();
-    EXPECT_EQ(snacks.size(), 1) << "the release after a refused start says nothing more";
+    // No microphone at all, or one that may not be used: each says so, nothing starts.
+    struct Case {
+        bool microphone, granted;
+        const char *says;
+    };
+    for (const Case &c : {Case{false, true, "No microphone found"}, Case{true, false, "Allow the microphone to record voice messages"}}) {
+        SCOPED_TRACE(c.says);
+        snacks.clear();
+        recorders.script->microphone = c.microphone;
+        recorders.script->granted = c.granted;
+        press();
+        ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 2s));
+        EXPECT_EQ(snacks, QStringList{c.says});
+        EXPECT_FALSE(button().busy());
+        release();
+        settle();
+        EXPECT_EQ(snacks.size(), 1) << "the release after a refused start says nothing more";
+        EXPECT_TRUE(recorders.script->started.isEmpty());
+    }
+    recorders.script->microphone = true;
 
     snacks.clear();
     recorders.script->granted = true;

@@ -1,6 +1,7 @@
 // The demo service's calls, run in the test's own process with a short pause, driven by the real
 // call controller (with the fake peer connection: the demo has no media peer). A call to the
-// friend rings there and is declined; a call to anyone else rings until it is hung up.
+// friend rings there and is declined; a call to anyone else rings until it is hung up; each call
+// leaves its entry in the private chat. The friend's own call waits for the sign-in to be done.
 #include "api/ApiClient.h"
 #include "calls/CallService.h"
 #include "state/ChatStore.h"
@@ -11,12 +12,30 @@
 #include "support/FakeMediaCache.h"
 #include "support/RunTask.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace quillmar;
 using namespace std::chrono_literals;
 using test::run;
 using test::waitUntil;
+
+namespace {
+
+// The last message of a chat when it is a call's entry: "reason sender", else what it is.
+QString lastCallEntry(ApiClient &api, qint64 chatId)
+{
+    const QList<ChatMessage> page = run(api.getMessages(chatId, 1));
+    if (page.isEmpty())
+        return QStringLiteral("(none)");
+    const ChatMessage &last = page.last();
+    if (last.kind != QLatin1String("service") || last.service().value("action") != QLatin1String("call"))
+        return QStringLiteral("(not a call: ") + last.kind + QLatin1Char(')');
+    return last.service().value("reason").toString() + QLatin1Char(' ') + QString::number(last.senderId);
+}
+
+} // namespace
 
 TEST(DemoCalls, TheFriendsPhoneRingsAndTheyDeclineAnyoneElseRingsUntilHungUp)
 {
@@ -77,6 +96,16 @@ TEST(DemoCalls, TheFriendsPhoneRingsAndTheyDeclineAnyoneElseRingsUntilHungUp)
     EXPECT_EQ(history[1].endReason, "declined");
     EXPECT_TRUE(history[1].video);
     EXPECT_EQ(history[1].peer->name, "Tamsin");
+
+    // Each call stays in its chat, placed by the user.
+    EXPECT_EQ(lastCallEntry(api, 2), "declined 1");
+    EXPECT_EQ(lastCallEntry(api, 3), "missed 1");
+    // One that cannot start is kept as failed.
+    ASSERT_TRUE(waitUntil([&] { return calls.phase() == CallPhase::idle; }, 2s));
+    source->failure = "the media element opusenc is missing";
+    run(calls.placeCall(kai, false));
+    EXPECT_EQ(calls.status(), "Couldn't start the call");
+    ASSERT_TRUE(waitUntil([&] { return lastCallEntry(api, 3) == "failed 1"; }, 2s));
 }
 
 TEST(DemoCalls, TheSeededHistoryHasEachKindAndTheFriendRingsAfterSignIn)
@@ -101,6 +130,7 @@ TEST(DemoCalls, TheSeededHistoryHasEachKindAndTheFriendRingsAfterSignIn)
     ASSERT_TRUE(login.token);
     const QString token = *login.token;
     ApiClient api(true, nullptr, test::tokenOf(token));
+    run(api.startSession());
 
     // The history, newest first, as the seed tells it.
     const QList<CallInfo> history = run(api.callHistory());
@@ -139,4 +169,44 @@ TEST(DemoCalls, TheSeededHistoryHasEachKindAndTheFriendRingsAfterSignIn)
     const QList<CallInfo> after = run(api.callHistory(1));
     EXPECT_EQ(after[0].endReason, "ended");
     EXPECT_FALSE(after[0].outgoing);
+    EXPECT_EQ(lastCallEntry(api, 2), "completed 101");
+}
+
+TEST(DemoCalls, TheFriendsCallCountsFromTheEndOfTheSignInNotFromTheLogin)
+{
+    const QByteArray seed = R"({
+        "me": {"id": 1, "name": "Sam Example"},
+        "people": [{"id": 101, "name": "Tamsin"}],
+        "pools": {"p": ["hello"]},
+        "chats": [{"id": 2, "type": "private", "peer": 101, "count": 3, "pools": ["p"]}],
+        "friend": {"chat": 2, "answers": ["hi"]}})";
+    demo::Options options;
+    options.approveAfter = 0ms;
+    options.ringAfter = 300ms;
+    options.stage = demo::StartStage::loginPassword;
+    demo::DemoService service(demo::World::fromSeed(seed, QDateTime::currentDateTimeUtc()), options);
+    ASSERT_TRUE(service.isListening());
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+    const DesktopLogin login = test::signInByQr();
+    ASSERT_TRUE(login.token);
+    ApiClient api(true, nullptr, test::tokenOf(*login.token));
+    const auto ringing = [&] {
+        const QList<CallInfo> latest = run(api.callHistory(1));
+        return !latest.isEmpty() && latest[0].state == "ringing";
+    };
+
+    // The password is still asked for: nobody calls, however long it takes.
+    waitUntil([] { return false; }, 900ms);
+    EXPECT_FALSE(ringing());
+
+    run(api.unlockLoginPassword("demo"));
+    QElapsedTimer since;
+    since.start();
+    run(api.startSession());
+    ASSERT_TRUE(waitUntil(ringing, 3s));
+    EXPECT_GE(since.elapsed(), 250);
+    // One call per sign-in, however often the session is asked for.
+    run(api.startSession());
+    waitUntil([] { return false; }, 500ms);
+    EXPECT_EQ(run(api.callHistory(5)).size(), 1);
 }

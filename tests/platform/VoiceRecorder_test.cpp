@@ -190,6 +190,12 @@ TEST_F(VoiceRecorderTest, StartFailuresSayWhyAndAStopWithNothingRecordingGivesNo
 
     GstVoiceRecorder refused(ToneRecorder::sourceFor(0.5), [] { return false; });
     EXPECT_FALSE(run(refused.hasPermission()));
+    EXPECT_TRUE(run(refused.hasMicrophone()));
+
+    // The system's microphone: missing when the system offers no input, never refused.
+    GstVoiceRecorder system;
+    EXPECT_EQ(run(system.hasMicrophone()), GstVoiceRecorder::microphonePresent());
+    EXPECT_TRUE(run(system.hasPermission()));
 }
 
 TEST_F(VoiceRecorderTest, ToyStopWithoutEndOfStreamLeavesAFileWithoutItsIndex)

@@ -118,11 +118,21 @@ QCoro::Task<std::shared_ptr<LocalStream>> FakeMediaSource::getUserMedia(MediaReq
     }
     if (failure)
         throw std::runtime_error(failure->toStdString());
+    for (const QString &kind : std::as_const(absent)) {
+        if (!request.goOnWithout && (kind == QLatin1String("audio") ? request.audio : request.video))
+            throw MediaDeviceError(MediaDeviceError::Why::absent, QStringLiteral("none"), kind);
+    }
     auto stream = std::make_shared<CountedStream>(*this);
     ++made;
     for (const QString &kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
         if ((kind == QLatin1String("video") && !request.video) || (kind == QLatin1String("audio") && !request.audio))
             continue;
+        if (absent.contains(kind)) {
+            stream->missing.append({kind, MediaDeviceError::Why::absent});
+            if (kind == QLatin1String("audio"))
+                stream->tracks.append(silentMicrophone());
+            continue;
+        }
         auto track = std::make_shared<LocalTrack>();
         track->kind = kind;
         track->id = kind + QString::number(made);

@@ -76,6 +76,8 @@ public:
     // While set, each acquisition waits for letGo() (or fails with `failure` when that is set).
     bool hold = false;
     std::optional<QString> failure;
+    // Kinds of device this machine has none of ("audio", "video").
+    QStringList absent;
     void letGo() { Q_EMIT released(); }
     bool waiting = false;
     int made = 0;

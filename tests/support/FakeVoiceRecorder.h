@@ -22,6 +22,7 @@
 namespace quillmar::test {
 
 struct RecorderScript {
+    bool microphone = true; // there is one
     bool granted = true;
     std::shared_ptr<Gate> startGate;      // the start waits for it when set
     std::optional<QString> startError;    // the start throws this
@@ -44,6 +45,7 @@ inline QCoro::Task<> scriptedStart(std::shared_ptr<RecorderScript> script)
 class FakeVoiceRecorder : public VoiceRecorder {
 public:
     explicit FakeVoiceRecorder(std::shared_ptr<RecorderScript> script) : m_script(std::move(script)) {}
+    QCoro::Task<bool> hasMicrophone() override { co_return m_script->microphone; }
     QCoro::Task<bool> hasPermission() override { co_return m_script->granted; }
     QCoro::Task<> start(QString path, VoiceRecordSettings) override
     {

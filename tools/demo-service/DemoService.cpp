@@ -379,11 +379,20 @@ QString DemoService::newLogin()
 {
     const QString token = QStringLiteral("demo-login-") + randomHex(24);
     m_logins.insert(token);
-    if (m_options.ringAfter) {
-        QTimer::singleShot(*m_options.ringAfter, this, &DemoService::friendCalls);
-        m_options.say(QStringLiteral("Signed in: the friend calls in %1 s").arg(double(m_options.ringAfter->count()) / 1000.0));
-    }
     return token;
+}
+
+void DemoService::sessionReady(const FakeRequest &request)
+{
+    if (!m_options.ringAfter)
+        return;
+    const QByteArray header = request.header("Authorization").value_or(QByteArray());
+    const QString token = QString::fromLatin1(header.mid(7));
+    if (!m_logins.contains(token) || m_ringArmed.contains(token))
+        return;
+    m_ringArmed.insert(token);
+    QTimer::singleShot(*m_options.ringAfter, this, &DemoService::friendCalls);
+    m_options.say(QStringLiteral("Signed in: the friend calls in %1 s").arg(double(m_options.ringAfter->count()) / 1000.0));
 }
 
 std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, FakeService::Answer &answer)
@@ -578,6 +587,8 @@ std::optional<FakeReply> DemoService::stageRoute(const FakeRequest &request, con
         }
         if (m_stage == StartStage::loginPassword)
             return FakeReply::error(403, QStringLiteral("password_needed"));
+        if (m_stage == StartStage::ready)
+            sessionReady(request);
         return FakeReply::json(QJsonObject{{"user", stagedMe()}});
     }
     if (method == "GET" && route == QLatin1String("/v1/auth/password"))
@@ -589,8 +600,10 @@ std::optional<FakeReply> DemoService::stageRoute(const FakeRequest &request, con
             return badRequest(QStringLiteral("\"password\" is expected."));
         if (password.toString() != QLatin1String("demo"))
             return FakeReply::error(403, QStringLiteral("wrong_password"));
-        if (m_stage == StartStage::loginPassword)
+        if (m_stage == StartStage::loginPassword) {
             m_stage = StartStage::ready;
+            sessionReady(request);
+        }
         m_options.say(QStringLiteral("Login password accepted"));
         return FakeReply::json(passwordState());
     }
@@ -646,6 +659,7 @@ std::optional<FakeReply> DemoService::stageRoute(const FakeRequest &request, con
         if (m_stage == StartStage::profileSetup) {
             m_stage = StartStage::ready;
             m_options.say(QStringLiteral("Profile set up as @") + m_world.me.username);
+            sessionReady(request);
         }
         return FakeReply::json(stagedMe());
     }
@@ -970,7 +984,29 @@ void DemoService::endCall(qint64 callId, const QString &reason)
         return;
     found->state = QStringLiteral("ended");
     found->endReason = reason;
+    if (found->answeredAt)
+        found->duration = found->answeredAt->secsTo(QDateTime::currentDateTimeUtc());
     broadcast(QJsonObject{{"type", "call_ended"}, {"call", callJson(*found)}});
+
+    // The call's entry in the private chat, from the one who placed it.
+    Chat *chat = nullptr;
+    for (Chat &candidate : m_world.chats) {
+        if (candidate.type == QLatin1String("private") && candidate.peerId == found->peerId)
+            chat = &candidate;
+    }
+    if (!chat)
+        return;
+    QString how = QStringLiteral("missed");
+    if (found->answeredAt && reason == QLatin1String("ended"))
+        how = QStringLiteral("completed");
+    else if (reason == QLatin1String("declined") || reason == QLatin1String("busy") || reason == QLatin1String("failed"))
+        how = reason;
+    const QJsonObject entry{{"action", "call"}, {"video", found->video}, {"duration", found->duration}, {"reason", how}};
+    Message &message = m_world.append(*chat, found->outgoing ? m_world.me.id : found->peerId,
+                                      QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)),
+                                      QDateTime::currentDateTimeUtc());
+    message.kind = QStringLiteral("service");
+    broadcast(QJsonObject{{"type", "message"}, {"message", m_world.messageJson(*chat, message)}});
 }
 
 FakeReply DemoService::callRoute(const FakeRequest &request, const QStringList &parts)
@@ -1051,11 +1087,8 @@ FakeReply DemoService::callRoute(const FakeRequest &request, const QStringList &
                 return FakeReply::error(409, QStringLiteral("call_over"), QStringLiteral("This call has ended"));
             // The friend's call, answered: they hang up after a while (there is no media).
             found->state = QStringLiteral("active");
-            const QDateTime answered = QDateTime::currentDateTimeUtc();
-            QTimer::singleShot(m_options.friendHangsUpAfter, this, [this, callId, answered] {
-                auto call = m_calls.find(callId);
-                if (call != m_calls.end() && call->state == QLatin1String("active"))
-                    call->duration = answered.secsTo(QDateTime::currentDateTimeUtc());
+            found->answeredAt = QDateTime::currentDateTimeUtc();
+            QTimer::singleShot(m_options.friendHangsUpAfter, this, [this, callId] {
                 endCall(callId, QStringLiteral("ended"));
                 m_options.say(QStringLiteral("The friend hung up"));
             });

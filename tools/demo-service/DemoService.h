@@ -133,6 +133,10 @@ private:
     void releaseCode(const QString &requestId);
     QString newLogin();
     bool signedIn(const test::FakeRequest &request) const;
+    // The login of `request` is through every stage: the friend's call (--ring-after) counts from
+    // now, once per login.
+    void sessionReady(const test::FakeRequest &request);
+    QSet<QString> m_ringArmed; // logins whose friend's call is on its way
 
     void onSocket(QWebSocket *socket);
     void onFrame(QWebSocket *socket, const QString &text);
@@ -174,9 +178,11 @@ private:
         QDateTime createdAt;
         bool outgoing = true;
         qint64 duration = 0;
+        std::optional<QDateTime> answeredAt;
     };
     void friendCalls();
     QJsonObject callJson(const Call &call) const;
+    // Ends the call and leaves its entry in the private chat with the peer.
     void endCall(qint64 callId, const QString &reason);
     QHash<qint64, Call> m_calls;
     // Ids of the imported messages each chat has; an import drops the ones already there.

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
                        "verify-email or ready."),
         QStringLiteral("STAGE"), QStringLiteral("ready"));
     const QCommandLineOption ring(QStringLiteral("ring-after"),
-        QStringLiteral("Seconds after a sign-in until the friend calls (no media; answered, they hang up after 10 s)."),
+        QStringLiteral("Seconds after a sign-in is through (its stage included) until the friend calls (no media; answered, they hang up after 10 s)."),
         QStringLiteral("SECONDS"));
     parser.addOptions({port, seed, approve, stage, ring});
     parser.process(application);

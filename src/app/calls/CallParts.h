@@ -22,6 +22,7 @@ struct CallTimings {
     std::chrono::milliseconds noAnswer{60'000};
     std::chrono::milliseconds giveUp{30'000};
     std::chrono::milliseconds endDisplay{1600};
+    std::chrono::milliseconds failureDisplay{4000}; // a call that could not start, with its reason
     std::chrono::milliseconds poll{1000};
     int pollSlowTicks = 5; // polls every this many ticks while a healthy call runs
     std::chrono::milliseconds ping{15'000};

@@ -296,6 +296,7 @@ QCoro::Task<> CallService::placeCall(PublicUser user, bool video)
     std::shared_ptr<LocalStream> stream;
     std::optional<ApiException> refused;
     std::optional<QString> failure;
+    QString why;
     try {
         const CallStart start = co_await m_api.placeCall(user.id, video);
         if (!self)
@@ -328,6 +329,7 @@ QCoro::Task<> CallService::placeCall(PublicUser user, bool video)
         refused.emplace(error);
     } catch (const std::exception &error) {
         failure = _mediaError(error, video);
+        why = _failureWhy(error);
     }
     if (!self)
         co_return;
@@ -339,8 +341,10 @@ QCoro::Task<> CallService::placeCall(PublicUser user, bool video)
         _finish(QStringLiteral("error"), false,
                 refused->detail.value_or(QStringLiteral("Couldn't call (") + refused->code + QLatin1Char(')')));
     } else if (failure) {
-        _hangUpOnServer();
-        _finish(QStringLiteral("error"), false, *failure);
+        if (m_call)
+            _failed(m_call->id, *failure, why);
+        else
+            _finish(QStringLiteral("error"), false, *failure, false, why);
     }
 }
 
@@ -362,7 +366,8 @@ QCoro::Task<> CallService::accept(qint64 callId, bool fromApp)
     quint64 epoch = m_epoch;
     std::shared_ptr<LocalStream> stream;
     std::optional<ApiException> refused;
-    std::optional<QString> failure;
+    std::optional<QString> failure; // the failure's own text, for the note
+    QString failureText, why;
     bool over = false;
     try {
         const CallStart start = co_await m_api.getCall(callId);
@@ -416,6 +421,8 @@ QCoro::Task<> CallService::accept(qint64 callId, bool fromApp)
         refused.emplace(error);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
+        failureText = _mediaError(error, m_video);
+        why = _failureWhy(error);
     }
     if (!self)
         co_return;
@@ -445,8 +452,7 @@ QCoro::Task<> CallService::accept(qint64 callId, bool fromApp)
         }
     } else if (failure && current(epoch)) {
         _note(QStringLiteral("accept_error"), {{QStringLiteral("err"), *failure}});
-        _hangUpOnServer(callId);
-        _finish(QStringLiteral("error"), false, _mediaError(std::runtime_error(failure->toStdString()), m_video));
+        _failed(callId, failureText, why);
     }
     if (m_accepting == callId)
         m_accepting.reset();
@@ -481,14 +487,6 @@ QCoro::Task<> CallService::hangUp()
     }
 }
 
-void CallService::_hangUpOnServer(std::optional<qint64> id)
-{
-    if (!id && m_call)
-        id = m_call->id;
-    if (id)
-        _action(*id, QStringLiteral("hangup"));
-}
-
 void CallService::_action(qint64 callId, const QString &action)
 {
     calls::detachQuietly(m_api.callAction(callId, action));
@@ -496,7 +494,8 @@ void CallService::_action(qint64 callId, const QString &action)
 
 // ---- finishing ------------------------------------------------------------------------------
 
-void CallService::_finish(const QString &reason, bool keepSystemCall, std::optional<QString> message, bool silent)
+void CallService::_finish(const QString &reason, bool keepSystemCall, std::optional<QString> message, bool silent,
+                          const QString &detail)
 {
     if (m_phase == CallPhase::idle || m_phase == CallPhase::ended) {
         if (silent)
@@ -516,8 +515,16 @@ void CallService::_finish(const QString &reason, bool keepSystemCall, std::optio
     }
     m_phase = CallPhase::ended;
     m_status = text;
+    m_detail = detail;
     notify();
-    m_endDisplayTimer.start();
+    m_endDisplayTimer.start(detail.isEmpty() ? m_parts.timings.endDisplay : m_parts.timings.failureDisplay);
+}
+
+void CallService::_failed(qint64 callId, const QString &text, const QString &why)
+{
+    // "failed" rather than a hang-up: the chat keeps the call as one that failed.
+    _action(callId, QStringLiteral("failed"));
+    _finish(QStringLiteral("error"), false, text, false, why);
 }
 
 QString CallService::_peerName() const
@@ -555,6 +562,50 @@ QString CallService::_mediaError(const std::exception &error, bool video)
         return video ? QStringLiteral("Allow the camera and microphone to make video calls")
                      : QStringLiteral("Allow the microphone to make calls");
     return QStringLiteral("Couldn't start the call");
+}
+
+QString CallService::_failureWhy(const std::exception &error)
+{
+    if (const auto *device = dynamic_cast<const MediaDeviceError *>(&error)) {
+        const bool camera = device->kind() == QLatin1String("video");
+        switch (device->why()) {
+        case MediaDeviceError::Why::absent:
+            return camera ? QStringLiteral("No camera found") : QStringLiteral("No microphone found");
+        case MediaDeviceError::Why::busy:
+            return camera ? QStringLiteral("The camera is in use by another app")
+                          : QStringLiteral("The microphone is in use by another app");
+        case MediaDeviceError::Why::refused:
+            return {}; // the failure text asks for the permission
+        }
+    }
+    const QString text = QString::fromUtf8(error.what()).trimmed();
+    const QString lower = text.toLower();
+    if (text.isEmpty() || lower.contains(QLatin1String("permission")) || lower.contains(QLatin1String("notallowed")) ||
+        lower.contains(QLatin1String("denied")))
+        return {};
+    // The stack's own words ("the media element opusenc is missing"), as a sentence.
+    QString sentence = text.left(150);
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
+
+QString CallService::_missingText(const LocalStream &stream)
+{
+    QStringList parts;
+    bool noMicrophone = false, noCamera = false;
+    for (const MissingDevice &device : stream.missing) {
+        const bool camera = device.kind == QLatin1String("video");
+        if (device.why == MediaDeviceError::Why::busy) {
+            parts << (camera ? QStringLiteral("The camera is in use by another app")
+                             : QStringLiteral("The microphone is in use by another app"));
+        } else {
+            (camera ? noCamera : noMicrophone) = true;
+            parts << (camera ? QStringLiteral("No camera found") : QStringLiteral("No microphone found"));
+        }
+    }
+    if (noMicrophone && noCamera && parts.size() == 2)
+        return QStringLiteral("No microphone or camera found");
+    return parts.join(QStringLiteral(" · "));
 }
 
 void CallService::_teardown()
@@ -656,6 +707,8 @@ void CallService::_reset()
     m_weakConnection = false;
     m_frontCamera = true;
     m_peerFrontCamera = true;
+    m_detail.clear();
+    m_microphoneMissing = false;
     m_endDisplayTimer.stop();
     m_cameraRestarts = 0;
     m_cameraRestarting = false;

@@ -70,6 +70,11 @@ public:
     bool weakConnection() const { return m_weakConnection; }
     bool frontCamera() const { return m_frontCamera; }
     bool peerFrontCamera() const { return m_peerFrontCamera; }
+    // The line under the status: what the call goes without while it runs ("No microphone
+    // found"), or why it could not start at its end; empty otherwise.
+    const QString &detail() const { return m_detail; }
+    // The call sends silence: there is no microphone to mute.
+    bool microphoneMissing() const { return m_microphoneMissing; }
     QString engineTag() const { return m_engineTag; }
     // The own preview and the other side's video, newest frame only.
     FrameSink &localRenderer() { return m_localRenderer; }
@@ -112,17 +117,22 @@ private:
     bool current(quint64 epoch) const { return epoch == m_epoch; }
 
     // ---- controller ----
+    // `detail`: why the call failed, shown under the end text (which then stays longer).
     void _finish(const QString &reason, bool keepSystemCall = false, std::optional<QString> message = std::nullopt,
-                 bool silent = false);
+                 bool silent = false, const QString &detail = {});
     QString _endText(const QString &reason) const;
     static QString _mediaError(const std::exception &error, bool video);
+    // Why a call could not start, in words, when the media failure text does not say it already.
+    static QString _failureWhy(const std::exception &error);
+    static QString _missingText(const LocalStream &stream);
+    // A call that could not start: the service is told it failed, the end display says why.
+    void _failed(qint64 callId, const QString &text, const QString &why);
     void _teardown();
     void _release(std::unique_ptr<PeerConnection> pc, std::shared_ptr<LocalStream> stream);
     void _reset();
     void _openScreen();
     void _toast(const QString &text);
     void _desktopRing();
-    void _hangUpOnServer(std::optional<qint64> id = std::nullopt);
     void _action(qint64 callId, const QString &action);
     QString _peerName() const;
     QCoro::Task<> _stopRunning();
@@ -191,6 +201,8 @@ private:
     bool m_weakConnection = false;
     bool m_frontCamera = true;
     bool m_peerFrontCamera = true;
+    QString m_detail;
+    bool m_microphoneMissing = false;
 
     QSet<qint64> m_handledCallIds;
     QSet<qint64> m_closedCallIds;

@@ -39,13 +39,29 @@ QCoro::Task<std::shared_ptr<LocalStream>> CallService::_prepareMedia()
     request.video = m_video;
     request.front = true;
     request.processing = true;
+    // No microphone or camera is no reason to miss the call: it goes on with silence or as voice.
+    request.goOnWithout = true;
     QPointer<CallService> self(this);
+    const quint64 epoch = m_epoch;
     std::shared_ptr<LocalStream> stream = co_await m_parts.media->getUserMedia(request);
-    if (!self)
+    if (!self || !current(epoch))
         co_return stream;
     m_parts.trail->mark(QStringLiteral("media: got %1a %2v")
                             .arg(stream->tracksOf(QStringLiteral("audio")).size())
                             .arg(stream->tracksOf(QStringLiteral("video")).size()));
+    if (!stream->missing.isEmpty()) {
+        for (const MissingDevice &device : stream->missing) {
+            _note(QStringLiteral("device_missing"),
+                  {{QStringLiteral("kind"), device.kind},
+                   {QStringLiteral("why"), device.why == MediaDeviceError::Why::busy ? QStringLiteral("busy")
+                                                                                     : QStringLiteral("absent")}});
+        }
+        m_microphoneMissing = stream->lacks(QStringLiteral("audio"));
+        if (m_video && stream->lacks(QStringLiteral("video")))
+            m_video = false; // without a camera the call goes on as a voice call
+        m_detail = _missingText(*stream);
+        notify();
+    }
     if (m_video) {
         // The own preview: the first camera faces the person, so it shows mirrored.
         m_renderersUsed = true;

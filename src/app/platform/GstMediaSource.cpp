@@ -116,10 +116,19 @@ QCoro::Task<std::shared_ptr<LocalStream>> GstMediaSource::getUserMedia(MediaRequ
 {
     auto stream = std::make_shared<DeviceStream>(m_devices);
     std::shared_ptr<CaptureDevices> devices = m_devices;
+    // Without the device: left out (or stood in for) when the request allows it, else an error.
+    const auto without = [&](const QString &kind, MediaDeviceError::Why why, const QString &what) {
+        const bool goesOn = request.goOnWithout &&
+                            (why == MediaDeviceError::Why::absent ||
+                             (why == MediaDeviceError::Why::busy && kind == QLatin1String("video")));
+        if (!goesOn)
+            throw MediaDeviceError(why, what, kind);
+        stream->missing.append({kind, why});
+        if (kind == QLatin1String("audio"))
+            stream->tracks.append(silentMicrophone());
+    };
     if (request.audio) {
         const QList<CaptureDevice> microphones = devices->list(QStringLiteral("audio"));
-        if (microphones.isEmpty())
-            throw MediaDeviceError(MediaDeviceError::Why::absent, QString::fromLatin1(noneText(QStringLiteral("audio"))));
         // The first microphone that can be had; else the first one's reason.
         std::optional<CaptureDevice> usable;
         std::optional<MediaDeviceError::Why> first;
@@ -132,21 +141,27 @@ QCoro::Task<std::shared_ptr<LocalStream>> GstMediaSource::getUserMedia(MediaRequ
             if (!first)
                 first = why;
         }
-        if (!usable)
-            throw MediaDeviceError(*first, QStringLiteral("the microphone"));
-        const CaptureDevice &microphone = *usable;
-        auto track = std::make_shared<LocalTrack>();
-        track->kind = QStringLiteral("audio");
-        track->id = QStringLiteral("audio-") + microphone.id;
-        track->source = QStringLiteral("device");
-        track->deviceId = microphone.id;
-        track->capture = microphoneChain(microphone.capture, request.processing);
-        stream->tracks.append(track);
+        if (microphones.isEmpty()) {
+            without(QStringLiteral("audio"), MediaDeviceError::Why::absent, QString::fromLatin1(noneText(QStringLiteral("audio"))));
+        } else if (!usable) {
+            without(QStringLiteral("audio"), *first, QStringLiteral("the microphone"));
+        } else {
+            const CaptureDevice &microphone = *usable;
+            auto track = std::make_shared<LocalTrack>();
+            track->kind = QStringLiteral("audio");
+            track->id = QStringLiteral("audio-") + microphone.id;
+            track->source = QStringLiteral("device");
+            track->deviceId = microphone.id;
+            track->capture = microphoneChain(microphone.capture, request.processing);
+            stream->tracks.append(track);
+        }
     }
     if (request.video) {
         const QList<CaptureDevice> cameras = devices->list(QStringLiteral("video"));
-        if (cameras.isEmpty())
-            throw MediaDeviceError(MediaDeviceError::Why::absent, QString::fromLatin1(noneText(QStringLiteral("video"))));
+        if (cameras.isEmpty()) {
+            without(QStringLiteral("video"), MediaDeviceError::Why::absent, QString::fromLatin1(noneText(QStringLiteral("video"))));
+            co_return stream;
+        }
         // "user" is the first camera, "environment" the next (the only one when there is one).
         const CaptureDevice camera = cameras.value(request.front ? 0 : 1, cameras.first());
         // Held by a release still running: wait for it, bounded.
@@ -159,10 +174,18 @@ QCoro::Task<std::shared_ptr<LocalStream>> GstMediaSource::getUserMedia(MediaRequ
             tick.start(std::chrono::milliseconds(50));
             co_await tick;
         }
-        if (!replacing && held().contains(camera.id))
-            throw MediaDeviceError(MediaDeviceError::Why::busy, QStringLiteral("the camera is in use"));
-        if (const auto why = devices->check(camera))
-            throw MediaDeviceError(*why, QStringLiteral("the camera"));
+        std::optional<MediaDeviceError::Why> why;
+        QString what = QStringLiteral("the camera");
+        if (!replacing && held().contains(camera.id)) {
+            why = MediaDeviceError::Why::busy;
+            what = QStringLiteral("the camera is in use");
+        } else {
+            why = devices->check(camera);
+        }
+        if (why) {
+            without(QStringLiteral("video"), *why, what);
+            co_return stream;
+        }
         auto track = std::make_shared<LocalTrack>();
         track->kind = QStringLiteral("video");
         track->id = QStringLiteral("video-") + camera.id;

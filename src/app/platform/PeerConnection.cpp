@@ -12,6 +12,26 @@ QList<std::shared_ptr<LocalTrack>> LocalStream::tracksOf(const QString &kind) co
     return found;
 }
 
+bool LocalStream::lacks(const QString &kind) const
+{
+    for (const MissingDevice &device : missing) {
+        if (device.kind == kind)
+            return true;
+    }
+    return false;
+}
+
+std::shared_ptr<LocalTrack> silentMicrophone()
+{
+    auto track = std::make_shared<LocalTrack>();
+    track->kind = QStringLiteral("audio");
+    track->id = QStringLiteral("audio-silence");
+    track->source = QStringLiteral("silence");
+    // Built like a microphone's capture, without the processing.
+    track->capture = QStringLiteral("audiotestsrc is-live=true wave=silence");
+    return track;
+}
+
 QCoro::Task<std::shared_ptr<LocalStream>> TestMediaSource::getUserMedia(MediaRequest request)
 {
     auto stream = std::make_shared<LocalStream>();
@@ -44,8 +64,8 @@ QString whyText(MediaDeviceError::Why why)
 }
 } // namespace
 
-MediaDeviceError::MediaDeviceError(Why why, const QString &what)
-    : PeerError((whyText(why) + what).toStdString()), m_why(why)
+MediaDeviceError::MediaDeviceError(Why why, const QString &what, QString kind)
+    : PeerError((whyText(why) + what).toStdString()), m_why(why), m_kind(std::move(kind))
 {
 }
 

@@ -37,22 +37,48 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A capture device that cannot be had, by why: none there, held by someone else, or the
+// person or the system refused it. Its text says so in the words the controller reads.
+class MediaDeviceError : public PeerError {
+public:
+    enum class Why { absent, busy, refused };
+    // `kind`: "audio" or "video", the device it is about.
+    MediaDeviceError(Why why, const QString &what, QString kind = {});
+    Why why() const { return m_why; }
+    const QString &kind() const { return m_kind; }
+
+private:
+    Why m_why;
+    QString m_kind;
+};
+
 // One local track: "audio" or "video". A disabled track keeps sending (silence, black frames).
 struct LocalTrack {
     QString kind;
     QString id;
     bool enabled = true;
-    QString source; // what produces it: "test" for the generated tone and picture, else "device"
+    // What produces it: "test" for the generated tone and picture, "silence" for the stand-in of a
+    // missing microphone, else "device".
+    QString source;
     // The capture's GStreamer description for a device track ("pulsesrc ! ...", "v4l2src ...").
     QString capture;
     QString deviceId; // the device it holds (a camera is held by one track at a time)
     bool stopped = false;
 };
 
+// A device the stream goes without, and why.
+struct MissingDevice {
+    QString kind; // "audio" or "video"
+    MediaDeviceError::Why why = MediaDeviceError::Why::absent;
+};
+
 class LocalStream {
 public:
     virtual ~LocalStream() = default;
     QList<std::shared_ptr<LocalTrack>> tracks;
+    // What was asked for and could not be had (only with MediaRequest::goOnWithout).
+    QList<MissingDevice> missing;
+    bool lacks(const QString &kind) const;
     QList<std::shared_ptr<LocalTrack>> tracksOf(const QString &kind) const;
     // Stops every track; the stream makes nothing afterwards.
     virtual void release() {}
@@ -72,19 +98,14 @@ struct MediaRequest {
     // The camera of the track the new one replaces: it is let go as the new one starts, so the
     // acquisition does not wait for it.
     QString replacing;
+    // A call goes on without a device that is not there: a missing microphone is stood in for by
+    // silence (the call still carries sound both ways), a camera that is missing or held by
+    // another program is left out. The stream's `missing` names them; every other failure throws.
+    bool goOnWithout = false;
 };
 
-// A capture device that cannot be had, by why: none there, held by someone else, or the
-// person or the system refused it. Its text says so in the words the controller reads.
-class MediaDeviceError : public PeerError {
-public:
-    enum class Why { absent, busy, refused };
-    MediaDeviceError(Why why, const QString &what);
-    Why why() const { return m_why; }
-
-private:
-    Why m_why;
-};
+// The stand-in of a missing microphone: a track of silence.
+std::shared_ptr<LocalTrack> silentMicrophone();
 
 // Where the microphone and camera come from.
 class MediaSource {

@@ -119,9 +119,14 @@ QString GstVoiceRecorder::pipelineFor(const QString &source, const VoiceRecordSe
 
 bool GstVoiceRecorder::microphonePresent() { return !QMediaDevices::audioInputs().isEmpty(); }
 
+QCoro::Task<bool> GstVoiceRecorder::hasMicrophone()
+{
+    co_return m_granted ? true : microphonePresent();
+}
+
 QCoro::Task<bool> GstVoiceRecorder::hasPermission()
 {
-    co_return m_granted ? m_granted() : microphonePresent();
+    co_return m_granted ? m_granted() : true;
 }
 
 void GstVoiceRecorder::onMessage(int type, QString error, double peak)

@@ -39,6 +39,8 @@ public:
     using QObject::QObject;
     ~VoiceRecorder() override = default;
 
+    // Whether there is a microphone at all (false: none plugged in, or no sound server offering one).
+    virtual QCoro::Task<bool> hasMicrophone() { co_return true; }
     // Whether the microphone may be used now.
     virtual QCoro::Task<bool> hasPermission() = 0;
     // Starts writing `path`; completes once the recording runs. Throws VoiceRecorderError.
@@ -67,7 +69,9 @@ public:
     static constexpr std::chrono::milliseconds kStopLimit{3000};
 
     // `source`: a GStreamer source description ("pulsesrc" for the microphone). `granted`: the
-    // permission check; none: a microphone is present (QMediaDevices::audioInputs not empty).
+    // permission check, for a source that is always there (a test tone); none: the system's
+    // microphone, present when QMediaDevices::audioInputs is not empty and never refused (the
+    // Linux desktop asks no permission).
     explicit GstVoiceRecorder(QString source = QStringLiteral("pulsesrc"), std::function<bool()> granted = {},
                               QObject *parent = nullptr);
     ~GstVoiceRecorder() override;
@@ -77,6 +81,7 @@ public:
     // Whether the system offers an audio input.
     static bool microphonePresent();
 
+    QCoro::Task<bool> hasMicrophone() override;
     QCoro::Task<bool> hasPermission() override;
     QCoro::Task<> start(QString path, VoiceRecordSettings settings) override;
     QCoro::Task<std::optional<QString>> stop() override;

@@ -15,6 +15,7 @@
 #include "widgets/Initials.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -315,6 +316,56 @@ protected:
     }
 };
 
+// What the call goes without ("No microphone found"), or why it could not start: an icon and
+// the text on a faint pill, two lines at most.
+class DetailPill : public QWidget {
+public:
+    explicit DetailPill(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("call-detail"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void set(const QString &text, const QString &icon)
+    {
+        if (text == m_text && icon == m_icon)
+            return;
+        m_text = text;
+        m_icon = icon;
+        fit(m_widest);
+        update();
+    }
+    // As wide as its text, up to `widest`.
+    void fit(int widest)
+    {
+        m_widest = widest;
+        const QSizeF size = ui::textSize(style(), m_text, widest - kTextLeft - 14, 2);
+        resize(std::min(widest, int(std::ceil(size.width())) + kTextLeft + 14), std::max(30, int(std::ceil(size.height())) + 12));
+    }
+    const QString &text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(withAlpha(Qt::white, 0.22), 1));
+        painter.setBrush(withAlpha(Qt::white, 0.10));
+        const double radius = std::min(15.0, box.height() / 2);
+        painter.drawRoundedRect(box, radius, radius);
+        ui::drawIcon(painter, QRectF(10, 0, 18, height()), m_icon, withAlpha(Qt::white, 0.9), 17);
+        ui::drawText(painter, QRectF(kTextLeft, 0, width() - kTextLeft - 12, height()), style(), m_text,
+                     Qt::AlignLeft | Qt::AlignVCenter, 2);
+    }
+
+private:
+    static constexpr int kTextLeft = 34;
+    static theme::TextStyle style() { return callText(13, 600, withAlpha(Qt::white, 0.9)); }
+
+    QString m_text, m_icon;
+    int m_widest = 320;
+};
+
 // A round button of the control panel: a disc of 58 with its icon, the label under it.
 class RoundButton : public QWidget {
 public:
@@ -450,9 +501,14 @@ public:
         // No audio routes on the desktop: the loudspeaker toggle, moving no sound.
         m_sound->set(c.speakerOn() ? QStringLiteral("volume_up") : QStringLiteral("volume_down"), QStringLiteral("Speaker"),
                      [&c] { c.toggleSpeaker(); }, std::nullopt, c.speakerOn());
-        m_mute->set(c.muted() ? QStringLiteral("mic_off") : QStringLiteral("mic"),
-                    c.muted() ? QStringLiteral("Unmute") : QStringLiteral("Mute"), [&c] { c.toggleMute(); }, std::nullopt,
-                    c.muted());
+        if (c.microphoneMissing()) {
+            // Nothing to mute: the call sends silence.
+            m_mute->set(QStringLiteral("mic_off"), QStringLiteral("No mic"), {}, std::nullopt, false);
+        } else {
+            m_mute->set(c.muted() ? QStringLiteral("mic_off") : QStringLiteral("mic"),
+                        c.muted() ? QStringLiteral("Unmute") : QStringLiteral("Mute"), [&c] { c.toggleMute(); },
+                        std::nullopt, c.muted());
+        }
         m_end->set(QStringLiteral("call_end"), QStringLiteral("End"), [&c] { calls::detach(c.hangUp()); }, kRed, false);
         layoutButtons();
         update();
@@ -628,6 +684,7 @@ CallScreen::CallScreen(CallService &calls, PhotoLoader *photos, QWidget *parent)
     m_name = new TextItem(QStringLiteral("call-name"), callText(30, 700, Qt::white), this);
     m_status = new StatusLine(this);
     m_weak = new WeakPill(this);
+    m_detail = new DetailPill(this);
     m_panel = new ControlPanel(calls, this);
     m_incoming = new IncomingControls(calls, this);
     m_endedDisc = new EndedDisc(this);
@@ -651,7 +708,7 @@ CallScreen::~CallScreen()
 
 QString CallScreen::titleName() const
 {
-    return m_calls.peer() ? m_calls.peer()->displayName() : QStringLiteral("Quillmar call");
+    return m_peer ? m_peer->displayName() : QStringLiteral("Quillmar call");
 }
 
 bool CallScreen::peerVideoShown() const
@@ -688,9 +745,9 @@ QString CallScreen::lineText() const
 
 QColor CallScreen::tint() const
 {
-    if (!m_calls.peer())
+    if (!m_peer)
         return QColor(0x0E, 0xA5, 0xE9);
-    const qint64 peerId = m_calls.peer()->id;
+    const qint64 peerId = m_peer->id;
     qint64 key = peerId;
     for (const ChatPtr &chat : m_calls.store().chats()) {
         if (chat && chat->type == QLatin1String("private") && chat->peer && chat->peer->id == peerId) {
@@ -716,6 +773,21 @@ int CallScreen::statusCrossFades() const
     return m_status->crossFades();
 }
 
+QString CallScreen::detailText() const
+{
+    return m_detail->isHidden() ? QString() : m_detail->text();
+}
+
+void CallScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Enter answers a call ringing in, as the Accept choice does (and only once with it).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_calls.phase() == CallPhase::incoming) {
+        m_incoming->accept()->take();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QRect CallScreen::tileTarget() const
 {
     const int top = (peerVideoShown() && controlsVisible()) ? 116 : 64;
@@ -737,6 +809,7 @@ void CallScreen::onChange()
         }
         return;
     }
+    m_peer = m_calls.peer();
     if (waiting() && m_pulse.state() != QAbstractAnimation::Running)
         m_pulse.start();
     if (!waiting() && m_pulse.state() == QAbstractAnimation::Running) {
@@ -788,6 +861,13 @@ void CallScreen::onChange()
     const bool live = peerVideo || (phase == CallPhase::active && m_calls.status().isEmpty());
     m_status->set(lineText(), live, peerVideo);
     m_weak->setVisible(m_calls.weakConnection() && (peerVideo || phase == CallPhase::active));
+    const QString detail = phase == CallPhase::incoming ? QString() : m_calls.detail();
+    m_detail->setVisible(!detail.isEmpty());
+    if (!detail.isEmpty()) {
+        const QString icon = ended ? QStringLiteral("error_outline")
+                                   : m_calls.microphoneMissing() ? QStringLiteral("mic_off") : QStringLiteral("videocam_off");
+        m_detail->set(detail, icon);
+    }
 
     // The controls.
     m_endedDisc->setVisible(ended);
@@ -831,6 +911,10 @@ void CallScreen::relayout()
         m_status->setGeometry(24, int(picture.bottom() + 50), w - 48, 26);
         m_weak->move((w - m_weak->width()) / 2, int(picture.bottom() + 82));
     }
+    // The detail under the status, below the weak-connection pill when that shows too.
+    m_detail->fit(std::max(120, w - 48));
+    const int detailTop = m_weak->y() + (m_weak->isHidden() ? 0 : m_weak->height() + 8);
+    m_detail->move((w - m_detail->width()) / 2, detailTop);
     const int panelWidth = std::min(w - 32, 420);
     const int panelHeight = 112;
     const double shown = m_controlsAnim.currentValue().isValid() ? m_controlsAnim.currentValue().toDouble() : 1.0;
@@ -904,8 +988,8 @@ void CallScreen::paintPicture(QPainter &painter, const QRectF &area)
     const QString initials = widgets::initialsOf(titleName());
     ui::drawText(painter, circle, callText(initials.size() < 2 ? 54 : 46, 700, Qt::white).withLineHeight(1.0), initials,
                  Qt::AlignCenter, 1, Qt::white);
-    if (m_photos && m_calls.peer()) {
-        if (const std::optional<QString> address = absoluteUrl(m_calls.peer()->photoUrl)) {
+    if (m_photos && m_peer) {
+        if (const std::optional<QString> address = absoluteUrl(m_peer->photoUrl)) {
             const qreal dpr = devicePixelRatioF();
             const QPixmap photo = m_photos->photo(*address, QSize(int(132 * dpr), int(132 * dpr)));
             if (!photo.isNull()) {

@@ -2,8 +2,10 @@
 // The full-window view of a one-to-one call. It holds no call state: on every change of the
 // call controller it reads the controller's public state and lays itself out, and its buttons
 // call the controller's operations. While the call rings in, the answer controls take the place
-// of the control panel. It pops itself from its navigator the first time it sees the controller
-// idle.
+// of the control panel, and Enter accepts. It pops itself from its navigator the first time it
+// sees the controller idle, and keeps showing the call's person while it leaves.
+
+#include "models/PublicUser.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -47,6 +49,7 @@ class ControlPanel;
 class IncomingControls;
 class TextItem;
 class WeakPill;
+class DetailPill;
 
 class CallScreen : public QWidget {
     Q_OBJECT
@@ -76,12 +79,15 @@ public:
     QString statusText() const;
     bool statusLive() const;
     int statusCrossFades() const;
+    // The line under the status (what the call goes without, or why it failed); empty when none.
+    QString detailText() const;
     // What the page shows behind `area` (the backdrop or the big video), for the frosted panel.
     QImage behind(const QRect &area) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onChange();
@@ -101,6 +107,8 @@ private:
     bool m_controlsWanted = true;
     bool m_closed = false;
     bool m_wasEnded = false;
+    // The person of the call, kept once the controller is idle so the leaving screen still shows them.
+    std::optional<PublicUser> m_peer;
     QVariantAnimation m_pictureFade;
 
     widgets::FrameView *m_video = nullptr;
@@ -110,6 +118,7 @@ private:
     TextItem *m_name = nullptr;
     StatusLine *m_status = nullptr;
     WeakPill *m_weak = nullptr;
+    DetailPill *m_detail = nullptr;
     ControlPanel *m_panel = nullptr;
     IncomingControls *m_incoming = nullptr;
     QWidget *m_endedDisc = nullptr;

@@ -2,6 +2,7 @@
 
 #include "calls/CallDetached.h"
 #include "calls/CallService.h"
+#include "platform/Platform.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 
@@ -141,6 +142,11 @@ void SwipeUp::paintEvent(QPaintEvent *)
                  Qt::AlignCenter, 1, Qt::white);
 }
 
+QString IncomingControls::hint()
+{
+    return isDesktop() ? QStringLiteral("Click Accept or press Enter") : QStringLiteral("Swipe up or tap");
+}
+
 IncomingControls::IncomingControls(CallService &calls, QWidget *parent) : QWidget(parent), m_calls(calls)
 {
     setObjectName(QStringLiteral("call-incoming"));
@@ -195,7 +201,7 @@ void IncomingControls::paintEvent(QPaintEvent *)
     QColor dim(Qt::white);
     dim.setAlphaF(0.6);
     ui::drawText(painter, QRectF(0, height() - 150 + 2 * 13 + 26 + 4, width(), 18), labelStyle(12, 400, dim),
-                 QStringLiteral("Swipe up or tap"), Qt::AlignCenter, 1, dim);
+                 hint(), Qt::AlignCenter, 1, dim);
 }
 
 } // namespace quillmar::calls

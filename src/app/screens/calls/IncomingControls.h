@@ -1,7 +1,7 @@
 #pragma once
 // The answer controls of a call ringing in: Decline on the left and Accept on the right, each
-// taken by a tap or by swiping it up at least 60 px, under a hint of three lighting up-arrows.
-// Each choice fires at most once.
+// taken by a tap or by swiping it up at least 60 px, under a hint of three lighting up-arrows and
+// the words of how to answer (on the desktop: a click or Enter). Each choice fires at most once.
 
 #include <QVariantAnimation>
 #include <QWidget>
@@ -24,6 +24,8 @@ public:
 
     double offset() const { return m_offset; }
     bool fired() const { return m_fired; }
+    // Takes the choice as a tap does (the Enter key on the desktop).
+    void take() { fire(); }
     void setIcon(const QString &icon);
     const QString &icon() const { return m_icon; }
 
@@ -61,6 +63,8 @@ public:
     IncomingControls(CallService &calls, QWidget *parent);
     SwipeUp *decline() const { return m_decline; }
     SwipeUp *accept() const { return m_accept; }
+    // The words under the arrows.
+    static QString hint();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -500,6 +500,17 @@ QCoro::Task<> VoiceRecordButton::start()
     std::optional<QString> failure;
     m_starting = true;
     try {
+        const bool found = co_await recorder->hasMicrophone();
+        if (!self) {
+            recorder->dispose();
+            co_return;
+        }
+        if (!found) {
+            m_starting = false;
+            snack(QStringLiteral("No microphone found"));
+            abortHold();
+            co_return;
+        }
         const bool granted = co_await recorder->hasPermission();
         if (!self) {
             recorder->dispose();
