@@ -115,6 +115,8 @@ private:
     // The mini app's page and the previews' pictures, served without sign-in.
     std::optional<test::FakeReply> webRoute(const test::FakeRequest &request);
     void seedPanels();
+    // The sticker of the panel's sets with this id, as a message carries it; none when unknown.
+    std::optional<QJsonObject> stickerById(qint64 stickerId);
     QJsonObject gifJson(const QString &id) const;
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply notFound(const test::FakeRequest &request);
