@@ -1762,6 +1762,7 @@ void DemoService::lifeAfterSend(qint64 chatId, qint64 seq)
     QTimer::singleShot(delivered, this, [mark] { mark(false); });
     if (awake)
         QTimer::singleShot(friendChat ? milliseconds(400) : milliseconds(3000), this, [mark] { mark(true); });
+    botAnswersCommand(chatId, seq);
     if (!friendChat)
         return;
     // The friend reads, types for a moment and answers.
