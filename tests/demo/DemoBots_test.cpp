@@ -1,10 +1,11 @@
 // The demo's bots, walked with the client's own ApiClient: a bot's commands and web-app menu
 // button, inline answers made of the query and sent as the user's message, the quiz chat's
-// keyboards, and a button's callback answered by id.
+// keyboards, a button's callback answered by id, and a line of the bot for each command.
 #include "DemoSignIn.h"
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "data/RealtimeClient.h"
 
 #include "DemoService.h"
 #include "support/RunTask.h"
@@ -15,16 +16,21 @@ using namespace quillmar;
 using namespace std::chrono_literals;
 using test::run;
 
-TEST(DemoBots, CommandsInlineAnswersKeyboardsAndCallbacks)
-{
-    const QByteArray seed = R"({
+namespace {
+
+const QByteArray kQuizSeed = R"({
         "me": {"id": 1, "name": "Sam Example"},
         "people": [{"id": 152, "name": "Quiz Bot", "username": "quiz_demo_bot", "bio": "A question a day.", "bot": true}],
         "pools": {"p": ["hello"]},
         "chats": [{"id": 19, "type": "private", "peer": 152, "count": 2, "pools": ["p"]}]})";
+
+} // namespace
+
+TEST(DemoBots, CommandsInlineAnswersKeyboardsAndCallbacks)
+{
     demo::Options options;
     options.approveAfter = 0ms;
-    demo::DemoService service(demo::World::fromSeed(seed, QDateTime::currentDateTimeUtc()), options);
+    demo::DemoService service(demo::World::fromSeed(kQuizSeed, QDateTime::currentDateTimeUtc()), options);
     ASSERT_TRUE(service.isListening());
     ApiClient api(true, nullptr, test::tokenOf(test::signInTo(service.baseUrl())));
 
@@ -53,4 +59,46 @@ TEST(DemoBots, CommandsInlineAnswersKeyboardsAndCallbacks)
     ASSERT_TRUE(quiz->extra.has_value());
     EXPECT_TRUE(quiz->extra->value("reply_keyboard").toObject().value("rows").isArray());
     EXPECT_TRUE(run(api.pressButton(19, *quiz->seq, "jupiter")).startsWith("demo-cb-"));
+}
+
+TEST(DemoBots, EachCommandSentToABotGetsItsOneLineAnswer)
+{
+    demo::Options options;
+    options.approveAfter = 0ms;
+    demo::DemoService service(demo::World::fromSeed(kQuizSeed, QDateTime::currentDateTimeUtc()), options);
+    ASSERT_TRUE(service.isListening());
+    const QString token = test::signInTo(service.baseUrl());
+    RealtimeClient link([token](bool) -> QCoro::Task<QString> { co_return token; });
+    QStringList heard;
+    QObject::connect(&link, &RealtimeClient::events, &link, [&](const QJsonObject &event) {
+        const QJsonObject message = event.value("message").toObject();
+        if (event.value("type") == QLatin1String("message") && message.value("sender_id").toInteger() == 152)
+            heard.append(message.value("text").toString());
+    });
+    link.connect();
+    ASSERT_TRUE(test::waitUntil([&] { return link.status() == ConnectionStatus::online; }, 5s));
+
+    const struct {
+        const char *sent;
+        const char *answer; // the start of the bot's line
+    } cases[] = {
+        {"/start", "Hi, I'm Quiz Bot! Send /help"},
+        {"/help", "I know /start, /quiz, /score, /hint, /leaders, /help."},
+        {"/quiz", "Today's question: which planet is largest?"},
+        {"/score@quiz_demo_bot", "You have 120 points"},
+        {"/dance", "I don't know /dance. Send /help"},
+        {"just words", nullptr},
+    };
+    int n = 0;
+    for (const auto &c : cases)
+        ASSERT_TRUE(link.send(QJsonObject{{"type", "send"}, {"chat_id", 19},
+                                          {"client_msg_id", QStringLiteral("cmd-%1").arg(++n)}, {"text", c.sent}}));
+    ASSERT_TRUE(test::waitUntil([&] { return heard.size() >= 5; }, 5s)) << heard.join(" | ").toStdString();
+    test::waitUntil([] { return false; }, 900ms); // words are no command: no sixth line comes
+    ASSERT_EQ(heard.size(), 5) << heard.join(" | ").toStdString();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(heard[i].startsWith(QString::fromUtf8(cases[i].answer))) << cases[i].sent << ": " << heard[i].toStdString();
+        EXPECT_FALSE(heard[i].contains('\n')) << "one line";
+    }
+    link.dispose();
 }

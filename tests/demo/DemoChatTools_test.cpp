@@ -1,6 +1,7 @@
-// The chat header's requests against quillmar-demo-service: the in-chat search finds texts
-// newest first, an admin reads a group's insights and activity (a member is refused), and
-// blocking a person shows in their private chat until unblocked.
+// The chat screen's requests against quillmar-demo-service: the in-chat search finds texts
+// newest first, an admin reads a group's insights and activity (a member is refused), blocking
+// a person shows in their private chat until unblocked, and a channel's posts seen are answered
+// with their view counts.
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 
@@ -56,4 +57,21 @@ TEST(DemoChatTools, SearchInsightsActivityAndBlocking)
     EXPECT_TRUE(run(api.getChat(kFriend)).iBlocked);
     run(api.unblock(chat.peer->id));
     EXPECT_FALSE(run(api.getChat(kFriend)).iBlocked);
+}
+
+TEST(DemoChatTools, ViewsOfAChannelsPostsAreAnsweredWithTheirCounts)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
+    constexpr qint64 kTransit = 32; // a channel
+    const QList<ChatMessage> posts = run(api.getMessages(kTransit, 3));
+    ASSERT_EQ(posts.size(), 3);
+    QList<qint64> seqs;
+    for (const ChatMessage &post : posts)
+        seqs.append(*post.seq);
+    const QMap<qint64, qint64> counts = run(api.reportViews(kTransit, seqs + QList<qint64>{999999}));
+    ASSERT_EQ(counts.size(), 3) << "a seq the channel lacks is left out";
+    for (const ChatMessage &post : posts)
+        EXPECT_EQ(counts.value(*post.seq, -1), post.views) << *post.seq;
 }

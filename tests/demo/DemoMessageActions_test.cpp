@@ -1,6 +1,6 @@
 // The message menu's requests against quillmar-demo-service: a pin shows in the chat's pinned
 // messages, a reaction is counted and taken back, a forward to the notes chat copies the message
-// with where it came from, a deletion for everyone leaves a deleted message, one for the user
+// with where it came from and its author's name (kept when forwarded on), a deletion for everyone leaves a deleted message, one for the user
 // alone drops it from their history, and a report is taken; each change reaches the other devices.
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
@@ -58,6 +58,15 @@ TEST(DemoMessageActions, PinReactForwardDeleteHideAndReport)
     ASSERT_TRUE(forwarded.forward);
     EXPECT_EQ(forwarded.forward->seq, theirs.seq);
     EXPECT_EQ(forwarded.forward->senderId, theirs.senderId);
+    const QString author = theirs.senderId == 101 ? "Tamsin Rook" : "Robin Aldane";
+    EXPECT_EQ(forwarded.forward->name, author) << "the header names the author";
+    // Forwarded on, it still names where it first came from.
+    const ChatMessage onward = run(api.sendMessage(kChat, QStringLiteral("fwd-3"), std::nullopt, std::nullopt,
+                                                   kNotes, *forwarded.seq));
+    ASSERT_TRUE(onward.forward);
+    EXPECT_EQ(onward.forward->chatId, kChat);
+    EXPECT_EQ(onward.forward->seq, theirs.seq);
+    EXPECT_EQ(onward.forward->name, author);
     try {
         run(api.sendMessage(kNotes, QStringLiteral("fwd-2"), std::nullopt, std::nullopt, kChat, 99999));
         ADD_FAILURE() << "a forward of nothing was taken";

@@ -1,11 +1,16 @@
 // The demo service's answers to what the composer sends: an uploaded photo goes out as a photo
 // message, an own message is edited with its entities and new media, and another's message or a
-// message without words or media is refused.
+// message without words or media is refused; a sticker from the panel goes out through the chat
+// store and comes back as the user's sent sticker.
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "state/ChatStore.h"
 
+#include "DemoHome.h"
 #include "DemoProcess.h"
+#include "DemoService.h"
 #include "DemoSignIn.h"
+#include "support/FakeMediaCache.h"
 #include "support/RunTask.h"
 
 #include <QImage>
@@ -15,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace quillmar;
+using namespace std::chrono_literals;
 using test::DemoProcess;
 using test::run;
 using test::signInTo;
@@ -74,4 +80,46 @@ TEST(DemoSending, PhotosGoAsPhotosAndOwnMessagesAreEdited)
     ASSERT_NE(theirs, 0);
     EXPECT_EQ(codeOf([&] { run(api.editMessage(kFriendChat, theirs, "mine now", {})); }), "not_yours");
     EXPECT_EQ(codeOf([&] { run(api.editMessage(kFriendChat, 999999, "x", {})); }), "not_found");
+}
+
+TEST(DemoSending, AStickerFromThePanelGoesOutAndComesBackAsTheUsersSentSticker)
+{
+    const QByteArray seed = R"({
+        "me": {"id": 1, "name": "Sam Example"},
+        "people": [{"id": 101, "name": "Tamsin"}],
+        "pools": {"p": ["hello"]},
+        "chats": [{"id": 2, "type": "private", "peer": 101, "count": 3, "pools": ["p"]}]})";
+    demo::Options options;
+    options.approveAfter = 0ms;
+    demo::DemoService service(demo::World::fromSeed(seed, QDateTime::currentDateTimeUtc()), options);
+    ASSERT_TRUE(service.isListening());
+    test::TemporaryHome home;
+    ApiClient api(true, nullptr, tokenOf(signInTo(service.baseUrl())));
+    test::FakeMediaCache media;
+    ChatStore store(api, media);
+    QObject owner;
+    run(store.start(1, &owner));
+    ASSERT_TRUE(test::waitUntil([&] { return store.chat(2) && store.chat(2)->lastMessage; }, 5s));
+
+    const QList<StickerSetInfo> sets = run(store.loadStickerSets());
+    ASSERT_FALSE(sets.isEmpty());
+    ASSERT_GE(sets[0].stickers.size(), 2);
+    const StickerInfo picked = sets[0].stickers[1];
+    run(store.sendSticker(2, picked));
+
+    const MessagePtr sent = store.chat(2)->lastMessage;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->senderId, 1);
+    EXPECT_EQ(sent->kind, "sticker");
+    ASSERT_TRUE(sent->seq);
+    EXPECT_EQ(sent->status, SendStatus::sent);
+    EXPECT_NE(ChatStore::ticksFor(*store.chat(2), *sent), Ticks::pending);
+    const std::optional<StickerInfo> sticker = sent->sticker();
+    ASSERT_TRUE(sticker);
+    EXPECT_EQ(sticker->id, picked.id);
+    EXPECT_EQ(sticker->emoji, picked.emoji);
+    EXPECT_EQ(sticker->url, picked.url);
+    // The history the service keeps has it too.
+    EXPECT_EQ(run(api.getMessages(2, 1)).value(0).kind, "sticker");
+    run(store.stop(&owner));
 }

@@ -329,7 +329,7 @@ TEST_F(ChatListTest, BadgesMutePinsAndDividers)
         {3, ChatTileLook::Badge::count, "4", true, false, ChatTileLook::Background::none},
         {4, ChatTileLook::Badge::dot, "", false, true, ChatTileLook::Background::none},
         {5, ChatTileLook::Badge::pin, "", false, false, ChatTileLook::Background::pinned},
-        {6, ChatTileLook::Badge::none, "", false, false, ChatTileLook::Background::none}, // pinned notes: no pin
+        {6, ChatTileLook::Badge::pin, "", false, false, ChatTileLook::Background::pinned}, // the notes chat too
         {7, ChatTileLook::Badge::none, "", false, false, ChatTileLook::Background::none},
     };
     for (const auto &c : cases) {

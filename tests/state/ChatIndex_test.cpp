@@ -35,16 +35,36 @@ QList<qint64> idsOf(const QList<ChatPtr> &chats)
     return ids;
 }
 
-// The orders as a full sort would give them.
-QList<qint64> sortedListed(const ChatIndex &index)
+// The pin stamps as the index should keep them: a chat's sort time when it is first seen
+// pinned, kept while it stays pinned.
+class PinStamps {
+public:
+    void saw(const Chat &chat)
+    {
+        if (!chat.pinned)
+            m_stamps.remove(chat.id);
+        else if (!m_stamps.contains(chat.id))
+            m_stamps.insert(chat.id, chat.sortTime().microsSinceEpoch());
+    }
+    void gone(qint64 chatId) { m_stamps.remove(chatId); }
+    qint64 of(const Chat &chat) const { return m_stamps.value(chat.id); }
+
+private:
+    QHash<qint64, qint64> m_stamps;
+};
+
+// The orders as a full sort would give them: pinned chats by their stamps, the others by time.
+QList<qint64> sortedListed(const ChatIndex &index, const PinStamps &stamps = {})
 {
     QList<ChatPtr> list;
     for (const ChatPtr &chat : index)
         if (ChatIndex::listed(*chat))
             list.append(chat);
-    std::stable_sort(list.begin(), list.end(), [](const ChatPtr &a, const ChatPtr &b) {
+    std::stable_sort(list.begin(), list.end(), [&](const ChatPtr &a, const ChatPtr &b) {
         if (a->pinned != b->pinned)
             return a->pinned;
+        if (a->pinned)
+            return stamps.of(*a) > stamps.of(*b);
         return a->sortTime() > b->sortTime();
     });
     return idsOf(list);
@@ -74,18 +94,22 @@ TEST(ChatIndex, RandomChangesKeepBothOrdersAsAFullSortWouldAndTheUnreadTotal)
     std::mt19937 random(15);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     ChatIndex index;
+    PinStamps stamps;
     QList<ChatPtr> start;
-    for (int id = 1; id <= 200; ++id)
+    for (int id = 1; id <= 200; ++id) {
         start.append(chatWith(id, pick(0, 3) ? std::optional<qint64>(pick(0, 50)) : std::nullopt, pick(0, 9) == 0,
                               pick(0, 5) == 0));
+        stamps.saw(*start.last());
+    }
     index.resetTo(start);
-    ASSERT_EQ(idsOf(index.listedChats()), sortedListed(index));
+    ASSERT_EQ(idsOf(index.listedChats()), sortedListed(index, stamps));
     ASSERT_EQ(idsOf(index.archivedChats()), sortedArchived(index));
 
     for (int step = 0; step < 3000; ++step) {
         const qint64 id = pick(1, 220);
         if (pick(0, 20) == 0) {
             index.remove(id);
+            stamps.gone(id);
         } else {
             // Same times are common: the chat id must break the ties.
             auto chat = std::make_shared<Chat>(*chatWith(id, pick(0, 4) ? std::optional<qint64>(pick(0, 50)) : std::nullopt,
@@ -93,13 +117,14 @@ TEST(ChatIndex, RandomChangesKeepBothOrdersAsAFullSortWouldAndTheUnreadTotal)
             chat->unreadCount = pick(0, 3);
             chat->clearedSeq = pick(0, 10) == 0 ? 1 : 0;
             index.put(chat);
+            stamps.saw(*chat);
         }
         if (step % 97 == 0) {
-            ASSERT_EQ(idsOf(index.listedChats()), sortedListed(index)) << "step " << step;
+            ASSERT_EQ(idsOf(index.listedChats()), sortedListed(index, stamps)) << "step " << step;
             ASSERT_EQ(idsOf(index.archivedChats()), sortedArchived(index)) << "step " << step;
         }
     }
-    EXPECT_EQ(idsOf(index.listedChats()), sortedListed(index));
+    EXPECT_EQ(idsOf(index.listedChats()), sortedListed(index, stamps));
     EXPECT_EQ(idsOf(index.archivedChats()), sortedArchived(index));
     qint64 unread = 0;
     for (const ChatPtr &chat : index)

@@ -274,6 +274,47 @@ TEST_F(ChatStoreManageTest, EachVerbAsksFirstAndAppliesOnlyTheAnswer)
     }
 }
 
+// Pinned chats stay in the order they were pinned in: what arrives in them moves none of them,
+// a chat pinned here goes first among them, and an unpinned one goes back to its time's place.
+TEST_F(ChatStoreTest, PinnedChatsKeepTheirOrderAndOnePinnedHereGoesFirst)
+{
+    const auto pinned = [](QJsonObject chat, bool on = true) {
+        chat.insert("pinned", on);
+        return chat;
+    };
+    serviceChats = {pinned(chatJson(1, "private", 1, messageJson(1, 1, 7, "older", 1), 7)),
+                    pinned(chatJson(2, "group", 1, messageJson(2, 1, 8, "newer", 5))),
+                    chatJson(3, "group", 1, messageJson(3, 1, 8, "between", 3)),
+                    chatJson(4, "group", 1, messageJson(4, 1, 8, "oldest", 0))};
+    startOnline(kUser);
+    const auto order = [&] {
+        QList<qint64> ids;
+        for (const ChatPtr &chat : store->chats())
+            ids.append(chat->id);
+        return ids;
+    };
+    ASSERT_EQ(order(), (QList<qint64>{2, 1, 3, 4}));
+
+    for (qint64 chat : {1, 4}) {
+        QJsonObject frame;
+        frame.insert("type", "message");
+        frame.insert("message", messageJson(chat, 2, 8, "news", 30 + int(chat)));
+        push(frame);
+    }
+    ASSERT_TRUE(waitUntil([&] { return store->chat(1)->lastSeq == 2 && store->chat(4)->lastSeq == 2; }, 3s));
+    EXPECT_EQ(order(), (QList<qint64>{2, 1, 4, 3})) << "a message moves unpinned chats only";
+
+    service.on("PUT", "/v1/chats/3/flags",
+               FakeReply::json(pinned(chatJson(3, "group", 1, messageJson(3, 1, 8, "between", 3)))));
+    run(store->setPinned(3, true));
+    EXPECT_EQ(order(), (QList<qint64>{3, 2, 1, 4}));
+
+    service.on("PUT", "/v1/chats/2/flags",
+               FakeReply::json(pinned(chatJson(2, "group", 1, messageJson(2, 1, 8, "newer", 5)), false)));
+    run(store->setPinned(2, false));
+    EXPECT_EQ(order(), (QList<qint64>{3, 1, 4, 2}));
+}
+
 TEST_F(ChatStoreManageTest, MutingManyGoesInChunksOfAThousandAndKeepsTheChunksBeforeAFailure)
 {
     startWithChats();

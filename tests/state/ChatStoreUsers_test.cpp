@@ -287,14 +287,19 @@ TEST_F(ChatStoreTest, EachIncomingMessageEarnsTheSoundItsChatAndSenderCallFor)
     }
 }
 
-TEST_F(ChatStoreTest, APrivateChatsPeerIsNamedBeforeAnyUserIsFetched)
+TEST_F(ChatStoreTest, APrivateChatsPeerAndTheUserThemselfAreNamedBeforeAnyUserIsFetched)
 {
-    // The reply banner, service texts and previews read names through the label lookup: the
-    // peer of a private chat is known from the chat itself.
+    // The reply banner, reply quotes, service texts and previews read names through the label
+    // lookup: the peer of a private chat is known from the chat itself, and the user, whose own
+    // record is never fetched, from their notes chat.
     serviceChats.append(chatJson(5, "private", 1, messageJson(5, 1, 105, "hi", 5), 105));
+    QJsonObject notes = chatJson(9, "private", 0, std::nullopt, 42);
+    notes.insert("notes", true);
+    serviceChats.append(notes);
     startOnline(42);
     const LabelReads reads = store->labelReads();
     EXPECT_EQ(labels::nameOf(reads, 105), "Person 105");
     EXPECT_EQ(labels::nameOf(reads, 42), "You");
+    EXPECT_EQ(labels::nameOf(reads, 42, false), "Person 42");
     EXPECT_EQ(labels::nameOf(reads, 999), "Someone");
 }

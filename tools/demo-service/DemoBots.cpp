@@ -2,8 +2,10 @@
 // inline queries with three made-up results, answers inline-keyboard callbacks a moment later
 // over the realtime link, and takes a shared phone number or a chosen chat from reply keys. The
 // quiz bot's chat starts with a message that carries an inline keyboard and a reply keyboard.
+// A bot answers each command sent in its chat with a line.
 #include "DemoService.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -40,6 +42,36 @@ QJsonArray commandsOf(const QString &username)
     return {commandJson("help", "What I can do")};
 }
 
+// The bot's one-line answer to a command of its list (and /start); unknown commands get a pointer
+// to /help.
+QString answerTo(const QString &command, const QString &botName, const QJsonArray &commands)
+{
+    static const QHash<QString, QString> lines{
+        {QStringLiteral("weather"), QStringLiteral("☀️ 21 °C and sunny in your town, a light breeze from the west.")},
+        {QStringLiteral("forecast"), QStringLiteral("Tomorrow 19 °C and cloudy, then rain, then sun again at 23 °C.")},
+        {QStringLiteral("remind"), QStringLiteral("Tell me what and when, like: water the plants at 18:00.")},
+        {QStringLiteral("list"), QStringLiteral("You asked me for nothing yet.")},
+        {QStringLiteral("quiz"), QStringLiteral("Today's question: which planet is largest?")},
+        {QStringLiteral("score"), QStringLiteral("You have 120 points, 3 right answers in a row.")},
+        {QStringLiteral("hint"), QStringLiteral("It has a great red spot.")},
+        {QStringLiteral("leaders"), QStringLiteral("1. Tamsin 340 · 2. Kai 295 · 3. You 120")},
+    };
+    QStringList names;
+    bool listed = false;
+    for (const QJsonValue &entry : commands) {
+        const QString name = entry.toObject().value(QLatin1String("command")).toString();
+        names.append(QLatin1Char('/') + name);
+        listed = listed || name == command;
+    }
+    if (command == QLatin1String("start"))
+        return QStringLiteral("Hi, I'm %1! Send /help to see what I can do.").arg(botName);
+    if (command == QLatin1String("help"))
+        return QStringLiteral("I know %1.").arg(names.join(QStringLiteral(", ")));
+    if (listed)
+        return lines.value(command, QStringLiteral("Done."));
+    return QStringLiteral("I don't know /%1. Send /help to see what I can do.").arg(command);
+}
+
 QJsonObject bodyOf(const FakeRequest &request)
 {
     return QJsonDocument::fromJson(request.body).object();
@@ -71,6 +103,27 @@ void DemoService::seedBots()
                                {QStringLiteral("request"), QStringLiteral("choose")},
                                {QStringLiteral("choose"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("group")}, {QStringLiteral("id"), 1}}}}}};
     message.botExtra.insert(QStringLiteral("reply_keyboard"), QJsonObject{{QStringLiteral("rows"), rows}});
+}
+
+void DemoService::botAnswersCommand(qint64 chatId, qint64 seq)
+{
+    const Chat *chat = m_world.chat(chatId);
+    const User *bot = chat && chat->peerId ? m_world.user(*chat->peerId) : nullptr;
+    if (!bot || !bot->bot)
+        return;
+    QString text;
+    for (const Message &message : chat->messages)
+        if (message.seq == seq)
+            text = message.text.trimmed();
+    if (!text.startsWith(QLatin1Char('/')))
+        return;
+    // "/help@weather_bot and more" asks for "help".
+    const QString command = text.mid(1).section(QLatin1Char(' '), 0, 0).section(QLatin1Char('@'), 0, 0).toLower();
+    if (command.isEmpty())
+        return;
+    const QString answer = answerTo(command, bot->name, commandsOf(bot->username));
+    const qint64 botId = bot->id;
+    QTimer::singleShot(700, this, [this, chatId, botId, answer] { postFrom(chatId, botId, answer); });
 }
 
 std::optional<FakeReply> DemoService::botRoute(const FakeRequest &request, const QStringList &parts)

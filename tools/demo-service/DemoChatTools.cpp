@@ -1,9 +1,10 @@
-// What the chat screen's header asks of the demo: the search inside a chat (texts containing the
-// words, newest first), a group's or channel's insights and activity log, and blocking and
-// unblocking a person (the private chat with them then says so).
+// What the chat screen asks of the demo: the view counts of the posts it shows, the search inside
+// a chat (texts containing the words, newest first), a group's or channel's insights and activity
+// log, and blocking and unblocking a person (the private chat with them then says so).
 #include "DemoService.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 #include <QUrlQuery>
@@ -16,6 +17,18 @@ using test::FakeRequest;
 std::optional<FakeReply> DemoService::chatToolsRoute(const FakeRequest &request, const Chat &chat,
                                                      const QStringList &rest)
 {
+    if (rest.size() == 1 && rest[0] == QLatin1String("views") && request.method == "POST") {
+        // The counts of the posts asked about, by seq; seqs the chat does not hold are left out.
+        const QJsonValue seqs = QJsonDocument::fromJson(request.body).object().value(QLatin1String("seqs"));
+        if (!seqs.isArray())
+            return FakeReply::error(400, QStringLiteral("bad_request"), QStringLiteral("\"seqs\" is expected."));
+        QJsonObject counts;
+        for (const QJsonValue &seq : seqs.toArray())
+            for (const Message &message : chat.messages)
+                if (seq.isDouble() && message.seq == seq.toInteger() && !message.deleted)
+                    counts.insert(QString::number(message.seq), message.views);
+        return FakeReply::json(counts);
+    }
     if (rest.size() != 1 || request.method != "GET")
         return std::nullopt;
     const QString what = rest[0];

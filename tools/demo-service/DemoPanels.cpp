@@ -74,6 +74,16 @@ void DemoService::seedPanels()
     set(2, QStringLiteral("Hearts"), 5, true);
 }
 
+std::optional<QJsonObject> DemoService::stickerById(qint64 stickerId)
+{
+    seedPanels();
+    for (const QJsonValue &set : std::as_const(m_stickerSets))
+        for (const QJsonValue &sticker : set.toObject().value(QLatin1String("stickers")).toArray())
+            if (sticker.toObject().value(QLatin1String("id")).toInteger() == stickerId)
+                return sticker.toObject();
+    return std::nullopt;
+}
+
 QJsonObject DemoService::gifJson(const QString &id) const
 {
     QJsonObject json = m_world.mediaJson(m_world.media.value(id));

@@ -1693,7 +1693,15 @@ QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSoc
         if (!source)
             return refuse("not_found");
     }
-    if (text.trimmed().isEmpty() && !mediaId && !source)
+    // A sticker is named by its id in the panel's sets; it needs no words.
+    std::optional<QJsonObject> sticker;
+    if (body.contains(QLatin1String("sticker_id"))) {
+        const std::optional<qint64> stickerId = wholeNumber(body.value(QLatin1String("sticker_id")));
+        sticker = stickerId ? stickerById(*stickerId) : std::nullopt;
+        if (!sticker)
+            return refuse("sticker_not_found");
+    }
+    if (text.trimmed().isEmpty() && !mediaId && !source && !sticker)
         return refuse("empty_message");
 
     // The same message sent again (a resend after a lost ack) is the one already stored.
@@ -1711,11 +1719,27 @@ QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSoc
     message.mediaId = source ? copied.mediaId : mediaId;
     if (message.mediaId)
         message.kind = messageKindOf(m_world.media.value(*message.mediaId).kind);
+    if (sticker) {
+        message.kind = QStringLiteral("sticker");
+        message.text.clear();
+        message.sticker = sticker;
+    }
     message.entities = source ? copied.entities : entitiesOf(body.value(QLatin1String("entities")));
-    if (source && !body.value(QLatin1String("forward_plain")).toBool()) {
+    if (source && copied.forwardChatId && !body.value(QLatin1String("forward_plain")).toBool()) {
+        // A forward of a forward names where it first came from.
+        message.forwardChatId = copied.forwardChatId;
+        message.forwardSeq = copied.forwardSeq;
+        message.forwardSenderId = copied.forwardSenderId;
+        message.forwardName = copied.forwardName;
+    } else if (source && !body.value(QLatin1String("forward_plain")).toBool()) {
         message.forwardChatId = fromChat;
         message.forwardSeq = fromSeq;
         message.forwardSenderId = copied.senderId;
+        const Chat *origin = m_world.chat(*fromChat);
+        const User *author = m_world.user(copied.senderId);
+        message.forwardName = origin && origin->type == QLatin1String("channel") ? origin->title
+                              : author                                          ? author->name
+                                                                                : QString();
     }
     if (const QJsonValue album = body.value(QLatin1String("album")); album.isString() && !album.toString().isEmpty())
         message.album = album.toString().left(64);
@@ -1771,6 +1795,7 @@ void DemoService::lifeAfterSend(qint64 chatId, qint64 seq)
     QTimer::singleShot(delivered, this, [mark] { mark(false); });
     if (awake)
         QTimer::singleShot(friendChat ? milliseconds(400) : milliseconds(3000), this, [mark] { mark(true); });
+    botAnswersCommand(chatId, seq);
     if (!friendChat)
         return;
     // The friend reads, types for a moment and answers.

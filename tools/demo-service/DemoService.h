@@ -106,6 +106,8 @@ private:
     // keys that share a contact or a chat; and the keyboards the demo's bot chat starts with.
     std::optional<test::FakeReply> botRoute(const test::FakeRequest &request, const QStringList &parts);
     void seedBots();
+    // A command sent in a bot's chat (the message `seq`) gets the bot's one-line answer a moment later.
+    void botAnswersCommand(qint64 chatId, qint64 seq);
     int m_botAnswers = 0;
     QHash<QString, QList<QJsonObject>> m_inlineAnswers; // query id → its results
     // The composer panel's GIFs and sticker sets (DemoPanels.cpp); none for other requests.
@@ -115,6 +117,8 @@ private:
     // The mini app's page and the previews' pictures, served without sign-in.
     std::optional<test::FakeReply> webRoute(const test::FakeRequest &request);
     void seedPanels();
+    // The sticker of the panel's sets with this id, as a message carries it; none when unknown.
+    std::optional<QJsonObject> stickerById(qint64 stickerId);
     QJsonObject gifJson(const QString &id) const;
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply notFound(const test::FakeRequest &request);

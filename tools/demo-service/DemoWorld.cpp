@@ -738,7 +738,8 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
     if (message.forwardChatId)
         json.insert(QStringLiteral("forward"), QJsonObject{{QStringLiteral("chat_id"), *message.forwardChatId},
                                                            {QStringLiteral("seq"), QJsonValue(*message.forwardSeq)},
-                                                           {QStringLiteral("sender_id"), QJsonValue(*message.forwardSenderId)}});
+                                                           {QStringLiteral("sender_id"), QJsonValue(*message.forwardSenderId)},
+                                                           {QStringLiteral("name"), message.forwardName}});
     if (message.mediaId) {
         const auto found = media.constFind(*message.mediaId);
         if (found != media.cend()) {

@@ -70,6 +70,7 @@ struct Message {
     QList<QPair<QString, qint64>> othersReactions; // emoji and who reacted, besides the user
     std::optional<QJsonObject> sticker;            // sent inside "extra"
     std::optional<qint64> forwardChatId, forwardSeq, forwardSenderId; // where a forward came from
+    QString forwardName; // the name shown for the forward's first author
     QJsonObject botExtra; // more keys for "extra" (a bot's reply keyboard)
     QJsonValue markup;    // a bot's inline keyboard
 };

@@ -9,7 +9,7 @@ namespace {
 // The archived list ignores pins: newest first, ties by chat id.
 ChatOrderKey archiveKey(const Chat &chat)
 {
-    ChatOrderKey key = ChatIndex::orderKey(chat);
+    ChatOrderKey key = ChatIndex::activityKey(chat);
     key.pinnedRank = 0;
     return key;
 }
@@ -69,9 +69,32 @@ void ChatOrder::clear()
 
 // ---- ChatIndex -------------------------------------------------------------------------------
 
-ChatOrderKey ChatIndex::orderKey(const Chat &chat)
+ChatOrderKey ChatIndex::activityKey(const Chat &chat)
 {
     return ChatOrderKey{chat.pinned ? 0 : 1, ~chat.sortTime().microsSinceEpoch(), chat.id};
+}
+
+ChatOrderKey ChatIndex::orderKey(const Chat &chat) const
+{
+    ChatOrderKey key = activityKey(chat);
+    if (const auto stamp = m_pinStamps.constFind(chat.id); chat.pinned && stamp != m_pinStamps.cend())
+        key.newestFirst = ~*stamp;
+    return key;
+}
+
+void ChatIndex::pinnedHere(qint64 chatId, Timestamp at)
+{
+    const ChatPtr known = m_records.value(chatId);
+    if (!known || !known->pinned)
+        m_pinStamps.insert(chatId, at.microsSinceEpoch());
+}
+
+void ChatIndex::stampPin(const Chat &chat)
+{
+    if (!chat.pinned)
+        m_pinStamps.remove(chat.id);
+    else if (!m_pinStamps.contains(chat.id))
+        m_pinStamps.insert(chat.id, chat.sortTime().microsSinceEpoch());
 }
 
 bool ChatIndex::listed(const Chat &chat)
@@ -99,6 +122,7 @@ void ChatIndex::touch(qint64 chatId)
 
 void ChatIndex::place(const ChatPtr &chat)
 {
+    stampPin(*chat);
     if (listed(*chat))
         m_listed.put(chat, orderKey(*chat));
     else
@@ -131,6 +155,10 @@ void ChatIndex::indexPeer(const ChatPtr &old, const ChatPtr &now)
         m_peerChats.remove(old->peer->id);
     if (now && now->peer && !now->notes)
         m_peerChats.insert(now->peer->id, now->id);
+    if (now && now->notes)
+        m_notesChat = now->id;
+    else if (old && m_notesChat == old->id)
+        m_notesChat.reset();
 }
 
 void ChatIndex::put(ChatPtr chat)
@@ -157,6 +185,7 @@ void ChatIndex::remove(qint64 chatId)
     touch(chatId);
     m_unread -= (*known)->unreadCount;
     indexPeer(*known, nullptr);
+    m_pinStamps.remove(chatId);
     m_records.erase(known);
     unplace(chatId);
 }
@@ -168,8 +197,15 @@ void ChatIndex::clear()
 
 void ChatIndex::resetTo(const QList<ChatPtr> &chats)
 {
+    // Chats still pinned keep their stamps.
+    QHash<qint64, qint64> stamps;
+    for (const ChatPtr &chat : chats)
+        if (const auto stamp = m_pinStamps.constFind(chat->id); chat->pinned && stamp != m_pinStamps.cend())
+            stamps.insert(chat->id, *stamp);
+    m_pinStamps = std::move(stamps);
     m_records.clear();
     m_peerChats.clear();
+    m_notesChat.reset();
     m_listed.clear();
     m_archived.clear();
     m_unread = 0;
@@ -179,6 +215,7 @@ void ChatIndex::resetTo(const QList<ChatPtr> &chats)
         m_records.insert(chat->id, chat);
         indexPeer(nullptr, chat);
         m_unread += chat->unreadCount;
+        stampPin(*chat);
         if (listed(*chat))
             listedChats.append({orderKey(*chat), chat});
         if (inArchive(*chat))

@@ -17,11 +17,13 @@
 
 namespace quillmar {
 
-// Where a chat stands in the listed order: pinned rank first, then newest sort time, ties by
-// chat id; smaller sorts first. A view places a chat by binary search on it.
+// Where a chat stands in the listed order: pinned rank first, then the newest time first, ties
+// by chat id; smaller sorts first. The time is the sort time for unpinned chats and the pin
+// stamp for pinned ones, so pinned chats keep their order whatever arrives in them. A view
+// places a chat by binary search on it.
 struct ChatOrderKey {
     int pinnedRank = 1;     // 0 pinned, 1 not
-    qint64 newestFirst = 0; // the sort time in microseconds, bitwise inverted: newer is smaller
+    qint64 newestFirst = 0; // the time in microseconds, bitwise inverted: newer is smaller
     qint64 chatId = 0;
 
     friend auto operator<=>(const ChatOrderKey &, const ChatOrderKey &) = default;
@@ -58,7 +60,14 @@ public:
         bool any() const { return reset || !changed.isEmpty() || archived; }
     };
 
-    static ChatOrderKey orderKey(const Chat &chat);
+    // The chat's key in the listed order (a pinned chat's by its pin stamp).
+    ChatOrderKey orderKey(const Chat &chat) const;
+    // By sort time alone, pins ignored: the archived order.
+    static ChatOrderKey activityKey(const Chat &chat);
+    // A pinned chat's stamp is taken when the index first sees it pinned: its sort time then, so
+    // chats that come pinned keep the order they had; pinning one here stamps it `at` instead
+    // (call before the pinned record is put), which puts it first. Unpinned, the stamp goes.
+    void pinnedHere(qint64 chatId, Timestamp at);
     // Listed: not archived, and the notes chat or with a last message or a cleared history.
     static bool listed(const Chat &chat);
     // In the archived list: archived and not the notes chat.
@@ -76,6 +85,8 @@ public:
 
     // The private chat whose peer is this user, if the list holds one.
     ChatPtr chatWithPeer(qint64 userId) const { return m_records.value(m_peerChats.value(userId)); }
+    // The user's own notes chat, if the list holds it (its peer is the user themself).
+    ChatPtr notesChat() const { return m_notesChat ? m_records.value(*m_notesChat) : nullptr; }
 
     const QList<ChatPtr> &listedChats() const { return m_listed.chats(); }
     const QList<ChatPtr> &archivedChats() const { return m_archived.chats(); }
@@ -101,9 +112,12 @@ private:
     void place(const ChatPtr &chat);
     void unplace(qint64 chatId);
     void indexPeer(const ChatPtr &old, const ChatPtr &now);
+    void stampPin(const Chat &chat);
 
     QMap<qint64, ChatPtr> m_records;
     QHash<qint64, qint64> m_peerChats; // peer's user id -> private chat id
+    std::optional<qint64> m_notesChat;
+    QHash<qint64, qint64> m_pinStamps; // pinned chat id -> its pin stamp in microseconds
     ChatOrder m_listed;
     ChatOrder m_archived;
     qint64 m_unread = 0;

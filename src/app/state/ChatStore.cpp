@@ -143,7 +143,7 @@ void ChatStore::_emitChanges()
 
 ChatOrderKey ChatStore::orderKey(const Chat &chat) const
 {
-    return ChatIndex::orderKey(chat);
+    return _chats.orderKey(chat);
 }
 
 // ---- records ---------------------------------------------------------------------------------

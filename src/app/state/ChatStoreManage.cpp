@@ -91,7 +91,15 @@ QCoro::Task<> ChatStore::setStarred(qint64 chatId, bool value)
 
 QCoro::Task<> ChatStore::setPinned(qint64 chatId, bool value)
 {
-    return _applyFlags(chatId, ChatFlags().withPinned(value));
+    const Run run(this);
+    ChatFlags flags = ChatFlags().withPinned(value);
+    ChatPtr chat = std::make_shared<const Chat>(co_await _api.setChatFlags(chatId, std::move(flags)));
+    if (!run.current())
+        co_return;
+    // Pinned here, it goes first among the pinned chats.
+    if (chat->pinned)
+        _chats.pinnedHere(chatId, Timestamp::now());
+    co_await _adoptChat(chat);
 }
 
 // ---- folders --------------------------------------------------------------------------------------

@@ -72,12 +72,15 @@ LabelReads ChatStore::labelReads() const
 {
     LabelReads reads;
     reads.myId = _myId.value_or(0);
-    // A user not fetched yet may still be known as the peer of a private chat.
+    // A user not fetched yet may still be known as the peer of a private chat, and the user
+    // themself as the peer of their notes chat (users are never fetched for the own id).
     reads.user = [this](qint64 id) -> const PublicUser * {
         if (const UserRef user = _people.user(id))
             return user.get();
-        const ChatPtr chat = _chats.chatWithPeer(id);
-        return chat && chat->peer ? &*chat->peer : nullptr;
+        ChatPtr chat = _chats.chatWithPeer(id);
+        if (!chat && _myId == id)
+            chat = _chats.notesChat();
+        return chat && chat->peer && chat->peer->id == id ? &*chat->peer : nullptr;
     };
     reads.chat = [this](qint64 id) -> const Chat * { return chat(id).get(); };
     return reads;

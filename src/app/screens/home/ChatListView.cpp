@@ -921,14 +921,14 @@ ChatTileLook ChatListView::tileLook(qint64 chatId) const
     } else if (c.markedUnread) {
         look.badge = ChatTileLook::Badge::dot;
         look.badgeMuted = muted;
-    } else if (c.pinned && !c.notes) {
+    } else if (c.pinned) {
         look.badge = ChatTileLook::Badge::pin;
     }
 
     look.selected = m_selection && m_selection->has(c.id);
     look.background = look.selected                            ? ChatTileLook::Background::selected
                       : m_paneChat && *m_paneChat == c.id      ? ChatTileLook::Background::open
-                      : c.pinned && !c.notes                   ? ChatTileLook::Background::pinned
+                      : c.pinned                               ? ChatTileLook::Background::pinned
                                                                : ChatTileLook::Background::none;
     look.online = c.peer && c.peer->online;
     look.divider = !(!m_main.isEmpty() && m_main.last()->id == chat->id && m_unavailable.isEmpty());
