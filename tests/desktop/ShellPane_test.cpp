@@ -163,8 +163,7 @@ TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResu
     QTest::keyClick(box->screen(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return closed.isDone(); }, 2s));
     EXPECT_FALSE(closed.value());
-    settle(250ms);
-    EXPECT_EQ(card(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return card() == nullptr; }, 2s)) << "the card goes once its fade ends";
     EXPECT_EQ(root().depth(), 1);
 
     // The screen going back with a result closes the card with it.

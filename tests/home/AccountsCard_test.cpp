@@ -281,8 +281,7 @@ TEST_F(AccountsHome, AddingWithTwoSavedTakesTheFreeSlotAndLeavesTheHomeForSignIn
     EXPECT_EQ(accounts.active(), "account3");
     EXPECT_EQ(accounts.addingFrom(), "[DEFAULT]");
     ASSERT_TRUE(waitUntil([&] { return home() == nullptr; }, 5s));
-    settle(300ms);
-    EXPECT_EQ(window->findChild<QWidget *>("accounts-card"), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("accounts-card") == nullptr; }, 2s));
     EXPECT_EQ(app->navigator().depth(), 1);
 }
 
