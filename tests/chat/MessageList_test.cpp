@@ -95,6 +95,59 @@ TEST(MessageRows, DayChipsRunsAndLabels)
     EXPECT_EQ(dayLabel(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), now), "1 January");
 }
 
+TEST(MessageRows, ServiceLinesStandByTheirTimeAmongTheMessages)
+{
+    const QDateTime now(QDate(2026, 1, 3), QTime(18, 0));
+    // seq, a service line or not, when.
+    struct Sent {
+        qint64 seq;
+        bool service;
+        QDateTime at;
+    };
+    const auto at = [](int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min)); };
+    const struct {
+        const char *name;
+        QList<Sent> sent;
+        QStringList keys;
+    } cases[] = {
+        {"a group made today for history brought in from an export",
+         {{1, true, at(2026, 1, 3, 17, 0)}, {2, false, at(2021, 3, 12, 10, 0)}, {3, false, at(2021, 3, 12, 10, 5)},
+          {4, false, at(2021, 3, 13, 9, 0)}},
+         {"d:2021-3-12", "m:7:c2", "m:7:c3", "d:2021-3-13", "m:7:c4", "d:2026-1-3", "m:7:c1"}},
+        {"the same with a message written after the import",
+         {{1, true, at(2026, 1, 3, 17, 0)}, {2, false, at(2021, 3, 12, 10, 0)}, {3, false, at(2026, 1, 3, 17, 30)}},
+         {"d:2021-3-12", "m:7:c2", "d:2026-1-3", "m:7:c1", "m:7:c3"}},
+        {"an ordinary group keeps its order",
+         {{1, true, at(2026, 1, 2, 10, 0)}, {2, false, at(2026, 1, 2, 10, 1)}, {3, true, at(2026, 1, 3, 9, 0)},
+          {4, false, at(2026, 1, 3, 9, 1)}},
+         {"d:2026-1-2", "m:7:c1", "m:7:c2", "d:2026-1-3", "m:7:c3", "m:7:c4"}},
+        {"a line and a message of one moment keep their order",
+         {{1, true, at(2026, 1, 3, 9, 0)}, {2, false, at(2026, 1, 3, 9, 0)}, {3, false, at(2026, 1, 3, 9, 0)},
+          {4, true, at(2026, 1, 3, 9, 0)}},
+         {"d:2026-1-3", "m:7:c1", "m:7:c2", "m:7:c3", "m:7:c4"}},
+        {"only service lines",
+         {{1, true, at(2026, 1, 3, 9, 0)}, {2, true, at(2026, 1, 3, 9, 5)}},
+         {"d:2026-1-3", "m:7:c1", "m:7:c2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<MessagePtr> messages;
+        for (const Sent &sent : c.sent) {
+            auto m = std::const_pointer_cast<ChatMessage>(messageAt(sent.seq, 7));
+            m->createdAt = Timestamp(sent.at);
+            if (sent.service) {
+                m->kind = "service";
+                m->text = R"({"action":"create","title":"Imported"})";
+            }
+            messages.append(m);
+        }
+        QStringList keys;
+        for (const MessageRow &row : buildRows(messages, now))
+            keys << row.key;
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
 TEST(MessageRows, ChangesReachTheListAsRowsByKey)
 {
     // One record per message, as the store keeps them: unchanged messages keep their pointers.

@@ -418,4 +418,32 @@ TEST_F(ImportScreens, FindPeopleSearchesByNumberOrUsernameAndOpensTheChat)
     EXPECT_TRUE(store().chat(8));
 }
 
+TEST_F(ImportScreens, FindPeopleAddsTheFoundPersonToContactsThroughTheContactSheet)
+{
+    QJsonObject kai{{"id", 42}, {"name", "Kai Lee"}, {"username", "kai"}};
+    service.on("GET", "/v1/users/by-username/kai", FakeReply::json(kai));
+    service.on("PUT", "/v1/contacts/42", [kai](const FakeRequest &request) {
+        return FakeReply::json(QJsonObject{{"user", kai}, {"name", request.json().toObject().value("name")},
+                                           {"share_phone", false}});
+    });
+    auto *screen = new FindPeopleScreen(*tree->services);
+    navigator.push(screen);
+    navigator.show();
+    screen->field()->setText("kai");
+    QTest::keyClick(screen->field()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->findByKey("found-add-contact") != nullptr; }));
+
+    QTest::mouseClick(screen->findByKey("found-add-contact"), Qt::LeftButton);
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = navigator.findChild<QWidget *>("contact-sheet")) != nullptr; }, 3s))
+        << "the button opens the contact sheet";
+    auto *name = sheet->findChild<ui::TextField *>("contact-name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Kai Lee");
+    name->setText("Kai from work");
+    QTest::mouseClick(sheet->findChild<QWidget *>("contact-save"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/contacts/42").isEmpty(); }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/contacts/42").last().json().toObject().value("name"), "Kai from work");
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "api/ApiClient.h"
 #include "platform/DesktopAuth.h"
+#include "platform/DesktopShareSource.h"
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
 #include "state/DeepLinks.h"
@@ -23,6 +24,7 @@
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
+#include "ui/SnackBar.h"
 #include "ui/Text.h"
 #include "widgets/TopNotice.h"
 
@@ -33,6 +35,7 @@
 #include "support/TestServices.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -459,6 +462,48 @@ TEST_F(Root, WhatArrivedWhileSignedOutIsOpenedByTheFirstPass)
     QTest::qWait(50);
     EXPECT_EQ(tree->openers->opened.size(), 7);
     EXPECT_FALSE(links.friendCode.value());
+}
+
+TEST_F(Root, FilesHandedOverThatHoldNoChatExportSaySoAndGoOnAsFiles)
+{
+    clearPending();
+    DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
+    service.on("POST", kSession, sessionOf(7));
+    open();
+    ASSERT_TRUE(settlesAt(Stage::ready));
+    ASSERT_NE(gate().signedInRoot(), nullptr);
+    auto *snacks = window->findChild<ui::SnackBarHost *>();
+    ASSERT_NE(snacks, nullptr);
+
+    QTemporaryDir files;
+    const auto make = [&files](const QString &name, const QByteArray &bytes) {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray noise(4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char *name;
+        QString file;
+        QString notice;
+    } cases[] = {
+        {"random bytes named .zip", make("Chat.zip", noise), "\u201CChat.zip\u201D isn't a chat export that can be brought in."},
+        {"a zip that starts like one", make("Broken.zip", "PK\x03\x04" + noise), "\u201CBroken.zip\u201D isn't a chat export that can be brought in."},
+        // A text that is no export is an ordinary file to share.
+        {"a plain text", make("notes.txt", "shopping: milk, eggs\n"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        snacks->hideCurrent();
+        tree->openers->opened.clear();
+        DesktopShareSource::publish({c.file});
+        ASSERT_TRUE(test::waitUntil([&] { return !tree->openers->opened.isEmpty(); }, 5s));
+        EXPECT_EQ(tree->openers->opened, QStringList{"share files " + QFileInfo(c.file).fileName()});
+        EXPECT_EQ(snacks->currentText().toStdString(), c.notice.toStdString());
+    }
 }
 
 TEST_F(Root, TheClipboardIsReadForAnInvitationOnlyAfterAFreshSignIn)

@@ -13,10 +13,10 @@ class FakeUrlLauncher final : public UrlLauncher {
 public:
     FakeUrlLauncher() { setUrlLauncher(this); }
     ~FakeUrlLauncher() override { setUrlLauncher(nullptr); }
-    bool open(const QUrl &url) override
+    QCoro::Task<bool> open(QUrl url) override
     {
         opened.append(url);
-        return succeeds;
+        co_return succeeds;
     }
     QList<QUrl> opened;
     bool succeeds = true;

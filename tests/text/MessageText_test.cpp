@@ -118,6 +118,10 @@ TEST(MessageText, EachEntityKindTapsWithItsText)
         {"see www.example.com.", {}, false, {"link https://www.example.com"}},
         {"go to https://a.example/x?y=1, now", {}, false, {"link https://a.example/x?y=1"}},
         {"bare docs.example.io/a/b ok", {}, false, {"link https://docs.example.io/a/b"}},
+        // A scheme in capitals is a scheme all the same; a host that starts with "http" is no scheme.
+        {"at HTTP://Example.com now", {}, false, {"link HTTP://Example.com"}},
+        {"at Https://Example.com now", {}, false, {"link Https://Example.com"}},
+        {"at httpbin.org/get now", {}, false, {"link https://httpbin.org/get"}},
         {"mail a.b@c.io now", {}, false, {"link mailto:a.b@c.io"}},
         {"hi @alice and @al", {}, false, {"link mention:alice"}},
         {"me@alice.io", {}, false, {"link mailto:me@alice.io"}},

@@ -9,6 +9,7 @@
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
 #include "state/DeepLinks.h"
+#include "state/ExportArchive.h"
 #include "state/PushService.h"
 #include "state/SessionController.h"
 #include "state/ShareInbox.h"
@@ -359,14 +360,27 @@ QCoro::Task<> ChatsRunning::openShare()
     }
     closePagesAboveFirst();
     std::shared_ptr<ChatExportShare> chatExport;
+    auto notice = [self](const QString &text) {
+        if (ui::SnackBarHost *host = self ? ui::SnackBarHost::of(self) : nullptr)
+            host->show(ui::SnackBarRequest{.text = text});
+    };
     // A share aimed at a chat goes there, whatever its files hold.
     if (!share->files.isEmpty() && !share->chat) {
         // An archive refused for its size or its number of files says so.
-        auto notice = [self](const QString &text) {
-            if (ui::SnackBarHost *host = self ? ui::SnackBarHost::of(self) : nullptr)
-                host->show(ui::SnackBarRequest{.text = text});
+        auto refused = std::make_shared<bool>(false);
+        std::function<void(const QString &)> tell = [notice, refused](const QString &text) {
+            *refused = true;
+            notice(text);
         };
-        chatExport = co_await m_openers.chatExportFrom(*share, std::move(notice));
+        chatExport = co_await m_openers.chatExportFrom(*share, std::move(tell));
+        if (!self)
+            co_return;
+        // Chat exports come as zip archives: one that held none, or was no archive at all, says
+        // so before the files go on.
+        const auto archive = std::find_if(share->files.cbegin(), share->files.cend(), exportarchive::isArchive);
+        if (!chatExport && !*refused && archive != share->files.cend())
+            notice(QStringLiteral("\u201C") + archive->name
+                   + QStringLiteral("\u201D isn't a chat export that can be brought in."));
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "root/Openers.h"
 
+#include "screens/chat/ChatScreen.h"
 #include "screens/contacts/ImportChatScreen.h"
 #include "screens/text/OpenAnyLink.h"
 #include "ui/Navigator.h"
@@ -16,9 +17,14 @@ void asked(const char *what)
 }
 } // namespace
 
-void Openers::openChat(ui::Navigator &, qint64)
+void Openers::openChat(ui::Navigator &navigator, qint64 chatId)
 {
-    asked("opening a chat");
+    if (!m_services) {
+        asked("opening a chat");
+        return;
+    }
+    // The shell shows it in its pane; without one the chat page goes on the navigator.
+    quillmar::openChat(&navigator, new ChatScreen(*m_services, chatId));
 }
 
 QCoro::Task<> Openers::openInvite(ui::Navigator &navigator, QString code, bool fromInstall)

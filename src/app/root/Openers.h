@@ -1,9 +1,10 @@
 #pragma once
-// What the signed-in root opens for pending links, taps and shares, each owned by a later
-// subsystem: the chat screen, invitations, profiles by username, message links, desktop sign-in
-// approvals, the share-to screen and the chat import. This class is the inert set: until those
-// screens exist each opener only notes that it was asked (never what it was given, which can
-// be a code or a token). Invitations, usernames and message links open through the link openers.
+// What the signed-in root opens for pending links, taps and shares: the chat screen, invitations,
+// profiles by username, message links, desktop sign-in approvals, the share-to screen and the
+// chat import. Chats open where every screen opens them (the shell's pane on the desktop, a chat
+// page otherwise); invitations, usernames and message links open through the link openers. The
+// openers whose screens do not exist yet (desktop sign-in approvals, the share-to screen) only
+// note that they were asked (never what they were given, which can be a code or a token).
 
 #include "state/ChatExportShare.h"
 #include "state/ShareInbox.h"
@@ -30,7 +31,8 @@ public:
     explicit Openers(Services *services = nullptr) : m_services(services) {}
     virtual ~Openers() = default;
 
-    // Pushes the chat page for the chat.
+    // Shows the chat: in the desktop shell's pane while the shell lives, else as a chat page
+    // pushed on the navigator.
     virtual void openChat(ui::Navigator &navigator, qint64 chatId);
     // Shows the invite's preview, its errors and the joining itself.
     virtual QCoro::Task<> openInvite(ui::Navigator &navigator, QString code, bool fromInstall);

@@ -195,7 +195,7 @@ QCoro::Task<OpenOutcome> openOutside(QWidget *context, QString path, std::option
             co_return OpenOutcome{QStringLiteral("not opened"), false};
     }
     try {
-        const bool ok = urlLauncher().open(QUrl::fromLocalFile(path));
+        const bool ok = co_await urlLauncher().open(QUrl::fromLocalFile(path));
         co_return OpenOutcome{std::nullopt, ok};
     } catch (const std::exception &) {
         co_return OpenOutcome{QStringLiteral("no program for this file"), false};

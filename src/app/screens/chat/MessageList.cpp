@@ -19,6 +19,7 @@
 #include "screens/chat/BubbleLayout.h"
 #include "screens/chat/MessageRules.h"
 #include "screens/chat/ReactionChips.h"
+#include "screens/chat/ServiceLines.h"
 #include "screens/chat/StickerBox.h"
 #include "screens/chat/StickerSide.h"
 #include "screens/home/ListAvatar.h"
@@ -99,6 +100,7 @@ std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDate
         }
         i = end;
     }
+    placeServiceLines(items, [](const Item &item) -> const ChatMessage & { return *item.message; });
 
     const auto isLeaving = [&](const ChatMessage &m) { return options.leaving.contains(messageKey(m)); };
     std::vector<MessageRow> rows;

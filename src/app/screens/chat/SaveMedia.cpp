@@ -2,6 +2,7 @@
 
 #include "media/MediaCache.h"
 #include "platform/UrlLauncher.h"
+#include "util/Detached.h"
 #include "widgets/TopNotice.h"
 
 #include <QDir>
@@ -24,6 +25,12 @@ QString extensionOf(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.mid(dot).toLower() : QString();
+}
+
+// Opens the folder in the system's file browser.
+QCoro::Task<> showFolder(QString folder)
+{
+    co_await urlLauncher().open(QUrl::fromLocalFile(folder));
 }
 
 bool savable(const MediaInfo &media)
@@ -165,7 +172,9 @@ QCoro::Task<bool> saveToPhone(QWidget *context, MediaCache *cache, std::optional
         co_return false;
     }
     if (place && !quiet) {
-        widgets::NoticeAction show{QStringLiteral("Show"), [folder] { urlLauncher().open(QUrl::fromLocalFile(folder)); }};
+        widgets::NoticeAction show{QStringLiteral("Show"), [folder] {
+                                       startDetached(showFolder(folder), QStringLiteral("saveToPhone.show"));
+                                   }};
         widgets::say(place, QStringLiteral("Saved to Downloads › Quillmar › ") + QFileInfo(*saved).fileName(), kNoticeTime,
                      std::move(show));
     }

@@ -7,6 +7,7 @@
 #include "data/WaExport.h"
 #include "models/Profile.h"
 #include "screens/chat/ChatScreen.h"
+#include "screens/contacts/ContactSheet.h"
 #include "screens/contacts/InviteFriendsScreen.h"
 #include "screens/contacts/PersonRow.h"
 #include "startup/Services.h"
@@ -74,6 +75,14 @@ ui::Text *heading(const QString &text)
     return label;
 }
 
+// The contact sheet for the person as the contacts service knows them now; the sheet keeps its
+// own copies while it is open.
+QCoro::Task<> editContact(QWidget *context, ContactsService &contacts, PublicUser person)
+{
+    const std::optional<SyncedContact> existing = contacts.contactOf(person.id);
+    co_await showContactSheet(context, contacts, person, existing);
+}
+
 } // namespace
 
 bool FindPeopleScreen::phoneLike(const QString &text)
@@ -98,6 +107,10 @@ FindPeopleScreen::FindPeopleScreen(Services &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("find-people"));
     ui::followTheme(this);
+    ContactsService *contacts = &services.contacts();
+    contactSheet = [contacts](QWidget *context, const PublicUser &person) {
+        startDetached(editContact(context, *contacts, person), kPlace);
+    };
     auto *bar = new ui::AppBar(QStringLiteral("New chat"));
     auto *backButton = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
     bar->setLeading(backButton);

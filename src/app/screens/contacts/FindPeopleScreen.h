@@ -28,7 +28,7 @@ public:
     // An optional "+" and then at least 7 characters, each a digit, white space, "-", "(" or ")".
     static bool phoneLike(const QString &text);
 
-    // Opens the contact sheet for a person (the message menu's); none: the button does nothing.
+    // Opens the contact sheet for a person: the one the chat's menu opens, unless replaced.
     std::function<void(QWidget *context, const PublicUser &person)> contactSheet;
 
     void search();

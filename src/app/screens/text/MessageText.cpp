@@ -223,8 +223,7 @@ void spansInto(const SpanContext &c, qsizetype from, qsizetype to, const theme::
                 const QString address = entityText(e);
                 if (e.offset == m && e.offset + e.length == o)
                     shown = shortAddress(address);
-                tap = {TextTap::Kind::link,
-                       address.startsWith(QLatin1String("http")) ? address : QStringLiteral("https://") + address};
+                tap = {TextTap::Kind::link, tappedAddress(address)};
             } else if (t == QLatin1String("email")) {
                 s.color = c.options.linkColor;
                 tap = {TextTap::Kind::link, QStringLiteral("mailto:") + entityText(e)};

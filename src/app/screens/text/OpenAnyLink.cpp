@@ -169,7 +169,8 @@ QCoro::Task<> openAnyLink(LinkPlaces places, QWidget *context, QString link)
     }
     // The notice host is looked up before the launcher is asked.
     QPointer<widgets::TopNoticeMessenger> host = widgets::TopNoticeMessenger::maybeOf(context);
-    if (urlLauncher().open(url) || !host)
+    const bool opened = co_await urlLauncher().open(url);
+    if (opened || !host)
         co_return;
     QString text;
     if (scheme == QLatin1String("mailto"))

@@ -95,6 +95,14 @@ QStringList linksIn(const QString &text, const QList<TextEntity> &entities)
     return links;
 }
 
+QString tappedAddress(const QString &address)
+{
+    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://")})
+        if (address.startsWith(scheme, Qt::CaseInsensitive))
+            return address;
+    return QStringLiteral("https://") + address;
+}
+
 QString shortAddress(const QString &address)
 {
     QString rest = address;

@@ -24,6 +24,10 @@ qsizetype cutAddressEnd(const QString &text, qsizetype start, qsizetype end);
 // every web address in the text ("https://" put in front unless it holds "://"); no repeats.
 QStringList linksIn(const QString &text, const QList<TextEntity> &entities);
 
+// A detected web address as tapped: as it is when it begins with "http://" or "https://" in any
+// letter case, else with "https://" in front.
+QString tappedAddress(const QString &address);
+
 // A detected web address as shown: without "http(s)://" and "www.", without a trailing "/" that
 // is its only one, cut to 39 code points and "…" when longer than 40.
 QString shortAddress(const QString &address);
