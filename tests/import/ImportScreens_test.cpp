@@ -431,7 +431,11 @@ TEST_F(ImportScreens, FindPeopleAddsTheFoundPersonToContactsThroughTheContactShe
     navigator.show();
     screen->field()->setText("kai");
     QTest::keyClick(screen->field()->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return screen->findByKey("found-add-contact") != nullptr; }));
+    // Laid out and shown, so a click lands inside it.
+    ASSERT_TRUE(waitUntil([&] {
+        const QWidget *add = screen->findByKey("found-add-contact");
+        return add && add->isVisible() && !add->size().isEmpty();
+    }));
 
     QTest::mouseClick(screen->findByKey("found-add-contact"), Qt::LeftButton);
     QWidget *sheet = nullptr;
