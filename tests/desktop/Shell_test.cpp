@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quillmar;
@@ -401,6 +403,41 @@ TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
     ASSERT_TRUE(waitUntil([&] { return root.topRoute()->name() == "desktop-menu"; }, 2s));
     closeAll();
     EXPECT_EQ(root.depth(), 1);
+}
+
+TEST_F(Shell, EveryRailEntryShowsWholeAtTheDefaultSizeAndTheListScrollsOnlyWhenMuchShorter)
+{
+    // Three folders, as the demo has: eight places, "New folder", "Night" and "Settings".
+    folders.append(folderJson(503, "Trips", {16}));
+    open();
+    DesktopShell &s = *shell();
+    auto *scroll = window->findChild<QWidget *>("shell-rail")->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QList<RailItem *> listed = s.placeItems();
+    listed << s.newFolderItem();
+    ASSERT_EQ(listed.size(), 9);
+    const struct {
+        QSize size;
+        int height; // of every entry
+        bool whole;
+    } rows[] = {{{1180, 760}, 62, true}, {{1180, 900}, RailItem::kHeight, true}, {{1180, 560}, RailItem::kMinHeight, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.size.height());
+        window->resize(row.size);
+        app->setGeometry(window->rect());
+        settle();
+        bool whole = true;
+        for (RailItem *item : listed) {
+            EXPECT_EQ(item->height(), row.height) << item->label().toStdString();
+            whole = whole && scroll->viewport()->rect().contains(QRect(item->mapTo(scroll->viewport(), QPoint()), item->size()));
+        }
+        EXPECT_EQ(whole, row.whole);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, !row.whole);
+        for (RailItem *item : {s.nightItem(), s.settingsItem()}) {
+            EXPECT_EQ(item->height(), row.height);
+            EXPECT_TRUE(window->rect().contains(QRect(item->mapTo(window.get(), QPoint()), item->size())));
+        }
+    }
 }
 
 TEST_F(Shell, TheColumnEdgeDragsBetweenItsLimits)
