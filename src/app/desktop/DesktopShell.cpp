@@ -332,7 +332,7 @@ RailItem::RailItem(QString label, QString icon, QString tooltip, QWidget *parent
     m_tooltipTimer->setInterval(kTooltipDelayMs);
     connect(m_tooltipTimer, &QTimer::timeout, this, [this] {
         if (m_hover && isVisible())
-            ui::Tooltip::show(this, tooltipText());
+            ui::Tooltip::show(this, tooltipText(), std::chrono::milliseconds(1500), ui::Tooltip::Place::Beside);
     });
 }
 
