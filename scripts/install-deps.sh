@@ -12,8 +12,9 @@ packages=(
   libqrencode-dev
   # storage; the secure store of desktop logins (QtKeychain, and libsecret for the Secret Service)
   libsqlite3-dev qtkeychain-qt6-dev libsecret-1-0
-  # fonts: text, emoji, the Devanagari fallback, the monospace of code in messages
-  fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core
+  # fonts: text, emoji, the Devanagari fallback, the monospace of code in messages, and the
+  # fallback of Chinese, Japanese and Korean names and texts
+  fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core fonts-noto-cjk
   # the editor's text fonts: casual, cursive and condensed (serif and monospace are DejaVu's)
   fonts-comic-neue fonts-urw-base35 fonts-roboto-unhinted
   # the photo composition's scaled JPEG decoding

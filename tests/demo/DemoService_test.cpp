@@ -216,7 +216,7 @@ TEST(DemoService, SignsInServesTheSampleChatsAndTheFriendAnswersLive)
     link.dispose();
 }
 
-TEST(DemoService, TheCodeRoadAndEnterApproveSignInsToo)
+TEST(DemoService, EnterApprovesTheSignInRoadAskedForLast)
 {
     // With --approve-after 0 nothing is approved until Enter comes on the terminal.
     DemoProcess demo({QStringLiteral("--approve-after"), QStringLiteral("0")});
@@ -224,6 +224,9 @@ TEST(DemoService, TheCodeRoadAndEnterApproveSignInsToo)
     qputenv("QUILLMAR_API_BASE", demo.baseUrl.toUtf8());
     ApiClient signedOut(true, nullptr, tokenOf(std::nullopt));
 
+    // The desktop shows a QR code, then leaves it for the code road.
+    const DesktopQr left = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
+    EXPECT_TRUE(demo.waitForOutput("press Enter to approve it"));
     const QString requestId
         = run(signedOut.desktopCodeSend(QStringLiteral("+1 000 555 0100"), QStringLiteral("Test box")));
     EXPECT_TRUE(demo.waitForOutput("press Enter to have it sent"));
@@ -237,20 +240,24 @@ TEST(DemoService, TheCodeRoadAndEnterApproveSignInsToo)
     };
     EXPECT_EQ(codeRefused(QStringLiteral("00000")), "code_invalid"); // nothing was sent yet
 
-    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
-    EXPECT_TRUE(demo.waitForOutput("press Enter to approve it"));
+    // Enter sends the code, printed on the terminal, and approves no QR code; a wrong code is refused.
     demo.process.write("\n");
-    const DesktopLogin byQr = run(signedOut.desktopQrWait(qr.secret));
-    EXPECT_TRUE(byQr.done());
-
-    // Enter also sent the code, which is printed on the terminal; a wrong one is refused.
     ASSERT_TRUE(demo.waitForOutput("Your Quillmar sign-in code: "));
+    EXPECT_FALSE(demo.out.contains("QR sign-in approved")) << demo.out.toStdString();
     const QString code = QRegularExpression(QStringLiteral("sign-in code: (\\d{5})")).match(demo.out).captured(1);
     ASSERT_EQ(code.size(), 5) << demo.out.toStdString();
     EXPECT_EQ(codeRefused(code == QLatin1String("12345") ? QStringLiteral("54321") : QStringLiteral("12345")),
         "code_invalid");
     const DesktopLogin byCode = run(signedOut.desktopCodeSignIn(requestId, code));
     ASSERT_TRUE(byCode.token);
+
+    // Back on the QR step (a new QR code) Enter approves the QR code.
+    const DesktopQr qr = run(signedOut.desktopQrStart(QStringLiteral("Test box")));
+    EXPECT_NE(qr.secret, left.secret);
+    demo.process.write("\n");
+    const DesktopLogin byQr = run(signedOut.desktopQrWait(qr.secret));
+    EXPECT_TRUE(byQr.done());
+    ASSERT_TRUE(byQr.token);
     EXPECT_NE(*byCode.token, *byQr.token);
     // Each login works, and a code serves once.
     for (const QString &token : {*byQr.token, *byCode.token}) {

@@ -16,12 +16,15 @@
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"
+#include "ui/Tooltip.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quillmar;
@@ -401,6 +404,87 @@ TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
     ASSERT_TRUE(waitUntil([&] { return root.topRoute()->name() == "desktop-menu"; }, 2s));
     closeAll();
     EXPECT_EQ(root.depth(), 1);
+}
+
+TEST_F(Shell, EveryRailEntryShowsWholeAtTheDefaultSizeAndTheListScrollsOnlyWhenMuchShorter)
+{
+    // Three folders, as the demo has: eight places, "New folder", "Night" and "Settings".
+    folders.append(folderJson(503, "Trips", {16}));
+    open();
+    DesktopShell &s = *shell();
+    auto *scroll = window->findChild<QWidget *>("shell-rail")->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QList<RailItem *> listed = s.placeItems();
+    listed << s.newFolderItem();
+    ASSERT_EQ(listed.size(), 9);
+    const struct {
+        QSize size;
+        int height; // of every entry
+        bool whole;
+    } rows[] = {{{1180, 760}, 62, true}, {{1180, 900}, RailItem::kHeight, true}, {{1180, 560}, RailItem::kMinHeight, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.size.height());
+        window->resize(row.size);
+        app->setGeometry(window->rect());
+        settle();
+        bool whole = true;
+        for (RailItem *item : listed) {
+            EXPECT_EQ(item->height(), row.height) << item->label().toStdString();
+            whole = whole && scroll->viewport()->rect().contains(QRect(item->mapTo(scroll->viewport(), QPoint()), item->size()));
+        }
+        EXPECT_EQ(whole, row.whole);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, !row.whole);
+        for (RailItem *item : {s.nightItem(), s.settingsItem()}) {
+            EXPECT_EQ(item->height(), row.height);
+            EXPECT_TRUE(window->rect().contains(QRect(item->mapTo(window.get(), QPoint()), item->size())));
+        }
+    }
+}
+
+TEST_F(Shell, RailTooltipsLieBesideTheirEntryInTheThemesColours)
+{
+    open();
+    DesktopShell &s = *shell();
+    const QString folderPath = QDir(QCoreApplication::applicationDirPath()).filePath("screenshots");
+    QDir().mkpath(folderPath);
+    QList<QWidget *> entries{s.menuButton()};
+    for (RailItem *item : s.placeItems())
+        entries << item;
+    entries << s.newFolderItem() << s.nightItem() << s.settingsItem();
+    auto boxOf = [&](QWidget *w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
+    for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+        theme().set(mode);
+        settle(450ms);
+        const bool dark = mode == ThemeMode::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        for (QWidget *entry : {entries[0], entries[1], entries[entries.size() - 3], entries.last()}) {
+            SCOPED_TRACE(entry->objectName().toStdString());
+            QEnterEvent enter(QPointF(20, 20), entry->mapTo(window.get(), QPointF(20, 20)), entry->mapToGlobal(QPointF(20, 20)));
+            QCoreApplication::sendEvent(entry, &enter);
+            QTest::mouseMove(entry, QPoint(20, 20));
+            ASSERT_TRUE(waitUntil([&] { return ui::Tooltip::current(window.get()) != nullptr; }, 2s));
+            ui::Tooltip *tip = ui::Tooltip::current(window.get());
+            settle(250ms); // faded in
+            const QRect box = tip->geometry();
+            EXPECT_GE(box.left(), DesktopShell::kRailWidth) << "beside the rail";
+            EXPECT_LE(std::abs(box.center().y() - boxOf(entry).center().y()), 1) << "level with its entry";
+            for (QWidget *other : entries)
+                EXPECT_FALSE(box.intersects(boxOf(other))) << other->objectName().toStdString();
+            // The fill, in the right padding: dark in both themes, never the light inverse of the dark one.
+            const QImage shot = window->grab().toImage();
+            const QColor fill = shot.pixelColor(box.right() - 3, box.center().y());
+            EXPECT_LT(fill.lightness(), 90) << fill.name().toStdString();
+            if (entry == entries[1]) {
+                EXPECT_TRUE(shot.copy(0, 0, 360, 400).save(QDir(folderPath).filePath(
+                    dark ? "rail-tooltip-dark.png" : "rail-tooltip-light.png")));
+            }
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(entry, &leave);
+            tip->dismiss();
+            ASSERT_TRUE(waitUntil([&] { return ui::Tooltip::current(window.get()) == nullptr; }, 2s));
+        }
+    }
+    theme().set(ThemeMode::Light);
 }
 
 TEST_F(Shell, TheColumnEdgeDragsBetweenItsLimits)

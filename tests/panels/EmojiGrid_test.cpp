@@ -5,9 +5,13 @@
 #include "screens/emoji/EmojiPanel.h"
 #include "screens/emoji/GifPanel.h"
 #include "screens/emoji/StickerPanel.h"
+#include "theme/Theme.h"
+#include "ui/Look.h"
 #include "ui/Navigator.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -158,6 +162,40 @@ TEST_F(EmojiGridTest, CellsArePaintedNotWidgets)
     useAsset(panelAsset(1500));
     auto many = makeGrid(QSize(360, 300));
     EXPECT_EQ(many->findChildren<QWidget *>().size(), widgetsWithFew);
+}
+
+TEST_F(EmojiGridTest, TheScrollBarTakesTheThemesColoursLightAndDark)
+{
+    // The platform's bar is a light groove with a grey handle in both themes; the kit's has no
+    // groove and a handle in the theme's muted colour.
+    const QString folder = QDir::current().filePath("panel-shots");
+    QDir().mkpath(folder);
+    for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        ASSERT_TRUE(waitUntil([] { return !ui::ThemeAnimator::instance().isAnimating(); }));
+        const QString shade = brightness == Brightness::Light ? "light" : "dark";
+        SCOPED_TRACE(shade.toStdString());
+        auto grid = makeGrid(QSize(360, 300));
+        QScrollBar *bar = grid->body().verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        ASSERT_TRUE(bar->isVisible());
+        const theme::ColorScheme scheme = ui::schemeOf(grid.get());
+        QImage image(grid->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(scheme.surface);
+        {
+            QPainter painter(&image);
+            grid->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        EXPECT_TRUE(image.save(folder + "/emoji-scroll-bar-" + shade + ".png"));
+        const QRect box(bar->mapTo(grid.get(), QPoint()), bar->size());
+        // At the top the handle (at least 32 long); below it the page shows through.
+        const QPoint groove = box.topLeft() + QPoint(box.width() / 2, box.height() - 6);
+        EXPECT_EQ(image.pixelColor(groove).name(), QColor(scheme.surface).name()) << "no groove of its own";
+        const QColor ink = image.pixelColor(box.topLeft() + QPoint(box.width() - 4, 16));
+        EXPECT_LT(std::abs(ink.lightness() - ui::blend(scheme.surface, scheme.onSurfaceVariant, 0.38).lightness()), 24)
+            << "the handle: " << ink.name().toStdString();
+    }
+    theme::CurrentTheme::instance().setBrightness(Brightness::Light);
 }
 
 namespace {

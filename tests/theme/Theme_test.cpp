@@ -3,6 +3,9 @@
 #include "theme/Theme.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -277,6 +280,39 @@ TEST(Theme, FontsResolveToInstalledFamilies)
     // Even leading: the baseline sits half the extra line height below the line's top.
     const QFontMetricsF m(font);
     EXPECT_NEAR(body.baselineInLine(), (body.lineHeightPx() - m.ascent() - m.descent()) / 2 + m.ascent(), 1e-9);
+}
+
+TEST(Theme, ChineseJapaneseAndKoreanTextFindsItsGlyphsInEveryFamilyList)
+{
+    // The families name no CJK font: the system's fallback (Noto Sans CJK, from install-deps.sh)
+    // must still be reached behind them, or names and previews show boxes.
+    fonts::registerAliases();
+    const struct {
+        const char *what;
+        TextStyle style;
+    } styles[] = {
+        {"body", buildTheme(Brightness::Light).textTheme.bodyLarge},
+        {"list name", ChatType::listName(Qt::black)},
+        {"message", ChatType::message(Qt::black)},
+    };
+    const QStringList texts{"王小明", "さくら カタカナ", "김민준", "Ann 李 😀"};
+    for (const auto &s : styles) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(std::string(s.what) + ": " + text.toStdString());
+            QTextLayout layout(text, s.style.font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            int glyphs = 0;
+            for (const QGlyphRun &run : layout.glyphRuns()) {
+                for (quint32 index : run.glyphIndexes()) {
+                    EXPECT_NE(index, 0u) << "a box in " << run.rawFont().familyName().toStdString();
+                    ++glyphs;
+                }
+            }
+            EXPECT_GE(glyphs, text.size() - 2);
+        }
+    }
 }
 
 TEST(Theme, ChatVariantsAreCachedAndLinkColours)

@@ -670,14 +670,26 @@ void DemoService::approveWaiting()
 {
     if (m_verifyClock && m_stage == StartStage::verifyEmail)
         m_options.verifyAfter = std::chrono::milliseconds(0);
+    // The road asked for last is the one the desktop shows: the youngest QR code against the
+    // youngest code that has not been sent yet.
+    std::optional<qint64> qrAge, codeAge;
+    for (const QrRequest &qr : std::as_const(m_qr))
+        if (!qr.approved && (!qrAge || qr.age.elapsed() < *qrAge))
+            qrAge = qr.age.elapsed();
+    for (const CodeRequest &code : std::as_const(m_codes))
+        if (!code.released && (!codeAge || code.age.elapsed() < *codeAge))
+            codeAge = code.age.elapsed();
+    if (codeAge && (!qrAge || *codeAge <= *qrAge)) {
+        const QStringList codes = m_codes.keys();
+        for (const QString &id : codes)
+            releaseCode(id);
+        return;
+    }
     const QStringList secrets = m_qr.keys();
     for (const QString &secret : secrets) {
         if (auto it = m_qr.find(secret); it != m_qr.end())
             approveQr(*it);
     }
-    const QStringList codes = m_codes.keys();
-    for (const QString &id : codes)
-        releaseCode(id);
 }
 
 FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringList &parts)

@@ -68,7 +68,9 @@ public:
 
     bool isListening() const { return m_server.isListening(); }
     QString baseUrl() const { return m_server.baseUrl(); }
-    // Approves every sign-in that waits (what Enter does with --approve-after 0).
+    // Approves the sign-in road that waits (what Enter does with --approve-after 0): the one asked
+    // for last. A code asked for after the newest QR code sends the codes that wait and approves no
+    // QR code (the desktop has left the QR step); otherwise the QR codes are approved.
     void approveWaiting();
 
 private:

@@ -332,7 +332,7 @@ RailItem::RailItem(QString label, QString icon, QString tooltip, QWidget *parent
     m_tooltipTimer->setInterval(kTooltipDelayMs);
     connect(m_tooltipTimer, &QTimer::timeout, this, [this] {
         if (m_hover && isVisible())
-            ui::Tooltip::show(this, tooltipText());
+            ui::Tooltip::show(this, tooltipText(), std::chrono::milliseconds(1500), ui::Tooltip::Place::Beside);
     });
 }
 
@@ -395,7 +395,8 @@ void RailItem::paintEvent(QPaintEvent *)
         painter.fillPath(bar, primary);
         painter.restore();
     }
-    const QRectF icon((width() - 24) / 2.0, 11, 24, 24);
+    // Icon and label keep their place at the full height and move up together in a shorter entry.
+    const QRectF icon((width() - 24) / 2.0, 11 - (kHeight - height()) / 2.0, 24, 24);
     ui::drawIcon(painter, icon, m_icon, ink, 24);
     const theme::TextStyle words = theme::DesktopType::railLabel().withColor(ink);
     ui::drawText(painter, QRectF(4, icon.bottom() + 3, width() - 8, 16), words, m_label, Qt::AlignCenter, 1);
@@ -591,6 +592,24 @@ void DesktopShell::syncRail()
     m_night->setLook(dark ? QStringLiteral("Day") : QStringLiteral("Night"),
                      dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
                      dark ? QStringLiteral("Day mode (Ctrl+Shift+L)") : QStringLiteral("Night mode (Ctrl+Shift+L)"));
+    fitRail();
+}
+
+void DesktopShell::fitRail()
+{
+    // At the default window size the places of a few folders, "New folder", "Night" and
+    // "Settings" are a little taller than the rail: every entry gives up some height so that all
+    // show whole. A rail still too short scrolls its list.
+    int entries = int(m_placeItems.size()) + 2;
+    if (m_services.store().folders().size() < kMaxFolders)
+        ++entries;
+    const QMargins margins = m_rail->layout()->contentsMargins();
+    const int space = m_rail->height() - margins.top() - margins.bottom() - m_menu->sizeHint().height();
+    const int height = std::clamp(space / entries, RailItem::kMinHeight, RailItem::kHeight);
+    for (RailItem *item : std::as_const(m_placeItems))
+        item->setFixedHeight(height);
+    for (RailItem *item : {m_newFolder, m_night, m_settings})
+        item->setFixedHeight(height);
 }
 
 void DesktopShell::syncColumn()
@@ -818,6 +837,7 @@ void DesktopShell::relayout()
         follows->setGeometry(rect());
     const int h = height();
     m_rail->setGeometry(0, 0, kRailWidth, h);
+    fitRail();
     const int columnLeft = kRailWidth + 1;
     m_column->setGeometry(columnLeft, 0, m_columnWidth, h);
     const int paneLeft = columnLeft + m_columnWidth + 1;

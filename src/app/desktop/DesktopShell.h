@@ -60,6 +60,8 @@ class RailItem : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 64;
+    // A rail too short for all its entries takes up to 10 from each before its list scrolls.
+    static constexpr int kMinHeight = 54;
     static constexpr int kTooltipDelayMs = 600;
 
     RailItem(QString label, QString icon, QString tooltip = {}, QWidget *parent = nullptr);
@@ -163,6 +165,8 @@ private:
     // The folders may have changed: the places follow them.
     void rebuild();
     void syncRail();
+    // Gives the rail's entries the height that shows them all, 64 when there is room.
+    void fitRail();
     void showCounts(const QList<int> &places);
     void syncColumn();
     void syncPane();

@@ -68,7 +68,9 @@ quint64 textLayoutCount();
 void clearTextCache();
 
 // The grapheme clusters of `text` that are emoji (start, length): a pictograph with emoji
-// presentation, or a cluster with U+FE0F, a keycap, a skin tone, a joiner or regional indicators.
+// presentation, a symbol sent as emoji even without U+FE0F (a heart, a frowning face), or a
+// cluster with U+FE0F, a keycap, a skin tone, a joiner or regional indicators. Every text the kit
+// draws takes these clusters in the colour emoji font.
 std::vector<std::pair<int, int>> emojiClusters(const QString &text);
 
 // The size `text` takes in `style` when wrapped to `maxWidth` (no limit when <= 0) in at most

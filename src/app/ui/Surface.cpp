@@ -89,7 +89,8 @@ MenuButton::MenuButton(QWidget *parent) : Surface(parent)
     setShapeSize(QSizeF(40, 40));
     setFixedHeight(56);
     setAccessibleName(QStringLiteral("Menu"));
-    Tooltip::attach(this, QStringLiteral("Menu"));
+    // Beside the button: above the rail's top there is no room, and below it lies the first place.
+    Tooltip::attach(this, QStringLiteral("Menu"), std::chrono::milliseconds(500), Tooltip::Place::Beside);
     // The overlay at the rail's hover strength, in its muted colour.
     setOverlayLevels(0.16, 0.14, 0.12);
 }

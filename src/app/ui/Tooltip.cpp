@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -21,18 +22,22 @@ theme::TextStyle tooltipStyle(const QWidget *widget)
 // Shows the tooltip of a widget after the pointer has rested on it.
 class HoverWatch : public QObject {
 public:
-    HoverWatch(QWidget *widget, QString text, std::chrono::milliseconds wait)
-        : QObject(widget), m_widget(widget), m_text(std::move(text))
+    HoverWatch(QWidget *widget, QString text, std::chrono::milliseconds wait, Tooltip::Place place)
+        : QObject(widget), m_widget(widget), m_text(std::move(text)), m_place(place)
     {
         m_timer.setSingleShot(true);
         m_timer.setInterval(wait);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (m_widget && m_widget->underMouse())
-                Tooltip::show(m_widget, m_text);
+                Tooltip::show(m_widget, m_text, std::chrono::milliseconds(1500), m_place);
         });
         widget->installEventFilter(this);
     }
-    void setText(QString text) { m_text = std::move(text); }
+    void setText(QString text, Tooltip::Place place)
+    {
+        m_text = std::move(text);
+        m_place = place;
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -59,6 +64,7 @@ protected:
 private:
     QWidget *m_widget;
     QString m_text;
+    Tooltip::Place m_place;
     QTimer m_timer;
 };
 } // namespace
@@ -93,13 +99,13 @@ Tooltip *Tooltip::current(const QWidget *window)
     return nullptr;
 }
 
-Tooltip *Tooltip::show(QWidget *anchor, const QString &text, std::chrono::milliseconds duration)
+Tooltip *Tooltip::show(QWidget *anchor, const QString &text, std::chrono::milliseconds duration, Place place)
 {
     QWidget *window = anchor->window();
     if (Tooltip *old = current(window))
         old->deleteLater();
     auto *tip = new Tooltip(window, text);
-    tip->placeBy(anchor);
+    tip->placeBy(anchor, place);
     tip->QWidget::show();
     tip->raise();
     tip->m_fade->setStartValue(0.0);
@@ -109,14 +115,14 @@ Tooltip *Tooltip::show(QWidget *anchor, const QString &text, std::chrono::millis
     return tip;
 }
 
-void Tooltip::attach(QWidget *widget, const QString &text, std::chrono::milliseconds wait)
+void Tooltip::attach(QWidget *widget, const QString &text, std::chrono::milliseconds wait, Place place)
 {
     for (QObject *child : widget->children())
         if (auto *watch = dynamic_cast<HoverWatch *>(child)) {
-            watch->setText(text);
+            watch->setText(text, place);
             return;
         }
-    new HoverWatch(widget, text, wait);
+    new HoverWatch(widget, text, wait, place);
 }
 
 void Tooltip::dismiss()
@@ -136,15 +142,24 @@ QSize Tooltip::sizeHint() const
     return {int(std::ceil(text.width())) + 16, int(std::ceil(text.height())) + 8};
 }
 
-void Tooltip::placeBy(QWidget *anchor)
+void Tooltip::placeBy(QWidget *anchor, Place place)
 {
     QWidget *window = parentWidget();
     const QSize size = sizeHint();
     const QRect box(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
-    int x = box.center().x() - size.width() / 2;
-    int y = box.top() - size.height() - 6;
-    if (y < 4)
-        y = box.bottom() + 7;
+    int x = 0, y = 0;
+    if (place == Place::Beside) {
+        x = box.right() + 1 + 6;
+        if (x + size.width() > window->width() - 4)
+            x = box.left() - 6 - size.width();
+        y = box.center().y() - size.height() / 2;
+        y = std::clamp(y, 4, std::max(4, window->height() - size.height() - 4));
+    } else {
+        x = box.center().x() - size.width() / 2;
+        y = box.top() - size.height() - 6;
+        if (y < 4)
+            y = box.bottom() + 7;
+    }
     x = std::clamp(x, 4, std::max(4, window->width() - size.width() - 4));
     setGeometry(QRect(QPoint(x, y), size));
 }
@@ -155,9 +170,17 @@ void Tooltip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
-    painter.fillPath(roundedRect(QRectF(rect()), 4), scheme.inverseSurface);
+    // The dark theme's inverse surface is light: a glare over dark pages. There the tooltip is a
+    // raised dark surface, edged so that it still stands off the page.
+    const QPainterPath shape = roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4);
+    if (scheme.isDark()) {
+        painter.fillPath(shape, scheme.surfaceContainerHighest);
+        painter.strokePath(shape, QPen(scheme.outlineVariant, 1));
+    } else {
+        painter.fillPath(shape, scheme.inverseSurface);
+    }
     drawText(painter, QRectF(rect()).adjusted(8, 4, -8, -4), tooltipStyle(this), m_text,
-             Qt::AlignLeft | Qt::AlignVCenter, 0, scheme.onInverseSurface);
+             Qt::AlignLeft | Qt::AlignVCenter, 0, scheme.isDark() ? scheme.onSurface : scheme.onInverseSurface);
 }
 
 } // namespace quillmar::ui

@@ -1,7 +1,8 @@
 #pragma once
-// Tooltips in the kit's look: a small inverse-surface label shown above (or below) a widget after
-// the pointer rests on it, or on demand. The text is plain text. Tooltips are drawn inside the
-// widget's window, never as a window of their own.
+// Tooltips in the kit's look: a small label shown above (or below, or beside) a widget after the
+// pointer rests on it, or on demand: dark on the light theme (the inverse surface), a raised dark
+// surface on the dark theme. The text is plain text. Tooltips are drawn inside the widget's
+// window, never as a window of their own.
 
 #include <QPointer>
 #include <QString>
@@ -15,12 +16,18 @@ namespace quillmar::ui {
 class Tooltip : public QWidget {
     Q_OBJECT
 public:
+    // Where the tooltip lies: centred above the widget (below it when there is no room above), or
+    // beside it, vertically centred on its right (its left when there is no room on the right),
+    // for widgets stacked in a column whose neighbours it must not cover.
+    enum class Place { Above, Beside };
+
     // Shows `text` by `anchor` for `duration`; one tooltip per window at a time.
-    static Tooltip *show(QWidget *anchor, const QString &text, std::chrono::milliseconds duration = std::chrono::milliseconds(1500));
+    static Tooltip *show(QWidget *anchor, const QString &text, std::chrono::milliseconds duration = std::chrono::milliseconds(1500),
+                         Place place = Place::Above);
     // Gives `widget` a tooltip that appears after the pointer rests on it for `wait` (the widget's
     // own QToolTip is replaced).
     static void attach(QWidget *widget, const QString &text,
-                       std::chrono::milliseconds wait = std::chrono::milliseconds(500));
+                       std::chrono::milliseconds wait = std::chrono::milliseconds(500), Place place = Place::Above);
     static Tooltip *current(const QWidget *window);
 
     QString text() const { return m_text; }
@@ -32,7 +39,7 @@ protected:
 
 private:
     Tooltip(QWidget *window, QString text);
-    void placeBy(QWidget *anchor);
+    void placeBy(QWidget *anchor, Place place);
 
     QString m_text;
     QTimer *m_life;

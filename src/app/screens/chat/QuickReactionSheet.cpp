@@ -65,11 +65,11 @@ protected:
             painter.setBrush(ink);
             painter.drawEllipse(circle);
         }
-        QFont font = painter.font();
-        font.setPixelSize(27);
-        painter.setFont(font);
-        painter.setPen(scheme.onSurface);
-        painter.drawText(circle, Qt::AlignCenter, m_emoji);
+        theme::TextStyle emoji;
+        emoji.families = theme::fonts::textFamilies();
+        emoji.size = 27;
+        emoji.lineHeight = 1.1;
+        ui::drawText(painter, circle, emoji, m_emoji, Qt::AlignCenter, 1, scheme.onSurface);
     }
 
 private:

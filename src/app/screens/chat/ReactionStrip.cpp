@@ -42,8 +42,10 @@ void ReactionStrip::paintEvent(QPaintEvent *)
     const auto &scheme = theme::CurrentTheme::instance().theme().scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(22);
+    theme::TextStyle emoji;
+    emoji.families = theme::fonts::textFamilies();
+    emoji.size = 22;
+    emoji.lineHeight = 1.1;
     for (int i = 0; i < cellCount(); ++i) {
         const QRectF cell = QRectF(cellRect(i)).adjusted(2, 2, -2, -2);
         const bool mine = i < m_reactions.size() && m_mine == m_reactions[i];
@@ -55,9 +57,8 @@ void ReactionStrip::paintEvent(QPaintEvent *)
             painter.drawEllipse(cell);
         }
         if (i < m_reactions.size()) {
-            painter.setFont(font);
-            painter.setPen(scheme.onSurface);
-            painter.drawText(cell, Qt::AlignCenter, m_reactions[i]);
+            // Through the kit's text path, which draws every emoji in the colour font.
+            ui::drawText(painter, cell, emoji, m_reactions[i], Qt::AlignCenter, 1, scheme.onSurface);
         } else {
             ui::drawIcon(painter, cell, QStringLiteral("add_reaction"), scheme.onSurfaceVariant, 22);
         }

@@ -8,6 +8,7 @@
 #include "ui/Paint.h"
 #include "ui/Progress.h"
 #include "ui/Route.h"
+#include "ui/ScrollBars.h"
 #include "util/Detached.h"
 
 #include <QAction>
@@ -425,6 +426,7 @@ EmojiBody::EmojiBody(EmojiGrid &grid) : QAbstractScrollArea(&grid), m_grid(grid)
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::useKitScrollBars(this); // in the theme's colours, not the platform's light bar
     m_hold = new QTimer(this);
     m_hold->setSingleShot(true);
     m_hold->setInterval(500);
