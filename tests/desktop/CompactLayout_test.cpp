@@ -72,6 +72,8 @@ protected:
         auto *screen = new ChatScreen(*tree->services, 3);
         quillmar::openChat(home(), screen);
         EXPECT_TRUE(waitUntil([&] { return screen->loaded() && !root().isTransitioning(); }, 5s));
+        // The window takes the keys once the window system has made it active.
+        EXPECT_TRUE(waitUntil([&] { return screen->composer().field().hasFocus(); }, 2s)) << "the composer has the keys";
         return *screen;
     }
 };
