@@ -66,6 +66,8 @@ int main(int argc, char **argv)
     // Saved media go here, never into the real Downloads folder.
     qputenv("QUILLMAR_DOWNLOADS", (home.path() + QStringLiteral("/Downloads")).toUtf8());
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
+    // File dialogs are Qt's own, which a test can drive.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
