@@ -312,14 +312,17 @@ TEST_F(Photos, ALocalFileIsReadFromDiskAndNeverAskedOfTheService)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         arrived.clear();
-        EXPECT_TRUE(photos.photo(c.address, c.size).isNull()) << "decoded later, off this thread";
+        QPixmap shown = photos.photo(c.address, c.size);
         if (c.shows) {
-            ASSERT_TRUE(test::waitUntil([&] { return !photos.photo(c.address, c.size).isNull(); }, 5s));
-            const QImage shown = photos.photo(c.address, c.size).toImage();
-            EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::magenta));
-            // The painter hears of it by the address it asked with.
-            ASSERT_EQ(arrived.size(), 1);
-            EXPECT_EQ(arrived.first().first().toString(), c.address);
+            if (shown.isNull()) {
+                // Decoded off this thread: the painter hears of it by the address it asked with.
+                ASSERT_TRUE(test::waitUntil([&] { return !arrived.isEmpty(); }, 5s));
+                EXPECT_EQ(arrived.first().first().toString(), c.address);
+                shown = photos.photo(c.address, c.size);
+            }
+            ASSERT_FALSE(shown.isNull());
+            const QImage image = shown.toImage();
+            EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::magenta));
         } else {
             EXPECT_TRUE(test::waitUntil([&] { return photos.fileError(gone).has_value(); }, 5s));
             EXPECT_TRUE(photos.photo(c.address, c.size).isNull());

@@ -148,9 +148,14 @@ QPixmap PhotoLoader::photo(const QString &address, QSize size)
     // A file of this machine is read from disk: its path never goes to the service.
     if (const std::optional<QString> file = localFileOf(address)) {
         const QPixmap picture = filePhoto(*file, size);
-        if (picture.isNull() && !m_fileErrors.contains(*file))
-            m_fileAddresses[*file].insert(address);
-        return picture;
+        if (!picture.isNull())
+            return picture;
+        const QString key = keyOf(QStringLiteral("file:") + *file, size);
+        if (m_fileLoading.contains(key))
+            m_fileAddresses[key].insert(address); // told by its address once decoded
+        else if (const QPixmap *hit = m_memory.object(key))
+            return *hit; // the decode ended at once
+        return {};
     }
     if (const QPixmap *hit = m_memory.object(keyOf(address, size)))
         return *hit;
@@ -208,7 +213,7 @@ QCoro::Task<> PhotoLoader::loadFile(QString path, QSize size)
     if (!self)
         co_return;
     m_fileLoading.remove(key);
-    const QSet<QString> addresses = m_fileAddresses.take(path);
+    const QSet<QString> addresses = m_fileAddresses.take(key);
     if (decoded.image.isNull()) {
         const QString why = error->isEmpty() ? QStringLiteral("the picture cannot be decoded") : *error;
         m_fileErrors.insert(path, why);

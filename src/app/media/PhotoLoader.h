@@ -96,7 +96,7 @@ private:
     qint64 m_diskTotal = 0;
     QSet<QString> m_fileLoading;            // "path|WxH" decoding now
     QHash<QString, QString> m_fileErrors;   // path → why it failed
-    QHash<QString, QSet<QString>> m_fileAddresses; // path → the addresses photo() was asked it by
+    QHash<QString, QSet<QString>> m_fileAddresses; // "path|WxH" decoding → the addresses photo() was asked it by
     bool m_scanned = false;
 };
 
