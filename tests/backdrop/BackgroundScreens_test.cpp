@@ -1,7 +1,9 @@
 // The background picker and the photo screen end to end: a temporary application-support
-// folder, a scripted picture picker, the real theme settings; afterwards "theme.json", the
-// "backgrounds" folder and the outbox hold exactly what they should.
+// folder, a scripted picture picker (and once the desktop's own file dialog), the real theme
+// settings; afterwards "theme.json", the "backgrounds" folder and the outbox hold exactly what
+// they should.
 #include "support/FakeFilePicker.h"
+#include "support/FileDialogs.h"
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/backgrounds/PhotoBackgroundScreen.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -244,6 +247,42 @@ TEST_F(Pickers, BackingOutFailingAndCancelledPicksChangeNothing)
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(picker.asked.size(), 4);
     EXPECT_EQ(settings->toJson(), before);
+}
+
+TEST_F(Pickers, APictureChosenInTheFileDialogOpensThePhotoScreenAndANonPictureSaysWhy)
+{
+    setFilePicker(nullptr); // the desktop's own dialog
+    auto *screen = open();
+    QImage image(2400, 1200, QImage::Format_RGB32);
+    image.fill(QColor(30, 140, 90));
+    const QString jpeg = userFiles.filePath("trip.jpg");
+    ASSERT_TRUE(image.save(jpeg, "JPEG"));
+    press(screen, "bg-photo");
+    ASSERT_TRUE(test::chooseInFileDialog(jpeg));
+    PhotoBackgroundScreen *tune = photoScreen();
+    ASSERT_TRUE(tune);
+    ASSERT_EQ(filesIn("outbox").size(), 1);
+    EXPECT_EQ(QImageReader(support.filePath("outbox/" + filesIn("outbox").first())).size(), QSize(1920, 960))
+        << "shrunk to 1920 on its longer side";
+    const QDir shots(QStringLiteral(QUILLMAR_BACKDROP_SHOTS));
+    QDir().mkpath(shots.path());
+    QTest::qWait(400); // the page has slid in
+    EXPECT_TRUE(host->grab().save(shots.filePath("photo-from-the-file-dialog.png")));
+    closeWith(tune, "bg-cancel");
+
+    // A file that is no picture: said so, no photo screen, no copy left behind.
+    QFile words(userFiles.filePath("notes.png"));
+    ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+    words.write("only words in here");
+    words.close();
+    press(screen, "bg-photo");
+    ASSERT_TRUE(test::chooseInFileDialog(words.fileName()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText() == "Couldn't open that picture"; }));
+    QTest::qWait(400); // the notice has come down
+    EXPECT_TRUE(host->grab().save(shots.filePath("not-a-picture-from-the-file-dialog.png")));
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_TRUE(filesIn("outbox").isEmpty());
+    EXPECT_FALSE(settings->photoLight());
 }
 
 TEST_F(Pickers, ACopyThatFailsKeepsThePickedFile)

@@ -1,11 +1,13 @@
 // Attachments from the chat screen: the attach sheet's options by the user's rights, the size
 // limits before the review (a refused batch leaves no copy), dropped and pasted files, a review
-// backed out of, and a mixed batch sent as one album with the caption and reply on its first item.
+// backed out of, a photo chosen in the real file dialog, and a mixed batch sent as one album with
+// the caption and reply on its first item.
 #include "chat/ComposerFixture.h"
 
 #include "screens/chat/DropFiles.h"
 #include "screens/media/ReviewMediaPage.h"
 #include "support/FakeFilePicker.h"
+#include "support/FileDialogs.h"
 #include "support/Pictures.h"
 #include "util/Detached.h"
 
@@ -15,6 +17,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <zlib.h>
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -225,6 +229,38 @@ TEST_F(AttachTest, TheAttachSheetPicksAndFailuresAreTold)
     EXPECT_EQ(picker.asked, (QStringList{"file", "photo"}));
 }
 
+TEST_F(AttachTest, APhotoChosenInTheFileDialogReachesTheReviewAndANonPictureSaysWhy)
+{
+    open();
+    screenFor(3);
+    const auto chooseFromPhotos = [&](const QString &path) {
+        startDetached(sending().attach(), "test");
+        QWidget *tile = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (tile = stackWindow->findChild<QWidget *>("attach-press-gallery")) && !stack->isTransitioning(); }, 3s));
+        if (tile)
+            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        EXPECT_TRUE(chooseInFileDialog(path));
+    };
+    chooseFromPhotos(file("beach.png", solid(Qt::blue, 40, 30)));
+    ReviewMediaPage *page = waitForReview();
+    ASSERT_NE(page, nullptr) << "snacks: " << snacks.join(" | ").toStdString();
+    ASSERT_EQ(page->attachments().size(), 1);
+    EXPECT_EQ(page->attachments()[0].kind, "photo");
+    EXPECT_EQ(page->attachments()[0].width, 40);
+    waitUntil([] { return false; }, 400ms); // the page has slid in
+    QDir().mkpath(QUILLMAR_COMPOSER_SHOTS_DIR);
+    EXPECT_TRUE(stackWindow->grab().save(QDir(QUILLMAR_COMPOSER_SHOTS_DIR).filePath("review-from-the-file-dialog.png")));
+    page->back();
+    ASSERT_TRUE(waitUntil([&] { return !review() && outboxFiles() == 0; }, 3s));
+
+    // Words under a picture's name: refused in words, nothing to review, no copy left.
+    chooseFromPhotos(file("notes.png", "only words in here"));
+    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 3s));
+    EXPECT_EQ(snacks.last(), "Couldn't open that (notes.png is not a picture)");
+    EXPECT_FALSE(review());
+    EXPECT_EQ(outboxFiles(), 0);
+}
+
 TEST_F(AttachTest, NewMediaForAnEditIsCheckedAndAFailedSaveKeepsOrDropsIt)
 {
     open();
@@ -240,8 +276,22 @@ TEST_F(AttachTest, NewMediaForAnEditIsCheckedAndAFailedSaveKeepsOrDropsIt)
     EXPECT_TRUE(composer().state().editAttach);
     EXPECT_EQ(composer().state().editAttachLabel, "Add a photo, video or file");
 
-    // A photo over 25 MB is refused and its copy deleted.
-    picker.answer(QStringList{sized("huge.jpg", 26 * 1048576)});
+    // A photo over 25 MB is refused and its copy deleted: a picture by its header, too large in
+    // pixels to be read and shrunk, so it goes unchanged.
+    const QString huge = sized("huge.png", 26 * 1048576);
+    {
+        QByteArray png = solid(Qt::red, 1, 1);
+        const uchar side[4] = {0, 0, 0x75, 0x30}; // 30000, big-endian, as both sides
+        png.replace(16, 4, reinterpret_cast<const char *>(side), 4);
+        png.replace(20, 4, reinterpret_cast<const char *>(side), 4);
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(png.constData() + 12), 17));
+        const uchar sum[4] = {uchar(crc >> 24), uchar(crc >> 16), uchar(crc >> 8), uchar(crc)};
+        png.replace(29, 4, reinterpret_cast<const char *>(sum), 4);
+        QFile out(huge);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        out.write(png);
+    }
+    picker.answer(QStringList{huge});
     pickFor("edit-pick-photo");
     ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }, 5s));
     EXPECT_EQ(snacks.last(), "photo.jpg is too big (max 25 MB)");

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -768,4 +769,78 @@ TEST_F(MediaTileTest, AListShowsPhotosVideosAndGoneMediaInTheirBubbles)
 
     QDir().mkpath(QUILLMAR_MEDIA_SHOTS_DIR);
     view.grab().save(QDir(QUILLMAR_MEDIA_SHOTS_DIR).filePath("media-bubbles.png"));
+}
+
+TEST_F(MediaTileTest, ACaptionedPhotosBubbleEndsUnderItsCaption)
+{
+    QDir().mkpath(MediaCache::folderPath());
+    for (const auto &[id, size] : {std::pair{"wide", QSize(400, 300)}, std::pair{"tall", QSize(300, 500)}}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(30, 140, 60));
+        ASSERT_TRUE(picture.save(QDir(MediaCache::folderPath()).filePath(id), "PNG"));
+    }
+    const struct {
+        const char *name;
+        const char *photo;
+        QString caption;
+        qint64 sender;
+    } cases[] = {
+        {"a short caption beside its time", "wide", "Low tide", 9},
+        {"a caption that fills its line", "wide", "Low tide at the bay, just after six", 9},
+        {"a caption of two lines", "wide", "Low tide at the bay, just after six in the morning, with the boats all on the sand", 9},
+        {"an own caption with its ticks", "wide", "Low tide at the bay", 42},
+        {"a tall photo with a long caption", "tall", "Low tide at the bay, just after six in the morning, with the boats all on the sand", 9},
+        {"a caption with an emoji", "wide", "Shakshuka for two 🍳", 9},
+    };
+    QList<MessagePtr> messages;
+    qint64 seq = 0;
+    for (const auto &c : cases) {
+        ChatMessage m = photoMessage(c.photo, QImageReader(QDir(MediaCache::folderPath()).filePath(c.photo)).size().width(),
+                                     QImageReader(QDir(MediaCache::folderPath()).filePath(c.photo)).size().height());
+        m.seq = ++seq;
+        m.senderId = c.sender;
+        m.text = c.caption;
+        m.clientMsgId = QStringLiteral("c%1").arg(seq);
+        m.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(seq * 60));
+        messages.append(std::make_shared<ChatMessage>(m));
+    }
+    MessageListView view;
+    Chat chat;
+    chat.id = 1;
+    chat.type = "private";
+    view.setMediaTiles(context());
+    view.setChat(chat, {.myId = 42});
+    for (const int width : {360, 480, 760}) {
+        view.resize(width, 900);
+        view.setMessages(messages);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        seq = 0;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            const int row = view.rows().rowOfSeq(++seq);
+            ASSERT_TRUE(view.jumpTo(seq));
+            ASSERT_TRUE(test::waitUntil([&] { return !view.bubbleRect(row).isEmpty(); }, 2s));
+            const QRect bubble = view.bubbleRect(row);
+            const QRect photo = view.mediaRect(row);
+            ASSERT_TRUE(test::waitUntil([&] {
+                const QImage shot = view.viewport()->grab().toImage();
+                return shot.pixelColor(photo.center() * shot.devicePixelRatio()) == QColor(30, 140, 60);
+            }));
+            // Under the photo: the caption and the time, then only the bubble's own margin. No run
+            // of rows across the bubble is empty for longer than that margin.
+            const QImage shot = view.viewport()->grab().toImage();
+            const double ratio = shot.devicePixelRatio();
+            const QColor fill = shot.pixelColor(QPoint(bubble.center().x(), bubble.bottom() - 3) * ratio);
+            int run = 0, longest = 0;
+            for (int y = photo.bottom() + 1; y <= bubble.bottom() - 1; ++y) {
+                bool blank = true;
+                for (int x = bubble.left() + 14; x <= bubble.right() - 14 && blank; ++x)
+                    blank = shot.pixelColor(QPoint(x, y) * ratio) == fill;
+                run = blank ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            EXPECT_LE(longest, 11) << "an empty band of " << longest << " px under the caption";
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "state/ChatStoreFixture.h"
 #include "support/Pictures.h"
 
+#include "media/MediaTools.h"
 #include "media/PhotoLoader.h"
 #include "models/ChatSelection.h"
 #include "screens/home/ChatListView.h"
@@ -13,6 +14,7 @@
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Paint.h"
+#include "util/Detached.h"
 #include "util/ListTime.h"
 
 #include <QAbstractItemModel>
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -850,4 +853,34 @@ TEST_F(ChatListTest, TheListShowsTheServicesPhotosAndANewOneWhenItChanges)
     push(QJsonObject{{"type", "chat_updated"}, {"chat_id", 1}});
     EXPECT_TRUE(test::waitUntil([&] { return near(avatarColour(1), fresh); }, 10s));
     EXPECT_EQ(service.requestsTo("/v1/media/new").size(), 1);
+}
+
+TEST_F(ChatListTest, APhotoBeingSentIsPreviewedFromItsFileNotAskedOfTheService)
+{
+    fill({privateChat(1, "Ann", msg(1, 1, 1001, "hi"))});
+    service.on("POST", "/v1/media", FakeReply::error(500, "boom")); // the photo stays a local one
+    auto view = makeList();
+    QTemporaryDir photoDir;
+    PhotoLoader photos(api, photoDir.path());
+    showListPhotos(*view, photos);
+
+    const QColor colour(Qt::magenta);
+    const LocalAttachment photo = keepKeyboardImage(solidPng(colour), "image/png");
+    startDetached(store->sendAttachment(1, photo, QString()), "test");
+    ASSERT_TRUE(test::waitUntil([&] { return store->chat(1)->lastMessage && store->chat(1)->lastMessage->local; }, 5s));
+    // Somewhere in the row, the thumbnail in the photo's colour.
+    const auto rowShowsPhoto = [&] {
+        const QRect row = view->listView()->visualRect(view->rowOfChat(1));
+        const QImage shot = view->listView()->viewport()->grab().toImage();
+        const double ratio = shot.devicePixelRatio();
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (near(shot.pixelColor(QPoint(x, y) * ratio), colour))
+                    return true;
+        return false;
+    };
+    view->listView()->viewport()->update();
+    EXPECT_TRUE(test::waitUntil(rowShowsPhoto, 5s));
+    for (const FakeRequest &request : service.requests())
+        EXPECT_FALSE(request.path.contains(QFileInfo(photo.path).fileName())) << request.path.toStdString();
 }

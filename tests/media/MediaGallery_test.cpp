@@ -2,19 +2,21 @@
 // media pages and counts: what it opens on, what loads add (and leave out), where a direction
 // ends, failed loads tried again, older items arriving under a zoomed or playing page, at most
 // three players over a long gallery, keys and arrows at both ends, drag to close, zoom, the
-// position label, and when the start photo flies back into its tile.
+// position label, when the start photo flies back into its tile, and the app's type for its texts.
 #include "screens/media/MediaGalleryScreen.h"
 #include "screens/media/PhotoFlight.h"
 
 #include "media/PhotoLoader.h"
 #include "screens/media/VideoView.h"
 #include "state/ChatStore.h"
+#include "theme/Theme.h"
 #include "ui/Button.h"
 
 #include "state/ChatStoreFixture.h"
 #include "support/RunTask.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
@@ -507,6 +509,35 @@ TEST_F(GalleryTest, PicturesOfAPhotoAZoomAndAVideoPage)
     settle(350ms);
     video->skip(+1);
     EXPECT_TRUE(screen->grab().save(folder + "/video.png"));
+}
+
+TEST_F(GalleryTest, EveryTextOfTheGalleryIsSetInTheAppsType)
+{
+    hold({mediaJson(10, "photo", "Sunset over the bay"), mediaJson(11, "video")});
+    service.on("GET", "/v1/media/f11", FakeReply::raw(200, "video bytes", "video/mp4"));
+    counted = 2;
+    newerPages.push_back(pageOf({}));
+    olderPages.push_back(pageOf({}));
+    auto screen = open(held(10));
+    ASSERT_TRUE(waitUntil([&] { return screen->newerDone() && screen->mediaCount(); }));
+    QTest::keyClick(screen.get(), Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return screen->index() == 1; }));
+    auto *video = qobject_cast<VideoView *>(screen->pageAt(1));
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return video->controller() != nullptr; }));
+
+    // The title, the place and time, the caption, the video's times, and what the video view
+    // paints itself (its own font).
+    const QString family = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.family();
+    QList<QWidget *> texts{video};
+    for (QLabel *label : screen->findChildren<QLabel *>())
+        texts.append(label);
+    ASSERT_TRUE(screen->findChild<QLabel *>("gallery-caption"));
+    for (QWidget *text : texts) {
+        const auto *label = qobject_cast<QLabel *>(text);
+        SCOPED_TRACE((text->objectName() + " " + (label ? label->text() : QString())).toStdString());
+        EXPECT_EQ(text->font().family().toStdString(), family.toStdString());
+    }
 }
 
 TEST(PhotoFlight, TheTilesPictureFliesToTheFittedPhotoBoxAndGoes)

@@ -1,6 +1,7 @@
 // The loader of pictures by address against the fake service, over real sockets, with its files
 // in a temporary folder: one fetch per address, one decoded picture per address and size, bad
-// pictures that leave nothing behind, the disk cache across a restart, and the token's origin.
+// pictures that leave nothing behind, the disk cache across a restart, the token's origin, and
+// local files that are read from disk, never asked of the service.
 #include "media/PhotoLoader.h"
 
 #include "api/ApiClient.h"
@@ -11,11 +12,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +284,49 @@ TEST_F(Photos, APhotoOfAnotherOriginGoesWithoutTheToken)
     service.on("GET", "/v1/media/p1", picture(solid(Qt::red, 64, 64)));
     EXPECT_TRUE(loadedPhoto(photos, plain).isNull());
     EXPECT_TRUE(service.requests().isEmpty());
+}
+
+TEST_F(Photos, ALocalFileIsReadFromDiskAndNeverAskedOfTheService)
+{
+    // The outbox copy of a photo being sent, named by its path or a file URL, and one whose copy
+    // is gone already (sent and cleaned away).
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("outbox")));
+    const QString path = dir.filePath("outbox/sending.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(solid(Qt::magenta, 80, 40));
+    file.close();
+    const QString gone = dir.filePath("outbox/sent.jpg");
+    PhotoLoader photos(api, folder());
+    QSignalSpy arrived(&photos, &PhotoLoader::loaded);
+    const struct {
+        const char *name;
+        QString address;
+        QSize size;
+        bool shows;
+    } cases[] = {
+        {"a path", path, {40, 40}, true},
+        {"a file URL", QUrl::fromLocalFile(path).toString(), {60, 60}, true},
+        {"a copy that is gone", gone, {40, 40}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        arrived.clear();
+        QPixmap shown = photos.photo(c.address, c.size);
+        if (c.shows) {
+            if (shown.isNull()) {
+                // Decoded off this thread: the painter hears of it by the address it asked with.
+                ASSERT_TRUE(test::waitUntil([&] { return !arrived.isEmpty(); }, 5s));
+                EXPECT_EQ(arrived.first().first().toString(), c.address);
+                shown = photos.photo(c.address, c.size);
+            }
+            ASSERT_FALSE(shown.isNull());
+            const QImage image = shown.toImage();
+            EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::magenta));
+        } else {
+            EXPECT_TRUE(test::waitUntil([&] { return photos.fileError(gone).has_value(); }, 5s));
+            EXPECT_TRUE(photos.photo(c.address, c.size).isNull());
+        }
+    }
+    EXPECT_TRUE(service.requests().isEmpty()) << service.requests().first().path.toStdString();
 }

@@ -1,6 +1,6 @@
 // The archived chats on the phone layout, under the real app root: the screen as an ordinary page
 // of the root navigator, its selection and top bar, and the archive flow's notice with "Undo"
-// shown by the app's notice host.
+// shown by the app's notice host, and a row's photo preview.
 #include "api/ApiClient.h"
 #include "data/LocalDb.h"
 #include "models/ChatSelection.h"
@@ -13,14 +13,17 @@
 #include "state/ChatStore.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
+#include "ui/ListView.h"
 #include "ui/Navigator.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 
 #include "support/FakeService.h"
+#include "support/Pictures.h"
 #include "support/RunTask.h"
 #include "support/TestServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -34,6 +37,8 @@ using namespace quillmar::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+const QColor kPhotoColour(Qt::magenta);
 
 QJsonObject archivedChat(qint64 id, const QString &type, const QString &title)
 {
@@ -53,7 +58,17 @@ protected:
     {
         qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
         ASSERT_TRUE(folder.isValid());
-        chats = QJsonArray{archivedChat(4, "private", "Old Friend"), archivedChat(5, "group", "Old Club")};
+        // The club's last message is a photo.
+        QJsonObject club = archivedChat(5, "group", "Old Club");
+        QJsonObject photo = club.value("last_message").toObject();
+        photo.insert("kind", "photo");
+        photo.insert("text", "");
+        photo.insert("media", QJsonObject{{"id", "pic-5"}, {"kind", "photo"}, {"has_preview", true}});
+        club.insert("last_message", photo);
+        chats = QJsonArray{archivedChat(4, "private", "Old Friend"), club};
+        QImage picture(24, 24, QImage::Format_RGB32);
+        picture.fill(kPhotoColour);
+        service.on("GET", "/v1/media/pic-5", FakeReply::raw(200, encoded(picture), "image/png"));
         service.on("GET", "/v1/chats", [this](const FakeRequest &) { return FakeReply::json(chats); });
         // The flags change answers the chat with the flags asked for.
         service.on("PUT", "/v1/chats/4/flags", [this](const FakeRequest &request) {
@@ -163,6 +178,31 @@ TEST_F(PhoneArchive, SelectingUnarchivingAndUndoingOnAnOrdinaryPage)
 
     screen->back();
     ASSERT_TRUE(waitUntil([&] { return root.depth() == 1; }, 2s));
+}
+
+TEST_F(PhoneArchive, AnArchivedChatsPhotoPreviewShowsThePhoto)
+{
+    // The club's last message is a photo: its row's thumbnail is that photo's preview.
+    auto *screen = new ArchivedChatsScreen(*tree->services, std::nullopt, std::nullopt);
+    openCompact(app->navigator().topRoute()->page(), screen);
+    ui::ListView *list = screen->list().listView();
+    const auto rowShowsPhoto = [&] {
+        const QRect row = list->visualRect(screen->list().rowOfChat(5));
+        const QImage shot = list->viewport()->grab().toImage();
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio()) == kPhotoColour)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        list->viewport()->update();
+        return rowShowsPhoto();
+    }, 5s)) << "a grey square";
+    EXPECT_EQ(service.requestsTo("/v1/media/pic-5").size(), 1);
+    QDir().mkpath(QUILLMAR_IMPORT_SHOTS);
+    waitUntil([] { return false; }, 600ms); // the page has slid in
+    EXPECT_TRUE(list->window()->grab().save(QDir(QUILLMAR_IMPORT_SHOTS).filePath("archived-photo-preview.png")));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The main of every test executable: the offscreen platform, a temporary application-support
 // folder (with a Downloads folder in it), and one QApplication for the whole run.
+#include "support/server/FakeService.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -66,7 +68,14 @@ int main(int argc, char **argv)
     // Saved media go here, never into the real Downloads folder.
     qputenv("QUILLMAR_DOWNLOADS", (home.path() + QStringLiteral("/Downloads")).toUtf8());
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
+    // File dialogs are Qt's own, which a test can drive.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
+    // A request for a local file fails the test that made it.
+    quillmar::test::FakeService::setLocalFileWatch([](const quillmar::test::FakeRequest &request) {
+        ADD_FAILURE() << "the service was asked for a local file: " << request.method.constData() << ' '
+                      << request.path.toStdString();
+    });
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     if (!networkThreadsEnded()) {

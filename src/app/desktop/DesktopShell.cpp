@@ -14,7 +14,6 @@
 #include "screens/chat/Composer.h"
 #include "screens/chat/DropFiles.h"
 #include "screens/home/ChatListView.h"
-#include "screens/home/ListAvatar.h"
 #include "screens/search/SearchScreen.h"
 #include "screens/settings/SettingsScreen.h"
 #include "startup/Services.h"
@@ -671,7 +670,6 @@ void DesktopShell::syncColumn()
     ChatStore *store = &m_services.store();
     m_list->typingTextOf = [store](qint64 chatId) { return store->typingText(chatId); };
     m_list->draftOf = [store](qint64 chatId) { return store->draftOf(chatId); };
-    home::showListPhotos(*m_list, m_services.photos());
     m_list->setPaneChat(m_pane->chatId());
     layout->addWidget(m_list, 1);
 }

@@ -87,6 +87,12 @@ QString lastSegment(const QString &path)
     return path.mid(cut + 1);
 }
 
+// Why a picked file is refused as a picture, by its name.
+std::string notAPicture(const QString &path)
+{
+    return (lastSegment(path) + QStringLiteral(" is not a picture")).toStdString();
+}
+
 } // namespace
 
 QString outboxDir()
@@ -285,10 +291,20 @@ QCoro::Task<QList<LocalAttachment>> pickGalleryPhotos()
     const QStringList picked = co_await filePicker().pickImages(10);
     QList<LocalAttachment> attachments;
     for (const QString &path : picked.mid(0, 10)) {
-        if (path.toLower().endsWith(QLatin1String(".gif")))
-            attachments.append(keepFile(path, QStringLiteral("photo")));
-        else
-            attachments.append(co_await preparePhoto(path));
+        LocalAttachment photo;
+        if (path.toLower().endsWith(QLatin1String(".gif"))) {
+            photo = keepFile(path, QStringLiteral("photo"));
+            applySize(photo);
+        } else {
+            photo = co_await preparePhoto(path);
+        }
+        attachments.append(photo);
+        if (!photo.width || !photo.height) {
+            // A file no picture of which can be read would go out as a photo nobody can see.
+            for (const LocalAttachment &copy : std::as_const(attachments))
+                co_await cleanOutbox(copy.path);
+            throw std::runtime_error(notAPicture(path));
+        }
     }
     co_return attachments;
 }
@@ -352,6 +368,20 @@ QCoro::Task<std::optional<QString>> pickAvatar(bool camera)
     const LocalAttachment prepared = co_await preparePhoto(*picked, 1280, 88);
     if (camera)
         co_await cleanOutbox(*picked);
+    co_return prepared.path;
+}
+
+QCoro::Task<std::optional<QString>> pickBackgroundPhoto()
+{
+    const QStringList images = co_await filePicker().pickImages(1);
+    if (images.isEmpty())
+        co_return std::nullopt;
+    const LocalAttachment prepared = co_await preparePhoto(images.first(), 1920, 88);
+    if (!prepared.width || !prepared.height) {
+        // Not shrunk and not readable either: an unchanged copy the backdrop could not paint.
+        co_await cleanOutbox(prepared.path);
+        throw std::runtime_error(notAPicture(images.first()));
+    }
     co_return prepared.path;
 }
 

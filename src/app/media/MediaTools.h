@@ -73,6 +73,9 @@ LocalAttachment keepKeyboardImage(const QByteArray &bytes, const QString &mime);
 
 // The pickers, over the platform's file picker and camera (platform/FilePicker.h). Cancelled
 // picks give nothing; failures of the picker or of the copy are thrown.
+//
+// Up to 10 pictures, prepared (GIFs kept as they are). A file that is no picture this computer
+// can read refuses the whole pick (the copies made so far deleted) with a failure naming it.
 QCoro::Task<QList<LocalAttachment>> pickGalleryPhotos();
 QCoro::Task<std::optional<LocalAttachment>> takePhoto();
 QCoro::Task<std::optional<LocalAttachment>> pickVideo(bool camera = false);
@@ -82,6 +85,10 @@ QCoro::Task<std::optional<LocalAttachment>> pickSong();
 // A profile picture (from the camera or the pictures): prepared at 1280 px and quality 88; the
 // prepared file's path.
 QCoro::Task<std::optional<QString>> pickAvatar(bool camera = false);
+// One picture for a chat background: prepared at 1920 px and quality 88; the prepared file's
+// path. A file that is no picture this computer can read is refused (its copy deleted) with a
+// failure naming it.
+QCoro::Task<std::optional<QString>> pickBackgroundPhoto();
 // Up to 20 pictures, unchanged, as stickers.
 QCoro::Task<QList<LocalAttachment>> pickStickerImages();
 // Fresh outbox names for a voice note (".m4a") and a round video note (".mp4").

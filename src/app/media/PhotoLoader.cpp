@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
@@ -112,6 +113,19 @@ Decoded decodeLocal(const QString &path, QSize size, qint64 maxPixels, QString *
     return {image.convertToFormat(QImage::Format_ARGB32_Premultiplied), true};
 }
 
+// The file an address names when it is no web address: a "file:" URL or a bare path (a message
+// being sent shows its outbox copy so). Only http and https addresses are ever fetched.
+std::optional<QString> localFileOf(const QString &address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return std::nullopt;
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return address;
+}
+
 } // namespace
 
 PhotoLoader::PhotoLoader(ApiClient &api, QString folder, Limits limits)
@@ -131,6 +145,18 @@ QPixmap PhotoLoader::photo(const QString &address, QSize size)
 {
     if (address.isEmpty() || size.isEmpty())
         return {};
+    // A file of this machine is read from disk: its path never goes to the service.
+    if (const std::optional<QString> file = localFileOf(address)) {
+        const QPixmap picture = filePhoto(*file, size);
+        if (!picture.isNull())
+            return picture;
+        const QString key = keyOf(QStringLiteral("file:") + *file, size);
+        if (m_fileLoading.contains(key))
+            m_fileAddresses[key].insert(address); // told by its address once decoded
+        else if (const QPixmap *hit = m_memory.object(key))
+            return *hit; // the decode ended at once
+        return {};
+    }
     if (const QPixmap *hit = m_memory.object(keyOf(address, size)))
         return *hit;
     const auto running = m_loading.find(address);
@@ -187,6 +213,7 @@ QCoro::Task<> PhotoLoader::loadFile(QString path, QSize size)
     if (!self)
         co_return;
     m_fileLoading.remove(key);
+    const QSet<QString> addresses = m_fileAddresses.take(key);
     if (decoded.image.isNull()) {
         const QString why = error->isEmpty() ? QStringLiteral("the picture cannot be decoded") : *error;
         m_fileErrors.insert(path, why);
@@ -201,6 +228,8 @@ QCoro::Task<> PhotoLoader::loadFile(QString path, QSize size)
         co_return;
     }
     Q_EMIT fileLoaded(path);
+    for (const QString &address : addresses)
+        Q_EMIT loaded(address);
 }
 
 QCoro::Task<> PhotoLoader::load(QString address)

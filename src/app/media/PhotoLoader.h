@@ -9,6 +9,10 @@
 //
 // Paint code asks photo(), which only reads the memory cache (and starts a load on a miss), and
 // repaints on loaded(). A picture that fails is not asked for again until a while has passed.
+//
+// Only web addresses (http, https) are fetched. Any other address (a "file:" URL, a bare path)
+// names a file of this machine and is read from disk as filePhoto reads it: a local path is
+// never sent to the service, which would learn the user's folders from it.
 
 #include <QCache>
 #include <QHash>
@@ -92,6 +96,7 @@ private:
     qint64 m_diskTotal = 0;
     QSet<QString> m_fileLoading;            // "path|WxH" decoding now
     QHash<QString, QString> m_fileErrors;   // path → why it failed
+    QHash<QString, QSet<QString>> m_fileAddresses; // "path|WxH" decoding → the addresses photo() was asked it by
     bool m_scanned = false;
 };
 

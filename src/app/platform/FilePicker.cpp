@@ -12,10 +12,11 @@
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaRecorder>
-#include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
 #include <memory>
@@ -27,19 +28,43 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A file dialog opened without a nested event loop and awaited; the chosen files, none when cancelled.
+// Opens `dialog` without a nested event loop and waits for it to finish: `read` takes what is
+// wanted from the dialog and its result code the moment it finishes, and the dialog is deleted
+// only after that (one deleted on closing would be gone before the waiting side could ask it
+// anything, and would take the wake-up with it). A dialog destroyed while open (its window
+// closed under it) gives `none`.
+template <typename T, typename Read>
+QCoro::Task<T> answerOf(QDialog *dialog, Read read, T none)
+{
+    auto answer = std::make_shared<QPromise<T>>();
+    QFuture<T> answered = answer->future();
+    answer->start();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, read](int result) {
+        answer->addResult(read(dialog, result));
+        answer->finish();
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [answer, none] {
+        answer->addResult(none); // ignored once answered
+        answer->finish();
+    });
+    dialog->open();
+    co_return co_await answered;
+}
+
+// A file dialog, awaited; the chosen files, none when cancelled.
 QCoro::Task<QStringList> chooseFiles(QString title, QString filter, QFileDialog::FileMode mode)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
     dialog->setFileMode(mode);
     if (!filter.isEmpty())
         dialog->setNameFilter(filter);
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || answer != QDialog::Accepted)
-        co_return QStringList();
-    co_return dialog->selectedFiles();
+    co_return co_await answerOf(
+        dialog,
+        [](QDialog *shown, int result) {
+            return result == QDialog::Accepted ? static_cast<QFileDialog *>(shown)->selectedFiles() : QStringList();
+        },
+        QStringList());
 }
 
 QCameraDevice cameraOrThrow()
@@ -138,8 +163,7 @@ public:
                          [&failure](QMediaRecorder::Error, const QString &text) { failure = text; });
 
         // A small window with the running time and the stop and cancel buttons.
-        QPointer<QDialog> dialog = new QDialog(QApplication::activeWindow());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *dialog = new QDialog(QApplication::activeWindow());
         dialog->setWindowTitle(QStringLiteral("Record video"));
         auto *column = new QVBoxLayout(dialog);
         auto *status = new QLabel(QStringLiteral("Recording…"), dialog);
@@ -156,8 +180,7 @@ public:
 
         camera->start();
         recorder->record();
-        dialog->open();
-        const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+        const int answer = co_await answerOf(dialog, [](QDialog *, int result) { return result; }, int(QDialog::Rejected));
         if (recorder->recorderState() != QMediaRecorder::StoppedState) {
             recorder->stop();
             co_await qCoro(recorder.get(), &QMediaRecorder::recorderStateChanged, 5s);

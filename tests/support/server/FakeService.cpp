@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
@@ -312,8 +314,37 @@ void FakeService::onReadable(QTcpSocket *socket)
     }
 }
 
+namespace {
+
+std::function<void(const FakeRequest &)> &localFileWatch()
+{
+    static std::function<void(const FakeRequest &)> watch;
+    return watch;
+}
+
+} // namespace
+
+bool FakeService::namesLocalFile(const QString &route)
+{
+    const QString path = QUrl::fromPercentEncoding(route.toUtf8());
+    if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/"))
+        return false;
+    const auto inside = [&path](const QString &folder) {
+        return !folder.isEmpty() && folder != QLatin1String("/") && path.startsWith(folder + QLatin1Char('/'));
+    };
+    const QString home = QString::fromLocal8Bit(qgetenv("QUILLMAR_HOME"));
+    return QFileInfo(path).isFile() || inside(QDir::tempPath()) || inside(QDir::cleanPath(home));
+}
+
+void FakeService::setLocalFileWatch(std::function<void(const FakeRequest &)> watch)
+{
+    localFileWatch() = std::move(watch);
+}
+
 void FakeService::serve(QTcpSocket *socket, FakeRequest request)
 {
+    if (localFileWatch() && namesLocalFile(request.route()))
+        localFileWatch()(request);
     if (m_recording)
         m_requests.append(request);
     Q_EMIT requestReceived(request);

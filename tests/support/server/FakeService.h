@@ -111,6 +111,16 @@ public:
     // Processes events until `count` requests have arrived (or the limit passes).
     bool waitForRequests(qsizetype count, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+    // Whether a request's route names a file of this machine: a file that exists, or any path
+    // in the temporary folder or the application-support folder ($QUILLMAR_HOME), where a client
+    // keeps its own files (a copy may be gone by the time its request arrives). No route of the
+    // service looks like that.
+    static bool namesLocalFile(const QString &route);
+    // Called, in every service of the process, for each request whose route names a local file:
+    // a client reads its own files from disk and never tells the service its folders. The tests'
+    // main turns it into a failure of the running test. None by default.
+    static void setLocalFileWatch(std::function<void(const FakeRequest &)> watch);
+
     // WebSocket connections accepted at "/v1/ws", oldest first (closed ones stay listed).
     const QList<QWebSocket *> &webSockets() const { return m_webSockets; }
     QWebSocketServer &webSocketServer() const { return *m_wsServer; }

@@ -1,6 +1,5 @@
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 
-#include "media/BackgroundPick.h"
 #include "media/MediaTools.h"
 #include "screens/backgrounds/PhotoBackgroundScreen.h"
 #include "state/ThemeController.h"

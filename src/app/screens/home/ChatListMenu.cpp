@@ -6,6 +6,7 @@
 #include "screens/chat/ChatTidy.h"
 #include "screens/groups/UnavailableChatScreen.h"
 #include "screens/home/ChatListView.h"
+#include "screens/home/ListAvatar.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "ui/Dialog.h"
@@ -265,6 +266,7 @@ void connectChatList(ChatListView &list, Services &services)
 {
     Services *tree = &services;
     QPointer<ChatListView> view(&list);
+    showListPhotos(list, services.photos());
     list.openChat = [tree, view](qint64 chatId) {
         if (view)
             openChat(view, new ChatScreen(*tree, chatId));

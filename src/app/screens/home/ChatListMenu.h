@@ -4,9 +4,10 @@
 // that cannot be undone ask first; mute, clear, leave and the folder actions report their outcome
 // in a bar message of 4 seconds, shown by the app's notice host.
 //
-// `connectChatList` gives a chat list what its presses do in every place that shows one (the
-// desktop shell's column, the archived chats): open a chat, this menu with the store's actions,
-// the archived chats and an unavailable chat.
+// `connectChatList` gives a chat list what it needs in every place that shows one (the home's
+// tabs, the desktop shell's column, the archived chats): the service's photos, and what its
+// presses do: open a chat, this menu with the store's actions, the archived chats and an
+// unavailable chat.
 
 #include "ui/Menu.h"
 #include "models/Chat.h"

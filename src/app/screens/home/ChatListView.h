@@ -73,7 +73,7 @@ struct ChatTileLook {
     QString text;   // the preview text after any "Draft: " and sender prefix
     bool italic = false;
     bool video = false; // the picture preview carries a play mark
-    QString pictureAddress; // the picture preview's media address
+    QString pictureAddress; // the picture preview's media address, or a message being sent's file
     Badge badge = Badge::none;
     QString badgeText;
     bool badgeMuted = false;

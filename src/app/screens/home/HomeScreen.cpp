@@ -27,7 +27,6 @@
 #include "screens/home/TabMenu.h"
 #include "platform/Haptics.h"
 #include "screens/home/AccountsCard.h"
-#include "screens/home/ListAvatar.h"
 #include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
 #include "startup/Services.h"
@@ -599,7 +598,6 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
     ChatStore *store = &m_services.store();
     list->typingTextOf = [store](qint64 chatId) { return store->typingText(chatId); };
     list->draftOf = [store](qint64 chatId) { return store->draftOf(chatId); };
-    showListPhotos(*list, m_services.photos());
     if (key == QLatin1String("bot")) {
         auto *page = new BotsTab(list);
         page->onMyBots = [this] {

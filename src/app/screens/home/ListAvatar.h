@@ -23,8 +23,9 @@ namespace quillmar::home {
 class ChatListView;
 
 // Lets the chat list paint the service's photos: each tile asks `photos` for its avatar's
-// picture (and its message preview's) at the avatar's size, and the list repaints its visible
-// rows when a picture arrives. Painting only reads what is loaded.
+// picture (and its message preview's, read from disk for a message being sent) at the avatar's
+// size, and the list repaints its visible rows when a picture arrives. Painting only reads what
+// is loaded.
 void showListPhotos(ChatListView &list, PhotoLoader &photos);
 
 using widgets::initialsOf;

@@ -14,6 +14,7 @@
 #include "screens/media/VideoView.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
+#include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "ui/NavigatorObserver.h"
@@ -142,15 +143,17 @@ protected:
     }
 };
 
+// The app's text family at `pixels`, as every other text of the app is set.
+QFont galleryFont(double pixels, int weight = 400)
+{
+    return theme::CurrentTheme::instance().theme().textTheme.bodyLarge.withSize(pixels).withWeight(weight).font();
+}
+
 QLabel *whiteLabel(QWidget *parent, int pixels, double alpha, bool semibold)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    if (semibold)
-        font.setWeight(QFont::DemiBold);
-    label->setFont(font);
+    label->setFont(galleryFont(pixels, semibold ? 600 : 400));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 255, 255, int(255 * alpha)));
     label->setPalette(palette);
@@ -289,9 +292,7 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
     m_caption->setWordWrap(true);
     m_caption->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     {
-        QFont font = m_caption->font();
-        font.setPixelSize(15);
-        m_caption->setFont(font);
+        m_caption->setFont(galleryFont(15));
         QPalette palette = m_caption->palette();
         palette.setColor(QPalette::WindowText, Qt::white);
         m_caption->setPalette(palette);

@@ -63,6 +63,7 @@ QLabel *timeLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setFont(theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(13).font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
@@ -75,6 +76,8 @@ VideoView::VideoView(MediaCache &cache, PhotoLoader &photos, VideoPlayerFactory 
     : QWidget(parent), m_cache(cache), m_photos(photos), m_players(std::move(players))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // What the view paints itself (the progress line, the skip pill) is set in the app's type.
+    setFont(theme::CurrentTheme::instance().theme().textTheme.bodyMedium.font());
     m_skipTimer.setSingleShot(true);
     connect(&m_skipTimer, &QTimer::timeout, this, [this] {
         m_skipShown = 0;
@@ -316,9 +319,7 @@ void VideoView::paintEvent(QPaintEvent *)
     const QRectF box = videoBox();
     if (m_error) {
         painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(15);
-        painter.setFont(font);
+        painter.setFont(theme::CurrentTheme::instance().theme().textTheme.bodyLarge.withSize(15).font());
         painter.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextWordWrap, *m_error);
         return;
     }
