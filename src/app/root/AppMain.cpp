@@ -1,4 +1,4 @@
-#include "startup/AppMain.h"
+#include "root/AppMain.h"
 
 #include "api/ApiClient.h"
 #include "api/ClientInfo.h"
@@ -10,9 +10,9 @@
 #include "platform/Platform.h"
 #include "platform/QuitSignals.h"
 #include "root/App.h"
+#include "root/ErrorHooks.h"
+#include "root/LoginNotices.h"
 #include "root/Openers.h"
-#include "startup/ErrorHooks.h"
-#include "startup/LoginNotices.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "state/DeepLinks.h"
