@@ -167,7 +167,8 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
     startDetached(push->init(), QStringLiteral("push"));
     DeepLinks::instance().init(*running.links);
     ShareInbox::instance().init();
-    running.shares = std::make_unique<DesktopShareSource>(*running.links);
+    running.shares = std::make_unique<DesktopShareSource>(
+        *running.links, [](const QStringList &paths) { ShareInbox::instance().publishFiles(paths); });
     // 18. Single events for the debug log.
     processValues().debugEvent = [client](QJsonObject event) { sendQuietly(*client, std::move(event)); };
     // 19. The service tree, with the app root innermost.
