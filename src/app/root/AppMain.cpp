@@ -6,6 +6,7 @@
 #include "media/MediaCache.h"
 #include "platform/DesktopAuth.h"
 #include "platform/DesktopShareSource.h"
+#include "platform/FileDialogs.h"
 #include "platform/LinkHandOff.h"
 #include "platform/Platform.h"
 #include "platform/QuitSignals.h"
@@ -26,6 +27,7 @@
 #include "util/Detached.h"
 #include "util/ErrorReport.h"
 #include "util/Log.h"
+#include "widgets/FileDialogs.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -201,6 +203,8 @@ int appMain(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("quillmar"));
     QuillmarApplication application(argc, argv);
     quitOnTerminationSignals();
+    // The desktop file picker opens the kit's dialogs.
+    setFileDialogs(&widgets::QtFileDialogs::instance());
 
     const std::optional<QString> link = LinkHandOff::linkInArguments(application.arguments().mid(1));
     const QStringList files = LinkHandOff::filesInArguments(application.arguments().mid(1));
