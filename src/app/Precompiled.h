@@ -1,8 +1,8 @@
 #pragma once
-// Headers nearly every file of the app includes; compiled once per target.
+// Headers nearly every file of the core library includes; compiled once per target. No Qt Widgets:
+// the kit and the app add them (PrecompiledWidgets.h).
 #include <QtCore>
 #include <QtGui>
-#include <QtWidgets>
 #include <QtNetwork>
 #include <QCoro/QCoroTask>
 

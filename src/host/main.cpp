@@ -1,5 +1,5 @@
 // The quillmar program: hands its command line to the app and returns its exit code.
-#include "startup/AppMain.h"
+#include "root/AppMain.h"
 #include "webview/WebMiniAppView.h"
 
 int main(int argc, char **argv)

@@ -8,6 +8,7 @@
 #include "chat/ComposerFixture.h"
 
 #include "media/QuickVideoRecorder.h"
+#include "screens/chat/QuickVideoStage.h"
 #include "screens/chat/RecordingStrip.h"
 #include "screens/chat/VoiceRecordButton.h"
 #include "support/FakeHaptics.h"

@@ -3,6 +3,7 @@
 #include "platform/DesktopShareSource.h"
 #include "platform/LinkHandOff.h"
 #include "state/ChatExportShare.h"
+#include "state/ShareInbox.h"
 #include "state/ExportArchive.h"
 
 #include "support/RunTask.h"
@@ -208,7 +209,7 @@ TEST(DesktopShareSourceTest, FilesOfASecondCopyArriveAsOneShareAndLinksStayLinks
     EXPECT_EQ(running.initialFiles(), QStringList{chat});
     ASSERT_TRUE(running.listen());
     ShareInbox::instance().pending.set(std::nullopt);
-    DesktopShareSource source(running);
+    DesktopShareSource source(running, [](const QStringList &paths) { ShareInbox::instance().publishFiles(paths); });
     ASSERT_TRUE(ShareInbox::instance().pending.value());
     EXPECT_EQ(ShareInbox::instance().pending.value()->files.size(), 1);
     ShareInbox::instance().pending.set(std::nullopt);

@@ -13,7 +13,6 @@
 
 #include "api/ApiClient.h"
 #include "platform/DesktopAuth.h"
-#include "platform/DesktopShareSource.h"
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
 #include "state/DeepLinks.h"
@@ -499,7 +498,7 @@ TEST_F(Root, FilesHandedOverThatHoldNoChatExportSaySoAndGoOnAsFiles)
         SCOPED_TRACE(c.name);
         snacks->hideCurrent();
         tree->openers->opened.clear();
-        DesktopShareSource::publish({c.file});
+        ShareInbox::instance().publishFiles({c.file});
         ASSERT_TRUE(test::waitUntil([&] { return !tree->openers->opened.isEmpty(); }, 5s));
         EXPECT_EQ(tree->openers->opened, QStringList{"share files " + QFileInfo(c.file).fileName()});
         EXPECT_EQ(snacks->currentText().toStdString(), c.notice.toStdString());

@@ -1,7 +1,7 @@
 // The framework error hook: an exception from an event handler is reported with the event as
 // its place, the receiver's details follow on a "QUILLMAR WHERE " line, and the report reaches
 // the sink.
-#include "startup/ErrorHooks.h"
+#include "root/ErrorHooks.h"
 #include "util/ErrorReport.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 // What the desktop says about keeping logins: a sign-in the secure store did not keep shows a
 // notice in the app's notice host, and a start-up without a secure store says once that a login
 // lasts only until the program ends. With a working store neither is shown.
-#include "startup/LoginNotices.h"
+#include "root/LoginNotices.h"
 
 #include "platform/DesktopAuth.h"
 #include "state/Accounts.h"

@@ -1,6 +1,8 @@
 // The main of every test executable: the offscreen platform, a temporary application-support
 // folder (with a Downloads folder in it), and one QApplication for the whole run.
+#include "platform/FileDialogs.h"
 #include "support/server/FakeService.h"
+#include "widgets/FileDialogs.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -71,6 +73,8 @@ int main(int argc, char **argv)
     // File dialogs are Qt's own, which a test can drive.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
+    // The pickers open the windows the running app opens.
+    quillmar::setFileDialogs(&quillmar::widgets::QtFileDialogs::instance());
     // A request for a local file fails the test that made it.
     quillmar::test::FakeService::setLocalFileWatch([](const quillmar::test::FakeRequest &request) {
         ADD_FAILURE() << "the service was asked for a local file: " << request.method.constData() << ' '

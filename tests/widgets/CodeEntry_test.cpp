@@ -196,8 +196,8 @@ TEST_F(CodePageTest, AWrongCodeEmptiesAndFramesTheBoxes)
     EXPECT_FALSE(page->boxes()->frameOf(0).first.isValid());
 
     // Status 0 and a refusal without a detail text.
-    EXPECT_EQ(CodePage::apiText(ApiException::network()), "Can't reach the server. Check your internet.");
-    EXPECT_EQ(CodePage::apiText(ApiException(400, "expired")), "Something went wrong (expired).");
+    EXPECT_EQ(ApiException::network().userText(), "Can't reach the server. Check your internet.");
+    EXPECT_EQ(ApiException(400, "expired").userText(), "Something went wrong (expired).");
 }
 
 TEST_F(CodePageTest, AFailureThatIsNotTheServicesFreesThePageAndIsReported)

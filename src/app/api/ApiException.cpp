@@ -12,6 +12,15 @@ ApiException ApiException::network(const QString &detail)
     return ApiException(0, kNetworkError, detail);
 }
 
+QString ApiException::userText() const
+{
+    if (status == 0)
+        return kCantReach;
+    if (detail)
+        return *detail;
+    return QStringLiteral("Something went wrong (") + code + QStringLiteral(").");
+}
+
 QString ApiException::toString() const
 {
     return QStringLiteral("ApiException(%1, %2, %3)")

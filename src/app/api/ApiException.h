@@ -1,6 +1,8 @@
 #pragma once
 // The error of every operation of the service.
 
+#include "util/Refusal.h"
+
 #include <QString>
 
 #include <exception>
@@ -8,7 +10,7 @@
 
 namespace quillmar {
 
-class ApiException : public std::exception {
+class ApiException : public std::exception, public Refusal {
 public:
     static inline const QString kNetworkError = QStringLiteral("network_error");
     static inline const QString kCantReach = QStringLiteral("Can't reach the server. Check your internet.");
@@ -25,6 +27,8 @@ public:
     // "ApiException(status, code, detail)", an absent detail as null.
     QString toString() const;
     const char *what() const noexcept override { return m_what.constData(); }
+    // Status 0: "Can't reach…"; else the detail, or "Something went wrong (code)."
+    QString userText() const override;
 
 private:
     QByteArray m_what;

@@ -1,5 +1,7 @@
 #include "data/WaExport.h"
 
+#include "util/TextUtils.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -19,17 +21,6 @@ namespace {
 // JavaScript's ".": anything but a line terminator.
 #define QM_DOT R"([^\n\r\x{2028}\x{2029}])"
 #define QM_D "[0-9]"
-
-bool isJsSpace(char16_t c)
-{
-    switch (c) {
-    case u'\t': case u'\n': case 0x0B: case u'\f': case u'\r': case u' ': case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
-}
 
 // An ASCII literal matched without regard to case the way JavaScript's "i" flag matches it: only
 // the ASCII letters fold (PCRE2's Unicode folding would also take "ſ" for "s" and "K" for "k").
@@ -345,12 +336,7 @@ QString cleanLine(QStringView line)
 
 QString trimmed(QStringView text)
 {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && isJsSpace(text.at(begin).unicode()))
-        ++begin;
-    while (end > begin && isJsSpace(text.at(end - 1).unicode()))
-        --end;
-    return text.mid(begin, end - begin).toString();
+    return jsTrimmed(text);
 }
 
 } // namespace waexport

@@ -7,7 +7,6 @@
 #include "desktop/DesktopSetup.h"
 #include "desktop/RailCounts.h"
 #include "desktop/ShortcutsScreen.h"
-#include "platform/DesktopShareSource.h"
 #include "platform/LinkHandOff.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/chat/ChatScreen.h"
@@ -18,6 +17,7 @@
 #include "screens/settings/SettingsScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
+#include "state/ShareInbox.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
@@ -217,7 +217,7 @@ private:
             // replaces the backdrop, and its own drop target takes the files there.
             new chat::DropFiles(
                 m_backdrop, [] { return true; },
-                [](const QStringList &paths) { DesktopShareSource::publish(LinkHandOff::checkedFiles(paths)); },
+                [](const QStringList &paths) { ShareInbox::instance().publishFiles(LinkHandOff::checkedFiles(paths)); },
                 DesktopShell::kDropHint);
             m_backdrop->setGeometry(rect());
             m_backdrop->show();

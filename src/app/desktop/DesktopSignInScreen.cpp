@@ -2,7 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
-#include "platform/DesktopAuth.h"
+#include "platform/Auth.h"
 #include "platform/Platform.h"
 #include "state/Accounts.h"
 #include "state/SessionController.h"
@@ -560,7 +560,7 @@ void DesktopSignInScreen::setBusy(bool busy)
     render();
 }
 
-DesktopAuth &DesktopSignInScreen::auth() const
+DesktopLoginSlot &DesktopSignInScreen::auth() const
 {
     return m_loginOf(m_session.accounts().active());
 }
@@ -577,7 +577,7 @@ QCoro::Task<> DesktopSignInScreen::runQr(quint64 generation)
 {
     QPointer<DesktopSignInScreen> self(this);
     ApiClient &api = m_api;
-    DesktopAuth *target = &auth();
+    DesktopLoginSlot *target = &auth();
     bool needCode = true;
     QString secret;
     while (true) {
@@ -627,7 +627,7 @@ QCoro::Task<> DesktopSignInScreen::runQr(quint64 generation)
     }
 }
 
-QCoro::Task<> DesktopSignInScreen::handOver(DesktopAuth *target, QString token)
+QCoro::Task<> DesktopSignInScreen::handOver(DesktopLoginSlot *target, QString token)
 {
     QPointer<DesktopSignInScreen> self(this);
     co_await target->signInWithToken(std::move(token));
@@ -680,7 +680,7 @@ QCoro::Task<> DesktopSignInScreen::checkCode()
     ApiClient &api = m_api;
     const QString requestId = *m_requestId;
     // The slot being signed into when the code was typed.
-    DesktopAuth *target = &auth();
+    DesktopLoginSlot *target = &auth();
     m_error.reset();
     setBusy(true);
     try {

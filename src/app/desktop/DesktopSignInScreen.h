@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's signed-out page: sign in by a QR code that a signed-in phone approves, or by a
 // code the service posts into the account's chat on the phone. Either road ends with a desktop
-// login token handed to the DesktopAuth of the slot being signed into; the session controller
+// login token handed to the DesktopLoginSlot of the slot being signed into; the session controller
 // then starts the session and the root replaces this page.
 //
 // The page is self-contained: it takes the services it uses, reads the session (above the steps it
@@ -14,7 +14,7 @@
 // answers are dropped.
 
 #include "desktop/QrArt.h"
-#include "platform/DesktopAuth.h"
+#include "platform/DesktopLoginSlot.h"
 
 #include <QList>
 #include <QPointer>
@@ -31,7 +31,6 @@ class QVariantAnimation;
 namespace quillmar {
 class ApiClient;
 class ApiException;
-class DesktopAuth;
 class SessionController;
 namespace ui {
 class Button;
@@ -92,7 +91,7 @@ public:
     static QString qrErrorText(const ApiException &error);
 
 signals:
-    // A login token was handed to the DesktopAuth of the slot being signed into.
+    // A login token was handed to the DesktopLoginSlot of the slot being signed into.
     void signedIn();
     // "Back" was chosen while adding an account; the accounts have returned to the previous one.
     void backRequested();
@@ -113,11 +112,11 @@ private:
     void crossFade();
     bool isCurrent(quint64 generation) const { return m_generation == generation; }
     // The desktop sign-in facade of the active slot.
-    DesktopAuth &auth() const;
+    DesktopLoginSlot &auth() const;
     QCoro::Task<> runQr(quint64 generation);
     QCoro::Task<> sendCode();
     QCoro::Task<> checkCode();
-    QCoro::Task<> handOver(DesktopAuth *target, QString token);
+    QCoro::Task<> handOver(DesktopLoginSlot *target, QString token);
 
     ApiClient &m_api;
     SessionController &m_session;

@@ -1,13 +1,12 @@
 #pragma once
 // Quick videos (round video notes) as the record button needs them: which camera a recording
-// starts with, the question that picks one, the recorder of one note and the stage that shows it
-// while it records. This build's plain kit knows no camera: its recorder reports "This computer
+// starts with, the question that picks one and the recorder of one note (the stage that shows it
+// while it records is the chat screen's QuickVideoStage). This build's plain kit knows no camera: its recorder reports "This computer
 // has no camera" when it starts. Tests install a double of the kit; start-up may install another.
 
 #include "models/MediaInfo.h"
 
 #include <QString>
-#include <QWidget>
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -15,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QWidget;
 
 namespace quillmar {
 
@@ -40,27 +41,6 @@ public:
     // file is deleted and none comes back. Throws QuickVideoError when a kept note has no file.
     virtual QCoro::Task<std::optional<LocalAttachment>> stop(bool keep) = 0;
     virtual void dispose() = 0;
-};
-
-// The full-screen stage above the composer while a quick video records.
-class QuickVideoStage : public QWidget {
-    Q_OBJECT
-public:
-    QuickVideoStage(QuickVideoRecorder &recorder, std::function<void(const QString &)> notice,
-                    QWidget *parent = nullptr);
-    void setLocked(bool locked);
-    bool locked() const { return m_locked; }
-    // The line under the picture.
-    QString line() const;
-    void refresh() { update(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QuickVideoRecorder &m_recorder;
-    std::function<void(const QString &)> m_notice;
-    bool m_locked = false;
 };
 
 class QuickVideoKit {

@@ -9,6 +9,7 @@
 // until the program ends; storeProblem() tells the screens so.
 
 #include "platform/Auth.h"
+#include "platform/DesktopLoginSlot.h"
 #include "platform/SecureStore.h"
 
 #include <QString>
@@ -20,11 +21,7 @@
 
 namespace quillmar {
 
-class DesktopAuth;
-// The desktop sign-in facade of an account slot, as start-up hands it to the screens that sign in.
-using DesktopLoginOf = std::function<DesktopAuth &(const QString &slot)>;
-
-class DesktopAuth final : public Auth {
+class DesktopAuth final : public Auth, public DesktopLoginSlot {
     Q_OBJECT
 public:
     static inline const QString kKeyPrefix = QStringLiteral("quillmar_desktop_login");
@@ -58,7 +55,7 @@ public:
     // Holds the token at once, then stores it and reports the signed-in user. Returns whether
     // the store kept it; when not, loginNotSaved() carries kNotSaved and the slot stays signed
     // in until the program ends.
-    QCoro::Task<bool> signInWithToken(QString token);
+    QCoro::Task<bool> signInWithToken(QString token) override;
     // Drops the token, deletes it from the store (failures ignored) and reports no user.
     QCoro::Task<> signOut() override;
 

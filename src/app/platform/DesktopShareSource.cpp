@@ -2,39 +2,20 @@
 
 #include "platform/LinkHandOff.h"
 
-#include <QFileInfo>
-#include <QMimeDatabase>
-
 namespace quillmar {
 
-DesktopShareSource::DesktopShareSource(LinkHandOff &links, QObject *parent) : QObject(parent)
+DesktopShareSource::DesktopShareSource(LinkHandOff &links, Publish publish, QObject *parent)
+    : QObject(parent), m_publish(std::move(publish))
 {
-    connect(&links, &LinkHandOff::filesArrived, this, [](const QStringList &paths) { publish(paths); });
+    connect(&links, &LinkHandOff::filesArrived, this, [this](const QStringList &paths) { this->publish(paths); });
     if (!links.initialFiles().isEmpty())
-        publish(links.initialFiles());
+        this->publish(links.initialFiles());
 }
 
-IncomingShare DesktopShareSource::shareOf(const QStringList &paths)
+void DesktopShareSource::publish(const QStringList &paths) const
 {
-    IncomingShare share;
-    const QMimeDatabase types;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        SharedFile file;
-        file.path = info.absoluteFilePath();
-        file.name = info.fileName();
-        file.mime = types.mimeTypeForFile(info).name();
-        file.size = info.size();
-        share.files.append(file);
-    }
-    return share;
-}
-
-void DesktopShareSource::publish(const QStringList &paths)
-{
-    if (paths.isEmpty())
-        return;
-    ShareInbox::instance().pending.set(shareOf(paths));
+    if (!paths.isEmpty() && m_publish)
+        m_publish(paths);
 }
 
 } // namespace quillmar

@@ -1,22 +1,15 @@
 #include "platform/FilePicker.h"
 
-#include <QApplication>
+#include "platform/FileDialogs.h"
+
 #include <QCamera>
-#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileDialog>
-#include <QHBoxLayout>
 #include <QImageCapture>
-#include <QLabel>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaRecorder>
-#include <QPromise>
-#include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
 #include <memory>
@@ -28,43 +21,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Opens `dialog` without a nested event loop and waits for it to finish: `read` takes what is
-// wanted from the dialog and its result code the moment it finishes, and the dialog is deleted
-// only after that (one deleted on closing would be gone before the waiting side could ask it
-// anything, and would take the wake-up with it). A dialog destroyed while open (its window
-// closed under it) gives `none`.
-template <typename T, typename Read>
-QCoro::Task<T> answerOf(QDialog *dialog, Read read, T none)
+// The installed file dialog, awaited; the chosen files, none when cancelled or none is installed.
+QCoro::Task<QStringList> chooseFiles(QString title, QString filter, FileDialogs::Choose choose)
 {
-    auto answer = std::make_shared<QPromise<T>>();
-    QFuture<T> answered = answer->future();
-    answer->start();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, read](int result) {
-        answer->addResult(read(dialog, result));
-        answer->finish();
-        dialog->deleteLater();
-    });
-    QObject::connect(dialog, &QObject::destroyed, [answer, none] {
-        answer->addResult(none); // ignored once answered
-        answer->finish();
-    });
-    dialog->open();
-    co_return co_await answered;
-}
-
-// A file dialog, awaited; the chosen files, none when cancelled.
-QCoro::Task<QStringList> chooseFiles(QString title, QString filter, QFileDialog::FileMode mode)
-{
-    auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
-    dialog->setFileMode(mode);
-    if (!filter.isEmpty())
-        dialog->setNameFilter(filter);
-    co_return co_await answerOf(
-        dialog,
-        [](QDialog *shown, int result) {
-            return result == QDialog::Accepted ? static_cast<QFileDialog *>(shown)->selectedFiles() : QStringList();
-        },
-        QStringList());
+    FileDialogs *dialogs = fileDialogs();
+    if (!dialogs)
+        co_return QStringList();
+    co_return co_await dialogs->chooseFiles(std::move(title), std::move(filter), choose);
 }
 
 QCameraDevice cameraOrThrow()
@@ -85,7 +48,7 @@ public:
     {
         QStringList files = co_await chooseFiles(QStringLiteral("Choose photos"),
                                                  QStringLiteral("Pictures (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.heic)"),
-                                                 QFileDialog::ExistingFiles);
+                                                 FileDialogs::Choose::files);
         co_return files.mid(0, max);
     }
 
@@ -93,7 +56,7 @@ public:
     {
         const QStringList files = co_await chooseFiles(
             QStringLiteral("Choose a video"), QStringLiteral("Videos (*.mp4 *.mov *.mkv *.webm *.3gp *.avi)"),
-            QFileDialog::ExistingFile);
+            FileDialogs::Choose::oneFile);
         if (files.isEmpty())
             co_return std::nullopt;
         co_return files.constFirst();
@@ -101,7 +64,7 @@ public:
 
     QCoro::Task<std::optional<QString>> pickFile() override
     {
-        const QStringList files = co_await chooseFiles(QStringLiteral("Choose a file"), QString(), QFileDialog::ExistingFile);
+        const QStringList files = co_await chooseFiles(QStringLiteral("Choose a file"), QString(), FileDialogs::Choose::oneFile);
         if (files.isEmpty())
             co_return std::nullopt;
         co_return files.constFirst();
@@ -111,7 +74,7 @@ public:
     {
         const QStringList files = co_await chooseFiles(
             QStringLiteral("Choose a song"), QStringLiteral("Audio (*.mp3 *.m4a *.aac *.ogg *.opus *.wav *.flac)"),
-            QFileDialog::ExistingFile);
+            FileDialogs::Choose::oneFile);
         if (files.isEmpty())
             co_return std::nullopt;
         co_return files.constFirst();
@@ -162,25 +125,11 @@ public:
         QObject::connect(recorder.get(), &QMediaRecorder::errorOccurred, recorder.get(),
                          [&failure](QMediaRecorder::Error, const QString &text) { failure = text; });
 
-        // A small window with the running time and the stop and cancel buttons.
-        auto *dialog = new QDialog(QApplication::activeWindow());
-        dialog->setWindowTitle(QStringLiteral("Record video"));
-        auto *column = new QVBoxLayout(dialog);
-        auto *status = new QLabel(QStringLiteral("Recording…"), dialog);
-        status->setTextFormat(Qt::PlainText);
-        column->addWidget(status);
-        auto *buttons = new QHBoxLayout;
-        auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-        auto *stop = new QPushButton(QStringLiteral("Stop"), dialog);
-        buttons->addWidget(cancel);
-        buttons->addWidget(stop);
-        column->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-        QObject::connect(stop, &QPushButton::clicked, dialog, &QDialog::accept);
-
         camera->start();
         recorder->record();
-        const int answer = co_await answerOf(dialog, [](QDialog *, int result) { return result; }, int(QDialog::Rejected));
+        // The window with the stop and cancel buttons; none installed: cancelled at once.
+        FileDialogs *dialogs = fileDialogs();
+        const bool keep = dialogs && co_await dialogs->whileRecording();
         if (recorder->recorderState() != QMediaRecorder::StoppedState) {
             recorder->stop();
             co_await qCoro(recorder.get(), &QMediaRecorder::recorderStateChanged, 5s);
@@ -189,7 +138,7 @@ public:
         const QString written = recorder->actualLocation().toLocalFile();
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
-        if (answer != QDialog::Accepted) {
+        if (!keep) {
             if (!written.isEmpty())
                 QFile::remove(written);
             co_return std::nullopt;
@@ -201,6 +150,7 @@ public:
 };
 
 FilePicker *g_picker = nullptr;
+FileDialogs *g_dialogs = nullptr;
 
 } // namespace
 
@@ -211,5 +161,9 @@ FilePicker &filePicker()
 }
 
 void setFilePicker(FilePicker *picker) { g_picker = picker; }
+
+FileDialogs *fileDialogs() { return g_dialogs; }
+
+void setFileDialogs(FileDialogs *dialogs) { g_dialogs = dialogs; }
 
 } // namespace quillmar

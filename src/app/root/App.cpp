@@ -1,12 +1,12 @@
 #include "root/App.h"
 
-#include "calls/CallBarLayer.h"
 #include "calls/CallService.h"
 #include "desktop/CompactPage.h"
 #include "desktop/DesktopPane.h"
 #include "widgets/FloatingNoteLayer.h"
 #include "platform/Platform.h"
 #include "root/RootGate.h"
+#include "screens/calls/CallBarLayer.h"
 #include "screens/calls/CallScreen.h"
 #include "startup/Services.h"
 #include "state/ThemeController.h"

@@ -9,7 +9,7 @@
 // they go in the reverse order when the object goes. The tree holds services only: what the
 // signed-in root opens (Openers) is handed to the app root by start-up.
 
-#include "platform/DesktopAuth.h"
+#include "platform/DesktopLoginSlot.h"
 
 #include <QString>
 #include <QStringList>

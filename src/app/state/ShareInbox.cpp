@@ -3,6 +3,8 @@
 #include "platform/HostChannel.h"
 
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <cmath>
 
@@ -117,6 +119,29 @@ void ShareInbox::take()
 void ShareInbox::clear()
 {
     (void)quietly(QStringLiteral("clearShortcuts"), false);
+}
+
+IncomingShare ShareInbox::shareOfFiles(const QStringList &paths)
+{
+    IncomingShare share;
+    const QMimeDatabase types;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        SharedFile file;
+        file.path = info.absoluteFilePath();
+        file.name = info.fileName();
+        file.mime = types.mimeTypeForFile(info).name();
+        file.size = info.size();
+        share.files.append(file);
+    }
+    return share;
+}
+
+void ShareInbox::publishFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    pending.set(shareOfFiles(paths));
 }
 
 } // namespace quillmar

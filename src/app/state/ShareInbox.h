@@ -7,6 +7,7 @@
 #include "util/Notifying.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -60,6 +61,12 @@ public:
     void clear();
     // Asks the host for waiting content.
     void take();
+
+    // The share of these files of this computer (paths already checked): name, media type and
+    // size of each.
+    static IncomingShare shareOfFiles(const QStringList &paths);
+    // Makes them the pending share; no files: nothing.
+    void publishFiles(const QStringList &paths);
 
 private:
     bool m_started = false;

@@ -1,7 +1,6 @@
 #include "util/Links.h"
 
 #include "config/AppConfig.h"
-#include "platform/ShareLayer.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -97,21 +96,6 @@ bool isOwnWebAddress(const QUrl &address)
     const QString host = address.host().toLower();
     const QString domain = webDomain();
     return host == domain || host == QStringLiteral("www.") + domain;
-}
-
-bool share(const QString &text)
-{
-    return shareLayer().share(text) == ShareLayer::Outcome::copied;
-}
-
-bool invite(const QString &phone, const QString &text, bool *copied)
-{
-    // The number picks no app of its own: every share sheet takes the text alone.
-    Q_UNUSED(phone);
-    const bool toClipboard = shareLayer().share(text) == ShareLayer::Outcome::copied;
-    if (copied)
-        *copied = toClipboard;
-    return true;
 }
 
 QString profile(const QString &username)

@@ -38,13 +38,6 @@ QString chatMessage(const QString &description, bool channel, const QString &tit
 QString profileMessage(const QString &name, const QString &username, bool bot = false, bool mine = false);
 QString inviteMessage(const std::optional<QString> &inviteCode, const std::optional<QString> &username);
 
-// Hands the text to the system's share sheet (the clipboard on the desktop); true when it went
-// to the clipboard instead, for the caller to say so.
-bool share(const QString &text);
-// Offers the invitation text for one phone-book number through the share layer; true when it was
-// offered (the desktop copies it, and `copied` says so for the caller's notice).
-bool invite(const QString &phone, const QString &text, bool *copied = nullptr);
-
 // ---- recognising
 // An http or https address whose host is exactly webDomain or "www." + webDomain, any case.
 bool isOwnWebAddress(const QUrl &address);

@@ -90,4 +90,25 @@ QString two(int n)
     return QString::number(n).rightJustified(2, QLatin1Char('0'));
 }
 
+bool isJsSpace(char16_t c)
+{
+    switch (c) {
+    case u'\t': case u'\n': case 0x0B: case u'\f': case u'\r': case u' ': case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+QString jsTrimmed(QStringView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isJsSpace(text.at(begin).unicode()))
+        ++begin;
+    while (end > begin && isJsSpace(text.at(end - 1).unicode()))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
 } // namespace quillmar

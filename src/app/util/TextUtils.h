@@ -19,6 +19,11 @@ QString clock12(QTime time, bool seconds = false);
 // The time of day of a time as held (local time).
 QString clock12(const QDateTime &time, bool seconds = false);
 
+// The characters JavaScript's trim() removes (white space and line terminators, U+FEFF).
+bool isJsSpace(char16_t c);
+// The text without them at either end.
+QString jsTrimmed(QStringView text);
+
 // The decimal text of n, zero-filled on the left to at least two characters: "07", "12", "123".
 QString two(int n);
 

@@ -1,6 +1,6 @@
 #include "widgets/CodeEntry.h"
 
-#include "api/ApiException.h"
+#include "util/Refusal.h"
 #include "platform/Haptics.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
@@ -361,15 +361,6 @@ QWidget *CodePad::key(const QString &name) const
 
 // ---- CodePage
 
-QString CodePage::apiText(const ApiException &error)
-{
-    if (error.status == 0)
-        return ApiException::kCantReach;
-    if (error.detail)
-        return *error.detail;
-    return QStringLiteral("Something went wrong (") + error.code + QStringLiteral(").");
-}
-
 CodePage::CodePage(CodePageOptions options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
     ui::followTheme(this);
@@ -554,10 +545,10 @@ QCoro::Task<> CodePage::submit()
     render();
     try {
         co_await m_options.onCode(m_code);
-    } catch (const ApiException &error) {
+    } catch (const Refusal &error) {
         if (self) {
             m_busy = false;
-            m_error = apiText(error);
+            m_error = error.userText();
             m_code.clear();
             render();
         }
@@ -604,9 +595,9 @@ QCoro::Task<> CodePage::resend()
                 host->showNotice(std::move(request));
             }
         }
-    } catch (const ApiException &error) {
+    } catch (const Refusal &error) {
         if (self)
-            m_error = apiText(error);
+            m_error = error.userText();
     } catch (...) {
         if (self) {
             m_sending = false;

@@ -15,7 +15,6 @@
 class QTimer;
 
 namespace quillmar {
-class ApiException;
 namespace ui {
 class Icon;
 class Navigator;
@@ -149,9 +148,6 @@ public:
     void paste();
     void go();
     void again();
-
-    // The failure's text: status 0 "Can't reach…", the detail, or "Something went wrong (code)."
-    static QString apiText(const ApiException &error);
 
 signals:
     // The code was accepted; the page closes with true.

@@ -3,15 +3,13 @@
 // contained, mirrored when asked. Paint only draws the frame it holds; a frame arriving asks for
 // one repaint, and frames arriving before that repaint replace each other.
 
+#include "platform/FrameSink.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
-
-namespace quillmar {
-class FrameSink;
-}
 
 namespace quillmar::widgets {
 

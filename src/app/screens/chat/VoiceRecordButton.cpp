@@ -5,6 +5,7 @@
 #include "platform/Haptics.h"
 #include "platform/VoiceRecorder.h"
 #include "screens/chat/Composer.h"
+#include "screens/chat/QuickVideoStage.h"
 #include "screens/chat/RecordingStrip.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"

@@ -4,7 +4,6 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
-#include "data/WaExport.h"
 #include "models/Profile.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/contacts/ContactSheet.h"
@@ -26,6 +25,7 @@
 #include "ui/Text.h"
 #include "ui/TextField.h"
 #include "util/Detached.h"
+#include "util/TextUtils.h"
 #include "widgets/Avatar.h"
 #include "widgets/ContactsPrompt.h"
 #include "widgets/Opening.h"
@@ -94,7 +94,7 @@ bool FindPeopleScreen::phoneLike(const QString &text)
         return false;
     for (QChar c : rest) {
         const bool digit = c >= u'0' && c <= u'9';
-        const bool space = waexport::trimmed(QString(c)).isEmpty();
+        const bool space = jsTrimmed(QString(c)).isEmpty();
         if (!digit && !space && c != u'-' && c != u'(' && c != u')')
             return false;
     }
@@ -136,7 +136,7 @@ FindPeopleScreen::FindPeopleScreen(Services &services, QWidget *parent)
 
 void FindPeopleScreen::search()
 {
-    const QString text = waexport::trimmed(m_field->text());
+    const QString text = jsTrimmed(m_field->text());
     if (text.isEmpty() || m_searching)
         return;
     m_searching = true;

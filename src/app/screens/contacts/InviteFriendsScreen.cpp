@@ -4,6 +4,7 @@
 
 #include "api/ApiClient.h"
 #include "platform/Platform.h"
+#include "platform/ShareLayer.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/contacts/InviteProgress.h"
 #include "screens/contacts/PersonRow.h"
@@ -263,7 +264,7 @@ QString InviteFriendsScreen::message() const
 void InviteFriendsScreen::shareLink()
 {
     // The desktop copies the text instead of sharing it, and says so.
-    if (Links::share(message()))
+    if (shareLayer().share(message()) == ShareLayer::Outcome::copied)
         if (ui::SnackBarHost *host = ui::SnackBarHost::of(this))
             host->show(ui::SnackBarRequest{.text = QStringLiteral("Link copied")});
 }
@@ -278,11 +279,8 @@ void InviteFriendsScreen::setFilter(const QString &text)
 
 void InviteFriendsScreen::invite(const BookContact &contact)
 {
-    if (!Links::invite(contact.phone, message())) {
-        if (ui::SnackBarHost *host = ui::SnackBarHost::of(this))
-            host->show(ui::SnackBarRequest{.text = QStringLiteral("Couldn't open your apps. Try again.")});
-        return;
-    }
+    // The number picks no app of its own: every share sheet takes the text alone.
+    shareLayer().share(message());
     m_services.contacts().markInvited(contact.phone);
     // The service's record of it is bookkeeping: a failure changes nothing here.
     startDetached(

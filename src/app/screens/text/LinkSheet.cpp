@@ -1,5 +1,6 @@
 #include "screens/text/LinkSheet.h"
 
+#include "platform/ShareLayer.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
@@ -108,7 +109,8 @@ QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &sheet)
     const QString shareText = sheet.shareText;
     QObject::connect(share, &ui::Control::clicked, content, [from, shareText, content] {
         closeSheet(content);
-        if (Links::share(shareText))
+        // The desktop copies the text instead of sharing it, and says so.
+        if (shareLayer().share(shareText) == ShareLayer::Outcome::copied)
             notice(from, QStringLiteral("Copied to the clipboard"));
     });
     return content;

@@ -1,4 +1,4 @@
-#include "startup/LoginNotices.h"
+#include "root/LoginNotices.h"
 
 #include "platform/DesktopAuth.h"
 #include "state/Accounts.h"

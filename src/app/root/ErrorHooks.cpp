@@ -1,4 +1,4 @@
-#include "startup/ErrorHooks.h"
+#include "root/ErrorHooks.h"
 
 #include "util/ErrorReport.h"
 #include "util/Log.h"

@@ -1,4 +1,4 @@
-#include "startup/AppMain.h"
+#include "root/AppMain.h"
 
 #include "api/ApiClient.h"
 #include "api/ClientInfo.h"
@@ -6,13 +6,14 @@
 #include "media/MediaCache.h"
 #include "platform/DesktopAuth.h"
 #include "platform/DesktopShareSource.h"
+#include "platform/FileDialogs.h"
 #include "platform/LinkHandOff.h"
 #include "platform/Platform.h"
 #include "platform/QuitSignals.h"
 #include "root/App.h"
+#include "root/ErrorHooks.h"
+#include "root/LoginNotices.h"
 #include "root/Openers.h"
-#include "startup/ErrorHooks.h"
-#include "startup/LoginNotices.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "state/DeepLinks.h"
@@ -26,6 +27,7 @@
 #include "util/Detached.h"
 #include "util/ErrorReport.h"
 #include "util/Log.h"
+#include "widgets/FileDialogs.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -167,7 +169,8 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
     startDetached(push->init(), QStringLiteral("push"));
     DeepLinks::instance().init(*running.links);
     ShareInbox::instance().init();
-    running.shares = std::make_unique<DesktopShareSource>(*running.links);
+    running.shares = std::make_unique<DesktopShareSource>(
+        *running.links, [](const QStringList &paths) { ShareInbox::instance().publishFiles(paths); });
     // 18. Single events for the debug log.
     processValues().debugEvent = [client](QJsonObject event) { sendQuietly(*client, std::move(event)); };
     // 19. The service tree, with the app root innermost.
@@ -200,6 +203,8 @@ int appMain(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("quillmar"));
     QuillmarApplication application(argc, argv);
     quitOnTerminationSignals();
+    // The desktop file picker opens the kit's dialogs.
+    setFileDialogs(&widgets::QtFileDialogs::instance());
 
     const std::optional<QString> link = LinkHandOff::linkInArguments(application.arguments().mid(1));
     const QStringList files = LinkHandOff::filesInArguments(application.arguments().mid(1));

@@ -1,4 +1,4 @@
-#include "calls/CallBarLayer.h"
+#include "screens/calls/CallBarLayer.h"
 
 #include "calls/CallService.h"
 
