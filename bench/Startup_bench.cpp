@@ -1,6 +1,6 @@
 // A cold start of the real quillmar program to its first painted sign-in QR code, beside an empty
-// Qt Widgets window of the same size started the same way (this benchmark run again as a bare
-// program: a QApplication, one QWidget shown, its first paint). Both are timed from the launch to
+// Qt Widgets window of the same size started the same way (quillmar_empty_window, a program that
+// links Qt Widgets alone: a QApplication, one QWidget shown, its first paint). Both are timed from the launch to
 // the line the program prints at that paint; a fresh home folder each time, the service the fake
 // one of the tests on a loopback port. The program runs with QUILLMAR_TRACE_START=1, and the steps
 // of its median run are printed. Target: within 1.5x of the empty window.
@@ -10,13 +10,11 @@
 // that match a desktop run it under Xvfb with QT_QPA_PLATFORM=xcb.
 #include "support/FakeService.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,30 +24,6 @@ using namespace quillmar::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QSize kWindow(1180, 760); // the program's first window size
-
-// The bare program: an empty window, its first paint reported on stderr, then the end.
-int emptyWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    struct Watch : QObject {
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint) {
-                std::fprintf(stderr, "empty window painted\n");
-                std::fflush(stderr);
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            }
-            return false;
-        }
-    } watch;
-    QWidget window;
-    window.resize(kWindow);
-    window.installEventFilter(&watch);
-    window.show();
-    return app.exec();
-}
 
 struct Run {
     double ms = -1;
@@ -103,8 +77,6 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && QByteArray(argv[1]) == "--empty-window")
-        return emptyWindow(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
@@ -130,7 +102,7 @@ int main(int argc, char **argv)
         // No secure store: nothing of a real login is read or kept.
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillmar-bench-no-bus");
         const Run emptyRun =
-            timed(QCoreApplication::applicationFilePath(), {"--empty-window"}, environment, "empty window painted");
+            timed(QStringLiteral(QUILLMAR_EMPTY_WINDOW), {}, environment, "empty window painted");
         const Run ourRun = timed(QStringLiteral(QUILLMAR_PROGRAM), {}, environment, "sign-in QR painted");
         if (emptyRun.ms > 0)
             bare.push_back(emptyRun.ms);
