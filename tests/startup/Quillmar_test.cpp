@@ -87,7 +87,7 @@ TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineOnTheWay)
     QByteArray err;
     QStringList steps;
     QList<double> times;
-    for (int i = 0; i < 300 && !steps.contains("first paint") && program->state() == QProcess::Running; ++i) {
+    for (int i = 0; i < 300 && !steps.contains("app in the window") && program->state() == QProcess::Running; ++i) {
         program->waitForReadyRead(50);
         err += program->readAllStandardError();
         steps.clear();
@@ -106,12 +106,16 @@ TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineOnTheWay)
         EXPECT_TRUE(steps.contains(step)) << step << "\n" << err.toStdString();
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << err.toStdString();
 
-    // Started and painted: nothing of the browser engine is mapped into the program.
+    // Started, painted and the sign-in screen up: nothing of the browser engine is mapped into
+    // the program, nor the image plugins (the bundled pictures are read without them).
+    ASSERT_TRUE(steps.contains("app in the window")) << err.toStdString();
+    program->waitForFinished(1000);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(program->processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps were read";
     EXPECT_FALSE(mapped.contains("libQt6WebEngine"));
+    EXPECT_FALSE(mapped.contains("imageformats/libq"));
     endsCleanly(*program);
 }
 
