@@ -4,6 +4,6 @@
 
 int main(int argc, char **argv)
 {
-    quillmar::useWebMiniAppViews(); // before the application object: the engine needs shared contexts
+    quillmar::useWebMiniAppViews(); // the engine itself is loaded when the first mini app opens
     return quillmar::appMain(argc, argv);
 }

@@ -1,6 +1,9 @@
-#include "webview/WebMiniAppView.h"
+// The browser-engine side of the mini-app view, built as a module of its own that the program
+// loads when the first mini app opens (see WebMiniAppView.h): until then neither the engine
+// nor a GL context costs anything.
+#include "screens/miniapp/MiniAppView.h"
 
-#include <QCoreApplication>
+#include <QQuickWindow>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
@@ -125,15 +128,19 @@ private:
 
 } // namespace
 
-std::unique_ptr<MiniAppView> makeWebMiniAppView(QWidget *parent, MiniAppViewHooks hooks)
-{
-    return std::make_unique<WebView>(parent, std::move(hooks));
-}
-
-void useWebMiniAppViews()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    setMiniAppViewMaker(&makeWebMiniAppView);
-}
-
 } // namespace quillmar
+
+// The module's one entry: a view owned by the caller. The hooks are moved from.
+extern "C" Q_DECL_EXPORT quillmar::MiniAppView *quillmarMakeWebMiniAppView(QWidget *parent,
+                                                                          quillmar::MiniAppViewHooks *hooks)
+{
+    // What the engine sets itself when it is loaded before the application object: its views
+    // draw through OpenGL (falling back to software where there is none).
+    static const bool graphics = [] {
+        if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGLRhi)
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
+        return true;
+    }();
+    (void)graphics;
+    return new quillmar::WebView(parent, std::move(*hooks));
+}

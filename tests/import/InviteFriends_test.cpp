@@ -134,6 +134,8 @@ TEST_F(InviteScreen, TheDesktopShowsTheProgressTheShareRowAndTheNote)
                                 "On your phone, Quillmar can also show which of your contacts to invite."})
         EXPECT_TRUE(shown.contains(text)) << text << "\n" << shown.join(" | ").toStdString();
 
+    // A press while the page still glides in goes to the glide, not to the row.
+    ASSERT_TRUE(waitUntil([&] { return !navigator.isTransitioning(); }));
     QTest::mouseClick(screen->findChild<ui::ListRow *>(), Qt::LeftButton);
     ASSERT_EQ(shares.shared.size(), 1);
     EXPECT_TRUE(shares.shared.front().endsWith(Links::friendInvite("abc123"))) << shares.shared.front().toStdString();

@@ -1,8 +1,9 @@
 // The mini-app page over the fake service: only https or the service's own origin is loaded,
 // for the caller's address and for the launch's answer (others refused like links, nothing
 // loaded); the launch's request and its initData reaching the view; leaving links handed to the
-// link opener; and once the real browser view, offscreen, loading a page the fake service
-// serves, reading initData back and painting.
+// link opener; a refusal shown in place of the app; and once the real browser view, offscreen:
+// nothing of the engine loaded until the first mini app opens, then a page the fake service
+// serves, reading initData and painting.
 #include "screens/miniapp/MiniAppScreen.h"
 #include "screens/miniapp/MiniAppView.h"
 #include "webview/WebMiniAppView.h"
@@ -16,9 +17,10 @@
 #include "util/Detached.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QOpenGLContext>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +32,16 @@ using test::PointedService;
 
 namespace {
 
-// The program registers the engine's views before its application object exists; so does this test.
-[[maybe_unused]] const bool engineRegistered = (useWebMiniAppViews(), true);
+// The program registers the engine's views before its application object exists; so does this
+// test (with the module where the build put it).
+[[maybe_unused]] const bool engineRegistered = (useWebMiniAppViews(QStringLiteral(QUILLMAR_WEBVIEW_MODULE)), true);
+
+// Whether a library of the browser engine is mapped into this process.
+bool engineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
 
 struct DoubleLog {
     QList<std::pair<QUrl, QString>> loads;
@@ -184,26 +194,85 @@ TEST_F(MiniAppTest, LaunchesAndHandsInitDataToTheView)
     EXPECT_EQ(topPage()->message(), "Bot is off");
 }
 
-TEST_F(MiniAppTest, TheRealViewLoadsThePageWithInitDataAndPaints)
+TEST(MiniAppView, RootIsRefusedUnlessTheSandboxWasTurnedOff)
 {
+    struct Case {
+        bool root;
+        const char *name;
+        const char *value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {false, nullptr, nullptr, false},
+        {true, nullptr, nullptr, true},
+        {true, "QTWEBENGINE_DISABLE_SANDBOX", "1", false},
+        {true, "QTWEBENGINE_DISABLE_SANDBOX", "0", true},
+        {true, "QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", false},
+        {true, "QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandboxes", true},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment environment;
+        if (c.name)
+            environment.insert(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
+        EXPECT_EQ(!webMiniAppViewRefusal(c.root, environment).isEmpty(), c.refused)
+            << c.root << " " << (c.name ? c.name : "") << "=" << (c.value ? c.value : "");
+    }
+}
+
+TEST_F(MiniAppTest, ARefusalIsShownInPlaceOfTheAppAndNothingIsLaunched)
+{
+    setMiniAppViewRefusal([] { return QStringLiteral("Not here"); });
+    answerLaunch(service.baseUrl() + "/app");
+    open(QStringLiteral("https://app.example/start"));
+    const bool settled = test::waitUntil([&] { return topPage() && topPage()->stage() != "loading"; });
+    setMiniAppViewRefusal({});
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(topPage()->stage(), "unavailable");
+    EXPECT_EQ(topPage()->message(), "Not here");
+    EXPECT_EQ(launches(), 0);
+    EXPECT_EQ(log.made, 0);
+}
+
+TEST_F(MiniAppTest, TheRealViewIsLoadedWhenOpenedAndShowsThePageWithInitData)
+{
+    // Start-up loaded nothing of the engine: no library, no GL context.
+    EXPECT_FALSE(engineMapped());
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+
     setMiniAppViewMaker(&makeWebMiniAppView);
+    // The page reports what it read, then tries another origin (a closed loopback port, so nothing
+    // could leave the machine): that is not followed but handed to the link opener.
     service.on("GET", "/app",
                FakeReply::raw(200,
                               "<!doctype html><html><body style=\"margin:0;background:#00ff00\">"
-                              "<div id=\"d\"></div><script>document.getElementById('d').textContent="
-                              "window.Quillmar.initData;</script></body></html>",
+                              "<div id=\"d\"></div><script>var d=window.Quillmar.initData;"
+                              "document.getElementById('d').textContent=d;"
+                              "fetch('/seen?d='+encodeURIComponent(d)).then(function(){"
+                              "location.href='http://127.0.0.1:1/elsewhere';});</script></body></html>",
                               "text/html"));
+    service.on("GET", "/seen", FakeReply::raw(200, "ok", "text/plain"));
     answerLaunch(service.baseUrl() + "/app", QStringLiteral("user=5&hash=\"q\""));
     open(QStringLiteral("https://app.example/start"));
     ASSERT_TRUE(test::waitUntil([&] { return topPage() && topPage()->stage() != "loading"; }, 30s));
     ASSERT_EQ(topPage()->stage(), "shown") << topPage()->message().toStdString();
-    auto *view = qobject_cast<QWebEngineView *>(topPage()->view()->widget());
-    ASSERT_TRUE(view);
-    std::optional<QString> read;
-    view->page()->runJavaScript(QStringLiteral("window.Quillmar.initData + '|' + document.getElementById('d').textContent"),
-                                [&read](const QVariant &value) { read = value.toString(); });
-    ASSERT_TRUE(test::waitUntil([&] { return read.has_value(); }, 10s));
-    EXPECT_EQ(*read, "user=5&hash=\"q\"|user=5&hash=\"q\"");
+    EXPECT_TRUE(engineMapped());
+    QWidget *view = topPage()->view()->widget();
+
+    std::optional<QString> seen;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (const FakeRequest &request : service.requests())
+                if (request.route() == QLatin1String("/seen"))
+                    seen = QUrlQuery(QUrl(request.path).query()).queryItemValue("d", QUrl::FullyDecoded);
+            return seen.has_value();
+        },
+        10s));
+    EXPECT_EQ(*seen, "user=5&hash=\"q\"");
+    ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }, 10s));
+    EXPECT_EQ(opened, QStringList{"http://127.0.0.1:1/elsewhere"});
+    EXPECT_EQ(view->property("url").toUrl(), QUrl(service.baseUrl() + "/app"));
+
     bool green = false;
     test::waitUntil(
         [&] {
@@ -213,13 +282,6 @@ TEST_F(MiniAppTest, TheRealViewLoadsThePageWithInitDataAndPaints)
         },
         10s);
     EXPECT_TRUE(green);
-
-    // Another origin (a closed loopback port, so nothing could leave the machine) is not
-    // followed but handed to the link opener; the page stays.
-    view->page()->runJavaScript(QStringLiteral("location.href = 'http://127.0.0.1:1/elsewhere';"));
-    ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }, 10s));
-    EXPECT_EQ(opened, QStringList{"http://127.0.0.1:1/elsewhere"});
-    EXPECT_EQ(view->url(), QUrl(service.baseUrl() + "/app"));
     test::waitUntil([] { return false; }, 300ms);
     EXPECT_EQ(topPage()->stage(), "shown");
     QDir().mkpath(QStringLiteral(QUILLMAR_SHOTS_DIR));

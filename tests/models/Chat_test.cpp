@@ -165,6 +165,29 @@ TEST(ChatJson, ServiceCopyLastMessageHasNoLocalState)
     EXPECT_TRUE(Chat::fromJson(json).lastMessage->local); // the stored form keeps it
 }
 
+TEST(ChatJson, RepeatedWordsAreSharedNotCopiedPerChat)
+{
+    // Thousands of chats hold the same type, role, reactions and message kind: decoded records
+    // share one copy of each instead of an allocation per chat.
+    const auto decoded = [](qint64 id) {
+        return Chat::fromJson(QJsonObject{
+            {"id", id},
+            {"type", "group"},
+            {"my_role", "admin"},
+            {"reactions", json::toArray(Chat::defaultReactions())},
+            {"last_message", QJsonObject{{"chat_id", id}, {"client_msg_id", "c"}, {"sender_id", 1}, {"kind", "text"},
+                                         {"text", "hi"}, {"created_at", "2026-01-02T10:00:00Z"}}}});
+    };
+    const Chat a = decoded(1), b = decoded(2);
+    EXPECT_EQ(a.type, "group");
+    EXPECT_EQ(a.type.constData(), b.type.constData());
+    EXPECT_EQ(a.myRole.constData(), b.myRole.constData());
+    EXPECT_EQ(a.reactions.constData(), Chat::defaultReactions().constData());
+    EXPECT_EQ(a.lastMessage->kind.constData(), b.lastMessage->kind.constData());
+    // Other text is kept as it came.
+    EXPECT_EQ(Chat::fromJson(QJsonObject{{"id", 3}, {"type", "private-ish"}}).type, "private-ish");
+}
+
 TEST(PeerRecord, ReadsPresenceAndNeverAnInviteLevel)
 {
     const Peer peer = Peer::fromJson(obj(R"({"id": 8, "invite_level": 3, "online": true})"));

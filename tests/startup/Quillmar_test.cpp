@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -25,10 +27,14 @@ QString unreachableBase()
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
-std::unique_ptr<QProcess> start(const QString &home, const QStringList &arguments = {})
+std::unique_ptr<QProcess> start(const QString &home, const QStringList &arguments = {},
+                                const QList<std::pair<QString, QString>> &variables = {})
 {
     auto program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QUILLMAR_TRACE_START");
+    for (const auto &[name, value] : variables)
+        environment.insert(name, value);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("QUILLMAR_HOME", home);
     environment.insert("QUILLMAR_API_BASE", unreachableBase());
@@ -71,6 +77,46 @@ TEST(QuillmarProgram, StartsOffscreenAndExitsCleanlyOnTerminate)
     endsCleanly(*program);
     EXPECT_TRUE(QDir(home.filePath("databases")).exists());
     EXPECT_FALSE(QFile::exists(home.filePath("running.lock")));
+    EXPECT_FALSE(program->readAllStandardError().contains("quillmar start:")) << "no trace unless asked for";
+}
+
+TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineOnTheWay)
+{
+    QTemporaryDir home;
+    auto program = start(home.path(), {}, {{"QUILLMAR_TRACE_START", "1"}});
+    QByteArray err;
+    QStringList steps;
+    QList<double> times;
+    for (int i = 0; i < 300 && !steps.contains("app in the window") && program->state() == QProcess::Running; ++i) {
+        program->waitForReadyRead(50);
+        err += program->readAllStandardError();
+        steps.clear();
+        times.clear();
+        for (const QByteArray &line : err.split('\n')) {
+            const QRegularExpressionMatch step =
+                QRegularExpression(R"(^quillmar start:\s+([0-9.]+) ms  (.+)$)").match(QString::fromUtf8(line));
+            if (step.hasMatch()) {
+                times << step.captured(1).toDouble();
+                steps << step.captured(2);
+            }
+        }
+    }
+    ASSERT_TRUE(steps.contains("first paint")) << err.toStdString();
+    for (const char *step : {"process start", "main", "application object", "window shown", "services"})
+        EXPECT_TRUE(steps.contains(step)) << step << "\n" << err.toStdString();
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << err.toStdString();
+
+    // Started, painted and the sign-in screen up: nothing of the browser engine is mapped into
+    // the program, nor the image plugins (the bundled pictures are read without them).
+    ASSERT_TRUE(steps.contains("app in the window")) << err.toStdString();
+    program->waitForFinished(1000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps were read";
+    EXPECT_FALSE(mapped.contains("libQt6WebEngine"));
+    EXPECT_FALSE(mapped.contains("imageformats/libq"));
+    endsCleanly(*program);
 }
 
 TEST(QuillmarProgram, ASecondCopyEndsWithZeroAndHandsItsLinkToTheFirst)

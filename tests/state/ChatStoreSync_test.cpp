@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 using namespace quillmar;
 using namespace quillmar::test;
 
@@ -393,4 +395,109 @@ TEST_F(ChatStoreTest, AChatListReadBeforeAFlagChangeDoesNotUndoIt)
     ASSERT_TRUE(waitUntil([&] { return !store->syncing(); }, 5s));
     QTest::qWait(100);
     EXPECT_TRUE(store->chat(5)->archived) << "the list read before the change undid it";
+}
+
+namespace {
+
+// Every later write of a chat row in the user's database file, as the chats' ids in order: a
+// trigger of the file itself records them, whoever writes.
+class ChatRowWrites {
+public:
+    explicit ChatRowWrites(qint64 user)
+    {
+        sqlite3_open(LocalDb::pathFor(user).toUtf8().constData(), &m_db);
+        exec("CREATE TABLE IF NOT EXISTS written_chats(id INTEGER);"
+             "CREATE TRIGGER IF NOT EXISTS chat_inserted AFTER INSERT ON chats BEGIN "
+             "INSERT INTO written_chats VALUES (new.id); END;"
+             "CREATE TRIGGER IF NOT EXISTS chat_updated AFTER UPDATE ON chats BEGIN "
+             "INSERT INTO written_chats VALUES (new.id); END;"
+             "DELETE FROM written_chats;");
+    }
+    ~ChatRowWrites() { sqlite3_close(m_db); }
+    QList<qint64> ids() const
+    {
+        QList<qint64> ids;
+        sqlite3_stmt *select = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT id FROM written_chats ORDER BY rowid", -1, &select, nullptr);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            ids.append(sqlite3_column_int64(select, 0));
+        sqlite3_finalize(select);
+        return ids;
+    }
+
+private:
+    void exec(const char *sql) { ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db); }
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace
+
+TEST_F(ChatStoreTest, ACatchUpWritesAndTellsOnlyTheChatsThatChanged)
+{
+    const QJsonArray chats{chatJson(5, "group", 0), chatJson(6, "group", 0), chatJson(7, "private", 0, std::nullopt, 9)};
+    seed(42, chats);
+    serviceChats = chats;
+    startOnline(42);
+    const ChatPtr kept = store->chat(5);
+    ChatRowWrites writes(42);
+    QList<qint64> told;
+    QObject::connect(store.get(), &ChatStore::chatChanged, &owner, [&](qint64 id) { told.append(id); });
+    QObject::connect(store.get(), &ChatStore::chatsInserted, &owner, [&](const QList<qint64> &ids) { told << ids; });
+
+    QJsonObject renamed = chatJson(6, "group", 0);
+    renamed.insert("title", "Renamed");
+    serviceChats = QJsonArray{chats[0], renamed, chats[2]};
+    const qsizetype listsBefore = service.requestsTo("/v1/chats").size();
+    socket()->close();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats").size() > listsBefore; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !store->syncing(); }, 5s));
+    settle();
+    EXPECT_EQ(store->chat(6)->title, "Renamed");
+    EXPECT_EQ(writes.ids(), QList<qint64>{6});
+    EXPECT_EQ(told, QList<qint64>{6});
+    EXPECT_EQ(store->chat(5), kept) << "an unchanged chat keeps the record the views hold";
+}
+
+TEST_F(ChatStoreTest, AChatListCutOffOrMalformedChangesNothingAndIsRetried)
+{
+    struct Restore {
+        std::chrono::milliseconds unit = ChatStore::syncRetryUnit;
+        ~Restore() { ChatStore::syncRetryUnit = unit; }
+    } restore;
+    ChatStore::syncRetryUnit = 30ms;
+    const QJsonArray chats{chatJson(5, "group", 0), chatJson(6, "group", 0)};
+    seed(42, chats);
+    serviceChats = chats;
+    startOnline(42);
+    ChatRowWrites writes(42);
+
+    // Each bad answer leads with a whole, changed first chat that must not be applied.
+    QJsonObject renamed = chatJson(5, "group", 0);
+    renamed.insert("title", "Renamed");
+    const QByteArray first = QJsonDocument(renamed).toJson(QJsonDocument::Compact);
+    const QByteArray bad[] = {
+        "[" + first + ",{\"id\":6,\"type\":\"gro",          // cut off inside a chat
+        "[" + first + ",",                                  // cut off between chats
+        "[" + first + ",{\"id\":6,\"type\":\"group\",}]",   // a malformed chat
+        "[" + first + ",{\"id\":\"six\",\"type\":\"group\"}]", // a chat of the wrong shape
+        "[" + first + "] [",                                // more after the list
+        "[" + first + ",{\"id\":6,\"title\":\"\xff\"}]",    // not UTF-8
+    };
+    for (const QByteArray &body : bad) {
+        SCOPED_TRACE(body.toStdString());
+        serviceChats = QJsonArray{renamed, chats[1]};
+        int answered = 0;
+        service.on("GET", "/v1/chats", [&](const FakeRequest &) {
+            return ++answered == 1 ? FakeReply::raw(200, body, "application/json") : FakeReply::json(chats);
+        });
+        socket()->close();
+        ASSERT_TRUE(waitUntil([&] { return answered >= 1; }, 5s));
+        settle(10ms);
+        EXPECT_EQ(store->chat(5)->title, "Chat 5");
+        ASSERT_TRUE(waitUntil([&] { return answered >= 2 && !store->syncing(); }, 5s)) << "retried";
+        settle();
+        EXPECT_EQ(store->chat(5)->title, "Chat 5");
+        EXPECT_TRUE(writes.ids().isEmpty()) << writes.ids().size();
+        ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() == ConnectionStatus::online; }, 5s));
+    }
 }

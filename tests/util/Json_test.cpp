@@ -51,6 +51,39 @@ TEST(JsonParse, SerializeRoundTripsScalarsAndContainers)
     }
 }
 
+TEST(JsonParse, AListReadElementByElementIsWholeOrRefused)
+{
+    struct Case {
+        const char *text;
+        bool whole;
+        QList<QJsonValue> elements; // handed on, the last ones of a refused list included
+    };
+    const Case cases[] = {
+        {"[]", true, {}},
+        {" [ ] \n", true, {}},
+        {R"([1, "a,]}", {"b":[1,{"c":"]"}]}, [2] , null])", true,
+         {1, "a,]}", QJsonObject{{"b", QJsonArray{1, QJsonObject{{"c", "]"}}}}}, QJsonArray{2}, QJsonValue::Null}},
+        {R"(["quote \" and \\", 2])", true, {"quote \" and \\", 2}},
+        {R"([1, {"a":)", false, {1}},
+        {R"([1, "open)", false, {1}},
+        {R"([1,)", false, {1}},
+        {R"([1,,2])", false, {1}},
+        {R"([1,])", false, {1}},
+        {R"([1] 2)", false, {1}},
+        {R"([{"a":1,}])", false, {}},
+        {R"([nope])", false, {}},
+        {R"({"a":1})", false, {}},
+        {"", false, {}},
+        {"[\"\xff\"]", false, {}},
+    };
+    for (const Case &c : cases) {
+        QList<QJsonValue> seen;
+        const bool whole = json::forEachInArray(QByteArray(c.text), [&](const QJsonValue &v) { seen.append(v); });
+        EXPECT_EQ(whole, c.whole) << c.text;
+        EXPECT_EQ(seen, c.elements) << c.text;
+    }
+}
+
 TEST(JsonRead, IntegersAreExactAndFractionsAreNot)
 {
     const QJsonObject object = json::parse(R"({"big": 9223372036854775807, "frac": 1.5, "text": "1"})")->toObject();

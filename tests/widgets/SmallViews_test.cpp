@@ -10,6 +10,7 @@
 
 #include "support/RunTask.h"
 
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTest>
 
@@ -96,6 +97,39 @@ TEST(RiseIn, ADelayedRiseRemovedBeforeItsDelayNeverStarts)
     EXPECT_FALSE(hidden->hasStarted()) << "no longer shown when its delay ran out";
     EXPECT_TRUE(kept->hasStarted());
     EXPECT_EQ(kept->child()->graphicsEffect(), nullptr) << "at rest the child is drawn live";
+}
+
+TEST(RiseIn, AFadeDrawsOnePictureOfItsChildNotOneAFrame)
+{
+    // A child that counts how often it is rendered (into the fade's picture or live).
+    struct Counting : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override
+        {
+            ++paints;
+            QPainter(this).fillRect(rect(), Qt::red);
+        }
+    };
+    QWidget window;
+    window.resize(200, 200);
+    window.show();
+    auto *child = new Counting;
+    auto *rise = new RiseIn(child, {.duration = std::chrono::milliseconds(300)}, &window);
+    rise->setGeometry(0, 0, 200, 200);
+    rise->show();
+    int frames = 0;
+    double last = -1;
+    while (rise->progress() < 1.0 && frames < 1000) {
+        QTest::qWait(5);
+        if (rise->progress() != last) {
+            last = rise->progress();
+            window.repaint(); // a frame of the fade, as the screen would show it
+            ++frames;
+        }
+    }
+    ASSERT_GT(frames, 5);
+    EXPECT_LE(child->paints, 3) << frames << " frames";
+    EXPECT_EQ(child->graphicsEffect(), nullptr);
 }
 
 TEST(Pressable, ShrinksOnlyWithAnAction)

@@ -63,7 +63,15 @@ QCoro::Task<Chat> ApiClient::getChat(qint64 chatId)
 
 QCoro::Task<QList<Chat>> ApiClient::listChats()
 {
-    co_return chatsFrom(co_await _request(kGet, QStringLiteral("/v1/chats")));
+    // Read chat by chat: a list of thousands never becomes one document beside its records.
+    // A list that is cut off or malformed anywhere gives no chats at all.
+    const QByteArray body = co_await _requestBody(kGet, QStringLiteral("/v1/chats"));
+    QList<Chat> chats;
+    const bool whole = json::forEachInArray(
+        body, [&chats](const QJsonValue &entry) { chats.append(Chat::fromServiceJson(json::asObject(entry, "a chat"))); });
+    if (!whole)
+        throw json::TypeError("the chat list is not a whole JSON list");
+    co_return chats;
 }
 
 QCoro::Task<Chat> ApiClient::setChatFlags(qint64 chatId, ChatFlags flags)

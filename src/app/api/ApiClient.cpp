@@ -78,6 +78,11 @@ ApiException ApiClient::_apiError(int status, const QJsonValue &body)
 
 QCoro::Task<QJsonValue> ApiClient::_request(QString method, QString path, RequestOptions options)
 {
+    co_return _decode(co_await _requestBody(std::move(method), std::move(path), std::move(options)));
+}
+
+QCoro::Task<QByteArray> ApiClient::_requestBody(QString method, QString path, RequestOptions options)
+{
     QNetworkRequest request(QUrl(apiBase() + path));
     if (options.signedIn) {
         const QString token = co_await idToken(options.refreshToken);
@@ -93,9 +98,9 @@ QCoro::Task<QJsonValue> ApiClient::_request(QString method, QString path, Reques
 
     const HttpResponse response = co_await exchange(*m_http, method.toLatin1(), request, payload,
                                                     options.timeout.value_or(kDefaultTimeout));
-    const QJsonValue value = _decode(response.body);
     if (response.status < 400)
-        co_return value;
+        co_return response.body;
+    const QJsonValue value = _decode(response.body);
 
     const QJsonObject obj = value.isObject() ? value.toObject() : QJsonObject();
     const auto serviceCode = json::optString(obj, "error");
@@ -107,7 +112,7 @@ QCoro::Task<QJsonValue> ApiClient::_request(QString method, QString path, Reques
         // One silent retry with a freshly issued token; whatever happens then is final.
         RequestOptions repeat;
         repeat.body = options.body;
-        co_return co_await _request(std::move(method), std::move(path), repeat.withFreshToken());
+        co_return co_await _requestBody(std::move(method), std::move(path), repeat.withFreshToken());
     }
     if (code == QLatin1String("session_ended") && !m_quiet)
         Q_EMIT sessionEnded();

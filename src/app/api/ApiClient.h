@@ -147,6 +147,8 @@ public:
     QCoro::Task<QString> idToken(bool refresh = false);
     // The decoded JSON of the answer; Null when the body is empty or not JSON.
     QCoro::Task<QJsonValue> _request(QString method, QString path, RequestOptions options = RequestOptions());
+    // The same exchange, with the body of a successful answer as it came (not decoded).
+    QCoro::Task<QByteArray> _requestBody(QString method, QString path, RequestOptions options = RequestOptions());
     static QJsonValue _decode(const QByteArray &body);
     static ApiException _apiError(int status, const QJsonValue &body);
 

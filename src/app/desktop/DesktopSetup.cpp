@@ -2,6 +2,7 @@
 
 #include "config/AppConfig.h"
 #include "platform/DesktopAuth.h"
+#include "startup/StartTrace.h"
 #include "theme/Theme.h"
 
 #include <QDir>
@@ -67,6 +68,7 @@ QCoro::Task<DesktopSetup::Prepared> DesktopSetup::prepare(bool dark)
         setWindowBrightness(*window, Brightness::Dark);
     QTimer::singleShot(0, window, [window] {
         window->show();
+        starttrace::step("window shown");
         window->raise();
         window->activateWindow();
     });

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QImageReader>
 #include <QRegularExpressionValidator>
 #include <QSysInfo>
 #include <QVBoxLayout>
@@ -40,6 +41,15 @@ constexpr int kColumnWidth = 360;
 
 const QString kMarkImage = QStringLiteral(":/assets/brand/mark.png");
 const QString kLogoImage = QStringLiteral(":/assets/brand/logo.png");
+
+// The bundled pictures are PNG and read as such: left to detect the format, the reader first asks
+// every image plugin, which loads them all (and their libraries) on the way to the first screen.
+QImage bundledPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 // A pause that never ends early (a coarse timer may fire up to 5 % sooner).
 QCoro::Task<> pauseFor(std::chrono::milliseconds duration)
@@ -111,7 +121,7 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(48, 56, 48, 48);
         column->setSpacing(0);
-        column->addWidget(new Picture(QImage(kMarkImage), 76, this));
+        column->addWidget(new Picture(bundledPng(kMarkImage), 76, this));
         column->addSpacing(28);
         auto *title = onBrand(DesktopSignInScreen::brandTitle(), Role::displaySmall, 1, this);
         title->setStyle(theme::DesktopType::brandTitle());
@@ -157,7 +167,7 @@ public:
             return;
         }
         if (!m_art) {
-            m_art = new QrArt(*text, m_look, kQrSide, theme::DesktopColors::of(this).codeModules, QImage(kLogoImage), this);
+            m_art = new QrArt(*text, m_look, kQrSide, theme::DesktopColors::of(this).codeModules, bundledPng(kLogoImage), this);
             m_art->move(kCardMargin, kCardMargin);
         } else if (m_art->text() != *text) {
             m_art->setText(*text);

@@ -1,6 +1,7 @@
 #include "models/Chat.h"
 
 #include "util/Json.h"
+#include "util/SharedWords.h"
 
 #include <QJsonArray>
 
@@ -84,7 +85,7 @@ Chat Chat::fromJson(const QJsonObject &json)
 {
     Chat chat;
     chat.id = json::requireInt(json, "id");
-    chat.type = json::requireString(json, "type");
+    chat.type = sharedWord(json::requireString(json, "type"));
     chat.title = json::stringOr(json, "title");
     if (auto peer = json::optObject(json, "peer"))
         chat.peer = Peer::fromJson(*peer);
@@ -101,7 +102,7 @@ Chat Chat::fromJson(const QJsonObject &json)
     chat.memberCount = json::intOr(json, "member_count", 2);
     chat.countHidden = json::boolOr(json, "count_hidden", false);
     chat.verified = json::boolOr(json, "verified", false);
-    chat.myRole = json::stringOr(json, "my_role", chat.myRole);
+    chat.myRole = sharedWord(json::stringOr(json, "my_role", chat.myRole));
     if (auto rights = json::optStringList(json, "my_rights"))
         chat.myRights = QStringList(std::move(*rights));
     chat.live = json::boolOr(json, "live", false);
@@ -133,8 +134,11 @@ Chat Chat::fromJson(const QJsonObject &json)
     chat.username = json::optString(json, "username");
     chat.signMessages = json::boolOr(json, "sign_messages", false);
     chat.addRoom = json::truncatedOr(json, "add_room", 0);
-    if (auto reactions = json::optStringList(json, "reactions"))
+    if (auto reactions = json::optStringList(json, "reactions")) {
         chat.reactions = toStringList(std::move(reactions));
+        if (chat.reactions == defaultReactions())
+            chat.reactions = defaultReactions(); // the one shared list
+    }
     chat.iBlocked = json::boolOr(json, "i_blocked", false);
     chat.notes = json::boolOr(json, "notes", false);
     chat.skippedUserIds = json::optIntList(json, "skipped_user_ids").value_or(QList<qint64>());

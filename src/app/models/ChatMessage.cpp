@@ -3,6 +3,7 @@
 
 #include "models/Chat.h"
 #include "util/Json.h"
+#include "util/SharedWords.h"
 
 #include <QJsonArray>
 
@@ -122,7 +123,7 @@ ChatMessage ChatMessage::fromJson(const QJsonObject &json)
     message.clientMsgId = json::requireString(json, "client_msg_id");
     message.senderId = json::requireInt(json, "sender_id");
     message.seq = json::optInt(json, "seq");
-    message.kind = json::stringOr(json, "kind", message.kind);
+    message.kind = sharedWord(json::stringOr(json, "kind", message.kind));
     message.text = json::stringOr(json, "text");
     message.replyToSeq = json::optInt(json, "reply_to_seq");
     message.extra = json::optObject(json, "extra");
@@ -230,7 +231,7 @@ ChatMessage messageFromColumns(const Values &column)
     message.replyToSeq = columnIntOrNull(column(replyToSeqCol), "reply_to_seq");
     if (auto edited = columnIntOrNull(column(editedAtCol), "edited_at"))
         message.editedAt = Timestamp::fromMsecs(*edited);
-    message.kind = columnTextOrNull(column(kindCol), "kind").value_or(QStringLiteral("text"));
+    message.kind = sharedWord(columnTextOrNull(column(kindCol), "kind").value_or(QStringLiteral("text")));
     message.deleted = columnInt(column(deletedCol), "deleted") == 1;
     if (auto media = columnTextOrNull(column(mediaCol), "media"))
         message.media = MediaInfo::fromJson(storedObject(*media, "media"));

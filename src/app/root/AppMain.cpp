@@ -15,6 +15,7 @@
 #include "root/LoginNotices.h"
 #include "root/Openers.h"
 #include "startup/Services.h"
+#include "startup/StartTrace.h"
 #include "state/Accounts.h"
 #include "state/DeepLinks.h"
 #include "state/ExportArchive.h"
@@ -183,6 +184,7 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
     parts.desktopLogin = &DesktopAuth::forSlot;
     running.services = std::make_unique<Services>(std::move(parts));
     running.services->session().clearShareShortcuts = [] { ShareInbox::instance().clear(); };
+    starttrace::step("services");
     // 20. The app in the window.
     running.openers = std::make_unique<Openers>(running.services.get());
     auto *app = new App(*running.services, *running.openers);
@@ -192,16 +194,20 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
     auto *layout = new QVBoxLayout(running.window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(app);
+    starttrace::step("app in the window");
 }
 
 } // namespace
 
 int appMain(int argc, char **argv)
 {
+    starttrace::step("main");
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMAR_APP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillmar"));
     QuillmarApplication application(argc, argv);
+    starttrace::step("application object");
+    starttrace::watchPaints(application);
     quitOnTerminationSignals();
     // The desktop file picker opens the kit's dialogs.
     setFileDialogs(&widgets::QtFileDialogs::instance());

@@ -50,11 +50,16 @@ void RootGate::rebuild()
     const QString key = stageName(stage) + QLatin1Char('-') + id;
     if (key == m_key && m_rise)
         return;
+    // The first real screen of a start (after nothing or the loading screen) is there at once,
+    // readable in its first frame; later changes rise in.
+    const bool atOnce = !m_rise || m_key.startsWith(stageName(Stage::loading) + QLatin1Char('-'));
     m_key = key;
     // The new screen comes first; the old one (and with it an old signed-in root) goes after.
     QWidget *screen = screenFor(stage);
     auto *rise = new widgets::RiseIn(
-        screen, widgets::RiseInOptions{.duration = std::chrono::milliseconds(kRiseMs), .offset = {0, 0.02}, .scale = 0.985},
+        screen,
+        widgets::RiseInOptions{
+            .duration = std::chrono::milliseconds(atOnce ? 0 : kRiseMs), .offset = {0, 0.02}, .scale = 0.985},
         this);
     rise->setGeometry(rect());
     rise->show();

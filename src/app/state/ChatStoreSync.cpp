@@ -382,13 +382,16 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
     // newer than the list's copy of it.
     const QMap<qint64, ChatPtr> before = _chats.records();
 
-    const QList<Chat> list = co_await _api.listChats();
+    QList<Chat> list = co_await _api.listChats();
     if (!run.current())
         co_return;
     QList<ChatPtr> fetched;
+    QList<ChatPtr> changed; // the only ones written and told about
     QSet<qint64> fetchedIds;
-    for (const Chat &entry : list) {
-        auto chat = std::make_shared<Chat>(entry);
+    fetched.reserve(list.size());
+    fetchedIds.reserve(list.size());
+    for (Chat &entry : list) {
+        auto chat = std::make_shared<Chat>(std::move(entry));
         const ChatPtr known = _chats.value(chat->id);
         // A flag changed here while the list was read: the list's copy predates the change.
         if (const ChatPtr then = before.value(chat->id); known && then && known != then) {
@@ -417,9 +420,12 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
         }
         _putChat(chat);
         fetched.append(chat);
+        changed.append(chat);
         fetchedIds.insert(chat->id);
     }
-    db->saveChats(fetched);
+    QList<Chat>().swap(list); // the decoded answer goes as soon as it is applied
+    // An unchanged chat is stored as it is already: one transaction for the changed ones.
+    db->saveChats(changed);
 
     startDetached(_haveNotes(), QStringLiteral("ChatStore._haveNotes"));
     startDetached(_loadFolders(), QStringLiteral("ChatStore._loadFolders"));

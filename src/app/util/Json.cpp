@@ -360,6 +360,65 @@ std::optional<QJsonValue> parse(const QByteArray &utf8)
     return document.array().first();
 }
 
+bool forEachInArray(const QByteArray &utf8, const std::function<void(const QJsonValue &)> &each)
+{
+    const char *text = utf8.constData();
+    const qsizetype size = utf8.size();
+    qsizetype i = 0;
+    const auto skipSpace = [&] {
+        while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+            ++i;
+    };
+    skipSpace();
+    if (i >= size || text[i] != '[')
+        return false;
+    ++i;
+    skipSpace();
+    if (i < size && text[i] == ']') {
+        ++i;
+        skipSpace();
+        return i == size;
+    }
+    while (true) {
+        // One element: up to the comma or bracket at its own level, outside strings. The
+        // element's own syntax is the parser's to check.
+        const qsizetype start = i;
+        int depth = 0;
+        bool inString = false;
+        for (; i < size; ++i) {
+            const char c = text[i];
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                break;
+            }
+        }
+        if (i >= size || inString || depth != 0)
+            return false; // cut off
+        const std::optional<QJsonValue> element = parse(QByteArray::fromRawData(text + start, i - start));
+        if (!element)
+            return false;
+        each(*element);
+        if (text[i] == ']')
+            break;
+        ++i; // the comma
+    }
+    ++i;
+    skipSpace();
+    return i == size;
+}
+
 QByteArray serialize(const QJsonValue &value)
 {
     QByteArray list = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);

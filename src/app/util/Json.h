@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -83,6 +84,11 @@ QJsonArray toArray(const QList<qint64> &values);
 // Parses any JSON text, scalars at the top level included. Malformed UTF-8 or a syntax error
 // gives nullopt.
 std::optional<QJsonValue> parse(const QByteArray &utf8);
+// Reads a JSON list one element at a time, handing each to `each` as soon as it is parsed, so
+// that only one element is held decoded at a time (a long list never becomes one document).
+// False when the text is not one whole, well-formed list; elements before the fault may have
+// been handed on already, so a caller that must apply all or nothing collects first.
+bool forEachInArray(const QByteArray &utf8, const std::function<void(const QJsonValue &)> &each);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or points past U+10FFFF).
 bool isValidUtf8(const QByteArray &bytes);
 // Compact UTF-8 JSON text of any value.

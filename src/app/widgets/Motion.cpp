@@ -13,22 +13,33 @@ namespace quillmar::widgets {
 
 namespace {
 
-// Draws its widget from a picture, moved, scaled about its centre and faded.
+// Draws its widget from one picture of it, moved, scaled about its centre and faded. The picture
+// is taken on the first frame and kept while the widget moves (a new one only when its size
+// changes): rendering the whole widget into a fresh picture on every frame of a fade costs more
+// than the frame itself. The effect goes once the motion ends and the widget is drawn live again.
 class MoveEffect : public QGraphicsEffect {
 public:
     using QGraphicsEffect::QGraphicsEffect;
     QPointF translation;
     double scale = 1;
     double opacity = 1;
+    int pictures = 0; // how many pictures were taken
     void changed() { update(); }
 
 protected:
+    void sourceChanged(ChangeFlags flags) override
+    {
+        if (flags & SourceBoundingRectChanged)
+            m_picture = QPixmap();
+    }
     void draw(QPainter *painter) override
     {
         if (opacity <= 0)
             return;
-        QPoint offset;
-        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+        if (m_picture.isNull()) {
+            m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+            ++pictures;
+        }
         const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
         painter->save();
         painter->setOpacity(painter->opacity() * opacity);
@@ -39,9 +50,13 @@ protected:
             painter->scale(scale, scale);
             painter->translate(-box.center());
         }
-        painter->drawPixmap(offset, picture);
+        painter->drawPixmap(m_offset, m_picture);
         painter->restore();
     }
+
+private:
+    QPixmap m_picture;
+    QPoint m_offset;
 };
 
 QVBoxLayout *holder(QWidget *widget, QWidget *child)

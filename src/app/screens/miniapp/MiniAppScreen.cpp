@@ -126,6 +126,11 @@ QCoro::Task<> MiniAppScreen::launch()
         setStage(QStringLiteral("failed"), QStringLiteral("Couldn't open the app."));
         co_return;
     }
+    if (const QString refused = miniAppViewRefusal(); !refused.isEmpty()) {
+        // Shown in place of the app; the engine is not even loaded.
+        setStage(QStringLiteral("unavailable"), refused);
+        co_return;
+    }
     ApiClient &api = *m_places.api;
     const Target target = m_target;
     std::optional<WebAppLaunch> launched;
@@ -175,6 +180,10 @@ QCoro::Task<> MiniAppScreen::launch()
         }
     };
     m_view = make(this, std::move(hooks));
+    if (!m_view) {
+        setStage(QStringLiteral("failed"), QStringLiteral("Mini apps can't be shown in this build."));
+        co_return;
+    }
     QWidget *widget = m_view->widget();
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, widget, 1000);
     widget->hide(); // shown once the page has loaded; the spinner until then

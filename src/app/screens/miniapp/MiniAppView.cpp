@@ -11,10 +11,17 @@ MiniAppViewMaker &maker()
     static MiniAppViewMaker registered;
     return registered;
 }
+std::function<QString()> &refusal()
+{
+    static std::function<QString()> registered;
+    return registered;
+}
 } // namespace
 
 void setMiniAppViewMaker(MiniAppViewMaker made) { maker() = std::move(made); }
 const MiniAppViewMaker &miniAppViewMaker() { return maker(); }
+void setMiniAppViewRefusal(std::function<QString()> made) { refusal() = std::move(made); }
+QString miniAppViewRefusal() { return refusal() ? refusal()() : QString(); }
 
 QString miniAppInitScript(const QString &initData)
 {

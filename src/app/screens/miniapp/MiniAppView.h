@@ -38,6 +38,11 @@ using MiniAppViewMaker = std::function<std::unique_ptr<MiniAppView>(QWidget *par
 void setMiniAppViewMaker(MiniAppViewMaker maker);
 const MiniAppViewMaker &miniAppViewMaker();
 
+// Why no view can be made in this process (the page shows it in place of the app); none
+// registered, or an empty answer, when views can be made.
+void setMiniAppViewRefusal(std::function<QString()> refusal);
+QString miniAppViewRefusal();
+
 // The script that hands `initData` to the page (a JSON string literal, so no text of it runs).
 QString miniAppInitScript(const QString &initData);
 
