@@ -71,6 +71,12 @@ public:
     // Approves every sign-in that waits (what Enter does with --approve-after 0).
     void approveWaiting();
 
+    // What the service received, for a test on this machine to read at GET /_demo/log: every
+    // request (method, path, content type, length, and a JSON or text body) and every realtime
+    // frame, oldest first, without credentials. Only a peer on the loopback is answered.
+    static constexpr int kLogLimit = 5000; // entries kept; the oldest go first
+    static bool isControlPeer(const QHostAddress &peer);
+
 private:
     struct QrRequest {
         QString qrToken;
@@ -130,6 +136,10 @@ private:
     std::optional<test::FakeReply> stageRoute(const test::FakeRequest &request, const QStringList &parts);
     QJsonObject passwordState() const;
     QJsonObject stagedMe() const;
+
+    test::FakeReply logRoute(const test::FakeRequest &request) const;
+    void note(QJsonObject entry);
+    QJsonArray m_log;
 
     void approveQr(QrRequest &qr);
     void forgetOldSignIns();
