@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include <X11/Xatom.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -105,8 +106,9 @@ QString fromGChar(gchar *text)
 // ---- Child -------------------------------------------------------------------------------------
 
 bool Child::start(const QString &program, const QStringList &arguments, const QStringList &environment,
-                  const QString &log, int keep, const QByteArray &input)
+                  const QString &log, int keep, const QByteArray &input, const QString &folder)
 {
+    const QByteArray where = folder.toLocal8Bit();
     stop();
     m_log = log;
     std::vector<QByteArray> args{program.toLocal8Bit()};
@@ -143,6 +145,8 @@ bool Child::start(const QString &program, const QStringList &arguments, const QS
         ::dup2(out, STDERR_FILENO);
         if (keep >= 0)
             ::fcntl(keep, F_SETFD, 0);
+        if (!where.isEmpty() && ::chdir(where.constData()) != 0)
+            ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -257,6 +261,70 @@ struct Walk::Watchdog {
     }
 };
 
+// The clipboard's owner: a hidden window of its own connection that answers what is asked of
+// the CLIPBOARD selection (its targets, and the data in the one type it holds).
+struct Walk::Clipboard {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    Clipboard(const QString &display, QByteArray bytes, QByteArray mime)
+    {
+        Display *d = XOpenDisplay(display.toLocal8Bit().constData());
+        if (!d)
+            return;
+        const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+        const Atom targets = XInternAtom(d, "TARGETS", False);
+        const Atom type = XInternAtom(d, mime.constData(), False);
+        XSetSelectionOwner(d, clipboard, window, CurrentTime);
+        XSync(d, False);
+        thread = std::thread([this, d, window, clipboard, targets, type, bytes = std::move(bytes)] {
+            while (!stop) {
+                while (XPending(d)) {
+                    XEvent event;
+                    XNextEvent(d, &event);
+                    if (event.type == SelectionClear)
+                        stop = true;
+                    if (event.type != SelectionRequest)
+                        continue;
+                    const XSelectionRequestEvent &request = event.xselectionrequest;
+                    XEvent reply{};
+                    reply.xselection.type = SelectionNotify;
+                    reply.xselection.display = d;
+                    reply.xselection.requestor = request.requestor;
+                    reply.xselection.selection = request.selection;
+                    reply.xselection.target = request.target;
+                    reply.xselection.time = request.time;
+                    reply.xselection.property = request.property ? request.property : request.target;
+                    if (request.selection != clipboard) {
+                        reply.xselection.property = None;
+                    } else if (request.target == targets) {
+                        const Atom offered[] = {targets, type};
+                        XChangeProperty(d, request.requestor, reply.xselection.property, XA_ATOM, 32, PropModeReplace,
+                                        reinterpret_cast<const unsigned char *>(offered), 2);
+                    } else if (request.target == type) {
+                        XChangeProperty(d, request.requestor, reply.xselection.property, type, 8, PropModeReplace,
+                                        reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+                    } else {
+                        reply.xselection.property = None;
+                    }
+                    XSendEvent(d, request.requestor, False, 0, &reply);
+                    XFlush(d);
+                }
+                std::this_thread::sleep_for(5ms);
+            }
+            XDestroyWindow(d, window);
+            XCloseDisplay(d);
+        });
+    }
+    ~Clipboard()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 namespace {
 bool atspiStarted = false;
 constexpr auto kWalkLimit = 55s;
@@ -324,6 +392,7 @@ void Walk::TearDown()
 
 void Walk::stopAll()
 {
+    m_clipboard.reset();
     m_program.stop();
     m_service.stop();
     m_keyring.stop(500ms);
@@ -599,7 +668,7 @@ bool Walk::startProgram()
         if (file.open(QIODevice::Append))
             file.write("\n---- started again on the same home ----\n");
     }
-    if (!m_program.start(QStringLiteral(QUILLMAR_PROGRAM), {}, env, log)) {
+    if (!m_program.start(QStringLiteral(QUILLMAR_PROGRAM), {}, env, log, -1, {}, m_scratch + "/user")) {
         failWith(QStringLiteral("quillmar did not start"));
         return false;
     }
@@ -697,7 +766,8 @@ void walkTree(AtspiAccessible *node, int depth, int &budget,
         return;
     GError *error = nullptr;
     AtspiStateSet *states = atspi_accessible_get_state_set(node);
-    const bool showing = !states || atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    const bool showing = !states || atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
+                         || atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
     if (depth > 0 && !showing) {
         if (states)
             g_object_unref(states);
@@ -770,7 +840,8 @@ void Walk::dumpTree(const QString &path)
     std::function<void(AtspiAccessible *, int)> dump = [&](AtspiAccessible *node, int depth) {
         GError *error = nullptr;
         AtspiStateSet *states = atspi_accessible_get_state_set(node);
-        const bool showing = !states || atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        const bool showing = !states || atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
+                             || atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
         const QString role = fromGChar(atspi_accessible_get_role_name(node, &error));
         g_clear_error(&error);
         const QString name = fromGChar(atspi_accessible_get_name(node, &error));
@@ -846,6 +917,17 @@ bool Walk::waitUntil(const std::function<bool()> &test, const QString &what, std
     return false;
 }
 
+std::optional<Seen> Walk::poll(const Control &control, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    do {
+        if (std::optional<Seen> seen = find(control))
+            return seen;
+        std::this_thread::sleep_for(100ms);
+    } while (Clock::now() < end);
+    return std::nullopt;
+}
+
 std::optional<Seen> Walk::waitFor(const Control &control, std::chrono::milliseconds limit)
 {
     std::optional<Seen> seen;
@@ -909,6 +991,28 @@ bool Walk::click(const Control &control, std::chrono::milliseconds limit)
     return true;
 }
 
+bool Walk::scrollTo(const Control &control, QPoint over, int notches)
+{
+    notches = (notches + 2) / 3; // three notches a turn
+    if (!m_x)
+        return false;
+    moveTo(over);
+    for (int i = 0; i <= notches; ++i) {
+        if (std::optional<Seen> seen = find(control); seen && !seen->rect.isEmpty())
+            return true;
+        for (int notch = 0; notch < 3; ++notch) {
+            XTestFakeButtonEvent(m_x->display, 5, True, CurrentTime);
+            XTestFakeButtonEvent(m_x->display, 5, False, CurrentTime);
+        }
+        sync();
+        std::this_thread::sleep_for(60ms);
+    }
+    const QString shot = saveScreenshot(QStringLiteral("scrolled"));
+    ADD_FAILURE() << "scrolled " << notches * 3 << " notches for " << qPrintable(control.describe()) << " in vain (screenshot: "
+                  << qPrintable(shot) << ")";
+    return false;
+}
+
 void Walk::keyEvent(unsigned keycode, bool down)
 {
     XTestFakeKeyEvent(m_x->display, keycode, down ? True : False, CurrentTime);
@@ -964,6 +1068,13 @@ void Walk::type(const QString &text)
             keyEvent(shift, false);
     }
     std::this_thread::sleep_for(50ms);
+}
+
+void Walk::putOnClipboard(const QByteArray &bytes, const QString &mime)
+{
+    m_clipboard.reset();
+    if (!m_display.isEmpty())
+        m_clipboard = std::make_unique<Clipboard>(m_display, bytes, mime.toLatin1());
 }
 
 // ---- the service's log -------------------------------------------------------------------------

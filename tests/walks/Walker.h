@@ -47,7 +47,7 @@ public:
     // standard input from /dev/null (or `input` written to it), its output into `log`; an open
     // file descriptor in `keep` stays open in the child. False when it could not be started.
     bool start(const QString &program, const QStringList &arguments, const QStringList &environment,
-               const QString &log, int keep = -1, const QByteArray &input = {});
+               const QString &log, int keep = -1, const QByteArray &input = {}, const QString &folder = {});
     // Ends the whole group: SIGTERM, then SIGKILL after `grace`.
     void stop(std::chrono::milliseconds grace = 3000ms);
     bool running();
@@ -109,6 +109,8 @@ protected:
     std::vector<Seen> findAll(const Control &control);
     // Waits until the control shows; fails the walk (with a screenshot) when it does not in time.
     std::optional<Seen> waitFor(const Control &control, std::chrono::milliseconds limit = 15s);
+    // Waits until the control shows, without failing when it does not.
+    std::optional<Seen> poll(const Control &control, std::chrono::milliseconds limit);
     // Waits until the control no longer shows.
     bool waitForGone(const Control &control, std::chrono::milliseconds limit = 10s);
     // Waits until `test` holds, checked every 100 ms; fails with `what` and a screenshot when not.
@@ -121,11 +123,17 @@ protected:
     void clickAt(QPoint at, int button = 1);
     // Waits for the control and clicks its centre; false when it never showed.
     bool click(const Control &control, std::chrono::milliseconds limit = 15s);
+    // Turns the wheel over `over` (toward the end) until the control shows; false when it never did.
+    bool scrollTo(const Control &control, QPoint over, int notches = 60);
     // Types text (printable ASCII and newline-free) key by key.
     void type(const QString &text);
     // Presses a key by its X keysym name ("Return", "Escape", "Left", "v"), with modifiers held
     // ("Control_L", "Alt_L", "Shift_L").
     void press(const QString &key, const QStringList &modifiers = {});
+
+    // Owns the X clipboard with `bytes` as `mime` (answered from a thread of the walk's own until
+    // the walk ends or another client takes the clipboard over).
+    void putOnClipboard(const QByteArray &bytes, const QString &mime);
 
     // ---- the service's side ---------------------------------------------------------------
     QJsonArray serviceLog();
@@ -174,6 +182,8 @@ private:
     std::unique_ptr<X> m_x;
     struct Watchdog;
     std::unique_ptr<Watchdog> m_watchdog;
+    struct Clipboard;
+    std::unique_ptr<Clipboard> m_clipboard;
 };
 
 } // namespace quillmar::walks

@@ -1732,6 +1732,8 @@ QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSoc
     const QString text = textValue.toString();
     if (chat.type == QLatin1String("channel") && chat.myRole == QLatin1String("member"))
         return refuse("admins_only");
+    if (!chat.refuses.isEmpty())
+        return QJsonObject{{"error", chat.refuses}};
     std::optional<QString> mediaId;
     if (const QJsonValue media = body.value(QLatin1String("media_id")); media.isString()) {
         if (!m_world.media.contains(media.toString()))
