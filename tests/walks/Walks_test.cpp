@@ -186,8 +186,8 @@ TEST_F(Walks, AStickerFromThePanelReachesTheService)
         },
         "a message with the sticker");
     EXPECT_FALSE(sent.isEmpty());
-    // No refusal came back, and the sticker stands in the chat as the user's.
-    EXPECT_FALSE(find(Control::containing("sticker", "alert")).has_value());
+    // No refusal comes back, and the sticker stands in the chat as the user's.
+    EXPECT_FALSE(poll(Control::containing("Couldn't send"), 2s).has_value()) << "the service refused the sticker";
     const std::optional<Seen> shown = waitFor(Control::named("sticker", "list item"), 5s);
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->description, "You");

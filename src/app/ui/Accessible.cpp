@@ -19,6 +19,7 @@
 #include "ui/Tooltip.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -102,6 +103,9 @@ public:
     KitInterface(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
     ~KitInterface() override
     {
+        // Past the application's end the registry is going away and deletes every item itself.
+        if (!QCoreApplication::instance())
+            return;
         for (QAccessibleInterface *item : m_items)
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(item));
     }
