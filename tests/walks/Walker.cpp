@@ -373,9 +373,10 @@ Walk::~Walk()
 
 void Walk::TearDown()
 {
-    if (m_program.pid() > 0 && !m_program.running())
+    if (m_programGone || (m_programExpected && !m_program.running()))
         ADD_FAILURE() << "quillmar is no longer running (crashed or quit); its log: " << qPrintable(m_folder)
                       << "/quillmar.log";
+    m_programExpected = false;
     if (HasFailure()) {
         const QString shot = m_x ? saveScreenshot(QStringLiteral("failure")) : QString();
         if (m_program.pid() > 0)
@@ -689,11 +690,13 @@ bool Walk::startProgram()
         failWith(QStringLiteral("quillmar did not come up (see %1)").arg(log));
         return false;
     }
+    m_programExpected = true;
     return true;
 }
 
 void Walk::restartProgram()
 {
+    m_programExpected = false;
     m_program.stop(10s);
     startProgram();
 }
@@ -903,10 +906,21 @@ std::optional<Seen> Walk::focused()
 
 bool Walk::waitUntil(const std::function<bool()> &test, const QString &what, std::chrono::milliseconds limit)
 {
+    if (m_programGone) {
+        ADD_FAILURE() << "quillmar is gone: no " << qPrintable(what);
+        return false;
+    }
     const auto end = Clock::now() + limit;
     while (true) {
         if (test())
             return true;
+        if (m_programExpected && !m_program.running()) {
+            m_programExpected = false;
+            m_programGone = true;
+            ADD_FAILURE() << "quillmar ended while the walk waited for " << qPrintable(what) << "; its log: "
+                          << qPrintable(m_folder) << "/quillmar.log";
+            return false;
+        }
         if (Clock::now() >= end)
             break;
         std::this_thread::sleep_for(100ms);

@@ -178,6 +178,8 @@ private:
     int m_shots = 0;
     Child m_xvfb, m_bus, m_accessibility, m_keyring, m_service, m_program;
     int m_programRuns = 0;
+    bool m_programExpected = false; // started and not stopped by the walk: its end is a fault
+    bool m_programGone = false;     // it ended on its own: every later wait fails at once
     struct X;
     std::unique_ptr<X> m_x;
     struct Watchdog;

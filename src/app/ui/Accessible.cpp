@@ -196,6 +196,11 @@ namespace {
 constexpr const char *kRoleProperty = "quillmarAccessibleRole";
 } // namespace
 
+AccessibleItems::AccessibleItems()
+{
+    installAccessibility();
+}
+
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {
     installAccessibility();

@@ -28,8 +28,10 @@ struct AccessibleItem {
 };
 
 // A widget that paints its items itself hands them out through this, on screen ones only.
+// Being one installs the kit's factory, so the widget is read so wherever it is used.
 class AccessibleItems {
 public:
+    AccessibleItems();
     virtual ~AccessibleItems() = default;
     virtual std::vector<AccessibleItem> accessibleItems() const = 0;
 };
