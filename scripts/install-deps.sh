@@ -43,6 +43,9 @@ packages=(
   gstreamer1.0-pipewire gstreamer1.0-pulseaudio
   # bots' mini apps: the browser engine's view (linked only by the program and its test)
   qt6-webengine-dev
+  # the walks: the real program on a virtual display, driven through the X test extension and
+  # read over the accessibility bus, with a session bus and a Secret Service of their own
+  xvfb libxtst-dev libx11-dev at-spi2-core libatspi2.0-dev dbus gnome-keyring
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "util/Json.h"
 
 #include "DemoProcess.h"
+#include "DemoService.h"
 #include "DemoSignIn.h"
 #include "support/RunTask.h"
 
@@ -657,4 +658,59 @@ TEST(DemoService, PagesHistoryBothWaysAroundASeqAndAJumpReachesAnOldMessage)
         EXPECT_EQ(got, span(1, chat.lastSeq)) << "no gaps, no repeats";
     }
     EXPECT_GE(long_, 5);
+}
+
+TEST(DemoService, ItsLogTellsThisMachineWhatArrivedWithoutCredentials)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    const QString token = signIn(demo);
+    QWebSocket ws;
+    ws.open(QUrl(QString(demo.baseUrl).replace("http://", "ws://") + "/v1/ws"));
+    ASSERT_TRUE(waitUntil([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 5s));
+    ws.sendTextMessage(QStringLiteral(R"({"type":"auth","token":"%1"})").arg(token));
+    ws.sendTextMessage(R"({"type":"send","chat_id":2,"client_msg_id":"log-1","text":"Hello, log"})");
+
+    QByteArray body;
+    QJsonArray entries;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            body.clear();
+            if (rawStatus(demo.port(), "GET /_demo/log HTTP/1.1\r\nHost: x\r\n\r\n", &body) != 200)
+                return false;
+            entries = QJsonDocument::fromJson(body).object().value("entries").toArray();
+            return body.contains("Hello, log");
+        },
+        5s))
+        << body.toStdString();
+    // The sign-in's requests and both frames, in order; the token nowhere.
+    QStringList seen;
+    for (const QJsonValue &entry : std::as_const(entries)) {
+        const QJsonObject e = entry.toObject();
+        seen << (e.value("kind").toString() == "frame" ? "frame " + e.value("frame").toObject().value("type").toString()
+                                                       : e.value("method").toString() + " " + e.value("path").toString());
+    }
+    EXPECT_TRUE(seen.contains("POST /v1/desktop/qr")) << seen.join(", ").toStdString();
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_EQ(seen.mid(seen.size() - 2), QStringList({"frame auth", "frame send"}));
+    EXPECT_FALSE(body.contains(token.toUtf8()));
+    EXPECT_FALSE(seen.contains("GET /_demo/log")) << "reading the log is not logged";
+
+    // The log is read, never written.
+    EXPECT_EQ(rawStatus(demo.port(), "POST /_demo/log HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"), 405);
+}
+
+TEST(DemoService, OnlyALoopbackPeerMayReadItsLog)
+{
+    const struct {
+        const char *address;
+        bool allowed;
+    } cases[] = {
+        {"127.0.0.1", true}, {"127.45.0.9", true}, {"::1", true}, {"::ffff:127.0.0.1", true},
+        {"10.0.0.7", false}, {"192.168.1.4", false}, {"::ffff:10.0.0.7", false}, {"fe80::1", false},
+        {"0.0.0.0", false}, {"::", false}, {"128.0.0.1", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(demo::DemoService::isControlPeer(QHostAddress(QString::fromLatin1(c.address))), c.allowed) << c.address;
+    EXPECT_FALSE(demo::DemoService::isControlPeer(QHostAddress()));
 }

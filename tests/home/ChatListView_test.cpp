@@ -18,6 +18,7 @@
 #include "util/ListTime.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QBuffer>
 #include <QScrollBar>
 #include <QAbstractItemModelTester>
@@ -883,4 +884,26 @@ TEST_F(ChatListTest, APhotoBeingSentIsPreviewedFromItsFileNotAskedOfTheService)
     EXPECT_TRUE(test::waitUntil(rowShowsPhoto, 5s));
     for (const FakeRequest &request : service.requests())
         EXPECT_FALSE(request.path.contains(QFileInfo(photo.path).fileName())) << request.path.toStdString();
+}
+
+TEST_F(ChatListTest, AScreenReaderHearsEachRowsNameAndPreview)
+{
+    fill({privateChat(1, "Ann", msg(1, 1, 1001, "See you at noon", 1)),
+          groupChat(2, "group", "Weekend Hikers", msg(2, 1, 1002, "Trail is open", 2))});
+    auto view = makeList(tab(std::nullopt));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view->listView());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    QHash<QString, QAccessibleInterface *> rows;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (QAccessibleInterface *child = list->child(i); child && child->role() == QAccessible::ListItem)
+            rows.insert(child->text(QAccessible::Name), child);
+    ASSERT_TRUE(rows.contains("Ann")) << rows.keys().join(", ").toStdString();
+    ASSERT_TRUE(rows.contains("Weekend Hikers")) << rows.keys().join(", ").toStdString();
+    EXPECT_EQ(rows["Ann"]->text(QAccessible::Description), "See you at noon");
+    EXPECT_TRUE(rows["Weekend Hikers"]->text(QAccessible::Description).endsWith("Trail is open"));
+    // Where a row is read is where a click opens it.
+    const QRect place = rows["Ann"]->rect();
+    const QPoint inViewport = view->listView()->viewport()->mapFromGlobal(place.center());
+    EXPECT_EQ(view->listView()->rowAt(inViewport), view->rowOfChat(1));
 }

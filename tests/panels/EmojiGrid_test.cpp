@@ -10,6 +10,7 @@
 #include "ui/Navigator.h"
 
 #include <QDir>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -153,6 +154,35 @@ TEST_F(EmojiGridTest, TonesAreOfferedForAnEmojiThatHasThem)
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8 + 2 * 44 + 22, 32));
     ASSERT_TRUE(waitUntil([&] { return picked == QStringList{"s1b"}; }));
     EXPECT_EQ(EmojiRecents::list().first(), QStringLiteral("s1b"));
+}
+
+TEST_F(EmojiGridTest, AScreenReaderHearsTheCellsOnScreenWhereTheyArePainted)
+{
+    auto grid = makeGrid(QSize(360, 300));
+    QAccessibleInterface *body = QAccessible::queryAccessibleInterface(&grid->body());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->role(), QAccessible::List);
+    QList<QAccessibleInterface *> cells;
+    for (int i = 0; i < body->childCount(); ++i)
+        if (QAccessibleInterface *child = body->child(i); child && !child->object())
+            cells.append(child);
+    // The cells on screen only, each named by its emoji, where a click on it picks that emoji.
+    ASSERT_FALSE(cells.isEmpty());
+    EXPECT_LT(cells.size(), 200);
+    QAccessibleInterface *first = cells.first();
+    const QString name = first->text(QAccessible::Name);
+    EXPECT_FALSE(name.isEmpty());
+    const QPoint at = grid->body().viewport()->mapFromGlobal(first->rect().center());
+    QTest::mouseClick(grid->body().viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(picked, QStringList{name});
+    // Searching, the results are the cells.
+    grid->searchField().setText(QStringLiteral("  heart 1 "));
+    cells.clear();
+    for (int i = 0; i < body->childCount(); ++i)
+        if (QAccessibleInterface *child = body->child(i); child && !child->object())
+            cells.append(child);
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_EQ(cells[0]->text(QAccessible::Name), "h1");
 }
 
 TEST_F(EmojiGridTest, CellsArePaintedNotWidgets)

@@ -315,8 +315,63 @@ const Chat &DemoService::joinSpare()
     return m_world.chats.last();
 }
 
+namespace {
+
+// A frame or body as the log keeps it: passwords and tokens are hidden.
+QJsonObject withoutSecrets(QJsonObject object)
+{
+    for (const char *key : {"token", "password", "new_password", "current_password", "login_token"})
+        if (object.contains(QLatin1String(key)))
+            object.insert(QLatin1String(key), QStringLiteral("(hidden)"));
+    return object;
+}
+
+} // namespace
+
+bool DemoService::isControlPeer(const QHostAddress &peer)
+{
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped); // also an IPv4 address written as IPv6
+    if (mapped)
+        return (v4 >> 24) == 127;
+    return peer == QHostAddress(QHostAddress::LocalHostIPv6);
+}
+
+FakeReply DemoService::logRoute(const FakeRequest &request) const
+{
+    if (!isControlPeer(request.peer))
+        return FakeReply::error(403, QStringLiteral("forbidden"), QStringLiteral("Only this machine may read the log."));
+    if (request.method != "GET")
+        return FakeReply::error(405, QStringLiteral("method_not_allowed"));
+    return FakeReply::json(QJsonObject{{"entries", m_log}});
+}
+
+void DemoService::note(QJsonObject entry)
+{
+    if (m_log.size() >= kLogLimit)
+        m_log.removeFirst();
+    m_log.append(entry);
+}
+
 void DemoService::route(const FakeRequest &request, FakeService::Answer answer)
 {
+    if (request.route() == QLatin1String("/_demo/log")) {
+        answer(logRoute(request));
+        return;
+    }
+    {
+        QJsonObject entry{{"kind", "request"}, {"method", QString::fromLatin1(request.method)}, {"path", request.path},
+                          {"length", request.bodyLength}};
+        const QByteArray type = request.header("Content-Type").value_or(QByteArray()).toLower();
+        entry.insert("content_type", QString::fromLatin1(type));
+        constexpr qint64 kBodyKept = 64 * 1024;
+        if ((type.contains("json") || type.startsWith("text/")) && request.bodyKept && request.body.size() <= kBodyKept) {
+            const QJsonDocument json = QJsonDocument::fromJson(request.body);
+            entry.insert("body", json.isObject() ? QString::fromUtf8(compact(withoutSecrets(json.object())))
+                                                 : QString::fromUtf8(request.body));
+        }
+        note(entry);
+    }
     if (std::optional<FakeReply> reply = signInRoute(request, answer)) {
         answer(std::move(*reply));
         return;
@@ -1631,6 +1686,9 @@ void DemoService::onFrame(QWebSocket *socket, const QString &text)
     }
     const QJsonObject frame = document.object();
     const QString type = frame.value(QLatin1String("type")).toString();
+    {
+        note(QJsonObject{{"kind", "frame"}, {"frame", withoutSecrets(frame)}});
+    }
     if (!m_ready.contains(socket)) {
         if (type != QLatin1String("auth"))
             return;
@@ -1686,6 +1744,8 @@ QJsonObject DemoService::sendFromMe(Chat &chat, const QJsonObject &body, QWebSoc
     const QString text = textValue.toString();
     if (chat.type == QLatin1String("channel") && chat.myRole == QLatin1String("member"))
         return refuse("admins_only");
+    if (!chat.refuses.isEmpty())
+        return QJsonObject{{"error", chat.refuses}};
     std::optional<QString> mediaId;
     if (const QJsonValue media = body.value(QLatin1String("media_id")); media.isString()) {
         if (!m_world.media.contains(media.toString()))

@@ -73,6 +73,12 @@ public:
     // QR code (the desktop has left the QR step); otherwise the QR codes are approved.
     void approveWaiting();
 
+    // What the service received, for a test on this machine to read at GET /_demo/log: every
+    // request (method, path, content type, length, and a JSON or text body) and every realtime
+    // frame, oldest first, without credentials. Only a peer on the loopback is answered.
+    static constexpr int kLogLimit = 5000; // entries kept; the oldest go first
+    static bool isControlPeer(const QHostAddress &peer);
+
 private:
     struct QrRequest {
         QString qrToken;
@@ -132,6 +138,10 @@ private:
     std::optional<test::FakeReply> stageRoute(const test::FakeRequest &request, const QStringList &parts);
     QJsonObject passwordState() const;
     QJsonObject stagedMe() const;
+
+    test::FakeReply logRoute(const test::FakeRequest &request) const;
+    void note(QJsonObject entry);
+    QJsonArray m_log;
 
     void approveQr(QrRequest &qr);
     void forgetOldSignIns();

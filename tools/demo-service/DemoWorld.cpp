@@ -376,6 +376,7 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
             chat.username = name;
         chat.verified = flagAt(object, "verified", where);
         chat.live = flagAt(object, "live", where);
+        chat.refuses = textAt(object, "refuses", where, QString());
         chat.pinned = flagAt(object, "pinned", where);
         chat.archived = flagAt(object, "archived", where);
         chat.markedUnread = flagAt(object, "marked_unread", where);

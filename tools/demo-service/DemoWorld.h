@@ -96,6 +96,7 @@ struct Chat {
     std::optional<QString> username;
     bool verified = false;
     bool live = false;            // a live stream is on in the group or channel
+    QString refuses;              // every message sent here is refused with this error ("blocked")
     qint64 memberCount = 0;       // as shown: the members listed and the user unless the seed says
     QList<Message> messages;      // by seq, from 1
     qint64 clearedSeq = 0; // the user cleared the history up to here

@@ -20,6 +20,7 @@
 #include "state/ShareInbox.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
+#include "ui/Accessible.h"
 #include "ui/Look.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
@@ -321,6 +322,8 @@ RailItem::RailItem(QString label, QString icon, QString tooltip, QWidget *parent
 {
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    ui::setAccessibleRole(this, QAccessible::Button);
+    setAccessibleName(m_label);
     ui::followTheme(this);
     m_barAnimation->setDuration(160);
     connect(m_barAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -349,6 +352,7 @@ void RailItem::setLook(QString label, QString icon, QString tooltip)
     m_label = std::move(label);
     m_icon = std::move(icon);
     m_tooltip = std::move(tooltip);
+    setAccessibleName(m_label);
     update();
 }
 

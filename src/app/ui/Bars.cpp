@@ -1,4 +1,5 @@
 #include "ui/Bars.h"
+#include "ui/Accessible.h"
 #include "ui/RowKeys.h"
 
 #include "ui/Badge.h"
@@ -82,6 +83,7 @@ void AppBar::paintEvent(QPaintEvent *)
 
 ChoiceRow::ChoiceRow(QWidget *parent) : QWidget(parent)
 {
+    installAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     followTheme(this);
@@ -225,6 +227,25 @@ void NavigationBar::paintEvent(QPaintEvent *)
         const theme::TextStyle &style = selected ? look.navigationBar.selectedLabel : look.navigationBar.unselectedLabel;
         drawText(painter, QRectF(item.left() + 4, 48, item.width() - 8, 20), style, d.label, Qt::AlignCenter, 1);
     }
+}
+
+
+std::vector<AccessibleItem> TabBar::accessibleItems() const
+{
+    std::vector<AccessibleItem> items;
+    for (int i = 0; i < int(m_labels.size()); ++i)
+        items.push_back({m_labels[i], {}, itemRect(i).toAlignedRect(), QAccessible::PageTab, i == current(),
+                         hasFocus() && i == focusedItem()});
+    return items;
+}
+
+std::vector<AccessibleItem> NavigationBar::accessibleItems() const
+{
+    std::vector<AccessibleItem> items;
+    for (int i = 0; i < int(m_destinations.size()); ++i)
+        items.push_back({m_destinations[std::size_t(i)].label, {}, itemRect(i).toAlignedRect(), QAccessible::PageTab,
+                         i == current(), hasFocus() && i == focusedItem()});
+    return items;
 }
 
 } // namespace quillmar::ui

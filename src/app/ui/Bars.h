@@ -4,6 +4,8 @@
 // with labels, the selected one on a pill). Tabs and destinations move with Left/Right and are
 // chosen with Space or Enter.
 
+#include "ui/Accessible.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -69,10 +71,11 @@ private:
     QVariantAnimation *m_motion;
 };
 
-class TabBar : public ChoiceRow {
+class TabBar : public ChoiceRow, public AccessibleItems {
     Q_OBJECT
 public:
     explicit TabBar(QStringList labels, QWidget *parent = nullptr);
+    std::vector<AccessibleItem> accessibleItems() const override;
     QSize sizeHint() const override { return {360, 48}; }
 
 protected:
@@ -88,10 +91,11 @@ struct Destination {
     int badge = 0; // a count on the icon; 0 none
 };
 
-class NavigationBar : public ChoiceRow {
+class NavigationBar : public ChoiceRow, public AccessibleItems {
     Q_OBJECT
 public:
     explicit NavigationBar(std::vector<Destination> destinations, QWidget *parent = nullptr);
+    std::vector<AccessibleItem> accessibleItems() const override;
     void setBadge(int index, int count);
     QSize sizeHint() const override { return {360, 80}; }
 

@@ -1,4 +1,5 @@
 #include "ui/Choice.h"
+#include "ui/Accessible.h"
 #include "ui/RowKeys.h"
 
 #include "ui/Look.h"
@@ -14,6 +15,7 @@ namespace quillmar::ui {
 
 SegmentedChoice::SegmentedChoice(QStringList options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
+    installAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     followTheme(this);
@@ -158,6 +160,16 @@ void Chip::paintEvent(QPaintEvent *)
              Qt::AlignLeft | Qt::AlignVCenter, 1, fg);
     if (hasVisibleFocus())
         drawFocusRing(painter, roundedRect(box.adjusted(-1, -1, 1, 1), 9), s.primary);
+}
+
+
+std::vector<AccessibleItem> SegmentedChoice::accessibleItems() const
+{
+    std::vector<AccessibleItem> items;
+    for (int i = 0; i < int(m_options.size()); ++i)
+        items.push_back({m_options[i], {}, segmentRect(i).toAlignedRect(), QAccessible::RadioButton, i == m_selected,
+                         hasFocus() && i == m_focus});
+    return items;
 }
 
 } // namespace quillmar::ui

@@ -3,13 +3,14 @@
 // check mark) and chips (filter chips that toggle, action chips that are pressed). Labels are plain
 // text. The segmented choice moves with Left/Right and chooses with Space or Enter.
 
+#include "ui/Accessible.h"
 #include "ui/Control.h"
 
 #include <QStringList>
 
 namespace quillmar::ui {
 
-class SegmentedChoice : public QWidget {
+class SegmentedChoice : public QWidget, public AccessibleItems {
     Q_OBJECT
 public:
     explicit SegmentedChoice(QStringList options, QWidget *parent = nullptr);
@@ -18,6 +19,7 @@ public:
     int focusedSegment() const { return m_focus; }
     QSize sizeHint() const override;
     QRectF segmentRect(int index) const;
+    std::vector<AccessibleItem> accessibleItems() const override;
 
 signals:
     void selectedChanged(int index);
@@ -39,6 +41,7 @@ public:
     enum class Kind { Filter, Action };
     Chip(Kind kind, QString label, QWidget *parent = nullptr);
     QString label() const { return m_label; }
+    Kind kind() const { return m_kind; }
     void setIcon(const QString &name) { m_icon = name; updateGeometry(); update(); }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

@@ -1,4 +1,5 @@
 #include "ui/Control.h"
+#include "ui/Accessible.h"
 
 #include "ui/Look.h"
 
@@ -74,6 +75,7 @@ void Ink::paint(QPainter &painter, const QPainterPath &shape, const QColor &colo
 
 Control::Control(QWidget *parent) : QWidget(parent)
 {
+    installAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     m_ink = new Ink(this);

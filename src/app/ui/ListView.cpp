@@ -1,4 +1,5 @@
 #include "ui/ListView.h"
+#include "ui/Accessible.h"
 
 #include "ui/Scrolling.h"
 
@@ -18,6 +19,7 @@ namespace quillmar::ui {
 
 ListView::ListView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    installAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1115,6 +1117,30 @@ void ListView::onReset()
     if (m_edge == AnchorEdge::Bottom)
         placeEndAnchor();
     settleAfterModelChange();
+}
+
+
+std::vector<AccessibleItem> ListView::accessibleItems() const
+{
+    std::vector<AccessibleItem> items;
+    if (!m_model || !isVisible())
+        return items;
+    const QPoint viewportAt = viewport()->geometry().topLeft();
+    for (const int row : visibleRows()) {
+        AccessibleItem item;
+        if (m_rowSpeech) {
+            RowSpeech speech = m_rowSpeech(row);
+            item.name = std::move(speech.name);
+            item.description = std::move(speech.description);
+        } else {
+            item.name = m_model->index(row, 0).data(Qt::AccessibleTextRole).toString();
+        }
+        item.rect = visualRect(row).intersected(viewport()->rect()).translated(viewportAt);
+        item.selected = row == m_currentRow;
+        item.focused = item.selected && hasFocus();
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 } // namespace quillmar::ui

@@ -19,6 +19,8 @@
 // The wheel goes through an optional hook first (smooth-wheel scrolling installs one and drives
 // scrollByPixels); touch drags and the bounce at the ends come from QScroller (see Scrolling.h).
 
+#include "ui/Accessible.h"
+
 #include <QAbstractScrollArea>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -56,7 +58,7 @@ public:
     virtual QRect changedPart(const QRect &rect, const QModelIndex &, const QList<int> &) const { return rect; }
 };
 
-class ListView : public QAbstractScrollArea {
+class ListView : public QAbstractScrollArea, public AccessibleItems {
     Q_OBJECT
 public:
     explicit ListView(QWidget *parent = nullptr);
@@ -133,6 +135,16 @@ public:
     void setRowWidgets(std::function<QWidget *()> create, std::function<void(QWidget *, const QModelIndex &)> bind);
     int rowWidgetCount() const { return int(m_pool.size()); } // every row widget made so far
     QWidget *rowWidget(int row) const;                       // the widget showing `row`, if on screen
+
+    // What a screen reader hears of a row (its name and description); without it, the model's
+    // Qt::AccessibleTextRole. Only rows on screen are asked.
+    struct RowSpeech {
+        QString name;
+        QString description;
+    };
+    void setRowSpeech(std::function<RowSpeech(int row)> speech) { m_rowSpeech = std::move(speech); }
+    // The rows on screen as list items, in the list's coordinates.
+    std::vector<AccessibleItem> accessibleItems() const override;
 
     // Drops measured heights (after a change the model did not report, such as a font change).
     void invalidateHeights();
@@ -221,6 +233,7 @@ private:
     bool m_resizing = false; // in a resize event: the viewport has its new size
     int m_wheelStep = 60;
     std::function<bool(QWheelEvent *)> m_wheelHook;
+    std::function<RowSpeech(int row)> m_rowSpeech;
     std::function<QWidget *()> m_createRow;
     std::function<void(QWidget *, const QModelIndex &)> m_bindRow;
     std::vector<QWidget *> m_pool;            // every row widget, shown or waiting

@@ -110,6 +110,16 @@ QSize PopupMenu::sizeHint() const
     return {width, contentHeight()};
 }
 
+std::vector<AccessibleItem> PopupMenu::accessibleItems() const
+{
+    std::vector<AccessibleItem> items;
+    for (int i = 0; i < int(m_items.size()); ++i)
+        if (const QRect row = itemRect(i).intersected(rect()); !row.isEmpty())
+            items.push_back({m_items[std::size_t(i)].label, {}, row, QAccessible::MenuItem, m_highlight == i,
+                             hasFocus() && m_highlight == i});
+    return items;
+}
+
 QRect PopupMenu::itemRect(int index) const
 {
     if (index < 0 || index >= int(m_items.size()))

@@ -13,6 +13,8 @@
 #include "ui/Navigator.h"
 #include "ui/RouteResult.h"
 
+#include "ui/Accessible.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -53,7 +55,7 @@ struct MenuMetrics {
     static const MenuMetrics &of(MenuStyle style);
 };
 
-class PopupMenu : public QWidget {
+class PopupMenu : public QWidget, public AccessibleItems {
     Q_OBJECT
 public:
     explicit PopupMenu(std::vector<MenuItem> items, MenuStyle style = MenuStyle::standard, QWidget *parent = nullptr);
@@ -67,6 +69,8 @@ public:
     void setHeader(QWidget *header);
     QSize sizeHint() const override;
     QRect itemRect(int index) const;      // in the menu's coordinates, scrolled
+    // The entries on screen as menu items.
+    std::vector<AccessibleItem> accessibleItems() const override;
     QRectF labelRect(int index) const;    // where the entry's label is drawn
 
     static constexpr int itemHeight = 46; // the standard style's row height

@@ -2,6 +2,7 @@
 
 #include "theme/Theme.h"
 
+#include "ui/Accessible.h"
 #include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,6 +122,9 @@ Pressable::Pressable(QWidget *child, std::function<void()> onTap, double scale, 
     : QWidget(parent), m_child(child), m_onTap(std::move(onTap)), m_scale(scale)
 {
     holder(this, child);
+    // Read as the button it is, by what its content says.
+    ui::setAccessibleRole(this, QAccessible::Button);
+    setAccessibleName(child->accessibleName());
     m_animation = new QVariantAnimation(this);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_current = v.toDouble();

@@ -246,6 +246,7 @@ void FakeService::onReadable(QTcpSocket *socket)
             const QList<QByteArray> lines = c->buffer.left(headEnd).split('\n');
             c->buffer.remove(0, headEnd + 4);
             c->request = FakeRequest{};
+            c->request.peer = socket->peerAddress();
             c->hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
             c->keptLimit = m_keptBodyLimit;
             const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,6 +38,7 @@ struct FakeRequest {
     qint64 bodyLength = 0;
     QByteArray bodySha256;           // hex, of every body
     bool bodyKept = true;
+    QHostAddress peer;               // the address the request came from
 
     // The path without its query.
     QString route() const;

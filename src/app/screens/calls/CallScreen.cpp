@@ -8,6 +8,7 @@
 #include "state/ChatStore.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
+#include "ui/Accessible.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Route.h"
@@ -324,6 +325,7 @@ public:
     {
         setObjectName(QStringLiteral("call-detail"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        ui::setAccessibleRole(this, QAccessible::StaticText);
     }
     void set(const QString &text, const QString &icon)
     {
@@ -331,6 +333,7 @@ public:
             return;
         m_text = text;
         m_icon = icon;
+        setAccessibleName(text);
         fit(m_widest);
         update();
     }

@@ -4,6 +4,7 @@
 #include "calls/CallService.h"
 #include "platform/Platform.h"
 #include "theme/Theme.h"
+#include "ui/Accessible.h"
 #include "ui/Paint.h"
 
 #include <QMouseEvent>
@@ -40,6 +41,8 @@ SwipeUp::SwipeUp(QString key, QString icon, QColor colour, QString label, QVaria
 {
     setObjectName(key);
     setCursor(Qt::PointingHandCursor);
+    ui::setAccessibleRole(this, QAccessible::Button);
+    setAccessibleName(m_label);
     m_back.setDuration(220);
     m_back.setEasingCurve(QEasingCurve::OutBack);
     connect(&m_back, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {

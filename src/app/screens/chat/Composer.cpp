@@ -438,6 +438,7 @@ void Composer::rebuild()
 
     const bool hasMedia = s.editing && (s.replacement || s.editing->media || s.editing->local);
     m_field->setPlaceholderText(hasMedia ? QStringLiteral("Caption") : QStringLiteral("Message"));
+    m_field->setAccessibleName(m_field->placeholderText());
     m_emoji->setIconName(s.panelOpen ? QStringLiteral("keyboard") : QStringLiteral("emoji_emotions"));
     m_emoji->setIconColour(s.panelOpen ? accent() : grey());
     m_emoji->setAccessibleName(s.panelOpen ? QStringLiteral("Keyboard") : QStringLiteral("Emoji, GIFs and stickers"));
@@ -593,6 +594,7 @@ ComposerField::ComposerField(Composer *bar) : QPlainTextEdit(bar), m_bar(bar)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setPlaceholderText(QStringLiteral("Message"));
+    setAccessibleName(QStringLiteral("Message"));
     document()->setDocumentMargin(0);
     setViewportMargins(2, kInset, 2, kInset);
     const theme::Theme &theme = theme::CurrentTheme::instance().theme();

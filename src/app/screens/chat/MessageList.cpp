@@ -1184,6 +1184,22 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
     setBuildAhead(120);
     setDelegate(std::move(delegate));
     setModel(&m_model);
+    // A screen reader hears a message's words (or its kind when it has none) and who sent it;
+    // a day chip or a service line, its text.
+    setRowSpeech([this](int index) -> RowSpeech {
+        if (index < 0 || index >= m_model.rowCount())
+            return {};
+        const MessageRow &row = m_model.row(index);
+        if (!row.message)
+            return {row.chipText, {}};
+        const ChatMessage &message = *row.message;
+        const Inputs &inputs = m_delegate->inputs;
+        if (message.isService())
+            return {inputs.serviceText ? inputs.serviceText(message) : QString(), {}};
+        const bool mine = message.senderId == inputs.myId && !m_delegate->chat.isChannel();
+        return {message.text.isEmpty() ? message.kind : message.text,
+                mine ? QStringLiteral("You") : (inputs.name ? inputs.name(message) : QString())};
+    });
     connect(this, &ui::ListView::scrolled, this, &MessageListView::checkOlder);
     m_delegate->viewHeight = &m_viewHeight;
     m_reactions = new ReactionRows(this);

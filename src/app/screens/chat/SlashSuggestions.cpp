@@ -3,6 +3,7 @@
 #include "screens/chat/PanelColumn.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
+#include "ui/Accessible.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
@@ -429,6 +430,8 @@ ComposerPill::ComposerPill(QString icon, std::optional<QString> label, std::opti
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui::setAccessibleRole(this, QAccessible::Button);
+    setAccessibleName(m_label.value_or(tooltip.value_or(m_icon)));
     if (tooltip) {
         setToolTip(*tooltip);
         setAccessibleName(*tooltip);
@@ -440,6 +443,8 @@ void ComposerPill::setLabel(std::optional<QString> label)
     if (label == m_label)
         return;
     m_label = std::move(label);
+    if (m_label)
+        setAccessibleName(*m_label);
     updateGeometry();
     update();
 }

@@ -476,6 +476,33 @@ void EmojiBody::updateRange()
     verticalScrollBar()->setSingleStep(int(m_grid.m_cell));
 }
 
+std::vector<ui::AccessibleItem> EmojiBody::accessibleItems() const
+{
+    std::vector<ui::AccessibleItem> items;
+    const EmojiGrid &g = m_grid;
+    if (g.loading() || !isVisible())
+        return items;
+    const QRect shown = viewport()->rect();
+    const QPoint viewportAt = viewport()->geometry().topLeft();
+    const double cell = g.strip() ? double(EmojiGrid::kStripCell) : g.m_cell;
+    const auto add = [&](int s, int i, const Emoji &emoji) {
+        const QPointF centre = g.cellCentre(s, i);
+        const QRect box = QRectF(centre.x() - cell / 2, centre.y() - cell / 2, cell, cell).toAlignedRect();
+        if (box.intersects(shown))
+            items.push_back({emoji.text, emoji.name, box.intersected(shown).translated(viewportAt), QAccessible::ListItem});
+    };
+    if (g.strip() || !g.query().isEmpty()) {
+        const QList<Emoji> &list = g.strip() ? g.stripItems() : g.m_results;
+        for (int i = 0; i < list.size(); ++i)
+            add(0, i, list[i]);
+        return items;
+    }
+    for (int s = 0; s < g.m_sections.size(); ++s)
+        for (int i = 0; i < g.m_sections[s].emoji.size(); ++i)
+            add(s, i, g.m_sections[s].emoji[i]);
+    return items;
+}
+
 EmojiBody::Hit EmojiBody::hitAt(QPointF point) const
 {
     const EmojiGrid &g = m_grid;

@@ -10,6 +10,8 @@
 
 #include "state/EmojiData.h"
 
+#include "ui/Accessible.h"
+
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QWidget>
@@ -113,10 +115,12 @@ private:
 };
 
 // The painted body: sections, results or the strip, with one scroll bar.
-class EmojiBody : public QAbstractScrollArea {
+class EmojiBody : public QAbstractScrollArea, public ui::AccessibleItems {
     Q_OBJECT
 public:
     explicit EmojiBody(EmojiGrid &grid);
+    // The cells on screen: each emoji with its name.
+    std::vector<ui::AccessibleItem> accessibleItems() const override;
     QSize sizeHint() const override { return {360, 240}; }
 
 protected:

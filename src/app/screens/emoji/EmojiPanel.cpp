@@ -154,6 +154,14 @@ TabSwitch::TabSwitch(EmojiPanel &panel) : QWidget(&panel), m_panel(panel)
     });
 }
 
+std::vector<ui::AccessibleItem> TabSwitch::accessibleItems() const
+{
+    std::vector<ui::AccessibleItem> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back({kLabels[std::size_t(i)], {}, segment(i).toAlignedRect(), QAccessible::PageTab, m_panel.tab() == i});
+    return items;
+}
+
 QRectF TabSwitch::segment(int i) const
 {
     const double w = width() / 3.0;

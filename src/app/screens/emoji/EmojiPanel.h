@@ -8,6 +8,8 @@
 #include "models/MediaInfo.h"
 #include "models/StickerInfo.h"
 
+#include "ui/Accessible.h"
+
 #include <QWidget>
 
 #include <array>
@@ -85,11 +87,12 @@ private:
 };
 
 // The pill of three segments ("Emoji", "GIFs", "Stickers") with a highlight that slides.
-class TabSwitch : public QWidget {
+class TabSwitch : public QWidget, public ui::AccessibleItems {
     Q_OBJECT
 public:
     explicit TabSwitch(EmojiPanel &panel);
     QRectF segment(int i) const;
+    std::vector<ui::AccessibleItem> accessibleItems() const override;
     void slideTo(int tab);
 
 protected:

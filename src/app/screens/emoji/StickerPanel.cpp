@@ -136,6 +136,29 @@ QPointF StickerPanel::stickerCentre(int i) const
                    pageTop() + kMargin + (i / kColumns) * side + side / 2 - m_pageScroll);
 }
 
+std::vector<ui::AccessibleItem> StickerPanel::accessibleItems() const
+{
+    std::vector<ui::AccessibleItem> items;
+    if (m_state != State::Sets)
+        return items;
+    const QRect shown = rect();
+    for (int s = 0; s < m_sets.size(); ++s)
+        if (const QRect tab = tabRect(s).toAlignedRect(); tab.intersects(shown))
+            items.push_back({m_sets[s].title, {}, tab.intersected(shown), QAccessible::PageTab, s == m_current});
+    if (m_current < 0 || m_current >= m_sets.size())
+        return items;
+    const QList<StickerInfo> &stickers = m_sets[m_current].stickers;
+    const double side = cellSide();
+    const QRect page(0, int(pageTop()), width(), height() - int(pageTop()));
+    for (int i = 0; i < stickers.size(); ++i) {
+        const QPointF c = stickerCentre(i);
+        const QRect cell = QRectF(c.x() - side / 2, c.y() - side / 2, side, side).toAlignedRect();
+        if (cell.intersects(page))
+            items.push_back({stickers[i].emoji, QStringLiteral("Sticker"), cell.intersected(page), QAccessible::ListItem});
+    }
+    return items;
+}
+
 QString StickerPanel::pageText() const
 {
     switch (m_state) {

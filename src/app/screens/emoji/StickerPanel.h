@@ -11,6 +11,8 @@
 #include "models/StickerInfo.h"
 #include "models/StickerSetInfo.h"
 
+#include "ui/Accessible.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +35,7 @@ class StickerArt;
 
 namespace quillmar::emoji {
 
-class StickerPanel : public QWidget {
+class StickerPanel : public QWidget, public ui::AccessibleItems {
     Q_OBJECT
 public:
     static constexpr int kTabHeight = 44;
@@ -56,6 +58,9 @@ public:
     QPointF stickerCentre(int i) const;
     QRectF tabRect(int set) const;
     QString pageText() const;
+    // The sets' tabs (named by their titles) and the current set's stickers on screen (by their
+    // emoji).
+    std::vector<ui::AccessibleItem> accessibleItems() const override;
     // Requests made so far (each build or new showing asks once at most).
     int requests() const { return m_requests; }
 

@@ -343,6 +343,27 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
     m_list->setDelegate(std::make_unique<ChatTileDelegate>(*this));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->installEventFilter(this);
+    // A screen reader hears what a row shows: the chat's name, then its preview line.
+    m_list->setRowSpeech([this](int row) -> ui::ListView::RowSpeech {
+        if (row < 0 || row >= int(m_model->keys.size()))
+            return {};
+        const RowKey key = m_model->keys[std::size_t(row)];
+        switch (key.kind) {
+        case RowKind::chat: {
+            const ChatTileLook look = tileLook(key.id);
+            return {look.name, look.sender + look.text};
+        }
+        case RowKind::archived: return {QStringLiteral("Archived"), archivedLook().subtitle};
+        case RowKind::unavailable:
+            for (const UnavailableChat &chat : std::as_const(m_unavailable))
+                if (chat.id == key.id)
+                    return {chat.title, {}};
+            return {};
+        case RowKind::suggested: return {QStringLiteral("Channels to follow"), {}};
+        case RowKind::emptyText: return {m_options.emptyText, {}};
+        default: return {};
+        }
+    });
     m_empty = new EmptyState(this);
 
     auto *column = new QVBoxLayout(this);
