@@ -175,6 +175,28 @@ TEST_F(AttachTest, TheClipboardOffersFilesBeforeAPictureAndTextLast)
     EXPECT_EQ(outboxFiles(), 0);
 }
 
+TEST_F(AttachTest, APastedPictureIsCaptionedAndSentFromTheKeyboard)
+{
+    open();
+    screenFor(3);
+    const qsizetype before = store().messages(3).size();
+    auto *picture = new QMimeData;
+    picture->setData("image/png", solid(Qt::blue, 6, 4));
+    QApplication::clipboard()->setMimeData(picture);
+    press(Qt::Key_V, Qt::ControlModifier);
+    ReviewMediaPage *page = waitForReview();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &page->caption(); }, 2s))
+        << "the review's keys go to its caption, not its Back button";
+    QTest::keyClicks(QApplication::focusWidget(), "at the beach");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return store().messages(3).size() == before + 1; }, 5s)) << "Enter sends";
+    const MessagePtr sent = store().messages(3).last();
+    ASSERT_TRUE(sent->local);
+    EXPECT_EQ(sent->text, "at the beach");
+    EXPECT_TRUE(waitUntil([&] { return !review(); }, 3s));
+}
+
 TEST_F(AttachTest, PhotosAndADocumentGoAsOneAlbumWithTheCaptionAndReplyOnTheFirst)
 {
     open();
@@ -248,6 +270,10 @@ TEST_F(AttachTest, APhotoChosenInTheFileDialogReachesTheReviewAndANonPictureSays
     EXPECT_EQ(page->attachments()[0].kind, "photo");
     EXPECT_EQ(page->attachments()[0].width, 40);
     waitUntil([] { return false; }, 400ms); // the page has slid in
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, &page->caption()) << "the keys go to the caption once the dialog has gone, not to "
+                                       << (focus ? focus->metaObject()->className() : "nothing") << " "
+                                       << (focus ? focus->objectName().toStdString() : "");
     QDir().mkpath(QUILLMAR_COMPOSER_SHOTS_DIR);
     EXPECT_TRUE(stackWindow->grab().save(QDir(QUILLMAR_COMPOSER_SHOTS_DIR).filePath("review-from-the-file-dialog.png")));
     page->back();

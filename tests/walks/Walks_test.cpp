@@ -246,9 +246,10 @@ TEST_F(Walks, APastedPictureIsReviewedAndSentAsMedia)
     putOnClipboard(picture(), "image/png");
     press("v", {"Control_L"});
     ASSERT_TRUE(waitFor(Control::named("Remove", "push button"), 10s)) << "no review of the pasted picture";
-    // Enter sends what the review holds, unless the keys sit on its Back button.
-    if (const std::optional<Seen> focus = focused(); focus && focus->name == "Back")
-        GTEST_SKIP() << "Enter on the review presses its Back button instead of sending (its mend is not on this branch yet)";
+    // The keys sit on the caption, so Enter sends what the review holds.
+    const std::optional<Seen> focus = focused();
+    ASSERT_TRUE(focus.has_value());
+    EXPECT_NE(focus->name, "Back") << "Enter would go back instead of sending";
     press("Return");
     EXPECT_FALSE(waitForLog(uploadRequest, "the picture's upload").isEmpty());
     EXPECT_FALSE(waitForLog(sendWithMedia, "a message with the picture").isEmpty());
@@ -282,8 +283,7 @@ TEST_F(Walks, APictureAttachedThroughTheFileDialogIsSentAndANonPictureBackground
     ASSERT_TRUE(waitFor(Control::named("Choose photos", "dialog"), 10s));
     type(picturePath);
     press("Return");
-    if (!poll(Control::named("Remove", "push button"), 10s))
-        GTEST_SKIP() << "the file dialog's choice goes nowhere: no review follows it (its mend is not on this branch yet)";
+    ASSERT_TRUE(waitFor(Control::named("Remove", "push button"), 10s)) << "the file dialog's choice goes nowhere";
     press("Return");
     EXPECT_FALSE(waitForLog(uploadRequest, "the picture's upload").isEmpty());
     EXPECT_FALSE(waitForLog(sendWithMedia, "a message with the picture").isEmpty());

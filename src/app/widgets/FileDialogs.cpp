@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,9 +28,15 @@ QCoro::Task<T> answerOf(QDialog *dialog, Read read, T none)
     auto answer = std::make_shared<QPromise<T>>();
     QFuture<T> answered = answer->future();
     answer->start();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, read](int result) {
+    // The window it was opened over takes the keys back once it closes, also where no window
+    // manager hands them back: what opens next there (the review of a chosen photo) can be typed in.
+    QPointer<QWidget> over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, read, over](int result) {
         answer->addResult(read(dialog, result));
         answer->finish();
+        dialog->hide();
+        if (over)
+            over->activateWindow();
         dialog->deleteLater();
     });
     QObject::connect(dialog, &QObject::destroyed, [answer, none] {

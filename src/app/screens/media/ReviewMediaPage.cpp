@@ -125,7 +125,16 @@ ReviewMediaPage::ReviewMediaPage(QString title, std::shared_ptr<QList<LocalAttac
     connect(sendButton, &ui::Button::clicked, this, &ReviewMediaPage::send);
     foot->addWidget(sendButton);
     column->addLayout(foot);
+    // The keys go to the caption: what the user types captions the media, and Enter sends.
+    setFocusProxy(m_caption);
+    connect(m_caption, &QLineEdit::returnPressed, this, &ReviewMediaPage::send);
     fill();
+}
+
+void ReviewMediaPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_caption->setFocus(Qt::OtherFocusReason);
 }
 
 void ReviewMediaPage::fill()

@@ -1,7 +1,8 @@
 #pragma once
 // The send-media review: the attachments about to be sent, each with its picture or file name
 // and size and a button that takes it out (its outbox files deleted at once), a caption field and
-// "Send". Backing out answers none; what to do with the files then is the caller's.
+// "Send". The caption field has the keys while the page shows, and Enter in it sends. Backing out
+// answers none; what to do with the files then is the caller's.
 
 #include "models/ChatMessage.h"
 #include "models/MediaInfo.h"
@@ -40,6 +41,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fill();
