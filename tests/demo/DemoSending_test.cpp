@@ -105,7 +105,7 @@ TEST(DemoSending, AStickerFromThePanelGoesOutAndComesBackAsTheUsersSentSticker)
     ASSERT_FALSE(sets.isEmpty());
     ASSERT_GE(sets[0].stickers.size(), 2);
     const StickerInfo picked = sets[0].stickers[1];
-    run(store.sendSticker(2, picked));
+    run(store.room(2)->sendSticker(picked));
 
     const MessagePtr sent = store.chat(2)->lastMessage;
     ASSERT_TRUE(sent);

@@ -106,7 +106,7 @@ protected:
         serviceChats = QJsonArray{chatJson(1, "group", messages.isEmpty() ? 0 : messages.last()["seq"].toInteger())};
         service.on("GET", "/v1/chats/1/messages", FakeReply::json(page));
         startOnline(42);
-        run(store->loadMessages(1));
+        run(store->room(1)->loadMessages());
     }
     MessagePtr held(qint64 seq)
     {

@@ -118,7 +118,7 @@ TEST_F(ChatStoreActionsTest, DeletingForEveryoneAndForOneself)
     ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() != ConnectionStatus::online; }));
     ASSERT_TRUE(run(store->send(3, "unsent")));
     const MessagePtr unsent = store->messages(3).last();
-    run(store->deleteForMe(3, {store->findBySeq(3, 3), unsent, store->findBySeq(3, 1)}));
+    run(store->room(3)->deleteForMe({store->findBySeq(3, 3), unsent, store->findBySeq(3, 1)}));
     const QList<FakeRequest> hidden = service.requestsTo("/v1/chats/3/messages/hide");
     ASSERT_EQ(hidden.size(), 1);
     EXPECT_EQ(hidden[0].json().toObject().value("seqs"), (QJsonArray{3, 1}));
@@ -235,11 +235,11 @@ TEST_F(ChatStoreActionsTest, PinsFollowTheServicesSuccess)
     service.on("POST", "/v1/chats/1/pin", FakeReply::json(QJsonObject{}));
     // The store's record now (a change replaces it).
     const auto chat = [&] { return store->chat(1); };
-    run(store->pin(1, 2, false));
-    run(store->pin(1, 3, false));
-    run(store->pin(1, 2, false));
+    run(store->room(1)->pin(2, false));
+    run(store->room(1)->pin(3, false));
+    run(store->room(1)->pin(2, false));
     EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{3, 2})) << "a pin again moves to the end";
-    run(store->pin(1, 3, true));
+    run(store->room(1)->pin(3, true));
     EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{2}));
     QJsonObject body;
     body.insert("seq", 3);
@@ -247,7 +247,7 @@ TEST_F(ChatStoreActionsTest, PinsFollowTheServicesSuccess)
     EXPECT_EQ(service.requestsTo("/v1/chats/1/pin").last().json(), body);
 
     service.on("POST", "/v1/chats/1/pin", FakeReply::error(403, "not_allowed"));
-    EXPECT_THROW(run(store->pin(1, 1, false)), ApiException);
+    EXPECT_THROW(run(store->room(1)->pin(1, false)), ApiException);
     EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{2}));
     store.reset();
     EXPECT_EQ(LocalDb::open(42)->loadChats().size(), 3);

@@ -213,7 +213,7 @@ TEST_F(ChatStoreSendTest, AFileIsUploadedFirstThenFramedThenAcknowledged)
             if (pending && store->uploadProgress().contains(pending->clientMsgId))
                 progress.append(store->uploadProgress().value(pending->clientMsgId));
         });
-        run(store->sendAttachment(1, attachment, "  look  "));
+        run(store->room(1)->sendAttachment(attachment, "  look  "));
         QObject::disconnect(watch);
         ASSERT_TRUE(pending);
         EXPECT_EQ(pending->kind, c.storedKind);
@@ -357,7 +357,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
         bool ended = false;
         startDetached(
             [](ChatStore *s, LocalAttachment a, bool *done) -> QCoro::Task<> {
-                co_await s->sendAttachment(1, a, "bye");
+                co_await s->room(1)->sendAttachment(a, "bye");
                 *done = true;
             }(store.get(), attachment, &ended),
             "sendAttachment");

@@ -268,7 +268,7 @@ QList<BotCommandChoice> BotChat::commandsHere() const
     if (chat->isBotChat()) {
         bots << *chat->peer;
     } else if (chat->isGroup()) {
-        if (const std::optional<QList<Member>> members = store.cachedMembers(m_chatId))
+        if (const std::optional<QList<Member>> members = store.room(m_chatId)->cachedMembers())
             for (const Member &member : *members)
                 if (member.user.isBot)
                     bots << member.user;
@@ -299,9 +299,9 @@ QCoro::Task<> BotChat::learnCommands()
         if (chat->isBotChat()) {
             co_await store.botInfo(chat->peer->id);
         } else if (chat->isGroup()) {
-            std::optional<QList<Member>> members = store.cachedMembers(m_chatId);
+            std::optional<QList<Member>> members = store.room(m_chatId)->cachedMembers();
             if (!members) {
-                QList<Member> fetched = co_await store.members(m_chatId);
+                QList<Member> fetched = co_await store.room(m_chatId)->members();
                 members = std::move(fetched);
             }
             QList<qint64> bots;
@@ -454,7 +454,7 @@ QCoro::Task<> BotChat::pressReplyKey(MessagePtr message, bool oneTime, QJsonObje
             emit keyboardUsed(message);
         operation = BotFailure::shareContact;
         try {
-            co_await store.shareContact(chatId);
+            co_await store.room(chatId)->shareContact();
         } catch (const std::exception &) {
             failure = std::current_exception();
         }
@@ -469,7 +469,7 @@ QCoro::Task<> BotChat::pressReplyKey(MessagePtr message, bool oneTime, QJsonObje
             co_return;
         operation = BotFailure::chooseChat;
         try {
-            co_await store.chooseForBot(chatId, requestId, *picked);
+            co_await store.room(chatId)->chooseForBot(requestId, *picked);
         } catch (const std::exception &) {
             failure = std::current_exception();
         }
@@ -519,7 +519,7 @@ QCoro::Task<> BotChat::sendInline(InlineResult result)
     refresh();
     std::exception_ptr failure;
     try {
-        co_await m_services.store().sendInline(m_chatId, queryId, result.id, replySeq);
+        co_await m_services.store().room(m_chatId)->sendInline(queryId, result.id, replySeq);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }

@@ -105,7 +105,7 @@ ChatSending::ChatSending(ChatStore &store, qint64 chatId, Composer &composer, QW
     actions.snack = [this](const QString &text) { snack(text); };
     actions.changed = [this](const QString &text) {
         if (!text.trimmed().isEmpty())
-            m_store.typing(m_chatId);
+            m_store.room(m_chatId)->typing();
     };
     m_composer.setActions(std::move(actions));
     render();
@@ -319,7 +319,7 @@ QCoro::Task<> ChatSending::sendGif(MediaInfo gif)
 {
     ChatStore *store = &m_store;
     const qint64 chatId = m_chatId;
-    return sendReported([store, chatId, gif](std::optional<qint64> reply) { return store->sendGif(chatId, gif, reply); });
+    return sendReported([store, chatId, gif](std::optional<qint64> reply) { return store->room(chatId)->sendGif(gif, reply); });
 }
 
 QCoro::Task<> ChatSending::sendSticker(StickerInfo sticker)
@@ -327,7 +327,7 @@ QCoro::Task<> ChatSending::sendSticker(StickerInfo sticker)
     ChatStore *store = &m_store;
     const qint64 chatId = m_chatId;
     return sendReported(
-        [store, chatId, sticker](std::optional<qint64> reply) { return store->sendSticker(chatId, sticker, reply); });
+        [store, chatId, sticker](std::optional<qint64> reply) { return store->room(chatId)->sendSticker(sticker, reply); });
 }
 
 QCoro::Task<> ChatSending::sendReported(std::function<QCoro::Task<>(std::optional<qint64>)> send)
@@ -355,7 +355,7 @@ QCoro::Task<> ChatSending::sendVoice(LocalAttachment recording)
 {
     QPointer<ChatSending> self(this);
     const std::optional<qint64> reply = takeReply();
-    co_await m_store.sendAttachment(m_chatId, recording, QString(), reply);
+    co_await m_store.room(m_chatId)->sendAttachment(recording, QString(), reply);
     if (self && self->mounted())
         toBottom();
 }
@@ -425,7 +425,7 @@ void ChatSending::insertEmoji(const QString &emoji)
         return;
     cursor.insertText(emoji);
     field.setTextCursor(cursor);
-    m_store.typing(m_chatId);
+    m_store.room(m_chatId)->typing();
 }
 
 void ChatSending::backspace()

@@ -213,7 +213,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
             co_return;
         const bool unpin = chat->pinnedSeqs.contains(*message->seq);
         try {
-            co_await store.pin(chat->id, *message->seq, unpin);
+            co_await store.room(chat->id)->pin(*message->seq, unpin);
         } catch (const ApiException &error) {
             if (self)
                 self->snack(failureText(error, QStringLiteral("Something went wrong")));
@@ -316,7 +316,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
         const qint64 chatId = chat->id;
         const QList<MessagePtr> gone = withAlbum(message);
         std::function<QCoro::Task<bool>()> hide = [keeper, chatId, gone]() -> QCoro::Task<bool> {
-            co_await keeper->deleteForMe(chatId, gone);
+            co_await keeper->room(chatId)->deleteForMe(gone);
             co_return true;
         };
         co_await reported(std::move(hide), QString(), QStringLiteral("Couldn't delete"));
