@@ -89,7 +89,7 @@ struct OurChat {
         const ChatPtr chat = store.chat(chatId);
         view.setChat(*chat, {.myId = kUser,
                              .ticks = [snapshot = *chat](const ChatMessage &m) { return labels::ticksFor(snapshot, m); },
-                             .name = [&store](const ChatMessage &m) { return store.senderName(m, false); },
+                             .name = [&store](const ChatMessage &m) { return labels::senderName(store.labelReads(), m, false); },
                              .repliedTo = [&store, chatId](qint64 seq) { return store.findBySeq(chatId, seq); }});
         view.setSlid(true);
         view.resize(kSize);
@@ -135,12 +135,16 @@ struct PlainChat {
 struct Arrival {
     bool handled = false;
     int paintsThen = 0;
+    const QElapsedTimer *clock = nullptr;
+    double handledAt = 0; // ms from the send to the row
     void take(const PaintCounter &paints)
     {
         if (handled)
             return;
         handled = true;
         paintsThen = paints.paints;
+        if (clock)
+            handledAt = clock->nsecsElapsed() / 1e6;
     }
     bool painted(const PaintCounter &paints) const { return handled && paints.paints > paintsThen; }
 };
@@ -186,7 +190,7 @@ int main(int argc, char **argv)
     for (int loaded : kLoaded) {
         const qint64 chatId = chatIdFor(loaded);
         qint64 seq = loaded;
-        std::vector<double> ours, plain;
+        std::vector<double> ours, plain, oursToRow, plainToRow;
         quint64 fullBuilds = 0;
         {
             OurChat chat(store, chatId);
@@ -198,10 +202,12 @@ int main(int argc, char **argv)
                 const QString text = frameOf(chatId, ++seq);
                 arrival = {};
                 QElapsedTimer clock;
+                arrival.clock = &clock;
                 clock.start();
                 server->sendTextMessage(text);
                 runUntil([&] { return arrival.painted(chat.paints); });
                 ours.push_back(clock.nsecsElapsed() / 1e6);
+                oursToRow.push_back(arrival.handledAt);
                 idleFor(2);
             }
             fullBuilds = chat.view.rows().fullBuilds() - buildsBefore;
@@ -220,10 +226,12 @@ int main(int argc, char **argv)
                 const QString text = frameOf(chatId, ++seq);
                 arrival = {};
                 QElapsedTimer clock;
+                arrival.clock = &clock;
                 clock.start();
                 bareServer->sendTextMessage(text);
                 runUntil([&] { return arrival.painted(chat.paints); });
                 plain.push_back(clock.nsecsElapsed() / 1e6);
+                plainToRow.push_back(arrival.handledAt);
                 idleFor(2);
             }
             QObject::disconnect(connection);
@@ -232,6 +240,7 @@ int main(int argc, char **argv)
         std::printf("one message arriving with %d loaded: ours %.3f ms (%llu full row builds), bare loop %.3f ms, "
                     "ratio %.2fx (target 1.5x)\n",
                     loaded, a, static_cast<unsigned long long>(fullBuilds), b, a / b);
+        std::printf("  to the inserted row: ours %.3f ms, bare loop %.3f ms\n", median(oursToRow), median(plainToRow));
     }
     store.dispose();
     return 0;

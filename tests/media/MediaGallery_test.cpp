@@ -461,7 +461,7 @@ TEST_F(GalleryTest, ThePositionLabelNeedsTheNewerEndAndACountOfTwo)
         settle();
         EXPECT_EQ(screen->positionLabel(), c.label);
         const QString title = screen->findChild<QLabel *>("gallery-title")->text();
-        EXPECT_EQ(title, c.label.isEmpty() ? store->senderName(*held(10)) : c.label);
+        EXPECT_EQ(title, c.label.isEmpty() ? labels::senderName(store->labelReads(), *held(10)) : c.label);
     }
 }
 

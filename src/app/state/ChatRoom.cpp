@@ -160,6 +160,53 @@ QCoro::Task<> ChatRoom::shareContact()
     return _store ? _store->shareContact(_chatId) : nothing();
 }
 
+QCoro::Task<> ChatRoom::retry(MessagePtr message)
+{
+    return _store ? _store->retry(std::move(message)) : nothing();
+}
+
+QCoro::Task<> ChatRoom::discard(MessagePtr message)
+{
+    return _store ? _store->discard(std::move(message)) : nothing();
+}
+
+QCoro::Task<> ChatRoom::edit(MessagePtr message, QString text, QJsonArray entities)
+{
+    return _store ? _store->edit(std::move(message), std::move(text), std::move(entities)) : nothing();
+}
+
+QCoro::Task<> ChatRoom::replaceMedia(MessagePtr message, LocalAttachment attachment, QString text,
+                                     std::optional<QJsonArray> entities)
+{
+    return _store ? _store->replaceMedia(std::move(message), std::move(attachment), std::move(text), std::move(entities))
+                  : nothing();
+}
+
+QCoro::Task<> ChatRoom::deleteForEveryone(MessagePtr message)
+{
+    return _store ? _store->deleteForEveryone(std::move(message)) : nothing();
+}
+
+QCoro::Task<> ChatRoom::react(MessagePtr message, QString emoji)
+{
+    return _store ? _store->react(std::move(message), std::move(emoji)) : nothing();
+}
+
+QCoro::Task<> ChatRoom::vote(MessagePtr message, QList<qint64> options)
+{
+    return _store ? _store->vote(std::move(message), std::move(options)) : nothing();
+}
+
+QCoro::Task<> ChatRoom::closePoll(MessagePtr message)
+{
+    return _store ? _store->closePoll(std::move(message)) : nothing();
+}
+
+QCoro::Task<QJsonObject> ChatRoom::pressButton(MessagePtr message, InlineButton button)
+{
+    return _store ? _store->pressButton(std::move(message), std::move(button)) : nothing<QJsonObject>();
+}
+
 QCoro::Task<> ChatRoom::deleteForMe(QList<MessagePtr> messages)
 {
     return _store ? _store->deleteForMe(_chatId, std::move(messages)) : nothing();

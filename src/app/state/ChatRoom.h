@@ -17,6 +17,7 @@
 #include "state/ChatTimelines.h"
 #include "state/OutboxRecords.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -90,8 +91,24 @@ public:
                                          double latitude, double longitude);
     QCoro::Task<> shareContact();
 
-    // ---- message actions ------------------------------------------------------------------
+    QCoro::Task<> retry(MessagePtr message);
+    // Removes an unsent message with its outbox files; a running upload of it is cancelled.
+    QCoro::Task<> discard(MessagePtr message);
+
+    // ---- message actions (on messages of this chat) ---------------------------------------
+    QCoro::Task<> edit(MessagePtr message, QString text, QJsonArray entities);
+    QCoro::Task<> replaceMedia(MessagePtr message, LocalAttachment attachment, QString text,
+                               std::optional<QJsonArray> entities = std::nullopt);
+    // For everyone; an unsent message is discarded.
+    QCoro::Task<> deleteForEveryone(MessagePtr message);
     QCoro::Task<> deleteForMe(QList<MessagePtr> messages);
+    // Shown at once; the service settles it; a failure of the newest request rolls it back.
+    QCoro::Task<> react(MessagePtr message, QString emoji);
+    QCoro::Task<> vote(MessagePtr message, QList<qint64> options);
+    QCoro::Task<> closePoll(MessagePtr message);
+    // The bot's answer ("text", "show_alert", "url"); empty when there is nothing to wait for or
+    // no answer came in time.
+    QCoro::Task<QJsonObject> pressButton(MessagePtr message, InlineButton button);
     QCoro::Task<> pin(qint64 seq, bool unpin);
     QCoro::Task<> chooseForBot(qint64 chooseRequestId, qint64 chosenChatId);
 

@@ -248,37 +248,12 @@ public:
     QCoro::Task<> forgetFound(QString key);
     QCoro::Task<> clearFound();
 
-    // ---- labels (what the labels read comes from this store) --------------------------------
+    // ---- labels: what labels:: reads (names, users, the signed-in user) comes from here ------
     LabelReads labelReads() const;
-    QString nameOf(qint64 userId, bool you = true) const { return labels::nameOf(labelReads(), userId, you); }
-    QString firstNameOf(qint64 userId) const { return labels::firstNameOf(labelReads(), userId); }
-    QString senderName(const ChatMessage &message, bool you = true) const
-    {
-        return labels::senderName(labelReads(), message, you);
-    }
-    static QString mediaLabel(const ChatMessage &message) { return labels::mediaLabel(message); }
-    QString serviceText(const ChatMessage &message) const { return labels::serviceText(labelReads(), message); }
-    QString callText(const ChatMessage &message) const { return labels::callText(labelReads(), message); }
-    QString bodyOf(const ChatMessage &message) const { return labels::bodyOf(labelReads(), message); }
-    QString previewOf(const Chat &chat, const ChatMessage &message) const
-    {
-        return labels::previewOf(labelReads(), chat, message);
-    }
-    static Ticks ticksFor(const Chat &chat, const ChatMessage &message) { return labels::ticksFor(chat, message); }
 
     // ---- events -----------------------------------------------------------------------------
     static QString sendErrorText(const QString &code);
-    void setPendingRequests(qint64 chatId, qint64 count);
 
-    // ---- outbox and sending (ChatStoreSend.cpp) ---------------------------------------------
-    // A pending message goes into memory and the database at once, then out as a "send" frame.
-    // False when the message could not be made (no store open, no user, an unknown chat or an
-    // open channel preview); true otherwise, also for a text of blanks (nothing is sent).
-    QCoro::Task<bool> send(qint64 chatId, QString text, SendOptions options = SendOptions());
-    QCoro::Task<> retry(MessagePtr message);
-    // Removes an unsent message (one without seq) with its outbox files; a running upload of it
-    // is cancelled.
-    QCoro::Task<> discard(MessagePtr message);
     // A fresh client message id: a random version-4 UUID in its 36-character form.
     static QString newClientMsgId();
 
@@ -291,22 +266,10 @@ public:
     // How long a pressed inline button waits for the bot's answer event.
     static std::chrono::milliseconds buttonAnswerWait;
 
-    QCoro::Task<> edit(MessagePtr message, QString text, QJsonArray entities);
-    QCoro::Task<> replaceMedia(MessagePtr message, LocalAttachment attachment, QString text,
-                               std::optional<QJsonArray> entities = std::nullopt);
-    // For everyone; an unsent message is discarded.
-    QCoro::Task<> deleteForEveryone(MessagePtr message);
     QCoro::Task<> forward(MessagePtr message, qint64 targetChatId, bool plain = false);
     // Never fails: the outcome tells what happened.
     QCoro::Task<ForwardOutcome> forwardMany(QList<MessagePtr> messages, QList<qint64> targetChatIds, bool plain,
                                             std::function<void(int done)> progress = nullptr);
-    // Shown at once; the service settles it; a failure of the newest request rolls it back.
-    QCoro::Task<> react(MessagePtr message, QString emoji);
-    QCoro::Task<> vote(MessagePtr message, QList<qint64> options);
-    QCoro::Task<> closePoll(MessagePtr message);
-    // The bot's answer ("text", "show_alert", "url"); empty when there is nothing to wait for or
-    // no answer came in time.
-    QCoro::Task<QJsonObject> pressButton(MessagePtr message, InlineButton button);
     QCoro::Task<ChatPtr> openMyNotes();
 
     // ---- side lists -------------------------------------------------------------------------
@@ -445,6 +408,35 @@ private:
     // Tells the rooms whose chat's record changed or went (every room after a reset).
     void _tellRoomsOfChats(const QList<qint64> &chatIds, bool reset);
     friend class ChatRoom;
+    // Labels read from this store, for the store's own texts.
+    QString firstNameOf(qint64 userId) const { return labels::firstNameOf(labelReads(), userId); }
+    QString previewOf(const Chat &chat, const ChatMessage &message) const
+    {
+        return labels::previewOf(labelReads(), chat, message);
+    }
+    // ---- one chat's own, reached through its ChatRoom ------------------------------------------
+    void setPendingRequests(qint64 chatId, qint64 count);
+    // ---- outbox and sending (ChatStoreSend.cpp) ---------------------------------------------
+    // A pending message goes into memory and the database at once, then out as a "send" frame.
+    // False when the message could not be made (no store open, no user, an unknown chat or an
+    // open channel preview); true otherwise, also for a text of blanks (nothing is sent).
+    QCoro::Task<bool> send(qint64 chatId, QString text, SendOptions options = SendOptions());
+    QCoro::Task<> retry(MessagePtr message);
+    // Removes an unsent message (one without seq) with its outbox files; a running upload of it
+    // is cancelled.
+    QCoro::Task<> discard(MessagePtr message);
+    QCoro::Task<> edit(MessagePtr message, QString text, QJsonArray entities);
+    QCoro::Task<> replaceMedia(MessagePtr message, LocalAttachment attachment, QString text,
+                               std::optional<QJsonArray> entities = std::nullopt);
+    // For everyone; an unsent message is discarded.
+    QCoro::Task<> deleteForEveryone(MessagePtr message);
+    // Shown at once; the service settles it; a failure of the newest request rolls it back.
+    QCoro::Task<> react(MessagePtr message, QString emoji);
+    QCoro::Task<> vote(MessagePtr message, QList<qint64> options);
+    QCoro::Task<> closePoll(MessagePtr message);
+    // The bot's answer ("text", "show_alert", "url"); empty when there is nothing to wait for or
+    // no answer came in time.
+    QCoro::Task<QJsonObject> pressButton(MessagePtr message, InlineButton button);
     // ---- one chat's own, reached through its ChatRoom ------------------------------------------
     // ChatStoreHistory.cpp
     QCoro::Task<> loadMessages(qint64 chatId);

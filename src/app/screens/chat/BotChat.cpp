@@ -394,7 +394,7 @@ void BotChat::useCommand(const BotCommandChoice &choice, BotCommandAction action
     }
     m_composer.clear();
     auto send = [](QPointer<BotChat> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
+        co_await store.room(chatId)->send(text);
         if (self)
             self->toBottom();
     };
@@ -410,7 +410,7 @@ void BotChat::writeCommand(const QString &text)
 void BotChat::sendCommand(const QString &text)
 {
     auto send = [](QPointer<BotChat> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
+        co_await store.room(chatId)->send(text);
         if (self)
             self->toBottom();
     };
@@ -486,7 +486,7 @@ QCoro::Task<> BotChat::pressReplyKey(MessagePtr message, bool oneTime, QJsonObje
         if (oneTime)
             emit keyboardUsed(message); // before the send: it stays hidden if the send fails
         try {
-            co_await store.send(chatId, text);
+            co_await store.room(chatId)->send(text);
         } catch (const std::exception &) {
             failure = std::current_exception();
         }
@@ -556,7 +556,7 @@ QCoro::Task<> BotChat::pressButton(MessagePtr message, InlineButton button)
     QJsonObject answer;
     std::optional<ApiException> failure;
     try {
-        answer = co_await store.pressButton(message, button);
+        answer = co_await store.room(message->chatId)->pressButton(message, button);
     } catch (const ApiException &e) {
         failure.emplace(e);
     }
@@ -606,7 +606,7 @@ void BotChat::tapCommand(qint64 botId, const QString &command)
             text += QLatin1Char('@') + *bot->username;
     }
     auto send = [](QPointer<BotChat> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
+        co_await store.room(chatId)->send(text);
         if (self)
             self->toBottom();
     };

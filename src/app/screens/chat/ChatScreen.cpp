@@ -265,7 +265,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     });
     connect(m_list, &chat::MessageListView::commandTapped, this, &ChatScreen::tapCommand);
     connect(m_list, &chat::MessageListView::sayHi, this, [this] {
-        startDetached(m_services.store().send(m_chatId, QStringLiteral("Hi 👋")), QStringLiteral("ChatScreen.sayHi"));
+        startDetached(m_room->send(QStringLiteral("Hi 👋")), QStringLiteral("ChatScreen.sayHi"));
     });
     auto followTheme = [this] {
         m_list->setDark(theme::CurrentTheme::instance().brightness() == Brightness::Dark);
@@ -378,17 +378,17 @@ void ChatScreen::refresh()
     chat::MessageListView::Inputs inputs;
     inputs.myId = store.myId().value_or(0);
     const Chat snapshot = *chat;
-    inputs.ticks = [snapshot](const ChatMessage &message) { return ChatStore::ticksFor(snapshot, message); };
-    inputs.name = [&store](const ChatMessage &message) { return store.senderName(message, false); };
+    inputs.ticks = [snapshot](const ChatMessage &message) { return labels::ticksFor(snapshot, message); };
+    inputs.name = [&store](const ChatMessage &message) { return labels::senderName(store.labelReads(), message, false); };
     inputs.repliedTo = [&store, id = m_chatId](qint64 seq) { return store.findBySeq(id, seq); };
     inputs.isBot = [&store](qint64 userId) {
         const UserRef user = store.user(userId);
         return user && user->isBot;
     };
     inputs.emojiClient = &m_services.api();
-    inputs.serviceText = [&store](const ChatMessage &message) { return store.serviceText(message); };
+    inputs.serviceText = [&store](const ChatMessage &message) { return labels::serviceText(store.labelReads(), message); };
     inputs.viewed = [this](qint64 seq) { m_room->reportView(seq); };
-    inputs.userName = [&store](qint64 userId) { return store.nameOf(userId, false); };
+    inputs.userName = [&store](qint64 userId) { return labels::nameOf(store.labelReads(), userId, false); };
     m_list->setChat(*chat, std::move(inputs));
     refreshMessages();
 }

@@ -231,7 +231,7 @@ QCoro::Task<> MessageSelection::deleteSelected()
             co_await store.room(chat->id)->deleteForMe(messages);
         } else if (*answer == QLatin1String("all")) {
             for (const MessagePtr &message : messages) {
-                co_await store.deleteForEveryone(message);
+                co_await store.room(message->chatId)->deleteForEveryone(message);
                 ++done;
             }
         }
