@@ -90,7 +90,7 @@ TEST_F(ChatStoreActionsTest, AnEditAsksTheServiceAndTakesItsCopy)
 
     // A refusal changes nothing.
     service.on("PATCH", "/v1/chats/1/messages/2", FakeReply::error(403, "not_allowed"));
-    EXPECT_THROW(run(store->room((store->findBySeq(1, 2))->chatId)->edit(store->findBySeq(1, 2), "nope", {})), ApiException);
+    EXPECT_THROW(run(store->room(1)->edit(store->findBySeq(1, 2), "nope", {})), ApiException);
     EXPECT_EQ(store->findBySeq(1, 2)->text, "m2");
     EXPECT_EQ(storedRows(1)[2].text, "better");
 }
@@ -103,12 +103,12 @@ TEST_F(ChatStoreActionsTest, DeletingForEveryoneAndForOneself)
     service.on("POST", "/v1/chats/3/messages/hide", FakeReply::json(QJsonObject{}));
 
     // In a group a deleted mark stays; a channel post goes.
-    run(store->room((store->findBySeq(1, 2))->chatId)->deleteForEveryone(store->findBySeq(1, 2)));
+    run(store->room(1)->deleteForEveryone(store->findBySeq(1, 2)));
     const MessagePtr mark = store->findBySeq(1, 2);
     ASSERT_TRUE(mark);
     EXPECT_TRUE(mark->deleted);
     EXPECT_TRUE(mark->text.isEmpty());
-    run(store->room((store->findBySeq(2, 2))->chatId)->deleteForEveryone(store->findBySeq(2, 2)));
+    run(store->room(2)->deleteForEveryone(store->findBySeq(2, 2)));
     EXPECT_FALSE(store->findBySeq(2, 2));
     EXPECT_EQ(store->messages(2).size(), 2);
 
@@ -128,7 +128,7 @@ TEST_F(ChatStoreActionsTest, DeletingForEveryoneAndForOneself)
 
     // A refused delete keeps the message.
     service.on("DELETE", "/v1/chats/1/messages/1", FakeReply::error(403, "not_allowed"));
-    EXPECT_THROW(run(store->room((store->findBySeq(1, 1))->chatId)->deleteForEveryone(store->findBySeq(1, 1))), ApiException);
+    EXPECT_THROW(run(store->room(1)->deleteForEveryone(store->findBySeq(1, 1))), ApiException);
     EXPECT_FALSE(store->findBySeq(1, 1)->deleted);
 
     const QList<ChatMessage> group = storedRows(1);
@@ -404,12 +404,12 @@ TEST_F(ChatStoreActionsTest, APressedButtonYieldsTheBotsAnswerWhicheverComesFirs
         if (c.late) {
             QTimer::singleShot(100ms, &service, [&, id] { push(answerEvent(id, *c.late)); });
         }
-        const QJsonObject answer = run(store->room((store->findBySeq(1, 1))->chatId)->pressButton(store->findBySeq(1, 1), button));
+        const QJsonObject answer = run(store->room(1)->pressButton(store->findBySeq(1, 1), button));
         EXPECT_EQ(answer.value("text").toString(), c.text);
         EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/callback").last().json().toObject().value("data"), "go");
     }
     // Without callback data nothing is asked.
     const qsizetype asked = service.requestsTo("/v1/chats/1/messages/1/callback").size();
-    EXPECT_TRUE(run(store->room((store->findBySeq(1, 1))->chatId)->pressButton(store->findBySeq(1, 1), InlineButton())).isEmpty());
+    EXPECT_TRUE(run(store->room(1)->pressButton(store->findBySeq(1, 1), InlineButton())).isEmpty());
     EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/callback").size(), asked);
 }
