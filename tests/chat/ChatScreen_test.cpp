@@ -476,7 +476,7 @@ TEST_F(ChatScreenTest, ASendTheServiceRefusesSaysWhyAsANotice)
     });
     ChatScreen &screen = pushChat(3);
     ASSERT_TRUE(waitUntil([&] { return screen.loaded() && !root().isTransitioning(); }, 3s));
-    ASSERT_TRUE(run(tree->services->store().send(3, QStringLiteral("are you there?"))));
+    ASSERT_TRUE(run(tree->services->store().room(3)->send(QStringLiteral("are you there?"))));
     EXPECT_TRUE(waitUntil([&] { return snackHost->currentText() == "You can't message this person."; }, 3s))
         << snackHost->currentText().toStdString();
     EXPECT_EQ(tree->services->store().messages(3).last()->status, SendStatus::failed);

@@ -632,7 +632,7 @@ TEST_F(SelectionTest, APickedMessageGoneMeanwhileLeavesThePickAndTheBar)
     ctrlClick(2);
     ASSERT_EQ(selection.picked().size(), 2);
     EXPECT_EQ(barButton("More"), nullptr);
-    run(store().deleteForEveryone(store().findBySeq(3, 1)));
+    run(store().room(3)->deleteForEveryone(store().findBySeq(3, 1)));
     ASSERT_TRUE(waitUntil([&] { return selection.picked().size() == 1; }, 2s));
     EXPECT_EQ(selection.picked()[0]->seq, 2);
     EXPECT_NE(barButton("More"), nullptr) << "the bar follows: one picked message offers its menu";

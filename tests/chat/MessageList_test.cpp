@@ -8,12 +8,16 @@
 
 #include "support/RunTask.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
 
 using namespace quillmar;
 using namespace quillmar::chat;
@@ -205,6 +209,146 @@ TEST(MessageRows, ChangesReachTheListAsRowsByKey)
     model.setMessages(list);
     EXPECT_EQ(model.rowOfKey("d:2026-1-4"), -1);
     EXPECT_TRUE(reset.isEmpty());
+}
+
+namespace {
+
+// The rows as the model holds them and as they are built from the whole list.
+void expectRowsOf(const MessageListModel &model, const QList<MessagePtr> &messages, const QDateTime &now,
+                  const RowOptions &options = {})
+{
+    const std::vector<MessageRow> whole = buildRows(messages, now, options);
+    ASSERT_EQ(model.rowCount(), int(whole.size()));
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const MessageRow &row = model.row(i), &built = whole[std::size_t(i)];
+        SCOPED_TRACE(built.key.toStdString());
+        EXPECT_EQ(row.key, built.key);
+        EXPECT_EQ(row.message, built.message);
+        EXPECT_EQ(row.album, built.album);
+        EXPECT_EQ(row.chipText, built.chipText);
+        EXPECT_EQ(std::tuple(row.joinedAbove, row.joinedBelow, row.leaving),
+                  std::tuple(built.joinedAbove, built.joinedBelow, built.leaving));
+        EXPECT_EQ(model.rowOfKey(built.key), i);
+    }
+}
+
+// A chat's pool of messages for keyed changes: days of ten, runs of pairs, an album of two photos
+// in each day and a service line every third day.
+MessagePtr poolMessage(qint64 seq)
+{
+    auto m = std::const_pointer_cast<ChatMessage>(messageAt(seq));
+    if (seq % 10 == 4 || seq % 10 == 5) {
+        m->kind = "photo";
+        m->media = MediaInfo();
+        m->text = seq % 10 == 5 ? QString("caption %1").arg(seq) : QString();
+        m->extra = QJsonObject{{"album", QString("al%1").arg(seq / 10)}};
+    }
+    if (seq % 30 == 9) {
+        m->kind = "service";
+        m->text = R"({"action":"create","title":"Team"})";
+    }
+    return m;
+}
+
+} // namespace
+
+TEST(MessageRows, KeyedChangesBuildOnlyTheRowsTheyConcern)
+{
+    // Each step changes the list as the store does and must leave the rows as built from the
+    // whole list, told to the list by rows (the model tester checks every signal), without
+    // building every row again where the change is local.
+    const QDateTime now(QDate(2026, 1, 30), QTime(18, 0));
+    QList<MessagePtr> pool;
+    for (qint64 seq = 0; seq < 200; ++seq)
+        pool.append(poolMessage(seq));
+    const auto edited = [](const MessagePtr &m) {
+        auto copy = std::make_shared<ChatMessage>(*m);
+        copy->text += " (edited)";
+        return MessagePtr(copy);
+    };
+    const auto back = [](const MessagePtr &m) { // written, by its time, before the chat began
+        auto copy = std::make_shared<ChatMessage>(*m);
+        copy->createdAt = Timestamp(QDateTime(QDate(2020, 5, 1), QTime(9, 0)));
+        return MessagePtr(copy);
+    };
+    using Step = std::function<void(QList<MessagePtr> &)>;
+    const struct {
+        const char *name;
+        Step step;
+        bool local; // no full build
+    } steps[] = {
+        {"an arrival joins the run above it", [&](auto &l) { l.append(pool[101]); }, true},
+        {"an arrival in a new day", [&](auto &l) { l.append(pool[110]); }, true},
+        {"arrivals fill the day", [&](auto &l) { l += pool.mid(111, 8); }, true},
+        {"an older page of a whole day", [&](auto &l) { l = pool.mid(80, 10) + l; }, true},
+        {"an older page ending inside a day", [&](auto &l) { l = pool.mid(76, 4) + l; }, true},
+        {"a record replaced in the middle", [&](auto &l) { l[12] = edited(l[12]); }, true},
+        {"one photo of an album goes: the other stands alone", [&](auto &l) { l.removeOne(pool[94]); }, true},
+        {"it comes back: the album folds again", [&](auto &l) { l.insert(l.indexOf(pool[95]), pool[94]); }, true},
+        {"an album's captioned photo replaced", [&](auto &l) { l[l.indexOf(pool[95])] = edited(pool[95]); }, true},
+        {"a message inside a run goes", [&](auto &l) { l.removeOne(pool[97]); }, true},
+        {"the whole day above the newest goes", [&](auto &l) { l.removeIf([](const MessagePtr &m) {
+                                                                     return m->seq >= 100 && m->seq < 110; }); },
+         true},
+        {"a day with a service line arrives", [&](auto &l) { l += pool.mid(119, 11); }, true},
+        {"the newest goes", [&](auto &l) { l.removeLast(); }, true},
+        {"a message with an older time arrives", [&](auto &l) { l.append(back(pool[150])); }, false},
+        {"it goes again; the times are in order once more", [&](auto &l) { l.removeLast(); }, false},
+        {"the next arrival is local again", [&](auto &l) { l.append(pool[130]); }, true},
+    };
+    MessageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QList<MessagePtr> list = pool.mid(90, 10) + QList<MessagePtr>{pool[100]};
+    model.setMessages(list, now);
+    expectRowsOf(model, list, now);
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        const quint64 before = model.fullBuilds();
+        s.step(list);
+        model.setMessages(list, now);
+        expectRowsOf(model, list, now);
+        EXPECT_EQ(model.fullBuilds() == before, s.local);
+    }
+
+    // Random changes of a chat whose times are in order, checked the same way.
+    std::mt19937 random(7);
+    QList<MessagePtr> shown = pool.mid(40, 30);
+    MessageListModel soak;
+    QAbstractItemModelTester soakTester(&soak, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    soak.setMessages(shown, now);
+    for (int round = 0; round < 400 && !::testing::Test::HasFailure(); ++round) {
+        const qint64 seq = std::uniform_int_distribution<qint64>(0, 199)(random);
+        const auto at = std::find_if(shown.begin(), shown.end(), [&](const MessagePtr &m) { return *m->seq >= seq; });
+        const bool present = at != shown.end() && *(*at)->seq == seq;
+        switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            if (!present)
+                shown.insert(at, pool[seq]);
+            break;
+        case 1:
+            if (present && shown.size() > 1)
+                shown.erase(at);
+            break;
+        default:
+            if (present)
+                *at = edited(*at);
+        }
+        soak.setMessages(shown, now);
+        SCOPED_TRACE(round);
+        expectRowsOf(soak, shown, now);
+    }
+    EXPECT_EQ(soak.fullBuilds(), 1u) << "only the first";
+
+    // A leaving set, and a change after the day turned, build every row again: the chips may
+    // change.
+    const quint64 before = soak.fullBuilds();
+    const RowOptions leaving{.leaving = {messageKey(*shown.back())}, .joinedHere = true};
+    soak.setMessages(shown, now, leaving);
+    expectRowsOf(soak, shown, now, leaving);
+    shown.back() = edited(shown.back());
+    soak.setMessages(shown, now.addDays(1), leaving);
+    expectRowsOf(soak, shown, now.addDays(1), leaving);
+    EXPECT_EQ(soak.fullBuilds(), before + 2);
 }
 
 TEST(MessageListView, LaysOutOnlyTheShownRowsAndOneRowPerChange)

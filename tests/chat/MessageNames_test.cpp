@@ -52,7 +52,7 @@ TEST_F(MessageNamesTest, TheForwardHeaderAndTheQuoteOfTheUsersOwnMessageShowThei
     EXPECT_FALSE(list.quoteRect(row(3)).isEmpty());
     const MessagePtr quoted = store().findBySeq(4, 1);
     ASSERT_TRUE(quoted);
-    EXPECT_EQ(store().senderName(*quoted, false), "Seven Aldane") << "the quote's title";
+    EXPECT_EQ(labels::senderName(store().labelReads(), *quoted, false), "Seven Aldane") << "the quote's title";
 
     const QString dir = QCoreApplication::applicationDirPath() + "/../names-shots";
     ASSERT_TRUE(QDir().mkpath(dir));

@@ -105,7 +105,7 @@ TEST(DemoSending, AStickerFromThePanelGoesOutAndComesBackAsTheUsersSentSticker)
     ASSERT_FALSE(sets.isEmpty());
     ASSERT_GE(sets[0].stickers.size(), 2);
     const StickerInfo picked = sets[0].stickers[1];
-    run(store.sendSticker(2, picked));
+    run(store.room(2)->sendSticker(picked));
 
     const MessagePtr sent = store.chat(2)->lastMessage;
     ASSERT_TRUE(sent);
@@ -113,7 +113,7 @@ TEST(DemoSending, AStickerFromThePanelGoesOutAndComesBackAsTheUsersSentSticker)
     EXPECT_EQ(sent->kind, "sticker");
     ASSERT_TRUE(sent->seq);
     EXPECT_EQ(sent->status, SendStatus::sent);
-    EXPECT_NE(ChatStore::ticksFor(*store.chat(2), *sent), Ticks::pending);
+    EXPECT_NE(labels::ticksFor(*store.chat(2), *sent), Ticks::pending);
     const std::optional<StickerInfo> sticker = sent->sticker();
     ASSERT_TRUE(sticker);
     EXPECT_EQ(sticker->id, picked.id);

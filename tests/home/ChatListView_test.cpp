@@ -286,9 +286,9 @@ TEST_F(ChatListTest, TileTextsForEachKindOfLastMessage)
         EXPECT_EQ(look.italic, c.italic) << c.chat;
     }
     // A deleted or service message has no sender prefix; its text is the store's label.
-    EXPECT_EQ(view->tileLook(14).text, store->bodyOf(*store->chat(14)->lastMessage));
+    EXPECT_EQ(view->tileLook(14).text, labels::bodyOf(store->labelReads(), *store->chat(14)->lastMessage));
     EXPECT_EQ(view->tileLook(15).sender, "");
-    EXPECT_EQ(view->tileLook(15).text, store->bodyOf(*store->chat(15)->lastMessage).replace('\n', ' '));
+    EXPECT_EQ(view->tileLook(15).text, labels::bodyOf(store->labelReads(), *store->chat(15)->lastMessage).replace('\n', ' '));
     EXPECT_TRUE(view->tileLook(17).video);
     EXPECT_TRUE(view->tileLook(12).pictureAddress.endsWith("/v1/media/m2?variant=preview"));
     EXPECT_FALSE(view->tileLook(10).time.isEmpty());

@@ -108,7 +108,7 @@ protected:
         serviceChats = QJsonArray{chatJson(1, "group", messages.isEmpty() ? 0 : messages.last()["seq"].toInteger())};
         service.on("GET", "/v1/chats/1/messages", FakeReply::json(page));
         startOnline(42);
-        run(store->loadMessages(1));
+        run(store->room(1)->loadMessages());
     }
     MessagePtr held(qint64 seq)
     {
@@ -463,7 +463,7 @@ TEST_F(GalleryTest, ThePositionLabelNeedsTheNewerEndAndACountOfTwo)
         settle();
         EXPECT_EQ(screen->positionLabel(), c.label);
         const QString title = screen->findChild<QLabel *>("gallery-title")->text();
-        EXPECT_EQ(title, c.label.isEmpty() ? store->senderName(*held(10)) : c.label);
+        EXPECT_EQ(title, c.label.isEmpty() ? labels::senderName(store->labelReads(), *held(10)) : c.label);
     }
 }
 

@@ -72,7 +72,7 @@ TEST_F(ChatStoreActionsTest, AnEditAsksTheServiceAndTakesItsCopy)
     bold.insert("offset", 0);
     bold.insert("length", 6);
     const MessagePtr message = store->findBySeq(1, 3);
-    run(store->edit(message, "  better ", QJsonArray{bold}));
+    run(store->room(message->chatId)->edit(message, "  better ", QJsonArray{bold}));
 
     const QList<FakeRequest> asked = service.requestsTo("/v1/chats/1/messages/3");
     ASSERT_EQ(asked.size(), 1);
@@ -90,7 +90,7 @@ TEST_F(ChatStoreActionsTest, AnEditAsksTheServiceAndTakesItsCopy)
 
     // A refusal changes nothing.
     service.on("PATCH", "/v1/chats/1/messages/2", FakeReply::error(403, "not_allowed"));
-    EXPECT_THROW(run(store->edit(store->findBySeq(1, 2), "nope", {})), ApiException);
+    EXPECT_THROW(run(store->room(1)->edit(store->findBySeq(1, 2), "nope", {})), ApiException);
     EXPECT_EQ(store->findBySeq(1, 2)->text, "m2");
     EXPECT_EQ(storedRows(1)[2].text, "better");
 }
@@ -103,12 +103,12 @@ TEST_F(ChatStoreActionsTest, DeletingForEveryoneAndForOneself)
     service.on("POST", "/v1/chats/3/messages/hide", FakeReply::json(QJsonObject{}));
 
     // In a group a deleted mark stays; a channel post goes.
-    run(store->deleteForEveryone(store->findBySeq(1, 2)));
+    run(store->room(1)->deleteForEveryone(store->findBySeq(1, 2)));
     const MessagePtr mark = store->findBySeq(1, 2);
     ASSERT_TRUE(mark);
     EXPECT_TRUE(mark->deleted);
     EXPECT_TRUE(mark->text.isEmpty());
-    run(store->deleteForEveryone(store->findBySeq(2, 2)));
+    run(store->room(2)->deleteForEveryone(store->findBySeq(2, 2)));
     EXPECT_FALSE(store->findBySeq(2, 2));
     EXPECT_EQ(store->messages(2).size(), 2);
 
@@ -116,9 +116,9 @@ TEST_F(ChatStoreActionsTest, DeletingForEveryoneAndForOneself)
     service.setWebSocketUpgrade(false);
     socket()->abort();
     ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() != ConnectionStatus::online; }));
-    ASSERT_TRUE(run(store->send(3, "unsent")));
+    ASSERT_TRUE(run(store->room(3)->send("unsent")));
     const MessagePtr unsent = store->messages(3).last();
-    run(store->deleteForMe(3, {store->findBySeq(3, 3), unsent, store->findBySeq(3, 1)}));
+    run(store->room(3)->deleteForMe({store->findBySeq(3, 3), unsent, store->findBySeq(3, 1)}));
     const QList<FakeRequest> hidden = service.requestsTo("/v1/chats/3/messages/hide");
     ASSERT_EQ(hidden.size(), 1);
     EXPECT_EQ(hidden[0].json().toObject().value("seqs"), (QJsonArray{3, 1}));
@@ -128,7 +128,7 @@ TEST_F(ChatStoreActionsTest, DeletingForEveryoneAndForOneself)
 
     // A refused delete keeps the message.
     service.on("DELETE", "/v1/chats/1/messages/1", FakeReply::error(403, "not_allowed"));
-    EXPECT_THROW(run(store->deleteForEveryone(store->findBySeq(1, 1))), ApiException);
+    EXPECT_THROW(run(store->room(1)->deleteForEveryone(store->findBySeq(1, 1))), ApiException);
     EXPECT_FALSE(store->findBySeq(1, 1)->deleted);
 
     const QList<ChatMessage> group = storedRows(1);
@@ -194,7 +194,7 @@ TEST_F(ChatStoreActionsTest, AReactionShowsAtOnceAndOnlyTheNewestRequestSettlesI
             startDetached(
                 [](ChatStore *s, MessagePtr m, QString emoji, int *done, QStringList *failed) -> QCoro::Task<> {
                     try {
-                        co_await s->react(m, emoji);
+                        co_await s->room(m->chatId)->react(m, emoji);
                     } catch (const ApiException &e) {
                         failed->append(e.code);
                     }
@@ -222,7 +222,7 @@ TEST_F(ChatStoreActionsTest, AReactionShowsAtOnceAndOnlyTheNewestRequestSettlesI
         m.myReaction = "👍";
     });
     service.once("PUT", "/v1/chats/1/messages/1/reaction", FakeReply::json(reactionsAnswer({})));
-    run(store->react(message, "👍"));
+    run(store->room(message->chatId)->react(message, "👍"));
     EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/reaction").last().json().toObject().value("emoji"),
               QJsonValue());
     EXPECT_TRUE(stored()->reactions.isEmpty());
@@ -235,11 +235,11 @@ TEST_F(ChatStoreActionsTest, PinsFollowTheServicesSuccess)
     service.on("POST", "/v1/chats/1/pin", FakeReply::json(QJsonObject{}));
     // The store's record now (a change replaces it).
     const auto chat = [&] { return store->chat(1); };
-    run(store->pin(1, 2, false));
-    run(store->pin(1, 3, false));
-    run(store->pin(1, 2, false));
+    run(store->room(1)->pin(2, false));
+    run(store->room(1)->pin(3, false));
+    run(store->room(1)->pin(2, false));
     EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{3, 2})) << "a pin again moves to the end";
-    run(store->pin(1, 3, true));
+    run(store->room(1)->pin(3, true));
     EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{2}));
     QJsonObject body;
     body.insert("seq", 3);
@@ -247,7 +247,7 @@ TEST_F(ChatStoreActionsTest, PinsFollowTheServicesSuccess)
     EXPECT_EQ(service.requestsTo("/v1/chats/1/pin").last().json(), body);
 
     service.on("POST", "/v1/chats/1/pin", FakeReply::error(403, "not_allowed"));
-    EXPECT_THROW(run(store->pin(1, 1, false)), ApiException);
+    EXPECT_THROW(run(store->room(1)->pin(1, false)), ApiException);
     EXPECT_EQ(chat()->pinnedSeqs, (QList<qint64>{2}));
     store.reset();
     EXPECT_EQ(LocalDb::open(42)->loadChats().size(), 3);
@@ -404,12 +404,12 @@ TEST_F(ChatStoreActionsTest, APressedButtonYieldsTheBotsAnswerWhicheverComesFirs
         if (c.late) {
             QTimer::singleShot(100ms, &service, [&, id] { push(answerEvent(id, *c.late)); });
         }
-        const QJsonObject answer = run(store->pressButton(store->findBySeq(1, 1), button));
+        const QJsonObject answer = run(store->room(1)->pressButton(store->findBySeq(1, 1), button));
         EXPECT_EQ(answer.value("text").toString(), c.text);
         EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/callback").last().json().toObject().value("data"), "go");
     }
     // Without callback data nothing is asked.
     const qsizetype asked = service.requestsTo("/v1/chats/1/messages/1/callback").size();
-    EXPECT_TRUE(run(store->pressButton(store->findBySeq(1, 1), InlineButton())).isEmpty());
+    EXPECT_TRUE(run(store->room(1)->pressButton(store->findBySeq(1, 1), InlineButton())).isEmpty());
     EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/callback").size(), asked);
 }

@@ -35,11 +35,11 @@ TEST_F(ChatStoreTest, DraftsKeepTheirBlanksDropBlankTextsAndSurviveARestart)
     QObject listening;
     QObject::connect(store.get(), &ChatStore::changed, &listening, [&] { ++notified; });
 
-    store->setDraft(5, "  hello  ");
-    store->setDraft(5, "  hello  ");
+    store->room(5)->setDraft("  hello  ");
+    store->room(5)->setDraft("  hello  ");
     EXPECT_EQ(notified, 1) << "the same text again changes nothing";
-    store->setDraft(6, "gone soon");
-    store->setDraft(6, " \n\t ");
+    store->room(6)->setDraft("gone soon");
+    store->room(6)->setDraft(" \n\t ");
     EXPECT_EQ(store->draftOf(5), "  hello  ");
     EXPECT_EQ(store->draftOf(6), "");
     EXPECT_EQ(store->draftOf(7), "");

@@ -56,7 +56,7 @@ TEST_F(ChatStoreTest, PagingBackThroughAThousandMessagesAcrossAHoleShowsEachOnce
         serveHistory(5, range(1, 1000));
         service.clearRequests();
         startOnline(user);
-        run(store->loadMessages(5));
+        run(store->room(5)->loadMessages());
 
         bool more = true;
         for (int step = 0; more && step < 60; ++step) {
@@ -64,12 +64,12 @@ TEST_F(ChatStoreTest, PagingBackThroughAThousandMessagesAcrossAHoleShowsEachOnce
             const QList<qint64> loaded = seqsOf(store->messages(5));
             ASSERT_FALSE(loaded.isEmpty());
             ASSERT_EQ(loaded, range(loaded.first(), 1000)) << "step " << step;
-            more = run(store->loadOlder(5));
+            more = run(store->room(5)->loadOlder());
         }
         EXPECT_EQ(seqsOf(store->messages(5)), range(1, 1000));
-        EXPECT_TRUE(store->historyComplete(5));
+        EXPECT_TRUE(store->room(5)->historyComplete());
         const qsizetype asked = service.requestsTo("/v1/chats/5/messages").size();
-        EXPECT_FALSE(run(store->loadOlder(5)));
+        EXPECT_FALSE(run(store->room(5)->loadOlder()));
         EXPECT_EQ(service.requestsTo("/v1/chats/5/messages").size(), asked) << "a complete history asks nothing";
 
         settle(300ms); // the background checks of the stored pages
@@ -90,20 +90,20 @@ TEST_F(ChatStoreTest, ARefreshedPageDropsWhatTheServiceNoLongerHasAndIsThrottled
     serveHistory(5, range(1, 9));
     startOnline(42);
 
-    run(store->loadMessages(5));
+    run(store->room(5)->loadMessages());
     EXPECT_EQ(seqsOf(store->messages(5)), range(1, 9));
     ASSERT_TRUE(store->chat(5)->lastMessage);
     EXPECT_EQ(store->chat(5)->lastMessage->seq, 9) << "the previous message became the last";
     const qsizetype asked = service.requestsTo("/v1/chats/5/messages").size();
 
-    run(store->refreshPage(5));
+    run(store->room(5)->refreshPage());
     EXPECT_EQ(service.requestsTo("/v1/chats/5/messages").size(), asked) << "the newest page again within 20 s";
-    run(store->refreshPage(5, std::nullopt, true));
+    run(store->room(5)->refreshPage(std::nullopt, true));
     EXPECT_EQ(service.requestsTo("/v1/chats/5/messages").size(), asked + 1) << "unless forced";
 
     // A short page reaches the start: nothing older is asked for.
-    EXPECT_FALSE(run(store->loadOlder(5)));
-    EXPECT_TRUE(store->historyComplete(5));
+    EXPECT_FALSE(run(store->room(5)->loadOlder()));
+    EXPECT_TRUE(store->room(5)->historyComplete());
 
     store.reset();
     auto db = LocalDb::open(42);
@@ -118,13 +118,13 @@ TEST_F(ChatStoreTest, AFailedOlderPageIsAskedAgainOnTheNextScroll)
     ASSERT_EQ(seqsOf(store->messages(5)), range(5, 10));
 
     service.on("GET", "/v1/chats/5/messages", FakeReply::error(503, "unavailable"));
-    EXPECT_FALSE(run(store->loadOlder(5)));
-    EXPECT_FALSE(store->historyComplete(5));
+    EXPECT_FALSE(run(store->room(5)->loadOlder()));
+    EXPECT_FALSE(store->room(5)->historyComplete());
     EXPECT_EQ(seqsOf(store->messages(5)), range(5, 10));
 
     serveHistory(5, range(1, 10));
-    EXPECT_TRUE(run(store->loadOlder(5)));
+    EXPECT_TRUE(run(store->room(5)->loadOlder()));
     EXPECT_EQ(seqsOf(store->messages(5)), range(1, 10));
-    EXPECT_FALSE(run(store->loadOlder(5)));
-    EXPECT_TRUE(store->historyComplete(5));
+    EXPECT_FALSE(run(store->room(5)->loadOlder()));
+    EXPECT_TRUE(store->room(5)->historyComplete());
 }

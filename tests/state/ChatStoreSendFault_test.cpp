@@ -144,7 +144,7 @@ TEST_F(ChatStoreTest, ALinkThatKeepsBreakingLosesNoMessageAndDoublesNone)
     QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
         if (mine < kEach) {
             ++mine;
-            startDetached(store->send(kChat, QStringLiteral("mine %1").arg(mine)), "send");
+            startDetached(store->room(kChat)->send(QStringLiteral("mine %1").arg(mine)), "send");
         }
         if (theirs < kEach)
             flaky.peerWrites(++theirs);

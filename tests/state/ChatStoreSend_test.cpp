@@ -121,7 +121,7 @@ TEST_F(ChatStoreSendTest, ATextGoesOutAsExactlyTheSendFrameAndTheAckMakesItSent)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype before = framesOfType("send").size();
-        ASSERT_TRUE(run(store->send(1, c.text, c.options)));
+        ASSERT_TRUE(run(store->room(1)->send(c.text, c.options)));
         const MessagePtr pending = store->messages(1).last();
         EXPECT_EQ(pending->status, SendStatus::pending);
         EXPECT_EQ(store->chat(1)->lastMessage, pending);
@@ -145,11 +145,11 @@ TEST_F(ChatStoreSendTest, ATextGoesOutAsExactlyTheSendFrameAndTheAckMakesItSent)
     // chat the service does not have either is a failure with a note.
     service.on("GET", "/v1/chats/3", FakeReply::json(chatJson(3, "group", 0)));
     const qsizetype framesBefore = framesOfType("send").size();
-    EXPECT_TRUE(run(store->send(1, " \n\t ")));
-    EXPECT_TRUE(run(store->send(3, "to a new chat")));
-    EXPECT_FALSE(run(store->send(4, "to nowhere")));
+    EXPECT_TRUE(run(store->room(1)->send(" \n\t ")));
+    EXPECT_TRUE(run(store->room(3)->send("to a new chat")));
+    EXPECT_FALSE(run(store->room(4)->send("to nowhere")));
     // A chat whose messages were not loaded yet shows its stored ones with the new one.
-    EXPECT_TRUE(run(store->send(2, "to a closed chat")));
+    EXPECT_TRUE(run(store->room(2)->send("to a closed chat")));
     ASSERT_EQ(store->messages(2).size(), 2);
     EXPECT_EQ(store->messages(2)[0]->text, "old");
     ASSERT_TRUE(waitUntil([&] { return framesOfType("send").size() == framesBefore + 2; }));
@@ -213,7 +213,7 @@ TEST_F(ChatStoreSendTest, AFileIsUploadedFirstThenFramedThenAcknowledged)
             if (pending && store->uploadProgress().contains(pending->clientMsgId))
                 progress.append(store->uploadProgress().value(pending->clientMsgId));
         });
-        run(store->sendAttachment(1, attachment, "  look  "));
+        run(store->room(1)->sendAttachment(attachment, "  look  "));
         QObject::disconnect(watch);
         ASSERT_TRUE(pending);
         EXPECT_EQ(pending->kind, c.storedKind);
@@ -264,7 +264,7 @@ TEST_F(ChatStoreSendTest, ARefusedSendFailsWithTheTextOfItsCode)
         SCOPED_TRACE(c.code);
         texts.clear();
         refuseWith = c.code;
-        ASSERT_TRUE(run(store->send(1, QStringLiteral("to be refused: %1").arg(c.code))));
+        ASSERT_TRUE(run(store->room(1)->send(QStringLiteral("to be refused: %1").arg(c.code))));
         const MessagePtr message = store->messages(1).last();
         expected.insert(message->clientMsgId, c.status);
         if (c.status == SendStatus::failed) {
@@ -290,15 +290,15 @@ TEST_F(ChatStoreSendTest, MessagesWrittenWhileTheLinkIsDownGoOutOnceAfterItComes
 {
     startWithChat();
     acknowledgeSends();
-    ASSERT_TRUE(run(store->send(1, "before the drop")));
+    ASSERT_TRUE(run(store->room(1)->send("before the drop")));
     const MessagePtr first = store->messages(1).last();
     ASSERT_TRUE(waitUntil([&] { return now(first)->status == SendStatus::sent; }));
 
     service.setWebSocketUpgrade(false);
     socket()->abort();
     ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() != ConnectionStatus::online; }));
-    ASSERT_TRUE(run(store->send(1, "while down 1")));
-    ASSERT_TRUE(run(store->send(1, "while down 2")));
+    ASSERT_TRUE(run(store->room(1)->send("while down 1")));
+    ASSERT_TRUE(run(store->room(1)->send("while down 2")));
     const MessagePtr second = store->messages(1)[store->messages(1).size() - 2];
     const MessagePtr third = store->messages(1).last();
     settle(300ms);
@@ -357,7 +357,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
         bool ended = false;
         startDetached(
             [](ChatStore *s, LocalAttachment a, bool *done) -> QCoro::Task<> {
-                co_await s->sendAttachment(1, a, "bye");
+                co_await s->room(1)->sendAttachment(a, "bye");
                 *done = true;
             }(store.get(), attachment, &ended),
             "sendAttachment");
@@ -367,7 +367,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
         QElapsedTimer clock;
         clock.start();
         if (c.discard) {
-            run(store->discard(pending));
+            run(store->room(pending->chatId)->discard(pending));
             EXPECT_FALSE(QFile::exists(path)) << "the outbox copy goes";
             EXPECT_TRUE(store->uploadProgress().isEmpty());
         } else {

@@ -90,9 +90,9 @@ TEST_F(ChatStoreTest, TypingIsSentAtMostEveryThreeSecondsAndShownForOthersOnly)
     serviceChats = chats;
     startOnline(42);
 
-    store->typing(5);
-    store->typing(5);
-    store->typing(6);
+    store->room(5)->typing();
+    store->room(5)->typing();
+    store->room(6)->typing();
     ASSERT_TRUE(waitUntil([&] { return framesOfType("typing").size() == 2; }));
     settle();
     const QList<QJsonObject> sent = framesOfType("typing");
@@ -172,9 +172,9 @@ TEST_F(ChatStoreTest, ViewsAreReportedInBatchesOnceAndAgainAfterAFailure)
     ASSERT_TRUE(store->findBySeq(5, 150)) << "the newest page is loaded at start";
 
     for (qint64 seq = 1; seq <= 150; ++seq)
-        store->reportView(5, seq);
-    store->reportView(5, 3);
-    store->reportView(5, std::nullopt);
+        store->room(5)->reportView(seq);
+    store->room(5)->reportView(3);
+    store->room(5)->reportView(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/5/views").size() == 2; }, 3s));
     settle();
     QList<FakeRequest> asked = service.requestsTo("/v1/chats/5/views");
@@ -184,14 +184,14 @@ TEST_F(ChatStoreTest, ViewsAreReportedInBatchesOnceAndAgainAfterAFailure)
 
     // The failed batch is reported again when seen again; a report that went through is not.
     service.on("POST", "/v1/chats/5/views", FakeReply::json(QJsonObject{{"149", 10}, {"150", 11}}));
-    store->reportView(5, 149);
-    store->reportView(5, 150);
+    store->room(5)->reportView(149);
+    store->room(5)->reportView(150);
     ASSERT_TRUE(waitUntil([&] { return store->findBySeq(5, 150)->views == 11; }, 3s));
     EXPECT_EQ(store->findBySeq(5, 149)->views, 10);
     asked = service.requestsTo("/v1/chats/5/views");
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(intsOf(asked[2].json()["seqs"]), (QList<qint64>{149, 150}));
-    store->reportView(5, 150);
+    store->room(5)->reportView(150);
     settle(1800ms);
     EXPECT_EQ(service.requestsTo("/v1/chats/5/views").size(), 3);
 
@@ -207,16 +207,16 @@ TEST_F(ChatStoreTest, MembersAndBotDescriptionsAreFetchedOnceAndFailuresReachThe
     service.on("GET", "/v1/users/8/bot", FakeReply::json(QJsonObject{{"about", "Helps"}, {"commands", QJsonArray{}}}));
     service.on("GET", "/v1/users/9/bot", FakeReply::error(500, "internal"));
 
-    EXPECT_EQ(store->cachedMembers(5), std::nullopt);
-    const QList<Member> members = run(store->members(5));
+    EXPECT_EQ(store->room(5)->cachedMembers(), std::nullopt);
+    const QList<Member> members = run(store->room(5)->members());
     ASSERT_EQ(members.size(), 1);
     EXPECT_EQ(members[0].role, "admin");
-    EXPECT_EQ(run(store->members(5)), members);
+    EXPECT_EQ(run(store->room(5)->members()), members);
     EXPECT_EQ(service.requestsTo("/v1/chats/5/members").size(), 1);
-    EXPECT_EQ(store->cachedMembers(5), members);
+    EXPECT_EQ(store->room(5)->cachedMembers(), members);
     ASSERT_TRUE(store->user(7));
     EXPECT_EQ(store->user(7)->name, "Bo Ek");
-    run(store->members(5, true));
+    run(store->room(5)->members(true));
     EXPECT_EQ(service.requestsTo("/v1/chats/5/members").size(), 2);
 
     EXPECT_EQ(run(store->botInfo(8)).about, "Helps");

@@ -1,6 +1,7 @@
 // The store's life cycle (the serial start/stop queue, set-up and teardown), the connection
 // indication, the application's foreground state and the read-only views.
 #include "state/ChatStore.h"
+#include "state/ChatRoom.h"
 
 #include "media/MediaCache.h"
 #include "models/PeopleNames.h"
@@ -49,6 +50,13 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
 
     _typingSweep.setInterval(std::chrono::seconds(1));
     QObject::connect(&_typingSweep, &QTimer::timeout, this, &ChatStore::_sweepTyping);
+    // A chat's record, and who types in it, reach its room too.
+    QObject::connect(this, &ChatStore::chatChanged, this, [this](qint64 chatId) { _tellRoomsOfChats({chatId}, false); });
+    QObject::connect(this, &ChatStore::chatsReset, this, [this] { _tellRoomsOfChats({}, true); });
+    QObject::connect(this, &ChatStore::typingChanged, this, [this](qint64 chatId) {
+        if (const auto room = _roomOf(chatId); room && !room->_removed)
+            Q_EMIT room->typingChanged();
+    });
 
     _connectingTimer.setSingleShot(true);
     _connectingTimer.setTimerType(Qt::PreciseTimer);
@@ -109,15 +117,30 @@ void ChatStore::_emitChanges()
         Q_EMIT archivedChanged();
 
     const ChatTimelines::Changes messages = _messages.takeChanges();
-    for (qint64 chatId : messages.reset)
+    for (qint64 chatId : messages.reset) {
         Q_EMIT messagesReset(chatId);
+        if (const auto room = _roomOf(chatId); room && !room->_removed)
+            Q_EMIT room->messagesReset();
+    }
     for (auto it = messages.diffs.cbegin(); it != messages.diffs.cend(); ++it) {
-        if (!it->removed.isEmpty())
+        const auto room = _roomOf(it.key());
+        const bool told = room && !room->_removed;
+        if (!it->removed.isEmpty()) {
             Q_EMIT messagesRemoved(it.key(), it->removed);
-        if (!it->inserted.isEmpty())
+            if (told)
+                Q_EMIT room->messagesRemoved(it->removed);
+        }
+        if (!it->inserted.isEmpty()) {
             Q_EMIT messagesInserted(it.key(), it->inserted);
-        if (!it->changed.isEmpty())
+            if (told)
+                Q_EMIT room->messagesInserted(it->inserted);
+        }
+        if (!it->changed.isEmpty()) {
             Q_EMIT messagesChanged(it.key(), it->changed);
+            if (told)
+                for (const MessageKey &key : it->changed)
+                    Q_EMIT room->messageChanged(key);
+        }
     }
 
     const int side = std::exchange(_sideChanges, 0);
@@ -138,6 +161,46 @@ void ChatStore::_emitChanges()
 
     if (const QSet<qint64> users = _people.takeTouched(); !users.isEmpty()) {
         Q_EMIT usersChanged(QList<qint64>(users.cbegin(), users.cend()));
+    }
+}
+
+std::shared_ptr<ChatRoom> ChatStore::room(qint64 chatId)
+{
+    if (std::shared_ptr<ChatRoom> held = _roomOf(chatId))
+        return held;
+    // Let go later: a holder may drop the last handle while the room's own signal runs.
+    std::shared_ptr<ChatRoom> made(new ChatRoom(*this, chatId), [](ChatRoom *room) { room->deleteLater(); });
+    made->_seen = bool(chat(chatId));
+    _rooms.insert(chatId, made);
+    return made;
+}
+
+std::shared_ptr<ChatRoom> ChatStore::_roomOf(qint64 chatId) const
+{
+    const auto it = _rooms.constFind(chatId);
+    return it == _rooms.cend() ? nullptr : it->lock();
+}
+
+void ChatStore::_tellRoomsOfChats(const QList<qint64> &chatIds, bool reset)
+{
+    if (_rooms.isEmpty())
+        return;
+    const QList<qint64> ids = reset ? _rooms.keys() : chatIds;
+    for (qint64 id : ids) {
+        const auto room = _roomOf(id);
+        if (!room) {
+            _rooms.remove(id); // let go by every holder
+            continue;
+        }
+        if (room->_removed)
+            continue;
+        if (chat(id)) {
+            room->_seen = true;
+            Q_EMIT room->chatChanged();
+        } else if (room->_seen) {
+            room->_removed = true;
+            Q_EMIT room->chatRemoved();
+        }
     }
 }
 

@@ -50,6 +50,7 @@
 #include "state/ChatIndex.h"
 #include "state/ChatOutbox.h"
 #include "state/ChatPeople.h"
+#include "state/ChatRoom.h"
 #include "state/ChatTimelines.h"
 #include "state/MessageLabels.h"
 #include "state/OutboxRecords.h"
@@ -142,16 +143,16 @@ public:
     void noteNotifySettings(const UserSettings &settings);
     bool notifyPreview() const { return _notifyPreview; }
 
+    // ---- rooms ------------------------------------------------------------------------------
+    // The room of one chat (see ChatRoom): the same room for every holder while one holds it.
+    std::shared_ptr<ChatRoom> room(qint64 chatId);
+
     // ---- messages ---------------------------------------------------------------------------
     // The chat's loaded messages, or an empty list (nothing is created) when none are loaded.
     QList<MessagePtr> messages(qint64 chatId) const;
     MessagePtr findBySeq(qint64 chatId, qint64 seq) const;
     // Completes when the chat's newest stored messages are in memory.
     QCoro::Task<> prime(qint64 chatId);
-    QCoro::Task<> loadMessages(qint64 chatId);
-    // Checks one page against the service and drops what it no longer has. Fails when the
-    // request fails.
-    QCoro::Task<> refreshPage(qint64 chatId, std::optional<qint64> beforeSeq = std::nullopt, bool force = false);
     QCoro::Task<> refreshChat(qint64 chatId);
     QCoro::Task<> loadSuggested();
     QCoro::Task<> loadStories();
@@ -233,83 +234,26 @@ public:
     QCoro::Task<> setMarkedUnread(qint64 chatId, bool value);
     bool isTyping(qint64 chatId) const;
 
-    // ---- history paging (ChatStorePaging.cpp) -------------------------------------------------
-    // Adds the page below the oldest loaded message; true when older messages were added. A page
-    // from the database that does not reach the oldest loaded message is first filled from the
-    // service, so the loaded list never runs across a hole.
-    QCoro::Task<bool> loadOlder(qint64 chatId);
-    // The chat's history is loaded down to the first message this user may see.
-    bool historyComplete(qint64 chatId) const;
-
-    // ---- members, bots, typing and views (ChatStoreMembers.cpp) ------------------------------
-    // The chat's members, from the cache unless `refresh`; fails when the request fails.
-    QCoro::Task<QList<Member>> members(qint64 chatId, bool refresh = false);
-    std::optional<QList<Member>> cachedMembers(qint64 chatId) const;
+    // ---- bots and typing (ChatStoreMembers.cpp) -----------------------------------------------
     // A bot's description, fetched once per run of the store; fails when the request fails.
     QCoro::Task<BotInfo> botInfo(qint64 botId);
     std::optional<BotInfo> cachedBotInfo(qint64 botId) const;
-    // The user types in the chat: at most one frame per chat every 3 seconds.
-    void typing(qint64 chatId);
     // "typing…", or in a group "<first name> is typing…"; none while nobody types.
     std::optional<QString> typingText(qint64 chatId) const;
-    // The channel post was seen; reported in batches.
-    void reportView(qint64 chatId, std::optional<qint64> seq);
 
     // ---- drafts and recent search entries (ChatStoreDrafts.cpp) -------------------------------
     QString draftOf(qint64 chatId) const;
-    // A text of blanks only removes the draft; any other text is kept as it is.
-    void setDraft(qint64 chatId, const QString &text);
     // The database's failures reach the caller; memory keeps the change.
     QCoro::Task<> rememberFound(FoundEntry entry);
     QCoro::Task<> forgetFound(QString key);
     QCoro::Task<> clearFound();
 
-    // ---- labels (what the labels read comes from this store) --------------------------------
+    // ---- labels: what labels:: reads (names, users, the signed-in user) comes from here ------
     LabelReads labelReads() const;
-    QString nameOf(qint64 userId, bool you = true) const { return labels::nameOf(labelReads(), userId, you); }
-    QString firstNameOf(qint64 userId) const { return labels::firstNameOf(labelReads(), userId); }
-    QString senderName(const ChatMessage &message, bool you = true) const
-    {
-        return labels::senderName(labelReads(), message, you);
-    }
-    static QString mediaLabel(const ChatMessage &message) { return labels::mediaLabel(message); }
-    QString serviceText(const ChatMessage &message) const { return labels::serviceText(labelReads(), message); }
-    QString callText(const ChatMessage &message) const { return labels::callText(labelReads(), message); }
-    QString bodyOf(const ChatMessage &message) const { return labels::bodyOf(labelReads(), message); }
-    QString previewOf(const Chat &chat, const ChatMessage &message) const
-    {
-        return labels::previewOf(labelReads(), chat, message);
-    }
-    static Ticks ticksFor(const Chat &chat, const ChatMessage &message) { return labels::ticksFor(chat, message); }
 
     // ---- events -----------------------------------------------------------------------------
     static QString sendErrorText(const QString &code);
-    void setPendingRequests(qint64 chatId, qint64 count);
 
-    // ---- outbox and sending (ChatStoreSend.cpp) ---------------------------------------------
-    // A pending message goes into memory and the database at once, then out as a "send" frame.
-    // False when the message could not be made (no store open, no user, an unknown chat or an
-    // open channel preview); true otherwise, also for a text of blanks (nothing is sent).
-    QCoro::Task<bool> send(qint64 chatId, QString text, SendOptions options = SendOptions());
-    // A pending file message: shown and stored at once, uploaded with progress, then framed.
-    // Completes when the upload and the frame attempt are over.
-    QCoro::Task<> sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption = QString(),
-                                 std::optional<qint64> replyToSeq = std::nullopt);
-    QCoro::Task<> retry(MessagePtr message);
-    // Removes an unsent message (one without seq) with its outbox files; a running upload of it
-    // is cancelled.
-    QCoro::Task<> discard(MessagePtr message);
-    // One request each; the message shows when the service's answer is merged.
-    QCoro::Task<> sendGif(qint64 chatId, MediaInfo gif, std::optional<qint64> replyToSeq = std::nullopt);
-    QCoro::Task<> sendSticker(qint64 chatId, StickerInfo sticker, std::optional<qint64> replyToSeq = std::nullopt);
-    QCoro::Task<> sendInline(qint64 chatId, QString queryId, QString resultId,
-                             std::optional<qint64> replyToSeq = std::nullopt);
-    QCoro::Task<> sendPoll(qint64 chatId, QString question, QList<QString> options, bool anonymous, bool multiple,
-                           bool quiz, std::optional<qint64> correctOption, std::optional<QString> explanation);
-    // The message the service made (live-location sharing starts from it).
-    QCoro::Task<MessagePtr> sendLocation(qint64 chatId, std::optional<double> accuracy,
-                                         std::optional<qint64> livePeriod, double latitude, double longitude);
-    QCoro::Task<> shareContact(qint64 chatId);
     // A fresh client message id: a random version-4 UUID in its 36-character form.
     static QString newClientMsgId();
 
@@ -322,26 +266,10 @@ public:
     // How long a pressed inline button waits for the bot's answer event.
     static std::chrono::milliseconds buttonAnswerWait;
 
-    QCoro::Task<> edit(MessagePtr message, QString text, QJsonArray entities);
-    QCoro::Task<> replaceMedia(MessagePtr message, LocalAttachment attachment, QString text,
-                               std::optional<QJsonArray> entities = std::nullopt);
-    // For everyone; an unsent message is discarded.
-    QCoro::Task<> deleteForEveryone(MessagePtr message);
-    QCoro::Task<> deleteForMe(qint64 chatId, QList<MessagePtr> messages);
     QCoro::Task<> forward(MessagePtr message, qint64 targetChatId, bool plain = false);
-    QCoro::Task<> _sendOwnCopy(MessagePtr message, MediaInfo media, qint64 targetChatId);
     // Never fails: the outcome tells what happened.
     QCoro::Task<ForwardOutcome> forwardMany(QList<MessagePtr> messages, QList<qint64> targetChatIds, bool plain,
                                             std::function<void(int done)> progress = nullptr);
-    // Shown at once; the service settles it; a failure of the newest request rolls it back.
-    QCoro::Task<> react(MessagePtr message, QString emoji);
-    QCoro::Task<> pin(qint64 chatId, qint64 seq, bool unpin);
-    QCoro::Task<> vote(MessagePtr message, QList<qint64> options);
-    QCoro::Task<> closePoll(MessagePtr message);
-    // The bot's answer ("text", "show_alert", "url"); empty when there is nothing to wait for or
-    // no answer came in time.
-    QCoro::Task<QJsonObject> pressButton(MessagePtr message, InlineButton button);
-    QCoro::Task<> chooseForBot(qint64 chatId, qint64 chooseRequestId, qint64 chosenChatId);
     QCoro::Task<ChatPtr> openMyNotes();
 
     // ---- side lists -------------------------------------------------------------------------
@@ -475,6 +403,82 @@ private:
     }
     // Emits the step's granular signals.
     void _emitChanges();
+    // The room held for the chat, or null.
+    std::shared_ptr<ChatRoom> _roomOf(qint64 chatId) const;
+    // Tells the rooms whose chat's record changed or went (every room after a reset).
+    void _tellRoomsOfChats(const QList<qint64> &chatIds, bool reset);
+    friend class ChatRoom;
+    // Labels read from this store, for the store's own texts.
+    QString firstNameOf(qint64 userId) const { return labels::firstNameOf(labelReads(), userId); }
+    QString previewOf(const Chat &chat, const ChatMessage &message) const
+    {
+        return labels::previewOf(labelReads(), chat, message);
+    }
+    // ---- one chat's own, reached through its ChatRoom ------------------------------------------
+    void setPendingRequests(qint64 chatId, qint64 count);
+    // ---- outbox and sending (ChatStoreSend.cpp) ---------------------------------------------
+    // A pending message goes into memory and the database at once, then out as a "send" frame.
+    // False when the message could not be made (no store open, no user, an unknown chat or an
+    // open channel preview); true otherwise, also for a text of blanks (nothing is sent).
+    QCoro::Task<bool> send(qint64 chatId, QString text, SendOptions options = SendOptions());
+    QCoro::Task<> retry(MessagePtr message);
+    // Removes an unsent message (one without seq) with its outbox files; a running upload of it
+    // is cancelled.
+    QCoro::Task<> discard(MessagePtr message);
+    QCoro::Task<> edit(MessagePtr message, QString text, QJsonArray entities);
+    QCoro::Task<> replaceMedia(MessagePtr message, LocalAttachment attachment, QString text,
+                               std::optional<QJsonArray> entities = std::nullopt);
+    // For everyone; an unsent message is discarded.
+    QCoro::Task<> deleteForEveryone(MessagePtr message);
+    // Shown at once; the service settles it; a failure of the newest request rolls it back.
+    QCoro::Task<> react(MessagePtr message, QString emoji);
+    QCoro::Task<> vote(MessagePtr message, QList<qint64> options);
+    QCoro::Task<> closePoll(MessagePtr message);
+    // The bot's answer ("text", "show_alert", "url"); empty when there is nothing to wait for or
+    // no answer came in time.
+    QCoro::Task<QJsonObject> pressButton(MessagePtr message, InlineButton button);
+    // ---- one chat's own, reached through its ChatRoom ------------------------------------------
+    // ChatStoreHistory.cpp
+    QCoro::Task<> loadMessages(qint64 chatId);
+    // Checks one page against the service and drops what it no longer has. Fails when the
+    // request fails.
+    QCoro::Task<> refreshPage(qint64 chatId, std::optional<qint64> beforeSeq = std::nullopt, bool force = false);
+    // ChatStorePaging.cpp
+    // Adds the page below the oldest loaded message; true when older messages were added. A page
+    // from the database that does not reach the oldest loaded message is first filled from the
+    // service, so the loaded list never runs across a hole.
+    QCoro::Task<bool> loadOlder(qint64 chatId);
+    // The chat's history is loaded down to the first message this user may see.
+    bool historyComplete(qint64 chatId) const;
+    // ChatStoreMembers.cpp
+    // The chat's members, from the cache unless `refresh`; fails when the request fails.
+    QCoro::Task<QList<Member>> members(qint64 chatId, bool refresh = false);
+    std::optional<QList<Member>> cachedMembers(qint64 chatId) const;
+    // The user types in the chat: at most one frame per chat every 3 seconds.
+    void typing(qint64 chatId);
+    // The channel post was seen; reported in batches.
+    void reportView(qint64 chatId, std::optional<qint64> seq);
+    // ChatStoreDrafts.cpp: a text of blanks only removes the draft; any other text is kept as it is.
+    void setDraft(qint64 chatId, const QString &text);
+    // ChatStoreSend.cpp: a pending file message: shown and stored at once, uploaded with progress, then framed.
+    // Completes when the upload and the frame attempt are over.
+    QCoro::Task<> sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption = QString(),
+                                 std::optional<qint64> replyToSeq = std::nullopt);
+    // One request each; the message shows when the service's answer is merged.
+    QCoro::Task<> sendGif(qint64 chatId, MediaInfo gif, std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendSticker(qint64 chatId, StickerInfo sticker, std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendInline(qint64 chatId, QString queryId, QString resultId,
+                             std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<> sendPoll(qint64 chatId, QString question, QList<QString> options, bool anonymous, bool multiple,
+                           bool quiz, std::optional<qint64> correctOption, std::optional<QString> explanation);
+    // The message the service made (live-location sharing starts from it).
+    QCoro::Task<MessagePtr> sendLocation(qint64 chatId, std::optional<double> accuracy,
+                                         std::optional<qint64> livePeriod, double latitude, double longitude);
+    QCoro::Task<> shareContact(qint64 chatId);
+    // ChatStoreActions.cpp
+    QCoro::Task<> deleteForMe(qint64 chatId, QList<MessagePtr> messages);
+    QCoro::Task<> pin(qint64 chatId, qint64 seq, bool unpin);
+    QCoro::Task<> chooseForBot(qint64 chatId, qint64 chooseRequestId, qint64 chosenChatId);
 
     // ChatStore.cpp
     QCoro::Task<> _queueLifecycle();
@@ -551,6 +555,7 @@ private:
     QCoro::Task<MessagePtr> _takeSent(ChatMessage answer, Run run);
 
     // ChatStoreActions.cpp
+    QCoro::Task<> _sendOwnCopy(MessagePtr message, MediaInfo media, qint64 targetChatId);
     QCoro::Task<> _paced(MessagePtr message, qint64 targetChatId, bool plain);
 
     // ChatStoreManage.cpp: refreshes the private chats with the user, one after the other.
@@ -612,6 +617,7 @@ private:
     enum SideList { kFound = 1, kFolders = 2, kUnavailable = 4, kStories = 8, kStickerSets = 16, kSuggested = 32 };
     int _sideChanges = 0;
     ChatTimelines _messages;
+    QHash<qint64, std::weak_ptr<ChatRoom>> _rooms; // the rooms held, by chat
     ChatDrafts _drafts; // drafts and recent search entries
     ChatPeople _people; // users, typing, members, bot descriptions
     QTimer _usersTimer;

@@ -1,6 +1,7 @@
 // Drafts left in the composer and the recent search entries: memory first, then the account's
 // database.
 #include "state/ChatStore.h"
+#include "state/ChatRoom.h"
 
 namespace quillmar {
 
@@ -22,6 +23,8 @@ void ChatStore::setDraft(qint64 chatId, const QString &text)
         }
     }
     notifyListeners();
+    if (const auto room = _roomOf(chatId); room && !room->_removed)
+        Q_EMIT room->draftChanged();
 }
 
 QCoro::Task<> ChatStore::rememberFound(FoundEntry entry)

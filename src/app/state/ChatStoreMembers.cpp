@@ -1,6 +1,7 @@
 // Member lists and bot descriptions cached for the run of the store, the own typing frames and
 // who types in a chat, and the batched report of the channel posts the user saw.
 #include "state/ChatStore.h"
+#include "state/ChatRoom.h"
 
 #include <algorithm>
 
@@ -49,6 +50,8 @@ QCoro::Task<QList<Member>> ChatStore::members(qint64 chatId, bool refresh)
     _rememberUsers(users);
     _people.setMembers(chatId, list);
     notifyListeners();
+    if (const auto room = _roomOf(chatId); room && !room->_removed)
+        Q_EMIT room->membersChanged();
     co_return list;
 }
 

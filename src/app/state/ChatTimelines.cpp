@@ -15,13 +15,17 @@ QString identityOf(const ChatMessage &message)
 
 void ChatTimelines::sort(QList<MessagePtr> &list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const MessagePtr &a, const MessagePtr &b) {
+    const auto before = [](const MessagePtr &a, const MessagePtr &b) {
         if (a->seq && b->seq)
             return *a->seq < *b->seq;
         if (!a->seq && !b->seq)
             return a->createdAt < b->createdAt;
         return bool(a->seq);
-    });
+    };
+    // An arrival at the end mostly leaves the list in order: one look instead of a sort.
+    if (std::is_sorted(std::as_const(list).begin(), std::as_const(list).end(), before))
+        return;
+    std::stable_sort(list.begin(), list.end(), before);
 }
 
 MessagePtr ChatTimelines::bySeq(qint64 chatId, qint64 seq) const

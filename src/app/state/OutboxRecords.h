@@ -13,7 +13,7 @@ namespace quillmar {
 
 // The named arguments of ChatStore::send, built with chained setters (not an aggregate, so it
 // may be made inside a co_await expression):
-//   store.send(chatId, text, SendOptions().replyingTo(seq).silently())
+//   store.room(chatId)->send(text, SendOptions().replyingTo(seq).silently())
 class SendOptions {
 public:
     SendOptions() {}

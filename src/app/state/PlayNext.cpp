@@ -17,7 +17,7 @@ QString senderName(const ChatStore &store, const ChatMessage &message)
         const ChatPtr chat = store.chat(message.chatId);
         if (chat && chat->type == QLatin1String("channel"))
             return chat->title;
-        return store.nameOf(message.senderId);
+        return labels::nameOf(store.labelReads(), message.senderId);
     } catch (const std::exception &) {
         return {};
     }

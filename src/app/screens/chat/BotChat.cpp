@@ -268,7 +268,7 @@ QList<BotCommandChoice> BotChat::commandsHere() const
     if (chat->isBotChat()) {
         bots << *chat->peer;
     } else if (chat->isGroup()) {
-        if (const std::optional<QList<Member>> members = store.cachedMembers(m_chatId))
+        if (const std::optional<QList<Member>> members = store.room(m_chatId)->cachedMembers())
             for (const Member &member : *members)
                 if (member.user.isBot)
                     bots << member.user;
@@ -299,9 +299,9 @@ QCoro::Task<> BotChat::learnCommands()
         if (chat->isBotChat()) {
             co_await store.botInfo(chat->peer->id);
         } else if (chat->isGroup()) {
-            std::optional<QList<Member>> members = store.cachedMembers(m_chatId);
+            std::optional<QList<Member>> members = store.room(m_chatId)->cachedMembers();
             if (!members) {
-                QList<Member> fetched = co_await store.members(m_chatId);
+                QList<Member> fetched = co_await store.room(m_chatId)->members();
                 members = std::move(fetched);
             }
             QList<qint64> bots;
@@ -394,7 +394,7 @@ void BotChat::useCommand(const BotCommandChoice &choice, BotCommandAction action
     }
     m_composer.clear();
     auto send = [](QPointer<BotChat> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
+        co_await store.room(chatId)->send(text);
         if (self)
             self->toBottom();
     };
@@ -410,7 +410,7 @@ void BotChat::writeCommand(const QString &text)
 void BotChat::sendCommand(const QString &text)
 {
     auto send = [](QPointer<BotChat> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
+        co_await store.room(chatId)->send(text);
         if (self)
             self->toBottom();
     };
@@ -454,7 +454,7 @@ QCoro::Task<> BotChat::pressReplyKey(MessagePtr message, bool oneTime, QJsonObje
             emit keyboardUsed(message);
         operation = BotFailure::shareContact;
         try {
-            co_await store.shareContact(chatId);
+            co_await store.room(chatId)->shareContact();
         } catch (const std::exception &) {
             failure = std::current_exception();
         }
@@ -469,7 +469,7 @@ QCoro::Task<> BotChat::pressReplyKey(MessagePtr message, bool oneTime, QJsonObje
             co_return;
         operation = BotFailure::chooseChat;
         try {
-            co_await store.chooseForBot(chatId, requestId, *picked);
+            co_await store.room(chatId)->chooseForBot(requestId, *picked);
         } catch (const std::exception &) {
             failure = std::current_exception();
         }
@@ -486,7 +486,7 @@ QCoro::Task<> BotChat::pressReplyKey(MessagePtr message, bool oneTime, QJsonObje
         if (oneTime)
             emit keyboardUsed(message); // before the send: it stays hidden if the send fails
         try {
-            co_await store.send(chatId, text);
+            co_await store.room(chatId)->send(text);
         } catch (const std::exception &) {
             failure = std::current_exception();
         }
@@ -519,7 +519,7 @@ QCoro::Task<> BotChat::sendInline(InlineResult result)
     refresh();
     std::exception_ptr failure;
     try {
-        co_await m_services.store().sendInline(m_chatId, queryId, result.id, replySeq);
+        co_await m_services.store().room(m_chatId)->sendInline(queryId, result.id, replySeq);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
@@ -556,7 +556,7 @@ QCoro::Task<> BotChat::pressButton(MessagePtr message, InlineButton button)
     QJsonObject answer;
     std::optional<ApiException> failure;
     try {
-        answer = co_await store.pressButton(message, button);
+        answer = co_await store.room(message->chatId)->pressButton(message, button);
     } catch (const ApiException &e) {
         failure.emplace(e);
     }
@@ -606,7 +606,7 @@ void BotChat::tapCommand(qint64 botId, const QString &command)
             text += QLatin1Char('@') + *bot->username;
     }
     auto send = [](QPointer<BotChat> self, ChatStore &store, qint64 chatId, QString text) -> QCoro::Task<> {
-        co_await store.send(chatId, text);
+        co_await store.room(chatId)->send(text);
         if (self)
             self->toBottom();
     };

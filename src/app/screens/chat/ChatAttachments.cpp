@@ -447,7 +447,7 @@ QCoro::Task<> ChatSending::review(QList<LocalAttachment> attachments)
                 attachment.album = album;
     }
     for (int i = 0; i < list.size(); ++i) {
-        startDetached(m_store.sendAttachment(m_chatId, list[i], i == 0 ? outcome->caption : QString(),
+        startDetached(m_store.room(m_chatId)->sendAttachment(list[i], i == 0 ? outcome->caption : QString(),
                                              i == 0 ? reply : std::nullopt),
                       QStringLiteral("ChatSending.review"));
     }
@@ -469,7 +469,7 @@ QCoro::Task<> ChatSending::sendKeyboardImage(QByteArray bytes, QString mime)
     std::optional<QString> failure;
     try {
         const LocalAttachment photo = keepKeyboardImage(bytes, mime);
-        co_await m_store.sendAttachment(m_chatId, photo, QString(), reply);
+        co_await m_store.room(m_chatId)->sendAttachment(photo, QString(), reply);
     } catch (const ApiException &error) {
         failure = error.detail && !error.detail->isEmpty() ? *error.detail
                                                            : QStringLiteral("Couldn't send (") + error.code + QLatin1Char(')');

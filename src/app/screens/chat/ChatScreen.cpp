@@ -1,4 +1,5 @@
 #include "screens/chat/ChatScreen.h"
+#include "state/ChatRoom.h"
 
 #include "screens/chat/BotChat.h"
 #include "screens/chat/BotIntro.h"
@@ -69,7 +70,8 @@ constexpr int headerHeight = 56;
 
 ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::optional<qint64> openAtSeq,
                        QString botStart)
-    : QWidget(parent), m_services(services), m_chatId(chatId), m_openAtSeq(openAtSeq), m_botStart(std::move(botStart))
+    : QWidget(parent), m_services(services), m_chatId(chatId), m_room(services.store().room(chatId)),
+      m_openAtSeq(openAtSeq), m_botStart(std::move(botStart))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto *layout = new QVBoxLayout(this);
@@ -230,43 +232,40 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     connect(&m_composer->field(), &QPlainTextEdit::textChanged, this, [this] {
         // An emptied field drops the kept draft at once; other text is kept at tear-down.
         if (m_composer->text().trimmed().isEmpty() && !m_services.store().draftOf(m_chatId).isEmpty())
-            m_services.store().setDraft(m_chatId, QString());
+            m_room->setDraft(QString());
     });
-    // The chat's own record and its messages, by the store's granular signals.
-    auto forThisChat = [this](qint64 chatId) {
-        if (chatId == m_chatId)
-            refreshMessages();
+    // The chat's own record and its messages, by its room's signals: the list takes the messages
+    // and builds only the rows of those that changed.
+    ChatRoom *room = m_room.get();
+    auto followMessages = [this] {
+        // One step's signals (a change per message) need one pass: the list already shows this one.
+        const QList<MessagePtr> messages = m_room->messages();
+        const QList<MessagePtr> &shown = m_list->shownMessages();
+        if (m_hadChat && shown.size() == messages.size() && shown.constData() == messages.constData())
+            return;
+        refreshMessages();
     };
-    connect(&store, &ChatStore::messagesInserted, this, forThisChat);
-    connect(&store, &ChatStore::messagesRemoved, this, forThisChat);
-    connect(&store, &ChatStore::messagesChanged, this, forThisChat);
-    connect(&store, &ChatStore::messagesReset, this, forThisChat);
-    connect(&store, &ChatStore::chatChanged, this, [this](qint64 chatId) {
-        if (chatId == m_chatId)
-            refresh();
-    });
-    connect(&store, &ChatStore::chatsRemoved, this, [this](const QList<qint64> &ids) {
-        if (ids.contains(m_chatId))
-            refresh();
-    });
+    connect(room, &ChatRoom::messagesInserted, this, followMessages);
+    connect(room, &ChatRoom::messagesRemoved, this, followMessages);
+    connect(room, &ChatRoom::messageChanged, this, followMessages);
+    connect(room, &ChatRoom::messagesReset, this, followMessages);
+    connect(room, &ChatRoom::chatChanged, this, &ChatScreen::refresh);
+    connect(room, &ChatRoom::chatRemoved, this, &ChatScreen::refresh);
+    connect(room, &ChatRoom::typingChanged, this, &ChatScreen::refresh);
     connect(&store, &ChatStore::chatsReset, this, &ChatScreen::refresh);
-    connect(&store, &ChatStore::typingChanged, this, [this](qint64 chatId) {
-        if (chatId == m_chatId)
-            refresh();
-    });
     connect(&store, &ChatStore::connectionStatusChanged, this, &ChatScreen::refresh);
     // A send the service refused says why.
     connect(&store, &ChatStore::sendError, this, &ChatScreen::snack);
     connect(&store, &ChatStore::usersChanged, this, &ChatScreen::refresh);
     connect(m_list, &chat::MessageListView::wantsOlder, this, [this] {
-        startDetached(m_services.store().loadOlder(m_chatId), QStringLiteral("ChatScreen.loadOlder"));
+        startDetached(m_room->loadOlder(), QStringLiteral("ChatScreen.loadOlder"));
     });
     connect(m_list, &chat::MessageListView::linkTapped, this, [this](const QString &link) {
         startDetached(m_header->openLink(link), QStringLiteral("ChatScreen.openLink"));
     });
     connect(m_list, &chat::MessageListView::commandTapped, this, &ChatScreen::tapCommand);
     connect(m_list, &chat::MessageListView::sayHi, this, [this] {
-        startDetached(m_services.store().send(m_chatId, QStringLiteral("Hi 👋")), QStringLiteral("ChatScreen.sayHi"));
+        startDetached(m_room->send(QStringLiteral("Hi 👋")), QStringLiteral("ChatScreen.sayHi"));
     });
     auto followTheme = [this] {
         m_list->setDark(theme::CurrentTheme::instance().brightness() == Brightness::Dark);
@@ -313,7 +312,7 @@ void ChatScreen::afterSlide()
     chat::preloadEmoji();
     QPointer<ChatScreen> self(this);
     auto load = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId) -> QCoro::Task<> {
-        co_await store.loadMessages(chatId);
+        co_await store.room(chatId)->loadMessages();
         if (!self || !self->isVisible())
             co_return;
         self->m_loaded = true;
@@ -344,7 +343,7 @@ void ChatScreen::saveDraft()
     ChatStore *store = &m_services.store();
     if (text.isEmpty() && store->draftOf(m_chatId).isEmpty())
         return;
-    QTimer::singleShot(0, store, [store, id = m_chatId, text] { store->setDraft(id, text); });
+    QTimer::singleShot(0, store, [store, id = m_chatId, text] { store->room(id)->setDraft(text); });
 }
 
 void ChatScreen::refresh()
@@ -379,17 +378,17 @@ void ChatScreen::refresh()
     chat::MessageListView::Inputs inputs;
     inputs.myId = store.myId().value_or(0);
     const Chat snapshot = *chat;
-    inputs.ticks = [snapshot](const ChatMessage &message) { return ChatStore::ticksFor(snapshot, message); };
-    inputs.name = [&store](const ChatMessage &message) { return store.senderName(message, false); };
+    inputs.ticks = [snapshot](const ChatMessage &message) { return labels::ticksFor(snapshot, message); };
+    inputs.name = [&store](const ChatMessage &message) { return labels::senderName(store.labelReads(), message, false); };
     inputs.repliedTo = [&store, id = m_chatId](qint64 seq) { return store.findBySeq(id, seq); };
     inputs.isBot = [&store](qint64 userId) {
         const UserRef user = store.user(userId);
         return user && user->isBot;
     };
     inputs.emojiClient = &m_services.api();
-    inputs.serviceText = [&store](const ChatMessage &message) { return store.serviceText(message); };
-    inputs.viewed = [&store, id = m_chatId](qint64 seq) { store.reportView(id, seq); };
-    inputs.userName = [&store](qint64 userId) { return store.nameOf(userId, false); };
+    inputs.serviceText = [&store](const ChatMessage &message) { return labels::serviceText(store.labelReads(), message); };
+    inputs.viewed = [this](qint64 seq) { m_room->reportView(seq); };
+    inputs.userName = [&store](qint64 userId) { return labels::nameOf(store.labelReads(), userId, false); };
     m_list->setChat(*chat, std::move(inputs));
     refreshMessages();
 }
@@ -399,7 +398,7 @@ void ChatScreen::refreshMessages()
     if (!m_hadChat)
         return;
     const bool wasEmpty = emptyText().isEmpty();
-    m_list->setMessages(m_services.store().messages(m_chatId));
+    m_list->setMessages(m_room->messages());
     if (wasEmpty != emptyText().isEmpty())
         update();
     refreshBars();
@@ -656,7 +655,7 @@ void ChatScreen::jumpTo(qint64 seq)
     auto jump = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, qint64 seq) -> QCoro::Task<> {
         ++self->m_jumping;
         for (int page = 0; page < 40 && !store.findBySeq(chatId, seq); ++page) {
-            const bool more = co_await store.loadOlder(chatId);
+            const bool more = co_await store.room(chatId)->loadOlder();
             if (!self || !more)
                 break;
         }

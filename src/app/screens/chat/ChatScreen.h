@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace quillmar::ui {
@@ -23,6 +24,7 @@ class IconButton;
 
 namespace quillmar {
 
+class ChatRoom;
 class Services;
 
 namespace chat {
@@ -153,6 +155,7 @@ private:
 
     Services &m_services;
     qint64 m_chatId;
+    std::shared_ptr<ChatRoom> m_room; // the chat's room, held while the screen lives
     std::optional<qint64> m_openAtSeq;
     QString m_botStart;
     QWidget *m_backdrop = nullptr;

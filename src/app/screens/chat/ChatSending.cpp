@@ -105,7 +105,7 @@ ChatSending::ChatSending(ChatStore &store, qint64 chatId, Composer &composer, QW
     actions.snack = [this](const QString &text) { snack(text); };
     actions.changed = [this](const QString &text) {
         if (!text.trimmed().isEmpty())
-            m_store.typing(m_chatId);
+            m_store.room(m_chatId)->typing();
     };
     m_composer.setActions(std::move(actions));
     render();
@@ -127,7 +127,7 @@ void ChatSending::render()
     ComposerState state;
     state.replyTo = m_replyTo;
     if (m_replyTo) {
-        state.replyName = m_store.senderName(*m_replyTo, false);
+        state.replyName = labels::senderName(m_store.labelReads(), *m_replyTo, false);
         state.replyQuote = quote(*m_replyTo);
     }
     state.editing = m_editing;
@@ -226,7 +226,7 @@ QCoro::Task<> ChatSending::submit(bool silent)
         options = options.withoutPreview();
     if (silent)
         options = options.silently();
-    const bool queued = co_await m_store.send(m_chatId, parsed.text, options);
+    const bool queued = co_await m_store.room(m_chatId)->send(parsed.text, options);
     if (!self || !self->mounted())
         co_return;
     if (queued) {
@@ -250,11 +250,11 @@ QCoro::Task<> ChatSending::submitEdit(MessagePtr message, QString raw, QString p
     bool failed = false;
     try {
         if (!replacement) {
-            co_await m_store.edit(message, plain, toArray(entities));
+            co_await m_store.room(message->chatId)->edit(message, plain, toArray(entities));
         } else {
             snack(replacement->kind == QLatin1String("file") ? QStringLiteral("Saving the file…")
                                                               : QStringLiteral("Saving…"));
-            co_await m_store.replaceMedia(message, *replacement, plain, toArray(entities));
+            co_await m_store.room(message->chatId)->replaceMedia(message, *replacement, plain, toArray(entities));
             if (self && self->m_screen)
                 if (auto *host = widgets::TopNoticeMessenger::maybeOf(self->m_screen))
                     host->hideCurrentNotice();
@@ -319,7 +319,7 @@ QCoro::Task<> ChatSending::sendGif(MediaInfo gif)
 {
     ChatStore *store = &m_store;
     const qint64 chatId = m_chatId;
-    return sendReported([store, chatId, gif](std::optional<qint64> reply) { return store->sendGif(chatId, gif, reply); });
+    return sendReported([store, chatId, gif](std::optional<qint64> reply) { return store->room(chatId)->sendGif(gif, reply); });
 }
 
 QCoro::Task<> ChatSending::sendSticker(StickerInfo sticker)
@@ -327,7 +327,7 @@ QCoro::Task<> ChatSending::sendSticker(StickerInfo sticker)
     ChatStore *store = &m_store;
     const qint64 chatId = m_chatId;
     return sendReported(
-        [store, chatId, sticker](std::optional<qint64> reply) { return store->sendSticker(chatId, sticker, reply); });
+        [store, chatId, sticker](std::optional<qint64> reply) { return store->room(chatId)->sendSticker(sticker, reply); });
 }
 
 QCoro::Task<> ChatSending::sendReported(std::function<QCoro::Task<>(std::optional<qint64>)> send)
@@ -355,7 +355,7 @@ QCoro::Task<> ChatSending::sendVoice(LocalAttachment recording)
 {
     QPointer<ChatSending> self(this);
     const std::optional<qint64> reply = takeReply();
-    co_await m_store.sendAttachment(m_chatId, recording, QString(), reply);
+    co_await m_store.room(m_chatId)->sendAttachment(recording, QString(), reply);
     if (self && self->mounted())
         toBottom();
 }
@@ -425,7 +425,7 @@ void ChatSending::insertEmoji(const QString &emoji)
         return;
     cursor.insertText(emoji);
     field.setTextCursor(cursor);
-    m_store.typing(m_chatId);
+    m_store.room(m_chatId)->typing();
 }
 
 void ChatSending::backspace()
@@ -480,7 +480,7 @@ QString ChatSending::quote(const ChatMessage &message)
     if (message.deleted)
         return message.text.isEmpty() ? QStringLiteral("Message deleted") : message.text;
     if (message.media || message.local) {
-        const QString label = ChatStore::mediaLabel(message);
+        const QString label = labels::mediaLabel(message);
         return message.text.isEmpty() ? label : label + QLatin1Char(' ') + message.text;
     }
     return message.text;

@@ -410,7 +410,7 @@ void Composer::rebuild()
         if (s.replacement)
             m_bannerSubtitle = replacementLabel(*s.replacement);
         else
-            m_bannerSubtitle = s.editing->text.isEmpty() ? ChatStore::mediaLabel(*s.editing) : s.editing->text;
+            m_bannerSubtitle = s.editing->text.isEmpty() ? labels::mediaLabel(*s.editing) : s.editing->text;
     } else if (s.replyTo) {
         m_bannerTitle = QStringLiteral("Reply to ") + s.replyName;
         m_bannerIcon = QStringLiteral("reply");

@@ -120,7 +120,7 @@ std::optional<double> ContentTile::uploadOf(const ChatMessage &message) const
 void ContentTile::retry(const MessagePtr &message)
 {
     if (m_context.store && message)
-        startDetached(m_context.store->retry(message), QStringLiteral("content tile retry"));
+        startDetached(m_context.store->room(message->chatId)->retry(message), QStringLiteral("content tile retry"));
 }
 
 void ContentTile::keepSpinning(bool on)

@@ -88,7 +88,7 @@ MediaGoneText mediaGoneText(const ChatStore *store, const ChatMessage &message)
             if (chat && chat->type == QLatin1String("channel")) {
                 who = QStringLiteral("the channel's admins");
             } else {
-                const QString name = store->nameOf(message.senderId);
+                const QString name = labels::nameOf(store->labelReads(), message.senderId);
                 if (!name.isEmpty())
                     who = name;
             }

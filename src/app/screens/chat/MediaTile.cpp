@@ -336,7 +336,7 @@ void MediaTile::click(const QRectF &box, const QPointF &at)
     }
     if (const std::optional<QRectF> retry = uploadRetryButton(box); retry && retry->contains(at)) {
         if (m_context.store)
-            startDetached(m_context.store->retry(m_message), kPlace);
+            startDetached(m_context.store->room(m_message->chatId)->retry(m_message), kPlace);
         return;
     }
     if (const std::optional<QRectF> retry = m_image->retryButton(box); retry && retry->contains(at)) {

@@ -213,7 +213,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
             co_return;
         const bool unpin = chat->pinnedSeqs.contains(*message->seq);
         try {
-            co_await store.pin(chat->id, *message->seq, unpin);
+            co_await store.room(chat->id)->pin(*message->seq, unpin);
         } catch (const ApiException &error) {
             if (self)
                 self->snack(failureText(error, QStringLiteral("Something went wrong")));
@@ -288,16 +288,16 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
         // The composer's own edit branch (the same one the keyboard's "edit last" takes).
         m_sending.startEdit(message);
     } else if (id == QLatin1String("retry")) {
-        co_await store.retry(message);
+        co_await store.room(message->chatId)->retry(message);
     } else if (id == QLatin1String("discard")) {
-        co_await store.discard(message);
+        co_await store.room(message->chatId)->discard(message);
     } else if (id == QLatin1String("delete")) {
         // One after the other; what went before a refusal stays deleted. Failures other than a
         // refusal (or a dropped connection, which is one) are not this menu's to catch.
         const QList<MessagePtr> album = withAlbum(message);
         for (const MessagePtr &each : album) {
             try {
-                co_await store.deleteForEveryone(each);
+                co_await store.room(each->chatId)->deleteForEveryone(each);
             } catch (const ApiException &error) {
                 if (self)
                     self->snack(failureText(error, QStringLiteral("Couldn't delete")));
@@ -316,7 +316,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
         const qint64 chatId = chat->id;
         const QList<MessagePtr> gone = withAlbum(message);
         std::function<QCoro::Task<bool>()> hide = [keeper, chatId, gone]() -> QCoro::Task<bool> {
-            co_await keeper->deleteForMe(chatId, gone);
+            co_await keeper->room(chatId)->deleteForMe(gone);
             co_return true;
         };
         co_await reported(std::move(hide), QString(), QStringLiteral("Couldn't delete"));
@@ -405,7 +405,7 @@ QCoro::Task<> MessageActions::reactTo(MessagePtr message, QString emoji)
         co_return;
     QPointer<MessageActions> self(this);
     try {
-        co_await m_services.store().react(message, emoji); // the store takes back the one the user has
+        co_await m_services.store().room(message->chatId)->react(message, emoji); // the store takes back the one the user has
     } catch (const ApiException &error) {
         if (self)
             self->snack(failureText(error, QStringLiteral("Couldn't react")));

@@ -123,7 +123,7 @@ DetailReads detailReadsOf(const ChatStore &store)
     DetailReads reads;
     reads.myId = store.myId().value_or(0);
     reads.user = [&store](qint64 userId) { return store.user(userId); };
-    reads.nameOf = [&store](qint64 userId) { return store.nameOf(userId); };
+    reads.nameOf = [&store](qint64 userId) { return labels::nameOf(store.labelReads(), userId); };
     return reads;
 }
 
@@ -233,7 +233,7 @@ QList<DetailRow> messageDetailRows(const ChatMessage &message, const Chat &chat,
         add("add_reaction", "Reactions", each.join(QStringLiteral("   ")));
     }
     if (message.senderId == reads.myId && !chat.isChannel() && !chat.notes)
-        add("done_all", "Status", ticksText(ChatStore::ticksFor(chat, message), chat));
+        add("done_all", "Status", ticksText(labels::ticksFor(chat, message), chat));
     if (message.seq)
         add("tag", "Message number", QString::number(*message.seq));
     return rows;

@@ -154,11 +154,46 @@ std::vector<MessageRow> buildRows(const QList<MessagePtr> &messages, const QDate
 // ---------------------------------------------------------------------------------------------
 // Leaving messages
 
+namespace {
+
+// How many records two lists share at their start and, after that, at their end.
+std::pair<qsizetype, qsizetype> sameEnds(const QList<MessagePtr> &a, const QList<MessagePtr> &b)
+{
+    qsizetype begin = 0;
+    while (begin < a.size() && begin < b.size() && a[begin] == b[begin])
+        ++begin;
+    qsizetype end = 0;
+    while (end < a.size() - begin && end < b.size() - begin && a[a.size() - 1 - end] == b[b.size() - 1 - end])
+        ++end;
+    return {begin, end};
+}
+
+// The keys of the messages of `list` between `from` and `to`.
+QSet<QString> keysOf(const QList<MessagePtr> &list, qsizetype from, qsizetype to)
+{
+    QSet<QString> keys;
+    keys.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i)
+        keys.insert(messageKey(*list[i]));
+    return keys;
+}
+
+} // namespace
+
 const QList<MessagePtr> &LeavingMessages::apply(const QList<MessagePtr> &messages, QStringList *started)
 {
-    if (m_leaving.isEmpty() && messages.size() == m_shown.size()
-        && std::equal(messages.begin(), messages.end(), m_shown.begin()))
-        return m_shown;
+    if (m_leaving.isEmpty()) {
+        // Only the messages between the records that stayed at both ends can have gone.
+        const auto [begin, end] = sameEnds(m_shown, messages);
+        const QSet<QString> present = keysOf(messages, begin, messages.size() - end);
+        bool gone = false;
+        for (qsizetype i = begin; i < m_shown.size() - end && !gone; ++i)
+            gone = !present.contains(messageKey(*m_shown[i]));
+        if (!gone) {
+            m_shown = messages;
+            return m_shown;
+        }
+    }
     QSet<QString> present;
     present.reserve(messages.size());
     for (const MessagePtr &m : messages)
@@ -275,54 +310,185 @@ bool sameRow(const MessageRow &a, const MessageRow &b)
            && a.chipText == b.chipText && a.leaving == b.leaving && a.album == b.album;
 }
 
+// How many messages a row stands for.
+qsizetype messagesOf(const MessageRow &row)
+{
+    if (!row.message)
+        return 0;
+    return row.album.size() >= 2 ? row.album.size() : 1;
+}
+
+bool timesInOrder(const QList<MessagePtr> &messages, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = std::max<qsizetype>(from, 1); i < to; ++i)
+        if (messages[i]->createdAt < messages[i - 1]->createdAt)
+            return false;
+    return true;
+}
+
+// Whether the rows of the messages before `index` and those from it on part cleanly: built
+// apart, each side's rows are the rows built together. They do at a new day (with its chip) and
+// between two messages of the same day that are of no album and of no run with each other
+// (while no message leaves, since a day's chip leaves with its whole day).
+bool partsCleanly(const QList<MessagePtr> &messages, qsizetype index, bool leaving)
+{
+    if (index <= 0 || index >= messages.size())
+        return true;
+    const ChatMessage &before = *messages[index - 1], &after = *messages[index];
+    const std::optional<QString> albumBefore = albumOf(before), albumAfter = albumOf(after);
+    if (albumAfter && before.senderId == after.senderId && albumBefore == albumAfter)
+        return false;
+    if (localDay(before) != localDay(after))
+        return true;
+    if (leaving || albumBefore || albumAfter)
+        return false;
+    return !together({&before}, after) && !together({&after}, before);
+}
+
+// Whether a day's chip stands above the message at `index` (the first message has one).
+bool dayStartsAt(const QList<MessagePtr> &messages, qsizetype index)
+{
+    return index <= 0 || localDay(*messages[index - 1]) != localDay(*messages[index]);
+}
+
 } // namespace
+
+int MessageListModel::rowStartOf(qsizetype index) const
+{
+    const qsizetype total = m_last.size();
+    int end = int(m_rows.size());
+    while (end > 0 && !m_rows[std::size_t(end - 1)].message && m_rows[std::size_t(end - 1)].key == QLatin1String("joined"))
+        --end;
+    if (index <= 0)
+        return 0;
+    if (index >= total)
+        return end;
+    if (index < total - index) {
+        // From the top: the row after the last row of the message before.
+        qsizetype seen = 0;
+        int row = 0;
+        while (seen < index && row < end)
+            seen += messagesOf(m_rows[std::size_t(row++)]);
+        return seen == index ? row : -1;
+    }
+    // From the bottom: the message's row, with the chip above it when one stands there.
+    qsizetype first = total;
+    int row = end;
+    while (first > index && row > 0)
+        first -= messagesOf(m_rows[std::size_t(--row)]);
+    if (first != index)
+        return -1;
+    return row > 0 && !m_rows[std::size_t(row - 1)].message ? row - 1 : row;
+}
+
+void MessageListModel::replaceRows(int first, int count, std::vector<MessageRow> next)
+{
+    const auto oldAt = [&](int i) -> const MessageRow & { return m_rows[std::size_t(first + i)]; };
+    const int nextCount = int(next.size());
+    int prefix = 0;
+    while (prefix < count && prefix < nextCount && oldAt(prefix).key == next[std::size_t(prefix)].key)
+        ++prefix;
+    int suffix = 0;
+    while (suffix < count - prefix && suffix < nextCount - prefix
+           && oldAt(count - 1 - suffix).key == next[std::size_t(nextCount - 1 - suffix)].key)
+        ++suffix;
+    const int oldMiddle = count - prefix - suffix;
+    const int newMiddle = nextCount - prefix - suffix;
+    // Rows kept at the ends whose record or flags changed are reported as changed.
+    std::vector<int> changed; // in `next`
+    for (int i = 0; i < prefix; ++i)
+        if (!sameRow(oldAt(i), next[std::size_t(i)]))
+            changed.push_back(i);
+    for (int i = 0; i < suffix; ++i)
+        if (!sameRow(oldAt(count - 1 - i), next[std::size_t(nextCount - 1 - i)]))
+            changed.push_back(nextCount - 1 - i);
+    const int at = first + prefix;
+    // The key index follows when few rows lie below the change; else it is built again on demand.
+    const bool keepIndex = !m_keyIndex.isEmpty() && int(m_rows.size()) - at <= 256;
+    if (!keepIndex)
+        m_keyIndex.clear();
+    if (oldMiddle > 0) {
+        beginRemoveRows({}, at, at + oldMiddle - 1);
+        if (keepIndex)
+            for (int row = at; row < int(m_rows.size()); ++row)
+                m_keyIndex.remove(m_rows[std::size_t(row)].key);
+        m_rows.erase(m_rows.begin() + at, m_rows.begin() + at + oldMiddle);
+        if (keepIndex)
+            for (int row = at; row < int(m_rows.size()); ++row)
+                m_keyIndex.insert(m_rows[std::size_t(row)].key, row);
+        endRemoveRows();
+    }
+    if (newMiddle > 0) {
+        beginInsertRows({}, at, at + newMiddle - 1);
+        m_rows.insert(m_rows.begin() + at, std::make_move_iterator(next.begin() + prefix),
+                      std::make_move_iterator(next.begin() + prefix + newMiddle));
+        if (keepIndex)
+            for (int row = at; row < int(m_rows.size()); ++row)
+                m_keyIndex.insert(m_rows[std::size_t(row)].key, row);
+        endInsertRows();
+    }
+    for (int i : changed) {
+        const int row = first + i; // the rows from `first` are now those of `next`
+        m_rows[std::size_t(row)] = std::move(next[std::size_t(i)]);
+        emit dataChanged(index(row), index(row));
+    }
+}
+
+bool MessageListModel::applyChange(const QList<MessagePtr> &messages, const QDateTime &now, const RowOptions &options)
+{
+    const QList<MessagePtr> &old = m_last;
+    if (!m_ordered || options != m_lastOptions || old.isEmpty() || messages.isEmpty()
+        || now.toLocalTime().date() != m_builtOn)
+        return false;
+    const qsizetype oldCount = old.size(), newCount = messages.size();
+    // The records that stayed at both ends.
+    qsizetype begin = 0;
+    while (begin < oldCount && begin < newCount && old[begin] == messages[begin])
+        ++begin;
+    qsizetype after = 0; // messages that stayed below the change
+    while (after < oldCount - begin && after < newCount - begin
+           && old[oldCount - 1 - after] == messages[newCount - 1 - after])
+        ++after;
+    // Out to where the rows part cleanly in both lists: the messages next to a change may join
+    // it or leave its run.
+    const bool leaving = !options.leaving.isEmpty();
+    while (begin > 0 && !(partsCleanly(old, begin, leaving) && partsCleanly(messages, begin, leaving)))
+        --begin;
+    // Below, the rows that stay begin with the same day's chip in both lists, or with none.
+    while (after > 0
+           && !(partsCleanly(old, oldCount - after, leaving) && partsCleanly(messages, newCount - after, leaving)
+                && dayStartsAt(old, oldCount - after) == dayStartsAt(messages, newCount - after)))
+        --after;
+    const qsizetype newEnd = newCount - after, oldEnd = oldCount - after;
+    if (!timesInOrder(messages, begin, std::min(newEnd + 1, newCount)))
+        return false; // the times go back: service lines may stand elsewhere
+    const int firstRow = rowStartOf(begin), endRow = rowStartOf(oldEnd);
+    if (firstRow < 0 || endRow < firstRow)
+        return false;
+    RowOptions windowOptions = options;
+    windowOptions.joinedHere = false; // the closing row stays where it is
+    std::vector<MessageRow> next = buildRows(messages.mid(begin, newEnd - begin), now, windowOptions);
+    // Within a day, the day's chip stands above and stays.
+    if (begin > 0 && newEnd > begin && localDay(*messages[begin - 1]) == localDay(*messages[begin]) && !next.empty()
+        && !next.front().message)
+        next.erase(next.begin());
+    replaceRows(firstRow, endRow - firstRow, std::move(next));
+    return true;
+}
 
 void MessageListModel::setMessages(const QList<MessagePtr> &messages, const QDateTime &now, const RowOptions &options)
 {
     if (options == m_lastOptions && messages.size() == m_last.size()
         && std::equal(messages.begin(), messages.end(), m_last.begin()))
         return; // the very same records: nothing to do
+    if (!applyChange(messages, now, options)) {
+        ++m_fullBuilds;
+        replaceRows(0, int(m_rows.size()), buildRows(messages, now, options));
+        m_ordered = timesInOrder(messages, 0, messages.size());
+        m_builtOn = now.toLocalTime().date();
+    }
     m_last = messages;
     m_lastOptions = options;
-    m_keyIndex.clear();
-    std::vector<MessageRow> next = buildRows(messages, now, options);
-    // The rows equal by key at both ends stay; the middle is removed and inserted.
-    std::size_t prefix = 0;
-    while (prefix < m_rows.size() && prefix < next.size() && m_rows[prefix].key == next[prefix].key)
-        ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < m_rows.size() - prefix && suffix < next.size() - prefix
-           && m_rows[m_rows.size() - 1 - suffix].key == next[next.size() - 1 - suffix].key)
-        ++suffix;
-    const int oldMiddle = int(m_rows.size() - prefix - suffix);
-    const int newMiddle = int(next.size() - prefix - suffix);
-    // Rows kept at the ends whose record or flags changed are reported as changed.
-    std::vector<int> changed;
-    for (std::size_t i = 0; i < prefix; ++i)
-        if (!sameRow(m_rows[i], next[i]))
-            changed.push_back(int(i));
-    for (std::size_t i = 0; i < suffix; ++i) {
-        const std::size_t oldIndex = m_rows.size() - 1 - i, newIndex = next.size() - 1 - i;
-        if (!sameRow(m_rows[oldIndex], next[newIndex]))
-            changed.push_back(int(newIndex));
-    }
-    if (oldMiddle > 0) {
-        beginRemoveRows({}, int(prefix), int(prefix) + oldMiddle - 1);
-        m_rows.erase(m_rows.begin() + std::ptrdiff_t(prefix), m_rows.begin() + std::ptrdiff_t(prefix) + oldMiddle);
-        m_keyIndex.clear();
-        endRemoveRows();
-    }
-    if (newMiddle > 0) {
-        beginInsertRows({}, int(prefix), int(prefix) + newMiddle - 1);
-        m_rows.insert(m_rows.begin() + std::ptrdiff_t(prefix), next.begin() + std::ptrdiff_t(prefix),
-                      next.begin() + std::ptrdiff_t(prefix) + newMiddle);
-        m_keyIndex.clear();
-        endInsertRows();
-    }
-    for (int row : changed) {
-        m_rows[std::size_t(row)] = next[std::size_t(row)];
-        emit dataChanged(index(row), index(row));
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1291,11 +1457,13 @@ void MessageListView::setMessages(const QList<MessagePtr> &messages)
 QHash<QString, RowShot> MessageListView::shootLeaving(const QList<MessagePtr> &messages)
 {
     QHash<QString, RowShot> shots;
-    QSet<QString> present;
-    present.reserve(messages.size());
-    for (const MessagePtr &m : messages) {
+    // While none leave, only the messages between the records that stayed at both ends changed.
+    const QList<MessagePtr> &shown = m_leaving.shown();
+    const auto [begin, end] = m_leaving.empty() ? sameEnds(shown, messages) : std::pair<qsizetype, qsizetype>();
+    const QSet<QString> present = keysOf(messages, begin, messages.size() - end);
+    for (qsizetype i = begin; i < messages.size() - end; ++i) {
+        const MessagePtr &m = messages[i];
         const QString key = messageKey(*m);
-        present.insert(key);
         // Deleted in place: the old look crumbles while the new one fades in over 600 ms.
         if (!m->deleted)
             continue;
@@ -1312,8 +1480,8 @@ QHash<QString, RowShot> MessageListView::shootLeaving(const QList<MessagePtr> &m
     // Leaving: those shown now that the store no longer has (when few enough leave to animate).
     const QSet<QString> already = m_leaving.keys();
     QStringList going;
-    for (const MessagePtr &m : m_leaving.shown())
-        if (const QString key = messageKey(*m); !present.contains(key) && !already.contains(key))
+    for (qsizetype i = begin; i < shown.size() - end; ++i)
+        if (const QString key = messageKey(*shown[i]); !present.contains(key) && !already.contains(key))
             going.append(key);
     if (going.size() > LeavingMessages::maxAnimated)
         return shots;

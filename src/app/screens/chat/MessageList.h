@@ -95,6 +95,7 @@ public:
     // Their time is up: the keys still leaving go from the shown list.
     void drop(const QStringList &keys);
     QSet<QString> keys() const;
+    bool empty() const { return m_leaving.isEmpty(); }
     const QList<MessagePtr> &shown() const { return m_shown; }
 
 private:
@@ -121,9 +122,15 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
     // Takes the chat's messages (oldest first) and reports what changed as rows inserted,
-    // removed and changed: the unchanged rows at both ends stay as they are.
+    // removed and changed. The messages that changed (those whose record is not the one last
+    // given, found from both ends) are built again with their neighbours up to the nearest place
+    // where the rows part cleanly (a new day, or two messages of no run and no album), and only
+    // those rows are told to the list; all rows are built again only when the times go back
+    // somewhere in the chat, the day turned (the chips' labels), or the leaving set changed.
     void setMessages(const QList<MessagePtr> &messages, const QDateTime &now = QDateTime::currentDateTime(),
                      const RowOptions &options = {});
+    // How often setMessages built every row (the first time, and the cases above).
+    quint64 fullBuilds() const { return m_fullBuilds; }
     const MessageRow &row(int index) const { return m_rows[std::size_t(index)]; }
     // Tells the list that a row's layout changed though its record did not.
     void touch(int index) { emit dataChanged(this->index(index), this->index(index)); }
@@ -131,10 +138,22 @@ public:
     int rowOfSeq(qint64 seq) const;
 
 private:
+    // Puts `next` in place of `count` rows from `first`, telling the list only what differs: rows
+    // of the same key at both ends stay (reported changed when their record or flags did).
+    void replaceRows(int first, int count, std::vector<MessageRow> next);
+    // Applies a change to the rows it concerns; false when it cannot (then all rows are built).
+    bool applyChange(const QList<MessagePtr> &messages, const QDateTime &now, const RowOptions &options);
+    // The row where the rows of the messages from `index` on begin (a day chip when one stands
+    // before that message); -1 when `index` falls inside an album row.
+    int rowStartOf(qsizetype index) const;
+
     std::vector<MessageRow> m_rows;
     QList<MessagePtr> m_last;
     RowOptions m_lastOptions;
-    mutable QHash<QString, int> m_keyIndex; // built on demand after each change
+    QDate m_builtOn;        // the local day the chips' labels were made on
+    bool m_ordered = false; // the times of m_last never go back
+    quint64 m_fullBuilds = 0;
+    mutable QHash<QString, int> m_keyIndex; // built on demand; kept across changes near the end
 };
 
 class MessageListView : public ui::ListView {

@@ -228,10 +228,10 @@ QCoro::Task<> MessageSelection::deleteSelected()
     int done = 0;
     try {
         if (*answer == QLatin1String("me")) {
-            co_await store.deleteForMe(chat->id, messages);
+            co_await store.room(chat->id)->deleteForMe(messages);
         } else if (*answer == QLatin1String("all")) {
             for (const MessagePtr &message : messages) {
-                co_await store.deleteForEveryone(message);
+                co_await store.room(message->chatId)->deleteForEveryone(message);
                 ++done;
             }
         }

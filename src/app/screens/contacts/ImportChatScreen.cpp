@@ -293,7 +293,7 @@ QCoro::Task<> ImportChatScreen::runImport(QPointer<ImportChatScreen> self)
         co_return;
     ChatStore &store = self->m_services.store();
     startDetached(store.refreshChat(target), kPlace);
-    startDetached(store.loadMessages(target), kPlace);
+    startDetached(store.room(target)->loadMessages(), kPlace);
 }
 
 void ImportChatScreen::openResult()

@@ -895,7 +895,7 @@ ChatTileLook ChatListView::tileLook(qint64 chatId) const
         look.time = m_times.label(last->createdAt.msecsSinceEpoch());
         if (m_store.myId() && last->senderId == *m_store.myId() && !typing && draft.isEmpty() && !last->isService() &&
             !last->deleted && !c.isChannel())
-            look.ticks = ChatStore::ticksFor(c, *last);
+            look.ticks = labels::ticksFor(c, *last);
     }
 
     auto senderPrefix = [&](const ChatMessage &m) -> QString {
@@ -904,7 +904,7 @@ ChatTileLook ChatListView::tileLook(qint64 chatId) const
         if (const std::optional<QString> imported = m.importedName(); imported && !imported->trimmed().isEmpty())
             return imported->trimmed().split(QRegularExpression(QStringLiteral("\\s+"))).first() +
                    QLatin1String(": ");
-        return m_store.firstNameOf(m.senderId) + QLatin1String(": ");
+        return labels::firstNameOf(m_store.labelReads(), m.senderId) + QLatin1String(": ");
     };
     if (typing) {
         look.preview = ChatTileLook::Preview::typing;
@@ -929,7 +929,7 @@ ChatTileLook ChatListView::tileLook(qint64 chatId) const
     } else if (last) {
         if (!last->deleted && !last->isService())
             look.sender = senderPrefix(*last);
-        look.text = flat(m_store.bodyOf(*last));
+        look.text = flat(labels::bodyOf(m_store.labelReads(), *last));
         look.italic = last->deleted;
     } else {
         look.text = c.notes ? QStringLiteral("Keep messages and files for yourself") : QString();

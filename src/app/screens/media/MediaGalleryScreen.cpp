@@ -568,7 +568,7 @@ QString MediaGalleryScreen::title() const
     const ChatPtr chat = m_deps.store.chat(item->chatId);
     if (chat && chat->type == QLatin1String("channel"))
         return chat->displayName();
-    return m_deps.store.senderName(*item);
+    return labels::senderName(m_deps.store.labelReads(), *item);
 }
 
 QString MediaGalleryScreen::subtitle() const
@@ -580,7 +580,7 @@ QString MediaGalleryScreen::subtitle() const
         return time;
     const ChatPtr chat = m_deps.store.chat(item->chatId);
     const QString name = chat && chat->type == QLatin1String("channel") ? chat->displayName()
-                                                                         : m_deps.store.senderName(*item);
+                                                                         : labels::senderName(m_deps.store.labelReads(), *item);
     return name + QStringLiteral(" · ") + time;
 }
 
