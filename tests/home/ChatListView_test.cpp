@@ -867,7 +867,8 @@ TEST_F(ChatListTest, APhotoBeingSentIsPreviewedFromItsFileNotAskedOfTheService)
 
     const QColor colour(Qt::magenta);
     const LocalAttachment photo = keepKeyboardImage(solidPng(colour), "image/png");
-    startDetached(store->sendAttachment(1, photo, QString()), "test");
+    const std::shared_ptr<ChatRoom> room = store->room(1);
+    startDetached(room->sendAttachment(photo, QString()), "test");
     ASSERT_TRUE(test::waitUntil([&] { return store->chat(1)->lastMessage && store->chat(1)->lastMessage->local; }, 5s));
     // Somewhere in the row, the thumbnail in the photo's colour.
     const auto rowShowsPhoto = [&] {
