@@ -8,6 +8,7 @@
 // catch-up (the per-chat history check included).
 //
 //   quillmar_CatchUp_bench [runs, default 5]
+#include "BenchSignedIn.h"
 #include "BenchStore.h"
 
 #include <QCoreApplication>
@@ -29,17 +30,6 @@ namespace {
 
 constexpr qint64 kUser = 42;
 constexpr int kChanged = 10;
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
 
 // The list as the service answers it in run `run`: every thousandth chat retitled.
 QJsonArray listOf(const QJsonArray &chats, int run)

@@ -10,6 +10,7 @@
 //
 //   quillmar_Memory_bench [seconds after the sign-in, default 20]
 #include "BenchAccount.h"
+#include "BenchSignedIn.h"
 
 #include "desktop/DesktopShell.h"
 #include "platform/DesktopAuth.h"
@@ -41,17 +42,6 @@ namespace {
 
 constexpr qint64 kUser = 7;
 const QSize kWindow(1180, 760);
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
 
 // The chats as the service lists them.
 QJsonArray chatsOf(int count)
@@ -85,23 +75,7 @@ int runCase(int argc, char **argv, const QString &folder, int chatCount, const Q
     DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
 
     const QByteArray chatsBody = QJsonDocument(chatsOf(chatCount)).toJson(QJsonDocument::Compact);
-    service.on("POST", "/v1/auth/session",
-               FakeReply::json(QJsonObject{{"user", QJsonObject{{"id", kUser}, {"name", "Seven"}, {"username", "seven"},
-                                                                {"profile_complete", true}, {"needs_phone", false}}}}));
-    service.on("GET", "/v1/chats", FakeReply::raw(200, chatsBody, "application/json"));
-    service.on("GET", "/v1/me/folders", FakeReply::json(QJsonObject{{"folders", QJsonArray{}}}));
-    service.on("GET", "/v1/users", [](const FakeRequest &request) {
-        QJsonArray users;
-        const QString ids = QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("ids"));
-        for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            users.append(QJsonObject{{"id", id.toLongLong()}, {"name", QStringLiteral("User ") + id}});
-        return FakeReply::json(users);
-    });
-    QObject::connect(&service, &FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {
-        if (QJsonDocument::fromJson(text.toUtf8()).object().value("type") != QLatin1String("auth"))
-            return;
-        QTimer::singleShot(0, socket, [socket] { socket->sendTextMessage(R"({"type":"ready"})"); });
-    });
+    serveSignedIn(service, kUser, chatsBody);
     idleFor(200);
     const double before = residentMb();
 

@@ -11,6 +11,7 @@
 //
 //   quillmar_Restart_bench [settle seconds, default 5]
 #include "BenchAccount.h"
+#include "BenchSignedIn.h"
 
 #include "data/LocalDb.h"
 #include "desktop/DesktopShell.h"
@@ -100,24 +101,7 @@ int main(int argc, char **argv)
     const QJsonArray chats = builtAccount(kUser);
     const QByteArray chatsBody = QJsonDocument(chats).toJson(QJsonDocument::Compact);
 
-    service.on("POST", "/v1/auth/session",
-               FakeReply::json(QJsonObject{{"user", QJsonObject{{"id", kUser}, {"name", "Seven"}, {"username", "seven"},
-                                                                {"profile_complete", true}, {"needs_phone", false}}}}));
-    service.on("GET", "/v1/chats", FakeReply::raw(200, chatsBody, "application/json"));
-    service.on("GET", "/v1/me/folders", FakeReply::json(QJsonObject{{"folders", QJsonArray{}}}));
-    // Every user asked for exists: the senders of the group chats come in batches.
-    service.on("GET", "/v1/users", [](const FakeRequest &request) {
-        QJsonArray users;
-        const QString ids = QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("ids"));
-        for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            users.append(QJsonObject{{"id", id.toLongLong()}, {"name", QStringLiteral("User ") + id}});
-        return FakeReply::json(users);
-    });
-    QObject::connect(&service, &FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {
-        if (QJsonDocument::fromJson(text.toUtf8()).object().value("type") != QLatin1String("auth"))
-            return;
-        QTimer::singleShot(0, socket, [socket] { socket->sendTextMessage(R"({"type":"ready"})"); });
-    });
+    serveSignedIn(service, kUser, chatsBody);
 
     // ---- the bare side ----
     double bareRead = 1e9, barePaint = 1e9;
