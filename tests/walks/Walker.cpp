@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -99,6 +100,32 @@ QString fromGChar(gchar *text)
     const QString out = text ? QString::fromUtf8(text) : QString();
     g_free(text);
     return out;
+}
+
+// Whether `name` gets an owner on the bus at `address` within 10 s, while `alive` holds (the
+// child that should take it still runs).
+bool busNameOwned(const QString &address, const char *name, const std::function<bool()> &alive)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *bus = dbus_connection_open_private(address.toLatin1().constData(), &error);
+    bool owned = false;
+    if (bus && dbus_bus_register(bus, &error)) {
+        const auto end = Clock::now() + 10s;
+        while (!owned && Clock::now() < end && alive()) {
+            dbus_error_free(&error);
+            dbus_error_init(&error);
+            owned = dbus_bus_name_has_owner(bus, name, &error);
+            if (!owned)
+                std::this_thread::sleep_for(50ms);
+        }
+    }
+    dbus_error_free(&error);
+    if (bus) {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+    }
+    return owned;
 }
 
 } // namespace
@@ -545,25 +572,7 @@ bool Walk::startAccessibility()
         return false;
     }
     // Ready once the launcher owns its name on the session bus.
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection *bus = dbus_connection_open_private(m_busAddress.toLatin1().constData(), &error);
-    bool owned = false;
-    if (bus && dbus_bus_register(bus, &error)) {
-        const auto end = Clock::now() + 10s;
-        while (!owned && Clock::now() < end && m_accessibility.running()) {
-            dbus_error_free(&error);
-            dbus_error_init(&error);
-            owned = dbus_bus_name_has_owner(bus, "org.a11y.Bus", &error);
-            if (!owned)
-                std::this_thread::sleep_for(50ms);
-        }
-    }
-    dbus_error_free(&error);
-    if (bus) {
-        dbus_connection_close(bus);
-        dbus_connection_unref(bus);
-    }
+    const bool owned = busNameOwned(m_busAddress, "org.a11y.Bus", [this] { return m_accessibility.running(); });
     if (!owned) {
         failWith(QStringLiteral("the accessibility bus did not come up (see %1/atspi.log)").arg(m_folder));
         return false;
@@ -600,25 +609,7 @@ bool Walk::startKeyring()
         failWith(QStringLiteral("gnome-keyring-daemon did not start"));
         return false;
     }
-    DBusError error;
-    dbus_error_init(&error);
-    DBusConnection *bus = dbus_connection_open_private(m_busAddress.toLatin1().constData(), &error);
-    bool owned = false;
-    if (bus && dbus_bus_register(bus, &error)) {
-        const auto end = Clock::now() + 10s;
-        while (!owned && Clock::now() < end && m_keyring.running()) {
-            dbus_error_free(&error);
-            dbus_error_init(&error);
-            owned = dbus_bus_name_has_owner(bus, "org.freedesktop.secrets", &error);
-            if (!owned)
-                std::this_thread::sleep_for(50ms);
-        }
-    }
-    dbus_error_free(&error);
-    if (bus) {
-        dbus_connection_close(bus);
-        dbus_connection_unref(bus);
-    }
+    const bool owned = busNameOwned(m_busAddress, "org.freedesktop.secrets", [this] { return m_keyring.running(); });
     if (!owned)
         failWith(QStringLiteral("the Secret Service did not come up (see %1/keyring.log)").arg(m_folder));
     return owned;
