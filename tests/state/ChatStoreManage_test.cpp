@@ -157,26 +157,26 @@ TEST_F(ChatStoreManageTest, EachVerbAsksFirstAndAppliesOnlyTheAnswer)
         std::function<void()> after;
     } rows[] = {
         {"mute for hours", "POST", "/v1/chats/1/mute", "/v1/chats/1/mute", object(R"({"muted":true,"for_hours":8})"),
-         FakeReply::json(mutedOne), [&] { return s.mute(1, true, 8); },
+         FakeReply::json(mutedOne), [&] { return s.room(1)->mute(true, 8); },
          [&] {
              EXPECT_TRUE(s.chat(1)->muted());
              EXPECT_TRUE(storedChat(1)->mutedUntil);
          }},
         {"archive", "PUT", "/v1/chats/2/flags", "/v1/chats/2/flags", object(R"({"archived":true})"),
-         FakeReply::json(withKey(chatJson(2, "group", 2), "archived", true)), [&] { return s.setArchived(2, true); },
+         FakeReply::json(withKey(chatJson(2, "group", 2), "archived", true)), [&] { return s.room(2)->setArchived(true); },
          [&] {
              EXPECT_TRUE(s.chat(2)->archived);
              EXPECT_TRUE(storedChat(2)->archived);
          }},
         {"star", "PUT", "/v1/chats/3/flags", "/v1/chats/3/flags", object(R"({"starred":true})"),
-         FakeReply::json(withKey(chatJson(3, "channel", 1), "starred", true)), [&] { return s.setStarred(3, true); },
+         FakeReply::json(withKey(chatJson(3, "channel", 1), "starred", true)), [&] { return s.room(3)->setStarred(true); },
          [&] {
              EXPECT_TRUE(s.chat(3)->starred);
              EXPECT_TRUE(storedChat(3)->starred);
          }},
         {"pin", "PUT", "/v1/chats/6/flags", "/v1/chats/6/flags", object(R"({"pinned":true})"),
          FakeReply::json(withKey(chatJson(6, "private", 2, std::nullopt, 8), "pinned", true)),
-         [&] { return s.setPinned(6, true); },
+         [&] { return s.room(6)->setPinned(true); },
          [&] {
              EXPECT_TRUE(s.chat(6)->pinned);
              EXPECT_TRUE(storedChat(6)->pinned);
@@ -189,7 +189,7 @@ TEST_F(ChatStoreManageTest, EachVerbAsksFirstAndAppliesOnlyTheAnswer)
              EXPECT_TRUE(storedChat(1)->iBlocked);
          }},
         {"clear history", "POST", "/v1/chats/2/clear", "/v1/chats/2/clear", std::nullopt, FakeReply::json(QJsonObject()),
-         [&] { return s.clearHistory(2); },
+         [&] { return s.room(2)->clearHistory(); },
          [&] {
              EXPECT_TRUE(s.messages(2).isEmpty());
              EXPECT_EQ(storedMessages(2), 0);
@@ -199,7 +199,7 @@ TEST_F(ChatStoreManageTest, EachVerbAsksFirstAndAppliesOnlyTheAnswer)
         {"add members", "POST", "/v1/chats/2/members", "/v1/chats/2/members", object(R"({"user_ids":[8,9]})"),
          FakeReply::json(grown), [&]() -> QCoro::Task<> {
              const QList<qint64> people{8, 9};
-             skipped = co_await s.addMembers(2, people);
+             skipped = co_await s.room(2)->addMembers(people);
          },
          [&] {
              EXPECT_EQ(skipped, QList<qint64>{9});
@@ -207,38 +207,38 @@ TEST_F(ChatStoreManageTest, EachVerbAsksFirstAndAppliesOnlyTheAnswer)
              EXPECT_EQ(storedChat(2)->memberCount, 5);
          }},
         {"remove and ban a member", "DELETE", "/v1/chats/2/members/8", "/v1/chats/2/members/8?ban=true", std::nullopt,
-         FakeReply::json(QJsonObject()), [&] { return s.removeMember(2, 8, true); },
+         FakeReply::json(QJsonObject()), [&] { return s.room(2)->removeMember(8, true); },
          [&] {
              EXPECT_EQ(service.requestsTo("/v1/chats/2").size(), 1) << "the chat is refreshed";
              EXPECT_EQ(s.chat(2)->memberCount, 4);
          }},
         {"make an admin", "PUT", "/v1/chats/2/members/8/role", "/v1/chats/2/members/8/role",
          object(R"({"role":"admin","title":"Boss"})"), FakeReply::json(QJsonObject()),
-         [&] { return s.setRole(2, 8, "admin", RoleDetails().withTitle("Boss")); },
+         [&] { return s.room(2)->setRole(8, "admin", RoleDetails().withTitle("Boss")); },
          [&] { EXPECT_EQ(service.requestsTo("/v1/chats/2").size(), 1) << "the chat is refreshed"; }},
         {"rename a group", "PATCH", "/v1/chats/2", "/v1/chats/2", object(R"({"title":"Renamed"})"),
          FakeReply::json(withKey(chatJson(2, "group", 2), "title", "Renamed")),
-         [&] { return s.updateGroup(2, GroupChanges().withTitle("Renamed")); },
+         [&] { return s.room(2)->updateGroup(GroupChanges().withTitle("Renamed")); },
          [&] {
              EXPECT_EQ(s.chat(2)->title, "Renamed");
              EXPECT_EQ(storedChat(2)->title, "Renamed");
          }},
         {"leave a group", "POST", "/v1/chats/4/leave", "/v1/chats/4/leave", std::nullopt, FakeReply::json(QJsonObject()),
-         [&] { return s.leaveGroup(4); },
+         [&] { return s.room(4)->leaveGroup(); },
          [&] {
              EXPECT_FALSE(s.chat(4));
              EXPECT_FALSE(storedChat(4));
              EXPECT_EQ(storedMessages(4), 0);
          }},
         {"delete a group for everyone", "DELETE", "/v1/chats/5", "/v1/chats/5", object(R"({"code":"123456"})"),
-         FakeReply::json(QJsonObject()), [&] { return s.deleteChat(5, QStringLiteral("123456")); },
+         FakeReply::json(QJsonObject()), [&] { return s.room(5)->deleteChat(QStringLiteral("123456")); },
          [&] {
              EXPECT_FALSE(s.chat(5));
              EXPECT_FALSE(storedChat(5));
              EXPECT_EQ(storedMessages(5), 0);
          }},
         {"delete a chat for me", "POST", "/v1/chats/6/clear", "/v1/chats/6/clear?forget=true", std::nullopt,
-         FakeReply::json(QJsonObject()), [&] { return s.deleteChatForMe(6); },
+         FakeReply::json(QJsonObject()), [&] { return s.room(6)->deleteChatForMe(); },
          [&] {
              EXPECT_FALSE(s.chat(6));
              EXPECT_FALSE(storedChat(6));
@@ -306,12 +306,12 @@ TEST_F(ChatStoreTest, PinnedChatsKeepTheirOrderAndOnePinnedHereGoesFirst)
 
     service.on("PUT", "/v1/chats/3/flags",
                FakeReply::json(pinned(chatJson(3, "group", 1, messageJson(3, 1, 8, "between", 3)))));
-    run(store->setPinned(3, true));
+    run(store->room(3)->setPinned(true));
     EXPECT_EQ(order(), (QList<qint64>{3, 2, 1, 4}));
 
     service.on("PUT", "/v1/chats/2/flags",
                FakeReply::json(pinned(chatJson(2, "group", 1, messageJson(2, 1, 8, "newer", 5)), false)));
-    run(store->setPinned(2, false));
+    run(store->room(2)->setPinned(false));
     EXPECT_EQ(order(), (QList<qint64>{3, 1, 4, 2}));
 }
 
@@ -470,7 +470,7 @@ TEST_F(ChatStoreManageTest, OpeningChatsPreviewsAndInvites)
     EXPECT_FALSE(s.allChats().contains(50));
     ASSERT_EQ(s.messages(50).size(), 3);
     EXPECT_EQ(s.messages(50).first()->seq, 1) << "in seq order";
-    s.closePreview(50);
+    s.room(50)->closePreview();
     EXPECT_FALSE(s.chat(50));
     EXPECT_TRUE(s.messages(50).isEmpty());
 
@@ -478,13 +478,13 @@ TEST_F(ChatStoreManageTest, OpeningChatsPreviewsAndInvites)
     run(s.openPreview(preview));
     service.on("POST", "/v1/chats/50/join", FakeReply::json(chatJson(50, "channel", 3, channelPosts[2])));
     service.once("POST", "/v1/chats/50/join", FakeReply::error(403, "private_channel"));
-    EXPECT_THROW(run(s.joinChannel(50)), ApiException);
+    EXPECT_THROW(run(s.room(50)->joinChannel()), ApiException);
     EXPECT_TRUE(s.chat(50)->preview) << "a refused join leaves the preview";
-    const ChatPtr joined = run(s.joinChannel(50));
+    const ChatPtr joined = run(s.room(50)->joinChannel());
     EXPECT_FALSE(joined->preview);
     EXPECT_EQ(s.allChats().value(50), joined);
     EXPECT_TRUE(storedChat(50));
-    s.closePreview(50);
+    s.room(50)->closePreview();
     EXPECT_EQ(s.messages(50).size(), 3);
 
     // An invite that files a join request yields none and changes nothing; another lets in.
@@ -540,12 +540,12 @@ TEST_F(ChatStoreManageTest, GroupsAndChannelsAreCreatedAndEditedWithAnUploadedPh
     EXPECT_TRUE(storedChat(71));
 
     // Removing the photo sends the empty text even when a new one is given (it is uploaded).
-    run(s.updateGroup(70, GroupChanges().withDescription("About"), photo, true));
+    run(s.room(70)->updateGroup(GroupChanges().withDescription("About"), photo, true));
     EXPECT_EQ(uploads, 2);
     EXPECT_EQ(service.requestsTo("/v1/chats/70").last().json().toObject(),
               object(R"({"description":"About","photo_media_id":""})"));
     EXPECT_EQ(s.chat(70)->description, "About");
-    run(s.updateGroup(70, GroupChanges(), photo));
+    run(s.room(70)->updateGroup(GroupChanges(), photo));
     EXPECT_EQ(service.requestsTo("/v1/chats/70").last().json().toObject(), object(R"({"photo_media_id":"photo-3"})"));
 
     // A refused creation adds nothing.

@@ -221,7 +221,7 @@ TEST_F(ChatStoreTest, AChatDeletedWhileItsSentFileIsHandedOverStaysDeleted)
     acked.insert("media", QJsonObject{{"id", "m-77"}, {"kind", "photo"}});
     push(QJsonObject{{"type", "ack"}, {"message", acked}});
     ASSERT_TRUE(waitUntil([&] { return held.asked; }));
-    run(store->deleteChat(1));
+    run(store->room(1)->deleteChat());
     held.gate->open();
     settle(300ms);
 

@@ -213,7 +213,7 @@ TEST_F(ChatStoreSignalsTest, MarkingUnreadLeavesNoScreenWithAStaleCopy)
         ++repaints;
     });
 
-    run(store->setMarkedUnread(2, true));
+    run(store->room(2)->setMarkedUnread(true));
     settle();
 
     EXPECT_FALSE(before->markedUnread) << "the held record did not change";

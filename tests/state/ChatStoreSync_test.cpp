@@ -390,7 +390,7 @@ TEST_F(ChatStoreTest, AChatListReadBeforeAFlagChangeDoesNotUndoIt)
     const qsizetype listsBefore = service.requestsTo("/v1/chats").size();
     socket()->close();
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats").size() == listsBefore + 1; }, 5s));
-    run(store->setArchived(5, true));
+    run(store->room(5)->setArchived(true));
     ASSERT_TRUE(store->chat(5)->archived);
     ASSERT_TRUE(waitUntil([&] { return !store->syncing(); }, 5s));
     QTest::qWait(100);

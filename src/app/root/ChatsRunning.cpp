@@ -86,7 +86,7 @@ QCoro::Task<bool> storeEnsureChat(ChatStore &store, qint64 chatId)
         co_return true;
     QPointer<ChatStore> guard(&store);
     const int generation = store.generation();
-    co_await store.refreshChat(chatId);
+    co_await store.room(chatId)->refresh();
     co_return guard && guard->generation() == generation && guard->chat(chatId) != nullptr;
 }
 

@@ -222,4 +222,85 @@ QCoro::Task<> ChatRoom::chooseForBot(qint64 chooseRequestId, qint64 chosenChatId
     return _store ? _store->chooseForBot(_chatId, chooseRequestId, chosenChatId) : nothing();
 }
 
+QCoro::Task<> ChatRoom::refresh()
+{
+    return _store ? _store->refreshChat(_chatId) : nothing();
+}
+
+QCoro::Task<> ChatRoom::mute(bool muted, std::optional<qint64> forHours)
+{
+    return _store ? _store->mute(_chatId, muted, forHours) : nothing();
+}
+
+QCoro::Task<> ChatRoom::setArchived(bool value)
+{
+    return _store ? _store->setArchived(_chatId, value) : nothing();
+}
+
+QCoro::Task<> ChatRoom::setStarred(bool value)
+{
+    return _store ? _store->setStarred(_chatId, value) : nothing();
+}
+
+QCoro::Task<> ChatRoom::setPinned(bool value)
+{
+    return _store ? _store->setPinned(_chatId, value) : nothing();
+}
+
+QCoro::Task<> ChatRoom::setMarkedUnread(bool value)
+{
+    return _store ? _store->setMarkedUnread(_chatId, value) : nothing();
+}
+
+QCoro::Task<> ChatRoom::leaveGroup()
+{
+    return _store ? _store->leaveGroup(_chatId) : nothing();
+}
+
+QCoro::Task<> ChatRoom::deleteChat(std::optional<QString> code, std::optional<QString> password)
+{
+    return _store ? _store->deleteChat(_chatId, std::move(code), std::move(password)) : nothing();
+}
+
+QCoro::Task<> ChatRoom::deleteChatForMe()
+{
+    return _store ? _store->deleteChatForMe(_chatId) : nothing();
+}
+
+QCoro::Task<> ChatRoom::clearHistory()
+{
+    return _store ? _store->clearHistory(_chatId) : nothing();
+}
+
+QCoro::Task<ChatPtr> ChatRoom::joinChannel()
+{
+    return _store ? _store->joinChannel(_chatId) : nothing<ChatPtr>();
+}
+
+void ChatRoom::closePreview()
+{
+    if (_store)
+        _store->closePreview(_chatId);
+}
+
+QCoro::Task<> ChatRoom::updateGroup(GroupChanges changes, std::optional<QString> photoPath, bool removePhoto)
+{
+    return _store ? _store->updateGroup(_chatId, std::move(changes), std::move(photoPath), removePhoto) : nothing();
+}
+
+QCoro::Task<QList<qint64>> ChatRoom::addMembers(QList<qint64> userIds)
+{
+    return _store ? _store->addMembers(_chatId, std::move(userIds)) : nothing<QList<qint64>>();
+}
+
+QCoro::Task<> ChatRoom::removeMember(qint64 userId, bool ban)
+{
+    return _store ? _store->removeMember(_chatId, userId, ban) : nothing();
+}
+
+QCoro::Task<> ChatRoom::setRole(qint64 userId, QString role, RoleDetails details)
+{
+    return _store ? _store->setRole(_chatId, userId, std::move(role), std::move(details)) : nothing();
+}
+
 } // namespace quillmar

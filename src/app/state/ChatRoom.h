@@ -11,6 +11,7 @@
 // database only. When the chat goes (deleted, left), the room says chatRemoved once; it stays a
 // valid handle whose reads are empty and whose operations do nothing.
 
+#include "api/ChatChanges.h"
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
 #include "models/Member.h"
@@ -74,6 +75,32 @@ public:
     QString draft() const;
     // A text of blanks only removes the draft; any other text is kept as it is.
     void setDraft(const QString &text);
+
+    // ---- managing the chat ------------------------------------------------------------------
+    // Each asks the service first and changes the chat only after it agreed; a refusal passes
+    // to the caller (ApiException) and leaves the chat as it was.
+    QCoro::Task<> refresh();
+    QCoro::Task<> mute(bool muted, std::optional<qint64> forHours = std::nullopt);
+    QCoro::Task<> setArchived(bool value);
+    QCoro::Task<> setStarred(bool value);
+    QCoro::Task<> setPinned(bool value);
+    QCoro::Task<> setMarkedUnread(bool value);
+    QCoro::Task<> leaveGroup();
+    QCoro::Task<> deleteChat(std::optional<QString> code = std::nullopt, std::optional<QString> password = std::nullopt);
+    QCoro::Task<> deleteChatForMe();
+    QCoro::Task<> clearHistory();
+    QCoro::Task<ChatPtr> joinChannel();
+    // A channel preview of this chat is closed.
+    void closePreview();
+    // `changes` as ApiClient::updateGroup takes them, except the photo, which the store sets: the
+    // empty text with `removePhoto` (even when `photoPath` is given), else the media id of the
+    // uploaded `photoPath`, else nothing (unchanged).
+    QCoro::Task<> updateGroup(GroupChanges changes, std::optional<QString> photoPath = std::nullopt,
+                              bool removePhoto = false);
+    // The user ids the service did not add.
+    QCoro::Task<QList<qint64>> addMembers(QList<qint64> userIds);
+    QCoro::Task<> removeMember(qint64 userId, bool ban);
+    QCoro::Task<> setRole(qint64 userId, QString role, RoleDetails details = RoleDetails());
 
     // ---- sending --------------------------------------------------------------------------
     // As ChatStore's sending did: a pending message goes into memory and the database at once,

@@ -135,13 +135,7 @@ public:
     // A catch-up with the service runs.
     bool syncing() const { return _syncing; }
 
-    QCoro::Task<ChatPtr> comeBack(qint64 chatId);
-    QCoro::Task<qint64> storageUsed();
-    QCoro::Task<> clearMediaCache();
-    // A message changed elsewhere in the application goes the way of a server update.
-    QCoro::Task<> takeUpdated(MessagePtr message);
     void noteNotifySettings(const UserSettings &settings);
-    bool notifyPreview() const { return _notifyPreview; }
 
     // ---- rooms ------------------------------------------------------------------------------
     // The room of one chat (see ChatRoom): the same room for every holder while one holds it.
@@ -153,20 +147,13 @@ public:
     MessagePtr findBySeq(qint64 chatId, qint64 seq) const;
     // Completes when the chat's newest stored messages are in memory.
     QCoro::Task<> prime(qint64 chatId);
-    QCoro::Task<> refreshChat(qint64 chatId);
     QCoro::Task<> loadSuggested();
     QCoro::Task<> loadStories();
 
     // ---- chat management (ChatStoreManage.cpp) ----------------------------------------------
-    // Each asks the service first and changes the store only after it agreed; a refusal passes
-    // to the caller (ApiException) and leaves the store as it was.
-    QCoro::Task<> mute(qint64 chatId, bool muted, std::optional<qint64> forHours = std::nullopt);
     // Repeated ids go once, at their first place; requests of at most 1000 ids, one after the
     // other. A failing request stops the run; the ones before it stay applied.
     QCoro::Task<> muteMany(QList<qint64> chatIds, bool muted, std::optional<qint64> forHours = std::nullopt);
-    QCoro::Task<> setArchived(qint64 chatId, bool value);
-    QCoro::Task<> setStarred(qint64 chatId, bool value);
-    QCoro::Task<> setPinned(qint64 chatId, bool value);
     // A folder keeps at most 200 distinct chats; an unknown folder id saves the list unchanged.
     QCoro::Task<> addToFolder(qint64 folderId, QList<qint64> chatIds);
     QCoro::Task<> removeFromFolder(qint64 folderId, qint64 chatId);
@@ -176,13 +163,7 @@ public:
     // Then refreshes every private chat with the user, one after the other.
     QCoro::Task<> block(qint64 userId);
     QCoro::Task<> unblock(qint64 userId);
-    QCoro::Task<> leaveGroup(qint64 chatId);
-    QCoro::Task<> deleteChat(qint64 chatId, std::optional<QString> code = std::nullopt,
-                             std::optional<QString> password = std::nullopt);
-    QCoro::Task<> deleteChatForMe(qint64 chatId);
-    QCoro::Task<> clearHistory(qint64 chatId);
     QCoro::Task<> leaveUnavailable(qint64 chatId);
-    QCoro::Task<ChatPtr> joinChannel(qint64 chatId);
     // Null when the link filed a join request instead of letting the user in.
     QCoro::Task<ChatPtr> useInvite(QString code);
     // Whether the chat is in memory afterwards; never fails.
@@ -192,7 +173,6 @@ public:
     ChatPtr privateChatWith(qint64 userId) const;
     // A channel the user has not joined, with its newest 60 messages; kept apart from the chats.
     QCoro::Task<ChatPtr> openPreview(ChannelPreview preview);
-    void closePreview(qint64 chatId);
     // Null when the store stopped while the photo went up (nothing is created then).
     QCoro::Task<ChatPtr> createGroup(QString title, QList<qint64> memberIds, QString description = QString(),
                                      std::optional<QString> photoPath = std::nullopt);
@@ -200,17 +180,6 @@ public:
     QCoro::Task<ChatPtr> createChannel(QString title, QString description,
                                        std::optional<QString> photoPath = std::nullopt,
                                        std::optional<QString> username = std::nullopt);
-    // `changes` as ApiClient::updateGroup takes them, except the photo, which the store sets: the
-    // empty text with `removePhoto` (even when `photoPath` is given), else the media id of the
-    // uploaded `photoPath`, else nothing (unchanged).
-    QCoro::Task<> updateGroup(qint64 chatId, GroupChanges changes, std::optional<QString> photoPath = std::nullopt,
-                              bool removePhoto = false);
-    // The media id of the uploaded group photo.
-    QCoro::Task<QString> uploadAvatar(QString path);
-    // The user ids the service did not add.
-    QCoro::Task<QList<qint64>> addMembers(qint64 chatId, QList<qint64> userIds);
-    QCoro::Task<> removeMember(qint64 chatId, qint64 userId, bool ban);
-    QCoro::Task<> setRole(qint64 chatId, qint64 userId, QString role, RoleDetails details = RoleDetails());
     // The suggested channels stay empty for the rest of the process.
     void hideSuggested();
     QCoro::Task<QList<StickerSetInfo>> loadStickerSets(bool refresh = false);
@@ -231,7 +200,6 @@ public:
     // ---- users, reads -----------------------------------------------------------------------
     void needUsers(const QSet<qint64> &ids);
     void markRead(qint64 chatId);
-    QCoro::Task<> setMarkedUnread(qint64 chatId, bool value);
     bool isTyping(qint64 chatId) const;
 
     // ---- bots and typing (ChatStoreMembers.cpp) -----------------------------------------------
@@ -256,6 +224,7 @@ public:
 
     // A fresh client message id: a random version-4 UUID in its 36-character form.
     static QString newClientMsgId();
+
 
     // ---- message actions (ChatStoreActions.cpp) ---------------------------------------------
     // Between tries of a forward refused with status 429: the short pause for the first three,
@@ -480,6 +449,38 @@ private:
     QCoro::Task<> pin(qint64 chatId, qint64 seq, bool unpin);
     QCoro::Task<> chooseForBot(qint64 chatId, qint64 chooseRequestId, qint64 chosenChatId);
 
+    // A message changed elsewhere in the application goes the way of a server update.
+    QCoro::Task<> takeUpdated(MessagePtr message);
+    // The media id of the uploaded group photo.
+    QCoro::Task<QString> uploadAvatar(QString path);
+    bool notifyPreview() const { return _notifyPreview; }
+    QCoro::Task<qint64> storageUsed();
+    QCoro::Task<> clearMediaCache();
+    QCoro::Task<ChatPtr> comeBack(qint64 chatId);
+    // Each asks the service first and changes the store only after it agreed; a refusal passes
+    // to the caller (ApiException) and leaves the store as it was.
+    QCoro::Task<> mute(qint64 chatId, bool muted, std::optional<qint64> forHours = std::nullopt);
+    QCoro::Task<> setArchived(qint64 chatId, bool value);
+    QCoro::Task<> setStarred(qint64 chatId, bool value);
+    QCoro::Task<> setPinned(qint64 chatId, bool value);
+    QCoro::Task<> setMarkedUnread(qint64 chatId, bool value);
+    QCoro::Task<> leaveGroup(qint64 chatId);
+    QCoro::Task<> deleteChatForMe(qint64 chatId);
+    QCoro::Task<> deleteChat(qint64 chatId, std::optional<QString> code = std::nullopt,
+                             std::optional<QString> password = std::nullopt);
+    QCoro::Task<> clearHistory(qint64 chatId);
+    QCoro::Task<ChatPtr> joinChannel(qint64 chatId);
+    void closePreview(qint64 chatId);
+    // `changes` as ApiClient::updateGroup takes them, except the photo, which the store sets: the
+    // empty text with `removePhoto` (even when `photoPath` is given), else the media id of the
+    // uploaded `photoPath`, else nothing (unchanged).
+    QCoro::Task<> updateGroup(qint64 chatId, GroupChanges changes, std::optional<QString> photoPath = std::nullopt,
+                              bool removePhoto = false);
+    // The user ids the service did not add.
+    QCoro::Task<QList<qint64>> addMembers(qint64 chatId, QList<qint64> userIds);
+    QCoro::Task<> removeMember(qint64 chatId, qint64 userId, bool ban);
+    QCoro::Task<> setRole(qint64 chatId, qint64 userId, QString role, RoleDetails details = RoleDetails());
+    QCoro::Task<> refreshChat(qint64 chatId);
     // ChatStore.cpp
     QCoro::Task<> _queueLifecycle();
     QCoro::Task<> _runQueued(std::shared_ptr<Gate> previous, std::shared_ptr<Gate> mine);

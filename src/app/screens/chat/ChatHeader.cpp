@@ -192,7 +192,7 @@ QCoro::Task<> clearHistoryFlow(QWidget *context, ChatStore &store, ChatPtr chat,
         co_return;
     QString message = QStringLiteral("History cleared");
     try {
-        co_await store.clearHistory(chat->id);
+        co_await store.room(chat->id)->clearHistory();
     } catch (const ApiException &error) {
         message = failureText(error);
     }
@@ -209,7 +209,7 @@ ChatHeaderActions::ChatHeaderActions(Services &services, qint64 chatId, QWidget 
     mute = [store = &services.store()](qint64 id) -> QCoro::Task<> {
         const ChatPtr chat = store->chat(id);
         if (chat)
-            co_await store->mute(id, !chat->muted());
+            co_await store->room(id)->mute(!chat->muted());
     };
 }
 

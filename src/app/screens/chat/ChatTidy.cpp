@@ -168,9 +168,9 @@ QCoro::Task<> flagChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats
         bool missing = false;
         try {
             if (pin)
-                co_await store.setPinned(id, on);
+                co_await store.room(id)->setPinned(on);
             else
-                co_await store.setStarred(id, on);
+                co_await store.room(id)->setStarred(on);
             ++succeeded;
         } catch (const ApiException &error) {
             if (error.status == 404) {
@@ -188,7 +188,7 @@ QCoro::Task<> flagChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats
         if (missing) {
             gone << chat->displayName();
             try {
-                co_await store.refreshChat(id);
+                co_await store.room(id)->refresh();
             } catch (...) {
                 // The chat stays until the next refresh; the notice names it either way.
             }
@@ -320,7 +320,7 @@ QCoro::Task<bool> deleteChatsFlow(QWidget *context, ChatStore &store, QList<Chat
     std::exception_ptr last;
     for (const ChatPtr &chat : chats) {
         try {
-            co_await store.deleteChatForMe(chat->id);
+            co_await store.room(chat->id)->deleteChatForMe();
         } catch (...) {
             ++failures;
             last = std::current_exception();
@@ -350,7 +350,7 @@ QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> ch
         const qint64 id = chat->id;
         bool missing = false;
         try {
-            co_await store.setArchived(id, archived);
+            co_await store.room(id)->setArchived(archived);
             done << id;
         } catch (const ApiException &error) {
             if (error.status == 404) {
@@ -366,7 +366,7 @@ QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> ch
         if (missing) {
             gone << chat->displayName();
             try {
-                co_await store.refreshChat(id);
+                co_await store.room(id)->refresh();
             } catch (...) {
                 // The chat stays until the next refresh; the notice names it either way.
             }
@@ -398,7 +398,7 @@ QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> ch
             [](ChatStore *store, QList<qint64> ids, bool back) -> QCoro::Task<> {
                 for (const qint64 id : ids) {
                     try {
-                        co_await store->setArchived(id, back);
+                        co_await store->room(id)->setArchived(back);
                     } catch (...) {
                         // Undo goes on past a refusal and shows nothing.
                     }

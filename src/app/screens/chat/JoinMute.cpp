@@ -47,7 +47,7 @@ QCoro::Task<> JoinMute::join()
     emit changed();
     std::optional<QString> failure;
     try {
-        co_await store.joinChannel(chatId);
+        co_await store.room(chatId)->joinChannel();
     } catch (const ApiException &e) {
         // No answer at all reads as a connection problem; the service's refusal as it says.
         if (e.status == 0)
@@ -94,7 +94,7 @@ QCoro::Task<> JoinMute::mute()
     }
     std::optional<ApiException> failure;
     try {
-        co_await store.mute(chatId, muted, hours);
+        co_await store.room(chatId)->mute(muted, hours);
     } catch (const ApiException &e) {
         failure.emplace(e);
     }

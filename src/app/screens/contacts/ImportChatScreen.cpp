@@ -292,7 +292,7 @@ QCoro::Task<> ImportChatScreen::runImport(QPointer<ImportChatScreen> self)
     if (!self)
         co_return;
     ChatStore &store = self->m_services.store();
-    startDetached(store.refreshChat(target), kPlace);
+    startDetached(store.room(target)->refresh(), kPlace);
     startDetached(store.room(target)->loadMessages(), kPlace);
 }
 

@@ -249,7 +249,7 @@ QCoro::Task<> EditGroupScreen::save()
     ChatStore &store = m_services.store();
     std::optional<ApiException> failure;
     try {
-        co_await store.updateGroup(m_chat.id, changes, photoPath, removePhoto);
+        co_await store.room(m_chat.id)->updateGroup(changes, photoPath, removePhoto);
     } catch (const ApiException &error) {
         failure.emplace(error);
     } catch (...) {

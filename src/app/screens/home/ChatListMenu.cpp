@@ -169,7 +169,7 @@ QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, C
     } else if (a == QLatin1String("unread")) {
         if (store) {
             try {
-                co_await store->setMarkedUnread(id, true);
+                co_await store->room(id)->setMarkedUnread(true);
             } catch (const std::exception &error) {
                 qDebug().noquote() << "QUILLMAR NOTE chat list: not marked unread:" << error.what();
             }
@@ -250,9 +250,9 @@ ChatMenuActions storeMenuActions(Services &services, QWidget *context)
     actions.deleteChatsFlow = [store, from](QList<ChatPtr> chats) {
         startDetached(deleteChatsFlow(from, *store, std::move(chats)), kPlace);
     };
-    actions.mute = [store](qint64 chatId, bool on) { return store->mute(chatId, on); };
-    actions.clearHistory = [store](qint64 chatId) { return store->clearHistory(chatId); };
-    actions.leaveGroup = [store](qint64 chatId) { return store->leaveGroup(chatId); };
+    actions.mute = [store](qint64 chatId, bool on) { return store->room(chatId)->mute(on); };
+    actions.clearHistory = [store](qint64 chatId) { return store->room(chatId)->clearHistory(); };
+    actions.leaveGroup = [store](qint64 chatId) { return store->room(chatId)->leaveGroup(); };
     actions.addToFolder = [store](qint64 folderId, qint64 chatId) {
         return store->addToFolder(folderId, QList<qint64>{chatId});
     };

@@ -115,7 +115,7 @@ QCoro::Task<QString> muteMany(ChatStore &store, QList<ChatPtr> chats, bool muted
         if (mutedAt(*chat, nowMs) == muted)
             continue;
         try {
-            co_await store.mute(chat->id, muted);
+            co_await store.room(chat->id)->mute(muted);
         } catch (...) {
             ++failures;
         }
@@ -145,7 +145,7 @@ QCoro::Task<QString> leaveMany(ChatStore &store, QList<ChatPtr> chats)
     for (const ChatPtr &chat : chats) {
         const QString name = quoted(chat->displayName());
         try {
-            co_await store.leaveGroup(chat->id);
+            co_await store.room(chat->id)->leaveGroup();
         } catch (const ApiException &error) {
             // A failure to reach the service is no answer of the service.
             if (error.status == 0)

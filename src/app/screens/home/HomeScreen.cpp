@@ -788,7 +788,7 @@ QCoro::Task<> HomeScreen::runSelectionMenu(QString value)
         for (const ChatPtr &chat : chats) {
             if (chat->notes)
                 continue;
-            co_await store.setMarkedUnread(chat->id, true);
+            co_await store.room(chat->id)->setMarkedUnread(true);
             if (!self)
                 co_return;
         }

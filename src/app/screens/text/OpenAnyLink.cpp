@@ -239,7 +239,7 @@ QCoro::Task<> openUsername(LinkPlaces places, QWidget *context, QString name, st
             const std::optional<QString> answer = co_await showJoinSheet(from, std::move(sheet));
             if (answer != QStringLiteral("join"))
                 co_return;
-            const ChatPtr joined = co_await store.joinChannel(channel.id);
+            const ChatPtr joined = co_await store.room(channel.id)->joinChannel();
             if (joined)
                 showChat(places, from, joined->id, jumpToSeq, std::nullopt);
             co_return;
