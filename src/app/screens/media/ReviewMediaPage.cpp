@@ -5,11 +5,11 @@
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/Text.h"
 #include "util/Detached.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
@@ -95,16 +95,17 @@ ReviewMediaPage::ReviewMediaPage(QString title, std::shared_ptr<QList<LocalAttac
     backButton->setObjectName(QStringLiteral("review-back"));
     connect(backButton, &ui::IconButton::clicked, this, &ReviewMediaPage::back);
     bar->addWidget(backButton);
-    auto *heading = new QLabel(m_title, this);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setFont(theme::CurrentTheme::instance().theme().textTheme.titleLarge.font());
-    bar->addWidget(heading, 1);
+    // The kit's text, in the theme's colours light and dark.
+    bar->addWidget(new ui::Text(m_title, ui::Text::Role::titleLarge, this), 1);
     column->addLayout(bar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The page's surface shows through, not the platform's light base.
+    scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget(scroll);
+    list->setAutoFillBackground(false);
     m_items = new QVBoxLayout(list);
     m_items->setContentsMargins(0, 0, 0, 0);
     m_items->setSpacing(0);
