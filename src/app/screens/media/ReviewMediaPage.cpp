@@ -105,11 +105,11 @@ ReviewMediaPage::ReviewMediaPage(QString title, std::shared_ptr<QList<LocalAttac
     // The page's surface shows through, not the platform's light base.
     scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
     m_items = new QVBoxLayout(list);
     m_items->setContentsMargins(0, 0, 0, 0);
     m_items->setSpacing(0);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false); // setWidget turns it on
     column->addWidget(scroll, 1);
 
     auto *foot = new QHBoxLayout;
