@@ -13,6 +13,7 @@
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
+#include "state/ContactsService.h"
 #include "state/SessionController.h"
 
 #include "support/FakeSecureStore.h"
@@ -75,6 +76,11 @@ protected:
         DesktopAuth::forSlot(Accounts::kDefaultSlot).setStoredToken(QStringLiteral("login-token-1"));
         ASSERT_TRUE(folder.isValid());
         forgetDatabase();
+        // The contact-sync question was asked before on this computer: the home would otherwise
+        // put it over whatever a test drives 1.8 s after it shows. A test of the question removes it.
+        QFile offered(ContactsService::offerMarkerOf(7));
+        ASSERT_TRUE(offered.open(QIODevice::WriteOnly));
+        offered.close();
         service.on("POST", "/v1/auth/session",
                    FakeReply::json(QJsonObject{{"user", QJsonObject{{"id", 7}, {"name", "Seven"}, {"username", "seven"},
                                                                     {"profile_complete", true}, {"needs_phone", false}}}}));

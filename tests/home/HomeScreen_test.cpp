@@ -492,7 +492,7 @@ TEST_F(HomeTest, ConnectingShowsOnlyAfterTheLinkIsDownTwoAndAHalfSecondsAndAClic
 TEST_F(HomeTest, TheHomeAsksForContactSyncOnceAndTakesTheServicesLayout)
 {
     realContacts = true;
-    QFile::remove(ContactsService::offerMarkerOf(7)); // earlier homes of this run were offered it
+    ASSERT_TRUE(QFile::remove(ContactsService::offerMarkerOf(7))); // asked before, as the fixture has it
     chats = QJsonArray{shellChat(1, "private", "Ann")};
     service.on("GET", "/v1/app/home",
                FakeReply::json(QJsonObject{{"filters", QJsonArray{QJsonObject{{"id", "group"}, {"label", "Teams"}},

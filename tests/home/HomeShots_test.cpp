@@ -4,7 +4,6 @@
 #include "home/HomeFixture.h"
 
 #include "models/ChatSelection.h"
-#include "state/ContactsService.h"
 #include "state/ThemeController.h"
 #include "ui/Navigator.h"
 
@@ -23,10 +22,6 @@ TEST_F(HomeTest, PicturesOfTheSelectionModeAndTheMenus)
                        shellChat(3, "channel", "Morning News", 0, /*muted*/ true), pinned,
                        shellChat(5, "group", "Weekend Hikers", 1), shellChat(6, "private", "Carla Díaz")};
     folders = QJsonArray{folderJson(10, "Work", {2, 5})};
-    // The contact-sync question was asked before, so no dialog comes over the menus.
-    QFile marker(ContactsService::offerMarkerOf(7));
-    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-    marker.close();
     openHome();
     HomeScreen &h = *home();
     const QString shots = QDir(QCoreApplication::applicationDirPath()).filePath("home-shots");
@@ -73,5 +68,4 @@ TEST_F(HomeTest, PicturesOfTheSelectionModeAndTheMenus)
         closeMenu();
     }
     theme().set(ThemeMode::Light);
-    marker.remove();
 }

@@ -983,11 +983,19 @@ void Walk::clickAt(QPoint at, int button)
 
 bool Walk::click(const Control &control, std::chrono::milliseconds limit)
 {
+    // A user clicks what they see standing still: while a page slides over the control (its place
+    // in the tree is already final), the picture there changes from one look to the next.
     std::optional<Seen> seen;
+    QImage before;
     const bool shown = waitUntil(
         [&] {
             seen = find(control);
-            return seen && !seen->rect.isEmpty();
+            if (!seen || seen->rect.isEmpty())
+                return false;
+            const QImage now = screenshot().copy(seen->rect);
+            const bool still = !before.isNull() && now == before;
+            before = now;
+            return still;
         },
         control.describe() + " to click", limit);
     if (!shown)

@@ -120,6 +120,10 @@ TEST_F(Walks, TheCompactLayoutOpensAChatAndGoesBackByEscapeAndByTheArrow)
 {
     start({.programEnvironment = {"QUILLMAR_LAYOUT=compact"}});
     ASSERT_FALSE(HasFailure());
+    // The compact home asks once, soon after it shows, whether to find friends from the contacts:
+    // the question comes over the list until it is answered.
+    ASSERT_TRUE(click(Control::named("Not now", "push button"), 10s));
+    EXPECT_TRUE(waitForGone(Control::named("Not now", "push button"), 5s));
     const Control chat = Control::named(kFriend, "list item");
     const Control composer = Control::named("Message", "text");
     ASSERT_TRUE(click(chat));
