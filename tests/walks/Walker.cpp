@@ -4,6 +4,7 @@
 
 #include "Walker.h"
 
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -984,18 +985,24 @@ void Walk::clickAt(QPoint at, int button)
 bool Walk::click(const Control &control, std::chrono::milliseconds limit)
 {
     // A user clicks what they see standing still: while a page slides over the control (its place
-    // in the tree is already final), the picture there changes from one look to the next.
+    // in the tree is already final), the picture there changes from one look to the next. A control
+    // that moves by itself (a pulsing button) is clicked once it has shown for a second.
     std::optional<Seen> seen;
     QImage before;
+    QElapsedTimer showing;
     const bool shown = waitUntil(
         [&] {
             seen = find(control);
-            if (!seen || seen->rect.isEmpty())
+            if (!seen || seen->rect.isEmpty()) {
+                showing.invalidate();
                 return false;
+            }
+            if (!showing.isValid())
+                showing.start();
             const QImage now = screenshot().copy(seen->rect);
             const bool still = !before.isNull() && now == before;
             before = now;
-            return still;
+            return still || showing.elapsed() >= 1000;
         },
         control.describe() + " to click", limit);
     if (!shown)

@@ -121,7 +121,8 @@ protected:
     // ---- input ----------------------------------------------------------------------------
     void moveTo(QPoint at);
     void clickAt(QPoint at, int button = 1);
-    // Waits for the control to show and stand still, and clicks its centre; false when it never did.
+    // Waits for the control to show and stand still (a second at most), and clicks its centre;
+    // false when it never showed.
     bool click(const Control &control, std::chrono::milliseconds limit = 15s);
     // Turns the wheel over `over` (toward the end) until the control shows; false when it never did.
     bool scrollTo(const Control &control, QPoint over, int notches = 60);

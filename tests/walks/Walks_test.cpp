@@ -219,9 +219,10 @@ TEST_F(Walks, ASendTheServiceRefusesSaysWhyOnTheChat)
 TEST_F(Walks, ACallOnAMachineWithoutAMicrophoneSaysSoAndIsAnswered)
 {
     // The friend calls a second after the sign-in; the walk's machine has no sound server.
-    start({.demoArguments = {"--ring-after", "1"}});
+    // The call screen comes over the chat list a second after it shows: the walk waits for the call.
+    start({.demoArguments = {"--ring-after", "1"}, .signIn = false});
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(click(Control::named("Accept", "push button"), 20s));
+    ASSERT_TRUE(click(Control::named("Accept", "push button"), 30s));
     EXPECT_FALSE(waitForLog(
         [](const QJsonObject &entry) {
             return entry.value("method") == "POST" && entry.value("path").toString().endsWith("/accept");
