@@ -332,6 +332,22 @@ TEST_F(CallScreenTest, EnterAcceptsACallRingingInAsTheHintSays)
     EXPECT_TRUE(find<calls::SwipeUp>("call-accept")->fired());
 }
 
+TEST_F(CallScreenTest, TheHintsWordsStandAboveTheChoicesWithNothingOverThem)
+{
+    make();
+    ringIn();
+    show();
+    auto *controls = find<calls::IncomingControls>("call-incoming");
+    ASSERT_TRUE(controls && controls->isVisible());
+    const QRect words = controls->hintRect();
+    EXPECT_GT(words.width(), 100) << "the desktop's words are measured";
+    for (calls::SwipeUp *choice : {controls->decline(), controls->accept()}) {
+        const QRectF disc = choice->discRect().translated(choice->pos());
+        EXPECT_LE(words.bottom(), disc.top()) << "the words are above the row of choices";
+        EXPECT_FALSE(QRectF(words).intersects(disc)) << qPrintable(choice->objectName());
+    }
+}
+
 TEST_F(CallScreenTest, WithoutAMicrophoneTheCallShowsSoAndHasNothingToMute)
 {
     make();

@@ -7,6 +7,7 @@
 #include "ui/Accessible.h"
 #include "ui/Paint.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,6 +21,12 @@ namespace {
 
 constexpr double kDisc = 76;
 constexpr double kBox = 120;
+// The column from the bottom: the row of choices (their boxes end 28 above the bottom), the hint's
+// words above it, and the three arrows above the words, each overlapping the next by half.
+constexpr int kRowTop = int(kBox) + 28;
+constexpr int kWordsHeight = 18;
+constexpr int kWordsTop = kRowTop + 4 + kWordsHeight;
+constexpr int kArrowsTop = kWordsTop + 4 + 26 + 2 * 13;
 
 theme::TextStyle labelStyle(double size, int weight, QColor colour)
 {
@@ -120,13 +127,19 @@ void SwipeUp::mouseReleaseEvent(QMouseEvent *event)
         springBack();
 }
 
+QRectF SwipeUp::discRect() const
+{
+    // The choice's box sits at the bottom; the space above is where it travels.
+    const double top = height() - kRowTop + m_offset;
+    return {width() / 2.0 - kDisc / 2, top + (kBox - kDisc) / 2, kDisc, kDisc};
+}
+
 void SwipeUp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The choice's box sits at the bottom; the space above is where it travels.
-    const double top = height() - kBox - 28 + m_offset;
-    const QPointF centre(width() / 2.0, top + kBox / 2);
+    const double top = height() - kRowTop + m_offset;
+    const QPointF centre = discRect().center();
     if (m_pulse) {
         const double t = m_pulse->currentValue().isValid() ? m_pulse->currentValue().toDouble() : 0.0;
         const double e = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
@@ -145,6 +158,12 @@ void SwipeUp::paintEvent(QPaintEvent *)
                  Qt::AlignCenter, 1, Qt::white);
 }
 
+QRect IncomingControls::hintRect() const
+{
+    const int words = QFontMetrics(labelStyle(12, 400, Qt::white).font()).horizontalAdvance(hint());
+    return {(width() - words) / 2, height() - kWordsTop, words, kWordsHeight};
+}
+
 QString IncomingControls::hint()
 {
     return isDesktop() ? QStringLiteral("Click Accept or press Enter") : QStringLiteral("Swipe up or tap");
@@ -157,7 +176,8 @@ IncomingControls::IncomingControls(CallService &calls, QWidget *parent) : QWidge
     m_hint.setStartValue(0.0);
     m_hint.setEndValue(1.0);
     m_hint.setLoopCount(-1);
-    connect(&m_hint, &QVariantAnimation::valueChanged, this, [this] { update(QRect(0, height() - 150, width(), 80)); });
+    connect(&m_hint, &QVariantAnimation::valueChanged, this,
+            [this] { update(QRect(0, height() - kArrowsTop, width(), kArrowsTop - kRowTop)); });
     m_decline = new SwipeUp(QStringLiteral("call-decline"), QStringLiteral("call_end"), QColor(0xEF, 0x44, 0x44),
                             QStringLiteral("Decline"), nullptr,
                             [this] {
@@ -199,12 +219,13 @@ void IncomingControls::paintEvent(QPaintEvent *)
         const double opacity = 0.18 + 0.62 * std::max(0.0, std::sin(std::numbers::pi * (3 * t - k) / 3));
         QColor white(Qt::white);
         white.setAlphaF(opacity);
-        ui::drawIcon(painter, QRectF(width() / 2.0 - 13, height() - 150 + k * 13, 26, 26), QStringLiteral("keyboard_arrow_up"), white, 26);
+        ui::drawIcon(painter, QRectF(width() / 2.0 - 13, height() - kArrowsTop + k * 13, 26, 26),
+                     QStringLiteral("keyboard_arrow_up"), white, 26);
     }
     QColor dim(Qt::white);
     dim.setAlphaF(0.6);
-    ui::drawText(painter, QRectF(0, height() - 150 + 2 * 13 + 26 + 4, width(), 18), labelStyle(12, 400, dim),
-                 hint(), Qt::AlignCenter, 1, dim);
+    ui::drawText(painter, QRectF(0, height() - kWordsTop, width(), kWordsHeight), labelStyle(12, 400, dim), hint(),
+                 Qt::AlignCenter, 1, dim);
 }
 
 } // namespace quillmar::calls

@@ -28,6 +28,8 @@ public:
     void take() { fire(); }
     void setIcon(const QString &icon);
     const QString &icon() const { return m_icon; }
+    // Where the disc is drawn, in the choice's own coordinates.
+    QRectF discRect() const;
 
     static constexpr double kFireAt = 60;
     static constexpr double kMost = 140;
@@ -63,8 +65,9 @@ public:
     IncomingControls(CallService &calls, QWidget *parent);
     SwipeUp *decline() const { return m_decline; }
     SwipeUp *accept() const { return m_accept; }
-    // The words under the arrows.
+    // The words under the arrows, and the box they take above the row of choices.
     static QString hint();
+    QRect hintRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
