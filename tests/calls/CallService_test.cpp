@@ -199,6 +199,7 @@ TEST_F(CallServiceTest, NoAnswerHangsUpAndAnAnswerThatNeverConnectsGivesUp)
         EXPECT_EQ(actions(), QStringList{"failed"});
         EXPECT_EQ(peers->closed(), 1);
         EXPECT_EQ(notesNamed("gave_up").value(0).value("connected_before"), QJsonValue(false));
+        ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/calls/9/report").isEmpty(); }, 2s));
         EXPECT_EQ(service.requestsTo("/v1/calls/9/report").value(0).json().toObject().value("outcome"),
                   QJsonValue("failed"));
     }

@@ -261,7 +261,8 @@ TEST_F(Shell, TheChosenFolderFollowsTheStoresFolder)
 TEST_F(Shell, TheRailRepaintsOnlyCountsThatMovedAndCountsAMuteWhenItEnds)
 {
     QJsonObject soon = shellChat(17, "private", "Bob Stone", 3);
-    soon.insert("muted_until", QDateTime::currentDateTimeUtc().addMSecs(1500).toString(Qt::ISODateWithMs));
+    // Long enough to outlast the shell's start and the arriving message on a busy machine.
+    soon.insert("muted_until", QDateTime::currentDateTimeUtc().addMSecs(4000).toString(Qt::ISODateWithMs));
     chats = thirtyChats();
     chats[16] = soon; // after the notes chat, 6 channels and 8 groups: Ann Lee (16), then chat 17
     ASSERT_EQ(chats[16].toObject().value("id").toInteger(), 17);
@@ -297,7 +298,7 @@ TEST_F(Shell, TheRailRepaintsOnlyCountsThatMovedAndCountsAMuteWhenItEnds)
     EXPECT_GT(counter.paints.value(s.placeItems()[3]), 0);
 
     // Chat 17's mute ends: its 3 unread count again, with nothing arriving.
-    ASSERT_TRUE(waitUntil([&] { return s.placeItems()[3]->count() == 6; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return s.placeItems()[3]->count() == 6; }, 8s));
     EXPECT_EQ(s.placeItems()[0]->count(), 110);
 }
 
