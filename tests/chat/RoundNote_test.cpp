@@ -69,7 +69,10 @@ public:
     {
         pos = ms;
         on = stillPlaying;
+        // A real player's signal goes on after its slots: one deleted in them takes the program down.
+        QPointer<ToyPlayer> self(this);
         Q_EMIT changed();
+        EXPECT_TRUE(self) << "the player was deleted inside its own signal";
     }
 
     Start start;
@@ -306,7 +309,7 @@ TEST_F(RoundNoteTest, ATapPlaysGrowsPausesAndTheEndShrinksItBack)
     EXPECT_FALSE(one->player());
     EXPECT_EQ(RoundNote::active(), nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return one->grown() == 0; }, 2s));
-    EXPECT_TRUE(players.first().isNull()) << "the player is released";
+    EXPECT_TRUE(test::waitUntil([&] { return players.first().isNull(); }, 1s)) << "the player is released";
 }
 
 TEST_F(RoundNoteTest, TappingASecondNoteStopsTheFirst)
@@ -317,7 +320,7 @@ TEST_F(RoundNoteTest, TappingASecondNoteStopsTheFirst)
     const QPointer<ToyPlayer> first = &toy(*one);
     playAndWait(*two);
     EXPECT_FALSE(one->player());
-    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 1s));
     EXPECT_EQ(RoundNote::active(), two.get());
     EXPECT_TRUE(toy(*two).playing());
     EXPECT_EQ(floating.closes, 2);

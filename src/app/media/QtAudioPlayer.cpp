@@ -1,11 +1,12 @@
 #include "media/QtAudioPlayer.h"
 
+#include "util/SignalWait.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
-#include <QCoro/QCoroSignal>
 
 #include <stdexcept>
 
@@ -55,7 +56,7 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> QtAudioPlayer::open(QStrin
         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
             || status == QMediaPlayer::BufferingMedia)
             break;
-        co_await qCoro(&media, &QMediaPlayer::mediaStatusChanged);
+        co_await nextSignal(&media, &QMediaPlayer::mediaStatusChanged);
     }
     const qint64 length = media.duration();
     if (length <= 0)
@@ -68,7 +69,7 @@ QCoro::Task<> QtAudioPlayer::play()
     QMediaPlayer &media = player();
     media.play();
     while (media.playbackState() == QMediaPlayer::PlayingState && media.error() == QMediaPlayer::NoError)
-        co_await qCoro(&media, &QMediaPlayer::playbackStateChanged);
+        co_await nextSignal(&media, &QMediaPlayer::playbackStateChanged);
     if (media.error() != QMediaPlayer::NoError)
         throw std::runtime_error(media.errorString().toStdString());
 }

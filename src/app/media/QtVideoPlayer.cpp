@@ -1,5 +1,7 @@
 #include "media/QtVideoPlayer.h"
 
+#include "util/SignalWait.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QElapsedTimer>
@@ -9,7 +11,6 @@
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QCoro/QCoroSignal>
 
 #include <algorithm>
 #include <chrono>
@@ -85,7 +86,7 @@ QCoro::Task<> QtVideoPlayer::initialise()
         if (clock.elapsed() > 15000)
             throw std::runtime_error("the video did not open in time");
         QMediaPlayer *player = m_player;
-        co_await qCoro(player, &QMediaPlayer::mediaStatusChanged, 1s);
+        co_await signalWithin(player, &QMediaPlayer::mediaStatusChanged, 1s);
         if (!self)
             throw std::runtime_error("the player went away");
     }

@@ -1,8 +1,7 @@
 #include "media/VideoPlayer.h"
 
 #include "util/Detached.h"
-
-#include <QCoro/QCoroSignal>
+#include "util/SignalWait.h"
 
 #include <exception>
 
@@ -38,7 +37,7 @@ QCoro::Task<bool> initialiseWithin(VideoPlayer &player, std::chrono::millisecond
         }(&player, outcome),
         QStringLiteral("video initialise"));
     if (!outcome->finished)
-        co_await qCoro(outcome.get(), &InitialiseOutcome::done, limit);
+        co_await signalWithin(outcome.get(), &InitialiseOutcome::done, limit);
     if (!outcome->finished)
         co_return false;
     if (outcome->error)

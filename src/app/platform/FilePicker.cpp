@@ -1,6 +1,7 @@
 #include "platform/FilePicker.h"
 
 #include "platform/FileDialogs.h"
+#include "util/SignalWait.h"
 
 #include <QCamera>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QMediaDevices>
 #include <QMediaRecorder>
 #include <QUrl>
-#include <QCoro/QCoroSignal>
 
 #include <memory>
 #include <stdexcept>
@@ -96,13 +96,13 @@ public:
                          [&failure](int, QImageCapture::Error, const QString &text) { failure = text; });
         camera->start();
         if (!capture->isReadyForCapture()) {
-            const auto ready = co_await qCoro(capture.get(), &QImageCapture::readyForCaptureChanged, 5s);
+            const auto ready = co_await signalWithin(capture.get(), &QImageCapture::readyForCaptureChanged, 5s);
             if (!ready || !capture->isReadyForCapture())
                 throw std::runtime_error("the camera did not start");
         }
         capture->captureToFile(target);
         while (saved.isEmpty() && failure.isEmpty()) {
-            const auto done = co_await qCoro(capture.get(), &QImageCapture::imageSaved, 10s);
+            const auto done = co_await signalWithin(capture.get(), &QImageCapture::imageSaved, 10s);
             if (!done && saved.isEmpty() && failure.isEmpty())
                 throw std::runtime_error("the camera took no photo");
         }
@@ -132,7 +132,7 @@ public:
         const bool keep = dialogs && co_await dialogs->whileRecording();
         if (recorder->recorderState() != QMediaRecorder::StoppedState) {
             recorder->stop();
-            co_await qCoro(recorder.get(), &QMediaRecorder::recorderStateChanged, 5s);
+            co_await signalWithin(recorder.get(), &QMediaRecorder::recorderStateChanged, 5s);
         }
         camera->stop();
         const QString written = recorder->actualLocation().toLocalFile();

@@ -10,13 +10,13 @@
 #include "ui/Paint.h"
 #include "util/Detached.h"
 #include "util/Duration.h"
+#include "util/SignalWait.h"
 
 #include <QEasingCurve>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -394,9 +394,14 @@ void RoundNote::stop()
     std::unique_ptr<VideoPlayer> player = std::move(m_player);
     if (s_active == this)
         s_active = nullptr;
-    if (player)
+    if (player) {
         player->disconnect(this);
-    player.reset();
+        if (player->playing())
+            player->pause();
+        // The end or a failure reaches us inside the player's own signal, which goes on after its
+        // slots: the player goes once that signal is over.
+        player.release()->deleteLater();
+    }
     m_loading = false;
     m_paused = false;
     m_scrub.reset();
@@ -411,7 +416,7 @@ QCoro::Task<> RoundNote::growAndShow()
     runGrow(true);
     if (m_grow->state() == QAbstractAnimation::Running) {
         QVariantAnimation *grow = m_grow;
-        co_await qCoro(grow, &QAbstractAnimation::finished, 400ms);
+        co_await signalWithin(grow, &QAbstractAnimation::finished, 400ms);
     }
     if (self && self->m_player)
         Q_EMIT self->growDone();
