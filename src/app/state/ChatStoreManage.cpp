@@ -9,8 +9,7 @@
 #include "state/ChatStore.h"
 
 #include "util/Detached.h"
-
-#include <QCoro/QCoroSignal>
+#include "util/SignalWait.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -133,7 +132,7 @@ QCoro::Task<> ChatStore::saveFolders(QList<ChatFolder> list)
     const Run run(this);
     const quint64 mine = ++_folderSaves;
     while (_folderSaveBusy)
-        co_await qCoro(this, &ChatStore::_folderSaveDone);
+        co_await nextSignal(this, &ChatStore::_folderSaveDone);
     _folderSaveBusy = true;
     QList<ChatFolder> saved;
     try {
