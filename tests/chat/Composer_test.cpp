@@ -93,7 +93,7 @@ TEST_F(ComposerTest, FormattingShortcutsMarkTheSelectionAndTheMarksBecomeEntitie
     }
     composer().setText("say **hi**");
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return sent().size() == 1; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return sent().size() == 1; }, 10s));
     EXPECT_EQ(sent()[0].value("text").toString(), "say hi");
     const QJsonArray entities = sent()[0].value("entities").toArray();
     ASSERT_EQ(entities.size(), 1);

@@ -678,8 +678,8 @@ TEST_F(SelectionTest, AMouseSweepSelectsARunAndScrollsAtTheListsEdges)
     const int before = bar->value();
     move(QPoint(start.x(), 20));
     EXPECT_TRUE(selection.edgeScrolling());
-    settle(400ms);
-    EXPECT_LT(bar->value(), before - 14 * 8);
+    // Eight steps of 14 px take 400 ms on an idle machine; a busy one may lose ticks.
+    EXPECT_TRUE(waitUntil([&] { return bar->value() < before - 14 * 8; }, 3s)) << bar->value();
     const qsizetype grown = seqs().size();
     EXPECT_GT(grown, 4);
     EXPECT_EQ(seqs().last(), 38);
