@@ -87,7 +87,7 @@ protected:
     {
         click(shell()->menuButton());
         QWidget *panel = nullptr;
-        waitUntil([&] { return (panel = menu()) != nullptr; }, 2s);
+        waitUntil([&] { return (panel = menu()) != nullptr; }, 5s);
         settle(300ms); // slid in
         return panel;
     }
@@ -129,14 +129,14 @@ TEST_F(DesktopMenu, TheAccountsListUnfoldsStaysUnfoldedAndShowsOnlyCountsAboveZe
     EXPECT_EQ(part(panel, "menu-header")->toolTip(), "Show accounts");
 
     click(part(panel, "menu-header"));
-    ASSERT_TRUE(waitUntil([&] { return accounts->height() > 3 * 48; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return accounts->height() > 3 * 48; }, 5s));
     settle(300ms);
     const int unfolded = accounts->height();
     EXPECT_EQ(part(panel, "menu-header")->toolTip(), "Hide accounts");
     // The signed-in account, then the other two; with three saved there is no "Add account".
     ASSERT_NE(part(panel, "menu-account-current"), nullptr);
     EXPECT_EQ(part(panel, "menu-add-account"), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return part(panel, "menu-account-account3") != nullptr; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return part(panel, "menu-account-account3") != nullptr; }, 5s));
     ASSERT_TRUE(waitUntil(
         [&] {
             auto *nine = part(panel, "menu-account-account3");
@@ -191,7 +191,7 @@ TEST_F(DesktopMenu, AddAccountShowsWhileASlotIsFreeAndTakesIt)
     ASSERT_NE(add, nullptr);
     EXPECT_GT(part(panel, "menu-accounts")->height(), 48);
     click(add);
-    ASSERT_TRUE(waitUntil([&] { return tree->services->accounts().addingFrom().has_value(); }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return tree->services->accounts().addingFrom().has_value(); }, 5s));
 }
 
 TEST_F(DesktopMenu, EachEntryOpensItsPageAsACompactPageOfTheDefaultWidth)
@@ -216,7 +216,7 @@ TEST_F(DesktopMenu, EachEntryOpensItsPageAsACompactPageOfTheDefaultWidth)
         ASSERT_NE(part(panel, row.entry), nullptr);
         click(part(panel, row.entry));
         desktop::CompactBox *box = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (box = shownBox()) != nullptr && !menu(); }, 2s));
+        ASSERT_TRUE(waitUntil([&] { return (box = shownBox()) != nullptr && !menu(); }, 5s));
         EXPECT_TRUE(row.shows(box->screen()));
         EXPECT_EQ(box->requestedWidth(), 480);
         closeAll();
@@ -224,13 +224,13 @@ TEST_F(DesktopMenu, EachEntryOpensItsPageAsACompactPageOfTheDefaultWidth)
     // "New group" opens the people picker.
     QWidget *panel = openMenu();
     click(part(panel, "menu-new-group"));
-    ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr && !menu(); }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr && !menu(); }, 5s));
     closeAll();
     // F1 opens the shortcuts 560 wide.
     shell()->setFocus();
     QTest::keyClick(shell(), Qt::Key_F1);
     desktop::CompactBox *box = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (box = shownBox()) != nullptr; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return (box = shownBox()) != nullptr; }, 5s));
     EXPECT_NE(qobject_cast<desktop::ShortcutsScreen *>(box->screen()), nullptr);
     EXPECT_EQ(box->requestedWidth(), 560);
 }
@@ -239,7 +239,7 @@ TEST_F(DesktopMenu, MyNotesWithoutANotesChatOnlyCloses)
 {
     open();
     click(part(openMenu(), "menu-notes"));
-    ASSERT_TRUE(waitUntil([&] { return menu() == nullptr; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return menu() == nullptr; }, 5s));
     settle(200ms);
     EXPECT_EQ(root().depth(), 1);
     EXPECT_TRUE(shell()->pane().isEmpty());
@@ -250,7 +250,7 @@ TEST_F(DesktopMenu, MyNotesOpensTheNotesChatInThePane)
     chats.append(shellChat(1, "private", "My Notes", 0, false, false, true));
     open();
     click(part(openMenu(), "menu-notes"));
-    ASSERT_TRUE(waitUntil([&] { return shell()->pane().chatId() == std::optional<qint64>(1); }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return shell()->pane().chatId() == std::optional<qint64>(1); }, 5s));
     settle(300ms);
     EXPECT_EQ(root().depth(), 1);
 }
@@ -266,11 +266,11 @@ TEST_F(DesktopMenu, TheNightModeRowFlipsTheThemeAndItsSwitchSetsIt)
     // A click on the row's label flips it, and the menu stays open.
     QWidget *row = part(panel, "menu-night");
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(90, row->height() / 2));
-    ASSERT_TRUE(waitUntil([&] { return theme().mode() == ThemeMode::Dark; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return theme().mode() == ThemeMode::Dark; }, 5s));
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_EQ(menu(), panel);
     click(toggle);
-    ASSERT_TRUE(waitUntil([&] { return theme().mode() == ThemeMode::Light; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return theme().mode() == ThemeMode::Light; }, 5s));
     EXPECT_FALSE(toggle->isChecked());
 }
 

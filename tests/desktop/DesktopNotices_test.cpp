@@ -133,11 +133,7 @@ protected:
         server.reset();
         server = std::make_unique<FakeNotificationServer>(bus.address(), capabilities);
         ASSERT_TRUE(server->ok());
-        DesktopNotices::reset();
-        const QString address = bus.address();
-        DesktopNotices::makeLayer = [address] { return busNotifications(address); };
-        run(DesktopNotices::setup(folder.path()));
-        ASSERT_TRUE(DesktopNotices::ready());
+        ASSERT_TRUE(setUpNotices(bus.address(), folder.path()));
     }
 
     static MessagePtr message(qint64 chatId, qint64 seq, const QString &text, qint64 sender = 0)

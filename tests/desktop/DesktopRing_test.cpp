@@ -50,7 +50,7 @@ protected:
         DesktopRing::reset();
         DesktopRing::limit = DesktopRing::kLimit;
         DesktopSound::folder.clear();
-        DesktopSound::makePlayer = [] { return systemSoundPlayer(); };
+        DesktopSound::makePlayer = [] { return std::unique_ptr<SoundPlayer>(); };
     }
     static void pass(std::chrono::milliseconds span) { waitUntil([] { return false; }, span); }
 

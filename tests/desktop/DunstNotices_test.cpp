@@ -10,6 +10,7 @@
 #include "models/ChatMessage.h"
 #include "platform/Notifications.h"
 
+#include "support/FakeNotificationServer.h"
 #include "support/PrivateBus.h"
 
 #include <QProcess>
@@ -70,11 +71,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return run(probe->ready()); }, 10s)) << "dunst did not take the bus's name";
 
         chats = QJsonArray{shellChat(20, "private", "Ann Lee", 3)};
-        DesktopNotices::reset();
-        const QString address = bus.address();
-        DesktopNotices::makeLayer = [address] { return busNotifications(address); };
-        run(DesktopNotices::setup(folder.path()));
-        ASSERT_TRUE(DesktopNotices::ready());
+        ASSERT_TRUE(setUpNotices(bus.address(), folder.path()));
         open();
     }
     void TearDown() override

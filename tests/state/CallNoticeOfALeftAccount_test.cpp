@@ -46,11 +46,7 @@ TEST_F(CallNoticeOfALeftAccount, ShowsNoCallNotice)
         SCOPED_TRACE(switches ? "switched at once" : "the account stays");
         server = std::make_unique<FakeNotificationServer>(bus.address(), QStringList{"actions", "body"});
         ASSERT_TRUE(server->ok());
-        DesktopNotices::reset();
-        const QString address = bus.address();
-        DesktopNotices::makeLayer = [address] { return busNotifications(address); };
-        run(DesktopNotices::setup(folder.path()));
-        ASSERT_TRUE(DesktopNotices::ready());
+        ASSERT_TRUE(setUpNotices(bus.address(), folder.path()));
 
         const QJsonArray chats{chatJson(1, "private", 0, std::nullopt, 1)};
         seed(42, chats);

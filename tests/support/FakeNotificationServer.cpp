@@ -1,5 +1,9 @@
 #include "support/FakeNotificationServer.h"
 
+#include "desktop/DesktopNotices.h"
+#include "platform/Notifications.h"
+#include "support/RunTask.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QUuid>
@@ -104,6 +108,14 @@ void FakeNotificationServer::dismiss(uint id)
 void FakeNotificationServer::invokeFromStranger(uint id, const QString &action)
 {
     emitFrom(m_stranger, QStringLiteral("ActionInvoked"), {id, action});
+}
+
+bool setUpNotices(const QString &address, const QString &folder)
+{
+    DesktopNotices::reset();
+    DesktopNotices::makeLayer = [address] { return busNotifications(address); };
+    run(DesktopNotices::setup(folder));
+    return DesktopNotices::ready();
 }
 
 } // namespace quillmar::test

@@ -69,4 +69,8 @@ private:
     bool m_refuse = false;
 };
 
+// The desktop's notices set up anew against the notification server on the bus at `address`,
+// their files in `folder`; true when they are ready to show.
+bool setUpNotices(const QString &address, const QString &folder);
+
 } // namespace quillmar::test

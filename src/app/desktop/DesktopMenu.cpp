@@ -72,6 +72,13 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), DesktopColors::of(this).divider); }
 };
 
+// A row's hover, focus and press state over its whole width.
+void paintState(QPainter &painter, const ui::Control &row)
+{
+    if (row.overlayOpacity() > 0)
+        painter.fillRect(row.rect(), ui::withOpacity(ui::schemeOf(&row).onSurface, row.overlayOpacity()));
+}
+
 // The panel's surface colour under what scrolls.
 class PanelSurface : public QWidget {
 protected:
@@ -101,8 +108,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const auto scheme = ui::schemeOf(this);
-        if (overlayOpacity() > 0)
-            painter.fillRect(rect(), ui::withOpacity(scheme.onSurface, overlayOpacity()));
+        paintState(painter, *this);
         ui::drawIcon(painter, QRectF(20, (height() - 22) / 2.0, 22, 22), m_icon, DesktopColors::of(this).muted, 22);
         const double end = m_trailing ? m_trailing->x() - 8 : width() - 16;
         ui::drawText(painter, QRectF(64, 0, end - 64, height()), rowLabel(this).withColor(scheme.onSurface), m_label);
@@ -180,8 +186,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const auto scheme = ui::schemeOf(this);
-        if (overlayOpacity() > 0)
-            painter.fillRect(rect(), ui::withOpacity(scheme.onSurface, overlayOpacity()));
+        paintState(painter, *this);
         double end = width() - 16;
         if (!m_count.isEmpty()) {
             const theme::TextStyle figures = theme::DesktopType::railBadge().withColor(scheme.onPrimary);
@@ -249,8 +254,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const auto scheme = ui::schemeOf(this);
         const DesktopColors &colours = DesktopColors::of(this);
-        if (overlayOpacity() > 0)
-            painter.fillRect(rect(), ui::withOpacity(scheme.onSurface, overlayOpacity()));
+        paintState(painter, *this);
         const theme::TextStyle base = ui::lookOf(this).textTheme.bodyLarge;
         ui::drawText(painter, QRectF(20, 92, width() - 76, 22), base.withSize(16).withWeight(600).withColor(scheme.onSurface),
                      m_me.name);
