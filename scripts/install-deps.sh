@@ -46,6 +46,10 @@ packages=(
   # the walks: the real program on a virtual display, driven through the X test extension and
   # read over the accessibility bus, with a session bus and a Secret Service of their own
   xvfb libxtst-dev libx11-dev at-spi2-core libatspi2.0-dev dbus gnome-keyring
+  # desktop notifications: QtDBus comes with qt6-base-dev; the tests start a bus of their own
+  # (dbus-daemon), run a real notification server on it (dunst, whose dunstctl calls dbus-send
+  # from dbus-bin) drawing on a virtual display
+  dbus-daemon dbus-bin dunst
 )
 
 missing=()

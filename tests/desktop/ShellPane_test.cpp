@@ -3,6 +3,7 @@
 // "Delete chat" open, and the phone layout's ordinary pages.
 
 #include "desktop/ShellFixture.h"
+#include "desktop/ShortcutsScreen.h"
 
 #include "desktop/CompactPage.h"
 #include "screens/contacts/FindPeopleScreen.h"
@@ -278,9 +279,13 @@ TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
         SCOPED_TRACE(page.title.toStdString());
         key(page.key, page.mods);
         ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
-        auto *screen = qobject_cast<PlaceholderPage *>(card()->screen());
-        ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->title(), page.title);
+        if (page.title == "Keyboard shortcuts") {
+            EXPECT_NE(qobject_cast<desktop::ShortcutsScreen *>(card()->screen()), nullptr);
+        } else {
+            auto *screen = qobject_cast<PlaceholderPage *>(card()->screen());
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(screen->title(), page.title);
+        }
         EXPECT_EQ(card()->cardRect().width(), page.width);
         root().popUntil([](ui::Route *route) { return route->isFirst(); });
         settle(250ms);

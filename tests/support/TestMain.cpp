@@ -1,6 +1,9 @@
 // The main of every test executable: the offscreen platform, a temporary application-support
 // folder (with a Downloads folder in it), and one QApplication for the whole run.
+#include "desktop/DesktopNotices.h"
+#include "desktop/DesktopSound.h"
 #include "platform/FileDialogs.h"
+#include "platform/Notifications.h"
 #include "support/server/FakeService.h"
 #include "widgets/FileDialogs.h"
 
@@ -73,6 +76,12 @@ int main(int argc, char **argv)
     // File dialogs are Qt's own, which a test can drive.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
+    // Notifications and sounds never reach the desktop the tests run on: a notification server
+    // is only one a test starts on a bus of its own, and sounds play silently.
+    quillmar::DesktopNotices::makeLayer = [] {
+        return quillmar::busNotifications(QStringLiteral("unix:path=/nonexistent/quillmar-tests-bus"));
+    };
+    quillmar::DesktopSound::makePlayer = [] { return std::unique_ptr<quillmar::SoundPlayer>(); };
     // The pickers open the windows the running app opens.
     quillmar::setFileDialogs(&quillmar::widgets::QtFileDialogs::instance());
     // A request for a local file fails the test that made it.

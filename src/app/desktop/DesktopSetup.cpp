@@ -1,6 +1,7 @@
 #include "desktop/DesktopSetup.h"
 
 #include "config/AppConfig.h"
+#include "desktop/DesktopNotices.h"
 #include "platform/DesktopAuth.h"
 #include "startup/StartTrace.h"
 #include "theme/Theme.h"
@@ -74,7 +75,8 @@ QCoro::Task<DesktopSetup::Prepared> DesktopSetup::prepare(bool dark)
     });
     // 7. The stored desktop logins (each store call has its own time limit).
     co_await DesktopAuth::loadAll();
-    // 8. Desktop notifications come with their own subsystem.
+    // 8. Desktop notifications (never fails: without a server they stay off).
+    co_await DesktopNotices::setup(prepared.folder);
     prepared.result = Result::Ready;
     co_return prepared;
 }

@@ -512,7 +512,7 @@ void DesktopShell::buildRail()
     menu->setObjectName(QStringLiteral("rail-menu"));
     connect(menu, &ui::MenuButton::clicked, this, [this] {
         QPointer<ui::Navigator> root = m_root ? m_root.data() : ui::Navigator::rootOf(this);
-        startDetached(showDesktopMenu(this, root), kPlace);
+        startDetached(showDesktopMenu(this, root, m_services), kPlace);
     });
     m_menu = menu;
     column->addWidget(menu);

@@ -4,6 +4,8 @@
 #include "calls/CallService.h"
 #include "live/LiveLocation.h"
 #include "config/AppConfig.h"
+#include "desktop/DesktopNotices.h"
+#include "desktop/DesktopRing.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
@@ -63,6 +65,10 @@ Services::Services(Parts parts) : m_parts(std::move(parts))
 
 Services::~Services()
 {
+    if (DesktopNotices::services == this) {
+        DesktopNotices::services = nullptr;
+        DesktopNotices::api = nullptr;
+    }
     // The per-user services stop before the ones they use go.
     if (m_store)
         m_store->dispose();
@@ -106,6 +112,13 @@ ChatStore &Services::store()
     if (!m_store) {
         m_store = m_parts.store ? m_parts.store(*m_api, *m_media) : std::make_unique<ChatStore>(*m_api, *m_media);
         m_store->setAppLifecycle(&appLifecycle());
+        if (isDesktop()) {
+            // New messages of other chats are announced by the desktop's notifications.
+            DesktopNotices::store = m_store.get();
+            DesktopNotices::services = this;
+            DesktopNotices::api = m_api.get();
+            QObject::connect(m_store.get(), &ChatStore::desktopNotice, m_store.get(), &DesktopNotices::show);
+        }
         m_built << QStringLiteral("ChatStore");
     }
     return *m_store;
@@ -139,6 +152,10 @@ CallService &Services::calls()
             // The system's microphone and cameras.
             CallParts parts;
             parts.media = std::make_unique<GstMediaSource>(std::make_shared<SystemCaptureDevices>());
+            if (isDesktop()) {
+                parts.ring = DesktopRing::callRing();
+                parts.notices = DesktopNotices::callNotices();
+            }
             m_calls = std::make_unique<CallService>(*m_api, chats, std::move(parts));
         }
         m_built << QStringLiteral("CallService");

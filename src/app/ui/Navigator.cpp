@@ -294,6 +294,9 @@ protected:
                     painter.drawPixmap(QPointF(place.left(), place.top() + (1 - t) * (area.bottom() + 1 - place.top())),
                                        picture);
                     break;
+                case PopupMotion::SlideFromLeft:
+                    painter.drawPixmap(QPointF(place.left() - (1 - t) * place.width(), place.top()), picture);
+                    break;
                 case PopupMotion::None:
                     painter.drawPixmap(place.topLeft(), picture);
                     break;

@@ -39,7 +39,8 @@ struct PageOptions {
 };
 
 // How a popup's content moves while its route animates.
-enum class PopupMotion { Fade, FadeScale, SlideUp, None };
+// SlideFromLeft: in from one content width left of its place (a panel at the window's left edge).
+enum class PopupMotion { Fade, FadeScale, SlideUp, SlideFromLeft, None };
 
 // A popup over the page below it: a barrier that dims what lies under it, and the popup's content
 // placed inside the navigator.

@@ -5,6 +5,8 @@
 #include "screens/chat/ChatTidy.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/contacts/InviteFriendsScreen.h"
+#include "screens/groups/MyBotsScreen.h"
+#include "screens/groups/NewChannelScreen.h"
 #include "screens/groups/NewGroupScreen.h"
 #include "screens/home/ChatListMenu.h"
 #include "screens/home/HomeActions.h"
@@ -601,7 +603,7 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
     if (key == QLatin1String("bot")) {
         auto *page = new BotsTab(list);
         page->onMyBots = [this] {
-            openCompact(this, new SeamPage(QStringLiteral("My bots"), QStringLiteral("Your bots come with their own screen.")));
+            openCompact(this, new MyBotsScreen);
         };
         page->onFindBots = [this] {
             openCompact(this, new SeamPage(QStringLiteral("Search"),
@@ -743,7 +745,7 @@ QCoro::Task<> HomeScreen::runMore(QString value)
     if (value == QLatin1String("group")) {
         co_await startNewGroup(this, m_services);
     } else if (value == QLatin1String("channel")) {
-        openCompact(this, new SeamPage(QStringLiteral("New channel"), QStringLiteral("New channels come with their own screen.")));
+        openCompact(this, new NewChannelScreen);
     } else if (value == QLatin1String("link")) {
         co_await text::joinWithLinkDialog(text::linkPlacesOf(m_services), this);
     } else if (value == QLatin1String("contacts")) {
@@ -1006,7 +1008,7 @@ QCoro::Task<> HomeScreen::runNew(QString value)
     else if (value == QLatin1String("group"))
         co_await startNewGroup(this, m_services);
     else if (value == QLatin1String("channel"))
-        openCompact(this, new SeamPage(QStringLiteral("New channel"), QStringLiteral("New channels come with their own screen.")));
+        openCompact(this, new NewChannelScreen);
     else if (value == QLatin1String("bot"))
         openCompact(this, new SeamPage(QStringLiteral("New bot"), QStringLiteral("The bot forge comes with its own screen.")));
 }
