@@ -271,7 +271,7 @@ TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
     EXPECT_NE(qobject_cast<FindPeopleScreen *>(card()->screen()), nullptr);
     EXPECT_EQ(card()->cardRect().width(), 480);
     root().popUntil([](ui::Route *route) { return route->isFirst(); });
-    settle(250ms);
+    ASSERT_TRUE(waitUntil([&] { return !card(); }, 2s)); // the page has left before the next opens
     const Page pages[] = {{Qt::Key_Comma, ctrl, "Settings", 480},
                           {Qt::Key_Slash, ctrl, "Keyboard shortcuts", 560},
                           {Qt::Key_F1, {}, "Keyboard shortcuts", 560}};
@@ -288,7 +288,7 @@ TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
         }
         EXPECT_EQ(card()->cardRect().width(), page.width);
         root().popUntil([](ui::Route *route) { return route->isFirst(); });
-        settle(250ms);
+        ASSERT_TRUE(waitUntil([&] { return !card(); }, 2s)); // the page has left before the next opens
     }
 }
 
