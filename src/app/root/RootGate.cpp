@@ -7,6 +7,7 @@
 #include "root/RootScreens.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/signin/LoginPasswordGate.h"
+#include "screens/signin/PhoneLoginScreen.h"
 #include "screens/signin/ProfileSetupScreen.h"
 #include "screens/signin/VerifyEmailScreen.h"
 #include "startup/Services.h"
@@ -91,7 +92,7 @@ QWidget *RootGate::screenFor(Stage stage)
     case Stage::verifyEmail:
         return new signin::VerifyEmailScreen(session);
     case Stage::addPhone:
-        return new PlaceholderPage(QStringLiteral("Add a phone number"), {}, &session);
+        return new signin::PhoneLoginScreen(m_services.api(), session, true, false);
     case Stage::profileSetup:
         return new signin::ProfileSetupScreen(m_services.api(), session);
     case Stage::loginPassword:
