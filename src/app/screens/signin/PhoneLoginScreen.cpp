@@ -6,6 +6,7 @@
 #include "platform/UrlLauncher.h"
 #include "screens/signin/CodeScreen.h"
 #include "screens/signin/CountryPickerScreen.h"
+#include "screens/signin/WrappedHeight.h"
 #include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
@@ -214,23 +215,9 @@ PhoneLoginScreen::PhoneLoginScreen(ApiClient &api, SessionController &session, b
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_page);
-    if (ui::Text *subtitle = m_page->subtitleText())
-        subtitle->installEventFilter(this);
+    keepWrappedHeight(m_page->subtitleText());
     rebuildPick();
     startDetached(detect(), QStringLiteral("PhoneLoginScreen._detectCountry"));
-}
-
-bool PhoneLoginScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    // The page's column lays its wrapped subtitle out by its one-line height; the subtitle asks
-    // for the height of its lines at the width it got.
-    if (event->type() == QEvent::Resize && watched == m_page->subtitleText()) {
-        ui::Text *subtitle = m_page->subtitleText();
-        const int needed = subtitle->heightForWidth(subtitle->width());
-        if (needed > 0 && needed != subtitle->minimumHeight())
-            subtitle->setMinimumHeight(needed);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void PhoneLoginScreen::rebuildPick()

@@ -79,9 +79,6 @@ public:
     void pickCountry();
     void send();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void takeNumber(const QString &text);
     void setDigits(const QString &text);
