@@ -346,10 +346,14 @@ TEST_F(PhoneTest, TheLastDigitAndAPasteVerify)
 {
     service.on("POST", kVerify, FakeReply::error(400, "wrong_code", "That code is wrong."));
     CodeScreen *screen = openCode({{"code_length", 4}});
-    for (const char *d : {"1", "2", "3"})
-        screen->digit(d);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->hasFocus(); }, 2s));
+    // Typed on the keyboard as on the keypad.
+    QTest::keyClicks(screen, "129");
+    QTest::keyClick(screen, Qt::Key_Backspace);
+    EXPECT_EQ(screen->code(), "12");
+    screen->digit("3");
     EXPECT_TRUE(service.requestsTo(kVerify).isEmpty());
-    EXPECT_EQ(haptics.fake->clicks, 3);
+    EXPECT_EQ(haptics.fake->clicks, 5);
     screen->verify(); // too short: nothing is sent
     EXPECT_EQ(screen->error(), "Enter all 4 digits of the code");
     screen->digit("4");

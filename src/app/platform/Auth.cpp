@@ -9,16 +9,4 @@ AuthError::AuthError(QString code, std::optional<QString> message)
 {
 }
 
-QCoro::Task<> Auth::signInWithGoogle(QString)
-{
-    throw UnsupportedOperation("Google sign-in");
-    co_return;
-}
-
-QCoro::Task<> Auth::reauthenticateWithGoogle(QString)
-{
-    throw UnsupportedOperation("Google sign-in");
-    co_return;
-}
-
 } // namespace quillmar

@@ -62,10 +62,6 @@ public:
     virtual QCoro::Task<> createUserWithEmailAndPassword(QString email, QString password) = 0;
     virtual QCoro::Task<> sendPasswordResetEmail(QString email) = 0;
     virtual QCoro::Task<> signInWithCustomToken(QString token) = 0;
-    // With a Google account's ID token; providers without Google sign-in refuse.
-    virtual QCoro::Task<> signInWithGoogle(QString idToken);
-    // Proves again, with a Google account's ID token, that the current user is the one at hand.
-    virtual QCoro::Task<> reauthenticateWithGoogle(QString idToken);
 
 Q_SIGNALS:
     // After every sign-in and sign-out; listeners read currentUser().

@@ -26,6 +26,16 @@ public:
     virtual QCoro::Task<> signOut() = 0;
 };
 
+// A sign-in provider that also takes a Google account's ID token (the phone builds' provider).
+// Providers without it refuse Google sign-in.
+class GoogleCredentials {
+public:
+    virtual ~GoogleCredentials() = default;
+    virtual QCoro::Task<> signInWithGoogle(QString idToken) = 0;
+    // Proves again that the current user is the one at hand.
+    virtual QCoro::Task<> reauthenticateWithGoogle(QString idToken) = 0;
+};
+
 // The chooser in use: the platform's unless one was installed.
 GoogleAccounts &googleAccounts();
 // Installs `accounts` (not owned; nullptr restores the platform's).

@@ -59,6 +59,7 @@ void Openers::openMessageLink(ui::Navigator &navigator, MessageLink link)
                   QStringLiteral("Openers::openMessageLink"));
 }
 
+// A desktop sign-in opened as a link goes to the same approval sheet as a scanned code.
 void Openers::approveDesktopSignIn(ui::Navigator &navigator, QString token)
 {
     if (!m_services) {

@@ -20,6 +20,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The Google side of a sign-in provider; one without refuses.
+GoogleCredentials &googleCredentials(Auth &auth)
+{
+    auto *google = dynamic_cast<GoogleCredentials *>(&auth);
+    if (!google)
+        throw UnsupportedOperation("Google sign-in");
+    return *google;
+}
+
 const QString kRefreshPlace = QStringLiteral("SessionController.refresh");
 
 QString somethingWentWrong(const QString &code)
@@ -427,6 +436,9 @@ QCoro::Task<> SessionController::signInWithPhone(PhoneLogin login)
     co_await m_accounts.auth().signInWithCustomToken(std::move(login.token));
 }
 
+// Google sign-in and the e-mail link go through the Google account chooser (googleAccounts());
+// where there is none (Linux) they fail at preparing it. Signing in answers false when the user
+// picked no account; adding or changing the e-mail answers as GoogleLink::run does.
 QCoro::Task<bool> SessionController::signInWithGoogle()
 {
     co_await googleAccounts().prepare();
@@ -434,7 +446,7 @@ QCoro::Task<bool> SessionController::signInWithGoogle()
     const std::optional<GoogleAccount> picked = co_await googleAccounts().pick();
     if (!picked)
         co_return false;
-    co_await m_accounts.auth().signInWithGoogle(picked->idToken);
+    co_await googleCredentials(m_accounts.auth()).signInWithGoogle(picked->idToken);
     co_return true;
 }
 
@@ -472,7 +484,7 @@ QCoro::Task<bool> SessionController::googleLink(bool change)
     };
     if (change)
         link.reauthenticate = [this](GoogleAccount account) -> QCoro::Task<> {
-            co_await m_accounts.auth().reauthenticateWithGoogle(account.idToken);
+            co_await googleCredentials(m_accounts.auth()).reauthenticateWithGoogle(account.idToken);
         };
     link.refreshUser = [this]() -> QCoro::Task<> {
         if (const std::shared_ptr<AuthUser> user = m_accounts.auth().currentUser()) {

@@ -87,9 +87,7 @@ public:
     QCoro::Task<> createAccount(QString email, QString password);
     QCoro::Task<> sendPasswordReset(QString email);
     QCoro::Task<> signInWithPhone(PhoneLogin login);
-    // Through the Google account chooser (googleAccounts()); where there is none (Linux) they fail
-    // at preparing it. Signing in answers false when the user picked no account; adding or
-    // changing the e-mail answers as GoogleLink::run does.
+    // This build has no Google sign-in client: these fail with its error.
     QCoro::Task<bool> signInWithGoogle();
     QCoro::Task<bool> addGoogleEmail();
     QCoro::Task<bool> changeGoogleEmail();

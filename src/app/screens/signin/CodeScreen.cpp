@@ -18,7 +18,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
@@ -103,6 +106,7 @@ CodeScreen::CodeScreen(ApiClient &api, SessionController &session, CodeSent sent
     : QWidget(parent), m_api(api), m_session(session), m_sent(std::move(sent)), m_addPhone(addPhone)
 {
     ui::followTheme(this);
+    setFocusPolicy(Qt::StrongFocus);
     m_until = std::chrono::steady_clock::now() + std::chrono::seconds(m_sent.resendIn);
     m_left = int(std::max<qint64>(0, m_sent.resendIn));
     m_code = m_sent.devCode.value_or(QString());
@@ -149,6 +153,7 @@ CodeScreen::CodeScreen(ApiClient &api, SessionController &session, CodeSent sent
     m_waitNote->setObjectName(QStringLiteral("code-wait-note"));
     rows->addWidget(m_waitNote);
     m_sentPill = new SentNote(content);
+    m_sentPill->hide();
     rows->addSpacing(14);
     rows->addWidget(m_sentPill, 0, Qt::AlignHCenter);
     m_linkRow = new QWidget(content);
@@ -295,9 +300,21 @@ void CodeScreen::render()
     }
     const bool sentShows = showsSentNote();
     m_waitNote->text()->setText(waitNoteText());
-    m_waitNote->setVisible(!sentShows);
     m_sentPill->setText(m_sentNote.value_or(QString()));
-    m_sentPill->setVisible(sentShows);
+    if (sentShows != m_sentPill->isVisibleTo(this) || sentShows == m_waitNote->isVisibleTo(this)) {
+        // One note takes the other's place, fading in over 220 ms.
+        QWidget *incoming = sentShows ? static_cast<QWidget *>(m_sentPill) : m_waitNote;
+        m_waitNote->setVisible(!sentShows);
+        m_sentPill->setVisible(sentShows);
+        auto *effect = new QGraphicsOpacityEffect(incoming);
+        incoming->setGraphicsEffect(effect);
+        auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+        fade->setDuration(220);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QPropertyAnimation::finished, incoming, [incoming] { incoming->setGraphicsEffect(nullptr); });
+        fade->start();
+    }
     const bool open = m_left < 1 && !m_checking && !m_asking;
     for (ui::Button *link : m_links) {
         const QString channel = link->property("quillmarChannel").toString();
@@ -315,10 +332,27 @@ void CodeScreen::showEvent(QShowEvent *event)
         return;
     m_opened = true;
     // After the first frame nothing keeps the focus: the code is typed on the keypad.
+    // The screen itself takes the keys: digits, Backspace, Return and the paste shortcut.
     QTimer::singleShot(0, this, [this] {
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
+        setFocus(Qt::OtherFocusReason);
     });
+}
+
+void CodeScreen::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (event->matches(QKeySequence::Paste))
+        paste();
+    else if (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'))
+        digit(text);
+    else if (event->key() == Qt::Key_Backspace)
+        back();
+    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        verify();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void CodeScreen::digit(const QString &digit)
