@@ -130,6 +130,7 @@ CodeScreen::CodeScreen(ApiClient &api, SessionController &session, CodeSent sent
     m_body = new QLabel;
     m_body->setObjectName(QStringLiteral("code-body"));
     m_body->setWordWrap(true);
+    m_body->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_body->setTextFormat(Qt::RichText);
     m_body->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(m_body, &QLabel::linkActivated, this, [this](const QString &) { changeNumber(); });
