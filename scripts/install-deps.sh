@@ -8,8 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   # Qt 6 and coroutines
   qt6-base-dev qt6-websockets-dev qt6-qpa-plugins qcoro-qt6-dev
-  # the desktop sign-in's QR code
-  libqrencode-dev
+  # the desktop sign-in's QR code, and the scanner that reads a computer's code (ZXing-cpp)
+  libqrencode-dev libzxing-dev
   # storage; the secure store of desktop logins (QtKeychain, and libsecret for the Secret Service)
   libsqlite3-dev qtkeychain-qt6-dev libsecret-1-0
   # fonts: text, emoji, the Devanagari fallback, the monospace of code in messages, and the
@@ -23,8 +23,8 @@ packages=(
   librlottie-dev zlib1g-dev qt6-image-formats-plugins
   # chat exports that come as one zip archive
   libzip-dev
-  # tests (ZXing-cpp reads the drawn QR codes back)
-  googletest libgtest-dev libgmock-dev libzxing-dev
+  # tests (ZXing-cpp, above, also reads the drawn QR codes back)
+  googletest libgtest-dev libgmock-dev
   # benchmarks
   libbenchmark-dev
   # the emoji asset's data: Unicode's emoji list and CLDR's names and search words

@@ -114,6 +114,38 @@ TEST(DemoStages, TheEmailCountsAsVerifiedAfterAPause)
     EXPECT_EQ(run(demo.api->startSession()).id, 1);
 }
 
+TEST(DemoStages, AddingAPhoneTakesTheFixedCode)
+{
+    Staged demo(demo::StartStage::addPhone);
+    const Me before = run(demo.api->startSession());
+    EXPECT_TRUE(before.needsPhone);
+    EXPECT_FALSE(before.phone);
+    EXPECT_EQ(demo.refusal([](ApiClient *api) -> QCoro::Task<> { co_await api->addPhoneStart("+44 74", ""); }(demo.api.get())),
+              "invalid_phone");
+    const CodeSent sent = run(demo.api->addPhoneStart("+447400123456", ""));
+    EXPECT_EQ(sent.phone, "+447400123456");
+    EXPECT_EQ(sent.devCode, "123456");
+    EXPECT_EQ(demo.refusal([](ApiClient *api, QString id) -> QCoro::Task<> { co_await api->addPhoneVerify(id, "000000"); }(
+                  demo.api.get(), sent.requestId)),
+              "wrong_code");
+    const Me after = run(demo.api->addPhoneVerify(sent.requestId, "123456"));
+    EXPECT_FALSE(after.needsPhone);
+    EXPECT_EQ(after.phone, "+447400123456");
+    EXPECT_FALSE(run(demo.api->startSession()).needsPhone);
+}
+
+TEST(DemoStages, AComputersCodeIsDescribedAndApproved)
+{
+    Staged demo(demo::StartStage::ready);
+    const QString token = QStringLiteral("Zq7_Rt-4kLm9Np2sVx8w");
+    const DesktopAsking asking = run(demo.api->desktopQrInfo(token));
+    EXPECT_EQ(asking.device, "Office PC");
+    EXPECT_FALSE(asking.country);
+    run(demo.api->approveDesktopQr(token));
+    EXPECT_EQ(demo.refusal([](ApiClient *api) -> QCoro::Task<> { co_await api->desktopQrInfo("short"); }(demo.api.get())),
+              "not_found");
+}
+
 TEST(DemoStages, AnUnknownStageStopsTheProgram)
 {
     test::DemoProcess demo({"--stage", "nowhere"});

@@ -8,6 +8,7 @@
 #include "root/RootScreens.h"
 #include "widgets/PlaceholderPage.h"
 #include "screens/signin/LoginPasswordGate.h"
+#include "screens/signin/PhoneLoginScreen.h"
 #include "screens/signin/ProfileSetupScreen.h"
 #include "screens/signin/VerifyEmailScreen.h"
 
@@ -136,10 +137,7 @@ TEST_F(Root, TheGateShowsTheScreenOfEachStage)
         {"e-mail not verified", true, FakeReply::error(403, "email_not_verified"), Stage::verifyEmail,
          [](QWidget *w) { return qobject_cast<signin::VerifyEmailScreen *>(w) != nullptr; }, "verify-email", true},
         {"needs a phone", true, sessionOf(1, true, true), Stage::addPhone,
-         [](QWidget *w) {
-             auto *page = qobject_cast<PlaceholderPage *>(w);
-             return page && page->title() == "Add a phone number";
-         },
+         [](QWidget *w) { return qobject_cast<signin::PhoneLoginScreen *>(w) != nullptr; },
          "add-phone", true},
         {"profile not set up", true, sessionOf(1, false), Stage::profileSetup,
          [](QWidget *w) { return qobject_cast<signin::ProfileSetupScreen *>(w) != nullptr; }, "profile-setup", true},

@@ -23,6 +23,8 @@ using test::FakeService;
 
 namespace {
 
+const QString kPhoneCode = QStringLiteral("123456");
+
 // The kind of a message that carries an uploaded media of this kind.
 QString messageKindOf(const QString &mediaKind)
 {
@@ -456,6 +458,9 @@ std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, Fa
     const QByteArray &method = request.method;
     if (method == "GET" && route == QLatin1String("/v1/auth/options"))
         return FakeReply::json(QJsonObject{{"phone", true}, {"email", false}, {"google", false}});
+    if (route.startsWith(QLatin1String("/v1/auth/phone/")))
+        if (std::optional<FakeReply> phone = phoneRoute(request))
+            return std::move(*phone);
     if (method == "POST" && route == QLatin1String("/v1/debug/log"))
         return ok();
 
@@ -601,6 +606,8 @@ std::optional<StartStage> startStageNamed(const QString &name)
         return StartStage::profileSetup;
     if (name == QLatin1String("verify-email"))
         return StartStage::verifyEmail;
+    if (name == QLatin1String("add-phone"))
+        return StartStage::addPhone;
     return std::nullopt;
 }
 
@@ -620,7 +627,82 @@ QJsonObject DemoService::stagedMe() const
         me.insert(QStringLiteral("profile_complete"), false);
         me.remove(QStringLiteral("username"));
     }
+    if (m_stage == StartStage::addPhone) {
+        me.insert(QStringLiteral("needs_phone"), true);
+        me.remove(QStringLiteral("phone"));
+    }
+    if (m_phone)
+        me.insert(QStringLiteral("phone"), *m_phone);
     return me;
+}
+
+// The phone road: a start answer for a number that looks like one (its code is always the demo
+// code, and the answer gives it away), and the verify step that takes that code.
+std::optional<FakeReply> DemoService::phoneRoute(const FakeRequest &request)
+{
+    const QByteArray &method = request.method;
+    const QString route = request.route();
+    const bool signIn = route.startsWith(QLatin1String("/v1/auth/phone/"));
+    if (method != "POST" || (!signIn && !route.startsWith(QLatin1String("/v1/me/phone/"))))
+        return std::nullopt;
+    const std::optional<QJsonObject> body = bodyObject(request);
+    if (!body)
+        return badRequest(QStringLiteral("A JSON object is expected."));
+    if (route.endsWith(QLatin1String("/start"))) {
+        const QJsonValue phone = body->value(QLatin1String("phone"));
+        static const QRegularExpression number(QStringLiteral("^\\+[0-9]{8,15}$"));
+        if (!phone.isString() || !number.match(phone.toString()).hasMatch())
+            return FakeReply::error(400, QStringLiteral("invalid_phone"));
+        if (!signIn && m_phone && *m_phone == phone.toString())
+            return FakeReply::error(409, QStringLiteral("same_phone"));
+        const QString channel = body->value(QLatin1String("channel")).toString();
+        m_phoneAsked = phone.toString();
+        m_options.say(QStringLiteral("The phone code is ") + kPhoneCode);
+        return FakeReply::json(QJsonObject{{"request_id", QStringLiteral("demo-phone-1")},
+                                           {"phone", *m_phoneAsked},
+                                           {"phone_pretty", *m_phoneAsked},
+                                           {"resend_in", 30},
+                                           {"code_length", 6},
+                                           {"channel", channel.isEmpty() ? QStringLiteral("sms") : channel},
+                                           {"sms_available", true},
+                                           {"whatsapp_available", true},
+                                           {"dev_code", kPhoneCode}});
+    }
+    if (route.endsWith(QLatin1String("/verify"))) {
+        if (body->value(QLatin1String("request_id")).toString() != QLatin1String("demo-phone-1") || !m_phoneAsked)
+            return FakeReply::error(400, QStringLiteral("code_expired"), QStringLiteral("Ask for a new code."));
+        if (body->value(QLatin1String("code")).toString() != kPhoneCode)
+            return FakeReply::error(400, QStringLiteral("wrong_code"), QStringLiteral("That code is wrong."));
+        if (signIn)
+            return FakeReply::json(QJsonObject{{"token", QStringLiteral("demo-phone-token")}});
+        m_phone = m_phoneAsked;
+        m_options.say(QStringLiteral("Phone number added: ") + *m_phone);
+        if (m_stage == StartStage::addPhone) {
+            m_stage = StartStage::ready;
+            sessionReady(request);
+        }
+        return FakeReply::json(stagedMe());
+    }
+    return std::nullopt;
+}
+
+// What a scanned computer's code names, and its approval. Only tokens of the sign-in link's form
+// are known; the token is never printed.
+std::optional<FakeReply> DemoService::desktopQrRoute(const FakeRequest &request, const QStringList &parts)
+{
+    if (parts.size() < 4 || parts[1] != QLatin1String("desktop") || parts[2] != QLatin1String("qr"))
+        return std::nullopt;
+    static const QRegularExpression token(QStringLiteral("^[A-Za-z0-9_-]{16,64}$"));
+    if (!token.match(parts[3]).hasMatch())
+        return std::nullopt;
+    if (request.method == "GET" && parts.size() == 4)
+        return FakeReply::json(QJsonObject{{"device", QStringLiteral("Office PC")}, {"platform", QStringLiteral("Windows")},
+                                           {"ip", QStringLiteral("192.0.2.10")}});
+    if (request.method == "POST" && parts.size() == 5 && parts[4] == QLatin1String("approve")) {
+        m_options.say(QStringLiteral("A computer was signed in from the phone"));
+        return FakeReply::json(QJsonObject{});
+    }
+    return std::nullopt;
 }
 
 std::optional<FakeReply> DemoService::stageRoute(const FakeRequest &request, const QStringList &parts)
@@ -755,6 +837,10 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
 
     if (std::optional<FakeReply> staged = stageRoute(request, parts))
         return std::move(*staged);
+    if (std::optional<FakeReply> phone = phoneRoute(request))
+        return std::move(*phone);
+    if (std::optional<FakeReply> qr = desktopQrRoute(request, parts))
+        return std::move(*qr);
     if (std::optional<FakeReply> people = peopleRoute(request, parts))
         return std::move(*people);
     if (std::optional<FakeReply> links = linkRoute(request, parts))

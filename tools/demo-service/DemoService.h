@@ -24,7 +24,7 @@ class QWebSocket;
 namespace quillmar::demo {
 
 // Where the session stands after a sign-in, until the user has done what that stage asks.
-enum class StartStage { ready, loginPassword, profileSetup, verifyEmail };
+enum class StartStage { ready, loginPassword, profileSetup, verifyEmail, addPhone };
 // "login-password", "profile-setup", "verify-email" or "ready"; none for any other word.
 std::optional<StartStage> startStageNamed(const QString &name);
 
@@ -136,6 +136,8 @@ private:
     QJsonObject contactJson(const DemoContact &contact) const;
     // The session's answer and the stage's own operations; none for other requests.
     std::optional<test::FakeReply> stageRoute(const test::FakeRequest &request, const QStringList &parts);
+    std::optional<test::FakeReply> phoneRoute(const test::FakeRequest &request);
+    std::optional<test::FakeReply> desktopQrRoute(const test::FakeRequest &request, const QStringList &parts);
     QJsonObject passwordState() const;
     QJsonObject stagedMe() const;
 
@@ -213,6 +215,8 @@ private:
     int m_nextLine = 0;
     qint64 m_nextMedia = 1;
     quint64 m_nextPoll = 1;
+    std::optional<QString> m_phone;      // the number the account added
+    std::optional<QString> m_phoneAsked; // the number the last code went to
     StartStage m_stage;
     std::optional<QElapsedTimer> m_verifyClock; // runs from the first "email_not_verified"
     std::optional<QDateTime> m_resetAt;          // a removal of the login password was asked for

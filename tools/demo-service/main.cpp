@@ -49,7 +49,7 @@ int main(int argc, char **argv)
         QStringLiteral("3"));
     const QCommandLineOption stage(QStringLiteral("stage"),
         QStringLiteral("Where a sign-in leads first: login-password (the password is \"demo\"), profile-setup, "
-                       "verify-email or ready."),
+                       "verify-email, add-phone (the code is 123456) or ready."),
         QStringLiteral("STAGE"), QStringLiteral("ready"));
     const QCommandLineOption ring(QStringLiteral("ring-after"),
         QStringLiteral("Seconds after a sign-in is through (its stage included) until the friend calls (no media; answered, they hang up after 10 s)."),
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
 
     const std::optional<StartStage> startStage = startStageNamed(parser.value(stage));
     if (!startStage)
-        return fail(QStringLiteral("--stage takes login-password, profile-setup, verify-email or ready"));
+        return fail(QStringLiteral("--stage takes login-password, profile-setup, verify-email, add-phone or ready"));
 
     Options options;
     options.port = quint16(portNumber);

@@ -2,7 +2,9 @@
 
 #include "screens/chat/ChatScreen.h"
 #include "screens/contacts/ImportChatScreen.h"
+#include "screens/signin/LinkDesktopScreen.h"
 #include "screens/text/OpenAnyLink.h"
+#include "startup/Services.h"
 #include "ui/Navigator.h"
 #include "util/Detached.h"
 #include "util/Log.h"
@@ -57,9 +59,15 @@ void Openers::openMessageLink(ui::Navigator &navigator, MessageLink link)
                   QStringLiteral("Openers::openMessageLink"));
 }
 
-void Openers::approveDesktopSignIn(ui::Navigator &, QString)
+// A desktop sign-in opened as a link goes to the same approval sheet as a scanned code.
+void Openers::approveDesktopSignIn(ui::Navigator &navigator, QString token)
 {
-    asked("approving a desktop sign-in");
+    if (!m_services) {
+        asked("approving a desktop sign-in");
+        return;
+    }
+    startDetached(signin::approveDesktopSignIn(navigator, m_services->api(), std::move(token)),
+                  QStringLiteral("Openers::approveDesktopSignIn"));
 }
 
 void Openers::openShareTo(ui::Navigator &, IncomingShare)

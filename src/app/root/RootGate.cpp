@@ -7,13 +7,14 @@
 #include "root/RootScreens.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/signin/LoginPasswordGate.h"
+#include "screens/signin/PhoneLoginScreen.h"
 #include "screens/signin/ProfileSetupScreen.h"
 #include "screens/signin/VerifyEmailScreen.h"
+#include "screens/signin/WelcomeScreen.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
 #include "ui/Look.h"
 #include "widgets/Motion.h"
-#include "widgets/PlaceholderPage.h"
 
 #include <QPainter>
 
@@ -86,12 +87,11 @@ QWidget *RootGate::screenFor(Stage stage)
         if (isDesktop())
             return new desktop::DesktopSignInScreen(m_services.api(), session, m_services.desktopLogin(),
                                                     desktop::QrLook::joined);
-        // The phone's sign-in screens come with their own subsystem.
-        return new PlaceholderPage(QStringLiteral("Sign in"), session.errorText().value_or(QString()), nullptr);
+        return new signin::WelcomeScreen(m_services.api(), session, m_services.accounts());
     case Stage::verifyEmail:
         return new signin::VerifyEmailScreen(session);
     case Stage::addPhone:
-        return new PlaceholderPage(QStringLiteral("Add a phone number"), {}, &session);
+        return new signin::PhoneLoginScreen(m_services.api(), session, true, false);
     case Stage::profileSetup:
         return new signin::ProfileSetupScreen(m_services.api(), session);
     case Stage::loginPassword:

@@ -3,8 +3,10 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "platform/Auth.h"
+#include "platform/GoogleAccounts.h"
 #include "platform/Platform.h"
 #include "state/Accounts.h"
+#include "state/GoogleLink.h"
 #include "util/Detached.h"
 #include "util/TimeLimit.h"
 
@@ -18,12 +20,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kRefreshPlace = QStringLiteral("SessionController.refresh");
-
-[[noreturn]] void noGoogleClient()
+// The Google side of a sign-in provider; one without refuses.
+GoogleCredentials &googleCredentials(Auth &auth)
 {
-    throw UnsupportedOperation("Not on Quillmar Desktop: Google sign-in");
+    auto *google = dynamic_cast<GoogleCredentials *>(&auth);
+    if (!google)
+        throw UnsupportedOperation("Google sign-in");
+    return *google;
 }
+
+const QString kRefreshPlace = QStringLiteral("SessionController.refresh");
 
 QString somethingWentWrong(const QString &code)
 {
@@ -339,7 +345,14 @@ QCoro::Task<> SessionController::signOut()
         } catch (const std::exception &) {
         }
     }
-    // No Google sign-in client exists in this build, so there is none to sign out.
+    if (m_googleReady) {
+        try {
+            co_await googleAccounts().signOut();
+        } catch (const std::exception &) {
+        }
+        if (!self)
+            co_return;
+    }
     co_await m_accounts.auth().signOut();
 }
 
@@ -423,11 +436,18 @@ QCoro::Task<> SessionController::signInWithPhone(PhoneLogin login)
     co_await m_accounts.auth().signInWithCustomToken(std::move(login.token));
 }
 
+// Google sign-in and the e-mail link go through the Google account chooser (googleAccounts());
+// where there is none (Linux) they fail at preparing it. Signing in answers false when the user
+// picked no account; adding or changing the e-mail answers as GoogleLink::run does.
 QCoro::Task<bool> SessionController::signInWithGoogle()
 {
+    co_await googleAccounts().prepare();
     m_googleReady = true;
-    noGoogleClient();
-    co_return false;
+    const std::optional<GoogleAccount> picked = co_await googleAccounts().pick();
+    if (!picked)
+        co_return false;
+    co_await googleCredentials(m_accounts.auth()).signInWithGoogle(picked->idToken);
+    co_return true;
 }
 
 QCoro::Task<bool> SessionController::addGoogleEmail()
@@ -440,13 +460,45 @@ QCoro::Task<bool> SessionController::changeGoogleEmail()
     co_return co_await googleLink(true);
 }
 
-QCoro::Task<bool> SessionController::googleLink(bool)
+QCoro::Task<bool> SessionController::googleLink(bool change)
 {
     if (!m_accounts.auth().currentUser())
         co_return false;
-    // The link starts with picking a Google account, which this build's missing client refuses.
+    co_await googleAccounts().prepare();
     m_googleReady = true;
-    noGoogleClient();
+    GoogleLink<Me> link;
+    link.linkedEmail = [this]() -> std::optional<QString> {
+        const std::shared_ptr<AuthUser> user = m_accounts.auth().currentUser();
+        if (!user || !user->providerIds().contains(Auth::kGoogleProvider))
+            return std::nullopt;
+        return user->email().value_or(QString());
+    };
+    link.pick = [change]() -> QCoro::Task<std::optional<GoogleAccount>> {
+        if (change) {
+            try {
+                co_await googleAccounts().signOut();
+            } catch (const std::exception &) {
+            }
+        }
+        co_return co_await googleAccounts().pick();
+    };
+    if (change)
+        link.reauthenticate = [this](GoogleAccount account) -> QCoro::Task<> {
+            co_await googleCredentials(m_accounts.auth()).reauthenticateWithGoogle(account.idToken);
+        };
+    link.refreshUser = [this]() -> QCoro::Task<> {
+        if (const std::shared_ptr<AuthUser> user = m_accounts.auth().currentUser()) {
+            co_await user->reload();
+            co_await user->getIdToken(true);
+        }
+    };
+    link.emailFromGoogle = [this](QString idToken) -> QCoro::Task<Me> { co_return co_await m_api.emailFromGoogle(idToken); };
+    link.startSession = [this]() -> QCoro::Task<Me> { co_return co_await m_api.startSession(); };
+    link.emailOf = [](const Me &me) { return me.email; };
+    link.unlinkGoogle = [this]() -> QCoro::Task<> { co_await unlinkGoogle(); };
+    link.updateMe = [this](const Me &me) { updateMe(me); };
+    link.toLoginPassword = [this] { set(Stage::loginPassword); };
+    co_return co_await link.run();
 }
 
 QCoro::Task<> SessionController::unlinkGoogle()

@@ -127,6 +127,7 @@ CleanField::CleanField(CleanFieldOptions options, QWidget *parent) : QWidget(par
         tabular.tabularFigures = true;
         prefix->setStyle(tabular);
         prefix->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+        m_prefixLabel = prefix;
         row->addWidget(prefix, 0, Qt::AlignVCenter);
         row->addWidget(new PrefixBar(m_inputRow), 0, Qt::AlignVCenter);
     }
@@ -216,6 +217,22 @@ QWidget *CleanField::input() const
 QString CleanField::text() const
 {
     return m_line ? m_line->text() : m_multi->toPlainText();
+}
+
+void CleanField::setHint(const QString &hint)
+{
+    m_options.hint = hint;
+    if (m_line)
+        m_line->setPlaceholderText(hint);
+    else
+        m_multi->setPlaceholderText(hint);
+}
+
+void CleanField::setPrefixLabel(const QString &prefix)
+{
+    m_options.prefixLabel = prefix;
+    if (m_prefixLabel)
+        m_prefixLabel->setText(prefix);
 }
 
 void CleanField::setText(const QString &text)

@@ -69,6 +69,9 @@ public:
     void setText(const QString &text);
     const CleanFieldOptions &options() const { return m_options; }
     void setHelp(const QString &help);
+    void setHint(const QString &hint);
+    // Changes the text of the label before the input (only a field built with one has it).
+    void setPrefixLabel(const QString &prefix);
     void setErrorText(const QString &error);
     // Replaces the end view (taken over; the old one is deleted).
     void setSuffix(QWidget *suffix);
@@ -106,6 +109,7 @@ private:
     QWidget *m_inputRow = nullptr;
     ui::Text *m_label = nullptr;
     ui::Text *m_counter = nullptr;
+    ui::Text *m_prefixLabel = nullptr;
     ui::Text *m_supporting = nullptr;
     ui::IconButton *m_eye = nullptr;
     QPointer<QWidget> m_suffix;

@@ -89,6 +89,12 @@ CleanButton::CleanButton(QString label, std::function<void()> onPressed, bool bu
     refresh();
 }
 
+void CleanButton::setLabel(const QString &label)
+{
+    m_label = label;
+    refresh();
+}
+
 void CleanButton::setBusy(bool busy)
 {
     m_busy = busy;

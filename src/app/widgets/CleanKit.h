@@ -47,6 +47,7 @@ class CleanButton : public ui::Control {
 public:
     CleanButton(QString label, std::function<void()> onPressed, bool busy = false, QWidget *parent = nullptr);
     QString label() const { return m_label; }
+    void setLabel(const QString &label);
     bool busy() const { return m_busy; }
     void setBusy(bool busy);
     void setOnPressed(std::function<void()> onPressed);
