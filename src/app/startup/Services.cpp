@@ -8,7 +8,7 @@
 #include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
 #include "platform/DesktopAuth.h"
-#include "platform/GstMediaSource.h"
+#include "platform/MediaStack.h"
 #include "platform/PhoneAuth.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Platform.h"
@@ -138,7 +138,7 @@ CallService &Services::calls()
         } else {
             // The system's microphone and cameras.
             CallParts parts;
-            parts.media = std::make_unique<GstMediaSource>(std::make_shared<SystemCaptureDevices>());
+            parts.media = deferredSystemMedia(); // the stack loads at the first call
             m_calls = std::make_unique<CallService>(*m_api, chats, std::move(parts));
         }
         m_built << QStringLiteral("CallService");
