@@ -9,15 +9,14 @@
 #include "platform/PeerConnection.h"
 #include "platform/VoiceRecorder.h"
 
+#include "support/MadeBytes.h"
 #include "support/RunTask.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 using namespace quillmar;
 using namespace std::chrono_literals;
@@ -39,21 +38,6 @@ QStringList mappedStackLibraries()
         if (mapped.contains(library))
             found << QString::fromLatin1(library);
     return found;
-}
-
-// A second of a 440 Hz tone, 16-bit mono PCM at 8 kHz.
-QByteArray toneWav()
-{
-    constexpr int rate = 8000;
-    QByteArray samples;
-    for (int i = 0; i < rate; ++i) {
-        const qint16 value = qToLittleEndian(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate)));
-        samples.append(reinterpret_cast<const char *>(&value), 2);
-    }
-    auto le32 = [](quint32 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char *>(&v), 4); };
-    auto le16 = [](quint16 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char *>(&v), 2); };
-    return "RIFF" + le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) +
-           le32(rate * 2) + le16(2) + le16(16) + "data" + le32(samples.size()) + samples;
 }
 
 } // namespace
@@ -92,11 +76,7 @@ TEST(MediaStack, WhatIsMadeUpFrontLoadsNothingAndTheFirstUseLoadsAWorkingStack)
 
     // The first player made up front opens its file through the stack now loaded.
     QTemporaryDir dir;
-    const QString path = dir.filePath("tone.wav");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(toneWav());
-    file.close();
+    const QString path = test::toneWavIn(dir.path());
     const std::optional<std::chrono::milliseconds> length = test::run(audio->open(path));
     ASSERT_TRUE(length.has_value());
     EXPECT_NEAR(double(length->count()), 1000, 100);
