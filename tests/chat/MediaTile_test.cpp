@@ -588,7 +588,7 @@ TEST_F(MediaTileTest, AGifPlaysMutedLoopsAndPausesOnAClick)
     tile.show();
     ASSERT_TRUE(test::waitUntil([&] { return tile.gifPlayer() || tile.gifFailed(); }, 10s));
     ASSERT_TRUE(tile.gifPlayer()) << "the player failed";
-    QtGifPlayer &player = *tile.gifPlayer();
+    GifPlayer &player = *tile.gifPlayer();
     EXPECT_TRUE(player.muted());
     EXPECT_TRUE(player.loops());
     if (!test::waitUntil([&] { return player.frames() > 6 || player.error(); }, 10s) || player.error())

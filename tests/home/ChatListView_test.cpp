@@ -10,6 +10,7 @@
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/ListAvatar.h"
+#include "screens/home/TileCaches.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
@@ -854,6 +855,74 @@ TEST_F(ChatListTest, TheListShowsTheServicesPhotosAndANewOneWhenItChanges)
     push(QJsonObject{{"type", "chat_updated"}, {"chat_id", 1}});
     EXPECT_TRUE(test::waitUntil([&] { return near(avatarColour(1), fresh); }, 10s));
     EXPECT_EQ(service.requestsTo("/v1/media/new").size(), 1);
+}
+
+TEST_F(ChatListTest, OnlyTheRowsNearTheScreenKeepTheirTextsAndPictures)
+{
+    // 300 chats, each with a photo of its own.
+    constexpr int kChats = 300;
+    QList<QJsonObject> chats;
+    for (int id = 1; id <= kChats; ++id) {
+        QJsonObject c = privateChat(id, QStringLiteral("Name %1").arg(id), msg(id, 1, 1000 + id, "hi", id));
+        QJsonObject peer = c.value("peer").toObject();
+        peer.insert("photo_url", QStringLiteral("/v1/media/p%1").arg(id));
+        c.insert("peer", peer);
+        chats.append(c);
+        service.on("GET", QStringLiteral("/v1/media/p%1").arg(id),
+                   FakeReply::raw(200, solidPng(QColor::fromHsv(id % 360, 200, 220)), "image/png"));
+    }
+    fill(chats);
+    auto view = makeList();
+    QTemporaryDir photoDir;
+    PhotoLoader photos(api, photoDir.path());
+    showListPhotos(*view, photos);
+    const int side = int(std::ceil(52 * view->devicePixelRatioF()));
+    const auto address = [](qint64 id) { return ListAvatar::addressFor(QStringLiteral("/v1/media/p%1").arg(id)).value(); };
+    const auto rowsShown = [&] {
+        QList<qint64> shown;
+        const QRect area = view->listView()->viewport()->rect();
+        for (qint64 id = 1; id <= kChats; ++id)
+            if (view->listView()->visualRect(view->rowOfChat(id)).intersects(area))
+                shown.append(id);
+        return shown;
+    };
+
+    // The list keeps five viewports of rows: the screen's and two pages either side.
+    const int perScreen = (view->listView()->viewport()->height() + 71) / 72;
+    EXPECT_EQ(view->tiles().capacity(), perScreen * TileCaches::kPages);
+
+    // Page by page to the end, each page's photos shown before the next.
+    QScrollBar *bar = view->listView()->verticalScrollBar();
+    for (int at = 0;; at = std::min(bar->maximum(), at + bar->pageStep())) {
+        bar->setValue(at);
+        const QList<qint64> shown = rowsShown();
+        ASSERT_TRUE(test::waitUntil([&] {
+            view->listView()->viewport()->grab();
+            return std::all_of(shown.begin(), shown.end(), [&](qint64 id) {
+                return view->tiles().holds(id) && !photos.photo(address(id), QSize(side, side)).isNull();
+            });
+        }, 10s)) << "at " << at;
+        EXPECT_LE(view->tiles().count(), view->tiles().capacity());
+        if (at == bar->maximum())
+            break;
+    }
+    ASSERT_TRUE(rowsShown().contains(kChats));
+
+    // The first rows are far behind: their texts went with them, and their decoded photos too
+    // (the files stay: showing them again reads the disk, not the service).
+    for (qint64 id = 1; id <= 10; ++id) {
+        EXPECT_FALSE(view->tiles().holds(id)) << id;
+        EXPECT_TRUE(photos.photo(address(id), QSize(side, side)).isNull()) << id << " is still decoded";
+    }
+    bar->setValue(0);
+    const QList<qint64> top = rowsShown();
+    EXPECT_TRUE(test::waitUntil([&] {
+        view->listView()->viewport()->grab();
+        return std::all_of(top.begin(), top.end(),
+                           [&](qint64 id) { return !photos.photo(address(id), QSize(side, side)).isNull(); });
+    }, 10s));
+    for (qint64 id : top)
+        EXPECT_EQ(service.requestsTo(QStringLiteral("/v1/media/p%1").arg(id)).size(), 1) << id;
 }
 
 TEST_F(ChatListTest, APhotoBeingSentIsPreviewedFromItsFileNotAskedOfTheService)

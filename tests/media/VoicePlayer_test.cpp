@@ -9,16 +9,15 @@
 #include "util/Gate.h"
 
 #include "support/LoggedAudio.h"
+#include "support/MadeBytes.h"
 #include "support/RunTask.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 using namespace quillmar;
@@ -252,36 +251,13 @@ TEST_F(VoicePlayerTest, ToggleOnTheCurrentItemPausesAndResumesWhereItWas)
     EXPECT_EQ(log.last(), "seek 10000");
 }
 
-namespace {
-
-// A second of a 440 Hz tone as 16-bit mono PCM.
-QByteArray toneWav()
-{
-    const int rate = 8000;
-    QByteArray samples;
-    for (int i = 0; i < rate; ++i) {
-        const qint16 value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        samples.append(reinterpret_cast<const char *>(&value), 2);
-    }
-    auto le32 = [](quint32 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char *>(&v), 4); };
-    auto le16 = [](quint16 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char *>(&v), 2); };
-    QByteArray wav = "RIFF" + le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate)
-                     + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(samples.size()) + samples;
-    return wav;
-}
-
-} // namespace
 
 TEST(RealAudioPlayer, OpensAGeneratedWavAndPlaysItToTheEnd)
 {
     if (!QtAudioPlayer::hasAudioOutput())
         GTEST_SKIP() << "this machine has no audio output";
     QTemporaryDir dir;
-    const QString path = dir.filePath("tone.wav");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(toneWav());
-    file.close();
+    const QString path = test::toneWavIn(dir.path());
 
     VoicePlayer player;
     EXPECT_EQ(test::run(player.play(PlayItem{"tone", path, {}, {}, true, {}})), std::nullopt);

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "media/QtAudioPlayer.h"
-#include "platform/VoiceRecorder.h"
+#include "platform/GstVoiceRecorder.h"
 #include "screens/chat/RecordingStrip.h"
 #include "support/FakeVoiceRecorder.h"
 #include "support/RunTask.h"

@@ -80,7 +80,7 @@ TEST(QuillmarProgram, StartsOffscreenAndExitsCleanlyOnTerminate)
     EXPECT_FALSE(program->readAllStandardError().contains("quillmar start:")) << "no trace unless asked for";
 }
 
-TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineOnTheWay)
+TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineNorMediaStackOnTheWay)
 {
     QTemporaryDir home;
     auto program = start(home.path(), {}, {{"QUILLMAR_TRACE_START", "1"}});
@@ -106,16 +106,19 @@ TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineOnTheWay)
         EXPECT_TRUE(steps.contains(step)) << step << "\n" << err.toStdString();
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << err.toStdString();
 
-    // Started, painted and the sign-in screen up: nothing of the browser engine is mapped into
-    // the program, nor the image plugins (the bundled pictures are read without them).
+    // Started, painted and the sign-in screen up: nothing of the browser engine or its GL driver
+    // is mapped into the program, nothing of the media stack (calls, players, recorder, camera),
+    // nor the image plugins (the bundled pictures are read without them).
     ASSERT_TRUE(steps.contains("app in the window")) << err.toStdString();
     program->waitForFinished(1000);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(program->processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps were read";
-    EXPECT_FALSE(mapped.contains("libQt6WebEngine"));
-    EXPECT_FALSE(mapped.contains("imageformats/libq"));
+    for (const char *library : {"libQt6WebEngine", "libQt6Quick", "swrast_dri", "libquillmar-media",
+                                "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice", "libQt6Multimedia",
+                                "imageformats/libq"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
     endsCleanly(*program);
 }
 

@@ -11,7 +11,7 @@
 
 #include "media/MediaTools.h"
 #include "media/QuickVideoRecorder.h"
-#include "platform/VoiceRecorder.h"
+#include "platform/GstVoiceRecorder.h"
 #include "util/Gate.h"
 
 #include <QFile>

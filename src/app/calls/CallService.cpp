@@ -5,7 +5,7 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "calls/CallDetached.h"
-#include "platform/GstPeerConnection.h"
+#include "platform/MediaStack.h"
 #include "platform/Platform.h"
 #include "state/ChatStore.h"
 #include "util/Json.h"
@@ -147,7 +147,7 @@ CallService::~CallService()
 PeerConnectionFactory &CallService::peers()
 {
     if (!m_parts.peers)
-        m_parts.peers = std::make_unique<GstPeerConnectionFactory>();
+        m_parts.peers = mediaStack().peerConnections();
     return *m_parts.peers;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The adapter through which the voice player drives one platform audio player. The real one is
-// QtAudioPlayer (QMediaPlayer with a QAudioOutput); tests use a fake.
+// QtAudioPlayer (QMediaPlayer with a QAudioOutput, in the media module); tests use a fake.
 //
 // Every operation may fail by throwing. `play` starts or resumes and completes only once playback
 // stops, so callers do not wait for it. Reports: the position as it moves, and the state as the

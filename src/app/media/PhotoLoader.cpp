@@ -141,6 +141,14 @@ QString PhotoLoader::fileNameOf(const QString &address)
     return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+void PhotoLoader::release(const QString &address, QSize size)
+{
+    const std::optional<QString> file = localFileOf(address);
+    const QString key = file ? keyOf(QStringLiteral("file:") + *file, size) : keyOf(address, size);
+    if (const QPixmap *kept = m_memory.object(key); kept && kept->isDetached())
+        m_memory.remove(key);
+}
+
 QPixmap PhotoLoader::photo(const QString &address, QSize size)
 {
     if (address.isEmpty() || size.isEmpty())

@@ -51,6 +51,9 @@ public:
     // or a null pixmap while it loads or after it failed. A miss starts the load unless one runs
     // for that address or the address failed less than `retryAfter` ago. Never decodes here.
     QPixmap photo(const QString &address, QSize size);
+    // Lets the decoded picture of `address` at `size` go when nobody else holds a copy (the list
+    // row that showed it went far off the screen); its file stays, so asking again decodes it.
+    void release(const QString &address, QSize size);
     // Whether a load of `address` runs.
     bool loading(const QString &address) const { return m_loading.contains(address); }
 

@@ -7,7 +7,7 @@
 
 namespace quillmar {
 
-QtGifPlayer::QtGifPlayer(const QString &path, QObject *parent) : QObject(parent)
+QtGifPlayer::QtGifPlayer(const QString &path, QObject *parent) : GifPlayer(parent)
 {
     m_player = new QMediaPlayer(this);
     m_sink = new QVideoSink(this);
@@ -18,13 +18,10 @@ QtGifPlayer::QtGifPlayer(const QString &path, QObject *parent) : QObject(parent)
         QImage image = frame.toImage();
         if (image.isNull())
             return;
-        m_frame = std::move(image);
-        ++m_frames;
-        Q_EMIT frameChanged();
+        showFrame(std::move(image));
     });
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
-        m_error = text.isEmpty() ? QStringLiteral("the video cannot be played") : text;
-        Q_EMIT failed(*m_error);
+        fail(text.isEmpty() ? QStringLiteral("the video cannot be played") : text);
     });
     m_player->setSource(QUrl::fromLocalFile(path));
 }

@@ -20,11 +20,6 @@ namespace quillmar {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString &path)
-{
-    return std::make_unique<QtVideoPlayer>(path);
-}
-
 QtVideoPlayer::QtVideoPlayer(const QString &path, QObject *parent) : VideoPlayer(parent)
 {
     m_player = new QMediaPlayer(this);

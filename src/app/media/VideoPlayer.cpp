@@ -1,5 +1,6 @@
 #include "media/VideoPlayer.h"
 
+#include "platform/MediaStack.h"
 #include "util/Detached.h"
 #include "util/SignalWait.h"
 
@@ -21,6 +22,11 @@ Q_SIGNALS:
 };
 
 } // namespace
+
+std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString &path)
+{
+    return mediaStack().videoPlayer(path);
+}
 
 QCoro::Task<bool> initialiseWithin(VideoPlayer &player, std::chrono::milliseconds limit)
 {

@@ -55,7 +55,7 @@ QCoro::Task<bool> initialiseWithin(VideoPlayer &player, std::chrono::millisecond
 
 using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>(const QString &path)>;
 
-// The Qt Multimedia player of a local file.
+// The Qt Multimedia player of a local file, made by the media stack (loaded on the first).
 std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString &path);
 
 } // namespace quillmar

@@ -1,7 +1,7 @@
 #include "media/VoicePlayer.h"
 
 #include "media/FloatingNote.h"
-#include "media/QtAudioPlayer.h"
+#include "platform/MediaStack.h"
 #include "util/Detached.h"
 #include "util/TimeLimit.h"
 
@@ -26,7 +26,7 @@ VoicePlayer::VoicePlayer(MakePlayer makePlayer, QObject *parent)
     : QObject(parent), m_makePlayer(std::move(makePlayer))
 {
     if (!m_makePlayer)
-        m_makePlayer = [] { return std::make_unique<QtAudioPlayer>(); };
+        m_makePlayer = [] { return deferredAudioPlayer(); }; // the stack loads at the first open
     m_player = m_makePlayer();
     listen();
 }

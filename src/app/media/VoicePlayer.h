@@ -55,7 +55,7 @@ public:
     static constexpr std::chrono::milliseconds kStopLimit{3000};
     static constexpr std::chrono::milliseconds kOpenLimit{8000};
 
-    // Without a maker the player plays through QtAudioPlayer.
+    // Without a maker the player plays through the media stack's QtAudioPlayer.
     explicit VoicePlayer(MakePlayer makePlayer = {}, QObject *parent = nullptr);
     ~VoicePlayer() override;
 

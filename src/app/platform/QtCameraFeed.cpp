@@ -1,4 +1,4 @@
-#include "platform/CameraFeed.h"
+#include "platform/QtCameraFeed.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -58,24 +58,11 @@ private:
     std::unique_ptr<QCamera> m_camera;
 };
 
-std::function<std::unique_ptr<CameraFeed>()> &factory()
-{
-    static std::function<std::unique_ptr<CameraFeed>()> installed;
-    return installed;
-}
-
 } // namespace
 
-std::unique_ptr<CameraFeed> makeCameraFeed()
+std::unique_ptr<CameraFeed> makeQtCameraFeed()
 {
-    if (factory())
-        return factory()();
     return std::make_unique<QtCameraFeed>();
-}
-
-void setCameraFeedFactory(std::function<std::unique_ptr<CameraFeed>()> made)
-{
-    factory() = std::move(made);
 }
 
 } // namespace quillmar

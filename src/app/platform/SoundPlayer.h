@@ -17,7 +17,8 @@ public:
     virtual void stop() = 0;
 };
 
-// Qt Multimedia's sound effect on the default output.
+// Qt Multimedia's sound effect on the default output, from the media stack (loaded here at the
+// first sound); none where the stack cannot be loaded.
 std::unique_ptr<SoundPlayer> systemSoundPlayer();
 
 } // namespace quillmar

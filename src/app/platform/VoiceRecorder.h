@@ -4,8 +4,9 @@
 // set interval while it records, and gives the file's path when stopped. No gain, echo or noise
 // processing of its own: what the sound server does is the system's.
 //
-// The layer of this build is GstVoiceRecorder, our own GStreamer pipeline from a source to the
-// file. Tests put a test-tone source in the microphone's place, or a double of the whole layer.
+// The layer of this build is GstVoiceRecorder (platform/GstVoiceRecorder.h, in the media module),
+// our own GStreamer pipeline from a source to the file. Tests put a test-tone source in the
+// microphone's place, or a double of the whole layer.
 // Composers make their recorders through makeVoiceRecorder, which start-up or a test can replace.
 
 #include <QObject>
@@ -56,52 +57,7 @@ Q_SIGNALS:
     void amplitude(double dbfs);
 };
 
-// Records from a GStreamer source element through
-//   source ! audioconvert ! audioresample ! audio/x-raw,rate=R,channels=C
-//          ! level interval=I ! voaacenc bitrate=B ! mp4mux ! filesink
-// The level element's peak of the first channel is the amplitude. Stop sends end-of-stream and
-// waits for it (at most `kStopLimit`), since the muxer writes the file's index only then. Bus
-// messages are handed to the UI thread queued.
-class GstVoiceRecorder : public VoiceRecorder {
-    Q_OBJECT
-public:
-    static constexpr std::chrono::milliseconds kStartLimit{5000};
-    static constexpr std::chrono::milliseconds kStopLimit{3000};
-
-    // `source`: a GStreamer source description ("pulsesrc" for the microphone). `granted`: the
-    // permission check, for a source that is always there (a test tone); none: the system's
-    // microphone, present when QMediaDevices::audioInputs is not empty and never refused (the
-    // Linux desktop asks no permission).
-    explicit GstVoiceRecorder(QString source = QStringLiteral("pulsesrc"), std::function<bool()> granted = {},
-                              QObject *parent = nullptr);
-    ~GstVoiceRecorder() override;
-
-    // The pipeline's description for a source and settings, without the file's location.
-    static QString pipelineFor(const QString &source, const VoiceRecordSettings &settings);
-    // Whether the system offers an audio input.
-    static bool microphonePresent();
-
-    QCoro::Task<bool> hasMicrophone() override;
-    QCoro::Task<bool> hasPermission() override;
-    QCoro::Task<> start(QString path, VoiceRecordSettings settings) override;
-    QCoro::Task<std::optional<QString>> stop() override;
-    void dispose() override;
-
-private:
-    struct Pipeline;
-    void onMessage(int type, QString error, double peak);
-    void tearDown();
-
-    QString m_source;
-    std::function<bool()> m_granted;
-    std::unique_ptr<Pipeline> m_pipeline;
-    QString m_path;
-    bool m_running = false;
-    bool m_eos = false;
-    std::optional<QString> m_error;
-};
-
-// Makes the recorder of each new composer (a GstVoiceRecorder over the microphone unless replaced).
+// Makes the recorder of each new composer (the media module's, over the microphone, unless replaced).
 std::unique_ptr<VoiceRecorder> makeVoiceRecorder();
 // Replaces how recorders are made; an empty function puts the microphone's back.
 void useVoiceRecorders(std::function<std::unique_ptr<VoiceRecorder>()> make);

@@ -10,7 +10,7 @@
 #include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
 #include "platform/DesktopAuth.h"
-#include "platform/GstMediaSource.h"
+#include "platform/MediaStack.h"
 #include "platform/PhoneAuth.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Platform.h"
@@ -151,7 +151,7 @@ CallService &Services::calls()
         } else {
             // The system's microphone and cameras.
             CallParts parts;
-            parts.media = std::make_unique<GstMediaSource>(std::make_shared<SystemCaptureDevices>());
+            parts.media = deferredSystemMedia(); // the stack loads at the first call
             if (isDesktop()) {
                 parts.ring = DesktopRing::callRing();
                 parts.notices = DesktopNotices::callNotices();

@@ -1,6 +1,7 @@
 #include "ui/Paint.h"
 
 #include "ui/Look.h"
+#include "ui/TextCache.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -376,10 +377,10 @@ size_t qHash(const TextKey &key, size_t seed = 0)
 
 using Entry = std::shared_ptr<const LaidText>;
 
-QCache<TextKey, Entry> &cache()
+TextCache &processCache()
 {
-    static QCache<TextKey, Entry> *entries = [] {
-        auto *made = new QCache<TextKey, Entry>(4000); // lives for the process
+    static TextCache *entries = [] {
+        auto *made = new TextCache(4000); // lives for the process
         QObject::connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, [] { clearTextCache(); });
         return made;
     }();
@@ -388,19 +389,68 @@ QCache<TextKey, Entry> &cache()
 
 } // namespace
 
-std::shared_ptr<const LaidText> layText(const theme::TextStyle &style, const QString &text, double width, int maxLines,
-                                        Qt::Alignment align)
+struct TextCache::Entries {
+    explicit Entries(int capacity) : kept(capacity) {}
+    QCache<TextKey, Entry> kept;
+};
+
+TextCache::TextCache(int capacity) : m_entries(std::make_unique<Entries>(capacity)) {}
+
+TextCache::~TextCache() = default;
+
+std::shared_ptr<const LaidText> TextCache::lay(const theme::TextStyle &style, const QString &text, double width,
+                                               int maxLines, Qt::Alignment align)
 {
     const int quarterWidth = width > 0 ? int(std::lround(width * 4)) : 0;
     const int horizontal = int(align & Qt::AlignHorizontal_Mask);
     TextKey key{text,           style.families, style.size,        style.letterSpacing, style.lineHeight,
                 style.weight,   quarterWidth,   maxLines,          horizontal,          style.evenLeading,
                 style.tabularFigures && maxLines == 1, style.italic};
-    if (Entry *found = cache().object(key))
+    if (Entry *found = m_entries->kept.object(key))
         return *found;
     auto laid = std::make_shared<const LaidText>(style, text, quarterWidth / 4.0, maxLines, Qt::Alignment(horizontal));
-    cache().insert(std::move(key), new Entry(laid));
+    m_entries->kept.insert(std::move(key), new Entry(laid));
     return laid;
+}
+
+QSizeF TextCache::size(const theme::TextStyle &style, const QString &text, double maxWidth, int maxLines)
+{
+    const auto laid = lay(style, text, maxWidth, maxLines);
+    double width = laid->naturalWidth();
+    if (maxWidth > 0)
+        width = std::min(width, maxWidth);
+    const int lines = std::max(1, laid->lineCount());
+    return {std::ceil(width), std::ceil(lines * style.lineHeightPx())};
+}
+
+void TextCache::draw(QPainter &painter, const QRectF &rect, const theme::TextStyle &style, const QString &text,
+                     Qt::Alignment align, int maxLines, QColor colour)
+{
+    if (text.isEmpty())
+        return;
+    int limit = 1;
+    if (!(style.tabularFigures && maxLines == 1)) {
+        const int fit = std::max(1, int(std::floor((rect.height() + 0.5) / style.lineHeightPx())));
+        limit = maxLines > 0 ? std::min(maxLines, fit) : fit;
+    }
+    const auto laid = lay(style, text, rect.width(), limit, align);
+    laid->draw(painter, rect, align, colour.isValid() ? colour : style.color);
+}
+
+int TextCache::count() const
+{
+    return int(m_entries->kept.count());
+}
+
+void TextCache::clear()
+{
+    m_entries->kept.clear();
+}
+
+std::shared_ptr<const LaidText> layText(const theme::TextStyle &style, const QString &text, double width, int maxLines,
+                                        Qt::Alignment align)
+{
+    return processCache().lay(style, text, width, maxLines, align);
 }
 
 quint64 textLayoutCount()
@@ -410,31 +460,18 @@ quint64 textLayoutCount()
 
 void clearTextCache()
 {
-    cache().clear();
+    processCache().clear();
 }
 
 QSizeF textSize(const theme::TextStyle &style, const QString &text, double maxWidth, int maxLines)
 {
-    const auto laid = layText(style, text, maxWidth, maxLines);
-    double width = laid->naturalWidth();
-    if (maxWidth > 0)
-        width = std::min(width, maxWidth);
-    const int lines = std::max(1, laid->lineCount());
-    return {std::ceil(width), std::ceil(lines * style.lineHeightPx())};
+    return processCache().size(style, text, maxWidth, maxLines);
 }
 
 void drawText(QPainter &painter, const QRectF &rect, const theme::TextStyle &style, const QString &text,
               Qt::Alignment align, int maxLines, QColor colour)
 {
-    if (text.isEmpty())
-        return;
-    int limit = 1;
-    if (!(style.tabularFigures && maxLines == 1)) {
-        const int fit = std::max(1, int(std::floor((rect.height() + 0.5) / style.lineHeightPx())));
-        limit = maxLines > 0 ? std::min(maxLines, fit) : fit;
-    }
-    const auto laid = layText(style, text, rect.width(), limit, align);
-    laid->draw(painter, rect, align, colour.isValid() ? colour : style.color);
+    processCache().draw(painter, rect, style, text, align, maxLines, colour);
 }
 
 double tabularWidth(const QFont &font, const QString &text)

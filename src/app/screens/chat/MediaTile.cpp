@@ -4,7 +4,7 @@
 
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
-#include "media/QtGifPlayer.h"
+#include "media/GifPlayer.h"
 #include "state/ChatStore.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -172,11 +172,11 @@ QCoro::Task<> MediaTile::startGif()
     }
     if (!m_context.makeGifPlayer)
         co_return;
-    std::unique_ptr<QtGifPlayer> player = m_context.makeGifPlayer(*file);
+    std::unique_ptr<GifPlayer> player = m_context.makeGifPlayer(*file);
     if (!player)
         co_return;
-    connect(player.get(), &QtGifPlayer::frameChanged, this, &MediaTile::changed);
-    connect(player.get(), &QtGifPlayer::failed, this, [this, fail](const QString &error) { fail(error); });
+    connect(player.get(), &GifPlayer::frameChanged, this, &MediaTile::changed);
+    connect(player.get(), &GifPlayer::failed, this, [this, fail](const QString &error) { fail(error); });
     player->play();
     m_gif = std::move(player);
     m_paused = false;

@@ -26,7 +26,7 @@ namespace quillmar {
 class ChatStore;
 class MediaCache;
 class PhotoLoader;
-class QtGifPlayer;
+class GifPlayer;
 
 namespace chat {
 
@@ -38,7 +38,7 @@ struct MediaTileContext {
     std::function<void(const MessagePtr &)> openGallery;
     std::function<void(const MessagePtr &)> showGone;
     // A GIF's file was found: the player to make (tests make none to keep a tile still).
-    std::function<std::unique_ptr<QtGifPlayer>(const QString &path)> makeGifPlayer;
+    std::function<std::unique_ptr<GifPlayer>(const QString &path)> makeGifPlayer;
 };
 
 // "1:15  2.4 MB": the length and size label of a video.
@@ -69,7 +69,7 @@ public:
     void click(const QRectF &box, const QPointF &at);
 
     MediaImage &image() const { return *m_image; }
-    QtGifPlayer *gifPlayer() const { return m_gif.get(); }
+    GifPlayer *gifPlayer() const { return m_gif.get(); }
     const std::optional<QString> &overlayFile() const { return m_overlay->fetched(); }
     bool paused() const { return m_paused; }
     bool gifFailed() const { return m_gifFailed; }
@@ -95,7 +95,7 @@ private:
     MediaTileContext m_context;
     MessagePtr m_message;
     std::unique_ptr<MediaImage> m_image;
-    std::unique_ptr<QtGifPlayer> m_gif;
+    std::unique_ptr<GifPlayer> m_gif;
     bool m_shown = false;
     bool m_paused = false;
     bool m_gifFailed = false;

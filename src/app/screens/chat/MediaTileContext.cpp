@@ -1,8 +1,9 @@
 #include "screens/chat/MediaTileContext.h"
 
+#include "media/GifPlayer.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
-#include "media/QtGifPlayer.h"
+#include "platform/MediaStack.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/MediaFrame.h"
 #include "startup/Services.h"
@@ -29,7 +30,7 @@ MediaTileContext mediaTilesFor(Services &services, ChatScreen *screen)
         if (page)
             startDetached(showMediaGone(page, store, *message), QStringLiteral("media gone"));
     };
-    context.makeGifPlayer = [](const QString &path) { return std::make_unique<QtGifPlayer>(path); };
+    context.makeGifPlayer = [](const QString &path) { return mediaStack().gifPlayer(path); };
     return context;
 }
 

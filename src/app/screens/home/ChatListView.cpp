@@ -4,6 +4,7 @@
 #include "models/ChatSelection.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/ListAvatar.h"
+#include "screens/home/TileCaches.h"
 #include "state/ChatStore.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
@@ -331,6 +332,10 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
     };
     draftOf = [](qint64) { return QString(); };
 
+    m_tiles = std::make_unique<TileCaches>([this](const QString &address) {
+        if (photoRelease)
+            photoRelease(address);
+    });
     m_model = new ChatListModel(this);
     m_bar = new UnreadOnlyBar(this);
     m_bar->setObjectName(QStringLiteral("unread-only-") + tabKey());
@@ -992,6 +997,8 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     if (!chat)
         return;
     const ChatTileLook look = tileLook(chatId);
+    // The row's texts and pictures, kept while the row is near the screen.
+    TileCaches::Tile &tile = m_tiles->tile(chat);
     const ChatsPalette &p = ChatsPalette::of(this);
     const theme::ColorScheme scheme = ui::schemeOf(this);
     painter.save();
@@ -1016,7 +1023,7 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         QPixmap photo;
         if (!chat->notes && photoFor)
             if (const auto address = ListAvatar::addressFor(chat->avatarUrl()))
-                photo = photoFor(*address);
+                photo = tile.picture(*address, photoFor);
         ListAvatar::paint(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
         painter.setPen(Qt::NoPen);
         if (look.selected) {
@@ -1046,9 +1053,9 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         double right = line1.right();
         if (!look.time.isEmpty()) {
             const theme::TextStyle timeStyle = ChatListType::time(look.lit);
-            const double width = ui::textSize(timeStyle, look.time).width();
+            const double width = tile.texts.size(timeStyle, look.time).width();
             right -= width;
-            ui::drawText(painter, QRectF(right, line1.top(), width, line1.height()), timeStyle, look.time,
+            tile.texts.draw(painter, QRectF(right, line1.top(), width, line1.height()), timeStyle, look.time,
                          Qt::AlignLeft | Qt::AlignVCenter, 1, look.lit ? p.accent : p.meta);
             if (look.ticks) {
                 right -= 3 + 16;
@@ -1071,8 +1078,8 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         if (look.star)
             marks += 4 + 16;
         const theme::TextStyle nameStyle = ChatListType::name();
-        const double nameWidth = std::min(ui::textSize(nameStyle, look.name).width() + 1, std::max(0.0, right - x - marks));
-        ui::drawText(painter, QRectF(x, line1.top(), nameWidth, 20), nameStyle, look.name, Qt::AlignLeft | Qt::AlignVCenter,
+        const double nameWidth = std::min(tile.texts.size(nameStyle, look.name).width() + 1, std::max(0.0, right - x - marks));
+        tile.texts.draw(painter, QRectF(x, line1.top(), nameWidth, 20), nameStyle, look.name, Qt::AlignLeft | Qt::AlignVCenter,
                      1, p.title);
         x += nameWidth;
         auto mark = [&](bool on, const QString &icon, const QColor &colour, double size) {
@@ -1107,14 +1114,14 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     const QColor badgeFill = look.badgeMuted ? p.mutedBadge : p.accent;
     if (look.badge == ChatTileLook::Badge::count) {
         const theme::TextStyle badgeStyle = ChatListType::badge();
-        const double width = std::max(22.0, ui::textSize(badgeStyle, look.badgeText).width() + 14);
+        const double width = std::max(22.0, tile.texts.size(badgeStyle, look.badgeText).width() + 14);
         const QRectF pill(line2.right() - width, line2.center().y() - 11, width, 22);
         painter.save();
         scaled(pill);
         painter.setPen(Qt::NoPen);
         painter.setBrush(badgeFill);
         painter.drawPath(ui::roundedRect(pill, 11));
-        ui::drawText(painter, pill, badgeStyle, look.badgeText, Qt::AlignCenter, 1,
+        tile.texts.draw(painter, pill, badgeStyle, look.badgeText, Qt::AlignCenter, 1,
                      !look.badgeMuted ? p.onAccent : p.dark ? p.title : QColor(Qt::white));
         painter.restore();
         previewRight = pill.left() - 8;
@@ -1141,8 +1148,8 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     auto run = [&](const QString &text, const theme::TextStyle &s, const QColor &colour, bool last) {
         if (text.isEmpty() || px >= previewRight)
             return;
-        const double width = last ? previewRight - px : std::min(ui::textSize(s, text).width(), previewRight - px);
-        ui::drawText(painter, QRectF(px, line2.top(), width, line2.height()), s, text, Qt::AlignLeft | Qt::AlignVCenter,
+        const double width = last ? previewRight - px : std::min(tile.texts.size(s, text).width(), previewRight - px);
+        tile.texts.draw(painter, QRectF(px, line2.top(), width, line2.height()), s, text, Qt::AlignLeft | Qt::AlignVCenter,
                      1, colour);
         px += width;
     };
@@ -1156,7 +1163,7 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         run(look.sender, base, ui::withOpacity(p.title, 0.88), false);
         if (px + 19 <= previewRight) {
             const QRectF thumb(px, line2.center().y() - 9.5, 19, 19);
-            const QPixmap picture = photoFor && !look.pictureAddress.isEmpty() ? photoFor(look.pictureAddress) : QPixmap();
+            const QPixmap picture = tile.picture(look.pictureAddress, photoFor);
             painter.save();
             QPainterPath clip = ui::roundedRect(thumb, 3);
             painter.setClipPath(clip);
@@ -1296,6 +1303,8 @@ bool ChatListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_list->viewport())
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize)
+        m_tiles->fitTo(m_list->viewport()->height(), kTileHeight);
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = m_list->rowAt(mouse->position().toPoint());

@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -45,6 +46,7 @@ namespace quillmar::home {
 
 class ChatListModel;
 struct ListKey;
+class TileCaches;
 class UnreadOnlyBar;
 class EmptyState;
 
@@ -130,6 +132,8 @@ public:
     std::function<QString(qint64 chatId)> draftOf;
     // A loaded picture for an address, or a null pixmap (the letters stay).
     std::function<QPixmap(const QString &address)> photoFor;
+    // A row kept no longer held the picture of this address: its decoded copy may go.
+    std::function<void(const QString &address)> photoRelease;
 
     // ---- what the view shows ------------------------------------------------------------------
     ui::ListView *listView() const { return m_list; }
@@ -153,6 +157,9 @@ public:
 
     // Reads the whole list from the store again (it follows changes on its own).
     void rebuild();
+
+    // The rows' kept texts and pictures (the rows near the screen only).
+    const TileCaches &tiles() const { return *m_tiles; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -213,6 +220,7 @@ private:
     QTimer *m_badgeTick = nullptr;
     QElapsedTimer m_clock;
     mutable ListTimes m_times; // the rows' time labels
+    std::unique_ptr<TileCaches> m_tiles;
 };
 
 } // namespace quillmar::home

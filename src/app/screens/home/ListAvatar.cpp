@@ -44,11 +44,18 @@ void showListPhotos(ChatListView &list, PhotoLoader &photos)
     constexpr double kSide = 52;
     QPointer<PhotoLoader> loader(&photos);
     ChatListView *view = &list;
-    list.photoFor = [loader, view](const QString &address) {
-        if (!loader)
-            return QPixmap();
+    const auto sizeIn = [view] {
         const int side = int(std::ceil(kSide * view->devicePixelRatioF()));
-        return loader->photo(address, QSize(side, side));
+        return QSize(side, side);
+    };
+    list.photoFor = [loader, sizeIn](const QString &address) {
+        return loader ? loader->photo(address, sizeIn()) : QPixmap();
+    };
+    // A row far from the screen lets its pictures go, so scrolling through thousands of chats
+    // keeps only the decoded pictures of the rows near the screen.
+    list.photoRelease = [loader, sizeIn](const QString &address) {
+        if (loader)
+            loader->release(address, sizeIn());
     };
     QObject::connect(&photos, &PhotoLoader::loaded, &list, [view] { view->listView()->viewport()->update(); });
 }

@@ -1,0 +1,52 @@
+// The media module's entry: the stack of this build over GStreamer and Qt Multimedia.
+#include "media/QtAudioPlayer.h"
+#include "media/QtGifPlayer.h"
+#include "media/QtVideoPlayer.h"
+#include "platform/GstMediaSource.h"
+#include "platform/GstPeerConnection.h"
+#include "platform/GstVoiceRecorder.h"
+#include "platform/MediaStack.h"
+#include "platform/QtCamera.h"
+#include "platform/QtCameraFeed.h"
+#include "platform/QtSoundPlayer.h"
+
+namespace quillmar {
+
+namespace {
+
+class SystemMediaStack : public MediaStack {
+public:
+    std::unique_ptr<PeerConnectionFactory> peerConnections() override
+    {
+        return std::make_unique<GstPeerConnectionFactory>();
+    }
+    std::unique_ptr<MediaSource> systemMedia() override
+    {
+        return std::make_unique<GstMediaSource>(std::make_shared<SystemCaptureDevices>());
+    }
+    std::unique_ptr<VoiceRecorder> voiceRecorder() override { return std::make_unique<GstVoiceRecorder>(); }
+    std::unique_ptr<AudioPlayer> audioPlayer() override { return std::make_unique<QtAudioPlayer>(); }
+    std::unique_ptr<VideoPlayer> videoPlayer(const QString &path) override
+    {
+        return std::make_unique<QtVideoPlayer>(path);
+    }
+    std::unique_ptr<GifPlayer> gifPlayer(const QString &path) override { return std::make_unique<QtGifPlayer>(path); }
+    QCoro::Task<std::optional<QString>> takePhoto(QString target) override { return qtTakePhoto(std::move(target)); }
+    QCoro::Task<std::optional<QString>> recordVideo(QString target) override
+    {
+        return qtRecordVideo(std::move(target));
+    }
+    std::unique_ptr<SoundPlayer> soundPlayer() override { return makeQtSoundPlayer(); }
+    std::unique_ptr<CameraFeed> cameraFeed() override { return makeQtCameraFeed(); }
+};
+
+} // namespace
+
+} // namespace quillmar
+
+// Resolved by mediaStack() when the module is loaded.
+extern "C" __attribute__((visibility("default"))) quillmar::MediaStack *quillmarMediaStack()
+{
+    static quillmar::SystemMediaStack stack;
+    return &stack;
+}
