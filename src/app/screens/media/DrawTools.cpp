@@ -310,8 +310,12 @@ void StrokesPainter::paintEvent(QPaintEvent *)
     ++m_paints;
     if (m_state.strokes().empty())
         return;
-    const QImage layer = paintStrokesLayer(m_state.strokes(), QSizeF(size()), devicePixelRatioF());
     QPainter painter(this);
+    // Drawn at the painter's own ratio: a capture at the export ratio gets the strokes at that
+    // resolution, not the screen's picture scaled up.
+    const QTransform t = painter.deviceTransform();
+    const double ratio = std::max(devicePixelRatioF(), std::hypot(t.m11(), t.m12()));
+    const QImage layer = paintStrokesLayer(m_state.strokes(), QSizeF(size()), ratio);
     painter.drawImage(QPointF(0, 0), layer);
 }
 
