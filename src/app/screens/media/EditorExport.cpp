@@ -167,7 +167,8 @@ QCoro::Task<std::optional<QString>> EditorState::flatten()
             how = QStringLiteral("failed");
         } else {
             try {
-                pixels = co_await drawStrokes(strokeSpecs(), pw, ph);
+                std::vector<RasterStroke> specs = strokeSpecs();
+                pixels = co_await drawStrokes(std::move(specs), pw, ph);
             } catch (...) {
                 pixels.clear();
             }

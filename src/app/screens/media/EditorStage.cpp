@@ -277,7 +277,8 @@ void EditorStage::loadPhoto()
     m_photoPath = path;
     // Decoded in a worker; the old picture stays until the new one is in.
     auto load = [](QPointer<EditorStage> self, QString file) -> QCoro::Task<> {
-        QImage image = co_await QtConcurrent::run([file] {
+        // Named first: g++ 12 destroys a capturing temporary inside co_await twice.
+        auto work = QtConcurrent::run([file] {
             QImageReader reader(file);
             reader.setAutoTransform(true);
             const QSize size = reader.size();
@@ -285,6 +286,7 @@ void EditorStage::loadPhoto()
                 reader.setScaledSize(size.scaled(2560, 2560, Qt::KeepAspectRatio));
             return reader.read();
         });
+        QImage image = co_await work;
         if (!self || self->m_photoPath != file || image.isNull())
             co_return;
         self->m_photo = std::move(image);
