@@ -204,8 +204,11 @@ QCoro::Task<std::optional<LocalAttachment>> EditorState::result()
 {
     QPointer<EditorState> self(this);
     const bool content = overlayHasContent();
-    if (!content && !m_cropped)
-        co_return m_attachment;
+    // Handed back as copies: QCoro moves out of whatever co_return names, members included.
+    if (!content && !m_cropped) {
+        LocalAttachment same = m_attachment;
+        co_return same;
+    }
     if (isVideo()) {
         const std::optional<QString> overlay = co_await flatten();
         if (!self || !overlay)
@@ -223,7 +226,8 @@ QCoro::Task<std::optional<LocalAttachment>> EditorState::result()
         if (!self)
             co_return std::nullopt;
         m_attachment.overlayPath = *overlay;
-        co_return m_attachment;
+        LocalAttachment same = m_attachment;
+        co_return same;
     }
     std::optional<QString> file;
     if (content) {
