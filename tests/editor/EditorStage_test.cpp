@@ -393,4 +393,28 @@ TEST_F(Stage, LinkAndPollCardsLieOutsideTheCapturedLayer)
     EXPECT_EQ(shown.pixel(200, int(90 - chip.height() / 2 + 2)), 0xFFFFFFFF) << "the white link chip at (0.5, 0.3)";
 }
 
+TEST_F(Stage, MovingAnItemOverStrokesDoesNotDrawTheStrokesAgain)
+{
+    state.drawDown({40, 40}, 1);
+    state.drawMove({300, 200}, 1);
+    state.drawUp(1);
+    state.addEmoji(QStringLiteral("😀"));
+    auto *strokes = host.stage->findChild<StrokesPainter *>();
+    ASSERT_NE(strokes, nullptr);
+    host.stage->repaint();
+    const int drawn = strokes->rasters();
+    EXPECT_GE(drawn, 1);
+    state.scaleStart();
+    for (int i = 0; i < 5; ++i) {
+        state.scaleUpdate({4, 2}, {}, 1, 0);
+        host.stage->repaint();
+    }
+    state.scaleEnd();
+    EXPECT_EQ(strokes->rasters(), drawn) << "the kept layer is drawn again, not the strokes";
+    state.drawDown({50, 50}, 1);
+    state.drawUp(1);
+    host.stage->repaint();
+    EXPECT_EQ(strokes->rasters(), drawn + 1) << "a new stroke does draw them";
+}
+
 } // namespace

@@ -46,12 +46,7 @@ protected:
         service.on("POST", "/v1/debug/log", FakeReply::raw(204, ""));
         service.on("POST", "/v1/media", FakeReply::json(QJsonObject{{"id", "m1"}, {"kind", "photo"}}));
         service.on("GET", "/v1/stories", FakeReply::json(QJsonObject{{"groups", QJsonArray{}}, {"mine", QJsonArray{}}}));
-        window.resize(420, 760);
-        navigator = new ui::Navigator(&window);
-        navigator->resize(window.size());
-        navigator->push(new QWidget);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(host.exposed);
     }
 
     EditorNeeds needs() { return EditorNeeds{&store, &api, nullptr, {}}; }
@@ -92,8 +87,9 @@ protected:
     ApiClient api{false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("t"); }};
     test::FakeMediaCache media;
     ChatStore store{api, media};
-    QWidget window;
-    ui::Navigator *navigator = nullptr;
+    test::NavigatorWindow host;
+    QWidget &window = host.window;
+    ui::Navigator *navigator = host.navigator;
     ui::RouteResult result;
     LocalAttachment photo;
 };

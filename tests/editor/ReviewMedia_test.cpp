@@ -39,12 +39,7 @@ protected:
     void SetUp() override
     {
         QDir(outboxDir()).removeRecursively();
-        window.resize(420, 760);
-        navigator = new ui::Navigator(&window);
-        navigator->resize(window.size());
-        navigator->push(new QWidget);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(host.exposed);
     }
 
     ReviewMediaPage *open(QList<LocalAttachment> items, bool editing = false, QString caption = {})
@@ -65,8 +60,9 @@ protected:
         return path;
     }
 
-    QWidget window;
-    ui::Navigator *navigator = nullptr;
+    test::NavigatorWindow host;
+    QWidget &window = host.window;
+    ui::Navigator *navigator = host.navigator;
     std::optional<QCoro::Task<std::optional<ReviewOutcome>>> task;
     QTemporaryDir elsewhere;
 };

@@ -7,6 +7,7 @@
 #include "screens/media/EditorState.h"
 
 #include "editor/EditorFixtures.h"
+#include "ui/Navigator.h"
 
 #include <QDir>
 #include <QTest>
@@ -59,6 +60,22 @@ struct StageHost {
     std::unique_ptr<EditorState> state;
     QWidget window;
     EditorStage *stage = nullptr;
+    bool exposed = false;
+};
+
+// A 420 × 760 window holding a navigator with a blank first page, shown.
+struct NavigatorWindow {
+    NavigatorWindow()
+    {
+        window.resize(420, 760);
+        navigator = new ui::Navigator(&window);
+        navigator->resize(window.size());
+        navigator->push(new QWidget);
+        window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
+    }
+    QWidget window;
+    ui::Navigator *navigator = nullptr;
     bool exposed = false;
 };
 

@@ -128,4 +128,18 @@ void Spinner::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+ui::PopupOptions wholeWindow(QString name, ui::PopupMotion motion, std::chrono::milliseconds in,
+                             std::chrono::milliseconds out)
+{
+    ui::PopupOptions options;
+    options.name = std::move(name);
+    options.motion = motion;
+    options.barrierDismissible = false;
+    options.popOnEscape = false;
+    options.duration = in;
+    options.reverseDuration = out;
+    options.place = [](const QRect &area, QWidget *) { return area; };
+    return options;
+}
+
 } // namespace quillmar

@@ -356,10 +356,22 @@ void EditorStage::paintEvent(QPaintEvent *)
     }
 }
 
+void EditorStage::placeItem(QPainter &painter, const ItemPtr &item) const
+{
+    const QSizeF stage = m_state.stageSize();
+    painter.translate(item->centre.x() * stage.width(), item->centre.y() * stage.height());
+    painter.rotate(degrees(item->angle));
+    // Over the bin: half its size and faded, about to go.
+    if (item == m_state.dragged() && m_state.overBin()) {
+        painter.scale(0.5, 0.5);
+        painter.setOpacity(0.55);
+    }
+}
+
 void EditorStage::paintItems(QPainter &painter, double ratio)
 {
     const QSizeF stage = m_state.stageSize();
-    const double W = stage.width(), H = stage.height();
+    const double W = stage.width();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -367,12 +379,7 @@ void EditorStage::paintItems(QPainter &painter, double ratio)
         if (!item->painted())
             continue;
         painter.save();
-        painter.translate(item->centre.x() * W, item->centre.y() * H);
-        painter.rotate(degrees(item->angle));
-        if (item == m_state.dragged() && m_state.overBin()) {
-            painter.scale(0.5, 0.5);
-            painter.setOpacity(0.55);
-        }
+        placeItem(painter, item);
         const QSizeF size = ItemGeometry::sizeOf(*item, W);
         const QRectF box(-size.width() / 2, -size.height() / 2, size.width(), size.height());
         switch (item->kind) {
@@ -398,7 +405,7 @@ void EditorStage::paintItems(QPainter &painter, double ratio)
 void EditorStage::paintCards(QPainter &painter)
 {
     const QSizeF stage = m_state.stageSize();
-    const double W = stage.width(), H = stage.height();
+    const double W = stage.width();
     for (const ItemPtr &item : m_state.items()) {
         if (!item->card() || !item->storyWidget)
             continue;
@@ -406,12 +413,7 @@ void EditorStage::paintCards(QPainter &painter)
         if (natural.width() <= 0)
             continue;
         painter.save();
-        painter.translate(item->centre.x() * W, item->centre.y() * H);
-        painter.rotate(degrees(item->angle));
-        if (item == m_state.dragged() && m_state.overBin()) {
-            painter.scale(0.5, 0.5);
-            painter.setOpacity(0.55);
-        }
+        placeItem(painter, item);
         const double k = item->storyWidget->w * W / natural.width();
         painter.scale(k, k);
         painter.translate(-natural.width() / 2, -natural.height() / 2);

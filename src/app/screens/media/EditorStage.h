@@ -108,6 +108,8 @@ protected:
 
 private:
     void relayout();
+    // Moves the painter to the item's centre and turn (and shrinks it over the bin).
+    void placeItem(QPainter &painter, const ItemPtr &item) const;
     void loadPhoto();
     void refresh();
     void pinch(QNativeGestureEvent *event);

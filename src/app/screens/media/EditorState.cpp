@@ -193,9 +193,9 @@ ItemPtr EditorState::addSticker(const StickerInfo &sticker)
     return add(std::move(item));
 }
 
-ItemPtr EditorState::putLink(StoryWidget widget, ItemPtr card)
+ItemPtr EditorState::putCard(ItemKind kind, StoryWidget widget, ItemPtr card, QPointF centre)
 {
-    widget.type = QStringLiteral("link");
+    widget.type = kind == ItemKind::poll ? QStringLiteral("poll") : QStringLiteral("link");
     if (card) {
         card->storyWidget = std::move(widget);
         emit itemsChanged();
@@ -203,10 +203,15 @@ ItemPtr EditorState::putLink(StoryWidget widget, ItemPtr card)
         return card;
     }
     Item item;
-    item.kind = ItemKind::link;
+    item.kind = kind;
     item.storyWidget = std::move(widget);
-    item.centre = QPointF(0.5, 0.3);
+    item.centre = centre;
     return add(std::move(item));
+}
+
+ItemPtr EditorState::putLink(StoryWidget widget, ItemPtr card)
+{
+    return putCard(ItemKind::link, std::move(widget), std::move(card), QPointF(0.5, 0.3));
 }
 
 bool EditorState::hasPoll() const
@@ -216,20 +221,9 @@ bool EditorState::hasPoll() const
 
 ItemPtr EditorState::putPoll(StoryWidget widget, ItemPtr card)
 {
-    widget.type = QStringLiteral("poll");
-    if (card) {
-        card->storyWidget = std::move(widget);
-        emit itemsChanged();
-        emit rebuildRequested();
-        return card;
-    }
-    if (hasPoll())
+    if (!card && hasPoll())
         return nullptr;
-    Item item;
-    item.kind = ItemKind::poll;
-    item.storyWidget = std::move(widget);
-    item.centre = QPointF(0.5, 0.62);
-    return add(std::move(item));
+    return putCard(ItemKind::poll, std::move(widget), std::move(card), QPointF(0.5, 0.62));
 }
 
 bool EditorState::overlayHasContent() const

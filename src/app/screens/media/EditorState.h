@@ -234,6 +234,7 @@ signals:
 
 private:
     void tick();
+    ItemPtr putCard(ItemKind kind, StoryWidget widget, ItemPtr card, QPointF centre);
 
     std::vector<Stroke> m_strokes;
     std::vector<Stroke> m_undone;

@@ -671,15 +671,9 @@ QCoro::Task<std::optional<LocalAttachment>> editMedia(QWidget *context, LocalAtt
     if (!navigator)
         co_return std::nullopt;
     auto *page = new MediaEditorScreen(std::move(attachment), startWith, false, std::move(needs));
-    ui::PopupOptions options;
-    options.name = QStringLiteral("media-editor");
-    options.motion = ui::PopupMotion::Fade;
-    options.barrierOpacity = 0;
-    options.barrierDismissible = false;
-    options.popOnEscape = false;
-    options.duration = std::chrono::milliseconds(220);
-    options.reverseDuration = std::chrono::milliseconds(180);
-    options.place = [](const QRect &area, QWidget *) { return area; };
+    ui::PopupOptions options = wholeWindow(QStringLiteral("media-editor"), ui::PopupMotion::Fade,
+                                           std::chrono::milliseconds(220), std::chrono::milliseconds(180));
+    options.barrierOpacity = 0; // the page is opaque
     ui::RouteResult shown = navigator->pushPopup(page, options);
     const std::optional<QVariant> answer = co_await shown;
     if (!answer || !answer->canConvert<LocalAttachment>())

@@ -869,15 +869,10 @@ QCoro::Task<std::optional<ReviewOutcome>> reviewMedia(QWidget *place, QString ti
         co_return std::nullopt;
     auto list = std::make_shared<QList<LocalAttachment>>(std::move(attachments));
     auto *page = new ReviewMediaPage(std::move(title), list, std::move(caption), editing, std::move(needs));
-    ui::PopupOptions options;
-    options.name = QStringLiteral("review-media");
-    options.motion = ui::PopupMotion::FadeScale;
+    ui::PopupOptions options = wholeWindow(QStringLiteral("review-media"), ui::PopupMotion::FadeScale,
+                                           std::chrono::milliseconds(280), std::chrono::milliseconds(200));
     options.scaleFrom = 0.94;
-    options.barrierDismissible = false;
     options.popOnEscape = true;
-    options.duration = std::chrono::milliseconds(280);
-    options.reverseDuration = std::chrono::milliseconds(200);
-    options.place = [](const QRect &area, QWidget *) { return area; };
     ui::RouteResult shown = navigator->pushPopup(page, options);
     const std::optional<QVariant> answer = co_await shown;
     if (!answer)

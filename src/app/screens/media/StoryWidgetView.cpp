@@ -250,6 +250,14 @@ ui::Navigator *topOf(ui::Navigator &navigator)
     return ui::Navigator::rootOf(&navigator) ? ui::Navigator::rootOf(&navigator) : &navigator;
 }
 
+// Closes the sheet holding `content` with the widget it made.
+void closeSheet(QWidget *content, const StoryWidget &out)
+{
+    if (ui::Navigator *navigator = ui::Navigator::of(content))
+        if (ui::Route *route = navigator->routeOf(content))
+            route->pop(QVariant::fromValue(out.toJson()));
+}
+
 class LinkSheet : public QWidget {
 public:
     explicit LinkSheet(std::optional<StoryWidget> item) : m_item(std::move(item))
@@ -303,9 +311,7 @@ public:
         out.angle = m_item ? m_item->angle : 0;
         out.url = address;
         out.label = m_label->text().trimmed();
-        if (ui::Navigator *navigator = ui::Navigator::of(this))
-            if (ui::Route *route = navigator->routeOf(this))
-                route->pop(QVariant::fromValue(out.toJson()));
+        closeSheet(this, out);
     }
 
 private:
@@ -377,9 +383,7 @@ public:
         out.angle = m_item ? m_item->angle : 0;
         out.question = question;
         out.options = answers;
-        if (ui::Navigator *navigator = ui::Navigator::of(this))
-            if (ui::Route *route = navigator->routeOf(this))
-                route->pop(QVariant::fromValue(out.toJson()));
+        closeSheet(this, out);
     }
 
 private:
