@@ -25,7 +25,7 @@ namespace {
 
 TEST(DemoStories, APostedStoryComesBackWithItsLinkAndPoll)
 {
-    const QByteArray seed = R"({"me": {"id": 1, "name": "Sam Example"}, "people": [], "chats": []})";
+    const QByteArray seed = R"({"me": {"id": 1, "name": "Sam Example"}, "people": [], "pools": {}, "chats": []})";
     demo::Options options;
     options.approveAfter = 0ms;
     demo::DemoService service(demo::World::fromSeed(seed, QDateTime::currentDateTimeUtc()), options);
