@@ -11,6 +11,7 @@
 #include "screens/media/StoryWidgetView.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
+#include "ui/Accessible.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Dialog.h"
@@ -53,6 +54,7 @@ public:
     {
         setObjectName(QStringLiteral("editor-pill"));
         setAccessibleName(m_label);
+        ui::setAccessibleRole(this, QAccessible::Button);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         m_ring = new ui::Progress(ui::Progress::Shape::Circular, this);

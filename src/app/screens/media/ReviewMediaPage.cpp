@@ -4,6 +4,7 @@
 #include "platform/Haptics.h"
 #include "screens/media/EditorKit.h"
 #include "theme/Theme.h"
+#include "ui/Accessible.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -525,6 +526,7 @@ public:
         : QWidget(parent), m_editing(editing), m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("review-send"));
+        ui::setAccessibleRole(this, QAccessible::Button);
         setAccessibleName(editing ? QStringLiteral("Save") : QStringLiteral("Send"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(52 + 14, 52 + 8);
