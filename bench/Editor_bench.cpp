@@ -2,9 +2,19 @@
 // strokes at 1600 × 1200 beside QPainter stroking the same smoothed paths with the same widths
 // into a QImage (target: within 3×). Composition: layOverPhoto of a 4000 × 3000 JPEG under a
 // 1600 × 1200 overlay beside a bare decode of the same file at half scale and a JPEG encode of
-// 1600 × 1200 (target: within 1.3×). Run it by hand; compare the time per iteration of each pair.
+// 1600 × 1200 (target: within 1.3×). Gesture: one move of a turned text over 30 items and 50
+// strokes with the stage's repaint, beside a bare QPainter drawing the same pictures (target:
+// within 2×). Export: a photo edit exported at 1600 pixels beside a bare QWidget::render of the
+// captured layer and a JPEG encode of its size (target: within 1.5×). Run it by hand; compare the
+// time per iteration of each pair.
+#include "media/EditExport.h"
+#include "media/MediaTools.h"
 #include "media/PhotoComposition.h"
 #include "media/StrokeRaster.h"
+#include "screens/media/DrawTools.h"
+#include "screens/media/EditorStage.h"
+
+#include "support/RunTask.h"
 
 #include "QtBenchMain.h"
 
@@ -223,6 +233,145 @@ void BM_BareScaledDecodeAndEncode(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareScaledDecodeAndEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the stage and the export -------------------------------------------------------------------
+
+// A photo editor on a 1600 × 1200 photo outside the outbox (so the export never deletes it), its
+// stage `stage` logical pixels, with 50 strokes and 30 items (texts and emoji), the last a turned
+// text.
+struct Scene {
+    explicit Scene(QSize stage)
+    {
+        photo.path = folder.filePath("photo.jpg");
+        QImage picture(kW, kH, QImage::Format_RGB32);
+        QPainter paint(&picture);
+        paint.fillRect(picture.rect(), QColor(40, 90, 140));
+        paint.fillRect(QRect(200, 200, 900, 600), QColor(220, 180, 60));
+        paint.end();
+        picture.save(photo.path, "JPEG", 90);
+        photo.kind = "photo";
+        state = std::make_unique<EditorState>(photo, false);
+        window.resize(stage + QSize(20, 20));
+        view = new EditorStage(*state, nullptr, nullptr, &window);
+        view->setGeometry(QRect(QPoint(10, 10), stage));
+        window.show();
+        QRandomGenerator random(7);
+        for (int i = 0; i < 50; ++i) {
+            state->setColor(0xFF000000u | (random.generate() & 0xFFFFFF));
+            QPointF at(random.bounded(stage.width()), random.bounded(stage.height()));
+            state->drawDown(at, 1);
+            for (int p = 0; p < 12; ++p) {
+                at += QPointF(random.bounded(20.0) - 10, random.bounded(20.0) - 10);
+                state->drawMove(at, 1);
+            }
+            state->drawUp(1);
+        }
+        for (int i = 0; i < 30; ++i) {
+            Item item;
+            item.kind = i % 3 == 1 ? ItemKind::emoji : ItemKind::text;
+            item.look.text = QStringLiteral("Item %1").arg(i);
+            item.look.background = i % 3;
+            item.emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+            item.centre = QPointF(random.bounded(1.0), random.bounded(1.0));
+            item.angle = random.bounded(1.0) - 0.5;
+            item.scale = 0.6 + random.bounded(1.0);
+            moved = state->add(item);
+        }
+        moved->angle = 0.4;
+        // The photo decodes in a worker.
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        view->repaint();
+    }
+    QTemporaryDir folder;
+    LocalAttachment photo;
+    std::unique_ptr<EditorState> state;
+    QWidget window;
+    EditorStage *view = nullptr;
+    ItemPtr moved;
+};
+
+void BM_StageGestureUpdate(benchmark::State &bench)
+{
+    Scene scene(QSize(400, 300));
+    EditorState &state = *scene.state;
+    state.select(scene.moved);
+    state.scaleStart();
+    double step = 1;
+    for (auto _ : bench) {
+        state.scaleUpdate(QPointF(step, step / 2), QPointF(200, 150), 1, 0.001 * step);
+        scene.view->repaint();
+        step = -step;
+    }
+    state.scaleEnd();
+}
+BENCHMARK(BM_StageGestureUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_BarePainterSamePictures(benchmark::State &bench)
+{
+    Scene scene(QSize(400, 300));
+    const EditorState &state = *scene.state;
+    const QSizeF size = state.stageSize();
+    const double W = size.width(), H = size.height();
+    const QImage photo = QImage(scene.photo.path).scaled(size.toSize() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage strokes = paintStrokesLayer(state.strokes(), size, 1);
+    QImage canvas(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : bench) {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(), size), photo);
+        painter.drawImage(QPointF(), strokes);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const ItemPtr &item : state.items()) {
+            painter.save();
+            painter.translate(item->centre.x() * W, item->centre.y() * H);
+            painter.rotate(item->angle * 180 / 3.14159265358979);
+            const QSizeF box = ItemGeometry::sizeOf(*item, W);
+            if (item->kind == ItemKind::text) {
+                TextArt::paint(painter, QPointF(-box.width() / 2, -box.height() / 2), item->look, 0.075 * W * item->scale, 0.88 * W);
+            } else {
+                QFont font(QStringLiteral("Noto Color Emoji"));
+                font.setPixelSize(int(0.2 * W * item->scale));
+                painter.setFont(font);
+                painter.drawText(QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height()), Qt::AlignCenter, item->emoji);
+            }
+            painter.restore();
+        }
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_BarePainterSamePictures)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ExportPhoto(benchmark::State &bench)
+{
+    Scene scene(QSize(800, 600)); // ratio 2: a 1600 × 1200 export
+    EditorState &state = *scene.state;
+    for (auto _ : bench) {
+        const std::optional<LocalAttachment> out = test::run(state.result());
+        if (!out) {
+            bench.SkipWithError("the export failed");
+            break;
+        }
+        QFile::remove(out->path);
+    }
+}
+BENCHMARK(BM_ExportPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareRenderAndEncode(benchmark::State &bench)
+{
+    Scene scene(QSize(800, 600));
+    const double r = scene.state->ratioFor(scene.state->stageSize());
+    for (auto _ : bench) {
+        const QImage layer = EditorState::renderLayer(scene.view->overlay(), r);
+        QImage flat = layer.convertToFormat(QImage::Format_RGB32);
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        flat.save(&target, "JPEG", kPhotoJpegQuality);
+        benchmark::DoNotOptimize(out.constData());
+    }
+}
+BENCHMARK(BM_BareRenderAndEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -120,7 +120,7 @@ protected:
     }
 
     // Starts addText and returns the page once it is in.
-    TextEntryScreen *start(std::shared_ptr<TextItem> item)
+    TextEntryScreen *start(ItemPtr item)
     {
         task.emplace(state.addText(*navigator, std::move(item)));
         TextEntryScreen *page = nullptr;
@@ -153,8 +153,8 @@ TEST_F(TextEntry, EscapeAndBackFinishLikeDone)
     QTest::keyClick(page->field(), Qt::Key_Escape);
     finishAndWait();
     EXPECT_FALSE(state.typing());
-    ASSERT_EQ(state.texts().size(), 1u);
-    const auto item = state.texts()[0];
+    ASSERT_EQ(state.items().size(), 1u);
+    const auto item = state.items()[0];
     EXPECT_EQ(item->look.text, QStringLiteral("Hello there"));
     EXPECT_EQ(item->centre, QPointF(0.5, 0.42));
     EXPECT_EQ(state.selected(), item);
@@ -173,7 +173,7 @@ TEST_F(TextEntry, EscapeAndBackFinishLikeDone)
 
 TEST_F(TextEntry, ABlankTextRemovesTheItemAndAddsNothing)
 {
-    auto item = std::make_shared<TextItem>();
+    auto item = std::make_shared<Item>();
     item->look.text = QStringLiteral("old");
     {
         // A new text of spaces only adds nothing.
@@ -181,22 +181,22 @@ TEST_F(TextEntry, ABlankTextRemovesTheItemAndAddsNothing)
         QTest::keyClicks(page->field(), QStringLiteral("   "));
         page->finish();
         finishAndWait();
-        EXPECT_TRUE(state.texts().empty());
+        EXPECT_TRUE(state.items().empty());
     }
     // Put an existing item on the stage through the page, then empty it.
     TextEntryScreen *page = start(nullptr);
     QTest::keyClicks(page->field(), QStringLiteral("keep"));
     page->finish();
     finishAndWait();
-    ASSERT_EQ(state.texts().size(), 1u);
-    TextEntryScreen *edit = start(state.texts()[0]);
+    ASSERT_EQ(state.items().size(), 1u);
+    TextEntryScreen *edit = start(state.items()[0]);
     edit->field()->selectAll();
     QTest::keyClick(edit->field(), Qt::Key_Delete);
     QTest::keyClicks(edit->field(), QStringLiteral("  "));
     QWidget *done = edit->findChild<QWidget *>(QStringLiteral("text-done"));
     QTest::mouseClick(done, Qt::LeftButton, {}, QPoint(done->width() / 2, done->height() / 2));
     finishAndWait();
-    EXPECT_TRUE(state.texts().empty());
+    EXPECT_TRUE(state.items().empty());
     EXPECT_EQ(state.selected(), nullptr);
 }
 
@@ -230,7 +230,7 @@ TEST_F(TextEntry, TheControlsCycleAndRestyleTheField)
     test::HapticsScope haptics;
     TextLook look;
     look.text = QStringLiteral("Sunny day");
-    auto item = std::make_shared<TextItem>();
+    auto item = std::make_shared<Item>();
     item->look = look;
     TextEntryScreen *page = start(item);
     const Qt::Alignment order[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};

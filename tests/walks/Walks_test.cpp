@@ -250,11 +250,11 @@ TEST_F(Walks, APastedPictureIsReviewedAndSentAsMedia)
     ASSERT_TRUE(waitFor(Control::named("Message", "text")));
     putOnClipboard(picture(), "image/png");
     press("v", {"Control_L"});
-    ASSERT_TRUE(waitFor(Control::named("Remove", "push button"), 10s)) << "no review of the pasted picture";
+    ASSERT_TRUE(waitFor(Control::named("Cancel", "push button"), 10s)) << "no review of the pasted picture";
     // The keys sit on the caption, so Enter sends what the review holds.
     const std::optional<Seen> focus = focused();
     ASSERT_TRUE(focus.has_value());
-    EXPECT_NE(focus->name, "Back") << "Enter would go back instead of sending";
+    EXPECT_NE(focus->name, "Cancel") << "Enter would go back instead of sending";
     press("Return");
     EXPECT_FALSE(waitForLog(uploadRequest, "the picture's upload").isEmpty());
     EXPECT_FALSE(waitForLog(sendWithMedia, "a message with the picture").isEmpty());
@@ -288,7 +288,7 @@ TEST_F(Walks, APictureAttachedThroughTheFileDialogIsSentAndANonPictureBackground
     ASSERT_TRUE(waitFor(Control::named("Choose photos", "dialog"), 10s));
     type(picturePath);
     press("Return");
-    ASSERT_TRUE(waitFor(Control::named("Remove", "push button"), 10s)) << "the file dialog's choice goes nowhere";
+    ASSERT_TRUE(waitFor(Control::named("Cancel", "push button"), 10s)) << "the file dialog's choice goes nowhere";
     press("Return");
     EXPECT_FALSE(waitForLog(uploadRequest, "the picture's upload").isEmpty());
     EXPECT_FALSE(waitForLog(sendWithMedia, "a message with the picture").isEmpty());

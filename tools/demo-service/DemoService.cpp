@@ -929,8 +929,14 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         }
         return notFound(request);
     }
-    if (area == QLatin1String("stories") && parts.size() == 2 && method == "GET")
-        return FakeReply::json(QJsonArray{});
+    if (area == QLatin1String("stories") && parts.size() == 2 && method == "GET") {
+        if (m_myStories.isEmpty())
+            return FakeReply::json(QJsonArray{});
+        QJsonObject mine{{"user", m_world.userJson(m_world.me)}, {"mine", true}, {"stories", m_myStories}};
+        return FakeReply::json(QJsonArray{mine});
+    }
+    if (area == QLatin1String("stories") && parts.size() == 2 && method == "POST")
+        return postStory(request);
     if (area == QLatin1String("channels") && parts.size() == 2 && method == "GET")
         return FakeReply::json(QJsonArray{});
     // Lookups by name and by link: people by username, public channels by "@" + username or id,

@@ -129,6 +129,8 @@ private:
     std::optional<QJsonObject> stickerById(qint64 stickerId);
     QJsonObject gifJson(const QString &id) const;
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
+    // A story the user posts, with its link and poll widgets; it is listed as the user's own.
+    test::FakeReply postStory(const test::FakeRequest &request);
     test::FakeReply notFound(const test::FakeRequest &request);
     test::FakeReply callRoute(const test::FakeRequest &request, const QStringList &parts);
     // The contact list, and making and editing groups and channels; none for other requests.
@@ -174,6 +176,7 @@ private:
     QStringList m_savedGifs;  // media ids, newest first
     QStringList m_systemGifs; // media ids
     QJsonArray m_stickerSets;
+    QJsonArray m_myStories; // what the user posted, oldest first
     Options m_options;
     test::FakeService m_server;
     QHash<QString, QrRequest> m_qr;        // by secret

@@ -421,7 +421,10 @@ QCoro::Task<> ChatSending::review(QList<LocalAttachment> attachments)
             co_await cleanAttachment(attachment);
         co_return;
     }
-    const std::optional<ReviewOutcome> outcome = co_await reviewMedia(m_screen, chat->displayName(), attachments);
+    EditorNeeds editing; // the review's editor picks stickers from the store
+    editing.store = &m_store;
+    const std::optional<ReviewOutcome> outcome =
+        co_await reviewMedia(m_screen, chat->displayName(), attachments, QString(), false, editing);
     if (!outcome) {
         // Backed out: every copy goes (the review already deleted the items taken out).
         for (const LocalAttachment &attachment : attachments)

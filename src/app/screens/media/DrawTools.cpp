@@ -310,9 +310,21 @@ void StrokesPainter::paintEvent(QPaintEvent *)
     ++m_paints;
     if (m_state.strokes().empty())
         return;
-    const QImage layer = paintStrokesLayer(m_state.strokes(), QSizeF(size()), devicePixelRatioF());
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), layer);
+    // Drawn at the painter's own ratio: a capture at the export ratio gets the strokes at that
+    // resolution, not the screen's picture scaled up.
+    const QTransform t = painter.deviceTransform();
+    const double ratio = std::max(devicePixelRatioF(), std::hypot(t.m11(), t.m12()));
+    // Kept until the strokes, the size or the ratio change: items moving above repaint this
+    // layer too, and must not draw every stroke again.
+    if (m_layer.isNull() || m_layerTick != m_state.strokeTick() || m_layerSize != size() || m_layerRatio != ratio) {
+        m_layer = paintStrokesLayer(m_state.strokes(), QSizeF(size()), ratio);
+        m_layerTick = m_state.strokeTick();
+        m_layerSize = size();
+        m_layerRatio = ratio;
+        ++m_rasters;
+    }
+    painter.drawImage(QPointF(0, 0), m_layer);
 }
 
 DrawLayer::DrawLayer(EditorState &state, QWidget *parent) : QWidget(parent), m_state(state)

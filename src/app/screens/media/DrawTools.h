@@ -60,6 +60,8 @@ class StrokesPainter : public QWidget {
 public:
     explicit StrokesPainter(const EditorState &state, QWidget *parent = nullptr);
     int paints() const { return m_paints; }
+    // How many times the strokes were drawn into the kept layer.
+    int rasters() const { return m_rasters; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,6 +69,11 @@ protected:
 private:
     const EditorState &m_state;
     int m_paints = 0;
+    int m_rasters = 0;
+    QImage m_layer;
+    int m_layerTick = -1;
+    QSize m_layerSize;
+    double m_layerRatio = 0;
 };
 
 // Takes every pointer over the stage while drawing: the mouse is one pointer, each touch point

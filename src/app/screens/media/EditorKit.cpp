@@ -55,6 +55,8 @@ RoundIconButton::RoundIconButton(QString icon, QString label, std::function<void
         painter.setOpacity(m_onTap ? 1.0 : 0.35);
         ui::drawIconDisc(painter, r, m_icon, Qt::white, 0.16, 22);
     });
+    // The tap target is what assistive technology reads: a push button with the label.
+    m_face->setAccessibleName(label);
     m_press = pressable(m_face, [this] { tap(); }, 0.9);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,6 +128,20 @@ void Spinner::hideEvent(QHideEvent *event)
 {
     m_spin->stop();
     QWidget::hideEvent(event);
+}
+
+ui::PopupOptions wholeWindow(QString name, ui::PopupMotion motion, std::chrono::milliseconds in,
+                             std::chrono::milliseconds out)
+{
+    ui::PopupOptions options;
+    options.name = std::move(name);
+    options.motion = motion;
+    options.barrierDismissible = false;
+    options.popOnEscape = false;
+    options.duration = in;
+    options.reverseDuration = out;
+    options.place = [](const QRect &area, QWidget *) { return area; };
+    return options;
 }
 
 } // namespace quillmar

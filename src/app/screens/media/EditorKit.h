@@ -6,6 +6,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/Route.h"
+
+#include <chrono>
 #include <functional>
 
 class QPainter;
@@ -16,6 +19,11 @@ class Pressable;
 }
 
 namespace quillmar {
+
+// A popup that covers its whole navigator behind no barrier click and no Escape of its own (the
+// page decides what back means), coming in over `in` and leaving over `out`.
+ui::PopupOptions wholeWindow(QString name, ui::PopupMotion motion, std::chrono::milliseconds in,
+                             std::chrono::milliseconds out);
 
 // A fixed-size widget painted by `paint` (given the painter and the widget's rectangle).
 class PaintedBox : public QWidget {
