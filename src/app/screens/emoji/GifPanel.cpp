@@ -6,7 +6,7 @@
 #include "api/ApiException.h"
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
-#include "screens/chat/MediaImage.h"
+#include "screens/chat/parts/MediaImage.h"
 #include "theme/Theme.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"

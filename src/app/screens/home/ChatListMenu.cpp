@@ -1,7 +1,7 @@
 #include "screens/home/ChatListMenu.h"
 
 #include "api/ApiException.h"
-#include "screens/chat/ArchivedChatsScreen.h"
+#include "screens/home/ArchivedChatsScreen.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/groups/UnavailableChatScreen.h"

@@ -1,0 +1,36 @@
+#include "screens/chat/parts/MediaTileContext.h"
+
+#include "media/MediaCache.h"
+#include "media/PhotoLoader.h"
+#include "media/QtGifPlayer.h"
+#include "screens/chat/ChatScreen.h"
+#include "screens/chat/parts/MediaFrame.h"
+#include "startup/Services.h"
+#include "state/ChatStore.h"
+#include "util/Detached.h"
+
+#include <QPointer>
+
+namespace quillmar::chat {
+
+MediaTileContext mediaTilesFor(Services &services, ChatScreen *screen)
+{
+    MediaTileContext context;
+    context.cache = &services.media();
+    context.photos = &services.photos();
+    context.store = &services.store();
+    const QPointer<ChatScreen> page(screen);
+    context.openGallery = [page](const MessagePtr &message) {
+        if (page)
+            Q_EMIT page->galleryAsked(message);
+    };
+    ChatStore *store = context.store;
+    context.showGone = [page, store](const MessagePtr &message) {
+        if (page)
+            startDetached(showMediaGone(page, store, *message), QStringLiteral("media gone"));
+    };
+    context.makeGifPlayer = [](const QString &path) { return std::make_unique<QtGifPlayer>(path); };
+    return context;
+}
+
+} // namespace quillmar::chat
