@@ -93,7 +93,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     connect(&services.theme(), &ThemeController::changed, this, &ChatScreen::refreshBars);
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
+    m_list->setMediaTiles(chat::mediaTilesFor(m_services, this, [this](const MessagePtr &m) { Q_EMIT galleryAsked(m); }));
     m_list->setRoundNotes(chat::roundNotesFor(m_services));
     m_list->setStickers(&m_services.api(), &m_services.photos());
     m_list->setLinkCards(chat::linkCardsFor(m_services));

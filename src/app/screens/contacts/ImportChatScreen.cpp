@@ -6,7 +6,7 @@
 #include "api/ApiException.h"
 #include "models/ImportCheck.h"
 #include "models/PeopleNames.h"
-#include "screens/chat/ChatScreen.h"
+#include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatImporter.h"
 #include "state/ChatStore.h"
@@ -300,7 +300,9 @@ void ImportChatScreen::openResult()
 {
     if (!m_target)
         return;
-    auto *chat = new ChatScreen(m_services, *m_target);
+    QWidget *chat = m_services.chats().chatPage(*m_target);
+    if (!chat)
+        return;
     ui::Navigator *navigator = ui::Navigator::of(this);
     if (openingHost() || !navigator) {
         // The desktop: the chat opens in the pane and this page closes.

@@ -5,17 +5,17 @@
 #include "calls/CallService.h"
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/chat/ChatPageRoute.h"
-#include "screens/chat/ChatScreen.h"
 #include "screens/chat/ChatStandIns.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/menu/ReportDialog.h"
 #include "screens/contacts/ContactSheet.h"
 #include "screens/groups/ChannelPreviewScreen.h"
-#include "screens/home/ChatListMenu.h"
+#include "screens/chat/ChatTidy.h"
 #include "screens/insights/InsightsScreen.h"
 #include "screens/search/ChatSearchScreen.h"
 #include "screens/text/OpenAnyLink.h"
+#include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
@@ -187,7 +187,7 @@ QCoro::Task<> clearHistoryFlow(QWidget *context, ChatStore &store, ChatPtr chat,
     const QString text = QStringLiteral("The messages in this chat are removed from your copy, on all your devices. ")
         + chat->displayName() + QStringLiteral(" keeps theirs.");
     QPointer<QWidget> view(context);
-    const bool sure = co_await home::askSure(context, QStringLiteral("Clear history?"), text, QStringLiteral("Clear history"));
+    const bool sure = co_await askSure(context, QStringLiteral("Clear history?"), text, QStringLiteral("Clear history"));
     if (!sure || !view)
         co_return;
     QString message = QStringLiteral("History cleared");
@@ -473,8 +473,10 @@ QCoro::Task<> ChatHeaderActions::openForwardSource(ForwardInfo forward)
     QPointer<ui::Navigator> nav(navigator);
     const qint64 chatId = *forward.chatId;
     if (m_services.store().chat(chatId)) {
-        auto *screen = new ChatScreen(m_services, chatId, nullptr, forward.seq);
-        openChat(m_screen, screen);
+        if (forward.seq)
+            m_services.chats().openAtMessage(m_screen, chatId, *forward.seq);
+        else
+            m_services.chats().openChat(m_screen, chatId);
         co_return;
     }
     QPointer<ChatHeaderActions> self(this);
@@ -553,7 +555,7 @@ QCoro::Task<> ChatHeaderActions::openLink(QString link)
         co_return;
     // Bot commands reach the chat by their own tap; a "command:" text here is refused by the
     // opener's allow-list, so no link sends a command the user was not shown.
-    co_await text::openAnyLink(text::linkPlacesOf(m_services), m_screen, link);
+    co_await m_services.chats().openLink(m_screen, link);
 }
 
 } // namespace quillmar::chat

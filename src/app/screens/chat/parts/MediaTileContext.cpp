@@ -3,7 +3,6 @@
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
 #include "media/QtGifPlayer.h"
-#include "screens/chat/ChatScreen.h"
 #include "screens/chat/parts/MediaFrame.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -13,16 +12,16 @@
 
 namespace quillmar::chat {
 
-MediaTileContext mediaTilesFor(Services &services, ChatScreen *screen)
+MediaTileContext mediaTilesFor(Services &services, QWidget *screen, std::function<void(const MessagePtr &)> openGallery)
 {
     MediaTileContext context;
     context.cache = &services.media();
     context.photos = &services.photos();
     context.store = &services.store();
-    const QPointer<ChatScreen> page(screen);
-    context.openGallery = [page](const MessagePtr &message) {
-        if (page)
-            Q_EMIT page->galleryAsked(message);
+    const QPointer<QWidget> page(screen);
+    context.openGallery = [page, openGallery = std::move(openGallery)](const MessagePtr &message) {
+        if (page && openGallery)
+            openGallery(message);
     };
     ChatStore *store = context.store;
     context.showGone = [page, store](const MessagePtr &message) {

@@ -8,12 +8,11 @@ class QWidget;
 
 namespace quillmar {
 
-class ChatScreen;
 class Services;
 
 namespace chat {
 
-MediaTileContext mediaTilesFor(Services &services, ChatScreen *screen);
+MediaTileContext mediaTilesFor(Services &services, QWidget *page, std::function<void(const MessagePtr &)> openGallery);
 
 } // namespace chat
 } // namespace quillmar
