@@ -158,7 +158,7 @@ TEST_F(GoneTextTest, TheDialogNamesWhoCanSendItAgain)
         closed = true;
     }(page, store.get(), post, closed);
     ASSERT_TRUE(test::waitUntil([&] { return navigator->topRoute()->page()->findChild<ui::AlertContent *>(); }));
-    const ui::AlertSpec &alert = navigator->topRoute()->page()->findChild<ui::AlertContent *>()->alert();
+    const ui::AlertOptions &alert = navigator->topRoute()->page()->findChild<ui::AlertContent *>()->alert();
     EXPECT_EQ(alert.title, channel.title);
     EXPECT_EQ(alert.message, channel.body);
     ASSERT_EQ(alert.actions.size(), 1u);

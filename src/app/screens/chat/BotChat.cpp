@@ -442,7 +442,7 @@ QCoro::Task<> BotChat::pressReplyKey(MessagePtr message, bool oneTime, QJsonObje
         ui::Navigator *navigator = m_screen ? ui::Navigator::rootOf(m_screen) : nullptr;
         if (!navigator)
             co_return;
-        ui::AlertSpec alert;
+        ui::AlertOptions alert;
         alert.title = QStringLiteral("Share your phone number?");
         alert.message = chat->displayName() + QStringLiteral(" will get the phone number of your account.");
         alert.actions.push_back({.label = QStringLiteral("Cancel"), .value = QVariant(false)});
@@ -580,7 +580,7 @@ QCoro::Task<> BotChat::pressButton(MessagePtr message, InlineButton button)
         ui::Navigator *navigator = ui::Navigator::rootOf(m_screen);
         if (!navigator)
             co_return;
-        ui::AlertSpec alert;
+        ui::AlertOptions alert;
         alert.message = text;
         alert.actions.push_back({.label = QStringLiteral("OK"), .value = QVariant(true), .primary = true});
         co_await ui::showAlert(*navigator, alert);

@@ -26,7 +26,7 @@ QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString
     ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
     if (!navigator)
         co_return false;
-    ui::AlertSpec alert;
+    ui::AlertOptions alert;
     alert.title = title;
     alert.message = text;
     ui::DialogAction cancel;

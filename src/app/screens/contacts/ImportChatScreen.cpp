@@ -335,7 +335,7 @@ QCoro::Task<> ImportChatScreen::askToStop(QPointer<ImportChatScreen> self)
     if (!navigator)
         co_return;
     const qint64 total = self->m_share->chatExport().messages().size();
-    ui::AlertSpec alert;
+    ui::AlertOptions alert;
     alert.title = QStringLiteral("Stop bringing the chat in?");
     alert.message = number(self->m_importer->sent()) + QStringLiteral(" of ") + number(total) +
                     QStringLiteral(" messages are in. You can bring in the rest later; nothing comes in twice.");

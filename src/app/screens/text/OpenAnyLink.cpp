@@ -72,7 +72,7 @@ void tell(QWidget *context, const QString &title, const QString &detail)
     if (!context)
         return;
     if (ui::Navigator *navigator = ui::Navigator::of(context)) {
-        ui::AlertSpec alert;
+        ui::AlertOptions alert;
         alert.title = title;
         alert.message = detail;
         alert.actions.push_back(ui::DialogAction{QStringLiteral("OK"), QVariant()});
@@ -342,7 +342,7 @@ QCoro::Task<> joinWithLinkDialog(LinkPlaces places, QWidget *context)
     ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
     if (!navigator)
         co_return;
-    ui::TextPromptSpec prompt;
+    ui::TextPromptOptions prompt;
     prompt.title = QStringLiteral("Join with a link");
     prompt.label = QStringLiteral("Invite link");
     prompt.hint = webDomain() + QStringLiteral("/+");

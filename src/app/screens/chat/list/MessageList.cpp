@@ -22,7 +22,6 @@
 #include "screens/chat/list/ServiceLines.h"
 #include "screens/chat/parts/StickerBox.h"
 #include "screens/chat/parts/StickerSide.h"
-#include "screens/home/ListAvatar.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"

@@ -63,8 +63,6 @@ public:
         return QRectF(l.bubble.left() + padLeft, y, width, l.mediaSize ? l.mediaSize->height() : tileHeight);
     }
 
-
-
     // The part of the tile in `box` that a flight covers: the whole tile, or an album's cell.
     std::optional<QRectF> hiddenPart(const RowLayout &l, const QRectF &box) const;
 

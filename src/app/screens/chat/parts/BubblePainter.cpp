@@ -12,6 +12,7 @@
 #include "screens/chat/parts/MediaTiles.h"
 #include "screens/chat/parts/RoundNotes.h"
 #include "screens/chat/parts/StickerBox.h"
+#include "screens/home/ListAvatar.h"
 #include "theme/Palettes.h"
 #include "ui/Paint.h"
 
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include "screens/home/ListAvatar.h"
 
 namespace quillmar::chat {
 

@@ -111,7 +111,7 @@ QCoro::Task<> showMediaGone(QWidget *context, const ChatStore *store, ChatMessag
     if (!navigator)
         co_return;
     const MediaGoneText text = mediaGoneText(store, message);
-    ui::AlertSpec alert;
+    ui::AlertOptions alert;
     alert.title = text.title;
     alert.message = text.body;
     alert.actions.push_back(ui::DialogAction{QStringLiteral("OK"), QVariant(), false, false});
@@ -182,7 +182,7 @@ QCoro::Task<OpenOutcome> openOutside(QWidget *context, QString path, std::option
         ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
         if (!navigator)
             co_return OpenOutcome{QStringLiteral("not opened"), false};
-        ui::AlertSpec alert;
+        ui::AlertOptions alert;
         alert.title = QStringLiteral("Open this ") + *kind + QStringLiteral("?");
         alert.message = QStringLiteral("\"") + QFileInfo(path).fileName() + QStringLiteral("\" is a ") + *kind
                         + QStringLiteral(": opening it can run code that changes or harms this computer. Open it only "
