@@ -4,7 +4,7 @@
 
 #include "models/Chat.h"
 #include "models/ChatMessage.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // folder (BENCH_SHORT=1: labels that fit their tiles; BENCH_PARTS=1: frames that lay out rows apart).
 #include "BenchScroll.h"
 
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 //   quillmar_ChatArrival_bench
 #include "BenchStore.h"
 
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
 #include "state/MessageLabels.h"

@@ -9,8 +9,8 @@
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
-#include "screens/chat/ContentTile.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/parts/ContentTiles.h"
+#include "screens/chat/list/MessageList.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -4,7 +4,7 @@
 // difference is what posing and converting the packed arrays costs. Both draw at t = 0.3 s,
 // when most cells are in flight (rotated and scaled) and none has finished. Run it by hand;
 // compare the time per iteration of the pair.
-#include "screens/chat/Dust.h"
+#include "screens/chat/list/Dust.h"
 
 #include "QtBenchMain.h"
 

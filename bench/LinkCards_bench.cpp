@@ -8,9 +8,9 @@
 #include "BenchScroll.h"
 
 #include "api/ApiClient.h"
-#include "screens/chat/LinkPreview.h"
-#include "screens/chat/LinkPreviewCards.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/parts/LinkPreview.h"
+#include "screens/chat/parts/LinkPreviewCards.h"
+#include "screens/chat/list/MessageList.h"
 #include "ui/Paint.h"
 
 #include "support/FakeService.h"

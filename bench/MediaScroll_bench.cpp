@@ -9,9 +9,9 @@
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
-#include "screens/chat/MediaTile.h"
-#include "screens/chat/MediaTiles.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/parts/MediaTile.h"
+#include "screens/chat/parts/MediaTiles.h"
+#include "screens/chat/list/MessageList.h"
 
 #include <QApplication>
 #include <QBuffer>

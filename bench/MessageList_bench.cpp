@@ -10,7 +10,7 @@
 #include "BenchScroll.h"
 
 #include "data/LocalDb.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 #include "theme/Theme.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "api/ClientInfo.h"
 #include "media/LottieAnimation.h"
 #include "media/PhotoLoader.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 
 #include "support/FakeService.h"
 #include "support/MadeBytes.h"

@@ -1,8 +1,8 @@
 // Bots' inline keyboards in the message list: the tiles' corners, markers and equal shares; a tap
 // while the tile's press runs does nothing; the spinner goes when the press ends or fails; many
 // keyboards add no widget.
-#include "screens/chat/BotKeyboard.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/parts/BotKeyboard.h"
+#include "screens/chat/list/MessageList.h"
 #include "state/MessageLabels.h"
 
 #include "support/RunTask.h"

@@ -3,11 +3,11 @@
 // and limits, the reply keyboard's rows and limits, the intro card's parts; pictures of each in
 // both themes are left in the build folder.
 #include "screens/chat/BotIntro.h"
-#include "screens/chat/BotKeyboard.h"
+#include "screens/chat/parts/BotKeyboard.h"
 #include "screens/chat/ChatBottomBar.h"
-#include "screens/chat/InlinePanel.h"
-#include "screens/chat/ReplyKeyboard.h"
-#include "screens/chat/SlashSuggestions.h"
+#include "screens/chat/composer/InlinePanel.h"
+#include "screens/chat/composer/ReplyKeyboard.h"
+#include "screens/chat/composer/SlashSuggestions.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"

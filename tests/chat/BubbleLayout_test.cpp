@@ -1,9 +1,9 @@
 // The bubble's rules and layout functions: runs, the reply rule, links, the official chat, view
 // counts, sender colours, album rows, ticks, the meta row, the meta beside or below the text in
 // the installed fonts, the column's width passes and the bubble's outline.
-#include "screens/chat/BubbleBorder.h"
-#include "screens/chat/BubbleLayout.h"
-#include "screens/chat/MessageRules.h"
+#include "screens/chat/list/BubbleBorder.h"
+#include "screens/chat/list/BubbleLayout.h"
+#include "screens/chat/list/MessageRules.h"
 #include "theme/Theme.h"
 #include "widgets/TickIcon.h"
 

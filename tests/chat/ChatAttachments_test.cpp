@@ -4,7 +4,7 @@
 // the caption and reply on its first item.
 #include "chat/ComposerFixture.h"
 
-#include "screens/chat/DropFiles.h"
+#include "screens/chat/composer/DropFiles.h"
 #include "screens/media/ReviewMediaPage.h"
 #include "support/FakeFilePicker.h"
 #include "support/FileDialogs.h"

@@ -2,7 +2,7 @@
 // their tables, the reply keyboard found in the newest messages (and only a known bot's), and the
 // presence and day texts across a daylight-saving change (the folder's ENVIRONMENT sets TZ).
 #include "screens/chat/ChatBars.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 
 #include <QJsonArray>
 

@@ -4,7 +4,7 @@
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"

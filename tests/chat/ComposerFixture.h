@@ -10,8 +10,8 @@
 
 #include "media/MediaTools.h"
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/ChatSending.h"
-#include "screens/chat/Composer.h"
+#include "screens/chat/composer/ChatSending.h"
+#include "screens/chat/composer/Composer.h"
 #include "ui/Navigator.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 // The shapes behind the content tiles, as tables: what a reply quote shows of the message it
 // answers (title, accent, thumbnail, text, formatting, entities cut to the text); the album's
 // rows and row heights; the file icons; the waveform's bars and knob; the track; the seek area.
-#include "screens/chat/AlbumGrid.h"
-#include "screens/chat/AudioTile.h"
-#include "screens/chat/FileTile.h"
-#include "screens/chat/MessageRules.h"
-#include "screens/chat/ReplyQuote.h"
-#include "screens/chat/RowExtras.h"
-#include "screens/chat/VoiceTile.h"
+#include "screens/chat/parts/AlbumGrid.h"
+#include "screens/chat/parts/AudioTile.h"
+#include "screens/chat/parts/FileTile.h"
+#include "screens/chat/list/MessageRules.h"
+#include "screens/chat/parts/ReplyQuote.h"
+#include "screens/chat/parts/RowExtras.h"
+#include "screens/chat/parts/VoiceTile.h"
 
 #include "theme/Theme.h"
 

@@ -3,13 +3,13 @@
 // with retry, not downloaded, downloading, gone (the dialog), opened through the test opener;
 // playback toggles, seeks, notices and debug events; and the bubbles of a message list painted
 // offscreen (own and others', light and dark), with reply quotes that jump when tapped.
-#include "screens/chat/AlbumGrid.h"
-#include "screens/chat/AudioTile.h"
-#include "screens/chat/ContentTile.h"
-#include "screens/chat/FileTile.h"
-#include "screens/chat/MessageList.h"
-#include "screens/chat/PlayMessage.h"
-#include "screens/chat/VoiceTile.h"
+#include "screens/chat/parts/AlbumGrid.h"
+#include "screens/chat/parts/AudioTile.h"
+#include "screens/chat/parts/ContentTiles.h"
+#include "screens/chat/parts/FileTile.h"
+#include "screens/chat/list/MessageList.h"
+#include "screens/chat/parts/PlayMessage.h"
+#include "screens/chat/parts/VoiceTile.h"
 
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"

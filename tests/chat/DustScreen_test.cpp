@@ -6,9 +6,9 @@
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/Dust.h"
-#include "screens/chat/DustField.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/Dust.h"
+#include "screens/chat/list/DustField.h"
+#include "screens/chat/list/MessageList.h"
 #include "ui/Navigator.h"
 
 #include <QDir>

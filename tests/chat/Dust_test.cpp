@@ -2,7 +2,7 @@
 // together, the cells and paths `seed` cuts (worked out here from the same generator and the same
 // rules), `pose` at rest, in flight and done, clipping to the snapshot, and the painter skipping
 // finished clouds. Pictures of one cloud at a few moments go to build/test/dust-shots.
-#include "screens/chat/Dust.h"
+#include "screens/chat/list/Dust.h"
 
 #include <QDir>
 #include <QPainter>

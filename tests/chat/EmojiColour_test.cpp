@@ -1,8 +1,8 @@
 // The quick reactions of the message menu's strip and of the quick-reaction sheet are drawn in
 // the colour emoji font, text-default ones (a heart or a frowning face without U+FE0F) included,
 // in light and dark; the strip's pictures go to build/test/menu-shots.
-#include "screens/chat/QuickReactionSheet.h"
-#include "screens/chat/ReactionStrip.h"
+#include "screens/chat/menu/QuickReactionSheet.h"
+#include "screens/chat/menu/ReactionStrip.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
 

@@ -3,7 +3,7 @@
 // pictures in both themes.
 #include "chat/ChatStackFixture.h"
 
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 #include "theme/Theme.h"
 
 #include <QJsonArray>

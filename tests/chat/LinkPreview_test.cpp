@@ -2,9 +2,9 @@
 // shared by every caller, failures remembered or not, the 400-link cap, the card's layouts, the
 // cards of a message list (two bubbles with one link ask once; a tap opens the preview's link)
 // and a picture from the user's own network never fetched.
-#include "screens/chat/LinkPreview.h"
-#include "screens/chat/LinkPreviewCards.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/parts/LinkPreview.h"
+#include "screens/chat/parts/LinkPreviewCards.h"
+#include "screens/chat/list/MessageList.h"
 
 #include "api/ApiClient.h"
 #include "media/PhotoLoader.h"

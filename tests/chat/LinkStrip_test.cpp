@@ -2,8 +2,8 @@
 // same for 600 ms (a changed link cancels the wait), a known preview shows at once, a link known
 // to have none is not asked again, the fallbacks of its texts, and closing hides only that
 // link's strip.
-#include "screens/chat/Composer.h"
-#include "screens/chat/LinkStrip.h"
+#include "screens/chat/composer/Composer.h"
+#include "screens/chat/composer/LinkStrip.h"
 
 #include "api/ApiClient.h"
 #include "ui/Button.h"

@@ -7,13 +7,13 @@
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/ChatSending.h"
-#include "screens/chat/HeldReactions.h"
-#include "screens/chat/ListTouch.h"
-#include "screens/chat/MessageList.h"
-#include "screens/chat/MessageMenu.h"
-#include "screens/chat/ReactionStrip.h"
-#include "screens/chat/Selection.h"
+#include "screens/chat/composer/ChatSending.h"
+#include "screens/chat/menu/HeldReactions.h"
+#include "screens/chat/list/ListTouch.h"
+#include "screens/chat/list/MessageList.h"
+#include "screens/chat/menu/MessageMenu.h"
+#include "screens/chat/menu/ReactionStrip.h"
+#include "screens/chat/menu/Selection.h"
 #include "state/QuickReaction.h"
 
 #include <QScrollBar>

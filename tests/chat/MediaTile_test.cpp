@@ -3,9 +3,9 @@
 // media cache, the picture's resolve (retries at growing delays then by click, the slow, shown
 // and decode-error events, the gone state, an older media's late file dropped), the photo,
 // video and GIF tiles painted offscreen, and a GIF made at test time playing muted and looping.
-#include "screens/chat/MediaFrame.h"
-#include "screens/chat/MediaImage.h"
-#include "screens/chat/MediaTile.h"
+#include "screens/chat/parts/MediaFrame.h"
+#include "screens/chat/parts/MediaImage.h"
+#include "screens/chat/parts/MediaTile.h"
 
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
@@ -13,8 +13,8 @@
 #include "media/QtGifPlayer.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
-#include "screens/chat/MediaTiles.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/parts/MediaTiles.h"
+#include "screens/chat/list/MessageList.h"
 
 #include "state/ChatStoreFixture.h"
 #include "support/FakeService.h"
@@ -158,7 +158,7 @@ TEST_F(GoneTextTest, TheDialogNamesWhoCanSendItAgain)
         closed = true;
     }(page, store.get(), post, closed);
     ASSERT_TRUE(test::waitUntil([&] { return navigator->topRoute()->page()->findChild<ui::AlertContent *>(); }));
-    const ui::AlertSpec &alert = navigator->topRoute()->page()->findChild<ui::AlertContent *>()->alert();
+    const ui::AlertOptions &alert = navigator->topRoute()->page()->findChild<ui::AlertContent *>()->alert();
     EXPECT_EQ(alert.title, channel.title);
     EXPECT_EQ(alert.message, channel.body);
     ASSERT_EQ(alert.actions.size(), 1u);

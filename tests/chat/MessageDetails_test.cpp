@@ -1,7 +1,7 @@
 // The message details sheet: its rows over a table of messages (deleted, edited, channel posts
 // signed and not, own messages in each kind of chat, media, a story reply, a forward), the
 // formatters, and copying a row's value by a click or a right click with its notice.
-#include "screens/chat/MessageDetails.h"
+#include "screens/chat/menu/MessageDetails.h"
 
 #include "state/ChatStoreFixture.h"
 #include "support/RunTask.h"

@@ -1,8 +1,8 @@
 // The message list: rows with day chips and runs, changes told to the list by key, only the rows
 // on screen and the build-ahead laid out, one row laid out again for one change, paging older
 // without moving the view, arrivals, jumps, and pictures of each kind of bubble in both themes.
-#include "screens/chat/MessageList.h"
-#include "screens/chat/MediaFrame.h"
+#include "screens/chat/list/MessageList.h"
+#include "screens/chat/parts/MediaFrame.h"
 
 #include "state/MessageLabels.h"
 

@@ -1,7 +1,7 @@
 // The message menu: where its pill and card go (one table over the bubble's place, the window and
 // the rows), its seven animation values against the Bézier curves they are named after, and the
 // overlay's answers to taps.
-#include "screens/chat/MessageMenu.h"
+#include "screens/chat/menu/MessageMenu.h"
 #include "theme/MotionCurves.h"
 
 #include "support/FakeHaptics.h"

@@ -1,6 +1,6 @@
 // The scrolling column the composer's panels are built on, and how their rows leave at a rebuild:
 // hidden at once, deleted only once the event that led to the rebuild is over.
-#include "screens/chat/PanelColumn.h"
+#include "screens/chat/composer/PanelColumn.h"
 
 #include <QCoreApplication>
 #include <QEvent>

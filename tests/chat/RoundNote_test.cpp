@@ -3,9 +3,9 @@
 // below the end, the hand-over to the floating player and back, the time-out and the error
 // texts; in a message list, growing and scrolling away and back; the real player on a video
 // made at test time; pictures of idle, playing and failed notes.
-#include "screens/chat/RoundNote.h"
-#include "screens/chat/RoundNotes.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/parts/RoundNote.h"
+#include "screens/chat/parts/RoundNotes.h"
+#include "screens/chat/list/MessageList.h"
 
 #include "api/ApiClient.h"
 #include "media/FloatingNote.h"

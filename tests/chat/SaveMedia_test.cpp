@@ -1,6 +1,6 @@
 // Saving media into Downloads › Quillmar: the names a copy may take, and saves against a real
 // folder that already holds files, including names that try to climb out of it.
-#include "screens/chat/SaveMedia.h"
+#include "screens/chat/menu/SaveMedia.h"
 
 #include "support/FakeMediaCache.h"
 #include "support/RunTask.h"

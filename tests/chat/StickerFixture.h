@@ -6,7 +6,7 @@
 #include "api/ClientInfo.h"
 #include "media/LottieCache.h"
 #include "media/PhotoLoader.h"
-#include "screens/chat/StickerBox.h"
+#include "screens/chat/parts/StickerBox.h"
 
 #include "support/FakeService.h"
 #include "support/MadeBytes.h"

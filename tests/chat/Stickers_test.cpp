@@ -6,8 +6,8 @@
 
 #include "config/AppConfig.h"
 #include "media/LottieAnimation.h"
-#include "screens/chat/MessageList.h"
-#include "screens/chat/StickerView.h"
+#include "screens/chat/list/MessageList.h"
+#include "screens/chat/parts/StickerView.h"
 
 #include "support/RunTask.h"
 

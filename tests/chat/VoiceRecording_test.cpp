@@ -8,9 +8,9 @@
 #include "chat/ComposerFixture.h"
 
 #include "media/QuickVideoRecorder.h"
-#include "screens/chat/QuickVideoStage.h"
-#include "screens/chat/RecordingStrip.h"
-#include "screens/chat/VoiceRecordButton.h"
+#include "screens/chat/composer/QuickVideoStage.h"
+#include "screens/chat/composer/RecordingStrip.h"
+#include "screens/chat/composer/VoiceRecordButton.h"
 #include "support/FakeHaptics.h"
 #include "support/FakeVoiceRecorder.h"
 #include "theme/Theme.h"

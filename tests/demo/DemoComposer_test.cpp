@@ -11,7 +11,7 @@
 #include "root/ChatsRunning.h"
 #include "root/RootGate.h"
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/ChatSending.h"
+#include "screens/chat/composer/ChatSending.h"
 #include "screens/media/ReviewMediaPage.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"

@@ -2,7 +2,7 @@
 // and its bots' mini app: the launch's answer and the page it points to.
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
-#include "screens/chat/LinkPreview.h"
+#include "screens/chat/parts/LinkPreview.h"
 
 #include "DemoProcess.h"
 #include "DemoSignIn.h"

@@ -7,7 +7,7 @@
 #include "state/ThemeController.h"
 
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 #include "screens/home/HomeScreen.h"
 #include "ui/Navigator.h"
 #include "widgets/Opening.h"

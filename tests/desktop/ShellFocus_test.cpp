@@ -7,8 +7,8 @@
 #include "state/ThemeController.h"
 
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/ChatSending.h"
-#include "screens/chat/Composer.h"
+#include "screens/chat/composer/ChatSending.h"
+#include "screens/chat/composer/Composer.h"
 #include "screens/home/ChatListView.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"

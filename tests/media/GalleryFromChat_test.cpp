@@ -6,7 +6,7 @@
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/MessageList.h"
+#include "screens/chat/list/MessageList.h"
 #include "screens/media/MediaGalleryScreen.h"
 #include "screens/media/PhotoFlight.h"
 

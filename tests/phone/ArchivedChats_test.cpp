@@ -6,7 +6,7 @@
 #include "models/ChatSelection.h"
 #include "platform/DesktopAuth.h"
 #include "root/App.h"
-#include "screens/chat/ArchivedChatsScreen.h"
+#include "screens/home/ArchivedChatsScreen.h"
 #include "screens/home/ChatListView.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"

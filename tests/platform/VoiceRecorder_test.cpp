@@ -9,7 +9,7 @@
 
 #include "media/QtAudioPlayer.h"
 #include "platform/GstVoiceRecorder.h"
-#include "screens/chat/RecordingStrip.h"
+#include "screens/chat/composer/RecordingStrip.h"
 #include "support/FakeVoiceRecorder.h"
 #include "support/RunTask.h"
 

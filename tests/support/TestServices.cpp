@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
+#include "root/ChatPages.h"
 #include "state/Accounts.h"
 #include "state/PushService.h"
 #include "state/ThemeController.h"
@@ -121,6 +122,8 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withReal
         updates = made.get();
         return made;
     };
+    // Chats open as in the app: chat screens over these services.
+    parts.chats = [](Services &tree) { return std::make_unique<ChatPages>(tree); };
     services = std::make_unique<Services>(std::move(parts));
 }
 

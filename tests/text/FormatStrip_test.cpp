@@ -2,7 +2,7 @@
 // is not blank and each chip makes its call; Ctrl+K asks for the address ("https://" to start,
 // Cancel or "Add link") and links the words as one undo step; the field's text menu is Qt's own;
 // and pictures of the styled field with the strip and of the dialog, light and dark.
-#include "screens/chat/Composer.h"
+#include "screens/chat/composer/Composer.h"
 #include "screens/text/FormatStrip.h"
 #include "screens/text/FormattingController.h"
 

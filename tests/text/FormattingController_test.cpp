@@ -5,7 +5,7 @@
 // a mark search, pre-edit text, and passes that are no edit. The tidied text menu.
 #include "screens/text/FormattingController.h"
 
-#include "screens/chat/Composer.h"
+#include "screens/chat/composer/Composer.h"
 #include "theme/Theme.h"
 #include "util/Markup.h"
 

@@ -54,7 +54,7 @@ struct SheetHost {
     QWidget *base = nullptr;
 };
 
-LinkSheetSpec sample()
+LinkSheetOptions sample()
 {
     return {.explanation = "Anyone can find the channel by this link.",
             .name = "Morning News",

@@ -13,6 +13,7 @@
 #include "root/App.h"
 #include "root/ErrorHooks.h"
 #include "root/LoginNotices.h"
+#include "root/ChatPages.h"
 #include "root/Openers.h"
 #include "startup/Services.h"
 #include "startup/StartTrace.h"
@@ -182,6 +183,8 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
     parts.accounts = std::move(accounts);
     parts.theme = std::move(theme);
     parts.desktopLogin = &DesktopAuth::forSlot;
+    // Screens open chats through the root's chat pages.
+    parts.chats = [](Services &services) { return std::make_unique<ChatPages>(services); };
     running.services = std::make_unique<Services>(std::move(parts));
     running.services->session().clearShareShortcuts = [] { ShareInbox::instance().clear(); };
     starttrace::step("services");

@@ -1,5 +1,7 @@
 #include "startup/Services.h"
 
+#include "startup/ChatOpener.h"
+
 #include "api/ApiClient.h"
 #include "calls/CallService.h"
 #include "live/LiveLocation.h"
@@ -21,10 +23,28 @@
 #include "state/PushService.h"
 #include "state/SessionController.h"
 #include "state/ThemeController.h"
+#include "util/Log.h"
 
 #include <stdexcept>
 
 namespace quillmar {
+
+namespace {
+// Where no opener was given (a tree without the app root): asking only leaves a note.
+class NoChats : public ChatOpener {
+public:
+    QWidget *chatPage(qint64, std::optional<qint64>, QString) override
+    {
+        logNote(QStringLiteral("services: no chat opener was given, so the chat does not open"));
+        return nullptr;
+    }
+    QCoro::Task<> openLink(QWidget *, QString) override
+    {
+        logNote(QStringLiteral("services: no chat opener was given, so the link does not open"));
+        co_return;
+    }
+};
+} // namespace
 
 const QStringList Services::publicationOrder{
     QStringLiteral("ApiClient"),         QStringLiteral("PushService"),     QStringLiteral("MediaCache"),
@@ -74,6 +94,13 @@ Services::~Services()
         m_store->dispose();
     if (m_session)
         m_session->dispose();
+}
+
+ChatOpener &Services::chats()
+{
+    if (!m_chats)
+        m_chats = m_parts.chats ? m_parts.chats(*this) : std::make_unique<NoChats>();
+    return *m_chats;
 }
 
 VoicePlayer &Services::voice()

@@ -7,7 +7,8 @@
 // ApiClient, PushService, MediaCache, Accounts and ThemeController come ready from start-up;
 // the others are created on first use, each from the entries before it. None is ever replaced;
 // they go in the reverse order when the object goes. The tree holds services only: what the
-// signed-in root opens (Openers) is handed to the app root by start-up.
+// signed-in root opens (Openers) is handed to the app root by start-up; how screens open a chat
+// (ChatOpener) is given by the app root.
 
 #include "platform/DesktopLoginSlot.h"
 
@@ -23,6 +24,7 @@ class Accounts;
 class ApiClient;
 class AppUpdates;
 class CallService;
+class ChatOpener;
 class ChatStore;
 class ContactsService;
 class LiveLocation;
@@ -70,6 +72,8 @@ public:
         DesktopLoginOf desktopLogin;
         // The application's life cycle; none: the Qt one (QtAppLifecycle).
         std::unique_ptr<AppLifecycle> lifecycle;
+        // How screens open chats, made on first use (none: chats do not open, which is noted).
+        std::function<std::unique_ptr<ChatOpener>(Services &)> chats;
     };
 
     // The entries' names in the order of publication.
@@ -98,6 +102,8 @@ public:
     // What the desktop sign-in signs into, as start-up chose it.
     const DesktopLoginOf &desktopLogin() const { return m_desktopLogin; }
     AppLifecycle &appLifecycle() const { return *m_lifecycle; }
+    // How a screen opens a chat, a chat at a message, or a link's target.
+    ChatOpener &chats();
 
     // The entries in the order they came into being (ready ones first, then by first use).
     const QStringList &built() const { return m_built; }
@@ -122,6 +128,8 @@ private:
     DesktopLoginOf m_desktopLogin;
     // Last, so it goes first: its loads use the client.
     std::unique_ptr<PhotoLoader> m_photos;
+    // Its pages use every service above.
+    std::unique_ptr<ChatOpener> m_chats;
 };
 
 } // namespace quillmar

@@ -64,7 +64,7 @@ void DialogCard::paintEvent(QPaintEvent *)
     painter.fillPath(roundedRect(QRectF(rect()), kCardRadius), schemeOf(this).surfaceContainerHigh);
 }
 
-AlertContent::AlertContent(AlertSpec alert, QWidget *parent) : QWidget(parent), m_alert(std::move(alert))
+AlertContent::AlertContent(AlertOptions alert, QWidget *parent) : QWidget(parent), m_alert(std::move(alert))
 {
     followTheme(this);
     setAccessibleName(m_alert.title);
@@ -161,7 +161,7 @@ void AlertContent::paintEvent(QPaintEvent *)
     }
 }
 
-TextPromptContent::TextPromptContent(TextPromptSpec prompt, QWidget *parent)
+TextPromptContent::TextPromptContent(TextPromptOptions prompt, QWidget *parent)
     : QWidget(parent), m_prompt(std::move(prompt))
 {
     followTheme(this);
@@ -250,14 +250,14 @@ RouteResult showDialog(Navigator &navigator, QWidget *content, bool dismissible,
     return navigator.pushPopup(card, std::move(options));
 }
 
-RouteResult showAlert(Navigator &navigator, AlertSpec alert)
+RouteResult showAlert(Navigator &navigator, AlertOptions alert)
 {
     const bool dismissible = alert.dismissible;
     QString label = alert.barrierLabel;
     return showDialog(navigator, new AlertContent(std::move(alert)), dismissible, std::move(label));
 }
 
-RouteResult showTextPrompt(Navigator &navigator, TextPromptSpec prompt)
+RouteResult showTextPrompt(Navigator &navigator, TextPromptOptions prompt)
 {
     return showDialog(navigator, new TextPromptContent(std::move(prompt)));
 }

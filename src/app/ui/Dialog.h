@@ -23,7 +23,7 @@ struct DialogAction {
 };
 
 // A dialog asking for one line of text.
-struct TextPromptSpec {
+struct TextPromptOptions {
     QString title;
     QString label;  // the field's floating label
     QString hint;   // shown while the field is empty
@@ -34,7 +34,7 @@ struct TextPromptSpec {
     QString cancel = QStringLiteral("Cancel");
 };
 
-struct AlertSpec {
+struct AlertOptions {
     QString title;
     QString message;
     std::vector<DialogAction> actions;
@@ -65,8 +65,8 @@ private:
 class AlertContent : public QWidget {
     Q_OBJECT
 public:
-    explicit AlertContent(AlertSpec alert, QWidget *parent = nullptr);
-    const AlertSpec &alert() const { return m_alert; }
+    explicit AlertContent(AlertOptions alert, QWidget *parent = nullptr);
+    const AlertOptions &alert() const { return m_alert; }
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
@@ -79,7 +79,7 @@ private:
     void layOutButtons();
     int textHeight(int width) const;
 
-    AlertSpec m_alert;
+    AlertOptions m_alert;
     std::vector<QWidget *> m_buttons;
 };
 
@@ -91,7 +91,7 @@ class TextField;
 class TextPromptContent : public QWidget {
     Q_OBJECT
 public:
-    explicit TextPromptContent(TextPromptSpec prompt, QWidget *parent = nullptr);
+    explicit TextPromptContent(TextPromptOptions prompt, QWidget *parent = nullptr);
     TextField *field() const { return m_field; }
     Button *confirmButton() const { return m_confirm; }
     QSize sizeHint() const override;
@@ -107,15 +107,15 @@ private:
     void finish(std::optional<QVariant> value);
     int titleHeight(int width) const;
 
-    TextPromptSpec m_prompt;
+    TextPromptOptions m_prompt;
     TextField *m_field;
     Button *m_cancel;
     Button *m_confirm;
 };
 
-RouteResult showAlert(Navigator &navigator, AlertSpec alert);
+RouteResult showAlert(Navigator &navigator, AlertOptions alert);
 // The route's value is the typed text (a QString) when confirmed; none when cancelled or dismissed.
-RouteResult showTextPrompt(Navigator &navigator, TextPromptSpec prompt);
+RouteResult showTextPrompt(Navigator &navigator, TextPromptOptions prompt);
 // `content` goes on a dialog card; it pops its route (Route::pop via Navigator::routeOf) to close.
 RouteResult showDialog(Navigator &navigator, QWidget *content, bool dismissible = true,
                        QString barrierLabel = QStringLiteral("Dismiss"));

@@ -65,7 +65,7 @@ QCoro::Task<bool> askToSyncContacts(QWidget *context, ContactsAccess access)
     ui::Navigator *navigator = from ? ui::Navigator::of(from) : nullptr;
     if (!navigator)
         co_return false;
-    ui::AlertSpec explain;
+    ui::AlertOptions explain;
     explain.title = QStringLiteral("Find friends from your contacts");
     explain.message = QStringLiteral(
         "Quillmar will upload the phone numbers in your contacts to our server to show you which of your friends "
@@ -87,7 +87,7 @@ QCoro::Task<bool> askToSyncContacts(QWidget *context, ContactsAccess access)
             navigator = ui::Navigator::of(from);
             if (!navigator)
                 co_return false;
-            ui::AlertSpec off;
+            ui::AlertOptions off;
             off.title = QStringLiteral("Contacts permission is off");
             // The desktop has no settings page to open: only "Cancel".
             if (isDesktop()) {

@@ -5,9 +5,9 @@
 #include "config/AppConfig.h"
 #include "screens/chat/BotIntro.h"
 #include "screens/chat/BotPages.h"
-#include "screens/chat/ChatSending.h"
-#include "screens/chat/Composer.h"
-#include "screens/chat/InlinePanel.h"
+#include "screens/chat/composer/ChatSending.h"
+#include "screens/chat/composer/Composer.h"
+#include "screens/chat/composer/InlinePanel.h"
 #include "screens/text/OpenAnyLink.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -442,7 +442,7 @@ QCoro::Task<> BotChat::pressReplyKey(MessagePtr message, bool oneTime, QJsonObje
         ui::Navigator *navigator = m_screen ? ui::Navigator::rootOf(m_screen) : nullptr;
         if (!navigator)
             co_return;
-        ui::AlertSpec alert;
+        ui::AlertOptions alert;
         alert.title = QStringLiteral("Share your phone number?");
         alert.message = chat->displayName() + QStringLiteral(" will get the phone number of your account.");
         alert.actions.push_back({.label = QStringLiteral("Cancel"), .value = QVariant(false)});
@@ -580,7 +580,7 @@ QCoro::Task<> BotChat::pressButton(MessagePtr message, InlineButton button)
         ui::Navigator *navigator = ui::Navigator::rootOf(m_screen);
         if (!navigator)
             co_return;
-        ui::AlertSpec alert;
+        ui::AlertOptions alert;
         alert.message = text;
         alert.actions.push_back({.label = QStringLiteral("OK"), .value = QVariant(true), .primary = true});
         co_await ui::showAlert(*navigator, alert);

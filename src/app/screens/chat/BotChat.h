@@ -9,7 +9,7 @@
 #include "models/ChatMessage.h"
 #include "models/InlineButton.h"
 #include "models/InlineResult.h"
-#include "screens/chat/SlashSuggestions.h"
+#include "screens/chat/composer/SlashSuggestions.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "screens/chat/ChatBars.h"
 
-#include "screens/chat/MessageList.h"
-#include "screens/chat/MessageRules.h"
+#include "screens/chat/list/MessageList.h"
+#include "screens/chat/list/MessageRules.h"
 #include "util/TextUtils.h"
 
 #include <QLocale>

@@ -4,7 +4,7 @@
 // a bot left for the user, one row of keys per keyboard row.
 
 #include "screens/chat/ChatBars.h"
-#include "screens/chat/ReplyKeyboard.h"
+#include "screens/chat/composer/ReplyKeyboard.h"
 #include "ui/Control.h"
 
 #include <QJsonObject>

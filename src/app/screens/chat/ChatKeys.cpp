@@ -1,8 +1,8 @@
 #include "screens/chat/ChatKeys.h"
 
-#include "screens/chat/ChatSending.h"
-#include "screens/chat/MessageList.h"
-#include "screens/chat/Selection.h"
+#include "screens/chat/composer/ChatSending.h"
+#include "screens/chat/list/MessageList.h"
+#include "screens/chat/menu/Selection.h"
 #include "state/ChatStore.h"
 #include "util/Detached.h"
 

@@ -6,7 +6,7 @@
 // when the chat it showed is gone from the store. The desktop pane and the chat stepping read its
 // chat id.
 
-#include "screens/chat/Composer.h"
+#include "screens/chat/composer/Composer.h"
 #include "models/ChatMessage.h"
 #include "ui/Route.h"
 

@@ -76,13 +76,4 @@ QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 sto
     co_await openCompact(context, page, 560);
 }
 
-QCoro::Task<> openCallScreen(QWidget *context, QString peerName, bool video)
-{
-    if (!context)
-        co_return;
-    const QString line = (video ? QStringLiteral("Video call with ") : QStringLiteral("Voice call with ")) + peerName;
-    auto *page = new StandInPage(QStringLiteral("CallScreen"), line);
-    co_await openCompact(context, page, 560);
-}
-
 } // namespace quillmar::chat

@@ -3,7 +3,7 @@
 // opened for, so a person trying the app sees where the way leads. Replaced in place by the real
 // screens: the live (`openLive`), a group's or channel's info (`GroupInfoScreen`), a user's profile
 // (`UserProfileScreen`, with the five actions the chat screen hands it), a sticker set
-// (`StickerSetScreen`), the story viewer (`watchStories`) and the call screen.
+// (`StickerSetScreen`) and the story viewer (`watchStories`).
 
 #include "models/Chat.h"
 #include "models/Story.h"
@@ -65,7 +65,5 @@ public:
 QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start);
 // The story viewer over one group, starting at `storyId`.
 QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 storyId);
-// The call screen for a call to `peerName`.
-QCoro::Task<> openCallScreen(QWidget *context, QString peerName, bool video);
 
 } // namespace quillmar::chat

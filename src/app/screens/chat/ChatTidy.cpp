@@ -6,6 +6,7 @@
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
+#include "ui/Dialog.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -19,6 +20,28 @@
 #include <cmath>
 
 namespace quillmar {
+
+QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString confirm)
+{
+    ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
+    if (!navigator)
+        co_return false;
+    ui::AlertOptions alert;
+    alert.title = title;
+    alert.message = text;
+    ui::DialogAction cancel;
+    cancel.label = QStringLiteral("Cancel");
+    cancel.value = false;
+    ui::DialogAction sure;
+    sure.label = confirm;
+    sure.value = true;
+    sure.destructive = true;
+    sure.primary = true;
+    alert.actions = {cancel, sure};
+    ui::RouteResult result = ui::showAlert(*navigator, std::move(alert));
+    const std::optional<QVariant> answer = co_await result;
+    co_return answer && answer->toBool();
+}
 
 using namespace std::chrono_literals;
 

@@ -36,6 +36,9 @@ struct SheetChoice {
 QCoro::Task<std::optional<QString>> chooseInSheet(QWidget *context, QString title, QString body, QString headerIcon,
                                                   QList<SheetChoice> choices);
 
+// A question with "Cancel" and a confirming button on the error colour: true when confirmed.
+QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString confirm);
+
 // `one` for 1, else the number, a blank and `many`.
 QString countedWords(int n, const QString &one, const QString &many);
 // The first three names in «», joined by ", ", and " and N more" past three.

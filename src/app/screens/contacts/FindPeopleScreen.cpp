@@ -5,10 +5,10 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "models/Profile.h"
-#include "screens/chat/ChatScreen.h"
 #include "screens/contacts/ContactSheet.h"
 #include "screens/contacts/InviteFriendsScreen.h"
 #include "screens/contacts/PersonRow.h"
+#include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
@@ -203,7 +203,9 @@ void FindPeopleScreen::openChatWith(const PublicUser &person)
                 co_return;
             }
             // In place of this page: going back returns to where it was opened from.
-            auto *screen = new ChatScreen(self->m_services, chat->id);
+            QWidget *screen = self->m_services.chats().chatPage(chat->id);
+            if (!screen)
+                co_return;
             ui::Navigator *navigator = ui::Navigator::of(self);
             if (openingHost() || !navigator) {
                 openChat(self, screen);

@@ -6,7 +6,7 @@
 #include "api/ApiException.h"
 #include "models/ImportCheck.h"
 #include "models/PeopleNames.h"
-#include "screens/chat/ChatScreen.h"
+#include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatImporter.h"
 #include "state/ChatStore.h"
@@ -300,7 +300,9 @@ void ImportChatScreen::openResult()
 {
     if (!m_target)
         return;
-    auto *chat = new ChatScreen(m_services, *m_target);
+    QWidget *chat = m_services.chats().chatPage(*m_target);
+    if (!chat)
+        return;
     ui::Navigator *navigator = ui::Navigator::of(this);
     if (openingHost() || !navigator) {
         // The desktop: the chat opens in the pane and this page closes.
@@ -333,7 +335,7 @@ QCoro::Task<> ImportChatScreen::askToStop(QPointer<ImportChatScreen> self)
     if (!navigator)
         co_return;
     const qint64 total = self->m_share->chatExport().messages().size();
-    ui::AlertSpec alert;
+    ui::AlertOptions alert;
     alert.title = QStringLiteral("Stop bringing the chat in?");
     alert.message = number(self->m_importer->sent()) + QStringLiteral(" of ") + number(total) +
                     QStringLiteral(" messages are in. You can bring in the rest later; nothing comes in twice.");

@@ -5,9 +5,9 @@
 #include "api/ApiClient.h"
 #include "platform/Platform.h"
 #include "platform/ShareLayer.h"
-#include "screens/chat/ChatScreen.h"
 #include "screens/contacts/InviteProgress.h"
 #include "screens/contacts/PersonRow.h"
+#include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
@@ -424,7 +424,8 @@ void InviteFriendsScreen::openChatWith(const PublicUser &person)
             if (!self || !chat)
                 co_return;
             if (ui::Navigator *navigator = ui::Navigator::of(self))
-                navigator->push(new ChatScreen(self->m_services, chat->id));
+                if (QWidget *page = self->m_services.chats().chatPage(chat->id))
+                    navigator->push(page);
         }(QPointer<InviteFriendsScreen>(this), person),
         kPlace);
 }

@@ -6,7 +6,7 @@
 #include "api/ApiException.h"
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
-#include "screens/chat/MediaImage.h"
+#include "screens/chat/parts/MediaImage.h"
 #include "theme/Theme.h"
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
@@ -201,7 +201,7 @@ QCoro::Task<> GifPanel::confirmRemove(MediaInfo media)
     ui::Navigator *nav = ui::Navigator::rootOf(this);
     if (!nav)
         co_return;
-    ui::AlertSpec alert;
+    ui::AlertOptions alert;
     alert.title = QStringLiteral("Remove this GIF?");
     alert.message = QStringLiteral("It leaves your saved GIFs. Chats keep it.");
     alert.actions.push_back(ui::DialogAction{QStringLiteral("Cancel"), QStringLiteral("cancel")});

@@ -2,7 +2,7 @@
 
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
-#include "screens/chat/StickerView.h"
+#include "screens/chat/parts/StickerView.h"
 #include "platform/Haptics.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"

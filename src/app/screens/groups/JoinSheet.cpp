@@ -17,7 +17,7 @@ QCoro::Task<std::optional<QString>> showJoinSheet(QWidget *context, JoinSheet sh
     ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
     if (!navigator)
         co_return std::nullopt;
-    ui::AlertSpec alert;
+    ui::AlertOptions alert;
     alert.title = sheet.preview.title;
     alert.message = sheet.subtitleLine();
     if (!sheet.preview.description.isEmpty())

@@ -3,9 +3,9 @@
 #include "api/ApiException.h"
 #include "media/MediaTools.h"
 #include "models/Chat.h"
-#include "screens/chat/ChatScreen.h"
 #include "screens/contacts/PeoplePickerScreen.h"
 #include "screens/groups/GroupPhoto.h"
+#include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "ui/Look.h"
@@ -167,7 +167,7 @@ QCoro::Task<> NewGroupScreen::create()
     ui::Navigator *root = ui::Navigator::rootOf(this);
     if (root)
         root->popUntil([](ui::Route *route) { return route->isFirst(); });
-    openChat(root, new ChatScreen(m_services, chat->id));
+    m_services.chats().openChat(root, chat->id);
     if (host && !skipped.isEmpty())
         host->showNotice({.text = skipped.join(QStringLiteral(", "))
                                   + QStringLiteral(" couldn't be added because of their privacy settings. Send them the invite link."),

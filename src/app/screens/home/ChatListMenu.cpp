@@ -1,12 +1,12 @@
 #include "screens/home/ChatListMenu.h"
 
 #include "api/ApiException.h"
-#include "screens/chat/ArchivedChatsScreen.h"
-#include "screens/chat/ChatScreen.h"
+#include "screens/home/ArchivedChatsScreen.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/groups/UnavailableChatScreen.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ListAvatar.h"
+#include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "ui/Dialog.h"
@@ -69,28 +69,6 @@ ui::ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &fold
         third.append({QStringLiteral("leave"), QStringLiteral("logout"),
                       chat.isChannel() ? QStringLiteral("Leave channel") : QStringLiteral("Leave group"), true});
     return {first, second, third};
-}
-
-QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString confirm)
-{
-    ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
-    if (!navigator)
-        co_return false;
-    ui::AlertSpec alert;
-    alert.title = title;
-    alert.message = text;
-    ui::DialogAction cancel;
-    cancel.label = QStringLiteral("Cancel");
-    cancel.value = false;
-    ui::DialogAction sure;
-    sure.label = confirm;
-    sure.value = true;
-    sure.destructive = true;
-    sure.primary = true;
-    alert.actions = {cancel, sure};
-    ui::RouteResult result = ui::showAlert(*navigator, std::move(alert));
-    const std::optional<QVariant> answer = co_await result;
-    co_return answer && answer->toBool();
 }
 
 namespace {
@@ -235,7 +213,7 @@ ChatMenuActions storeMenuActions(Services &services, QWidget *context)
     ChatStore *store = &services.store();
     actions.openChat = [tree, from](qint64 chatId) {
         if (from)
-            openChat(from, new ChatScreen(*tree, chatId));
+            tree->chats().openChat(from, chatId);
     };
     // Pinning, archiving, starring and deleting: the tidy flows, which report on their own.
     actions.pinChats = [store, from](QList<ChatPtr> chats, bool on) {
@@ -269,7 +247,7 @@ void connectChatList(ChatListView &list, Services &services)
     showListPhotos(list, services.photos());
     list.openChat = [tree, view](qint64 chatId) {
         if (view)
-            openChat(view, new ChatScreen(*tree, chatId));
+            tree->chats().openChat(view, chatId);
     };
     list.chatRightClick = [tree, view](const ChatPtr &chat, QPoint windowPos) {
         if (view)

@@ -52,9 +52,6 @@ ui::ContextGroups chatMenuGroups(const Chat &chat, const QList<ChatFolder> &fold
 QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, ChatStore *store,
                              ChatMenuActions actions);
 
-// A question with "Cancel" and a confirming button on the error colour: true when confirmed.
-QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString confirm);
-
 // The menu's actions carried out through the store of `services`; chats open with `openChat`
 // (widgets/Opening.h) from `context`.
 ChatMenuActions storeMenuActions(Services &services, QWidget *context);

@@ -3,7 +3,7 @@
 #include "media/EditExport.h"
 #include "media/PhotoLoader.h"
 #include "media/VideoPlayer.h"
-#include "screens/chat/StickerView.h"
+#include "screens/chat/parts/StickerView.h"
 #include "screens/media/DrawTools.h"
 #include "screens/media/StoryWidgetView.h"
 #include "theme/Theme.h"

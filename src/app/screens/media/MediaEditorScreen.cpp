@@ -433,7 +433,7 @@ QCoro::Task<bool> MediaEditorScreen::mayLeave()
     ui::Navigator *nav = navigator();
     if (!nav)
         co_return true;
-    ui::AlertSpec alert;
+    ui::AlertOptions alert;
     alert.title = QStringLiteral("Discard your changes?");
     alert.message = QStringLiteral("What you drew and added will be lost.");
     ui::DialogAction keep;

@@ -6,7 +6,7 @@
 #include "media/MediaTools.h"
 #include "platform/FrameSink.h"
 #include "platform/Haptics.h"
-#include "screens/chat/MediaImage.h"
+#include "screens/chat/parts/MediaImage.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Paint.h"

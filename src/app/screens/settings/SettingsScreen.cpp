@@ -1,7 +1,7 @@
 #include "screens/settings/SettingsScreen.h"
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
-#include "screens/chat/QuickReactionSheet.h"
+#include "screens/chat/menu/QuickReactionSheet.h"
 #include "state/QuickReaction.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"

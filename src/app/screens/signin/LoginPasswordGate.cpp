@@ -110,7 +110,7 @@ QCoro::Task<std::optional<LoginPasswordState>> forgotLoginPassword(QWidget *cont
         ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
         if (!navigator)
             co_return std::nullopt;
-        ui::AlertSpec alert;
+        ui::AlertOptions alert;
         alert.title = QStringLiteral("Forgot the password?");
         alert.message = QStringLiteral("This account has no email we could send a code to, so the login password can "
                                        "only be removed after 7 days. A notice goes to every phone where the account is ")

@@ -209,7 +209,7 @@ QCoro::Task<> askLink(FormattingController &controller)
     ui::Navigator *navigator = ui::Navigator::of(&controller.field());
     if (!navigator)
         co_return;
-    ui::TextPromptSpec prompt;
+    ui::TextPromptOptions prompt;
     prompt.title = QStringLiteral("Link these words to");
     prompt.hint = QStringLiteral("https://example.com");
     prompt.text = QStringLiteral("https://");

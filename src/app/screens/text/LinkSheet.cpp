@@ -48,7 +48,7 @@ void closeSheet(QWidget *content)
 
 } // namespace
 
-QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &sheet)
+QWidget *linkSheetContent(QWidget *context, const LinkSheetOptions &sheet)
 {
     QPointer<QWidget> from(context);
     auto *content = new QWidget;
@@ -116,7 +116,7 @@ QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &sheet)
     return content;
 }
 
-QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetSpec sheet)
+QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetOptions sheet)
 {
     ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
     if (!navigator)

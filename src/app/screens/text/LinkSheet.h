@@ -13,7 +13,7 @@ class QWidget;
 
 namespace quillmar::text {
 
-struct LinkSheetSpec {
+struct LinkSheetOptions {
     QString explanation;
     QString name;
     std::optional<QString> photoUrl;
@@ -23,9 +23,9 @@ struct LinkSheetSpec {
 };
 
 // The sheet's content; its buttons close the sheet that holds it.
-QWidget *linkSheetContent(QWidget *context, const LinkSheetSpec &sheet);
+QWidget *linkSheetContent(QWidget *context, const LinkSheetOptions &sheet);
 
 // Completes when the sheet is closed; at once when the context has no navigator.
-QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetSpec sheet);
+QCoro::Task<> showLinkSheet(QWidget *context, LinkSheetOptions sheet);
 
 } // namespace quillmar::text

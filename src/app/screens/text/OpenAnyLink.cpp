@@ -6,9 +6,9 @@
 #include "models/ChannelPreview.h"
 #include "models/InvitePreview.h"
 #include "platform/UrlLauncher.h"
-#include "screens/chat/ChatScreen.h"
 #include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/groups/JoinSheet.h"
+#include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/DeepLinks.h"
@@ -72,7 +72,7 @@ void tell(QWidget *context, const QString &title, const QString &detail)
     if (!context)
         return;
     if (ui::Navigator *navigator = ui::Navigator::of(context)) {
-        ui::AlertSpec alert;
+        ui::AlertOptions alert;
         alert.title = title;
         alert.message = detail;
         alert.actions.push_back(ui::DialogAction{QStringLiteral("OK"), QVariant()});
@@ -84,7 +84,8 @@ void showChat(const LinkPlaces &places, QWidget *context, qint64 chatId, std::op
               std::optional<QString> start)
 {
     if (context && places.chatPage)
-        openChat(context, places.chatPage(chatId, atSeq, std::move(start)));
+        if (QWidget *page = places.chatPage(chatId, atSeq, std::move(start)))
+            openChat(context, page);
 }
 
 // The service's own web link's in-app place, or false when it goes to the browser.
@@ -128,7 +129,7 @@ LinkPlaces linkPlacesOf(Services &services)
     places.chatPage = [tree](qint64 chatId, std::optional<qint64> atSeq, std::optional<QString> start) -> QWidget * {
         // The page opens at the linked message, and keeps a bot link's start value for the first
         // "/start".
-        return new ChatScreen(*tree, chatId, nullptr, atSeq, start.value_or(QString()));
+        return tree->chats().chatPage(chatId, atSeq, start.value_or(QString()));
     };
     ApiClient *api = &services.api();
     places.channelPage = [api](QString reference) -> QWidget * { return new ChannelPreviewScreen(*api, reference); };
@@ -341,7 +342,7 @@ QCoro::Task<> joinWithLinkDialog(LinkPlaces places, QWidget *context)
     ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
     if (!navigator)
         co_return;
-    ui::TextPromptSpec prompt;
+    ui::TextPromptOptions prompt;
     prompt.title = QStringLiteral("Join with a link");
     prompt.label = QStringLiteral("Invite link");
     prompt.hint = webDomain() + QStringLiteral("/+");

@@ -1,0 +1,104 @@
+#include "screens/chat/header/ChatLiveBanner.h"
+
+#include "screens/chat/ChatStandIns.h"
+#include "startup/Services.h"
+#include "state/ChatStore.h"
+#include "theme/Theme.h"
+#include "ui/Look.h"
+#include "ui/Paint.h"
+#include "util/Detached.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace quillmar::chat {
+
+ChatLiveBanner::ChatLiveBanner(Services &services, qint64 chatId, QWidget *parent)
+    : ui::Control(parent), m_services(services), m_chatId(chatId)
+{
+    setObjectName(QStringLiteral("live-banner"));
+    setAccessibleName(QStringLiteral("Live now"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    m_grow = new QVariantAnimation(this);
+    m_grow->setDuration(180);
+    m_grow->setEasingCurve(theme::motion::easeOutCubic());
+    connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_fraction = value.toDouble();
+        setFixedHeight(int(std::lround(kHeight * m_fraction)));
+    });
+    connect(m_grow, &QVariantAnimation::finished, this, [this] {
+        if (!m_shown)
+            hide();
+    });
+    setFixedHeight(0);
+    hide();
+    connect(this, &ui::Control::clicked, this, [this] {
+        const ChatPtr chat = m_services.store().chat(m_chatId);
+        if (m_shown && chat)
+            startDetached(openLive(this, chat, false), QStringLiteral("ChatLiveBanner.join"));
+    });
+    connect(&services.store(), &ChatStore::chatChanged, this, [this](qint64 id) {
+        if (id == m_chatId)
+            refresh();
+    });
+    connect(&services.store(), &ChatStore::chatsReset, this, &ChatLiveBanner::refresh);
+    refresh();
+}
+
+void ChatLiveBanner::refresh()
+{
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    setShown(chat && chat->isMulti() && chat->live);
+}
+
+void ChatLiveBanner::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    if (shown)
+        show();
+    {
+        // A stopped animation recomputes its value as its ends change: not a step of this one.
+        const QSignalBlocker quiet(m_grow);
+        m_grow->stop();
+        m_grow->setStartValue(m_fraction);
+        m_grow->setEndValue(shown ? 1.0 : 0.0);
+    }
+    m_grow->start();
+}
+
+QSize ChatLiveBanner::sizeHint() const
+{
+    return {320, kHeight};
+}
+
+void ChatLiveBanner::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &theme = theme::CurrentTheme::instance().theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Laid out at the full height, anchored at the top: a growing strip shows its upper part.
+    const QRectF strip(0, 0, width(), kHeight);
+    const QColor red = QColor::fromRgba(kRed);
+    painter.fillRect(rect(), red);
+    if (overlayOpacity() > 0)
+        painter.fillRect(rect(), ui::withOpacity(Qt::white, overlayOpacity()));
+    ui::drawIcon(painter, QRectF(16, (kHeight - 20) / 2.0, 20, 20), QStringLiteral("sensors"), Qt::white, 20);
+    const theme::TextStyle bold = theme.textTheme.bodyLarge.withSize(15).withWeight(700);
+    const QString join = QStringLiteral("Join");
+    const double pillW = ui::textSize(bold, join).width() + 28, pillH = 32;
+    const QRectF pill(strip.right() - 16 - pillW, (kHeight - pillH) / 2, pillW, pillH);
+    ui::drawText(painter, QRectF(46, 0, std::max(0.0, pill.left() - 12 - 46), kHeight), bold.withColor(Qt::white),
+                 QStringLiteral("Live now"));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(pill, 16, 16);
+    ui::drawText(painter, pill, bold.withColor(red), join, Qt::AlignCenter);
+}
+
+} // namespace quillmar::chat
