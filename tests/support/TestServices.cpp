@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
 #include "root/ChatPages.h"
+#include "root/DesktopParts.h"
 #include "state/Accounts.h"
 #include "state/PushService.h"
 #include "state/ThemeController.h"
@@ -124,6 +125,7 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withReal
     };
     // Chats open as in the app: chat screens over these services.
     parts.chats = [](Services &tree) { return std::make_unique<ChatPages>(tree); };
+    addDesktopParts(parts);
     services = std::make_unique<Services>(std::move(parts));
 }
 

@@ -3,7 +3,8 @@
 #include "api/ApiClient.h"
 #include "config/AppConfig.h"
 #include "desktop/DesktopPane.h"
-#include "screens/chat/ChatScreen.h"
+#include "startup/ChatOpener.h"
+#include "startup/Services.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
 #include "ui/Navigator.h"
@@ -379,7 +380,8 @@ void DesktopNotices::open(qint64 chatId)
     if (ui::Navigator *navigator = desktop::shellNavigator())
         navigator->popUntil([](ui::Route *route) { return route->isFirst(); });
     if (desktop::DesktopPane *pane = desktop::currentPane(); pane && services)
-        pane->show(new ChatScreen(*services, chatId));
+        if (QWidget *page = services->chats().chatPage(chatId))
+            pane->show(page);
 }
 
 QString DesktopNotices::shortText(const QString &text)

@@ -14,6 +14,7 @@
 #include "root/ErrorHooks.h"
 #include "root/LoginNotices.h"
 #include "root/ChatPages.h"
+#include "root/DesktopParts.h"
 #include "root/Openers.h"
 #include "startup/Services.h"
 #include "startup/StartTrace.h"
@@ -185,6 +186,7 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
     parts.desktopLogin = &DesktopAuth::forSlot;
     // Screens open chats through the root's chat pages.
     parts.chats = [](Services &services) { return std::make_unique<ChatPages>(services); };
+    addDesktopParts(parts);
     running.services = std::make_unique<Services>(std::move(parts));
     running.services->session().clearShareShortcuts = [] { ShareInbox::instance().clear(); };
     starttrace::step("services");

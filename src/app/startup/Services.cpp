@@ -6,8 +6,6 @@
 #include "calls/CallService.h"
 #include "live/LiveLocation.h"
 #include "config/AppConfig.h"
-#include "desktop/DesktopNotices.h"
-#include "desktop/DesktopRing.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"
 #include "media/VoicePlayer.h"
@@ -85,10 +83,8 @@ Services::Services(Parts parts) : m_parts(std::move(parts))
 
 Services::~Services()
 {
-    if (DesktopNotices::services == this) {
-        DesktopNotices::services = nullptr;
-        DesktopNotices::api = nullptr;
-    }
+    if (m_parts.ending)
+        m_parts.ending(*this);
     // The per-user services stop before the ones they use go.
     if (m_store)
         m_store->dispose();
@@ -139,13 +135,8 @@ ChatStore &Services::store()
     if (!m_store) {
         m_store = m_parts.store ? m_parts.store(*m_api, *m_media) : std::make_unique<ChatStore>(*m_api, *m_media);
         m_store->setAppLifecycle(&appLifecycle());
-        if (isDesktop()) {
-            // New messages of other chats are announced by the desktop's notifications.
-            DesktopNotices::store = m_store.get();
-            DesktopNotices::services = this;
-            DesktopNotices::api = m_api.get();
-            QObject::connect(m_store.get(), &ChatStore::desktopNotice, m_store.get(), &DesktopNotices::show);
-        }
+        if (m_parts.storeMade)
+            m_parts.storeMade(*this, *m_store);
         m_built << QStringLiteral("ChatStore");
     }
     return *m_store;
@@ -179,10 +170,8 @@ CallService &Services::calls()
             // The system's microphone and cameras.
             CallParts parts;
             parts.media = deferredSystemMedia(); // the stack loads at the first call
-            if (isDesktop()) {
-                parts.ring = DesktopRing::callRing();
-                parts.notices = DesktopNotices::callNotices();
-            }
+            if (m_parts.callParts)
+                m_parts.callParts(parts);
             m_calls = std::make_unique<CallService>(*m_api, chats, std::move(parts));
         }
         m_built << QStringLiteral("CallService");

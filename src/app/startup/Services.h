@@ -24,6 +24,7 @@ class Accounts;
 class ApiClient;
 class AppUpdates;
 class CallService;
+struct CallParts;
 class ChatOpener;
 class ChatStore;
 class ContactsService;
@@ -74,6 +75,12 @@ public:
         std::unique_ptr<AppLifecycle> lifecycle;
         // How screens open chats, made on first use (none: chats do not open, which is noted).
         std::function<std::unique_ptr<ChatOpener>(Services &)> chats;
+        // The desktop's share, given by the root: told of the chat store once it is made (for
+        // the notices of new messages) and of the services' end, and adding to the calls' parts
+        // (the ring and the notices of calls). None: the services add nothing of the desktop's.
+        std::function<void(Services &, ChatStore &)> storeMade;
+        std::function<void(Services &)> ending;
+        std::function<void(CallParts &)> callParts;
     };
 
     // The entries' names in the order of publication.
