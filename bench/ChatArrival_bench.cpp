@@ -90,10 +90,10 @@ struct OurChat {
         view.setChat(*chat, {.myId = kUser,
                              .ticks = [snapshot = *chat](const ChatMessage &m) { return labels::ticksFor(snapshot, m); },
                              .name = [&store](const ChatMessage &m) { return labels::senderName(store.labelReads(), m, false); },
-                             .repliedTo = [&store, chatId](qint64 seq) { return store.findBySeq(chatId, seq); }});
+                             .repliedTo = [&store, chatId](qint64 seq) { return store.room(chatId)->findBySeq(seq); }});
         view.setSlid(true);
         view.resize(kSize);
-        view.setMessages(store.messages(chatId));
+        view.setMessages(store.room(chatId)->messages());
         view.viewport()->installEventFilter(&paints);
         view.show();
         auto follow = [this] { view.setMessages(room->messages()); };
@@ -167,9 +167,9 @@ int main(int argc, char **argv)
     QWebSocket *server = started.service.webSockets().last();
     for (int loaded : kLoaded) {
         const qint64 chatId = chatIdFor(loaded);
-        startDetached(store.prime(chatId), QStringLiteral("bench.prime"));
-        runUntil([&] { return store.ready(chatId); });
-        while (store.messages(chatId).size() < loaded) {
+        startDetached(store.room(chatId)->prime(), QStringLiteral("bench.prime"));
+        runUntil([&] { return store.room(chatId)->ready(); });
+        while (store.room(chatId)->messages().size() < loaded) {
             bool done = false;
             auto older = [](ChatStore &store, qint64 chatId, bool &done) -> QCoro::Task<> {
                 co_await store.room(chatId)->loadOlder();
@@ -213,7 +213,7 @@ int main(int argc, char **argv)
             fullBuilds = chat.view.rows().fullBuilds() - buildsBefore;
         }
         {
-            PlainChat chat(store.messages(chatId));
+            PlainChat chat(store.room(chatId)->messages());
             Arrival arrival;
             auto connection = QObject::connect(&client, &QWebSocket::textMessageReceived, &client, [&](const QString &text) {
                 const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object().value("message").toObject();
