@@ -4,7 +4,8 @@
 // it until the list has painted the new row at the bottom. Beside it the bare loop: a QWebSocket
 // receives the same frame, parses it, runs the same SQL, appends one row to a QStandardItemModel
 // behind a plain QListView of the same size (uniform rows, scrolled to the bottom) and waits for
-// its paint. Each window is on screen and every measure waits for the paint event.
+// its paint. Each window is on screen and every measure waits for the paint event; the next frame
+// goes out once the list has stood still (our rows grow in over 340 ms after their first paint).
 // Targets: ours within 1.5x of the bare loop, and flat from 500 to 5,000 loaded messages.
 //
 //   quillmar_ChatArrival_bench
@@ -131,6 +132,23 @@ struct PlainChat {
     PaintCounter paints;
 };
 
+// Runs the event loop until the list has painted nothing for `quietMs` (at most 3 s): the
+// arrival before, with its grow-in, is over before the next frame goes out, on both sides.
+void untilStill(const PaintCounter &paints, int quietMs = 80)
+{
+    QElapsedTimer total, quiet;
+    total.start();
+    quiet.start();
+    int seen = paints.paints;
+    while (quiet.elapsed() < quietMs && total.elapsed() < 3000) {
+        idleFor(5);
+        if (paints.paints != seen) {
+            seen = paints.paints;
+            quiet.restart();
+        }
+    }
+}
+
 // The frame went in (the row is there), then the list's next paint.
 struct Arrival {
     bool handled = false;
@@ -208,7 +226,7 @@ int main(int argc, char **argv)
                 runUntil([&] { return arrival.painted(chat.paints); });
                 ours.push_back(clock.nsecsElapsed() / 1e6);
                 oursToRow.push_back(arrival.handledAt);
-                idleFor(2);
+                untilStill(chat.paints);
             }
             fullBuilds = chat.view.rows().fullBuilds() - buildsBefore;
         }
@@ -232,7 +250,7 @@ int main(int argc, char **argv)
                 runUntil([&] { return arrival.painted(chat.paints); });
                 plain.push_back(clock.nsecsElapsed() / 1e6);
                 plainToRow.push_back(arrival.handledAt);
-                idleFor(2);
+                untilStill(chat.paints);
             }
             QObject::disconnect(connection);
         }
