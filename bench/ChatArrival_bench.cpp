@@ -4,7 +4,8 @@
 // it until the list has painted the new row at the bottom. Beside it the bare loop: a QWebSocket
 // receives the same frame, parses it, runs the same SQL, appends one row to a QStandardItemModel
 // behind a plain QListView of the same size (uniform rows, scrolled to the bottom) and waits for
-// its paint. Each window is on screen and every measure waits for the paint event.
+// its paint. Each window is on screen and every measure waits for the paint event; the next frame
+// goes out once the list has stood still (our rows grow in over 340 ms after their first paint).
 // Targets: ours within 1.5x of the bare loop, and flat from 500 to 5,000 loaded messages.
 //
 //   quillmar_ChatArrival_bench
@@ -90,10 +91,10 @@ struct OurChat {
         view.setChat(*chat, {.myId = kUser,
                              .ticks = [snapshot = *chat](const ChatMessage &m) { return labels::ticksFor(snapshot, m); },
                              .name = [&store](const ChatMessage &m) { return labels::senderName(store.labelReads(), m, false); },
-                             .repliedTo = [&store, chatId](qint64 seq) { return store.findBySeq(chatId, seq); }});
+                             .repliedTo = [&store, chatId](qint64 seq) { return store.room(chatId)->findBySeq(seq); }});
         view.setSlid(true);
         view.resize(kSize);
-        view.setMessages(store.messages(chatId));
+        view.setMessages(store.room(chatId)->messages());
         view.viewport()->installEventFilter(&paints);
         view.show();
         auto follow = [this] { view.setMessages(room->messages()); };
@@ -131,6 +132,23 @@ struct PlainChat {
     PaintCounter paints;
 };
 
+// Runs the event loop until the list has painted nothing for `quietMs` (at most 3 s): the
+// arrival before, with its grow-in, is over before the next frame goes out, on both sides.
+void untilStill(const PaintCounter &paints, int quietMs = 80)
+{
+    QElapsedTimer total, quiet;
+    total.start();
+    quiet.start();
+    int seen = paints.paints;
+    while (quiet.elapsed() < quietMs && total.elapsed() < 3000) {
+        idleFor(5);
+        if (paints.paints != seen) {
+            seen = paints.paints;
+            quiet.restart();
+        }
+    }
+}
+
 // The frame went in (the row is there), then the list's next paint.
 struct Arrival {
     bool handled = false;
@@ -167,9 +185,9 @@ int main(int argc, char **argv)
     QWebSocket *server = started.service.webSockets().last();
     for (int loaded : kLoaded) {
         const qint64 chatId = chatIdFor(loaded);
-        startDetached(store.prime(chatId), QStringLiteral("bench.prime"));
-        runUntil([&] { return store.ready(chatId); });
-        while (store.messages(chatId).size() < loaded) {
+        startDetached(store.room(chatId)->prime(), QStringLiteral("bench.prime"));
+        runUntil([&] { return store.room(chatId)->ready(); });
+        while (store.room(chatId)->messages().size() < loaded) {
             bool done = false;
             auto older = [](ChatStore &store, qint64 chatId, bool &done) -> QCoro::Task<> {
                 co_await store.room(chatId)->loadOlder();
@@ -208,12 +226,12 @@ int main(int argc, char **argv)
                 runUntil([&] { return arrival.painted(chat.paints); });
                 ours.push_back(clock.nsecsElapsed() / 1e6);
                 oursToRow.push_back(arrival.handledAt);
-                idleFor(2);
+                untilStill(chat.paints);
             }
             fullBuilds = chat.view.rows().fullBuilds() - buildsBefore;
         }
         {
-            PlainChat chat(store.messages(chatId));
+            PlainChat chat(store.room(chatId)->messages());
             Arrival arrival;
             auto connection = QObject::connect(&client, &QWebSocket::textMessageReceived, &client, [&](const QString &text) {
                 const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object().value("message").toObject();
@@ -232,7 +250,7 @@ int main(int argc, char **argv)
                 runUntil([&] { return arrival.painted(chat.paints); });
                 plain.push_back(clock.nsecsElapsed() / 1e6);
                 plainToRow.push_back(arrival.handledAt);
-                idleFor(2);
+                untilStill(chat.paints);
             }
             QObject::disconnect(connection);
         }

@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         if (list && counter.paints > 0 && list->mainChats().size() == kChats && firstPaint < 0) {
             firstPaint = clock.nsecsElapsed() / 1e6;
             for (int i = 0; i < 14; ++i)
-                primedBefore += store.ready(list->mainChats().at(i)->id) ? 1 : 0;
+                primedBefore += store.room(list->mainChats().at(i)->id)->ready() ? 1 : 0;
         }
         // A paint before the chats were all there does not count: wait for the next one.
         if (list && list->mainChats().size() != kChats)

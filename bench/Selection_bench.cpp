@@ -128,10 +128,10 @@ int main(int argc, char **argv)
     waiting.start();
     runUntil([&] {
         if (waiting.elapsed() > 30000) {
-            std::printf("the chat did not load: %d messages\n", int(services.store().messages(1).size()));
+            std::printf("the chat did not load: %d messages\n", int(services.store().room(1)->messages().size()));
             std::exit(1);
         }
-        return screen->loaded() && services.store().messages(1).size() == kMessages && !navigator->isTransitioning();
+        return screen->loaded() && services.store().room(1)->messages().size() == kMessages && !navigator->isTransitioning();
     });
     idleFor(300);
     chat::MessageListView &list = screen->list();

@@ -63,12 +63,12 @@ TEST_F(ActionShots, MenusBarAndSheetsLightAndDark)
         QTest::keyClick(stackWindow->findChild<ui::PopupMenu *>(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<ui::PopupMenu *>() == nullptr; }, 2s));
 
-        screen->openActions(store().findBySeq(3, 9));
+        screen->openActions(store().room(3)->findBySeq(9));
         ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<MessageMenu *>() != nullptr; }, 2s));
         shot(stackWindow.get(), "2-message-menu-" + look);
         closeAll();
 
-        startDetached(screen->actions().doAction("report", store().findBySeq(3, 10)), "shots.report");
+        startDetached(screen->actions().doAction("report", store().room(3)->findBySeq(10)), "shots.report");
         ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<QWidget *>("report-dialog") != nullptr; }, 2s));
         shot(stackWindow.get(), "3-report-dialog-" + look);
         closeAll();

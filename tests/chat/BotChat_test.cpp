@@ -384,7 +384,7 @@ TEST_F(BotChatTest, InlineQueriesWaitForAPauseKeepTheTextIntactAndOnlyTheNewestA
     ASSERT_TRUE(waitUntil([&] { return screen->bots().inlineQueryId() == "q-a&b #c/d"; }, 3s));
 
     // Picked while replying: sent as a reply, the reply target gone before the answer.
-    const MessagePtr hello = store().findBySeq(8, 2);
+    const MessagePtr hello = store().room(8)->findBySeq(2);
     ASSERT_TRUE(hello);
     screen->sending().startReply(hello);
     ASSERT_TRUE(waitUntil([&] { return panel.rows().size() == 2; }, 3s));
@@ -437,7 +437,7 @@ TEST_F(BotChatTest, CallbackAnswersOpenTheLinkThenShowTheTextAndServiceErrorsSay
     });
     open();
     ChatScreen *screen = openChat(8);
-    const MessagePtr vote = store().findBySeq(8, 2);
+    const MessagePtr vote = store().room(8)->findBySeq(2);
     ASSERT_TRUE(vote);
     auto press = [&](const QString &data) {
         InlineButton button;
@@ -579,5 +579,5 @@ TEST_F(BotChatTest, PicturesOfABotChatInBothThemes)
                       list.rowRect(row).topLeft() + keyboard->tiles[1].rect.center().toPoint());
     ASSERT_TRUE(waitUntil([&] { return snacks.contains("The bot didn't respond (bot_down)"); }, 3s))
         << snacks.join("|").toStdString();
-    EXPECT_FALSE(list.keyboardPresses()->busy(chat::messageKey(*store().findBySeq(8, 2)), 0, 1));
+    EXPECT_FALSE(list.keyboardPresses()->busy(chat::messageKey(*store().room(8)->findBySeq(2)), 0, 1));
 }

@@ -134,7 +134,7 @@ TEST_F(AttachTest, TenDroppedFilesAtMostAndMissingOnesSkipped)
     ASSERT_TRUE(waitUntil([&] { return outboxFiles() == 8; }, 2s));
     page->back();
     ASSERT_TRUE(waitUntil([&] { return outboxFiles() == 0 && !review(); }, 3s));
-    EXPECT_TRUE(store().messages(3).size() == 4) << "nothing sent";
+    EXPECT_TRUE(store().room(3)->messages().size() == 4) << "nothing sent";
     for (const QString &path : paths.mid(0, 3))
         EXPECT_TRUE(QFile::exists(path)) << "the user's own files stay";
 }
@@ -179,7 +179,7 @@ TEST_F(AttachTest, APastedPictureIsCaptionedAndSentFromTheKeyboard)
 {
     open();
     screenFor(3);
-    const qsizetype before = store().messages(3).size();
+    const qsizetype before = store().room(3)->messages().size();
     auto *picture = new QMimeData;
     picture->setData("image/png", solid(Qt::blue, 6, 4));
     QApplication::clipboard()->setMimeData(picture);
@@ -190,8 +190,8 @@ TEST_F(AttachTest, APastedPictureIsCaptionedAndSentFromTheKeyboard)
         << "the review's keys go to its caption, not its Back button";
     QTest::keyClicks(QApplication::focusWidget(), "at the beach");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return store().messages(3).size() == before + 1; }, 5s)) << "Enter sends";
-    const MessagePtr sent = store().messages(3).last();
+    ASSERT_TRUE(waitUntil([&] { return store().room(3)->messages().size() == before + 1; }, 5s)) << "Enter sends";
+    const MessagePtr sent = store().room(3)->messages().last();
     ASSERT_TRUE(sent->local);
     EXPECT_EQ(sent->text, "at the beach");
     EXPECT_TRUE(waitUntil([&] { return !review(); }, 3s));
@@ -211,8 +211,8 @@ TEST_F(AttachTest, PhotosAndADocumentGoAsOneAlbumWithTheCaptionAndReplyOnTheFirs
     EXPECT_EQ(page->title(), "Ann Lee");
     page->caption().setText("our trip");
     page->send();
-    ASSERT_TRUE(waitUntil([&] { return store().messages(3).size() == 7; }, 5s));
-    const QList<MessagePtr> list = store().messages(3).mid(4);
+    ASSERT_TRUE(waitUntil([&] { return store().room(3)->messages().size() == 7; }, 5s));
+    const QList<MessagePtr> list = store().room(3)->messages().mid(4);
     ASSERT_TRUE(list[0]->local && list[1]->local && list[2]->local);
     EXPECT_EQ(list[0]->local->path, one.path) << "in the list's order";
     EXPECT_EQ(list[2]->local->path, doc.path);

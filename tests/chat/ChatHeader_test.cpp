@@ -593,7 +593,7 @@ TEST_F(HeaderTest, TheSelectionBarCrossFadesWithTheChatHeader)
     auto *fade = screen->findChild<ChatHeaderFade *>();
     ASSERT_NE(fade, nullptr);
     QWidget &bar = screen->selection().bar();
-    const MessagePtr first = store().messages(3).first();
+    const MessagePtr first = store().room(3)->messages().first();
     EXPECT_EQ(fade->barOpacity(), 0);
     auto effectOpacity = [&] {
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(bar.graphicsEffect());

@@ -136,7 +136,7 @@ TEST_F(KeysTest, TheTableRowByRowFromTheField)
         {"Alt+Page Down", Qt::Key_PageDown, Qt::AltModifier, false, false},
         {"a letter", Qt::Key_A, {}, false, false},
     };
-    const MessagePtr any = store().findBySeq(3, 1);
+    const MessagePtr any = store().room(3)->findBySeq(1);
     for (const Row &row : rows) {
         screen->selection().clear();
         if (row.selecting)
@@ -160,7 +160,7 @@ TEST_F(KeysTest, CtrlUpAndDownStepTheReplyTargetOverRepliableMessagesOnly)
     showChat();
     const qsizetype pagesBefore = olderPages();
     // Editing the own message: the first step leaves the edit.
-    screen->sending().startEdit(store().findBySeq(3, 5));
+    screen->sending().startEdit(store().room(3)->findBySeq(5));
     ASSERT_TRUE(screen->sending().editing());
     QTest::keyClick(&field(), Qt::Key_Up, Qt::ControlModifier);
     EXPECT_FALSE(screen->sending().editing()) << "stepping leaves the edit";
@@ -179,7 +179,7 @@ TEST_F(KeysTest, CtrlUpAndDownStepTheReplyTargetOverRepliableMessagesOnly)
     EXPECT_TRUE(field().hasFocus());
 
     // A toy that steps over every loaded message lands on the service message after seq 8.
-    QList<MessagePtr> all = store().messages(3);
+    QList<MessagePtr> all = store().room(3)->messages();
     std::sort(all.begin(), all.end(), [](const MessagePtr &a, const MessagePtr &b) { return *a->seq > *b->seq; });
     ASSERT_TRUE(all[1]->isService());
     QTest::keyClick(&field(), Qt::Key_Up, Qt::ControlModifier);

@@ -61,7 +61,7 @@ TEST_F(ChatReactionsTest, ATapReactsAndARightClickListsWhoReacted)
     QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {}, chip("🔥"));
     ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/chats/3/messages/1/reaction").isEmpty(); }, 3s));
     EXPECT_EQ(service.requestsTo("/v1/chats/3/messages/1/reaction").first().json().toObject().value("emoji").toString(), "🔥");
-    ASSERT_TRUE(waitUntil([&] { return store().messages(3).value(0) && store().messages(3).value(0)->myReaction == QString("🔥"); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return store().room(3)->messages().value(0) && store().room(3)->messages().value(0)->myReaction == QString("🔥"); }, 3s));
 
     QTest::mouseClick(chat.list().viewport(), Qt::RightButton, {}, chip("👍"));
     ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<QWidget *>("reactor-row") != nullptr; }, 3s));

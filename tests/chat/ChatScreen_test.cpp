@@ -197,7 +197,7 @@ TEST_F(ChatScreenTest, ClearedMessagesLeaveTogetherUpToFortyAndAtOnceBeyond)
     ASSERT_TRUE(waitUntil([&] { return small->loaded() && small->list().rows().rowOfSeq(10) >= 0; }, 3s));
     // Ten messages cleared elsewhere: shown, leaving, for half a second, their day chip with them.
     push(QJsonObject{{"type", "chat_cleared"}, {"chat_id", 2}, {"seq", 10}});
-    ASSERT_TRUE(waitUntil([&] { return store().messages(2).isEmpty(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return store().room(2)->messages().isEmpty(); }, 3s));
     const int row = small->list().rows().rowOfSeq(10);
     ASSERT_GE(row, 0);
     EXPECT_TRUE(small->list().rows().row(row).leaving);
@@ -206,9 +206,9 @@ TEST_F(ChatScreenTest, ClearedMessagesLeaveTogetherUpToFortyAndAtOnceBeyond)
 
     auto *big = new ChatScreen(*tree->services, 4);
     root().push(big);
-    ASSERT_TRUE(waitUntil([&] { return big->loaded() && store().messages(4).size() > 40; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return big->loaded() && store().room(4)->messages().size() > 40; }, 3s));
     push(QJsonObject{{"type", "chat_cleared"}, {"chat_id", 4}, {"seq", 600}});
-    ASSERT_TRUE(waitUntil([&] { return store().messages(4).isEmpty(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return store().room(4)->messages().isEmpty(); }, 3s));
     EXPECT_EQ(big->list().rows().rowCount(), 0) << "more than forty vanish at once";
 }
 
@@ -479,5 +479,5 @@ TEST_F(ChatScreenTest, ASendTheServiceRefusesSaysWhyAsANotice)
     ASSERT_TRUE(run(tree->services->store().room(3)->send(QStringLiteral("are you there?"))));
     EXPECT_TRUE(waitUntil([&] { return snackHost->currentText() == "You can't message this person."; }, 3s))
         << snackHost->currentText().toStdString();
-    EXPECT_EQ(tree->services->store().messages(3).last()->status, SendStatus::failed);
+    EXPECT_EQ(tree->services->store().room(3)->messages().last()->status, SendStatus::failed);
 }

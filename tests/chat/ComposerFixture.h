@@ -107,7 +107,7 @@ protected:
             }
         return frames;
     }
-    MessagePtr message(qint64 chatId, qint64 seq) { return store().findBySeq(chatId, seq); }
+    MessagePtr message(qint64 chatId, qint64 seq) { return store().room(chatId)->findBySeq(seq); }
     static int outboxFiles() { return int(QDir(outboxDir()).entryList(QDir::Files).size()); }
 
     std::unique_ptr<QWidget> stackWindow;

@@ -134,7 +134,7 @@ protected:
         seed(42, chats, {test::messageJson(1, 1, 7, "one", 1), test::messageJson(1, 2, 42, "two", 2)});
         serviceChats = chats;
         startOnline(42);
-        run(store->prime(1));
+        run(store->room(1)->prime());
 
         window.resize(600, 500);
         navigator = new ui::Navigator(&window);
@@ -224,7 +224,7 @@ TEST_F(ContentTilesTest, AFileIsSentRetriedDownloadedOpenedOrExplained)
     EXPECT_EQ(launcher.opened[0], QUrl::fromLocalFile(local));
 
     // Failed: the refresh button sends it again through the store (pending once more).
-    MessagePtr own = store->findBySeq(1, 2);
+    MessagePtr own = store->room(1)->findBySeq(2);
     ASSERT_TRUE(own);
     own = editMessage(own, [&](ChatMessage &m) {
         m.kind = "file";

@@ -63,7 +63,7 @@ protected:
     }
     QWidget *viewport() const { return screen->list().viewport(); }
     QPoint centreOf(qint64 seq) const { return screen->list().bubbleRect(screen->list().rows().rowOfSeq(seq)).center(); }
-    QString rowKey(qint64 seq) const { return "m:" + messageKey(*store().findBySeq(3, seq)); }
+    QString rowKey(qint64 seq) const { return "m:" + messageKey(*store().room(3)->findBySeq(seq)); }
     void down(QPoint at) { QTest::touchEvent(viewport(), finger.get()).press(0, at); }
     void move(QPoint to) { QTest::touchEvent(viewport(), finger.get()).move(0, to); }
     void up(QPoint at) { QTest::touchEvent(viewport(), finger.get()).release(0, at); }

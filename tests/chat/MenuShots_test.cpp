@@ -75,7 +75,7 @@ TEST_F(MenuShots, MenusAndSheetsLightAndDark)
         showChat(3);
         MessageListView &list = screen->list();
         // The newest message stands near the bottom: the menu goes above it.
-        screen->openActions(store().findBySeq(3, 11));
+        screen->openActions(store().room(3)->findBySeq(11));
         ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<MessageMenu *>() != nullptr; }, 2s));
         shot("1-menu-above-" + look);
         closeAll();
@@ -96,7 +96,7 @@ TEST_F(MenuShots, MenusAndSheetsLightAndDark)
 
         // A small window: the card is cut and scrolls.
         showChat(3, {480, 420});
-        screen->openActions(store().findBySeq(3, 10), QPointF(120, 200));
+        screen->openActions(store().room(3)->findBySeq(10), QPointF(120, 200));
         ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<MessageMenu *>() != nullptr; }, 2s));
         shot("3-menu-scrolling-" + look);
         closeAll();

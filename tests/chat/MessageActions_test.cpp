@@ -620,8 +620,8 @@ TEST_F(SelectionTest, CtrlClickSelectsTheKeysCopyAndTheDeleteSheet)
     EXPECT_FALSE(selection.selecting());
     EXPECT_EQ(service.requestsTo("/v1/chats/3/messages/3").size(), 1);
     EXPECT_TRUE(service.requestsTo("/v1/chats/3/messages/4").isEmpty());
-    EXPECT_TRUE(tree->services->store().findBySeq(3, 1)->deleted);
-    EXPECT_FALSE(tree->services->store().findBySeq(3, 4)->deleted);
+    EXPECT_TRUE(tree->services->store().room(3)->findBySeq(1)->deleted);
+    EXPECT_FALSE(tree->services->store().room(3)->findBySeq(4)->deleted);
 }
 
 TEST_F(SelectionTest, APickedMessageGoneMeanwhileLeavesThePickAndTheBar)
@@ -632,7 +632,7 @@ TEST_F(SelectionTest, APickedMessageGoneMeanwhileLeavesThePickAndTheBar)
     ctrlClick(2);
     ASSERT_EQ(selection.picked().size(), 2);
     EXPECT_EQ(barButton("More"), nullptr);
-    run(store().room(3)->deleteForEveryone(store().findBySeq(3, 1)));
+    run(store().room(3)->deleteForEveryone(store().room(3)->findBySeq(1)));
     ASSERT_TRUE(waitUntil([&] { return selection.picked().size() == 1; }, 2s));
     EXPECT_EQ(selection.picked()[0]->seq, 2);
     EXPECT_NE(barButton("More"), nullptr) << "the bar follows: one picked message offers its menu";

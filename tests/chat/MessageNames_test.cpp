@@ -50,7 +50,7 @@ TEST_F(MessageNamesTest, TheForwardHeaderAndTheQuoteOfTheUsersOwnMessageShowThei
     MessageListView &list = screen->list();
     EXPECT_FALSE(list.forwardRect(row(2)).isEmpty());
     EXPECT_FALSE(list.quoteRect(row(3)).isEmpty());
-    const MessagePtr quoted = store().findBySeq(4, 1);
+    const MessagePtr quoted = store().room(4)->findBySeq(1);
     ASSERT_TRUE(quoted);
     EXPECT_EQ(labels::senderName(store().labelReads(), *quoted, false), "Seven Aldane") << "the quote's title";
 

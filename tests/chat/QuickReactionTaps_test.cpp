@@ -154,14 +154,14 @@ TEST_F(TapsTest, TwoClicksOnTwoMessagesAreTwoFirstClicks)
         toyFirst = point;
     };
     toy(at);
-    taps.quickReact(store().findBySeq(3, 1), *chat, at, {});
+    taps.quickReact(store().room(3)->findBySeq(1), *chat, at, {});
     toy(at);
-    taps.quickReact(store().findBySeq(3, 2), *chat, at, {});
+    taps.quickReact(store().room(3)->findBySeq(2), *chat, at, {});
     EXPECT_TRUE(toyReacted);
     settle(200ms);
     EXPECT_TRUE(reactionsSent(1).isEmpty());
     EXPECT_TRUE(reactionsSent(2).isEmpty());
-    EXPECT_EQ(taps.tapKey(), messageKey(*store().findBySeq(3, 2))) << "the second is a first click on its own message";
+    EXPECT_EQ(taps.tapKey(), messageKey(*store().room(3)->findBySeq(2))) << "the second is a first click on its own message";
 }
 
 TEST_F(TapsTest, ATouchTapWaitsThenOpensTheMessageMenu)
@@ -169,7 +169,7 @@ TEST_F(TapsTest, ATouchTapWaitsThenOpensTheMessageMenu)
     showChat();
     QuickReactionTaps &taps = screen->taps();
     const ChatPtr chat = store().chat(3);
-    taps.quickReact(store().findBySeq(3, 1), *chat, QPointF(100, 300), {}, false);
+    taps.quickReact(store().room(3)->findBySeq(1), *chat, QPointF(100, 300), {}, false);
     QTest::qWait(150);
     EXPECT_EQ(stackWindow->findChild<MessageMenu *>(), nullptr) << "still waiting for a second tap";
     MessageMenu *menu = nullptr;
@@ -195,7 +195,7 @@ TEST_F(TapsTest, ATouchTapWaitsThenOpensTheMessageMenu)
 TEST_F(TapsTest, TheSelectionBarsMoreOpensTheMenuAndAReactionComesBack)
 {
     showChat();
-    screen->openActions(store().findBySeq(3, 1));
+    screen->openActions(store().room(3)->findBySeq(1));
     MessageMenu *menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<MessageMenu *>()) && menu->card()->isVisible(); }, 2s));
     QWidget *row = menu->pill()->row();
@@ -203,7 +203,7 @@ TEST_F(TapsTest, TheSelectionBarsMoreOpensTheMenuAndAReactionComesBack)
     ASSERT_TRUE(waitUntil([&] { return reactionsSent(1).size() == 1; }, 3s));
     EXPECT_EQ(reactionsSent(1)[0].toString(), QStringLiteral("🔥"));
     // The backdrop answers nothing.
-    screen->openActions(store().findBySeq(3, 1));
+    screen->openActions(store().room(3)->findBySeq(1));
     ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<MessageMenu *>()) && menu->card()->isVisible(); }, 2s));
     QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(470, 750));
     ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<MessageMenu *>() == nullptr; }, 2s));

@@ -59,7 +59,7 @@ protected:
     QList<MessagePtr> recordings(qint64 chatId = 3)
     {
         QList<MessagePtr> out;
-        for (const MessagePtr &m : store().messages(chatId))
+        for (const MessagePtr &m : store().room(chatId)->messages())
             if (m->local && (m->local->kind == "voice" || m->local->kind == "note"))
                 out << m;
         return out;

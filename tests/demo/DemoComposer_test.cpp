@@ -69,7 +69,7 @@ TEST(DemoComposer, TextAndAPhotoGoOutAndComeBackSentAndTheTextIsEdited)
         ASSERT_TRUE(waitUntil([&] { return (screen = window.findChild<ChatScreen *>()) && screen->loaded(); }, 10s));
         const auto mine = [&] {
             QList<MessagePtr> list;
-            for (const MessagePtr &m : store.messages(2))
+            for (const MessagePtr &m : store.room(2)->messages())
                 if (m->senderId == *store.myId())
                     list << m;
             return list;

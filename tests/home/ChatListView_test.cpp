@@ -465,7 +465,7 @@ TEST_F(ChatListTest, TapLongPressSelectionPaneAndRightClick)
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(*view, 2));
     EXPECT_EQ(opened, QList<qint64>({2}));
     // Pointer down primes the chat: its messages are read from the database.
-    EXPECT_TRUE(waitUntil([&] { return store->ready(2); }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return store->room(2)->ready(); }, 2s));
 
     QTest::mouseClick(viewport, Qt::RightButton, {}, centreOf(*view, 1));
     ASSERT_EQ(menus.size(), 1);

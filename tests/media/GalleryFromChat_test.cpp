@@ -90,7 +90,7 @@ protected:
         const QColor seen = viewport->grab().toImage().pixelColor(viewport->mapFrom(stackWindow.get(), tile.center()));
         return std::max({seen.red(), seen.green(), seen.blue()}) - std::min({seen.red(), seen.green(), seen.blue()}) < 40;
     }
-    QString tagOf(qint64 chatId, qint64 seq) { return "media-" + store().findBySeq(chatId, seq)->clientMsgId; }
+    QString tagOf(qint64 chatId, qint64 seq) { return "media-" + store().room(chatId)->findBySeq(seq)->clientMsgId; }
 };
 
 } // namespace

@@ -112,7 +112,7 @@ protected:
     }
     MessagePtr held(qint64 seq)
     {
-        for (const MessagePtr &m : store->messages(1))
+        for (const MessagePtr &m : store->room(1)->messages())
             if (m->seq == seq)
                 return m;
         return nullptr;

@@ -137,7 +137,7 @@ protected:
     void cacheFile(const QString &id) { writeFile(QDir(MediaCache::folderPath()).filePath(id), "sound"); }
     MessagePtr messageAt(qint64 seq) const
     {
-        for (const MessagePtr &m : store->messages(1))
+        for (const MessagePtr &m : store->room(1)->messages())
             if (m->seq == seq)
                 return m;
         return nullptr;
@@ -158,7 +158,7 @@ TEST_F(PlayNextTest, TheNextVoiceMessageSkipsAudioUnsentGoneAndUnfetchableOnes)
     seed(42, chats, messages);
     serviceChats = chats;
     startOnline(42);
-    run(store->prime(1));
+    run(store->room(1)->prime());
     ASSERT_TRUE(messageAt(7));
     for (const char *id : {"v1", "v2", "v3", "v4", "v5", "v7"})
         cacheFile(id); // v6 is on neither disk nor the (inert) service

@@ -88,7 +88,7 @@ TEST_F(ChatRoomTest, TwoHoldersShareOneRoomAndHearTheSameChanges)
     EXPECT_EQ(heard.count("typing"), 1);
     EXPECT_EQ(two.take(), heard) << "both holders hear the same, once each";
     EXPECT_EQ(second->draft(), "half a thought");
-    EXPECT_EQ(second->messages(), store->messages(1));
+    EXPECT_EQ(second->messages(), store->room(1)->messages()) << "the store hands out the held room";
 }
 
 TEST_F(ChatRoomTest, ARoomLivesWhileHeldAndAChatWithoutOneChangesTheStoreAndDatabaseOnly)
@@ -109,8 +109,7 @@ TEST_F(ChatRoomTest, ARoomLivesWhileHeldAndAChatWithoutOneChangesTheStoreAndData
     settle(50ms); // the room is let go after its last holder
     EXPECT_TRUE(watched.isNull());
     push(messageFrame(1, 3));
-    ASSERT_TRUE(waitUntil([&] { return store->findBySeq(1, 3) != nullptr; }));
-    EXPECT_EQ(store->chat(1)->lastMessage->seq, 3);
+    ASSERT_TRUE(waitUntil([&] { return store->chat(1)->lastMessage && store->chat(1)->lastMessage->seq == 3; }));
     auto db = LocalDb::open(42);
     EXPECT_EQ(db->latestMessages(1, 60).size(), 3);
     // A new holder gets a new room that reads the store as it is.

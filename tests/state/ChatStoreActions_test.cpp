@@ -51,7 +51,7 @@ protected:
         serviceChats = chats;
         startOnline(42);
         for (qint64 chat = 1; chat <= 3; ++chat)
-            run(store->prime(chat));
+            run(store->room(chat)->prime());
     }
 
     QList<ChatMessage> storedRows(qint64 chatId)
@@ -71,7 +71,7 @@ TEST_F(ChatStoreActionsTest, AnEditAsksTheServiceAndTakesItsCopy)
     bold.insert("type", "bold");
     bold.insert("offset", 0);
     bold.insert("length", 6);
-    const MessagePtr message = store->findBySeq(1, 3);
+    const MessagePtr message = store->room(1)->findBySeq(3);
     run(store->room(message->chatId)->edit(message, "  better ", QJsonArray{bold}));
 
     const QList<FakeRequest> asked = service.requestsTo("/v1/chats/1/messages/3");
@@ -81,7 +81,7 @@ TEST_F(ChatStoreActionsTest, AnEditAsksTheServiceAndTakesItsCopy)
     body.insert("entities", QJsonArray{bold});
     EXPECT_EQ(asked[0].json(), body);
     // The service's copy is merged into a new record; the one held before stays as it was.
-    const MessagePtr merged = store->findBySeq(1, 3);
+    const MessagePtr merged = store->room(1)->findBySeq(3);
     EXPECT_NE(merged, message) << "a new record";
     EXPECT_EQ(merged->text, "better");
     EXPECT_TRUE(merged->editedAt);
@@ -90,8 +90,8 @@ TEST_F(ChatStoreActionsTest, AnEditAsksTheServiceAndTakesItsCopy)
 
     // A refusal changes nothing.
     service.on("PATCH", "/v1/chats/1/messages/2", FakeReply::error(403, "not_allowed"));
-    EXPECT_THROW(run(store->room(1)->edit(store->findBySeq(1, 2), "nope", {})), ApiException);
-    EXPECT_EQ(store->findBySeq(1, 2)->text, "m2");
+    EXPECT_THROW(run(store->room(1)->edit(store->room(1)->findBySeq(2), "nope", {})), ApiException);
+    EXPECT_EQ(store->room(1)->findBySeq(2)->text, "m2");
     EXPECT_EQ(storedRows(1)[2].text, "better");
 }
 
@@ -103,33 +103,33 @@ TEST_F(ChatStoreActionsTest, DeletingForEveryoneAndForOneself)
     service.on("POST", "/v1/chats/3/messages/hide", FakeReply::json(QJsonObject{}));
 
     // In a group a deleted mark stays; a channel post goes.
-    run(store->room(1)->deleteForEveryone(store->findBySeq(1, 2)));
-    const MessagePtr mark = store->findBySeq(1, 2);
+    run(store->room(1)->deleteForEveryone(store->room(1)->findBySeq(2)));
+    const MessagePtr mark = store->room(1)->findBySeq(2);
     ASSERT_TRUE(mark);
     EXPECT_TRUE(mark->deleted);
     EXPECT_TRUE(mark->text.isEmpty());
-    run(store->room(2)->deleteForEveryone(store->findBySeq(2, 2)));
-    EXPECT_FALSE(store->findBySeq(2, 2));
-    EXPECT_EQ(store->messages(2).size(), 2);
+    run(store->room(2)->deleteForEveryone(store->room(2)->findBySeq(2)));
+    EXPECT_FALSE(store->room(2)->findBySeq(2));
+    EXPECT_EQ(store->room(2)->messages().size(), 2);
 
     // Hiding for oneself: the sequenced ones through the service, the unsent one discarded.
     service.setWebSocketUpgrade(false);
     socket()->abort();
     ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() != ConnectionStatus::online; }));
     ASSERT_TRUE(run(store->room(3)->send("unsent")));
-    const MessagePtr unsent = store->messages(3).last();
-    run(store->room(3)->deleteForMe({store->findBySeq(3, 3), unsent, store->findBySeq(3, 1)}));
+    const MessagePtr unsent = store->room(3)->messages().last();
+    run(store->room(3)->deleteForMe({store->room(3)->findBySeq(3), unsent, store->room(3)->findBySeq(1)}));
     const QList<FakeRequest> hidden = service.requestsTo("/v1/chats/3/messages/hide");
     ASSERT_EQ(hidden.size(), 1);
     EXPECT_EQ(hidden[0].json().toObject().value("seqs"), (QJsonArray{3, 1}));
-    ASSERT_EQ(store->messages(3).size(), 1);
-    EXPECT_EQ(store->messages(3)[0]->seq, 2);
+    ASSERT_EQ(store->room(3)->messages().size(), 1);
+    EXPECT_EQ(store->room(3)->messages()[0]->seq, 2);
     EXPECT_EQ(store->chat(3)->lastMessage->seq, 2) << "the last message is mended";
 
     // A refused delete keeps the message.
     service.on("DELETE", "/v1/chats/1/messages/1", FakeReply::error(403, "not_allowed"));
-    EXPECT_THROW(run(store->room(1)->deleteForEveryone(store->findBySeq(1, 1))), ApiException);
-    EXPECT_FALSE(store->findBySeq(1, 1)->deleted);
+    EXPECT_THROW(run(store->room(1)->deleteForEveryone(store->room(1)->findBySeq(1))), ApiException);
+    EXPECT_FALSE(store->room(1)->findBySeq(1)->deleted);
 
     const QList<ChatMessage> group = storedRows(1);
     ASSERT_EQ(group.size(), 3);
@@ -144,9 +144,9 @@ TEST_F(ChatStoreActionsTest, DeletingForEveryoneAndForOneself)
 TEST_F(ChatStoreActionsTest, AReactionShowsAtOnceAndOnlyTheNewestRequestSettlesIt)
 {
     startWithChats();
-    const MessagePtr message = store->findBySeq(1, 1);
+    const MessagePtr message = store->room(1)->findBySeq(1);
     // The store's record now (a change replaces it).
-    const auto stored = [&] { return store->findBySeq(1, 1); };
+    const auto stored = [&] { return store->room(1)->findBySeq(1); };
     ReactionCount heart;
     heart.emoji = "❤";
     heart.count = 2;
@@ -271,7 +271,7 @@ TEST_F(ChatStoreActionsTest, AForwardIsSentByTheServiceAndMergedIntoTheTarget)
         answer.insert("client_msg_id", request.json().toObject().value("client_msg_id"));
         return FakeReply::json(answer);
     });
-    run(store->forward(store->findBySeq(1, 2), 3, true));
+    run(store->forward(store->room(1)->findBySeq(2), 3, true));
     const QList<FakeRequest> asked = service.requestsTo("/v1/chats/3/messages");
     ASSERT_EQ(asked.size(), 1);
     QJsonObject body = asked[0].json().toObject();
@@ -282,26 +282,26 @@ TEST_F(ChatStoreActionsTest, AForwardIsSentByTheServiceAndMergedIntoTheTarget)
     expected.insert("forward_from_seq", 2);
     expected.insert("forward_plain", true);
     EXPECT_EQ(body, expected);
-    ASSERT_TRUE(store->findBySeq(3, 4));
+    ASSERT_TRUE(store->room(3)->findBySeq(4));
     EXPECT_EQ(store->chat(3)->lastSeq, 4);
-    EXPECT_EQ(store->chat(3)->lastMessage, store->findBySeq(3, 4));
+    EXPECT_EQ(store->chat(3)->lastMessage, store->room(3)->findBySeq(4));
 
     // Media the service no longer has and this device has not cached cannot be forwarded.
     QJsonObject photo;
     photo.insert("id", "m-old");
     photo.insert("kind", "photo");
-    editMessage(store->findBySeq(1, 1), [&](ChatMessage &m) { m.media = MediaInfo::fromJson(photo); });
+    editMessage(store->room(1)->findBySeq(1), [&](ChatMessage &m) { m.media = MediaInfo::fromJson(photo); });
     service.on("POST", "/v1/chats/3/messages", FakeReply::error(410, "media_expired"));
     try {
-        run(store->forward(store->findBySeq(1, 1), 3));
+        run(store->forward(store->room(1)->findBySeq(1), 3));
         ADD_FAILURE() << "no failure";
     } catch (const ApiException &e) {
         EXPECT_EQ(e.status, 410);
         EXPECT_EQ(e.code, "media_expired");
         EXPECT_EQ(e.detail, "This can't be forwarded: the file is no longer available. Ask for it to be sent again.");
     }
-    EXPECT_TRUE(media.isGone(*store->findBySeq(1, 1)->media)) << "marked gone for the next try";
-    EXPECT_EQ(store->messages(3).size(), 4);
+    EXPECT_TRUE(media.isGone(*store->room(1)->findBySeq(1)->media)) << "marked gone for the next try";
+    EXPECT_EQ(store->room(3)->messages().size(), 4);
 
     store.reset();
     EXPECT_EQ(LocalDb::open(42)->maxSeq(3), 4);
@@ -335,7 +335,7 @@ TEST_F(ChatStoreActionsTest, ForwardingToManyChatsGoesOnPastARefusalAndWaitsOutT
         });
     }
     QList<int> progress;
-    const QList<MessagePtr> messages{store->findBySeq(1, 1), store->findBySeq(1, 2), store->findBySeq(1, 3)};
+    const QList<MessagePtr> messages{store->room(1)->findBySeq(1), store->room(1)->findBySeq(2), store->room(1)->findBySeq(3)};
     const ForwardOutcome outcome =
         run(store->forwardMany(messages, {3, 2, 1}, false, [&](int done) { progress.append(done); }));
     ForwardOutcome expected;
@@ -347,7 +347,7 @@ TEST_F(ChatStoreActionsTest, ForwardingToManyChatsGoesOnPastARefusalAndWaitsOutT
     EXPECT_EQ(progress, (QList<int>{1, 2}));
     EXPECT_EQ(service.requestsTo("/v1/chats/3/messages").size(), 9) << "each message after two waits";
     EXPECT_EQ(service.requestsTo("/v1/chats/2/messages").size(), 1) << "the first refusal ends that chat";
-    EXPECT_EQ(store->messages(1).size(), 6);
+    EXPECT_EQ(store->room(1)->messages().size(), 6);
 
     // A refusal without detail names its code; a limit that never lifts fails after 40 waits.
     service.on("POST", "/v1/chats/2/messages", FakeReply::error(403, "not_allowed"));
@@ -404,12 +404,12 @@ TEST_F(ChatStoreActionsTest, APressedButtonYieldsTheBotsAnswerWhicheverComesFirs
         if (c.late) {
             QTimer::singleShot(100ms, &service, [&, id] { push(answerEvent(id, *c.late)); });
         }
-        const QJsonObject answer = run(store->room(1)->pressButton(store->findBySeq(1, 1), button));
+        const QJsonObject answer = run(store->room(1)->pressButton(store->room(1)->findBySeq(1), button));
         EXPECT_EQ(answer.value("text").toString(), c.text);
         EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/callback").last().json().toObject().value("data"), "go");
     }
     // Without callback data nothing is asked.
     const qsizetype asked = service.requestsTo("/v1/chats/1/messages/1/callback").size();
-    EXPECT_TRUE(run(store->room(1)->pressButton(store->findBySeq(1, 1), InlineButton())).isEmpty());
+    EXPECT_TRUE(run(store->room(1)->pressButton(store->room(1)->findBySeq(1), InlineButton())).isEmpty());
     EXPECT_EQ(service.requestsTo("/v1/chats/1/messages/1/callback").size(), asked);
 }

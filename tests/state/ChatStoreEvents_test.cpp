@@ -57,8 +57,8 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
     QObject::connect(&s, &ChatStore::sendError, [&](const QString &text) { sendErrors.append(text); });
     QObject::connect(&s, &ChatStore::callEvent, [&](const QJsonObject &e) { calls.append(e); });
     startOnline(42);
-    run(s.prime(1));
-    ASSERT_EQ(s.messages(1).size(), 4);
+    run(s.room(1)->prime());
+    ASSERT_EQ(s.room(1)->messages().size(), 4);
     EXPECT_TRUE(s.chat(4)) << "a private chat missing from the list stays";
     EXPECT_FALSE(s.chat(5)) << "a group missing from the list was left";
     ASSERT_EQ(framesOfType("send").size(), 1) << "the pending message went out again after ready";
@@ -66,7 +66,7 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
     const qsizetype chatListsBefore = service.requestsTo("/v1/chats").size();
 
     const auto chat = [&](qint64 id) { return s.chat(id); };
-    const auto seq = [&](qint64 chatId, qint64 n) { return s.findBySeq(chatId, n); };
+    const auto seq = [&](qint64 chatId, qint64 n) { return s.room(chatId)->findBySeq(n); };
     const struct Row {
         const char *name;
         QJsonObject event;
@@ -78,8 +78,8 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
          [&] { return chat(1)->peerLastDeliveredSeq == 3 && chat(1)->peerLastReadSeq == 3; }},
         {"read by the own id changes nothing", event(R"({"type":"read","chat_id":1,"user_id":42,"seq":9})"),
          [&] { return chat(1)->peerLastReadSeq == 3; }},
-        {"typing marks the chat", event(R"({"type":"typing","chat_id":2,"user_id":9})"), [&] { return s.isTyping(2); }},
-        {"own typing is ignored", event(R"({"type":"typing","chat_id":1,"user_id":42})"), [&] { return !s.isTyping(1); }},
+        {"typing marks the chat", event(R"({"type":"typing","chat_id":2,"user_id":9})"), [&] { return s.room(2)->isTyping(); }},
+        {"own typing is ignored", event(R"({"type":"typing","chat_id":1,"user_id":42})"), [&] { return !s.room(1)->isTyping(); }},
         {"chat_updated fetches the chat", event(R"({"type":"chat_updated","chat_id":2})"),
          [&] { return chat(2)->title == "Renamed"; }},
         {"chat_updated answered 404 forgets the chat", event(R"({"type":"chat_updated","chat_id":4})"),
@@ -102,15 +102,15 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
         {"poll puts the poll into extra", event(R"({"type":"poll","chat_id":1,"seq":3,"poll":{"total":5}})"),
          [&] { return seq(1, 3)->extra && seq(1, 3)->extra->value("poll").toObject().value("total") == 5; }},
         {"a rate-limited send stays pending", event(R"({"type":"error","ref":"mine-1","error":"rate_limited"})"),
-         [&] { return s.messages(1).last()->status == SendStatus::pending && sendErrors.isEmpty(); }},
+         [&] { return s.room(1)->messages().last()->status == SendStatus::pending && sendErrors.isEmpty(); }},
         {"a refused send fails with its text", event(R"({"type":"error","ref":"mine-1","error":"blocked"})"),
          [&] {
-             return s.messages(1).last()->status == SendStatus::failed &&
+             return s.room(1)->messages().last()->status == SendStatus::failed &&
                     sendErrors == QStringList{"You can't message this person."} && !media.notes.isEmpty() &&
                     media.notes.last().value("ev") == "send_refused";
          }},
         {"presence of someone without a chat with a peer changes no chat",
-         event(R"({"type":"presence","user_id":9,"online":true})"), [&] { return s.isTyping(2); }},
+         event(R"({"type":"presence","user_id":9,"online":true})"), [&] { return s.room(2)->isTyping(); }},
         {"presence offline", event(R"({"type":"presence","user_id":7,"online":false,"last_seen_at":"2026-01-02T10:00:00Z"})"),
          [&] { return !chat(1)->peer->online && chat(1)->peer->lastSeenAt.has_value(); }},
         {"presence_refresh refreshes the private chats of the user", event(R"({"type":"presence_refresh","user_id":8})"),
@@ -130,7 +130,7 @@ TEST_F(ChatStoreTest, EachServerEventChangesWhatItsTypeSays)
          event(R"({"type":"message_deleted","message":{"chat_id":1,"client_msg_id":"c-1-1","sender_id":7,"seq":1,"text":"","deleted":true,"created_at":"2026-01-02T10:01:00Z"}})"),
          [&] { return seq(1, 1) && seq(1, 1)->deleted; }},
         {"messages_hidden removes them", event(R"({"type":"messages_hidden","chat_id":1,"seqs":[1.0]})"),
-         [&] { return !seq(1, 1) && s.messages(1).size() == 3; }},
+         [&] { return !seq(1, 1) && s.room(1)->messages().size() == 3; }},
         {"chat_cleared drops the history up to the seq", event(R"({"type":"chat_cleared","chat_id":2,"seq":2.7})"),
          [&] { return chat(2)->clearedSeq == 2 && !chat(2)->lastMessage && chat(2)->unreadCount == 0; }},
         {"chat_removed forgets the chat", event(R"({"type":"chat_removed","chat_id":3})"),
@@ -177,7 +177,7 @@ TEST(ChatStoreTexts, RefusedSendsReadAsTheUserSeesThem)
         {"too_big", "Couldn't send (too_big)."},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ChatStore::sendErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
+        EXPECT_EQ(ChatStoreTestAccess::sendErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }
 
 // The refusal texts and the call events are handed on after the step that heard them; an account
@@ -211,8 +211,8 @@ TEST_F(ChatStoreTest, StreamItemsOfAnAccountThatIsGoneByDeliveryAreDropped)
         QObject::connect(&s, &ChatStore::sendError, [&](const QString &text) { texts.append(text); });
         QObject::connect(&s, &ChatStore::callEvent, [&](const QJsonObject &e) { calls.append(e); });
         startOnline(42);
-        run(s.prime(1));
-        ASSERT_EQ(s.messages(1).size(), 1);
+        run(s.room(1)->prime());
+        ASSERT_EQ(s.room(1)->messages().size(), 1);
 
         ChatStoreTestAccess::queueEvent(s, event(row.event));
         if (row.then == Then::stops)

@@ -55,6 +55,14 @@ public:
     {
         return store._changeMessage(message, change);
     }
+    // A chat's loaded messages, read without taking its room.
+    static QList<MessagePtr> messages(const ChatStore &store, qint64 chatId) { return store.messages(chatId); }
+    // The store's own helpers, called as the store calls them.
+    static void needUsers(ChatStore &store, const QSet<qint64> &ids) { store.needUsers(ids); }
+    static void noteNotifySettings(ChatStore &store, const UserSettings &settings) { store.noteNotifySettings(settings); }
+    static ChatPtr privateChatWith(const ChatStore &store, qint64 userId) { return store.privateChatWith(userId); }
+    static std::optional<StoryGroup> storyOf(const ChatStore &store, qint64 userId) { return store.storyOf(userId); }
+    static QString sendErrorText(const QString &code) { return ChatStore::sendErrorText(code); }
 };
 } // namespace quillmar
 

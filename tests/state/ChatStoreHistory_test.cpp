@@ -61,19 +61,19 @@ TEST_F(ChatStoreTest, PagingBackThroughAThousandMessagesAcrossAHoleShowsEachOnce
         bool more = true;
         for (int step = 0; more && step < 60; ++step) {
             // What is loaded is always one unbroken run ending at the newest message.
-            const QList<qint64> loaded = seqsOf(store->messages(5));
+            const QList<qint64> loaded = seqsOf(store->room(5)->messages());
             ASSERT_FALSE(loaded.isEmpty());
             ASSERT_EQ(loaded, range(loaded.first(), 1000)) << "step " << step;
             more = run(store->room(5)->loadOlder());
         }
-        EXPECT_EQ(seqsOf(store->messages(5)), range(1, 1000));
+        EXPECT_EQ(seqsOf(store->room(5)->messages()), range(1, 1000));
         EXPECT_TRUE(store->room(5)->historyComplete());
         const qsizetype asked = service.requestsTo("/v1/chats/5/messages").size();
         EXPECT_FALSE(run(store->room(5)->loadOlder()));
         EXPECT_EQ(service.requestsTo("/v1/chats/5/messages").size(), asked) << "a complete history asks nothing";
 
         settle(300ms); // the background checks of the stored pages
-        EXPECT_EQ(seqsOf(store->messages(5)), range(1, 1000));
+        EXPECT_EQ(seqsOf(store->room(5)->messages()), range(1, 1000));
         store.reset();
         auto db = LocalDb::open(user);
         QList<qint64> kept = db->seqsBetween(5, 1, 2000);
@@ -91,7 +91,7 @@ TEST_F(ChatStoreTest, ARefreshedPageDropsWhatTheServiceNoLongerHasAndIsThrottled
     startOnline(42);
 
     run(store->room(5)->loadMessages());
-    EXPECT_EQ(seqsOf(store->messages(5)), range(1, 9));
+    EXPECT_EQ(seqsOf(store->room(5)->messages()), range(1, 9));
     ASSERT_TRUE(store->chat(5)->lastMessage);
     EXPECT_EQ(store->chat(5)->lastMessage->seq, 9) << "the previous message became the last";
     const qsizetype asked = service.requestsTo("/v1/chats/5/messages").size();
@@ -115,16 +115,16 @@ TEST_F(ChatStoreTest, AFailedOlderPageIsAskedAgainOnTheNextScroll)
     seed(42, QJsonArray{chatJson(5, "group", 10, messageJson(5, 10, 9, "m10"))}, stored(5, range(5, 10)));
     serviceChats = QJsonArray{chatJson(5, "group", 10, messageJson(5, 10, 9, "m10"))};
     startOnline(42);
-    ASSERT_EQ(seqsOf(store->messages(5)), range(5, 10));
+    ASSERT_EQ(seqsOf(store->room(5)->messages()), range(5, 10));
 
     service.on("GET", "/v1/chats/5/messages", FakeReply::error(503, "unavailable"));
     EXPECT_FALSE(run(store->room(5)->loadOlder()));
     EXPECT_FALSE(store->room(5)->historyComplete());
-    EXPECT_EQ(seqsOf(store->messages(5)), range(5, 10));
+    EXPECT_EQ(seqsOf(store->room(5)->messages()), range(5, 10));
 
     serveHistory(5, range(1, 10));
     EXPECT_TRUE(run(store->room(5)->loadOlder()));
-    EXPECT_EQ(seqsOf(store->messages(5)), range(1, 10));
+    EXPECT_EQ(seqsOf(store->room(5)->messages()), range(1, 10));
     EXPECT_FALSE(run(store->room(5)->loadOlder()));
     EXPECT_TRUE(store->room(5)->historyComplete());
 }

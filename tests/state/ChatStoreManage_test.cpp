@@ -37,7 +37,7 @@ QString snapshot(const ChatStore &store)
     QJsonArray memory;
     for (const ChatPtr &chat : store.allChats()) {
         QJsonObject entry = chat->toJson();
-        entry.insert("loaded", qint64(store.messages(chat->id).size()));
+        entry.insert("loaded", qint64(ChatStoreTestAccess::messages(store, chat->id).size()));
         memory.append(entry);
     }
     QJsonArray file;
@@ -128,7 +128,7 @@ protected:
         service.on("GET", "/v1/chats/unavailable", FakeReply::json(QJsonArray{unavailableChat}));
         startOnline(kUser);
         ASSERT_TRUE(waitUntil([&] { return store->unavailable().size() == 1; }));
-        run(store->prime(2));
+        run(store->room(2)->prime());
         settle();
     }
 };
@@ -191,7 +191,7 @@ TEST_F(ChatStoreManageTest, EachVerbAsksFirstAndAppliesOnlyTheAnswer)
         {"clear history", "POST", "/v1/chats/2/clear", "/v1/chats/2/clear", std::nullopt, FakeReply::json(QJsonObject()),
          [&] { return s.room(2)->clearHistory(); },
          [&] {
-             EXPECT_TRUE(s.messages(2).isEmpty());
+             EXPECT_TRUE(s.room(2)->messages().isEmpty());
              EXPECT_EQ(storedMessages(2), 0);
              EXPECT_EQ(s.chat(2)->clearedSeq, 2);
              EXPECT_EQ(storedChat(2)->clearedSeq, 2);
@@ -245,7 +245,7 @@ TEST_F(ChatStoreManageTest, EachVerbAsksFirstAndAppliesOnlyTheAnswer)
              EXPECT_EQ(storedMessages(6), 0);
          }},
         {"leave an unavailable chat", "POST", "/v1/chats/11/leave", "/v1/chats/11/leave", std::nullopt,
-         FakeReply::json(QJsonObject()), [&] { return s.leaveUnavailable(11); },
+         FakeReply::json(QJsonObject()), [&] { return s.room(11)->leaveUnavailable(); },
          [&] { EXPECT_TRUE(s.unavailable().isEmpty()); }},
     };
 
@@ -421,9 +421,9 @@ TEST_F(ChatStoreManageTest, OpeningChatsPreviewsAndInvites)
     service.clearRequests();
     EXPECT_EQ(run(s.openPrivateChat(seven))->id, 1);
     EXPECT_TRUE(service.requestsTo("/v1/chats/private").isEmpty());
-    EXPECT_EQ(s.privateChatWith(7)->id, 1);
-    EXPECT_FALSE(s.privateChatWith(kUser));
-    EXPECT_FALSE(s.privateChatWith(99));
+    EXPECT_EQ(ChatStoreTestAccess::privateChatWith(s, 7)->id, 1);
+    EXPECT_FALSE(ChatStoreTestAccess::privateChatWith(s, kUser));
+    EXPECT_FALSE(ChatStoreTestAccess::privateChatWith(s, 99));
 
     // A new private chat is asked for and stored, without a notice.
     PublicUser twenty;
@@ -440,13 +440,13 @@ TEST_F(ChatStoreManageTest, OpeningChatsPreviewsAndInvites)
 
     // ensureChat: known without a call; fetched into memory only; false when the service fails.
     service.clearRequests();
-    EXPECT_TRUE(run(s.ensureChat(1)));
+    EXPECT_TRUE(run(s.room(1)->ensure()));
     EXPECT_TRUE(service.requests().isEmpty());
     service.on("GET", "/v1/chats/40", FakeReply::json(chatJson(40, "group", 0)));
-    EXPECT_TRUE(run(s.ensureChat(40)));
+    EXPECT_TRUE(run(s.room(40)->ensure()));
     EXPECT_TRUE(s.chat(40));
     EXPECT_FALSE(storedChat(40)) << "an ensured chat is not written to the file";
-    EXPECT_FALSE(run(s.ensureChat(41)));
+    EXPECT_FALSE(run(s.room(41)->ensure()));
 
     // A preview holds the newest 60 messages apart from the chats; closing it drops them.
     QList<QJsonObject> channelPosts;
@@ -468,11 +468,11 @@ TEST_F(ChatStoreManageTest, OpeningChatsPreviewsAndInvites)
     EXPECT_EQ(service.requestsTo("/v1/chats/50/messages").last().path, "/v1/chats/50/messages?limit=60&low=1");
     EXPECT_EQ(s.chat(50), shown);
     EXPECT_FALSE(s.allChats().contains(50));
-    ASSERT_EQ(s.messages(50).size(), 3);
-    EXPECT_EQ(s.messages(50).first()->seq, 1) << "in seq order";
+    ASSERT_EQ(s.room(50)->messages().size(), 3);
+    EXPECT_EQ(s.room(50)->messages().first()->seq, 1) << "in seq order";
     s.room(50)->closePreview();
     EXPECT_FALSE(s.chat(50));
-    EXPECT_TRUE(s.messages(50).isEmpty());
+    EXPECT_TRUE(s.room(50)->messages().isEmpty());
 
     // Joining from a preview keeps its messages after the preview closes.
     run(s.openPreview(preview));
@@ -485,7 +485,7 @@ TEST_F(ChatStoreManageTest, OpeningChatsPreviewsAndInvites)
     EXPECT_EQ(s.allChats().value(50), joined);
     EXPECT_TRUE(storedChat(50));
     s.room(50)->closePreview();
-    EXPECT_EQ(s.messages(50).size(), 3);
+    EXPECT_EQ(s.room(50)->messages().size(), 3);
 
     // An invite that files a join request yields none and changes nothing; another lets in.
     const QString before = snapshot(s);

@@ -135,7 +135,7 @@ TEST_F(ChatStoreTest, ALinkThatKeepsBreakingLosesNoMessageAndDoublesNone)
     seed(kMe, QJsonArray{chatJson(kChat, "private", 0, std::nullopt, kPeer)});
     FlakyChatService flaky(service);
     startOnline(kMe);
-    run(store->prime(kChat));
+    run(store->room(kChat)->prime());
 
     int mine = 0;
     int theirs = 0;
@@ -157,7 +157,7 @@ TEST_F(ChatStoreTest, ALinkThatKeepsBreakingLosesNoMessageAndDoublesNone)
         if (ticks.isActive())
             return false;
         int sent = 0;
-        for (const MessagePtr &m : store->messages(kChat)) {
+        for (const MessagePtr &m : store->room(kChat)->messages()) {
             if (m->senderId == kMe && m->status == SendStatus::sent)
                 ++sent;
         }
@@ -171,7 +171,7 @@ TEST_F(ChatStoreTest, ALinkThatKeepsBreakingLosesNoMessageAndDoublesNone)
     EXPECT_EQ(flaky.ownSeq.size(), kEach) << "the service stored each own message once";
 
     // In memory: each message once, by seq.
-    const QList<MessagePtr> loaded = store->messages(kChat);
+    const QList<MessagePtr> loaded = store->room(kChat)->messages();
     ASSERT_EQ(loaded.size(), 2 * kEach);
     for (qsizetype i = 0; i < loaded.size(); ++i)
         ASSERT_EQ(loaded[i]->seq, i + 1);
@@ -222,7 +222,7 @@ TEST_F(ChatStoreTest, ALinkReadyAgainDuringACatchUpGetsACatchUpOfItsOwn)
         });
     }
     startOnline(kMe);
-    run(store->prime(5));
+    run(store->room(5)->prime());
     service.clearRequests();
 
     add(5, 15);
@@ -230,7 +230,7 @@ TEST_F(ChatStoreTest, ALinkReadyAgainDuringACatchUpGetsACatchUpOfItsOwn)
     slow = true;
     socket()->abort();
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/6/messages").size() == 1; }, 5s));
-    ASSERT_EQ(store->messages(5).size(), 15) << "5 was caught up first";
+    ASSERT_EQ(store->room(5)->messages().size(), 15) << "5 was caught up first";
     add(5, 20);
     socket()->abort();
     ASSERT_TRUE(waitUntil([&] { return service.webSockets().size() == 3; }, 5s));
@@ -242,8 +242,8 @@ TEST_F(ChatStoreTest, ALinkReadyAgainDuringACatchUpGetsACatchUpOfItsOwn)
     live.insert("message", history[5].last());
     push(live);
 
-    ASSERT_TRUE(waitUntil([&] { return store->messages(5).size() == 21 && !store->syncing(); }, 5s))
-        << store->messages(5).size() << " messages";
+    ASSERT_TRUE(waitUntil([&] { return store->room(5)->messages().size() == 21 && !store->syncing(); }, 5s))
+        << store->room(5)->messages().size() << " messages";
     store.reset();
     auto db = LocalDb::open(kMe);
     EXPECT_EQ(db->seqsBetween(5, 1, 100).size(), 21);

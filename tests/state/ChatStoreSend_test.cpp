@@ -59,7 +59,7 @@ protected:
         seed(user, chats, {messageJson(1, 1, 7, "one", 1), messageJson(1, 2, 7, "two", 2), messageJson(2, 1, 8, "old", 1)});
         serviceChats = chats;
         startOnline(user);
-        run(store->prime(1));
+        run(store->room(1)->prime());
     }
 
     // The service acknowledges every "send" frame with the next seq, once per client id.
@@ -79,7 +79,7 @@ protected:
 
     MessagePtr byClientId(qint64 chatId, const QString &id) const
     {
-        for (const MessagePtr &m : store->messages(chatId))
+        for (const MessagePtr &m : store->room(chatId)->messages())
             if (m->clientMsgId == id)
                 return m;
         return nullptr;
@@ -122,7 +122,7 @@ TEST_F(ChatStoreSendTest, ATextGoesOutAsExactlyTheSendFrameAndTheAckMakesItSent)
         SCOPED_TRACE(c.name);
         const qsizetype before = framesOfType("send").size();
         ASSERT_TRUE(run(store->room(1)->send(c.text, c.options)));
-        const MessagePtr pending = store->messages(1).last();
+        const MessagePtr pending = store->room(1)->messages().last();
         EXPECT_EQ(pending->status, SendStatus::pending);
         EXPECT_EQ(store->chat(1)->lastMessage, pending);
         EXPECT_TRUE(kUuidV4.match(pending->clientMsgId).hasMatch()) << pending->clientMsgId.toStdString();
@@ -137,7 +137,7 @@ TEST_F(ChatStoreSendTest, ATextGoesOutAsExactlyTheSendFrameAndTheAckMakesItSent)
 
         ASSERT_TRUE(waitUntil([&] { return now(pending)->status == SendStatus::sent; }));
         EXPECT_EQ(now(pending)->seq, ackedSeq.value(pending->clientMsgId));
-        EXPECT_EQ(store->messages(1).last(), now(pending)) << "the ack merges into the pending copy";
+        EXPECT_EQ(store->room(1)->messages().last(), now(pending)) << "the ack merges into the pending copy";
     }
     EXPECT_EQ(ids.size(), 2);
 
@@ -150,8 +150,8 @@ TEST_F(ChatStoreSendTest, ATextGoesOutAsExactlyTheSendFrameAndTheAckMakesItSent)
     EXPECT_FALSE(run(store->room(4)->send("to nowhere")));
     // A chat whose messages were not loaded yet shows its stored ones with the new one.
     EXPECT_TRUE(run(store->room(2)->send("to a closed chat")));
-    ASSERT_EQ(store->messages(2).size(), 2);
-    EXPECT_EQ(store->messages(2)[0]->text, "old");
+    ASSERT_EQ(store->room(2)->messages().size(), 2);
+    EXPECT_EQ(store->room(2)->messages()[0]->text, "old");
     ASSERT_TRUE(waitUntil([&] { return framesOfType("send").size() == framesBefore + 2; }));
     EXPECT_EQ(framesOfType("send")[framesBefore].value("chat_id"), 3);
     ASSERT_FALSE(media.notes.isEmpty());
@@ -208,8 +208,8 @@ TEST_F(ChatStoreSendTest, AFileIsUploadedFirstThenFramedThenAcknowledged)
         QList<double> progress;
         MessagePtr pending;
         const auto watch = QObject::connect(store.get(), &ChatStore::changed, store.get(), [&] {
-            if (!pending && !store->messages(1).isEmpty() && store->messages(1).last()->local)
-                pending = store->messages(1).last();
+            if (!pending && !store->room(1)->messages().isEmpty() && store->room(1)->messages().last()->local)
+                pending = store->room(1)->messages().last();
             if (pending && store->uploadProgress().contains(pending->clientMsgId))
                 progress.append(store->uploadProgress().value(pending->clientMsgId));
         });
@@ -265,7 +265,7 @@ TEST_F(ChatStoreSendTest, ARefusedSendFailsWithTheTextOfItsCode)
         texts.clear();
         refuseWith = c.code;
         ASSERT_TRUE(run(store->room(1)->send(QStringLiteral("to be refused: %1").arg(c.code))));
-        const MessagePtr message = store->messages(1).last();
+        const MessagePtr message = store->room(1)->messages().last();
         expected.insert(message->clientMsgId, c.status);
         if (c.status == SendStatus::failed) {
             ASSERT_TRUE(waitUntil([&] { return now(message)->status == SendStatus::failed; }));
@@ -291,7 +291,7 @@ TEST_F(ChatStoreSendTest, MessagesWrittenWhileTheLinkIsDownGoOutOnceAfterItComes
     startWithChat();
     acknowledgeSends();
     ASSERT_TRUE(run(store->room(1)->send("before the drop")));
-    const MessagePtr first = store->messages(1).last();
+    const MessagePtr first = store->room(1)->messages().last();
     ASSERT_TRUE(waitUntil([&] { return now(first)->status == SendStatus::sent; }));
 
     service.setWebSocketUpgrade(false);
@@ -299,8 +299,8 @@ TEST_F(ChatStoreSendTest, MessagesWrittenWhileTheLinkIsDownGoOutOnceAfterItComes
     ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() != ConnectionStatus::online; }));
     ASSERT_TRUE(run(store->room(1)->send("while down 1")));
     ASSERT_TRUE(run(store->room(1)->send("while down 2")));
-    const MessagePtr second = store->messages(1)[store->messages(1).size() - 2];
-    const MessagePtr third = store->messages(1).last();
+    const MessagePtr second = store->room(1)->messages()[store->room(1)->messages().size() - 2];
+    const MessagePtr third = store->room(1)->messages().last();
     settle(300ms);
     EXPECT_EQ(now(second)->status, SendStatus::pending);
     EXPECT_EQ(now(third)->status, SendStatus::pending);
@@ -362,7 +362,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
             }(store.get(), attachment, &ended),
             "sendAttachment");
         ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/media").size() == uploadsBefore + 1; }));
-        const MessagePtr pending = store->messages(1).last();
+        const MessagePtr pending = store->room(1)->messages().last();
         ASSERT_TRUE(pending->local);
         QElapsedTimer clock;
         clock.start();
@@ -384,7 +384,7 @@ TEST_F(ChatStoreSendTest, AMessageThatLeavesTheOutboxDuringItsUploadIsNeitherSto
         settle(c.cut ? 1000ms : 200ms); // past the moment the service would have answered
         EXPECT_EQ(framesOfType("send").size(), framesBefore);
         EXPECT_TRUE(store->uploadProgress().isEmpty());
-        EXPECT_TRUE(store->messages(1).isEmpty() || !store->messages(1).contains(pending));
+        EXPECT_TRUE(store->room(1)->messages().isEmpty() || !store->room(1)->messages().contains(pending));
         run(store->stop(&owner));
         auto db = LocalDb::open(user);
         for (const ChatMessage &row : db->latestMessages(1, 60))

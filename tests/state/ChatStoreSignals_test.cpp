@@ -101,7 +101,7 @@ TEST_F(ChatStoreSignalsTest, ATypingFrameAmongTenThousandChatsReplacesNoRecordAn
     typing.insert("chat_id", 500);
     typing.insert("user_id", 7);
     push(typing);
-    ASSERT_TRUE(waitUntil([&] { return store->isTyping(500); }));
+    ASSERT_TRUE(waitUntil([&] { return store->room(500)->isTyping(); }));
 
     EXPECT_EQ(heard.take(), (QStringList{"typing 500", "changed"}));
     EXPECT_EQ(records(), before);
@@ -114,7 +114,7 @@ TEST_F(ChatStoreSignalsTest, AReadMarkReplacesOneChatsRecordAndNoOther)
 {
     startWithChats(300);
     editChat(120, [](Chat &c) { c.unreadCount = 3; });
-    store->markRead(1); // nothing to mark yet: settles the step of the edit above
+    store->room(1)->markRead(); // nothing to mark yet: settles the step of the edit above
     SignalLog heard(*store);
 
     const struct {
@@ -134,7 +134,7 @@ TEST_F(ChatStoreSignalsTest, AReadMarkReplacesOneChatsRecordAndNoOther)
              push(read);
          },
          [](const Chat &c) { return c.peerLastReadSeq == 1; }},
-        {"the user read", 120, [&] { store->markRead(120); }, [](const Chat &c) { return c.unreadCount == 0; }},
+        {"the user read", 120, [&] { store->room(120)->markRead(); }, [](const Chat &c) { return c.unreadCount == 0; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,9 +159,9 @@ TEST_F(ChatStoreSignalsTest, AReadMarkReplacesOneChatsRecordAndNoOther)
 TEST_F(ChatStoreSignalsTest, ARecordHeldBeforeAChangeIsUnchangedAfterIt)
 {
     startWithChats(3);
-    run(store->prime(1));
+    run(store->room(1)->prime());
     const ChatPtr heldChat = store->chat(1);
-    const MessagePtr heldMessage = store->findBySeq(1, 1);
+    const MessagePtr heldMessage = store->room(1)->findBySeq(1);
     ASSERT_EQ(heldChat->lastMessage, heldMessage) << "the chat's last message is the loaded record";
     const Chat chatCopy = *heldChat;
     const ChatMessage messageCopy = *heldMessage;
@@ -170,21 +170,21 @@ TEST_F(ChatStoreSignalsTest, ARecordHeldBeforeAChangeIsUnchangedAfterIt)
     QJsonObject edited = messageJson(1, 1, 7, "edited", 1);
     edited.insert("edited_at", isoAt(2));
     push(frameOf("message_edited", edited));
-    ASSERT_TRUE(waitUntil([&] { return store->findBySeq(1, 1)->text == "edited"; }));
+    ASSERT_TRUE(waitUntil([&] { return store->room(1)->findBySeq(1)->text == "edited"; }));
     QJsonObject reactions;
     reactions.insert("type", "reactions");
     reactions.insert("chat_id", 1);
     reactions.insert("seq", 1);
     reactions.insert("reactions", QJsonArray{QJsonObject{{"emoji", "👍"}, {"count", 2}}});
     push(reactions);
-    ASSERT_TRUE(waitUntil([&] { return !store->findBySeq(1, 1)->reactions.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->room(1)->findBySeq(1)->reactions.isEmpty(); }));
 
     EXPECT_EQ(*heldChat, chatCopy);
     EXPECT_EQ(*heldMessage, messageCopy);
     EXPECT_EQ(heldMessage->text, "m");
     // The store's new records agree with each other.
-    EXPECT_EQ(store->chat(1)->lastMessage, store->findBySeq(1, 1));
-    EXPECT_EQ(store->messages(1).size(), 1);
+    EXPECT_EQ(store->chat(1)->lastMessage, store->room(1)->findBySeq(1));
+    EXPECT_EQ(store->room(1)->messages().size(), 1);
     const QStringList log = heard.take();
     EXPECT_EQ(log.count("messages changed 1:1"), 2) << log.join(" | ").toStdString();
     EXPECT_EQ(log.count("chat 1"), 2) << log.join(" | ").toStdString();
@@ -225,7 +225,7 @@ TEST_F(ChatStoreSignalsTest, MarkingUnreadLeavesNoScreenWithAStaleCopy)
 TEST_F(ChatStoreSignalsTest, AnIncomingMessageMovesItsChatAndInsertsOneMessage)
 {
     startWithChats(5);
-    run(store->prime(1));
+    run(store->room(1)->prime());
     SignalLog heard(*store);
 
     push(frameOf("message", messageJson(1, 2, 7, "newest", 59)));

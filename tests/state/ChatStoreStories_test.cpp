@@ -97,10 +97,10 @@ TEST_F(ChatStoreStoriesTest, LoadsFindOtherUsersGroupsAndAFailedLoadKeepsThem)
 {
     startWithStories();
     ChatStore &s = *store;
-    ASSERT_TRUE(s.storyOf(7));
-    EXPECT_EQ(s.storyOf(7)->stories.size(), 3);
-    EXPECT_FALSE(s.storyOf(kUser)) << "the own group is never someone's";
-    EXPECT_FALSE(s.storyOf(8));
+    ASSERT_TRUE(ChatStoreTestAccess::storyOf(s, 7));
+    EXPECT_EQ(ChatStoreTestAccess::storyOf(s, 7)->stories.size(), 3);
+    EXPECT_FALSE(ChatStoreTestAccess::storyOf(s, kUser)) << "the own group is never someone's";
+    EXPECT_FALSE(ChatStoreTestAccess::storyOf(s, 8));
 
     const QList<StoryGroup> before = s.stories();
     service.once("GET", "/v1/stories", FakeReply::error(500, "server_error"));

@@ -61,9 +61,9 @@ TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
     EXPECT_EQ(resent[0].value("client_msg_id"), "mine-1");
     EXPECT_EQ(resent[0].value("media_id"), "m-77");
     EXPECT_EQ(resent[0].value("reply_to_seq"), QJsonValue());
-    run(store->prime(1));
+    run(store->room(1)->prime());
     const auto findMine = [&]() -> MessagePtr {
-        for (const MessagePtr &m : store->messages(1))
+        for (const MessagePtr &m : store->room(1)->messages())
             if (m->clientMsgId == "mine-1")
                 return m;
         return nullptr;
@@ -82,7 +82,7 @@ TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
     push(frameOf("message", messageJson(1, 3, 7, "three", 56)));
     ASSERT_TRUE(waitUntil([&] { return store->chat(1)->lastSeq == 3; }));
     EXPECT_EQ(store->chat(1)->unreadCount, 1);
-    EXPECT_EQ(store->messages(1).size(), 5);
+    EXPECT_EQ(store->room(1)->messages().size(), 5);
     EXPECT_EQ(store->totalUnread(), 2);
     EXPECT_EQ(sounds, (QStringList{"other", "other"}));
     EXPECT_EQ(notices, (QStringList{"11|Someone: hello group|1", "1|three|1"}));
@@ -93,14 +93,14 @@ TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
     push(frameOf("message", messageJson(1, 3, 7, "three", 56)));
     settle();
     EXPECT_EQ(store->chat(1)->unreadCount, 1);
-    EXPECT_EQ(store->messages(1).size(), 5);
+    EXPECT_EQ(store->room(1)->messages().size(), 5);
     EXPECT_EQ(sounds.size(), 2);
 
     // With message texts kept out of notices, a notice says only that something came.
     UserSettings quiet;
     quiet.notifyPrivate = quiet.notifyGroups = quiet.notifyChannels = true;
     quiet.notifyPreview = false;
-    store->noteNotifySettings(quiet);
+    ChatStoreTestAccess::noteNotifySettings(*store, quiet);
     push(frameOf("message", messageJson(1, 4, 7, "secret", 57)));
     ASSERT_TRUE(waitUntil([&] { return notices.size() == 3; }));
     EXPECT_EQ(notices.last(), "1|New message|0");
@@ -110,9 +110,9 @@ TEST_F(ChatStoreTest, MessageFramesForANewChatAKnownChatAndAnOwnPendingMessage)
     acked.insert("media", uploaded);
     push(frameOf("ack", acked));
     ASSERT_TRUE(waitUntil([&] { return now(pendingCopy)->seq == 5; }));
-    EXPECT_EQ(store->messages(1).size(), 6);
+    EXPECT_EQ(store->room(1)->messages().size(), 6);
     EXPECT_EQ(findMine(), now(pendingCopy));
-    EXPECT_EQ(store->messages(1)[4], now(pendingCopy)) << "sorted in by its new seq";
+    EXPECT_EQ(store->room(1)->messages()[4], now(pendingCopy)) << "sorted in by its new seq";
     EXPECT_EQ(now(pendingCopy)->status, SendStatus::sent);
     EXPECT_FALSE(now(pendingCopy)->local);
     EXPECT_EQ(store->chat(1)->lastMessage, now(pendingCopy));
@@ -288,13 +288,13 @@ TEST_F(ChatStoreTest, LateAndGoneMessagesKeepTheCountersAndRepairTheLastMessage)
     seed(42, chats, stored);
     serviceChats = chats;
     startOnline(42);
-    run(store->prime(1));
+    run(store->room(1)->prime());
     // The store's record now (a change replaces it).
     const auto chat = [&] { return store->chat(1); };
 
     // A late repeat of an older message changes neither lastSeq, the count nor the last message.
     push(frameOf("message", messageJson(1, 3, 7, "m3 again", 3)));
-    ASSERT_TRUE(waitUntil([&] { return store->findBySeq(1, 3)->text == "m3 again"; }));
+    ASSERT_TRUE(waitUntil([&] { return store->room(1)->findBySeq(3)->text == "m3 again"; }));
     EXPECT_EQ(chat()->lastSeq, 5);
     EXPECT_EQ(chat()->unreadCount, 0);
     EXPECT_EQ(chat()->lastMessage->seq, 5);
@@ -305,12 +305,12 @@ TEST_F(ChatStoreTest, LateAndGoneMessagesKeepTheCountersAndRepairTheLastMessage)
     QJsonObject gone4 = messageJson(1, 4, 7, "", 4);
     gone4.insert("gone", true);
     push(frameOf("message_deleted", gone4));
-    ASSERT_TRUE(waitUntil([&] { return !store->findBySeq(1, 4); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->room(1)->findBySeq(4); }));
     QJsonObject gone5 = messageJson(1, 5, 7, "", 5);
     gone5.insert("gone", true);
     push(frameOf("message_deleted", gone5));
     ASSERT_TRUE(waitUntil([&] { return chat()->lastMessage && chat()->lastMessage->seq == 3; }));
-    EXPECT_EQ(store->messages(1).size(), 3);
+    EXPECT_EQ(store->room(1)->messages().size(), 3);
 
     store.reset();
     auto db = LocalDb::open(42);

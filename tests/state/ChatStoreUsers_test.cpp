@@ -50,7 +50,7 @@ TEST_F(ChatStoreTest, MarkReadSendsTheReadFrameOrFallsBackToTheApiWhenTheLinkIsD
     service.on("POST", "/v1/chats/5/read", FakeReply::json(QJsonObject{}));
     startOnline(42);
 
-    store->markRead(5);
+    store->room(5)->markRead();
     const ChatPtr chat = store->chat(5);
     EXPECT_EQ(chat->unreadCount, 0) << "memory changes before any answer";
     EXPECT_EQ(chat->myLastReadSeq, 12);
@@ -62,7 +62,7 @@ TEST_F(ChatStoreTest, MarkReadSendsTheReadFrameOrFallsBackToTheApiWhenTheLinkIsD
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/5/flags").size() == 1; }));
     EXPECT_EQ(frameText(service.requestsTo("/v1/chats/5/flags")[0].json().toObject()), R"({"marked_unread":false})");
 
-    store->markRead(5);
+    store->room(5)->markRead();
     settle();
     EXPECT_EQ(framesOfType("read").size(), 1) << "nothing new to mark";
     EXPECT_TRUE(service.requestsTo("/v1/chats/5/read").isEmpty());
@@ -72,7 +72,7 @@ TEST_F(ChatStoreTest, MarkReadSendsTheReadFrameOrFallsBackToTheApiWhenTheLinkIsD
     socket()->close();
     ASSERT_TRUE(waitUntil([&] { return store->connectionStatus() != ConnectionStatus::online; }));
     editChat(5, [](Chat &c) { c.lastSeq = 14; });
-    store->markRead(5);
+    store->room(5)->markRead();
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/chats/5/read").size() == 1; }));
     EXPECT_EQ(frameText(service.requestsTo("/v1/chats/5/read")[0].json().toObject()), R"({"seq":14})");
     EXPECT_EQ(framesOfType("read").size(), 1);
@@ -103,11 +103,11 @@ TEST_F(ChatStoreTest, TypingIsSentAtMostEveryThreeSecondsAndShownForOthersOnly)
     push(QJsonObject{{"type", "typing"}, {"chat_id", 5}, {"user_id", 9}});
     push(QJsonObject{{"type", "typing"}, {"chat_id", 6}, {"user_id", 7}});
     push(QJsonObject{{"type", "typing"}, {"chat_id", 4}, {"user_id", 42}}); // the own echo
-    ASSERT_TRUE(waitUntil([&] { return store->isTyping(5) && store->isTyping(6); }));
+    ASSERT_TRUE(waitUntil([&] { return store->room(5)->isTyping() && store->room(6)->isTyping(); }));
     settle();
     EXPECT_EQ(store->typingText(5), QStringLiteral("Ann is typing\u2026"));
     EXPECT_EQ(store->typingText(6), QStringLiteral("typing\u2026"));
-    EXPECT_FALSE(store->isTyping(4));
+    EXPECT_FALSE(store->room(4)->isTyping());
     EXPECT_EQ(store->typingText(4), std::nullopt);
 }
 
@@ -130,20 +130,20 @@ TEST_F(ChatStoreTest, UnknownUsersAreFetchedInBatchesOfTwoHundred)
     };
 
     // Calls within 250 ms join one request; the own id is never asked for.
-    store->needUsers({7, 8, 42});
-    store->needUsers({9, 7});
+    ChatStoreTestAccess::needUsers(*store, {7, 8, 42});
+    ChatStoreTestAccess::needUsers(*store, {9, 7});
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/users").size() == 1; }));
     EXPECT_EQ(idsAsked(0), (QList<qint64>{7, 8, 9}));
     ASSERT_TRUE(waitUntil([&] { return store->user(9) != nullptr; }));
     EXPECT_EQ(store->user(9)->name, "User 9");
-    store->needUsers({8, 9});
+    ChatStoreTestAccess::needUsers(*store, {8, 9});
     settle(400ms);
     EXPECT_EQ(service.requestsTo("/v1/users").size(), 1) << "known users are not asked again";
 
     QSet<qint64> many;
     for (qint64 id = 1000; id < 1250; ++id)
         many.insert(id);
-    store->needUsers(many);
+    ChatStoreTestAccess::needUsers(*store, many);
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/users").size() == 2; }));
     EXPECT_EQ(idsAsked(1).size(), 200);
     settle(1000ms);
@@ -169,7 +169,7 @@ TEST_F(ChatStoreTest, ViewsAreReportedInBatchesOnceAndAgainAfterAFailure)
     serveHistory(5, range(1, 150));
     service.on("POST", "/v1/chats/5/views", FakeReply::error(500, "internal"));
     startOnline(42);
-    ASSERT_TRUE(store->findBySeq(5, 150)) << "the newest page is loaded at start";
+    ASSERT_TRUE(store->room(5)->findBySeq(150)) << "the newest page is loaded at start";
 
     for (qint64 seq = 1; seq <= 150; ++seq)
         store->room(5)->reportView(seq);
@@ -186,8 +186,8 @@ TEST_F(ChatStoreTest, ViewsAreReportedInBatchesOnceAndAgainAfterAFailure)
     service.on("POST", "/v1/chats/5/views", FakeReply::json(QJsonObject{{"149", 10}, {"150", 11}}));
     store->room(5)->reportView(149);
     store->room(5)->reportView(150);
-    ASSERT_TRUE(waitUntil([&] { return store->findBySeq(5, 150)->views == 11; }, 3s));
-    EXPECT_EQ(store->findBySeq(5, 149)->views, 10);
+    ASSERT_TRUE(waitUntil([&] { return store->room(5)->findBySeq(150)->views == 11; }, 3s));
+    EXPECT_EQ(store->room(5)->findBySeq(149)->views, 10);
     asked = service.requestsTo("/v1/chats/5/views");
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(intsOf(asked[2].json()["seqs"]), (QList<qint64>{149, 150}));
@@ -249,7 +249,7 @@ TEST_F(ChatStoreTest, EachIncomingMessageEarnsTheSoundItsChatAndSenderCallFor)
     UserSettings settings;
     settings.notifyPrivate = settings.notifyChannels = true;
     settings.notifyGroups = false;
-    store->noteNotifySettings(settings);
+    ChatStoreTestAccess::noteNotifySettings(*store, settings);
 
     QJsonObject edited = messageJson(1, 2, 7, "hi, edited");
     edited.insert("edited_at", isoAt(5));
@@ -278,9 +278,9 @@ TEST_F(ChatStoreTest, EachIncomingMessageEarnsTheSoundItsChatAndSenderCallFor)
         const qint64 chatId = c.message.value("chat_id").toInteger();
         const qint64 seq = c.message.value("seq").toInteger();
         ASSERT_TRUE(waitUntil([&] {
-            const MessagePtr m = store->findBySeq(chatId, seq);
+            const MessagePtr m = store->room(chatId)->findBySeq(seq);
             return store->chat(chatId) && store->chat(chatId)->lastSeq >= seq &&
-                   (!store->ready(chatId) || (m && m->text == c.message.value("text").toString()));
+                   (!store->room(chatId)->ready() || (m && m->text == c.message.value("text").toString()));
         }));
         settle(50ms);
         EXPECT_EQ(sounds, c.sound ? QStringList{*c.sound} : QStringList{});

@@ -81,7 +81,7 @@ void forget(quint32 id)
 void markRead(qint64 chatId)
 {
     if (DesktopNotices::store)
-        DesktopNotices::store->markRead(chatId);
+        DesktopNotices::store->room(chatId)->markRead();
 }
 
 QCoro::Task<> sendReply(qint64 chatId, QString text)
@@ -92,7 +92,7 @@ QCoro::Task<> sendReply(qint64 chatId, QString text)
     std::shared_ptr<ChatRoom> room = store->room(chatId);
     co_await room->send(text);
     if (store)
-        store->markRead(chatId);
+        room->markRead();
 }
 
 void answered(quint32 id, const QString &action)

@@ -820,7 +820,7 @@ void DesktopShell::placeMenu(int index, QPoint windowPos)
             co_return;
         if (*picked == QLatin1String("read")) {
             for (const ChatPtr &chat : unread)
-                self->m_services.store().markRead(chat->id);
+                self->m_services.store().room(chat->id)->markRead();
         } else if (*picked == QLatin1String("edit")) {
             ui::RouteResult closed = openCompact(self, new FolderEditScreen(place.folder));
             co_await closed;

@@ -116,6 +116,16 @@ void ChatRoom::setDraft(const QString &text)
         _store->setDraft(_chatId, text);
 }
 
+QCoro::Task<bool> ChatRoom::ensure()
+{
+    return _store ? _store->ensureChat(_chatId) : nothing<bool>(false);
+}
+
+QCoro::Task<> ChatRoom::leaveUnavailable()
+{
+    return _store ? _store->leaveUnavailable(_chatId) : nothing();
+}
+
 QCoro::Task<bool> ChatRoom::send(QString text, SendOptions options)
 {
     return _store ? _store->send(_chatId, std::move(text), std::move(options)) : nothing<bool>(false);

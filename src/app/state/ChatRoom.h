@@ -77,6 +77,10 @@ public:
     void setDraft(const QString &text);
 
     // ---- managing the chat ------------------------------------------------------------------
+    // Whether the chat is in memory afterwards (fetched when it was not); never fails.
+    QCoro::Task<bool> ensure();
+    // Leaves a chat the user can no longer open (one of the store's unavailable chats).
+    QCoro::Task<> leaveUnavailable();
     // Each asks the service first and changes the chat only after it agreed; a refusal passes
     // to the caller (ApiException) and leaves the chat as it was.
     QCoro::Task<> refresh();

@@ -96,7 +96,7 @@ public:
     // The chat open on screen; the chat screen sets and clears it.
     std::optional<qint64> openChatId;
     // The application's life cycle the store follows while it runs; start-up sets it. Without
-    // one the store hears no foreground changes (didChangeAppLifecycleState still works).
+    // one the store hears no foreground changes.
     void setAppLifecycle(AppLifecycle *lifecycle) { _appLifecycle = lifecycle; }
     // Replaces the sound player (ChatSounds::play by default).
     void setPlaySound(PlaySound play) { _playSound = std::move(play); }
@@ -109,7 +109,6 @@ public:
     QCoro::Task<> stop(const QObject *owner = nullptr);
     // Stops for good; the store must not be started again.
     void dispose();
-    void didChangeAppLifecycleState(AppLifecycleState state);
     void reconnectNow();
 
     // ---- views ------------------------------------------------------------------------------
@@ -126,7 +125,6 @@ public:
     bool showConnecting() const;
     ChatPtr chat(qint64 chatId) const;
     UserRef user(qint64 userId) const;
-    bool ready(qint64 chatId) const { return _messages.contains(chatId); }
     ConnectionStatus connectionStatus() const;
     // The listed order's sort key of the chat (archived chats are ordered by it too, pinned
     // rank aside).
@@ -135,18 +133,11 @@ public:
     // A catch-up with the service runs.
     bool syncing() const { return _syncing; }
 
-    void noteNotifySettings(const UserSettings &settings);
-
     // ---- rooms ------------------------------------------------------------------------------
     // The room of one chat (see ChatRoom): the same room for every holder while one holds it.
     std::shared_ptr<ChatRoom> room(qint64 chatId);
 
-    // ---- messages ---------------------------------------------------------------------------
-    // The chat's loaded messages, or an empty list (nothing is created) when none are loaded.
-    QList<MessagePtr> messages(qint64 chatId) const;
-    MessagePtr findBySeq(qint64 chatId, qint64 seq) const;
-    // Completes when the chat's newest stored messages are in memory.
-    QCoro::Task<> prime(qint64 chatId);
+    // ---- side lists' loading -----------------------------------------------------------------
     QCoro::Task<> loadSuggested();
     QCoro::Task<> loadStories();
 
@@ -163,14 +154,9 @@ public:
     // Then refreshes every private chat with the user, one after the other.
     QCoro::Task<> block(qint64 userId);
     QCoro::Task<> unblock(qint64 userId);
-    QCoro::Task<> leaveUnavailable(qint64 chatId);
     // Null when the link filed a join request instead of letting the user in.
     QCoro::Task<ChatPtr> useInvite(QString code);
-    // Whether the chat is in memory afterwards; never fails.
-    QCoro::Task<bool> ensureChat(qint64 chatId);
     QCoro::Task<ChatPtr> openPrivateChat(PublicUser user);
-    // The private chat with the user in memory (never the notes chat), or null.
-    ChatPtr privateChatWith(qint64 userId) const;
     // A channel the user has not joined, with its newest 60 messages; kept apart from the chats.
     QCoro::Task<ChatPtr> openPreview(ChannelPreview preview);
     // Null when the store stopped while the photo went up (nothing is created then).
@@ -185,8 +171,6 @@ public:
     QCoro::Task<QList<StickerSetInfo>> loadStickerSets(bool refresh = false);
 
     // ---- stories (ChatStoreStories.cpp) -----------------------------------------------------
-    // The user's group, never the signed-in user's own; none when there is no such group.
-    std::optional<StoryGroup> storyOf(qint64 userId) const;
     // Marks the story seen and reports the view; never fails.
     QCoro::Task<> sawStory(Story story);
     // Uploads the song (if any), the overlay and the media, then posts and reloads the stories.
@@ -196,11 +180,6 @@ public:
     QCoro::Task<> deleteStory(Story story);
     // Nothing happens for a story without a poll.
     QCoro::Task<> voteStory(Story story, qint64 option);
-
-    // ---- users, reads -----------------------------------------------------------------------
-    void needUsers(const QSet<qint64> &ids);
-    void markRead(qint64 chatId);
-    bool isTyping(qint64 chatId) const;
 
     // ---- bots and typing (ChatStoreMembers.cpp) -----------------------------------------------
     // A bot's description, fetched once per run of the store; fails when the request fails.
@@ -218,12 +197,6 @@ public:
 
     // ---- labels: what labels:: reads (names, users, the signed-in user) comes from here ------
     LabelReads labelReads() const;
-
-    // ---- events -----------------------------------------------------------------------------
-    static QString sendErrorText(const QString &code);
-
-    // A fresh client message id: a random version-4 UUID in its 36-character form.
-    static QString newClientMsgId();
 
 
     // ---- message actions (ChatStoreActions.cpp) ---------------------------------------------
@@ -385,6 +358,29 @@ private:
     }
     // ---- one chat's own, reached through its ChatRoom ------------------------------------------
     void setPendingRequests(qint64 chatId, qint64 count);
+    // The chat's loaded messages, or an empty list (nothing is created) when none are loaded.
+    QList<MessagePtr> messages(qint64 chatId) const;
+    MessagePtr findBySeq(qint64 chatId, qint64 seq) const;
+    bool ready(qint64 chatId) const { return _messages.contains(chatId); }
+    // Completes when the chat's newest stored messages are in memory.
+    QCoro::Task<> prime(qint64 chatId);
+    // Whether the chat is in memory afterwards; never fails.
+    QCoro::Task<bool> ensureChat(qint64 chatId);
+    QCoro::Task<> leaveUnavailable(qint64 chatId);
+    void markRead(qint64 chatId);
+    bool isTyping(qint64 chatId) const;
+    // ---- the store's own helpers ------------------------------------------------------------
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    void noteNotifySettings(const UserSettings &settings);
+    void needUsers(const QSet<qint64> &ids);
+    // The private chat with the user in memory (never the notes chat), or null.
+    ChatPtr privateChatWith(qint64 userId) const;
+    // The user's group, never the signed-in user's own; none when there is no such group.
+    std::optional<StoryGroup> storyOf(qint64 userId) const;
+    // The user-facing text of a refused send's code.
+    static QString sendErrorText(const QString &code);
+    // A fresh client message id: a random version-4 UUID in its 36-character form.
+    static QString newClientMsgId();
     // ---- outbox and sending (ChatStoreSend.cpp) ---------------------------------------------
     // A pending message goes into memory and the database at once, then out as a "send" frame.
     // False when the message could not be made (no store open, no user, an unknown chat or an

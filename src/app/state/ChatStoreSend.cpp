@@ -18,7 +18,7 @@ std::shared_ptr<ChatMessage> pendingMessage(qint64 chatId, qint64 senderId, cons
 {
     auto message = std::make_shared<ChatMessage>();
     message->chatId = chatId;
-    message->clientMsgId = ChatStore::newClientMsgId();
+    message->clientMsgId = QUuid::createUuid().toString(QUuid::WithoutBraces); // as newClientMsgId makes them
     message->senderId = senderId;
     message->kind = kind;
     message->text = text;

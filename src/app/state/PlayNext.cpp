@@ -31,7 +31,7 @@ QCoro::Task<std::optional<PlayItem>> findNext(QPointer<ChatStore> store, QPointe
         co_return std::nullopt;
     const qint64 after = *message.seq;
     QList<MessagePtr> later;
-    for (const MessagePtr &other : store->messages(message.chatId)) {
+    for (const MessagePtr &other : store->room(message.chatId)->messages()) {
         if (other->seq.value_or(-1) > after && other->status == SendStatus::sent && playKindOf(*other) == kind)
             later.append(other);
     }

@@ -227,7 +227,7 @@ void BotChat::refresh(std::optional<bool> listReady)
     ChatStore &store = m_services.store();
     const ChatPtr chat = store.chat(m_chatId);
     // The intro card of an empty bot chat.
-    const bool intro = chat && chat->isBotChat() && m_listReady && store.messages(m_chatId).isEmpty();
+    const bool intro = chat && chat->isBotChat() && m_listReady && store.room(m_chatId)->messages().isEmpty();
     if (intro) {
         const std::optional<BotInfo> info = store.cachedBotInfo(chat->peer->id);
         BotIntroInputs in;

@@ -105,7 +105,7 @@ void ChatKeys::page(bool older)
 void ChatKeys::stepReply(bool up)
 {
     QList<MessagePtr> candidates;
-    for (const MessagePtr &message : m_store.messages(m_chatId))
+    for (const MessagePtr &message : m_store.room(m_chatId)->messages())
         if (message && message->seq && !message->isService() && !message->deleted)
             candidates.append(message);
     if (candidates.isEmpty())

@@ -144,7 +144,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
 
     ChatStore &store = m_services.store();
     store.openChatId = chatId; // what arrives here now is seen
-    m_composer->setText(store.draftOf(chatId)); // the caret after the kept text
+    m_composer->setText(m_room->draft()); // the caret after the kept text
     m_sending = new chat::ChatSending(store, chatId, *m_composer, this);
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
     connect(m_sending, &chat::ChatSending::panelToggled, this, &ChatScreen::refreshBars); // the keys give way to the panel
@@ -231,7 +231,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         });
     connect(&m_composer->field(), &QPlainTextEdit::textChanged, this, [this] {
         // An emptied field drops the kept draft at once; other text is kept at tear-down.
-        if (m_composer->text().trimmed().isEmpty() && !m_services.store().draftOf(m_chatId).isEmpty())
+        if (m_composer->text().trimmed().isEmpty() && !m_room->draft().isEmpty())
             m_room->setDraft(QString());
     });
     // The chat's own record and its messages, by its room's signals: the list takes the messages
@@ -285,7 +285,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     // The cached messages at once; the service's newest once the page stands still.
     QPointer<ChatScreen> self(this);
     auto prime = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId) -> QCoro::Task<> {
-        co_await store.prime(chatId);
+        co_await store.room(chatId)->prime();
         if (!self)
             co_return;
         self->m_primed = true;
@@ -319,7 +319,7 @@ void ChatScreen::afterSlide()
         self->refresh();
         emit self->loadedChanged();
         // What the user now sees counts as read.
-        store.markRead(chatId);
+        store.room(chatId)->markRead();
         if (self->m_openAtSeq && !self->m_jumped) {
             self->m_jumped = true;
             self->jumpTo(*self->m_openAtSeq);
@@ -341,7 +341,7 @@ void ChatScreen::saveDraft()
     // A blank text removes what was kept.
     const QString text = m_composer->text().trimmed().isEmpty() ? QString() : m_composer->text();
     ChatStore *store = &m_services.store();
-    if (text.isEmpty() && store->draftOf(m_chatId).isEmpty())
+    if (text.isEmpty() && m_room->draft().isEmpty())
         return;
     QTimer::singleShot(0, store, [store, id = m_chatId, text] { store->room(id)->setDraft(text); });
 }
@@ -368,7 +368,7 @@ void ChatScreen::refresh()
     m_hadChat = true;
     m_headerBar->setChat(*chat);
     const chat::Subtitle subtitle = chat::chatSubtitle(
-        {.chat = *chat, .connecting = store.showConnecting(), .typing = store.typingText(m_chatId)});
+        {.chat = *chat, .connecting = store.showConnecting(), .typing = m_room->typingText()});
     if (m_title != chat->displayName() || m_subtitle != subtitle.text || m_subtitlePrimary != subtitle.primary) {
         m_title = chat->displayName();
         m_subtitle = subtitle.text;
@@ -380,7 +380,7 @@ void ChatScreen::refresh()
     const Chat snapshot = *chat;
     inputs.ticks = [snapshot](const ChatMessage &message) { return labels::ticksFor(snapshot, message); };
     inputs.name = [&store](const ChatMessage &message) { return labels::senderName(store.labelReads(), message, false); };
-    inputs.repliedTo = [&store, id = m_chatId](qint64 seq) { return store.findBySeq(id, seq); };
+    inputs.repliedTo = [this](qint64 seq) { return m_room->findBySeq(seq); };
     inputs.isBot = [&store](qint64 userId) {
         const UserRef user = store.user(userId);
         return user && user->isBot;
@@ -410,7 +410,7 @@ void ChatScreen::refreshBars()
     const ChatPtr chat = store.chat(m_chatId);
     if (!chat)
         return;
-    const QList<MessagePtr> &messages = store.messages(m_chatId);
+    const QList<MessagePtr> &messages = m_room->messages();
     const qint64 me = store.myId().value_or(0);
     const bool sentHere = std::any_of(messages.begin(), messages.end(),
                                       [me](const MessagePtr &m) { return m->senderId == me; });
@@ -509,7 +509,7 @@ void ChatScreen::pressReplyKey(const QJsonObject &key)
 std::optional<chat::ReplyKeyboard> ChatScreen::replyKeyboard() const
 {
     ChatStore &store = m_services.store();
-    return chat::replyKeyboardIn(store.messages(m_chatId), store.myId().value_or(0), [&store](qint64 userId) {
+    return chat::replyKeyboardIn(m_room->messages(), store.myId().value_or(0), [&store](qint64 userId) {
         const UserRef user = store.user(userId);
         return user && user->isBot;
     }, m_usedKeyboard);
@@ -654,7 +654,7 @@ void ChatScreen::jumpTo(qint64 seq)
 {
     auto jump = [](QPointer<ChatScreen> self, ChatStore &store, qint64 chatId, qint64 seq) -> QCoro::Task<> {
         ++self->m_jumping;
-        for (int page = 0; page < 40 && !store.findBySeq(chatId, seq); ++page) {
+        for (int page = 0; page < 40 && !store.room(chatId)->findBySeq(seq); ++page) {
             const bool more = co_await store.room(chatId)->loadOlder();
             if (!self || !more)
                 break;
@@ -662,7 +662,7 @@ void ChatScreen::jumpTo(qint64 seq)
         if (!self)
             co_return;
         --self->m_jumping;
-        if (!store.findBySeq(chatId, seq)) {
+        if (!store.room(chatId)->findBySeq(seq)) {
             self->snack(QStringLiteral("Couldn't find that message"));
             co_return;
         }

@@ -65,7 +65,7 @@ QCoro::Task<> JoinMute::join()
         emit snacked(*failure);
     } else {
         m_joinedHere = true;
-        store.markRead(chatId);
+        store.room(chatId)->markRead();
     }
     emit changed();
 }

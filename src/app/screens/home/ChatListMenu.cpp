@@ -143,7 +143,7 @@ QCoro::Task<> chatRightClick(QWidget *context, ChatPtr chat, QPoint windowPos, C
         co_await reported(job, done, actions.bar);
     } else if (a == QLatin1String("read")) {
         if (store)
-            store->markRead(id);
+            store->room(id)->markRead();
     } else if (a == QLatin1String("unread")) {
         if (store) {
             try {

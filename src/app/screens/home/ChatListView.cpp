@@ -326,7 +326,7 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
     : QWidget(parent), m_store(store), m_settings(settings), m_selection(selection), m_options(std::move(options))
 {
     typingTextOf = [this](qint64 chatId) -> std::optional<QString> {
-        if (!m_store.isTyping(chatId))
+        if (!m_store.typingText(chatId))
             return std::nullopt;
         return QStringLiteral("typing\u2026");
     };
@@ -1312,7 +1312,7 @@ bool ChatListView::eventFilter(QObject *watched, QEvent *event)
         m_longPressed = false;
         if (row >= 0 && m_model->keys[std::size_t(row)].kind == RowKind::chat) {
             // Start reading the chat's messages while the click completes.
-            startDetached(m_store.prime(m_model->keys[std::size_t(row)].id), QStringLiteral("ChatListView.prime"));
+            startDetached(m_store.room(m_model->keys[std::size_t(row)].id)->prime(), QStringLiteral("ChatListView.prime"));
             if (mouse->button() == Qt::LeftButton && m_selection)
                 m_longPress->start();
         }

@@ -760,7 +760,7 @@ QCoro::Task<> HomeScreen::runMore(QString value)
             if (unreadForMenu(*chat))
                 ids.append(chat->id);
         for (qint64 id : ids)
-            store.markRead(id);
+            store.room(id)->markRead();
         notice(ids.size() == 1 ? QStringLiteral("1 chat marked as read")
                                : QString::number(ids.size()) + QStringLiteral(" chats marked as read"));
     } else if (value == QLatin1String("night")) {
@@ -784,7 +784,7 @@ QCoro::Task<> HomeScreen::runSelectionMenu(QString value)
         co_await starChats(this, store, chats, !facts.allStarred, m_selection);
     } else if (value == QLatin1String("read")) {
         for (const ChatPtr &chat : chats)
-            store.markRead(chat->id);
+            store.room(chat->id)->markRead();
         m_selection->clear();
     } else if (value == QLatin1String("unread")) {
         for (const ChatPtr &chat : chats) {
@@ -890,7 +890,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
             say((mute ? QStringLiteral("Muted ") : QStringLiteral("Unmuted ")) + manyChats(ids.size()));
     } else if (id == QLatin1String("read")) {
         for (qint64 chatId : facts.unread)
-            store.markRead(chatId);
+            store.room(chatId)->markRead();
         say(manyChats(facts.unread.size()) + QStringLiteral(" marked as read"));
     } else if (id == QLatin1String("unread")) {
         theme.setUnreadOnly(held.key, !facts.onlyUnread);

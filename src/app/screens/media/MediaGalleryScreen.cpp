@@ -242,7 +242,7 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
     const ChatMessage &first = *m_start;
     const bool startIsItem = galleryItem(first);
     if (first.seq) {
-        for (const MessagePtr &message : m_deps.store.messages(first.chatId))
+        for (const MessagePtr &message : m_deps.store.room(first.chatId)->messages())
             if (message->seq && galleryItem(*message))
                 m_items.append(message);
         std::sort(m_items.begin(), m_items.end(), [](const MessagePtr &a, const MessagePtr &b) { return *a->seq < *b->seq; });

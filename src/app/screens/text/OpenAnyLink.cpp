@@ -277,7 +277,7 @@ QCoro::Task<> openMessageLink(LinkPlaces places, QWidget *context, MessageLink l
         co_return;
     }
     QPointer<QWidget> from(context);
-    const bool known = co_await places.store->ensureChat(*link.chatId);
+    const bool known = co_await places.store->room(*link.chatId)->ensure();
     if (!from)
         co_return;
     if (known)

@@ -149,7 +149,7 @@ int ChatSending::albumSize(const ChatMessage &message) const
     if (!id)
         return 1;
     int count = 0;
-    for (const MessagePtr &other : m_store.messages(m_chatId))
+    for (const MessagePtr &other : m_store.room(m_chatId)->messages())
         if (albumId(*other) == id)
             ++count;
     return std::max(count, 1);
@@ -366,7 +366,7 @@ bool ChatSending::editLast()
     const std::optional<qint64> me = m_store.myId();
     if (!chat || !me)
         return false;
-    const QList<MessagePtr> messages = m_store.messages(m_chatId);
+    const QList<MessagePtr> messages = m_store.room(m_chatId)->messages();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         const ChatMessage &m = **it;
         if (m.senderId != *me || !m.seq || m.deleted || m.kind == QLatin1String("service")

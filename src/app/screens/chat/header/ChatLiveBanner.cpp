@@ -2,6 +2,7 @@
 
 #include "screens/chat/ChatStandIns.h"
 #include "startup/Services.h"
+#include "state/ChatRoom.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
@@ -17,7 +18,7 @@
 namespace quillmar::chat {
 
 ChatLiveBanner::ChatLiveBanner(Services &services, qint64 chatId, QWidget *parent)
-    : ui::Control(parent), m_services(services), m_chatId(chatId)
+    : ui::Control(parent), m_services(services), m_chatId(chatId), m_room(services.store().room(chatId))
 {
     setObjectName(QStringLiteral("live-banner"));
     setAccessibleName(QStringLiteral("Live now"));
@@ -41,10 +42,7 @@ ChatLiveBanner::ChatLiveBanner(Services &services, qint64 chatId, QWidget *paren
         if (m_shown && chat)
             startDetached(openLive(this, chat, false), QStringLiteral("ChatLiveBanner.join"));
     });
-    connect(&services.store(), &ChatStore::chatChanged, this, [this](qint64 id) {
-        if (id == m_chatId)
-            refresh();
-    });
+    connect(m_room.get(), &ChatRoom::chatChanged, this, &ChatLiveBanner::refresh);
     connect(&services.store(), &ChatStore::chatsReset, this, &ChatLiveBanner::refresh);
     refresh();
 }

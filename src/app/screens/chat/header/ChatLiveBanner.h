@@ -6,9 +6,12 @@
 
 #include "ui/Control.h"
 
+#include <memory>
+
 class QVariantAnimation;
 
 namespace quillmar {
+class ChatRoom;
 class Services;
 }
 
@@ -35,6 +38,7 @@ private:
 
     Services &m_services;
     qint64 m_chatId;
+    std::shared_ptr<ChatRoom> m_room; // the chat's, whose record changes say when a live starts or ends
     QVariantAnimation *m_grow = nullptr;
     double m_fraction = 0;
     bool m_shown = false;

@@ -43,12 +43,14 @@ std::shared_ptr<RowLayout> MessageRowDelegate::layoutOf(const QModelIndex &index
         in.showName = chat.isGroup() && !in.mine && !row.joinedAbove && !m->isService();
         if (in.mine && inputs.ticks)
             in.ticks = inputs.ticks(*m);
-        if (in.showName && inputs.name)
-            in.name = inputs.name(*m);
         // Others' messages in groups keep the avatar column; the avatar stands by a run's last.
         in.avatar = chat.isGroup() && !in.mine && !m->isService() && !row.joinedBelow;
+        // The sender's name is read once for the name line and the avatar.
+        const QString name = (in.showName || in.avatar) && inputs.name ? inputs.name(*m) : QString();
+        if (in.showName)
+            in.name = name;
         if (in.avatar)
-            in.avatarName = m->importedName().value_or(inputs.name ? inputs.name(*m) : QString());
+            in.avatarName = m->importedName().value_or(name);
         if (m->replyToSeq && inputs.repliedTo)
             in.replied = inputs.repliedTo(*m->replyToSeq);
         if (m->extra && m->extra->contains(QLatin1String("story")))

@@ -4,6 +4,7 @@
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/menu/MessageMenu.h"
 #include "screens/chat/menu/Selection.h"
+#include "state/ChatRoom.h"
 #include "state/ChatStore.h"
 #include "util/Detached.h"
 
@@ -20,13 +21,12 @@ constexpr int kIndent = 42; // beside others' messages in groups: the avatar col
 
 HeldReactions::HeldReactions(ChatStore &store, qint64 chatId, MessageSelection &selection, MessageListView &list,
                              MessageActions &actions, QObject *parent)
-    : QObject(parent), m_store(store), m_chatId(chatId), m_selection(selection), m_list(list), m_actions(actions)
+    : QObject(parent), m_store(store), m_chatId(chatId), m_room(store.room(chatId)), m_selection(selection), m_list(list), m_actions(actions)
 {
     connect(&selection, &MessageSelection::changed, this, &HeldReactions::refresh);
     connect(&list, &ui::ListView::scrolled, this, &HeldReactions::refresh);
-    connect(&store, &ChatStore::messagesChanged, this, [this](qint64 id) {
-        if (id == m_chatId)
-            QTimer::singleShot(0, this, &HeldReactions::refresh); // after the list took the change
+    connect(m_room.get(), &ChatRoom::messageChanged, this, [this] {
+        QTimer::singleShot(0, this, &HeldReactions::refresh); // after the list took the change
     });
 }
 

@@ -10,7 +10,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 namespace quillmar {
+class ChatRoom;
 class ChatStore;
 }
 
@@ -37,6 +40,7 @@ public:
 private:
     ChatStore &m_store;
     qint64 m_chatId;
+    std::shared_ptr<ChatRoom> m_room; // the chat's, whose changed messages move the pill
     MessageSelection &m_selection;
     MessageListView &m_list;
     MessageActions &m_actions;

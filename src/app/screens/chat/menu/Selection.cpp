@@ -6,6 +6,7 @@
 #include "screens/chat/menu/SaveMedia.h"
 #include "screens/chat/list/MessageList.h"
 #include "startup/Services.h"
+#include "state/ChatRoom.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
@@ -96,7 +97,7 @@ QString selectedText(const QList<MessagePtr> &picked)
 }
 
 MessageSelection::MessageSelection(Services &services, qint64 chatId, MessageListView &list, QWidget *screen)
-    : QObject(screen), m_services(services), m_chatId(chatId), m_list(list), m_screen(screen)
+    : QObject(screen), m_services(services), m_chatId(chatId), m_room(services.store().room(chatId)), m_list(list), m_screen(screen)
 {
     auto *bar = new SelectionBar(screen);
     bar->hide();
@@ -113,14 +114,8 @@ MessageSelection::MessageSelection(Services &services, qint64 chatId, MessageLis
         if (dragging())
             QTimer::singleShot(0, this, [this] { dragApply(); });
     });
-    connect(&services.store(), &ChatStore::messagesRemoved, this, [this](qint64 id) {
-        if (id == m_chatId)
-            prune();
-    });
-    connect(&services.store(), &ChatStore::messagesChanged, this, [this](qint64 id) {
-        if (id == m_chatId)
-            prune();
-    });
+    connect(m_room.get(), &ChatRoom::messagesRemoved, this, &MessageSelection::prune);
+    connect(m_room.get(), &ChatRoom::messageChanged, this, &MessageSelection::prune);
 }
 
 ChatPtr MessageSelection::chat() const
@@ -134,7 +129,7 @@ QList<MessagePtr> MessageSelection::picked() const
         return {};
     // Kept while the keys and the store's list stay: the list is shared, so any change the store
     // makes to it gives it other data.
-    const QList<MessagePtr> all = m_services.store().messages(m_chatId);
+    const QList<MessagePtr> all = m_room->messages();
     if (m_pickedFrom && m_pickedFrom->constData() == all.constData() && m_pickedFrom->size() == all.size())
         return m_picked;
     QList<MessagePtr> out;

@@ -27,11 +27,13 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
 
 namespace quillmar {
+class ChatRoom;
 class Services;
 }
 
@@ -112,6 +114,7 @@ private:
 
     Services &m_services;
     qint64 m_chatId;
+    std::shared_ptr<ChatRoom> m_room; // the chat's, whose changes prune the keys
     MessageListView &m_list;
     QPointer<QWidget> m_screen;
     QPointer<QWidget> m_viewport; // the list's, gone before the screen's other parts
