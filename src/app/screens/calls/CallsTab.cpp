@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "calls/CallDetached.h"
 #include "calls/CallService.h"
 #include "config/AppConfig.h"
@@ -236,7 +237,7 @@ QCoro::Task<> CallsTab::_load()
     if (!self)
         co_return;
     if (refused) {
-        m_error = refused->detail.value_or(QStringLiteral("Couldn't load calls (") + refused->code + QLatin1Char(')'));
+        m_error = failureText(*refused, QStringLiteral("load calls"));
     } else {
         m_history = std::move(answer);
         m_error.reset();

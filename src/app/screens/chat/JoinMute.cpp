@@ -1,6 +1,7 @@
 #include "screens/chat/JoinMute.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "state/ChatStore.h"
 #include "state/ThemeController.h"
 #include "theme/Theme.h"
@@ -51,11 +52,11 @@ QCoro::Task<> JoinMute::join()
     } catch (const ApiException &e) {
         // No answer at all reads as a connection problem; the service's refusal as it says.
         if (e.status == 0)
-            failure = QStringLiteral("Couldn't join. Check your connection.");
+            failure = unreachedFailureText(QStringLiteral("join"));
         else
-            failure = detailOr(e, QStringLiteral("Couldn't join (") + e.code + QStringLiteral(")"));
+            failure = failureText(e, QStringLiteral("join"));
     } catch (const std::exception &) {
-        failure = QStringLiteral("Couldn't join. Check your connection.");
+        failure = unreachedFailureText(QStringLiteral("join"));
     }
     // A join that ends after the screen closed changes nothing and marks nothing read.
     if (!self || !self->m_screen)

@@ -1,5 +1,6 @@
 #include "screens/chat/VoiceRecordButton.h"
 
+#include "api/FailureText.h"
 #include "media/MediaTools.h"
 #include "media/QuickVideoRecorder.h"
 #include "platform/Haptics.h"
@@ -556,7 +557,7 @@ QCoro::Task<> VoiceRecordButton::start()
         co_return;
     }
     m_starting = false;
-    snack(QStringLiteral("Couldn't start recording (") + *failure + QStringLiteral(")"));
+    snack(codedFailureText(QStringLiteral("start recording"), *failure));
     abortHold();
 }
 

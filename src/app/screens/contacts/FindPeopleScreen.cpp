@@ -1,5 +1,6 @@
 #include "screens/contacts/FindPeopleScreen.h"
 
+#include "api/FailureText.h"
 #include "screens/contacts/PageBody.h"
 
 #include "api/ApiClient.h"
@@ -190,8 +191,7 @@ void FindPeopleScreen::openChatWith(const PublicUser &person)
                 chat = co_await self->m_services.store().openPrivateChat(who);
             } catch (const ApiException &e) {
                 failure = e.code == QLatin1String("cannot_message_self") ? QStringLiteral("That's you!")
-                          : e.detail && !e.detail->isEmpty()              ? *e.detail
-                                                                          : QStringLiteral("Couldn't open chat (") + e.code + u')';
+                          : failureText(e, QStringLiteral("open chat"));
             }
             if (!self)
                 co_return;

@@ -1,5 +1,6 @@
 #include "screens/home/ArrangeTabs.h"
 
+#include "api/FailureText.h"
 #include "models/ChatFolder.h"
 #include "platform/Haptics.h"
 #include "screens/home/ChatsPalette.h"
@@ -453,7 +454,7 @@ QCoro::Task<> ArrangeSheet::sendFolderOrder(QList<ChatFolder> order)
     }
     if (!failed)
         co_return;
-    const QString text = QStringLiteral("Couldn't move the folder. Check your connection.");
+    const QString text = unreachedFailureText(QStringLiteral("move the folder"));
     if (self)
         self->m_lastNotice = text;
     if (notices)

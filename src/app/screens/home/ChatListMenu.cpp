@@ -1,6 +1,7 @@
 #include "screens/home/ChatListMenu.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "screens/chat/ArchivedChatsScreen.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/ChatTidy.h"
@@ -105,11 +106,9 @@ QCoro::Task<> reported(std::function<QCoro::Task<>()> action, QString success, s
         co_await action();
         message = success;
     } catch (const ApiException &error) {
-        message = error.detail && !error.detail->isEmpty() ? *error.detail
-                                                           : QStringLiteral("Couldn't do that (") + error.code +
-                                                                 QLatin1Char(')');
+        message = failureText(error, QStringLiteral("do that"));
     } catch (const std::exception &) {
-        message = QStringLiteral("Couldn't do that. Check your connection.");
+        message = unreachedFailureText(QStringLiteral("do that"));
     }
     if (bar)
         bar(message);

@@ -1,5 +1,6 @@
 #include "screens/home/HomeScreen.h"
 
+#include "api/FailureText.h"
 #include "models/ChatSelection.h"
 #include "screens/calls/CallsTab.h"
 #include "screens/chat/ChatTidy.h"
@@ -812,7 +813,7 @@ QCoro::Task<> HomeScreen::runSelectionMenu(QString value)
         if (!self)
             co_return;
         notice(ok ? QStringLiteral("Added to «") + folder->name + QStringLiteral("»")
-                  : QStringLiteral("Couldn't add to the folder. Check your connection."));
+                  : unreachedFailureText(QStringLiteral("add to the folder")));
     }
 }
 
@@ -882,8 +883,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
         if (!self)
             co_return;
         if (failed)
-            say(mute ? QStringLiteral("Couldn't mute them. Check your connection.")
-                     : QStringLiteral("Couldn't unmute them. Check your connection."));
+            say(unreachedFailureText(mute ? QStringLiteral("mute them") : QStringLiteral("unmute them")));
         else
             say((mute ? QStringLiteral("Muted ") : QStringLiteral("Unmuted ")) + manyChats(ids.size()));
     } else if (id == QLatin1String("read")) {
@@ -916,7 +916,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
         if (!self)
             co_return;
         if (failed) {
-            say(QStringLiteral("Couldn't delete the folder. Check your connection."));
+            say(unreachedFailureText(QStringLiteral("delete the folder")));
             co_return;
         }
         say(QStringLiteral("Folder deleted"));
