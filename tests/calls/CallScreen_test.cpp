@@ -4,7 +4,8 @@
 
 #include "screens/calls/CallScreen.h"
 #include "screens/calls/IncomingControls.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
+#include "support/Pictures.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
 #include "ui/Navigator.h"

@@ -10,7 +10,7 @@
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/ListAvatar.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Paint.h"
@@ -90,7 +90,8 @@ protected:
     {
         ChatStoreTest::SetUp();
         theme::CurrentTheme::instance().setBrightness(Brightness::Light);
-        settings = ThemeController::loadFrom(settingsDir.path());
+        settingsFile = ThemeSettings::loadFrom(settingsDir.path());
+        settings = &settingsFile->homeTabs();
     }
 
     void fill(const QList<QJsonObject> &chats)
@@ -102,7 +103,7 @@ protected:
 
     std::unique_ptr<ChatListView> makeList(ChatListView::Options options = {}, ChatSelection *selection = nullptr)
     {
-        auto view = std::make_unique<ChatListView>(*store, settings.get(), selection, std::move(options));
+        auto view = std::make_unique<ChatListView>(*store, settings, selection, std::move(options));
         view->resize(420, 900);
         view->show();
         QCoreApplication::processEvents();
@@ -110,7 +111,8 @@ protected:
     }
 
     QTemporaryDir settingsDir;
-    std::unique_ptr<ThemeController> settings;
+    std::unique_ptr<ThemeSettings> settingsFile;
+    HomeTabs *settings = nullptr;
 };
 
 ChatListView::Options tab(std::optional<QString> type, bool archived = false)

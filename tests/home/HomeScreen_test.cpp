@@ -13,7 +13,7 @@
 #include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
 #include "state/ContactsService.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "support/FakeHaptics.h"
 #include "ui/Dialog.h"
 #include "ui/Menu.h"

@@ -5,7 +5,7 @@
 
 #include "models/ChatSelection.h"
 #include "state/ContactsService.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "ui/Navigator.h"
 
 #include <QDir>

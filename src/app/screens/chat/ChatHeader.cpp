@@ -294,7 +294,7 @@ QCoro::Task<> ChatHeaderActions::select(QString value)
         auto *page = new ActivityScreen(m_services.api(), chat);
         co_await openCompact(screen, page, 560);
     } else if (value == QLatin1String("background")) {
-        auto *page = new ChatBackgroundScreen(m_services.theme(), chat);
+        auto *page = new ChatBackgroundScreen(m_services.appearance(), chat);
         co_await openCompact(screen, page, 560);
     } else if (value == QLatin1String("contact")) {
         if (chat->peer) {

@@ -34,7 +34,7 @@
 #include "screens/media/MediaGalleryScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "api/ApiException.h"
 #include "ui/BottomSheet.h"
@@ -82,15 +82,15 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     {
         const ChatPtr known = services.store().chat(chatId);
         const bool multi = known && known->isMulti();
-        m_backdrop = new ChatBackdrop(&services.theme(), multi ? BackdropKind::Crowd : BackdropKind::Person,
+        m_backdrop = new ChatBackdrop(&services.appearance(), multi ? BackdropKind::Crowd : BackdropKind::Person,
                                       multi ? std::nullopt : std::optional<qint64>(chatId), this);
         m_backdrop->lower();
     }
     layout->addWidget(new chat::ChatLiveBanner(services, chatId, this)); // above the join requests
-    m_requests = new chat::JoinRequestsBar(&services.theme(), this);
+    m_requests = new chat::JoinRequestsBar(&services.appearance(), this);
     m_requests->hide();
     layout->addWidget(m_requests);
-    connect(&services.theme(), &ThemeController::changed, this, &ChatScreen::refreshBars);
+    connect(&services.appearance(), &Appearance::requestsHidden, this, &ChatScreen::refreshBars);
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this));
@@ -271,7 +271,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         m_list->setDark(theme::CurrentTheme::instance().brightness() == Brightness::Dark);
         // Inline keyboards: their tiles over the chat's backdrop; a tap reaches the bot side only.
         const ChatPtr known = m_services.store().chat(m_chatId);
-        m_list->setBotKeyboard(botButtonsFill(this, &m_services.theme(),
+        m_list->setBotKeyboard(botButtonsFill(this, &m_services.appearance(),
                                               known && known->isMulti() ? std::nullopt : std::optional<qint64>(m_chatId)),
                                [this](MessagePtr message, InlineButton button) {
                                    return m_bots->pressButton(std::move(message), std::move(button));
@@ -424,7 +424,7 @@ void ChatScreen::refreshBars()
     m_bar->setBar(bar, m_joinMute->joining());
     // The join requests, for those who may invite, until dismissed at the current count.
     const bool requests = chat->isMulti() && chat->can(QStringLiteral("invite")) && chat->pendingRequests > 0
-                          && chat::requestsShown(&m_services.theme(), *chat);
+                          && chat::requestsShown(&m_services.appearance(), *chat);
     m_requests->setChat(m_chatId, chat->pendingRequests);
     m_requests->setShown(requests);
     if (m_composer->isHidden() == composing) {

@@ -3,7 +3,7 @@
 #include "api/ApiException.h"
 #include "api/FailureText.h"
 #include "state/ChatStore.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
@@ -103,12 +103,12 @@ QCoro::Task<> JoinMute::mute()
         emit self->snacked(detailOr(*failure, QStringLiteral("Something went wrong (") + failure->code + QStringLiteral(")")));
 }
 
-bool requestsShown(const ThemeController *settings, const Chat &chat)
+bool requestsShown(const Appearance *settings, const Chat &chat)
 {
     return !settings || settings->showsRequests(chat.id, chat.pendingRequests);
 }
 
-JoinRequestsBar::JoinRequestsBar(ThemeController *settings, QWidget *parent) : ui::Control(parent), m_settings(settings)
+JoinRequestsBar::JoinRequestsBar(Appearance *settings, QWidget *parent) : ui::Control(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("join-requests"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -5,7 +5,7 @@
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/ListAvatar.h"
 #include "state/ChatStore.h"
-#include "state/ThemeController.h"
+#include "state/HomeTabs.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Look.h"
@@ -320,7 +320,7 @@ QList<ChatPtr> chatsOnTab(const ChatStore &store, const QString &tabKey, const Q
 
 // ---- the view -----------------------------------------------------------------------------------
 
-ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSelection *selection, Options options,
+ChatListView::ChatListView(ChatStore &store, HomeTabs *settings, ChatSelection *selection, Options options,
                            QWidget *parent)
     : QWidget(parent), m_store(store), m_settings(settings), m_selection(selection), m_options(std::move(options))
 {
@@ -469,7 +469,7 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
             m_list->viewport()->update();
     });
     if (m_settings)
-        connect(m_settings, &ThemeController::changed, this, &ChatListView::rebuild);
+        connect(m_settings, &HomeTabs::tabFlagsChanged, this, &ChatListView::rebuild);
     if (m_selection)
         connect(m_selection, &ChatSelection::changed, this, [this] { m_list->viewport()->update(); });
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, [this] {

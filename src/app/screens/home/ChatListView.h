@@ -34,7 +34,7 @@ class QTimer;
 namespace quillmar {
 class ChatStore;
 class ChatSelection;
-class ThemeController;
+class HomeTabs;
 } // namespace quillmar
 
 namespace quillmar::ui {
@@ -104,7 +104,7 @@ public:
 
     // `settings` and `selection` may be null: both per-tab options are then off, and there is no
     // long press and no selection look.
-    ChatListView(ChatStore &store, ThemeController *settings, ChatSelection *selection, Options options,
+    ChatListView(ChatStore &store, HomeTabs *settings, ChatSelection *selection, Options options,
                  QWidget *parent = nullptr);
     ~ChatListView() override;
 
@@ -185,7 +185,7 @@ private:
     QString rowKeyAt(int row) const;
 
     ChatStore &m_store;
-    QPointer<ThemeController> m_settings;
+    QPointer<HomeTabs> m_settings;
     QPointer<ChatSelection> m_selection;
     Options m_options;
     std::optional<qint64> m_paneChat;

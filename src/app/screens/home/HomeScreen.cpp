@@ -33,7 +33,8 @@
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/HomeTab.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
+#include "state/HomeTabs.h"
 #include "ui/Badge.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
@@ -357,7 +358,7 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     column->setSpacing(0);
     m_top = new HomeTopBar(*this, services.store(), this);
     column->addWidget(m_top);
-    m_strip = new HomeTabStrip(services.store(), &services.theme(), this);
+    m_strip = new HomeTabStrip(services.store(), &services.homeTabs(), this);
     m_strip->onChoose = [this](int index) {
         if (index >= 0 && index < m_rule.tabKeys.size())
             showTab(m_rule.tabKeys.at(index));
@@ -386,7 +387,8 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
 
     ChatStore &store = services.store();
     connect(&store, &ChatStore::foldersChanged, this, &HomeScreen::refreshTabs);
-    connect(&services.theme(), &ThemeController::changed, this, &HomeScreen::refreshTabs);
+    connect(&services.homeTabs(), &HomeTabs::tabsChanged, this, &HomeScreen::refreshTabs);
+    connect(&services.homeTabs(), &HomeTabs::defaultTabChanged, this, &HomeScreen::refreshTabs);
     connect(&store, &ChatStore::connectionStatusChanged, m_top, qOverload<>(&QWidget::update));
     connect(&store, &ChatStore::chatChanged, this, &HomeScreen::unreadChanged);
     connect(&store, &ChatStore::chatsReset, this, &HomeScreen::unreadChanged);
@@ -444,7 +446,7 @@ QCoro::Task<> HomeScreen::loadHomeLayout()
     try {
         const QJsonObject layout = co_await api.appHome();
         if (self)
-            m_services.theme().applyHome(layout);
+            m_services.homeTabs().applyHome(layout);
     } catch (...) {
         // The stored layout stays.
     }
@@ -525,7 +527,7 @@ QStringList HomeScreen::wantedKeys() const
     QList<qint64> folderIds;
     for (const ChatFolder &folder : store.folders())
         folderIds.append(folder.id);
-    const ThemeController &theme = m_services.theme();
+    const HomeTabs &theme = m_services.homeTabs();
     QStringList keys{kAll};
     keys += theme.stripOrder(theme.visibleTabs(), folderIds);
     keys.append(kNew);
@@ -535,7 +537,7 @@ QStringList HomeScreen::wantedKeys() const
 void HomeScreen::refreshTabs()
 {
     const QStringList keys = wantedKeys();
-    const TabRule::Move move = m_rule.apply(keys, m_services.theme().defaultTab(), m_now());
+    const TabRule::Move move = m_rule.apply(keys, m_services.homeTabs().defaultTab(), m_now());
     if (move == TabRule::Move::keep && keys.size() == m_tabWidgets.size() && m_tabPages->count() == keys.size()) {
         m_strip->setTabs(keys, currentTab());
         return;
@@ -593,7 +595,7 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
         else
             options.emptyText = QStringLiteral("No bot chats yet.\nFind a bot or make your own.");
     }
-    auto *list = new ChatListView(m_services.store(), &m_services.theme(), m_selection, options);
+    auto *list = new ChatListView(m_services.store(), &m_services.homeTabs(), m_selection, options);
     list->setObjectName(key == kAll ? QStringLiteral("list-all") : QStringLiteral("list-") + key);
     connectChatList(*list, m_services);
     ChatStore *store = &m_services.store();
@@ -642,7 +644,7 @@ void HomeScreen::layoutPages()
         QWidget *built = page == callsPage
                              ? static_cast<QWidget *>(new calls::CallsTab(m_services.api(), m_services.store(),
                                                                    m_services.calls(), &m_services.photos()))
-                             : new SettingsScreen(&m_services.theme());
+                             : new SettingsScreen(&m_services.appearance());
         QWidget *empty = m_pages->widget(page);
         m_pages->insertWidget(page, built);
         m_pages->removeWidget(empty);
@@ -764,7 +766,7 @@ QCoro::Task<> HomeScreen::runMore(QString value)
                                : QString::number(ids.size()) + QStringLiteral(" chats marked as read"));
     } else if (value == QLatin1String("night")) {
         const bool dark = ui::schemeOf(this).brightness == Brightness::Dark;
-        m_services.theme().set(dark ? ThemeMode::Light : ThemeMode::Dark);
+        m_services.appearance().set(dark ? ThemeMode::Light : ThemeMode::Dark);
     }
 }
 
@@ -849,7 +851,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
     QPointer<HomeScreen> self(this);
     haptics().mediumImpact();
     ChatStore &store = m_services.store();
-    ThemeController &theme = m_services.theme();
+    HomeTabs &theme = m_services.homeTabs();
     TabFacts facts = tabFacts(chatsOnTab(store, held.key, store.folders()), Timestamp::now().msecsSinceEpoch());
     facts.folderTab = held.folder.has_value();
     facts.onlyUnread = theme.unreadOnly(held.key);
@@ -927,7 +929,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
 QCoro::Task<> HomeScreen::arrangeTabs()
 {
     haptics().mediumImpact();
-    co_await showArrangeTabsSheet(this, m_services.theme(), &m_services.store());
+    co_await showArrangeTabsSheet(this, m_services.homeTabs(), &m_services.store());
 }
 
 QCoro::Task<> HomeScreen::editFolder(std::optional<ChatFolder> folder)
