@@ -9,11 +9,12 @@
 #include "models/ChatSelection.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
-#include "screens/home/ListAvatar.h"
 #include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Paint.h"
+#include "widgets/Avatar.h"
+#include "widgets/Initials.h"
 #include "util/Detached.h"
 #include "util/ListTime.h"
 
@@ -141,7 +142,7 @@ TEST(ChatListPieces, InitialsPaletteAvatarsAndTimeLabels)
         {QString::fromUtf8("\xC3\xA9mile zola"), QString::fromUtf8("\xC3\x89Z")},
     };
     for (const auto &c : names)
-        EXPECT_EQ(initialsOf(c.name), c.initials) << c.name.toStdString();
+        EXPECT_EQ(widgets::initialsOf(c.name), c.initials) << c.name.toStdString();
 
     const ChatsPalette &light = ChatsPalette::lightSet();
     const ChatsPalette &dark = ChatsPalette::darkSet();
@@ -152,9 +153,9 @@ TEST(ChatListPieces, InitialsPaletteAvatarsAndTimeLabels)
     EXPECT_EQ(light.mutedBadge, QColor::fromRgba(0xFFB4BCC6));
 
     qputenv("QUILLMAR_API_BASE", "https://api.example.test");
-    EXPECT_EQ(ListAvatar::addressFor(QStringLiteral("/v1/media/abc")), "https://api.example.test/v1/media/abc?variant=preview");
-    EXPECT_EQ(ListAvatar::addressFor(QStringLiteral("/v1/media/abc?x=1")), "https://api.example.test/v1/media/abc?x=1");
-    EXPECT_EQ(ListAvatar::addressFor(std::nullopt), std::nullopt);
+    EXPECT_EQ(widgets::Avatar::photoAddressFor(QStringLiteral("/v1/media/abc"), 26), "https://api.example.test/v1/media/abc?variant=preview");
+    EXPECT_EQ(widgets::Avatar::photoAddressFor(QStringLiteral("/v1/media/abc?x=1"), 26), "https://api.example.test/v1/media/abc?x=1");
+    EXPECT_EQ(widgets::Avatar::photoAddressFor(std::nullopt, 26), std::nullopt);
 
     const QDateTime now(QDate(2026, 12, 31), QTime(15, 0)); // a Thursday
     const struct {

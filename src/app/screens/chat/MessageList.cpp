@@ -22,7 +22,7 @@
 #include "screens/chat/ServiceLines.h"
 #include "screens/chat/StickerBox.h"
 #include "screens/chat/StickerSide.h"
-#include "screens/home/ListAvatar.h"
+#include "widgets/Avatar.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
@@ -1224,7 +1224,7 @@ public:
         const theme::ColorScheme &scheme = theme.scheme;
         const ChatMessage &m = *l->message;
         if (l->avatar)
-            home::ListAvatar::paint(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
+            widgets::Avatar::paintListed(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
                                     l->avatarName, false);
         if (l->note) {
             paintNote(painter, *l, scheme);

@@ -7,7 +7,6 @@
 #include "screens/chat/ChatTidy.h"
 #include "screens/groups/UnavailableChatScreen.h"
 #include "screens/home/ChatListView.h"
-#include "screens/home/ListAvatar.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "ui/Dialog.h"

@@ -1,15 +1,16 @@
 #include "screens/home/ChatListView.h"
 
 #include "config/AppConfig.h"
+#include "media/PhotoLoader.h"
 #include "models/ChatSelection.h"
 #include "screens/home/ChatsPalette.h"
-#include "screens/home/ListAvatar.h"
 #include "state/ChatStore.h"
 #include "state/HomeTabs.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "widgets/Avatar.h"
 #include "util/Detached.h"
 #include "util/ListTime.h"
 #include "widgets/Avatar.h"
@@ -1015,9 +1016,9 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     if (shows(avatar.adjusted(-4, -4, 4, 4))) {
         QPixmap photo;
         if (!chat->notes && photoFor)
-            if (const auto address = ListAvatar::addressFor(chat->avatarUrl()))
+            if (const auto address = widgets::Avatar::photoAddressFor(chat->avatarUrl(), kAvatarRadius))
                 photo = photoFor(*address);
-        ListAvatar::paint(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
+        widgets::Avatar::paintListed(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
         painter.setPen(Qt::NoPen);
         if (look.selected) {
             const QRectF mark(avatar.right() - 22 + 2, avatar.bottom() - 22 + 2, 22, 22);
@@ -1324,6 +1325,21 @@ bool ChatListView::eventFilter(QObject *watched, QEvent *event)
             m_longPress->stop();
     }
     return false;
+}
+
+void showListPhotos(ChatListView &list, PhotoLoader &photos)
+{
+    // The tiles' avatars are 52 points across.
+    constexpr double kSide = 2 * kAvatarRadius;
+    QPointer<PhotoLoader> loader(&photos);
+    ChatListView *view = &list;
+    list.photoFor = [loader, view](const QString &address) {
+        if (!loader)
+            return QPixmap();
+        const int side = int(std::ceil(kSide * view->devicePixelRatioF()));
+        return loader->photo(address, QSize(side, side));
+    };
+    QObject::connect(&photos, &PhotoLoader::loaded, &list, [view] { view->listView()->viewport()->update(); });
 }
 
 } // namespace quillmar::home

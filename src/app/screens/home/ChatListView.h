@@ -33,6 +33,7 @@ class QTimer;
 
 namespace quillmar {
 class ChatStore;
+class PhotoLoader;
 class ChatSelection;
 class HomeTabs;
 } // namespace quillmar
@@ -214,5 +215,11 @@ private:
     QElapsedTimer m_clock;
     mutable ListTimes m_times; // the rows' time labels
 };
+
+// Lets the chat list paint the service's photos: each tile asks `photos` for its avatar's
+// picture (and its message preview's, read from disk for a message being sent) at the avatar's
+// size, and the list repaints its visible rows when a picture arrives. Painting only reads what
+// is loaded.
+void showListPhotos(ChatListView &list, PhotoLoader &photos);
 
 } // namespace quillmar::home
