@@ -44,6 +44,7 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "platform/Platform.h"
+#include "ui/Tooltip.h"
 #include "widgets/ChatBackdrop.h"
 #include "widgets/Opening.h"
 #include "ui/Paint.h"
@@ -127,12 +128,12 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     connect(m_menuButton, &ui::Control::clicked, this, &ChatScreen::openMenu);
     // Shown when the page can go back (a pushed page, not the first one of a pane).
     m_back = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this);
-    m_back->setToolTip(QStringLiteral("Back"));
+    ui::Tooltip::attach(m_back, QStringLiteral("Back"));
     m_back->hide();
     connect(m_back, &ui::Control::clicked, this, &ChatScreen::goBack);
     m_newest = new ui::IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Newest messages"), this);
     m_newest->setFilled(true);
-    m_newest->setToolTip(QStringLiteral("Newest messages"));
+    ui::Tooltip::attach(m_newest, QStringLiteral("Newest messages"));
     m_newest->hide();
     connect(m_newest, &ui::Control::clicked, m_list, &chat::MessageListView::toBottom);
     auto followScroll = [this] {

@@ -10,6 +10,7 @@
 #include "screens/chat/RecordingStrip.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 #include <QVariantAnimation>
 #include <QWindow>
 
@@ -259,7 +259,7 @@ void VoiceRecordButton::rebuild()
         m_iconAnimation->start();
     }
     setAccessibleName(label());
-    setToolTip(label());
+    ui::Tooltip::attach(this, label());
 
     // The enlarged, red button while held.
     if (m_holding && !m_halo && window()) {
@@ -373,7 +373,8 @@ void VoiceRecordButton::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QToolTip::hideText(); // a tap dismisses the tooltip
+    if (auto *tip = ui::Tooltip::current(window())) // a tap dismisses the tooltip
+        tip->dismiss();
     down(event->position().toPoint());
 }
 
@@ -417,8 +418,7 @@ void VoiceRecordButton::up()
             if (!self)
                 return;
             self->m_tipShown = self->label();
-            QToolTip::showText(self->mapToGlobal(QPoint(self->width() / 2, -8)), self->m_tipShown, self.data(),
-                               QRect(), 1800);
+            ui::Tooltip::show(self.data(), self->m_tipShown, std::chrono::milliseconds(1800));
         });
         return;
     }

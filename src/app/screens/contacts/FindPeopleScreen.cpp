@@ -25,6 +25,7 @@
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "util/TextUtils.h"
 #include "widgets/Avatar.h"
@@ -313,7 +314,7 @@ void FindPeopleScreen::rebuild()
         } else {
             auto *again = new ui::IconButton(QStringLiteral("refresh"), QStringLiteral("Sync again"));
             again->setObjectName(QStringLiteral("sync-again"));
-            again->setToolTip(QStringLiteral("Sync again"));
+            ui::Tooltip::attach(again, QStringLiteral("Sync again"));
             connect(again, &ui::Control::clicked, this,
                     [this] { startDetached(m_services.contacts().sync(), kPlace); });
             row->addWidget(again, 0, Qt::AlignVCenter);

@@ -12,6 +12,7 @@
 #include "api/ApiClient.h"
 #include "state/SessionController.h"
 #include "state/ContactsService.h"
+#include "ui/Tooltip.h"
 #include "widgets/ContactsPrompt.h"
 #include "screens/settings/AddEmailSheet.h"
 #include <QCoro/QCoroTimer>
@@ -321,7 +322,7 @@ public:
     NewChatButton(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
     {
         setFixedSize(56, 56);
-        setToolTip(QStringLiteral("New chat or group"));
+        ui::Tooltip::attach(this, QStringLiteral("New chat or group"));
         setCursor(Qt::PointingHandCursor);
     }
 
