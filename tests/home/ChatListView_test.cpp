@@ -734,9 +734,22 @@ TEST_F(ChatListTest, ScreenshotsOfThirtyChatsInLightAndDark)
         view->resize(420, 2300);
         QCoreApplication::processEvents();
         const QString path = QDir(folder).filePath(b == Brightness::Dark ? "chatlist-dark.png" : "chatlist-light.png");
-        ASSERT_TRUE(view->grab().save(path));
-        EXPECT_EQ(view->grab().toImage().pixelColor(2, 40).rgb(), ChatsPalette::forDark(b == Brightness::Dark).tint.rgb())
-            << "the first pinned row fills with the tint";
+        const QImage whole = view->grab().toImage();
+        ASSERT_TRUE(whole.save(path));
+        const ChatsPalette &palette = ChatsPalette::forDark(b == Brightness::Dark);
+        EXPECT_EQ(whole.pixelColor(2, 40).rgb(), palette.tint.rgb()) << "the first pinned row fills with the tint";
+        // The chat open in the pane fills its row with the open tile's colour, and each row's
+        // name is painted in its text box right of the avatar.
+        const QPoint origin = view->listView()->viewport()->mapTo(view.get(), QPoint(0, 0));
+        const QRect open = view->listView()->visualRect(view->rowOfChat(4)).translated(origin);
+        ASSERT_FALSE(open.isEmpty());
+        EXPECT_EQ(whole.pixelColor(open.left() + 2, open.center().y()).rgb(), palette.openTile.rgb());
+        for (qint64 id : {qint64(3), qint64(4), qint64(1)}) {
+            const QRect row = view->listView()->visualRect(view->rowOfChat(id)).translated(origin);
+            const QRect name(row.left() + 80, row.top() + 6, 160, row.height() / 2 - 6);
+            const QColor ground = whole.pixelColor(row.left() + 2, row.center().y());
+            EXPECT_GT(test::inkIn(whole, name, ground), 30) << "chat " << id;
+        }
     }
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
 }

@@ -637,8 +637,11 @@ void ChatListView::rebuild()
     }
     m_bar->setVisible(barShown);
     if (!m_options.archived && !m_options.bare) {
+        // The viewport fills with its Base role (a list's), not Window: both take the list's colour,
+        // or the platform's white would show under the rows in the dark theme.
         QPalette palette = m_list->viewport()->palette();
         palette.setColor(QPalette::Window, ChatsPalette::of(this).background);
+        palette.setColor(QPalette::Base, ChatsPalette::of(this).background);
         m_list->viewport()->setPalette(palette);
         m_list->viewport()->setAutoFillBackground(true);
     }
