@@ -395,9 +395,8 @@ TEST_F(ChatListTest, ArchivedRowUnreadOnlyBarAndUnreadFirst)
     editChat(6, [](Chat &c) { c.unreadCount = 0; });
 
     QStringList opened;
-    view->openArchived = [&](std::optional<QString> type, std::optional<ChatFolder>) {
-        opened.append(type.value_or("all"));
-    };
+    QObject::connect(view.get(), &ChatListView::archivedOpened, view.get(),
+                     [&](std::optional<QString> type, std::optional<ChatFolder>) { opened.append(type.value_or("all")); });
     QTest::mouseClick(view->listView()->viewport(), Qt::LeftButton, {},
                       view->listView()->visualRect(1).center()); // row 0 is the top padding
     EXPECT_EQ(opened, QStringList({"all"}));
@@ -460,8 +459,9 @@ TEST_F(ChatListTest, TapLongPressSelectionPaneAndRightClick)
     auto view = makeList({}, &selection);
     QList<qint64> opened;
     QList<std::pair<qint64, QPoint>> menus;
-    view->openChat = [&](qint64 id) { opened.append(id); };
-    view->chatRightClick = [&](const ChatPtr &chat, QPoint at) { menus.append({chat->id, at}); };
+    QObject::connect(view.get(), &ChatListView::chatOpened, view.get(), [&](qint64 id) { opened.append(id); });
+    QObject::connect(view.get(), &ChatListView::chatRightClicked, view.get(),
+                     [&](const ChatPtr &chat, QPoint at) { menus.append({chat->id, at}); });
     QWidget *viewport = view->listView()->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(*view, 2));

@@ -265,22 +265,18 @@ void connectChatList(ChatListView &list, Services &services)
     Services *tree = &services;
     QPointer<ChatListView> view(&list);
     showListPhotos(list, services.photos());
-    list.openChat = [tree, view](qint64 chatId) {
-        if (view)
-            openChat(view, new ChatScreen(*tree, chatId));
-    };
-    list.chatRightClick = [tree, view](const ChatPtr &chat, QPoint windowPos) {
-        if (view)
-            startDetached(chatRightClick(view, chat, windowPos, &tree->store(), storeMenuActions(*tree, view)), kPlace);
-    };
-    list.openArchived = [tree, view](std::optional<QString> type, std::optional<ChatFolder> folder) {
-        if (view)
-            openCompact(view, new ArchivedChatsScreen(*tree, std::move(type), std::move(folder)));
-    };
-    list.openUnavailable = [view](const UnavailableChat &chat) {
-        if (view)
-            openCompact(view, new UnavailableChatScreen(chat));
-    };
+    QObject::connect(&list, &ChatListView::chatOpened, &list, [tree, view](qint64 chatId) {
+        openChat(view, new ChatScreen(*tree, chatId));
+    });
+    QObject::connect(&list, &ChatListView::chatRightClicked, &list, [tree, view](const ChatPtr &chat, QPoint windowPos) {
+        startDetached(chatRightClick(view, chat, windowPos, &tree->store(), storeMenuActions(*tree, view)), kPlace);
+    });
+    QObject::connect(&list, &ChatListView::archivedOpened, &list,
+                     [tree, view](std::optional<QString> type, std::optional<ChatFolder> folder) {
+                         openCompact(view, new ArchivedChatsScreen(*tree, std::move(type), std::move(folder)));
+                     });
+    QObject::connect(&list, &ChatListView::unavailableOpened, &list,
+                     [view](const UnavailableChat &chat) { openCompact(view, new UnavailableChatScreen(chat)); });
 }
 
 } // namespace quillmar::home

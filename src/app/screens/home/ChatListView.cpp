@@ -1279,18 +1279,16 @@ void ChatListView::activate(int row)
     case RowKind::chat:
         if (m_selection && m_selection->active())
             m_selection->toggle(key.id);
-        else if (openChat)
-            openChat(key.id);
+        else
+            Q_EMIT chatOpened(key.id);
         break;
     case RowKind::archived:
-        if (openArchived)
-            openArchived(m_options.type, folder());
+        Q_EMIT archivedOpened(m_options.type, folder());
         break;
     case RowKind::unavailable:
-        if (openUnavailable)
-            for (const UnavailableChat &chat : m_unavailable)
-                if (chat.id == key.id)
-                    openUnavailable(chat);
+        for (const UnavailableChat &chat : m_unavailable)
+            if (chat.id == key.id)
+                Q_EMIT unavailableOpened(chat);
         break;
     default: break;
     }
@@ -1316,11 +1314,11 @@ bool ChatListView::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
             const int row = m_list->rowAt(mouse->position().toPoint());
-            if (row >= 0 && m_model->keys[std::size_t(row)].kind == RowKind::chat && chatRightClick &&
+            if (row >= 0 && m_model->keys[std::size_t(row)].kind == RowKind::chat &&
                 !(m_selection && m_selection->active())) {
                 const ChatPtr chat = m_store.chat(m_model->keys[std::size_t(row)].id);
                 if (chat && !chat->preview)
-                    chatRightClick(chat, m_list->viewport()->mapTo(window(), mouse->position().toPoint()));
+                    Q_EMIT chatRightClicked(chat, m_list->viewport()->mapTo(window(), mouse->position().toPoint()));
             }
         }
     } else if (event->type() == QEvent::MouseMove) {

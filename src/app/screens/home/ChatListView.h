@@ -119,13 +119,7 @@ public:
     void setPaneChat(std::optional<qint64> chatId);
     std::optional<qint64> paneChat() const { return m_paneChat; }
 
-    // ---- what the view hands to its host ------------------------------------------------------
-    std::function<void(qint64 chatId)> openChat;
-    // The archived chats of this tab: the type and folder of this list.
-    std::function<void(std::optional<QString> type, std::optional<ChatFolder> folder)> openArchived;
-    std::function<void(const UnavailableChat &chat)> openUnavailable;
-    // A right click on a chat row while nothing is selected (window coordinates of the pointer).
-    std::function<void(const ChatPtr &chat, QPoint windowPos)> chatRightClick;
+    // ---- what the view asks of its host --------------------------------------------------------
     // Until the store offers them: who is typing ("typing…", "Ann is typing…") and the draft.
     std::function<std::optional<QString>(qint64 chatId)> typingTextOf;
     std::function<QString(qint64 chatId)> draftOf;
@@ -154,6 +148,15 @@ public:
 
     // Reads the whole list from the store again (it follows changes on its own).
     void rebuild();
+
+Q_SIGNALS:
+    // A chat row was pressed while nothing is selected.
+    void chatOpened(qint64 chatId);
+    // The archived row was pressed: the archived chats of this tab (its type and folder).
+    void archivedOpened(std::optional<QString> type, std::optional<ChatFolder> folder);
+    void unavailableOpened(const UnavailableChat &chat);
+    // A right click on a chat row while nothing is selected (window coordinates of the pointer).
+    void chatRightClicked(const ChatPtr &chat, QPoint windowPos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
