@@ -13,7 +13,7 @@
 
 #include "media/PhotoLoader.h"
 #include "screens/home/ChatListView.h"
-#include "screens/home/ListAvatar.h"
+#include "widgets/Avatar.h"
 #include "screens/home/TileCaches.h"
 #include "ui/ListView.h"
 
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         const QList<qint64> rows = shown.rowsShown();
         return std::all_of(rows.begin(), rows.end(), [&](qint64 id) {
             const ChatPtr chat = started.store.chat(id);
-            const auto address = ListAvatar::addressFor(chat->avatarUrl());
+            const auto address = widgets::Avatar::photoAddressFor(chat->avatarUrl(), 26);
             return address && !photos.photo(*address, QSize(side, side)).isNull();
         });
     };

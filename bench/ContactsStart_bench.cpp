@@ -17,7 +17,7 @@
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
 #include "state/PushService.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 
 #include "support/FakeService.h"
 

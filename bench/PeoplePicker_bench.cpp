@@ -22,7 +22,7 @@
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
 #include "state/PushService.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 
 #include "support/FakeService.h"
 
@@ -102,7 +102,7 @@ void oneChat(const QString &folder)
     });
     parts.push = std::make_unique<PushService>(*parts.api);
     parts.media = std::make_unique<MediaCache>();
-    parts.theme = ThemeController::loadFrom(folder);
+    parts.theme = ThemeSettings::loadFrom(folder);
     BenchStore *store = nullptr;
     parts.store = [&store](ApiClient &api, MediaCache &media) {
         auto made = std::make_unique<BenchStore>(api, media);

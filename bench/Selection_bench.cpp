@@ -21,7 +21,7 @@
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
 #include "state/PushService.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "ui/Navigator.h"
 
 #include "support/FakeService.h"
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     });
     parts.push = std::make_unique<PushService>(*parts.api);
     parts.media = std::make_unique<MediaCache>();
-    parts.theme = ThemeController::loadFrom(home.path());
+    parts.theme = ThemeSettings::loadFrom(home.path());
     Services services(std::move(parts));
     services.store().setPlaySound([](const QString &) {});
     QObject owner;

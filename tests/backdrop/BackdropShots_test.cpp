@@ -3,7 +3,7 @@
 // background screens. Each sheet is also checked for what it must show.
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/backgrounds/PhotoBackgroundScreen.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "ui/Navigator.h"
 #include "widgets/ChatBackdrop.h"
@@ -118,7 +118,8 @@ TEST(BackdropShots, PhotoAtSeveralBlurAndLightValues)
 TEST(BackdropShots, BothScreens)
 {
     QTemporaryDir support, dir;
-    auto settings = ThemeController::loadFrom(support.path());
+    auto file = ThemeSettings::loadFrom(support.path());
+    Appearance *settings = &file->appearance();
     const QString photo = samplePhoto(dir);
     settings->setPhoto(Brightness::Light, BackgroundPhoto{photo, -0.2, 0.25});
     for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
@@ -136,7 +137,7 @@ TEST(BackdropShots, BothScreens)
         {
             ui::Navigator navigator;
             navigator.resize(420, 800);
-            navigator.push(new PhotoBackgroundScreen(settings.get(), BackgroundPhoto{photo, -0.3, 0.1}, photo));
+            navigator.push(new PhotoBackgroundScreen(settings, BackgroundPhoto{photo, -0.3, 0.1}, photo));
             navigator.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
             QTest::qWait(1500);

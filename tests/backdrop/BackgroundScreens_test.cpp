@@ -8,7 +8,7 @@
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/backgrounds/PhotoBackgroundScreen.h"
 #include "screens/settings/SettingsScreen.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "ui/Control.h"
 #include "ui/Navigator.h"
@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         qputenv("QUILLMAR_HOME", support.path().toUtf8());
-        settings = ThemeController::loadFrom(support.path());
+        settingsFile = ThemeSettings::loadFrom(support.path());
+        settings = &settingsFile->appearance();
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(QColor(40, 90, 160));
         picked = userFiles.filePath("holiday.png");
@@ -104,7 +105,8 @@ protected:
     }
 
     QTemporaryDir support, userFiles;
-    std::unique_ptr<ThemeController> settings;
+    std::unique_ptr<ThemeSettings> settingsFile;
+    Appearance *settings = nullptr;
     test::FakeFilePicker picker;
     QString picked, other;
     ui::Navigator *navigator = nullptr;
@@ -213,7 +215,7 @@ TEST_F(Pickers, FirstPickInTheDarkThemeAdjustReplace)
 TEST_F(Pickers, BackingOutFailingAndCancelledPicksChangeNothing)
 {
     auto *screen = open();
-    const QJsonObject before = settings->toJson();
+    const QJsonObject before = settingsFile->toJson();
 
     // Picked, then backed out of the photo screen: nothing stored, nothing copied, the prepared
     // copy gone.
@@ -223,7 +225,7 @@ TEST_F(Pickers, BackingOutFailingAndCancelledPicksChangeNothing)
     ASSERT_TRUE(tune);
     EXPECT_EQ(tune->lightingLabel(), "As it is"); // light theme: 0
     closeWith(tune, "bg-cancel");
-    EXPECT_EQ(settings->toJson(), before);
+    EXPECT_EQ(settingsFile->toJson(), before);
     EXPECT_TRUE(filesIn("backgrounds").isEmpty());
     EXPECT_TRUE(filesIn("outbox").isEmpty());
 
@@ -234,7 +236,7 @@ TEST_F(Pickers, BackingOutFailingAndCancelledPicksChangeNothing)
     navigator->pop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }));
     QTest::qWait(20);
-    EXPECT_EQ(settings->toJson(), before);
+    EXPECT_EQ(settingsFile->toJson(), before);
     EXPECT_TRUE(filesIn("outbox").isEmpty());
 
     // A picker that fails says so; one cancelled says nothing; neither opens the photo screen.
@@ -246,7 +248,7 @@ TEST_F(Pickers, BackingOutFailingAndCancelledPicksChangeNothing)
     QTest::qWait(30);
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(picker.asked.size(), 4);
-    EXPECT_EQ(settings->toJson(), before);
+    EXPECT_EQ(settingsFile->toJson(), before);
 }
 
 TEST_F(Pickers, APictureChosenInTheFileDialogOpensThePhotoScreenAndANonPictureSaysWhy)
@@ -393,7 +395,7 @@ TEST_F(Pickers, SettingsRowOpensThePickerWithoutAChat)
     host = std::make_unique<widgets::TopNoticeMessenger>(navigator);
     host->resize(560, 800);
     navigator->resize(560, 800);
-    auto *page = new SettingsScreen(settings.get());
+    auto *page = new SettingsScreen(settings);
     navigator->push(page);
     host->show();
     press(page, "settings-background");

@@ -1,6 +1,6 @@
 // The chat backdrop: which preset and photo apply (global or the chat's own, per brightness),
 // the previews, the fill of inline bot buttons, and a pattern drawn once and kept.
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "widgets/ChatBackdrop.h"
 #include "widgets/PhotoBackdrop.h"
@@ -39,7 +39,8 @@ public:
 TEST(ChatBackdrop, GlobalAgainstPerChatPerBrightness)
 {
     QTemporaryDir dir;
-    auto settings = ThemeController::loadFrom(dir.path());
+    auto file = ThemeSettings::loadFrom(dir.path());
+    Appearance *settings = &file->appearance();
     settings->setPhoto(Brightness::Light, BackgroundPhoto{"bg-7.jpg", 0.2, 0.5});
     settings->setBackground(Brightness::Dark, preset("ocean"));
     settings->setChatBackground(5, preset("rose"));
@@ -70,7 +71,7 @@ TEST(ChatBackdrop, GlobalAgainstPerChatPerBrightness)
     };
     for (const Case &c : cases) {
         Brightnessed b(c.brightness);
-        ChatBackdrop backdrop(settings.get(), c.kind, c.chat);
+        ChatBackdrop backdrop(settings, c.kind, c.chat);
         const auto now = backdrop.resolved();
         const std::string at = std::to_string(c.chat.value_or(-1)) + (c.brightness == Brightness::Dark ? " dark" : " light");
         EXPECT_EQ(now.background->id, c.preset) << at;
@@ -90,9 +91,10 @@ TEST(ChatBackdrop, GlobalAgainstPerChatPerBrightness)
 TEST(ChatBackdrop, PreviewsDrawWhatTheyAreGiven)
 {
     QTemporaryDir dir;
-    auto settings = ThemeController::loadFrom(dir.path());
+    auto file = ThemeSettings::loadFrom(dir.path());
+    Appearance *settings = &file->appearance();
     settings->setBackground(Brightness::Light, preset("ocean"));
-    ChatBackdrop preview(settings.get(), BackdropKind::Person);
+    ChatBackdrop preview(settings, BackdropKind::Person);
     preview.setPreview(&preset("plain"), BackgroundPhoto{"bg-3.png", -0.4, 0});
     const auto now = preview.resolved();
     EXPECT_EQ(now.background->id, "plain");
@@ -109,7 +111,8 @@ TEST(ChatBackdrop, PreviewsDrawWhatTheyAreGiven)
 TEST(ChatBackdrop, BotButtonsFill)
 {
     QTemporaryDir dir;
-    auto settings = ThemeController::loadFrom(dir.path());
+    auto file = ThemeSettings::loadFrom(dir.path());
+    Appearance *settings = &file->appearance();
     settings->setChatPhoto(5, BackgroundPhoto{"bg-1.jpg"});
     settings->setChatBackground(6, preset("rose"));
     QWidget context;
@@ -126,21 +129,22 @@ TEST(ChatBackdrop, BotButtonsFill)
     };
     for (const Case &c : cases) {
         Brightnessed b(c.brightness);
-        EXPECT_EQ(botButtonsFill(&context, c.service ? settings.get() : nullptr, c.chat).rgba(), c.fill)
+        EXPECT_EQ(botButtonsFill(&context, c.service ? settings : nullptr, c.chat).rgba(), c.fill)
             << c.chat.value_or(-1);
     }
     // A photo chosen for the light theme globally reaches groups too.
     settings->setPhoto(Brightness::Light, BackgroundPhoto{"bg-2.jpg"});
-    EXPECT_EQ(botButtonsFill(&context, settings.get(), std::nullopt).rgba(), 0x66000000u);
+    EXPECT_EQ(botButtonsFill(&context, settings, std::nullopt).rgba(), 0x66000000u);
 }
 
 TEST(ChatBackdrop, ThePatternIsDrawnOnceAndKept)
 {
     QTemporaryDir dir;
-    auto settings = ThemeController::loadFrom(dir.path());
+    auto file = ThemeSettings::loadFrom(dir.path());
+    Appearance *settings = &file->appearance();
     QWidget window;
     window.resize(320, 240);
-    auto *backdrop = new ChatBackdrop(settings.get(), BackdropKind::Person, std::nullopt, &window);
+    auto *backdrop = new ChatBackdrop(settings, BackdropKind::Person, std::nullopt, &window);
     backdrop->setGeometry(window.rect());
     // A child that scrolls over it, as the message list does.
     auto *list = new QWidget(backdrop);
@@ -154,7 +158,7 @@ TEST(ChatBackdrop, ThePatternIsDrawnOnceAndKept)
 
     // Settings changes that leave the picture alike paint nothing at all.
     const int paints = counter.paints;
-    settings->setTabHidden(HomeTab::Bot, true);
+    file->homeTabs().setTabHidden(HomeTab::Bot, true);
     settings->setBackground(Brightness::Dark, preset("rose"));
     settings->setChatBackground(12, preset("rose"));
     QTest::qWait(30);

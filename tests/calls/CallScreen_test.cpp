@@ -4,7 +4,8 @@
 
 #include "screens/calls/CallScreen.h"
 #include "screens/calls/IncomingControls.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
+#include "support/Pictures.h"
 #include "theme/Palettes.h"
 #include "theme/Theme.h"
 #include "ui/Navigator.h"
@@ -410,9 +411,24 @@ TEST_F(CallScreenTest, Screenshots)
 {
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("screenshots");
     QDir().mkpath(folder);
-    auto shoot = [&](const char *name) {
+    // The call's own dark page shows at the bottom corner, and the status line's words are
+    // painted light inside its box; `more` checks what else the picture must show.
+    const QColor page(0x07, 0x0D, 0x14);
+    auto shoot = [&](const char *name, bool backdrop = true, const std::function<void(const QImage &)> &more = {}) {
+        SCOPED_TRACE(name);
         settle(300ms);
-        EXPECT_TRUE(navigator->grab().save(QDir(folder).filePath(name)));
+        const QImage shot = navigator->grab().toImage();
+        EXPECT_TRUE(shot.save(QDir(folder).filePath(name)));
+        if (backdrop) {
+            EXPECT_EQ(shot.pixelColor(3, shot.height() - 3).rgb(), page.rgb()) << "the call's dark page";
+        }
+        if (QWidget *status = find("call-status"); status && status->isVisible()) {
+            const QRect box(status->mapTo(navigator.data(), QPoint(0, 0)), status->size());
+            ASSERT_TRUE(shot.rect().contains(box));
+            EXPECT_GT(test::inkIn(shot, box, page, 150), 20) << "the status line's words";
+        }
+        if (more)
+            more(shot);
         delete navigator.data();
     };
     QImage frame(640, 480, QImage::Format_RGB32);
@@ -435,7 +451,12 @@ TEST_F(CallScreenTest, Screenshots)
     calls->remoteRenderer().push(frame);
     calls->localRenderer().push(frame.mirrored(true, false));
     show();
-    shoot("call-active-video.png");
+    shoot("call-active-video.png", false, [&](const QImage &shot) {
+        // The peer's picture fills the middle of the screen: its blue, not the page.
+        const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        EXPECT_GT(middle.blue(), 100) << middle.name().toStdString();
+        EXPECT_GT(middle.green(), 60) << middle.name().toStdString();
+    });
 
     make();
     FakePeerConnection &voice = active9();

@@ -11,6 +11,7 @@
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"
+#include "ui/Tooltip.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,7 +161,7 @@ TEST(BotMenuPill, LabelByWidthOverTheTextScale)
     pill.follow(600, 1);
     EXPECT_EQ(pill.label(), std::optional<QString>("Menu"));
     EXPECT_GT(pill.sizeHint().width(), 46);
-    EXPECT_EQ(pill.toolTip(), "What this bot can do");
+    EXPECT_EQ(ui::Tooltip::textOf(&pill), "What this bot can do");
 }
 
 TEST(InlinePanel, TextsThumbnailsTitlesAndHeight)

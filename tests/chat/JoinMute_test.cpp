@@ -8,7 +8,7 @@
 #include "screens/chat/ChatBottomBar.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/JoinMute.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Route.h"

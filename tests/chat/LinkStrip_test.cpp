@@ -10,6 +10,7 @@
 
 #include "support/PointedService.h"
 #include "support/RunTask.h"
+#include "ui/Tooltip.h"
 
 #include <QDir>
 
@@ -121,7 +122,7 @@ TEST_F(LinkStripTest, ClosingHidesOnlyThatLinksStrip)
     composer.setText(QStringLiteral("see https://f.example/one"));
     LinkStrip &strip = composer.linkStripView();
     ASSERT_TRUE(test::waitUntil([&] { return strip.isVisible(); }, 3s));
-    EXPECT_EQ(strip.closeButton()->toolTip(), "Send without the preview");
+    EXPECT_EQ(ui::Tooltip::textOf(strip.closeButton()), "Send without the preview");
     EXPECT_EQ(strip.closeButton()->objectName(), "link-strip-close");
     QTest::mouseClick(strip.closeButton(), Qt::LeftButton);
     EXPECT_EQ(dropped, QStringList{"https://f.example/one"});

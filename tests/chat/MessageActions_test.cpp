@@ -22,6 +22,7 @@
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "ui/TextField.h"
+#include "ui/Tooltip.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -560,7 +561,7 @@ protected:
     }    ui::IconButton *barButton(const QString &tip)
     {
         for (auto *button : screen->selection().bar().findChildren<ui::IconButton *>())
-            if (button->toolTip() == tip && button->isVisible())
+            if (ui::Tooltip::textOf(button) == tip && button->isVisible())
                 return button;
         return nullptr;
     }

@@ -17,7 +17,6 @@
 #include "ui/Button.h"
 
 #include <QMouseEvent>
-#include <QToolTip>
 
 using namespace quillmar;
 using namespace quillmar::test;

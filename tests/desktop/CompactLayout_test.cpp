@@ -4,7 +4,7 @@
 
 #include "desktop/ShellFixture.h"
 
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/list/MessageList.h"

@@ -14,7 +14,7 @@
 #include "screens/groups/NewChannelScreen.h"
 #include "screens/settings/EditProfileScreen.h"
 #include "screens/settings/SettingsScreen.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/Navigator.h"
 #include "ui/Toggles.h"

@@ -11,6 +11,8 @@
 #include "root/ChatsRunning.h"
 #include "root/RootGate.h"
 #include "startup/Services.h"
+#include "state/Appearance.h"
+#include "state/HomeTabs.h"
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
@@ -132,7 +134,8 @@ protected:
         return root ? qobject_cast<desktop::DesktopShell *>(root->child()) : nullptr;
     }
     ChatStore &store() const { return tree->services->store(); }
-    ThemeController &theme() const { return tree->services->theme(); }
+    Appearance &theme() const { return tree->services->appearance(); }
+    HomeTabs &homeTabs() const { return tree->services->homeTabs(); }
 
     QWebSocket *socket() const { return service.webSockets().isEmpty() ? nullptr : service.webSockets().last(); }
     void push(const QJsonObject &frame)

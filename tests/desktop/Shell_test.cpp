@@ -12,7 +12,8 @@
 #include "screens/home/ChatListView.h"
 #include "screens/search/SearchScreen.h"
 #include "screens/settings/SettingsScreen.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
+#include "support/Pictures.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Navigator.h"
@@ -622,14 +623,33 @@ TEST_F(Shell, ScreenshotsWithThirtyChatsInLightAndDark)
         const QImage shot = window->grab().toImage();
         EXPECT_EQ(shot.size(), QSize(1180, 760));
         EXPECT_TRUE(shot.save(QDir(folderPath).filePath(name)));
+        // The rail in the brightness's colour, and the open chat's header with its title painted.
+        const desktop::DesktopColors &colours = desktop::DesktopColors::of(shell());
+        EXPECT_EQ(shot.pixelColor(38, 740), colours.rail) << name.toStdString();
+        const QWidget *header = window->findChild<QWidget *>("chat-header");
+        ASSERT_TRUE(header && header->isVisible()) << name.toStdString();
+        const QRect box(header->mapTo(window.get(), QPoint(0, 0)), header->size());
+        EXPECT_GT(box.left(), 417) << "in the pane, right of the column";
+        EXPECT_GT(test::inkIn(shot, box, shot.pixelColor(box.right() - 2, box.bottom() - 2)), 40) << name.toStdString();
     }
     shell()->pane().close();
     settle();
-    EXPECT_TRUE(window->grab().save(QDir(folderPath).filePath("shell-dark-empty-pane.png")));
+    const QImage empty = window->grab().toImage();
+    EXPECT_TRUE(empty.save(QDir(folderPath).filePath("shell-dark-empty-pane.png")));
+    const QWidget *header = window->findChild<QWidget *>("chat-header");
+    EXPECT_FALSE(header && header->isVisible()) << "no chat left in the pane";
+    EXPECT_EQ(empty.pixelColor(38, 740), desktop::DesktopColors::dark().rail);
     theme().set(ThemeMode::Light);
-    quillmar::openCompact(shell(), new SettingsScreen);
+    auto *settings = new SettingsScreen;
+    quillmar::openCompact(shell(), settings);
     settle(450ms);
-    EXPECT_TRUE(window->grab().save(QDir(folderPath).filePath("shell-light-compact.png")));
+    const QImage compact = window->grab().toImage();
+    EXPECT_TRUE(compact.save(QDir(folderPath).filePath("shell-light-compact.png")));
+    // The settings card stands over the shell with its words painted.
+    ASSERT_TRUE(settings->isVisible());
+    const QRect card(settings->mapTo(window.get(), QPoint(0, 0)), settings->size());
+    EXPECT_TRUE(compact.rect().contains(card.center()));
+    EXPECT_GT(test::inkIn(compact, card, compact.pixelColor(card.center().x(), card.bottom() - 4)), 200);
 }
 
 } // namespace

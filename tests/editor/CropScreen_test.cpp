@@ -16,10 +16,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quillmar;
 using namespace std::chrono_literals;
@@ -199,7 +202,29 @@ TEST_F(CropPage, APictureOfThePage)
     QTest::qWait(200);
     const QString shots = QStringLiteral(QUILLMAR_EDITOR_SHOTS);
     QDir().mkpath(shots);
-    EXPECT_TRUE(page->grab().save(QDir(shots).filePath(QStringLiteral("crop-page.png"))));
+    const QImage shot = page->grab().toImage();
+    EXPECT_TRUE(shot.save(QDir(shots).filePath(QStringLiteral("crop-page.png"))));
+
+    // Around the stage's middle, inside the frame, the photo shows each of its four quadrants
+    // undimmed, one in each corner around the middle, whichever way it was turned.
+    const QRect stage(page->stage()->mapTo(page, QPoint(0, 0)), page->stage()->size());
+    const QPoint middle = stage.center();
+    const int dx = stage.width() / 10, dy = stage.height() / 10;
+    const QRgb colours[] = {test::kTopLeft, test::kTopRight, test::kBottomLeft, test::kBottomRight};
+    QSet<QRgb> seen;
+    for (const QPoint at : {middle + QPoint(-dx, -dy), middle + QPoint(dx, -dy), middle + QPoint(-dx, dy),
+                            middle + QPoint(dx, dy)}) {
+        const QColor shown = shot.pixelColor(at);
+        const QRgb *match = std::find_if(std::begin(colours), std::end(colours), [&](QRgb c) {
+            const QColor want = QColor::fromRgb(c);
+            return std::abs(want.red() - shown.red()) < 40 && std::abs(want.green() - shown.green()) < 40
+                && std::abs(want.blue() - shown.blue()) < 40;
+        });
+        EXPECT_NE(match, std::end(colours)) << "at " << at.x() << "," << at.y() << ": " << shown.name().toStdString();
+        if (match != std::end(colours))
+            seen.insert(*match);
+    }
+    EXPECT_EQ(seen.size(), 4) << "four different quadrants";
 }
 
 } // namespace

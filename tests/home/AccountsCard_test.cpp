@@ -4,7 +4,7 @@
 #include "home/HomeFixture.h"
 
 #include "screens/home/ChatListView.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "support/FakeHaptics.h"
 #include "support/Pictures.h"
 #include "ui/Look.h"

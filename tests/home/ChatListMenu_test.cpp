@@ -70,9 +70,9 @@ protected:
         navigator->setGeometry(0, 0, 800, 600);
         list = new home::ChatListView(*store, nullptr, nullptr, {}, nullptr);
         navigator->push(list);
-        list->chatRightClick = [this](const ChatPtr &chat, QPoint at) {
+        QObject::connect(list, &home::ChatListView::chatRightClicked, list, [this](const ChatPtr &chat, QPoint at) {
             pending = chatRightClick(list, chat, at, store.get(), actions);
-        };
+        });
         actions.bar = [this](const QString &text) { bars.append(text); };
         actions.openChat = [this](qint64 id) { calls.append(QStringLiteral("open %1").arg(id)); };
         actions.pinChats = [this](QList<ChatPtr> chats, bool on) {
@@ -266,9 +266,11 @@ TEST_F(ChatListMenuTest, ClearAndLeaveAskFirst)
         done.append(QStringLiteral("leave %1").arg(id));
         co_return;
     };
-    list->chatRightClick = [this](const ChatPtr &chat, QPoint at) {
+    // The menu now carries the actions above: the list's right click shows it with them.
+    QObject::disconnect(list, &home::ChatListView::chatRightClicked, nullptr, nullptr);
+    QObject::connect(list, &home::ChatListView::chatRightClicked, list, [this](const ChatPtr &chat, QPoint at) {
         pending = chatRightClick(list, chat, at, store.get(), actions);
-    };
+    });
 
     // Cancelling does nothing and shows nothing.
     rightClick(1);

@@ -9,12 +9,13 @@
 #include "models/ChatSelection.h"
 #include "screens/home/ChatListView.h"
 #include "screens/home/ChatsPalette.h"
-#include "screens/home/ListAvatar.h"
 #include "screens/home/TileCaches.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Paint.h"
+#include "widgets/Avatar.h"
+#include "widgets/Initials.h"
 #include "util/Detached.h"
 #include "util/ListTime.h"
 
@@ -91,7 +92,8 @@ protected:
     {
         ChatStoreTest::SetUp();
         theme::CurrentTheme::instance().setBrightness(Brightness::Light);
-        settings = ThemeController::loadFrom(settingsDir.path());
+        settingsFile = ThemeSettings::loadFrom(settingsDir.path());
+        settings = &settingsFile->homeTabs();
     }
 
     void fill(const QList<QJsonObject> &chats)
@@ -103,7 +105,7 @@ protected:
 
     std::unique_ptr<ChatListView> makeList(ChatListView::Options options = {}, ChatSelection *selection = nullptr)
     {
-        auto view = std::make_unique<ChatListView>(*store, settings.get(), selection, std::move(options));
+        auto view = std::make_unique<ChatListView>(*store, settings, selection, std::move(options));
         view->resize(420, 900);
         view->show();
         QCoreApplication::processEvents();
@@ -111,7 +113,8 @@ protected:
     }
 
     QTemporaryDir settingsDir;
-    std::unique_ptr<ThemeController> settings;
+    std::unique_ptr<ThemeSettings> settingsFile;
+    HomeTabs *settings = nullptr;
 };
 
 ChatListView::Options tab(std::optional<QString> type, bool archived = false)
@@ -140,7 +143,7 @@ TEST(ChatListPieces, InitialsPaletteAvatarsAndTimeLabels)
         {QString::fromUtf8("\xC3\xA9mile zola"), QString::fromUtf8("\xC3\x89Z")},
     };
     for (const auto &c : names)
-        EXPECT_EQ(initialsOf(c.name), c.initials) << c.name.toStdString();
+        EXPECT_EQ(widgets::initialsOf(c.name), c.initials) << c.name.toStdString();
 
     const ChatsPalette &light = ChatsPalette::lightSet();
     const ChatsPalette &dark = ChatsPalette::darkSet();
@@ -151,9 +154,9 @@ TEST(ChatListPieces, InitialsPaletteAvatarsAndTimeLabels)
     EXPECT_EQ(light.mutedBadge, QColor::fromRgba(0xFFB4BCC6));
 
     qputenv("QUILLMAR_API_BASE", "https://api.example.test");
-    EXPECT_EQ(ListAvatar::addressFor(QStringLiteral("/v1/media/abc")), "https://api.example.test/v1/media/abc?variant=preview");
-    EXPECT_EQ(ListAvatar::addressFor(QStringLiteral("/v1/media/abc?x=1")), "https://api.example.test/v1/media/abc?x=1");
-    EXPECT_EQ(ListAvatar::addressFor(std::nullopt), std::nullopt);
+    EXPECT_EQ(widgets::Avatar::photoAddressFor(QStringLiteral("/v1/media/abc"), 26), "https://api.example.test/v1/media/abc?variant=preview");
+    EXPECT_EQ(widgets::Avatar::photoAddressFor(QStringLiteral("/v1/media/abc?x=1"), 26), "https://api.example.test/v1/media/abc?x=1");
+    EXPECT_EQ(widgets::Avatar::photoAddressFor(std::nullopt, 26), std::nullopt);
 
     const QDateTime now(QDate(2026, 12, 31), QTime(15, 0)); // a Thursday
     const struct {
@@ -393,9 +396,8 @@ TEST_F(ChatListTest, ArchivedRowUnreadOnlyBarAndUnreadFirst)
     editChat(6, [](Chat &c) { c.unreadCount = 0; });
 
     QStringList opened;
-    view->openArchived = [&](std::optional<QString> type, std::optional<ChatFolder>) {
-        opened.append(type.value_or("all"));
-    };
+    QObject::connect(view.get(), &ChatListView::archivedOpened, view.get(),
+                     [&](std::optional<QString> type, std::optional<ChatFolder>) { opened.append(type.value_or("all")); });
     QTest::mouseClick(view->listView()->viewport(), Qt::LeftButton, {},
                       view->listView()->visualRect(1).center()); // row 0 is the top padding
     EXPECT_EQ(opened, QStringList({"all"}));
@@ -458,8 +460,9 @@ TEST_F(ChatListTest, TapLongPressSelectionPaneAndRightClick)
     auto view = makeList({}, &selection);
     QList<qint64> opened;
     QList<std::pair<qint64, QPoint>> menus;
-    view->openChat = [&](qint64 id) { opened.append(id); };
-    view->chatRightClick = [&](const ChatPtr &chat, QPoint at) { menus.append({chat->id, at}); };
+    QObject::connect(view.get(), &ChatListView::chatOpened, view.get(), [&](qint64 id) { opened.append(id); });
+    QObject::connect(view.get(), &ChatListView::chatRightClicked, view.get(),
+                     [&](const ChatPtr &chat, QPoint at) { menus.append({chat->id, at}); });
     QWidget *viewport = view->listView()->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(*view, 2));
@@ -732,9 +735,22 @@ TEST_F(ChatListTest, ScreenshotsOfThirtyChatsInLightAndDark)
         view->resize(420, 2300);
         QCoreApplication::processEvents();
         const QString path = QDir(folder).filePath(b == Brightness::Dark ? "chatlist-dark.png" : "chatlist-light.png");
-        ASSERT_TRUE(view->grab().save(path));
-        EXPECT_EQ(view->grab().toImage().pixelColor(2, 40).rgb(), ChatsPalette::forDark(b == Brightness::Dark).tint.rgb())
-            << "the first pinned row fills with the tint";
+        const QImage whole = view->grab().toImage();
+        ASSERT_TRUE(whole.save(path));
+        const ChatsPalette &palette = ChatsPalette::forDark(b == Brightness::Dark);
+        EXPECT_EQ(whole.pixelColor(2, 40).rgb(), palette.tint.rgb()) << "the first pinned row fills with the tint";
+        // The chat open in the pane fills its row with the open tile's colour, and each row's
+        // name is painted in its text box right of the avatar.
+        const QPoint origin = view->listView()->viewport()->mapTo(view.get(), QPoint(0, 0));
+        const QRect open = view->listView()->visualRect(view->rowOfChat(4)).translated(origin);
+        ASSERT_FALSE(open.isEmpty());
+        EXPECT_EQ(whole.pixelColor(open.left() + 2, open.center().y()).rgb(), palette.openTile.rgb());
+        for (qint64 id : {qint64(3), qint64(4), qint64(1)}) {
+            const QRect row = view->listView()->visualRect(view->rowOfChat(id)).translated(origin);
+            const QRect name(row.left() + 80, row.top() + 6, 160, row.height() / 2 - 6);
+            const QColor ground = whole.pixelColor(row.left() + 2, row.center().y());
+            EXPECT_GT(test::inkIn(whole, name, ground), 30) << "chat " << id;
+        }
     }
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
 }
@@ -877,7 +893,7 @@ TEST_F(ChatListTest, OnlyTheRowsNearTheScreenKeepTheirTextsAndPictures)
     PhotoLoader photos(api, photoDir.path());
     showListPhotos(*view, photos);
     const int side = int(std::ceil(52 * view->devicePixelRatioF()));
-    const auto address = [](qint64 id) { return ListAvatar::addressFor(QStringLiteral("/v1/media/p%1").arg(id)).value(); };
+    const auto address = [](qint64 id) { return widgets::Avatar::photoAddressFor(QStringLiteral("/v1/media/p%1").arg(id), 26).value(); };
     const auto rowsShown = [&] {
         QList<qint64> shown;
         const QRect area = view->listView()->viewport()->rect();

@@ -13,11 +13,12 @@
 #include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
 #include "state/ContactsService.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "support/FakeHaptics.h"
 #include "ui/Dialog.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
+#include "ui/Tooltip.h"
 #include "util/Time.h"
 
 #include <QTest>
@@ -428,7 +429,7 @@ TEST_F(HomeTest, TheNewMenuClosesFromTheButtonInTheFloatingButtonsPlaceOrBetween
     EXPECT_EQ(haptics.fake->clicks, 1);
     // The close button lies exactly over the floating button.
     EXPECT_EQ(QRect(close->mapToGlobal(QPoint(0, 0)), close->size()), button);
-    EXPECT_EQ(close->toolTip(), "Close");
+    EXPECT_EQ(ui::Tooltip::textOf(close), "Close");
     QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(28, 28));
     ASSERT_TRUE(waitUntil(closed, 3s));
 

@@ -4,7 +4,7 @@
 #include "home/HomeFixture.h"
 
 #include "models/ChatSelection.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "ui/Navigator.h"
 
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "screens/home/TabMenu.h"
 #include "screens/settings/SettingsScreen.h"
 #include "state/HomeTab.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "ui/Button.h"
 #include "ui/Dialog.h"
 #include "ui/ListRow.h"
@@ -282,7 +282,7 @@ TEST_F(TabMenuHome, HoldingAFolderTabMutesMarksReadAndDeletesIt)
     menu = hold("folder-6");
     ASSERT_NE(menu, nullptr);
     pick(*menu, "default");
-    EXPECT_EQ(theme().defaultTab(), std::optional<QString>("folder-6"));
+    EXPECT_EQ(homeTabs().defaultTab(), std::optional<QString>("folder-6"));
     EXPECT_EQ(home()->lastNotice(), "Quillmar will open on «Home»");
     menu = hold("folder-6");
     ASSERT_NE(menu, nullptr);
@@ -291,7 +291,7 @@ TEST_F(TabMenuHome, HoldingAFolderTabMutesMarksReadAndDeletesIt)
     ASSERT_TRUE(waitUntil([&] { return top<TabMenu>() == nullptr; }, 3s));
 
     // Deleting: a failure keeps the tab's options, a success sends the rest and forgets them.
-    theme().setUnreadOnly("folder-6", true);
+    homeTabs().setUnreadOnly("folder-6", true);
     service.on("PUT", "/v1/me/folders", FakeReply::error(500, "oops"));
     menu = hold("folder-6");
     ASSERT_NE(menu, nullptr);
@@ -300,7 +300,7 @@ TEST_F(TabMenuHome, HoldingAFolderTabMutesMarksReadAndDeletesIt)
     EXPECT_EQ(top<ui::AlertContent>()->alert().title, "Delete «Home»?");
     navigator().topRoute()->pop(QVariant(true));
     ASSERT_TRUE(waitUntil([&] { return home()->lastNotice() == "Couldn't delete the folder. Check your connection."; }, 5s));
-    EXPECT_TRUE(theme().unreadOnly("folder-6"));
+    EXPECT_TRUE(homeTabs().unreadOnly("folder-6"));
     service.on("PUT", "/v1/me/folders", [](const FakeRequest &request) { return FakeReply::json(
         QJsonObject{{"folders", QJsonDocument::fromJson(request.body).object().value("folders")}}); });
     menu = hold("folder-6");
@@ -312,7 +312,7 @@ TEST_F(TabMenuHome, HoldingAFolderTabMutesMarksReadAndDeletesIt)
     const QJsonArray sent = lastBody("/v1/me/folders").value("folders").toArray();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.at(0).toObject().value("id").toInt(), 5);
-    EXPECT_FALSE(theme().unreadOnly("folder-6"));
+    EXPECT_FALSE(homeTabs().unreadOnly("folder-6"));
     ASSERT_TRUE(waitUntil([&] { return !home()->tabKeys().contains("folder-6"); }, 3s));
 }
 
@@ -321,7 +321,7 @@ TEST_F(TabMenuHome, ArrangeSheetStoresTheOrderAndSendsFoldersOnlyWhenTheyMoved)
     chats = QJsonArray{shellChat(1, "private", "Ann"), shellChat(2, "group", "Team")};
     folders = QJsonArray{folderJson(5, "A", {1}), folderJson(6, "B", {1, 2})};
     openHome();
-    theme().resetTabs();
+    homeTabs().resetTabs();
     service.on("PUT", "/v1/me/folders", FakeReply::error(500, "oops"));
 
     TabMenu *menu = hold("all");
@@ -380,12 +380,12 @@ TEST_F(TabMenuHome, ArrangeSheetStoresTheOrderAndSendsFoldersOnlyWhenTheyMoved)
     ASSERT_NE(show, nullptr);
     show->click();
     settle();
-    EXPECT_TRUE(theme().isTabHidden(HomeTab::Bot));
+    EXPECT_TRUE(homeTabs().isTabHidden(HomeTab::Bot));
     EXPECT_FALSE(home()->tabKeys().contains("bot"));
     sheet.findChild<ui::Button *>("arrange-reset")->click();
     settle();
-    EXPECT_FALSE(theme().isTabHidden(HomeTab::Bot));
-    EXPECT_TRUE(theme().tabsAsDefault());
+    EXPECT_FALSE(homeTabs().isTabHidden(HomeTab::Bot));
+    EXPECT_TRUE(homeTabs().tabsAsDefault());
     EXPECT_FALSE(sheet.findChild<ui::Button *>("arrange-reset")->isEnabled());
 }
 

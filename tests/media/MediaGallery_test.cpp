@@ -14,6 +14,7 @@
 
 #include "state/ChatStoreFixture.h"
 #include "support/RunTask.h"
+#include "ui/Tooltip.h"
 
 #include <QDir>
 #include <QLabel>
@@ -300,7 +301,7 @@ TEST_F(GalleryTest, ArrowsAndKeysStopAtBothEnds)
     auto screen = open(held(10));
     auto arrow = [&](const QString &tip) {
         for (auto *b : screen->findChildren<ui::IconButton *>())
-            if (b->toolTip() == tip)
+            if (ui::Tooltip::textOf(b) == tip)
                 return b;
         return static_cast<ui::IconButton *>(nullptr);
     };

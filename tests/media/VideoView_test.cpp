@@ -12,6 +12,7 @@
 #include "media/QtVideoPlayer.h"
 #include "ui/Control.h"
 #include "platform/FrameSink.h"
+#include "ui/Tooltip.h"
 #include "widgets/FrameView.h"
 
 #include "support/FakeHaptics.h"
@@ -329,10 +330,10 @@ TEST_F(VideoViewTest, SpeedCyclesFromAnySpeedAndSoundMutes)
     ASSERT_NE(sound, nullptr);
     shown->toggleSound();
     EXPECT_EQ(player.volume(), 0);
-    EXPECT_EQ(sound->toolTip(), "Sound on");
+    EXPECT_EQ(ui::Tooltip::textOf(sound), "Sound on");
     shown->toggleSound();
     EXPECT_EQ(player.volume(), 1);
-    EXPECT_EQ(sound->toolTip(), "Sound off");
+    EXPECT_EQ(ui::Tooltip::textOf(sound), "Sound off");
 }
 
 TEST_F(VideoViewTest, TheQtPlayerPlaysMadeVideosWithoutASoundDeviceAndACutFileFails)

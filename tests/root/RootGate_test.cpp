@@ -20,7 +20,7 @@
 #include "state/PushService.h"
 #include "state/SessionController.h"
 #include "state/ShareInbox.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
@@ -353,7 +353,7 @@ TEST_F(Root, TheAppFollowsTheThemeModeAndTheGateFillsWithTheSurface)
     ASSERT_TRUE(settlesAt(Stage::signedOut));
     for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Light}) {
         SCOPED_TRACE(nameOf(mode).toStdString());
-        tree->services->theme().set(mode);
+        tree->services->appearance().set(mode);
         const theme::Theme &current = theme::CurrentTheme::instance().theme();
         EXPECT_EQ(current.brightness, mode == ThemeMode::Dark ? Brightness::Dark : Brightness::Light);
         QTest::qWait(400); // the 320 ms change has run

@@ -6,7 +6,7 @@
 
 #include "desktop/QrArt.h"
 #include "media/QrScanner.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/Text.h"
 #include "util/Detached.h"

@@ -7,7 +7,7 @@
 #include "screens/signin/PhoneLoginScreen.h"
 
 #include "models/CodeSent.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "ui/Button.h"
 #include "ui/ListView.h"
 #include "ui/Text.h"
@@ -53,13 +53,13 @@ void shoot(test::TestTree &tree, QWidget *window, const QString &name)
     QDir().mkpath(QUILLMAR_PHONE_SHOTS_DIR);
     for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
         theme::CurrentTheme::instance().setBrightness(mode == ThemeMode::Dark ? Brightness::Dark : Brightness::Light);
-        tree.services->theme().set(mode);
+        tree.services->appearance().set(mode);
         QTest::qWait(450);
         const QString file = name + (mode == ThemeMode::Dark ? "-dark.png" : "-light.png");
         EXPECT_TRUE(window->grab().save(QDir(QUILLMAR_PHONE_SHOTS_DIR).filePath(file)));
     }
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
-    tree.services->theme().set(ThemeMode::Light);
+    tree.services->appearance().set(ThemeMode::Light);
 }
 
 class PhoneTest : public test::SigninFixture {

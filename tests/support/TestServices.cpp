@@ -6,7 +6,7 @@
 #include "root/DesktopParts.h"
 #include "state/Accounts.h"
 #include "state/PushService.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 
 #include <QDir>
 
@@ -102,7 +102,7 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withReal
                                             ApiClient::tokensOf([accounts]() -> Auth * { return &accounts->auth(); }));
     parts.push = std::make_unique<PushService>(*parts.api);
     parts.media = realMedia ? std::make_unique<MediaCache>(*parts.api) : std::make_unique<MediaCache>();
-    parts.theme = ThemeController::loadFrom(folder);
+    parts.theme = ThemeSettings::loadFrom(folder);
     parts.contacts = [this, withRealContacts](ApiClient &api) -> std::unique_ptr<ContactsService> {
         if (withRealContacts) {
             auto made = std::make_unique<ContactsService>(api);

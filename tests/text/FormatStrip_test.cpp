@@ -14,6 +14,7 @@
 #include "ui/TextField.h"
 
 #include "support/RunTask.h"
+#include "ui/Tooltip.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -113,7 +114,7 @@ TEST(FormatStrip, ShowsOnlyForAWordSelectionAndEachChipMakesItsCall)
         h.select(4, 6);
         QWidget *chip = h.strip().chip(c.label);
         ASSERT_NE(chip, nullptr) << c.label;
-        EXPECT_EQ(chip->toolTip(), c.tooltip);
+        EXPECT_EQ(ui::Tooltip::textOf(chip), c.tooltip);
         EXPECT_GE(chip->width(), 44);
         EXPECT_GE(chip->height(), 40);
         QTest::mouseClick(chip, Qt::LeftButton);
@@ -122,7 +123,7 @@ TEST(FormatStrip, ShowsOnlyForAWordSelectionAndEachChipMakesItsCall)
 
     h.composer->setText("say hi   there");
     h.select(4, 6);
-    EXPECT_EQ(h.strip().chip("Link")->toolTip(), "Link to a web address");
+    EXPECT_EQ(ui::Tooltip::textOf(h.strip().chip("Link")), "Link to a web address");
     QTest::mouseClick(h.strip().chip("Link"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return h.prompt() && h.settled(); }, 3s));
     QTest::keyClicks(h.prompt()->field()->lineEdit(), "x.y");

@@ -1,6 +1,6 @@
 // The background presets, byId's fallbacks and the painted chat backdrop.
 #include "models/ChatBackground.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "widgets/ChatBackdrop.h"
 #include "widgets/PhotoBackdrop.h"
@@ -75,7 +75,8 @@ TEST(Backgrounds, BackdropPaintsTheChosenBackground)
 {
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
     QTemporaryDir dir;
-    auto settings = ThemeController::loadFrom(dir.path());
+    auto file = ThemeSettings::loadFrom(dir.path());
+    Appearance *settings = &file->appearance();
 
     // Without a service: the light default, "sage". Base 0xFFD8E6D7 with 5% of the accent
     // 0xFF4E9A6B at the top left, 15% at the bottom right.
@@ -87,10 +88,10 @@ TEST(Backgrounds, BackdropPaintsTheChosenBackground)
 
     // A chat with its own preset; another chat follows the default.
     settings->setChatBackground(3, ChatBackground::byId(QString("rose"), Brightness::Light));
-    ChatBackdrop own(settings.get(), BackdropKind::Person, 3);
+    ChatBackdrop own(settings, BackdropKind::Person, 3);
     own.resize(200, 120);
     EXPECT_EQ(own.choice().background->id, "rose");
-    ChatBackdrop other(settings.get(), BackdropKind::Crowd, 4);
+    ChatBackdrop other(settings, BackdropKind::Crowd, 4);
     EXPECT_EQ(other.choice().background->id, "sage");
 
     // A photo in the backgrounds folder covers the area.

@@ -223,6 +223,36 @@ TEST(Tooltip, ShowsPlainTextByItsAnchorAndGoesAway)
     EXPECT_TRUE(test::waitUntil([&] { return watched.isNull(); }, std::chrono::seconds(2)));
 }
 
+TEST(Tooltip, AttachedWordsAreReadableAndStandByAPaintedPart)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *plain = new QWidget(&window);
+    auto *described = new QWidget(&window);
+    described->setAccessibleDescription("2 chats");
+    window.show();
+    Tooltip::attach(plain, "Close");
+    Tooltip::attach(described, "Folder");
+    EXPECT_EQ(Tooltip::textOf(plain), "Close");
+    EXPECT_EQ(plain->accessibleDescription(), "Close") << "as Qt's own tooltip would describe it";
+    EXPECT_EQ(described->accessibleDescription(), "2 chats") << "its own description stays";
+    Tooltip::attach(plain, "Open");
+    EXPECT_EQ(Tooltip::textOf(plain), "Open");
+    EXPECT_EQ(plain->accessibleDescription(), "Open");
+    EXPECT_TRUE(plain->toolTip().isEmpty());
+    EXPECT_TRUE(Tooltip::textOf(&window).isEmpty());
+
+    // By a painted part of a widget: centred above that part, not above the whole widget.
+    auto *list = new QWidget(&window);
+    list->setGeometry(20, 60, 260, 120);
+    const QRect button(200, 40, 30, 30);
+    Tooltip *tip = Tooltip::showOver(list, button, "Video call");
+    const QRect inWindow = button.translated(list->pos());
+    EXPECT_NEAR(tip->geometry().center().x(), inWindow.center().x(), 1);
+    EXPECT_LE(tip->geometry().bottom(), inWindow.top());
+    EXPECT_EQ(Tooltip::current(&window), tip);
+}
+
 TEST(Tooltip, AnIconButtonsNameIsShownAsPlainText)
 {
     QWidget window;

@@ -5,7 +5,6 @@
 
 #include "api/ApiClient.h"
 #include "media/PhotoLoader.h"
-#include "screens/home/ListAvatar.h"
 #include "theme/Theme.h"
 
 #include "support/FakeService.h"
@@ -45,8 +44,10 @@ TEST(AvatarPhotos, AvatarsShowTheirPhotoWhenItArrivesAndKeepTheInitialsWhenItFai
 
     const auto make = [&](bool list, const QString &route) -> std::unique_ptr<QWidget> {
         if (list) {
-            auto avatar = std::make_unique<home::ListAvatar>(5, "Ann Lee", route, 26, false);
+            auto avatar = std::make_unique<widgets::Avatar>("Ann Lee", route, 26);
+            avatar->setListed(5, false);
             avatar->setPhotos(&photos);
+            avatar->resize(avatar->sizeHint());
             return avatar;
         }
         auto avatar = std::make_unique<widgets::Avatar>("Ann", route, 26);
@@ -55,7 +56,7 @@ TEST(AvatarPhotos, AvatarsShowTheirPhotoWhenItArrivesAndKeepTheInitialsWhenItFai
         return avatar;
     };
     for (const bool list : {false, true}) {
-        SCOPED_TRACE(list ? "ListAvatar" : "Avatar");
+        SCOPED_TRACE(list ? "the list's look" : "Avatar");
         std::unique_ptr<QWidget> face = make(list, "/v1/media/face");
         std::unique_ptr<QWidget> broken = make(list, "/v1/media/broken");
         const QColor initials = centreOf(*broken); // the fill and letters before anything arrived

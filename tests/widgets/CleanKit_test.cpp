@@ -3,6 +3,7 @@
 // in place of help, counting and limiting by user-perceived characters, show and hide, and the
 // focus prompt that yields to a field focused meanwhile).
 #include "widgets/CleanField.h"
+#include "ui/Tooltip.h"
 #include "widgets/CleanKit.h"
 
 #include "theme/Theme.h"
@@ -231,12 +232,12 @@ TEST(CleanField, APasswordStartsHiddenAndOneTapShowsIt)
     field.lineEdit()->setCursorPosition(3);
     EXPECT_TRUE(field.isObscured());
     EXPECT_EQ(field.lineEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(field.eye()->toolTip(), "Show");
+    EXPECT_EQ(ui::Tooltip::textOf(field.eye()), "Show");
 
     QTest::mouseClick(field.eye(), Qt::LeftButton);
     EXPECT_FALSE(field.isObscured());
     EXPECT_EQ(field.lineEdit()->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(field.eye()->toolTip(), "Hide");
+    EXPECT_EQ(ui::Tooltip::textOf(field.eye()), "Hide");
     EXPECT_EQ(field.text(), "secret");
     EXPECT_EQ(field.lineEdit()->cursorPosition(), 3);
 }

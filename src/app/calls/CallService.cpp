@@ -4,6 +4,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "calls/CallDetached.h"
 #include "platform/MediaStack.h"
 #include "platform/Platform.h"
@@ -339,7 +340,7 @@ QCoro::Task<> CallService::placeCall(PublicUser user, bool video)
         co_return;
     if (refused) {
         _finish(QStringLiteral("error"), false,
-                refused->detail.value_or(QStringLiteral("Couldn't call (") + refused->code + QLatin1Char(')')));
+                failureText(*refused, QStringLiteral("call")));
     } else if (failure) {
         if (m_call)
             _failed(m_call->id, *failure, why);

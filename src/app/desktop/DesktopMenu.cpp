@@ -17,7 +17,7 @@
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
 #include "state/SessionController.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
@@ -454,18 +454,18 @@ private:
         entry(entries, QStringLiteral("bots"), QStringLiteral("smart_toy"), QStringLiteral("My bots"),
               [this] { go(new MyBotsScreen); });
         entry(entries, QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("Settings"),
-              [this, &services] { go(new SettingsScreen(&services.theme())); });
+              [this, &services] { go(new SettingsScreen(&services.appearance())); });
         entry(entries, QStringLiteral("shortcuts"), QStringLiteral("keyboard"), QStringLiteral("Keyboard shortcuts"),
               [this] { go(new ShortcutsScreen); });
         EntryRow *night = entry(entries, QStringLiteral("night"), QStringLiteral("dark_mode"), QStringLiteral("Night mode"),
-                                [&services] { toggleNightMode(services.theme()); });
+                                [&services] { toggleNightMode(services.appearance()); });
         m_nightSwitch = new ui::Switch;
         m_nightSwitch->setObjectName(QStringLiteral("menu-night-switch"));
         m_nightSwitch->setAccessibleName(QStringLiteral("Night mode"));
         m_nightSwitch->setChecked(themeIsDark());
         connect(m_nightSwitch, &ui::Checkable::toggled, this, [&services](bool on) {
             if (on != themeIsDark())
-                services.theme().set(on ? ThemeMode::Dark : ThemeMode::Light);
+                services.appearance().set(on ? ThemeMode::Dark : ThemeMode::Light);
         });
         night->setTrailing(m_nightSwitch);
     }

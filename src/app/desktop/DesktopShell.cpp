@@ -5,7 +5,6 @@
 #include "desktop/DesktopColors.h"
 #include "desktop/DesktopMenu.h"
 #include "desktop/DesktopSetup.h"
-#include "desktop/RailCounts.h"
 #include "desktop/ShortcutsScreen.h"
 #include "platform/LinkHandOff.h"
 #include "screens/contacts/FindPeopleScreen.h"
@@ -17,8 +16,10 @@
 #include "screens/settings/SettingsScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
+#include "state/Appearance.h"
+#include "state/HomeTabs.h"
 #include "state/ShareInbox.h"
-#include "state/ThemeController.h"
+#include "state/UnreadCounts.h"
 #include "theme/Theme.h"
 #include "ui/Accessible.h"
 #include "ui/Look.h"
@@ -54,18 +55,7 @@ using namespace std::chrono_literals;
 
 // ---- places ---------------------------------------------------------------------------------
 
-bool Place::has(const Chat &chat) const
-{
-    if (folder)
-        return folder->chatIds.contains(chat.id);
-    if (!kind)
-        return true;
-    if (*kind == QLatin1String("bot"))
-        return chat.isBotChat();
-    if (*kind == QLatin1String("user"))
-        return chat.type == QLatin1String("private") && !chat.isBotChat() && !chat.notes;
-    return chat.type == *kind;
-}
+bool Place::has(const Chat &chat) const { return UnreadPlace{kind, folder}.has(chat); }
 
 QString Place::key() const
 {
@@ -88,7 +78,7 @@ QList<Place> placesFor(const QList<ChatFolder> &folders)
     return places;
 }
 
-void toggleNightMode(ThemeController &theme)
+void toggleNightMode(Appearance &theme)
 {
     const bool dark = theme::CurrentTheme::instance().brightness() == Brightness::Dark;
     theme.set(dark ? ThemeMode::Light : ThemeMode::Dark);
@@ -154,7 +144,7 @@ private:
 // The right column: the prompt over the backdrop, or a navigator holding the pane's screen.
 class ChatPane : public QWidget {
 public:
-    ChatPane(DesktopPane &pane, ThemeController *theme, QWidget *parent = nullptr)
+    ChatPane(DesktopPane &pane, Appearance *theme, QWidget *parent = nullptr)
         : QWidget(parent), m_pane(pane), m_theme(theme)
     {
         setObjectName(QStringLiteral("shell-pane"));
@@ -228,7 +218,7 @@ private:
     // The person backdrop with the prompt centred over it.
     class Backdrop : public ChatBackdrop {
     public:
-        Backdrop(ThemeController *theme, QWidget *parent) : ChatBackdrop(theme, BackdropKind::Person, std::nullopt, parent)
+        Backdrop(Appearance *theme, QWidget *parent) : ChatBackdrop(theme, BackdropKind::Person, std::nullopt, parent)
         {
             setObjectName(QStringLiteral("pane-backdrop"));
             ui::followTheme(this);
@@ -247,7 +237,7 @@ private:
     };
 
     DesktopPane &m_pane;
-    QPointer<ThemeController> m_theme;
+    QPointer<Appearance> m_theme;
     ChatsToPane m_toPane;
     QPointer<ui::Navigator> m_navigator;
     QWidget *m_view = nullptr;
@@ -471,20 +461,16 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
     fieldBox->addWidget(field);
     columnLayout->addWidget(m_searchField);
 
-    m_paneView = new ChatPane(*m_pane, &m_services.theme(), surface);
+    m_paneView = new ChatPane(*m_pane, &m_services.appearance(), surface);
     m_handle = new ResizeHandle(surface);
     static_cast<ResizeHandle *>(m_handle)->width0 = [this] { return m_columnWidth; };
     static_cast<ResizeHandle *>(m_handle)->setWidth = [this](int width) { setColumnWidth(width); };
     m_handle->raise();
 
     ChatStore &store = m_services.store();
-    m_counts = new RailCounts(store, this);
-    connect(m_counts, &RailCounts::countsChanged, this, &DesktopShell::showCounts);
     // The counts follow the chats one at a time; the places follow the folders.
-    connect(&store, &ChatStore::chatsReset, m_counts, &RailCounts::reset);
-    connect(&store, &ChatStore::chatsInserted, m_counts, &RailCounts::listed);
-    connect(&store, &ChatStore::chatsRemoved, m_counts, &RailCounts::unlisted);
-    connect(&store, &ChatStore::chatChanged, m_counts, &RailCounts::changed);
+    m_counts = new UnreadCounts(store, UnreadRule{}, this);
+    connect(m_counts, &UnreadCounts::countsChanged, this, &DesktopShell::showCounts);
     connect(&store, &ChatStore::foldersChanged, this, &DesktopShell::rebuild);
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, &DesktopShell::syncRail);
     connect(m_pane.get(), &DesktopPane::changed, this, [this] {
@@ -539,11 +525,11 @@ void DesktopShell::buildRail()
 
     m_night = new RailItem(QStringLiteral("Night"), QStringLiteral("dark_mode"));
     m_night->setObjectName(QStringLiteral("rail-night"));
-    connect(m_night, &RailItem::clicked, this, [this] { toggleNightMode(m_services.theme()); });
+    connect(m_night, &RailItem::clicked, this, [this] { toggleNightMode(m_services.appearance()); });
     column->addWidget(m_night);
     m_settings = new RailItem(QStringLiteral("Settings"), QStringLiteral("settings"));
     m_settings->setObjectName(QStringLiteral("rail-settings"));
-    connect(m_settings, &RailItem::clicked, this, [this] { openCompact(this, new SettingsScreen(&m_services.theme())); });
+    connect(m_settings, &RailItem::clicked, this, [this] { openCompact(this, new SettingsScreen(&m_services.appearance())); });
     column->addWidget(m_settings);
 }
 
@@ -553,7 +539,10 @@ void DesktopShell::rebuild()
     if (folders != m_folders || m_placeItems.isEmpty()) {
         m_folders = folders;
         m_places = placesFor(m_folders);
-        m_counts->setPlaces(m_places);
+        QList<UnreadPlace> counted;
+        for (const Place &place : m_places)
+            counted.append({place.kind, place.folder});
+        m_counts->setPlaces(counted);
         // The chosen place may be gone (a folder deleted): never an index past the end.
         if (m_chosen < 0 || m_chosen >= m_places.size())
             m_chosen = 0;
@@ -667,7 +656,7 @@ void DesktopShell::syncColumn()
     if (place.folder)
         options.folderId = place.folder->id;
     options.emptyText = place.folder ? kEmptyFolder : kEmptyPlace;
-    m_list = new home::ChatListView(m_services.store(), &m_services.theme(), nullptr, options);
+    m_list = new home::ChatListView(m_services.store(), &m_services.homeTabs(), nullptr, options);
     m_list->setObjectName(QStringLiteral("shell-list-") + place.key());
     m_listKey = place.key();
     home::connectChatList(*m_list, m_services);
@@ -928,7 +917,7 @@ void DesktopShell::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_L) {
-        toggleNightMode(m_services.theme());
+        toggleNightMode(m_services.appearance());
         event->accept();
         return;
     }
@@ -951,7 +940,7 @@ void DesktopShell::keyPressEvent(QKeyEvent *event)
     else if (is(ctrl, Qt::Key_N))
         action = [this] { openCompact(this, new FindPeopleScreen(m_services)); };
     else if (is(ctrl, Qt::Key_Comma))
-        action = [this] { openCompact(this, new SettingsScreen(&m_services.theme())); };
+        action = [this] { openCompact(this, new SettingsScreen(&m_services.appearance())); };
     else if (is(ctrl, Qt::Key_Slash) || is(Qt::NoModifier, Qt::Key_F1))
         action = [this] { showShortcuts(this); };
     else if (is(ctrl, Qt::Key_M))

@@ -24,7 +24,8 @@ class QVBoxLayout;
 
 namespace quillmar {
 class Services;
-class ThemeController;
+class Appearance;
+class UnreadCounts;
 namespace home {
 class ChatListView;
 }
@@ -35,7 +36,6 @@ class Navigator;
 
 namespace quillmar::desktop {
 
-class RailCounts;
 
 // One place of the rail.
 struct Place {
@@ -53,7 +53,7 @@ struct Place {
 QList<Place> placesFor(const QList<ChatFolder> &folders);
 
 // Light when the theme in effect is dark, else dark.
-void toggleNightMode(ThemeController &theme);
+void toggleNightMode(Appearance &theme);
 
 // One entry of the rail: icon over label, the chosen bar at its left edge, the unread badge.
 class RailItem : public QWidget {
@@ -180,7 +180,7 @@ private:
 
     QList<Place> m_places;
     QList<ChatFolder> m_folders; // what m_places were made from
-    RailCounts *m_counts = nullptr;
+    UnreadCounts *m_counts = nullptr;
     int m_chosen = 0;
     bool m_searching = false;
     int m_columnWidth = kStartColumn;

@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "platform/Auth.h"
 #include "platform/Platform.h"
 #include "state/Accounts.h"
@@ -283,7 +284,7 @@ QString DesktopSignInScreen::qrErrorText(const ApiException &error)
     if (error.status == 429)
         return kTooManyTries;
     if (error.status >= 1 && error.status <= 499 && error.status != 404)
-        return QStringLiteral("Couldn't get a QR code (") + error.code + QStringLiteral("). Trying again…");
+        return codedFailureText(QStringLiteral("get a QR code"), error.code, QStringLiteral(". Trying again…"));
     return kCantReach; // no answer at all (the wait's limit included), 404, or the service failing
 }
 
@@ -670,8 +671,7 @@ QCoro::Task<> DesktopSignInScreen::sendCode()
         }
     } catch (const ApiException &error) {
         if (self)
-            self->m_error = error.detail.value_or(QStringLiteral("Couldn't send the code (") + error.code
-                                                  + QStringLiteral(")."));
+            self->m_error = failureText(error, QStringLiteral("send the code"), QStringLiteral("."));
     } catch (...) {
         if (self)
             self->setBusy(false);
@@ -706,8 +706,7 @@ QCoro::Task<> DesktopSignInScreen::checkCode()
             else if (error.code == QLatin1String("code_expired"))
                 self->m_error = kCodeExpired;
             else
-                self->m_error = error.detail.value_or(QStringLiteral("Couldn't sign in (") + error.code
-                                                      + QStringLiteral(")."));
+                self->m_error = failureText(error, QStringLiteral("sign in"), QStringLiteral("."));
             self->m_codeField->setText(QString());
         }
     } catch (...) {

@@ -9,7 +9,7 @@
 #include "screens/calls/CallBarLayer.h"
 #include "screens/calls/CallScreen.h"
 #include "startup/Services.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
@@ -56,7 +56,7 @@ App::App(Services &services, Openers &openers, QWidget *parent) : QWidget(parent
 {
     setWindowTitle(kTitle);
     followThemeMode();
-    connect(&services.theme(), &ThemeController::changed, this, &App::followThemeMode);
+    connect(&services.appearance(), &Appearance::modeChanged, this, &App::followThemeMode);
 
     m_navigator = new ui::Navigator;
     // On the desktop a chat page pushed on the root navigator moves into the shell's pane.
@@ -110,7 +110,7 @@ bool App::eventFilter(QObject *watched, QEvent *event)
 void App::followThemeMode()
 {
     Brightness brightness = Brightness::Light;
-    switch (m_services.theme().mode()) {
+    switch (m_services.appearance().mode()) {
     case ThemeMode::Dark:
         brightness = Brightness::Dark;
         break;

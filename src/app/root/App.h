@@ -1,7 +1,7 @@
 #pragma once
 // The app root: the single root navigator, whose first page is the root gate, under the layers
 // that sit above every page, from outside in: the call bar layer, the top notice host and the
-// floating round-video layer. It follows the theme mode of ThemeController: the current theme
+// floating round-video layer. It follows the theme mode of Appearance: the current theme
 // becomes light or dark (following the system when the mode says so). The mouse's back button,
 // anywhere in the app, goes back as Escape does: the nearest navigator (or compact card) around
 // the pointer whose top page binds going back takes it.

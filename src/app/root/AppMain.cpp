@@ -25,7 +25,7 @@
 #include "state/QuickReaction.h"
 #include "state/SessionController.h"
 #include "state/ShareInbox.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "theme/Theme.h"
 #include "util/Detached.h"
 #include "util/ErrorReport.h"
@@ -105,9 +105,9 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
 {
     // 1. Smooth wheel scrolling binds to the widgets themselves (the desktop shell's lists).
     // 3. The theme settings, then the desktop: one copy per folder, SQLite, the window, logins.
-    std::unique_ptr<ThemeController> theme = ThemeController::load();
-    const bool dark = theme->mode() == ThemeMode::Dark
-                      || (theme->mode() == ThemeMode::System && theme::systemBrightness() == Brightness::Dark);
+    std::unique_ptr<ThemeSettings> theme = ThemeSettings::load();
+    const bool dark = theme->appearance().mode() == ThemeMode::Dark
+                      || (theme->appearance().mode() == ThemeMode::System && theme::systemBrightness() == Brightness::Dark);
     DesktopSetup::Prepared prepared = co_await DesktopSetup::prepare(dark);
     if (prepared.result == DesktopSetup::Result::OtherCopy) {
         // The running copy takes the files and the link and comes to the front.

@@ -20,7 +20,7 @@
 #include "state/ContactsService.h"
 #include "state/PushService.h"
 #include "state/SessionController.h"
-#include "state/ThemeController.h"
+#include "state/ThemeSettings.h"
 #include "util/Log.h"
 
 #include <stdexcept>
@@ -80,6 +80,10 @@ Services::Services(Parts parts) : m_parts(std::move(parts))
     m_built << QStringLiteral("ThemeController");
     m_desktopLogin = m_parts.desktopLogin ? std::move(m_parts.desktopLogin) : DesktopLoginOf(&DesktopAuth::forSlot);
 }
+
+Appearance &Services::appearance() const { return m_theme->appearance(); }
+
+HomeTabs &Services::homeTabs() const { return m_theme->homeTabs(); }
 
 Services::~Services()
 {

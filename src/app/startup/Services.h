@@ -2,7 +2,7 @@
 // The twelve shared services of the process, built by start-up and handed by reference to every
 // screen. They are published in this order, the first outermost, so an entry sees only the
 // entries before it:
-//   ApiClient, PushService, MediaCache, VoicePlayer, Accounts, ThemeController,
+//   ApiClient, PushService, MediaCache, VoicePlayer, Accounts, ThemeController (ThemeSettings),
 //   SessionController, ChatStore, ContactsService, AppUpdates, CallService, LiveLocation.
 // ApiClient, PushService, MediaCache, Accounts and ThemeController come ready from start-up;
 // the others are created on first use, each from the entries before it. None is ever replaced;
@@ -34,7 +34,9 @@ class MediaCache;
 class PhotoLoader;
 class PushService;
 class SessionController;
-class ThemeController;
+class Appearance;
+class HomeTabs;
+class ThemeSettings;
 class VoicePlayer;
 
 class Auth;
@@ -58,7 +60,7 @@ public:
         std::unique_ptr<PushService> push;
         std::unique_ptr<MediaCache> media;
         std::unique_ptr<Accounts> accounts;
-        std::unique_ptr<ThemeController> theme;
+        std::unique_ptr<ThemeSettings> theme;
         std::function<std::unique_ptr<VoicePlayer>()> voice;
         std::function<std::unique_ptr<SessionController>(ApiClient &, Accounts &)> session;
         std::function<std::unique_ptr<ChatStore>(ApiClient &, MediaCache &)> store;
@@ -97,7 +99,8 @@ public:
     MediaCache &media() const { return *m_media; }
     VoicePlayer &voice();
     Accounts &accounts() const { return *m_accounts; }
-    ThemeController &theme() const { return *m_theme; }
+    Appearance &appearance() const;
+    HomeTabs &homeTabs() const;
     SessionController &session();
     ChatStore &store();
     ContactsService &contacts();
@@ -125,7 +128,7 @@ private:
     std::unique_ptr<MediaCache> m_media;
     std::unique_ptr<VoicePlayer> m_voice;
     std::unique_ptr<Accounts> m_accounts;
-    std::unique_ptr<ThemeController> m_theme;
+    std::unique_ptr<ThemeSettings> m_theme;
     std::unique_ptr<SessionController> m_session;
     std::unique_ptr<ChatStore> m_store;
     std::unique_ptr<ContactsService> m_contacts;

@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "media/MediaTools.h"
 
 #include <QDir>
@@ -246,8 +247,7 @@ QCoro::Task<> ChatImporter::run(qint64 chatId)
     } catch (const ApiException &e) {
         if (!self)
             co_return;
-        m_error = e.detail && !e.detail->isEmpty() ? *e.detail
-                                                   : QStringLiteral("Couldn't bring the chat in (") + e.code + u')';
+        m_error = failureText(e, QStringLiteral("bring the chat in"));
     } catch (const std::exception &) {
         if (!self)
             co_return;

@@ -6,6 +6,7 @@
 #include "state/ChatStore.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "media/MediaCache.h"
 #include "media/MediaTools.h"
 
@@ -57,9 +58,7 @@ QList<ReactionCount> movedReaction(QList<ReactionCount> counts, const std::optio
 
 QString forwardErrorText(const ApiException &error)
 {
-    if (error.detail && !error.detail->isEmpty())
-        return *error.detail;
-    return QStringLiteral("Couldn't forward (") + error.code + QLatin1Char(')');
+    return failureText(error, QStringLiteral("forward"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // memory, in the database, and in the hooks and streams of the store.
 #include "state/ChatStore.h"
 
+#include "api/FailureText.h"
 #include "media/MediaCache.h"
 #include "util/Detached.h"
 #include "util/ErrorReport.h"
@@ -253,7 +254,7 @@ QString ChatStore::sendErrorText(const QString &code)
         return QStringLiteral("This chat is no longer available.");
     if (code == QLatin1String("invalid_media"))
         return QStringLiteral("This file couldn't be sent.");
-    return QStringLiteral("Couldn't send (") + code + QStringLiteral(").");
+    return codedFailureText(QStringLiteral("send"), code, QStringLiteral("."));
 }
 
 QCoro::Task<> ChatStore::_onSendRefused(QJsonObject event)

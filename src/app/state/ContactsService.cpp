@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "config/AppConfig.h"
 #include "models/PeopleNames.h"
 #include "platform/AddressBook.h"
@@ -178,8 +179,7 @@ QCoro::Task<> ContactsService::sync()
         writeFile();
     } catch (const ApiException &failure) {
         if (self && binding == m_binding)
-            m_error = failure.detail ? *failure.detail
-                                     : QStringLiteral("Couldn't sync contacts (") + failure.code + QLatin1Char(')');
+            m_error = failureText(failure, QStringLiteral("sync contacts"));
     } catch (const std::exception &) {
         if (self && binding == m_binding)
             m_error = QStringLiteral("Couldn't read your contacts");

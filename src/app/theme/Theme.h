@@ -4,7 +4,7 @@
 //
 // How widgets reach the theme:
 // - `CurrentTheme::instance()` is the process-wide current theme. The app root sets its
-//   brightness from the theme mode of ThemeController; every painted widget reads
+//   brightness from the theme mode of Appearance; every painted widget reads
 //   `CurrentTheme::instance().theme()` (or `themeOf(widget)`, below) when it paints and
 //   connects to `CurrentTheme::changed` to repaint.
 // - A subtree can paint with another theme (the chat variant over chat backgrounds and media):

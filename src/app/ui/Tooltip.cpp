@@ -38,6 +38,7 @@ public:
         m_text = std::move(text);
         m_place = place;
     }
+    const QString &text() const { return m_text; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -102,10 +103,23 @@ Tooltip *Tooltip::current(const QWidget *window)
 Tooltip *Tooltip::show(QWidget *anchor, const QString &text, std::chrono::milliseconds duration, Place place)
 {
     QWidget *window = anchor->window();
+    return showIn(window, QRect(anchor->mapTo(window, QPoint(0, 0)), anchor->size()), text, duration, place);
+}
+
+Tooltip *Tooltip::showOver(QWidget *within, const QRect &box, const QString &text, std::chrono::milliseconds duration,
+                           Place place)
+{
+    QWidget *window = within->window();
+    return showIn(window, box.translated(within->mapTo(window, QPoint(0, 0))), text, duration, place);
+}
+
+Tooltip *Tooltip::showIn(QWidget *window, const QRect &box, const QString &text, std::chrono::milliseconds duration,
+                         Place place)
+{
     if (Tooltip *old = current(window))
         old->deleteLater();
     auto *tip = new Tooltip(window, text);
-    tip->placeBy(anchor, place);
+    tip->placeBy(box, place);
     tip->QWidget::show();
     tip->raise();
     tip->m_fade->setStartValue(0.0);
@@ -117,12 +131,24 @@ Tooltip *Tooltip::show(QWidget *anchor, const QString &text, std::chrono::millis
 
 void Tooltip::attach(QWidget *widget, const QString &text, std::chrono::milliseconds wait, Place place)
 {
+    // The words stand as the accessible description too, unless the widget has its own.
+    const QString description = widget->accessibleDescription();
+    if (description.isEmpty() || description == textOf(widget))
+        widget->setAccessibleDescription(text);
     for (QObject *child : widget->children())
         if (auto *watch = dynamic_cast<HoverWatch *>(child)) {
             watch->setText(text, place);
             return;
         }
     new HoverWatch(widget, text, wait, place);
+}
+
+QString Tooltip::textOf(const QWidget *widget)
+{
+    for (QObject *child : widget->children())
+        if (auto *watch = dynamic_cast<HoverWatch *>(child))
+            return watch->text();
+    return {};
 }
 
 void Tooltip::dismiss()
@@ -142,11 +168,10 @@ QSize Tooltip::sizeHint() const
     return {int(std::ceil(text.width())) + 16, int(std::ceil(text.height())) + 8};
 }
 
-void Tooltip::placeBy(QWidget *anchor, Place place)
+void Tooltip::placeBy(const QRect &box, Place place)
 {
     QWidget *window = parentWidget();
     const QSize size = sizeHint();
-    const QRect box(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
     int x = 0, y = 0;
     if (place == Place::Beside) {
         x = box.right() + 1 + 6;

@@ -2,7 +2,8 @@
 // Tooltips in the kit's look: a small label shown above (or below, or beside) a widget after the
 // pointer rests on it, or on demand: dark on the light theme (the inverse surface), a raised dark
 // surface on the dark theme. The text is plain text. Tooltips are drawn inside the widget's
-// window, never as a window of their own.
+// window, never as a window of their own. This is the app's one tooltip path: no widget uses Qt's
+// own tooltip (setToolTip, QToolTip), which would read a name as rich text.
 
 #include <QPointer>
 #include <QString>
@@ -24,10 +25,17 @@ public:
     // Shows `text` by `anchor` for `duration`; one tooltip per window at a time.
     static Tooltip *show(QWidget *anchor, const QString &text, std::chrono::milliseconds duration = std::chrono::milliseconds(1500),
                          Place place = Place::Above);
+    // The same by a part of `within` that is painted, not a widget (`box` in its coordinates).
+    static Tooltip *showOver(QWidget *within, const QRect &box, const QString &text,
+                             std::chrono::milliseconds duration = std::chrono::milliseconds(1500),
+                             Place place = Place::Above);
     // Gives `widget` a tooltip that appears after the pointer rests on it for `wait` (the widget's
-    // own QToolTip is replaced).
+    // own QToolTip is replaced); attaching again changes the text. The text is also the widget's
+    // accessible description unless it has one of its own.
     static void attach(QWidget *widget, const QString &text,
                        std::chrono::milliseconds wait = std::chrono::milliseconds(500), Place place = Place::Above);
+    // The text attached to `widget`; empty when it has none.
+    static QString textOf(const QWidget *widget);
     static Tooltip *current(const QWidget *window);
 
     QString text() const { return m_text; }
@@ -39,7 +47,9 @@ protected:
 
 private:
     Tooltip(QWidget *window, QString text);
-    void placeBy(QWidget *anchor, Place place);
+    static Tooltip *showIn(QWidget *window, const QRect &box, const QString &text, std::chrono::milliseconds duration,
+                           Place place);
+    void placeBy(const QRect &box, Place place);
 
     QString m_text;
     QTimer *m_life;

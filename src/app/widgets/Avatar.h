@@ -1,7 +1,9 @@
 #pragma once
 // The round avatar: the initial of a name on a tinted circle, an icon in its place when there is
 // no photo, and the photo over both once it has loaded. A photo that can't be loaded is never
-// shown and the initial stays.
+// shown and the initial stays. In the chat list's look (setListed) it shows the chat's initials on
+// a colour picked by the chat id instead, or the notes chat's bookmark on its own colour; the
+// painted lists draw that look without a widget (paintListed).
 
 #include <QColor>
 #include <QPixmap>
@@ -11,11 +13,14 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace quillmar {
 class PhotoLoader;
 }
 namespace quillmar::theme {
 struct ColorScheme;
+struct ChatListColors;
 }
 
 namespace quillmar::widgets {
@@ -27,6 +32,8 @@ public:
 
     void setIcon(const QString &iconName) { m_icon = iconName; update(); } // the icon font's name
     void setColor(std::optional<QColor> tint) { m_tint = tint; update(); } // the kind tint
+    // The chat list's look for the chat `id` (the notes chat when `notes`).
+    void setListed(qint64 id, bool notes);
     // The loaded photo (whoever fetches photoAddress() hands it in); a null pixmap clears it.
     void setPhoto(const QPixmap &photo) { m_photo = photo; update(); }
     // Where the photo comes from when none is handed in: painting asks `photos` for
@@ -47,6 +54,9 @@ public:
     static std::optional<QString> photoAddressFor(const std::optional<QString> &photoUrl, double radius);
     static QColor fillColour(const theme::ColorScheme &scheme, std::optional<QColor> tint);
     static QColor inkColour(const theme::ColorScheme &scheme, std::optional<QColor> tint);
+    // Draws the chat list's look as a circle in `box` (a square), the photo over it when given.
+    static void paintListed(QPainter &painter, const QRectF &box, const theme::ChatListColors &palette, qint64 id,
+                            const QString &name, bool notes, const QPixmap &photo = {});
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,6 +67,8 @@ private:
     double m_radius;
     QString m_icon;
     std::optional<QColor> m_tint;
+    std::optional<qint64> m_listedId; // the chat list's look for this chat
+    bool m_notes = false;
     QPixmap m_photo;
     QPointer<PhotoLoader> m_photos;
     QMetaObject::Connection m_arrivals;

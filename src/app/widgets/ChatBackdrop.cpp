@@ -1,6 +1,6 @@
 #include "widgets/ChatBackdrop.h"
 
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
@@ -35,13 +35,19 @@ QImage drawDoodles(const BackdropPainter &painter, QSize cover, qreal dpr)
 
 } // namespace
 
-ChatBackdrop::ChatBackdrop(ThemeController *settings, BackdropKind kind, std::optional<qint64> chatId, QWidget *parent)
+ChatBackdrop::ChatBackdrop(Appearance *settings, BackdropKind kind, std::optional<qint64> chatId, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_kind(kind), m_chatId(chatId)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, &ChatBackdrop::refresh);
-    if (settings)
-        connect(settings, &ThemeController::changed, this, &ChatBackdrop::refresh);
+    if (settings) {
+        connect(settings, &Appearance::modeChanged, this, &ChatBackdrop::refresh);
+        connect(settings, &Appearance::backgroundChanged, this, &ChatBackdrop::refresh);
+        connect(settings, &Appearance::chatBackgroundChanged, this, [this](qint64 chatId) {
+            if (m_chatId == chatId)
+                refresh();
+        });
+    }
     syncPhoto(resolved());
 }
 
@@ -283,7 +289,7 @@ private:
 
 } // namespace
 
-BackdropSample::BackdropSample(ThemeController *settings, const ChatBackground &background,
+BackdropSample::BackdropSample(Appearance *settings, const ChatBackground &background,
                                std::optional<BackgroundPhoto> photo, std::optional<QString> path, bool big,
                                QWidget *parent)
     : QWidget(parent), m_big(big)
@@ -310,7 +316,7 @@ void BackdropSample::resizeEvent(QResizeEvent *)
 
 // ---- inline buttons
 
-QColor botButtonsFill(const QWidget *context, const ThemeController *settings, std::optional<qint64> chatId)
+QColor botButtonsFill(const QWidget *context, const Appearance *settings, std::optional<qint64> chatId)
 {
     const theme::Theme &th = theme::themeOf(context);
     if (th.isDark())

@@ -1,7 +1,7 @@
 #pragma once
 // The background behind a chat's messages: the doodle pattern of the preset that applies and,
 // when a photo applies, the photo over it. Which preset and photo apply comes from
-// ThemeController (for the brightness in effect and, with a chat id, that chat's own choice);
+// Appearance (for the brightness in effect and, with a chat id, that chat's own choice);
 // previews fix them instead. The doodles are drawn once into a transparent layer per painter
 // fields and pixel ratio, covering the size rounded up, so a smaller size and most resizes reuse
 // it; a large layer on screen is drawn on a worker thread while the gradient shows alone, so the
@@ -25,13 +25,13 @@
 namespace quillmar {
 
 class PhotoBackdrop;
-class ThemeController;
+class Appearance;
 
 class ChatBackdrop : public QWidget {
     Q_OBJECT
 public:
     // `settings` may be null: the backdrop then draws the default preset of the brightness.
-    ChatBackdrop(ThemeController *settings, BackdropKind kind, std::optional<qint64> chatId = std::nullopt,
+    ChatBackdrop(Appearance *settings, BackdropKind kind, std::optional<qint64> chatId = std::nullopt,
                  QWidget *parent = nullptr);
     ~ChatBackdrop() override;
 
@@ -74,7 +74,7 @@ private:
     void refresh();
     void syncPhoto(const Resolved &now);
 
-    QPointer<ThemeController> m_settings;
+    QPointer<Appearance> m_settings;
     BackdropKind m_kind;
     std::optional<qint64> m_chatId;
     bool m_fixed = false;
@@ -114,7 +114,7 @@ private:
 class BackdropSample : public QWidget {
     Q_OBJECT
 public:
-    BackdropSample(ThemeController *settings, const ChatBackground &background,
+    BackdropSample(Appearance *settings, const ChatBackground &background,
                    std::optional<BackgroundPhoto> photo, std::optional<QString> path, bool big,
                    QWidget *parent = nullptr);
     void set(const ChatBackground &background, std::optional<BackgroundPhoto> photo, std::optional<QString> path);
@@ -134,6 +134,6 @@ private:
 // The fill of a bot message's inline buttons: the theme's inline fill in the dark theme; over a
 // photo chosen for the light theme black at 0x66; otherwise black at 0.24. Groups and channels
 // pass no chat id.
-QColor botButtonsFill(const QWidget *context, const ThemeController *settings, std::optional<qint64> chatId);
+QColor botButtonsFill(const QWidget *context, const Appearance *settings, std::optional<qint64> chatId);
 
 } // namespace quillmar

@@ -3,6 +3,7 @@
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Text.h"
+#include "ui/Tooltip.h"
 #include "widgets/CleanKit.h"
 
 #include <QApplication>
@@ -351,7 +352,7 @@ void CleanField::setObscured(bool obscured)
     if (m_eye) {
         m_eye->setIconName(obscured ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
         const QString tip = obscured ? QStringLiteral("Show") : QStringLiteral("Hide");
-        m_eye->setToolTip(tip);
+        ui::Tooltip::attach(m_eye, tip);
         m_eye->setAccessibleName(tip);
     }
 }

@@ -3,6 +3,7 @@
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/Tooltip.h"
 
 #include <QPainter>
 
@@ -14,7 +15,7 @@ SeamPage::SeamPage(QString title, QString detail, QWidget *parent)
     setAutoFillBackground(false);
     ui::followTheme(this);
     auto *back = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this);
-    back->setToolTip(QStringLiteral("Back"));
+    ui::Tooltip::attach(back, QStringLiteral("Back"));
     back->setGeometry(4, 8, 40, 40);
     back->hide();
     m_back = back;

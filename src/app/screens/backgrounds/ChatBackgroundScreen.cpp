@@ -2,7 +2,7 @@
 
 #include "media/MediaTools.h"
 #include "screens/backgrounds/PhotoBackgroundScreen.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
@@ -39,7 +39,7 @@ public:
     static constexpr int kLabelGap = 6;
     static constexpr int kLabelHeight = 18;
 
-    ChoiceTile(ThemeController *settings, QString id, QString label, QWidget *parent = nullptr)
+    ChoiceTile(Appearance *settings, QString id, QString label, QWidget *parent = nullptr)
         : ui::Control(parent), m_id(std::move(id)), m_label(std::move(label))
     {
         setObjectName(QStringLiteral("bg-") + m_id);
@@ -200,7 +200,7 @@ private:
 
 } // namespace
 
-ChatBackgroundScreen::ChatBackgroundScreen(ThemeController &settings, ChatPtr chat, QWidget *parent)
+ChatBackgroundScreen::ChatBackgroundScreen(Appearance &settings, ChatPtr chat, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_chat(std::move(chat))
 {
     setObjectName(QStringLiteral("chat-background"));
@@ -272,7 +272,8 @@ ChatBackgroundScreen::ChatBackgroundScreen(ThemeController &settings, ChatPtr ch
     column->addWidget(bar);
     column->addWidget(page, 1);
 
-    connect(&m_settings, &ThemeController::changed, this, &ChatBackgroundScreen::refresh);
+    connect(&m_settings, &Appearance::backgroundChanged, this, &ChatBackgroundScreen::refresh);
+    connect(&m_settings, &Appearance::chatBackgroundChanged, this, &ChatBackgroundScreen::refresh);
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, &ChatBackgroundScreen::refresh);
     refresh();
 }
@@ -363,7 +364,7 @@ void ChatBackgroundScreen::tapPhoto()
 QCoro::Task<> ChatBackgroundScreen::photoFlow(bool pickNew)
 {
     QPointer<ChatBackgroundScreen> self(this);
-    QPointer<ThemeController> settings = &m_settings;
+    QPointer<Appearance> settings = &m_settings;
     const Brightness b = brightness();
     const std::optional<qint64> chatId = m_chat ? std::optional<qint64>(m_chat->id) : std::nullopt;
     const std::optional<BackgroundPhoto> current = storedPhoto();

@@ -3,7 +3,7 @@
 // effect (the light and the dark theme each keep their own); for a one-to-one chat it edits that
 // chat's own. A large preview, for a photo the buttons "Adjust" and "Replace", a line that says
 // whom the choice is for, and a grid of tiles: the user's photo first, then the twelve presets.
-// Every change goes through ThemeController at once, whose notification rebuilds the screen and
+// Every change goes through Appearance at once, whose notification rebuilds the screen and
 // every backdrop.
 
 #include "models/Chat.h"
@@ -18,7 +18,7 @@
 namespace quillmar {
 
 class BackdropSample;
-class ThemeController;
+class Appearance;
 
 namespace ui {
 class Button;
@@ -29,7 +29,7 @@ class ChatBackgroundScreen : public QWidget {
     Q_OBJECT
 public:
     // `chat` null: the global background.
-    ChatBackgroundScreen(ThemeController &settings, ChatPtr chat = nullptr, QWidget *parent = nullptr);
+    ChatBackgroundScreen(Appearance &settings, ChatPtr chat = nullptr, QWidget *parent = nullptr);
 
     // The tiles in grid order (object names "bg-photo", "bg-mint", ...).
     QList<QWidget *> tiles() const { return m_tiles; }
@@ -53,7 +53,7 @@ private:
     void choosePreset(const ChatBackground &preset);
     void tapPhoto();
 
-    ThemeController &m_settings;
+    Appearance &m_settings;
     ChatPtr m_chat;
     BackdropSample *m_preview = nullptr;
     QWidget *m_photoButtons = nullptr;

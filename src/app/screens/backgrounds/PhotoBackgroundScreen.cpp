@@ -50,7 +50,7 @@ QWidget *sliderRow(const QString &caption, const QString &key, ui::Slider *slide
 
 } // namespace
 
-PhotoBackgroundScreen::PhotoBackgroundScreen(ThemeController *settings, BackgroundPhoto photo, QString path,
+PhotoBackgroundScreen::PhotoBackgroundScreen(Appearance *settings, BackgroundPhoto photo, QString path,
                                              QWidget *parent)
     : QWidget(parent), m_photo(std::move(photo)), m_path(std::move(path))
 {

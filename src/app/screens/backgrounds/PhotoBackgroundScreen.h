@@ -14,7 +14,7 @@
 namespace quillmar {
 
 class BackdropSample;
-class ThemeController;
+class Appearance;
 
 namespace ui {
 class Slider;
@@ -24,7 +24,7 @@ class Text;
 class PhotoBackgroundScreen : public QWidget {
     Q_OBJECT
 public:
-    PhotoBackgroundScreen(ThemeController *settings, BackgroundPhoto photo, QString path, QWidget *parent = nullptr);
+    PhotoBackgroundScreen(Appearance *settings, BackgroundPhoto photo, QString path, QWidget *parent = nullptr);
 
     // The photo as tuned now.
     BackgroundPhoto tuned() const;

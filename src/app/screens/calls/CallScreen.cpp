@@ -12,6 +12,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Route.h"
+#include "ui/Tooltip.h"
 #include "widgets/FrameView.h"
 #include "widgets/Initials.h"
 
@@ -95,7 +96,7 @@ public:
     explicit MinimizeButton(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("call-minimize"));
-        setToolTip(QStringLiteral("Back to chats (the call keeps going)"));
+        ui::Tooltip::attach(this, QStringLiteral("Back to chats (the call keeps going)"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(48, 48);
     }

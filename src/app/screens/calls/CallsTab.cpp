@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "calls/CallDetached.h"
 #include "calls/CallService.h"
 #include "config/AppConfig.h"
@@ -14,6 +15,7 @@
 #include "ui/Paint.h"
 #include "ui/Progress.h"
 #include "ui/PullToRefresh.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "util/TextUtils.h"
 #include "widgets/Initials.h"
@@ -25,7 +27,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QToolTip>
 
 namespace quillmar::calls {
 
@@ -236,7 +237,7 @@ QCoro::Task<> CallsTab::_load()
     if (!self)
         co_return;
     if (refused) {
-        m_error = refused->detail.value_or(QStringLiteral("Couldn't load calls (") + refused->code + QLatin1Char(')'));
+        m_error = failureText(*refused, QStringLiteral("load calls"));
     } else {
         m_history = std::move(answer);
         m_error.reset();
@@ -292,15 +293,18 @@ bool CallsTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_list->viewport() || !m_history || m_history->isEmpty())
         return QWidget::eventFilter(watched, event);
-    const auto buttonAt = [this](const QPoint &at) -> int {
-        const int row = m_list->rowAt(at);
-        if (row < 0 || row >= m_history->size() || !m_history->at(row).peer)
-            return -1;
+    const auto buttonOf = [this](int row) {
         QRect rect = m_list->visualRect(row);
         if (row == 0)
             rect.setTop(rect.top() + kTop);
         rect.setHeight(kRowHeight);
-        return buttonRect(rect).contains(at) ? row : -1;
+        return buttonRect(rect);
+    };
+    const auto buttonAt = [this, &buttonOf](const QPoint &at) -> int {
+        const int row = m_list->rowAt(at);
+        if (row < 0 || row >= m_history->size() || !m_history->at(row).peer)
+            return -1;
+        return buttonOf(row).contains(at) ? row : -1;
     };
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -314,7 +318,7 @@ bool CallsTab::eventFilter(QObject *watched, QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int row = buttonAt(help->pos());
         if (row >= 0) {
-            QToolTip::showText(help->globalPos(), rowLook(row, m_clock()).buttonTip, m_list->viewport());
+            ui::Tooltip::showOver(m_list->viewport(), buttonOf(row).toAlignedRect(), rowLook(row, m_clock()).buttonTip);
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "config/AppConfig.h"
 #include "screens/chat/BotIntro.h"
 #include "screens/chat/BotPages.h"
@@ -42,21 +43,21 @@ const QRegularExpression &inlineRe()
 
 QString botFailureText(BotFailure operation, const std::exception_ptr &failure)
 {
-    QString coded;
+    QString verb;
     std::function<QString(const QString &)> other;
     switch (operation) {
     case BotFailure::shareContact:
-        coded = QStringLiteral("Couldn't share (");
-        other = [](const QString &) { return QStringLiteral("Couldn't share. Check your connection."); };
+        verb = QStringLiteral("share");
+        other = [](const QString &) { return unreachedFailureText(QStringLiteral("share")); };
         break;
     case BotFailure::chooseChat:
-        coded = QStringLiteral("Couldn't share that chat (");
+        verb = QStringLiteral("share that chat");
         other = [](const QString &why) { return QStringLiteral("Couldn't share that chat: ") + why; };
         break;
     case BotFailure::keyText:
     case BotFailure::inlineResult:
-        coded = QStringLiteral("Couldn't send (");
-        other = [](const QString &) { return QStringLiteral("Couldn't send. Check your connection."); };
+        verb = QStringLiteral("send");
+        other = [](const QString &) { return unreachedFailureText(QStringLiteral("send")); };
         break;
     }
     try {
@@ -64,9 +65,7 @@ QString botFailureText(BotFailure operation, const std::exception_ptr &failure)
     } catch (const ApiException &e) {
         if (e.status == 0)
             return other(e.detail.value_or(e.code));
-        if (e.detail && !e.detail->isEmpty())
-            return *e.detail;
-        return coded + e.code + QStringLiteral(")");
+        return failureText(e, verb);
     } catch (const std::exception &e) {
         return other(QString::fromUtf8(e.what()));
     }

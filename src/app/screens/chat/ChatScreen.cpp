@@ -34,7 +34,7 @@
 #include "screens/media/MediaGalleryScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "api/ApiException.h"
 #include "ui/BottomSheet.h"
@@ -44,6 +44,7 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "platform/Platform.h"
+#include "ui/Tooltip.h"
 #include "widgets/ChatBackdrop.h"
 #include "widgets/Opening.h"
 #include "ui/Paint.h"
@@ -82,15 +83,15 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     {
         const ChatPtr known = services.store().chat(chatId);
         const bool multi = known && known->isMulti();
-        m_backdrop = new ChatBackdrop(&services.theme(), multi ? BackdropKind::Crowd : BackdropKind::Person,
+        m_backdrop = new ChatBackdrop(&services.appearance(), multi ? BackdropKind::Crowd : BackdropKind::Person,
                                       multi ? std::nullopt : std::optional<qint64>(chatId), this);
         m_backdrop->lower();
     }
     layout->addWidget(new chat::ChatLiveBanner(services, chatId, this)); // above the join requests
-    m_requests = new chat::JoinRequestsBar(&services.theme(), this);
+    m_requests = new chat::JoinRequestsBar(&services.appearance(), this);
     m_requests->hide();
     layout->addWidget(m_requests);
-    connect(&services.theme(), &ThemeController::changed, this, &ChatScreen::refreshBars);
+    connect(&services.appearance(), &Appearance::requestsHidden, this, &ChatScreen::refreshBars);
     m_list = new chat::MessageListView(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMediaTiles(chat::mediaTilesFor(m_services, this, [this](const MessagePtr &m) { Q_EMIT galleryAsked(m); }));
@@ -127,12 +128,12 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     connect(m_menuButton, &ui::Control::clicked, this, &ChatScreen::openMenu);
     // Shown when the page can go back (a pushed page, not the first one of a pane).
     m_back = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this);
-    m_back->setToolTip(QStringLiteral("Back"));
+    ui::Tooltip::attach(m_back, QStringLiteral("Back"));
     m_back->hide();
     connect(m_back, &ui::Control::clicked, this, &ChatScreen::goBack);
     m_newest = new ui::IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Newest messages"), this);
     m_newest->setFilled(true);
-    m_newest->setToolTip(QStringLiteral("Newest messages"));
+    ui::Tooltip::attach(m_newest, QStringLiteral("Newest messages"));
     m_newest->hide();
     connect(m_newest, &ui::Control::clicked, m_list, &chat::MessageListView::toBottom);
     auto followScroll = [this] {
@@ -271,7 +272,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         m_list->setDark(theme::CurrentTheme::instance().brightness() == Brightness::Dark);
         // Inline keyboards: their tiles over the chat's backdrop; a tap reaches the bot side only.
         const ChatPtr known = m_services.store().chat(m_chatId);
-        m_list->setBotKeyboard(botButtonsFill(this, &m_services.theme(),
+        m_list->setBotKeyboard(botButtonsFill(this, &m_services.appearance(),
                                               known && known->isMulti() ? std::nullopt : std::optional<qint64>(m_chatId)),
                                [this](MessagePtr message, InlineButton button) {
                                    return m_bots->pressButton(std::move(message), std::move(button));
@@ -424,7 +425,7 @@ void ChatScreen::refreshBars()
     m_bar->setBar(bar, m_joinMute->joining());
     // The join requests, for those who may invite, until dismissed at the current count.
     const bool requests = chat->isMulti() && chat->can(QStringLiteral("invite")) && chat->pendingRequests > 0
-                          && chat::requestsShown(&m_services.theme(), *chat);
+                          && chat::requestsShown(&m_services.appearance(), *chat);
     m_requests->setChat(m_chatId, chat->pendingRequests);
     m_requests->setShown(requests);
     if (m_composer->isHidden() == composing) {

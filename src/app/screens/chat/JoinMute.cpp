@@ -1,8 +1,9 @@
 #include "screens/chat/JoinMute.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "state/ChatStore.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
@@ -51,11 +52,11 @@ QCoro::Task<> JoinMute::join()
     } catch (const ApiException &e) {
         // No answer at all reads as a connection problem; the service's refusal as it says.
         if (e.status == 0)
-            failure = QStringLiteral("Couldn't join. Check your connection.");
+            failure = unreachedFailureText(QStringLiteral("join"));
         else
-            failure = detailOr(e, QStringLiteral("Couldn't join (") + e.code + QStringLiteral(")"));
+            failure = failureText(e, QStringLiteral("join"));
     } catch (const std::exception &) {
-        failure = QStringLiteral("Couldn't join. Check your connection.");
+        failure = unreachedFailureText(QStringLiteral("join"));
     }
     // A join that ends after the screen closed changes nothing and marks nothing read.
     if (!self || !self->m_screen)
@@ -102,12 +103,12 @@ QCoro::Task<> JoinMute::mute()
         emit self->snacked(detailOr(*failure, QStringLiteral("Something went wrong (") + failure->code + QStringLiteral(")")));
 }
 
-bool requestsShown(const ThemeController *settings, const Chat &chat)
+bool requestsShown(const Appearance *settings, const Chat &chat)
 {
     return !settings || settings->showsRequests(chat.id, chat.pendingRequests);
 }
 
-JoinRequestsBar::JoinRequestsBar(ThemeController *settings, QWidget *parent) : ui::Control(parent), m_settings(settings)
+JoinRequestsBar::JoinRequestsBar(Appearance *settings, QWidget *parent) : ui::Control(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("join-requests"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -18,7 +18,7 @@ class QVariantAnimation;
 
 namespace quillmar {
 class ChatStore;
-class ThemeController;
+class Appearance;
 }
 
 namespace quillmar::ui {
@@ -61,14 +61,14 @@ private:
 
 // Whether the join-requests bar may show: more pending requests than the count last dismissed
 // for the chat (none counts as 0); true without the settings service.
-bool requestsShown(const ThemeController *settings, const Chat &chat);
+bool requestsShown(const Appearance *settings, const Chat &chat);
 
 // "1 join request" or the count and " join requests", with a close button that stores the
 // current count as dismissed. A tap on the bar asks for the review.
 class JoinRequestsBar : public ui::Control {
     Q_OBJECT
 public:
-    JoinRequestsBar(ThemeController *settings, QWidget *parent = nullptr);
+    JoinRequestsBar(Appearance *settings, QWidget *parent = nullptr);
     void setChat(qint64 chatId, qint64 pending);
     // Grows in or shrinks away over 220 ms (hidden once shrunk).
     void setShown(bool shown);
@@ -85,7 +85,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    ThemeController *m_settings;
+    Appearance *m_settings;
     ui::IconButton *m_close = nullptr;
     QVariantAnimation *m_grow = nullptr;
     double m_fraction = 0; // of the full height

@@ -1,5 +1,6 @@
 #include "screens/contacts/FindPeopleScreen.h"
 
+#include "api/FailureText.h"
 #include "screens/contacts/PageBody.h"
 
 #include "api/ApiClient.h"
@@ -24,6 +25,7 @@
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "util/TextUtils.h"
 #include "widgets/Avatar.h"
@@ -190,8 +192,7 @@ void FindPeopleScreen::openChatWith(const PublicUser &person)
                 chat = co_await self->m_services.store().openPrivateChat(who);
             } catch (const ApiException &e) {
                 failure = e.code == QLatin1String("cannot_message_self") ? QStringLiteral("That's you!")
-                          : e.detail && !e.detail->isEmpty()              ? *e.detail
-                                                                          : QStringLiteral("Couldn't open chat (") + e.code + u')';
+                          : failureText(e, QStringLiteral("open chat"));
             }
             if (!self)
                 co_return;
@@ -315,7 +316,7 @@ void FindPeopleScreen::rebuild()
         } else {
             auto *again = new ui::IconButton(QStringLiteral("refresh"), QStringLiteral("Sync again"));
             again->setObjectName(QStringLiteral("sync-again"));
-            again->setToolTip(QStringLiteral("Sync again"));
+            ui::Tooltip::attach(again, QStringLiteral("Sync again"));
             connect(again, &ui::Control::clicked, this,
                     [this] { startDetached(m_services.contacts().sync(), kPlace); });
             row->addWidget(again, 0, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "screens/contacts/ImportChatScreen.h"
 
+#include "api/FailureText.h"
 #include "screens/contacts/PageBody.h"
 
 #include "api/ApiClient.h"
@@ -279,7 +280,7 @@ QCoro::Task<> ImportChatScreen::runImport(QPointer<ImportChatScreen> self)
                 co_return;
             self->m_starting = false;
             if (!group) {
-                notice(self, QStringLiteral("Couldn't make the group. Check your connection."));
+                notice(self, unreachedFailureText(QStringLiteral("make the group")));
                 self->rebuild();
                 co_return;
             }

@@ -24,6 +24,7 @@
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "util/Links.h"
 #include "widgets/Avatar.h"
@@ -171,7 +172,7 @@ QWidget *headingRow(const QString &title, bool syncing, const QString &refreshTi
     } else {
         auto *again = new ui::IconButton(QStringLiteral("refresh"), refreshTip);
         again->setObjectName(QStringLiteral("sync-again"));
-        again->setToolTip(refreshTip);
+        ui::Tooltip::attach(again, refreshTip);
         QObject::connect(again, &ui::Control::clicked, again, std::move(refresh));
         row->addWidget(again, 0, Qt::AlignVCenter);
     }
@@ -214,7 +215,7 @@ InviteFriendsScreen::InviteFriendsScreen(Services &services, QWidget *parent) : 
     searchLine->addWidget(new ui::Icon(QStringLiteral("search")), 0, Qt::AlignVCenter);
     searchLine->addWidget(m_search, 1);
     auto *clear = new ui::IconButton(QStringLiteral("close"), QStringLiteral("Clear"));
-    clear->setToolTip(QStringLiteral("Clear"));
+    ui::Tooltip::attach(clear, QStringLiteral("Clear"));
     clear->setObjectName(QStringLiteral("clear-filter"));
     m_clear = clear;
     searchLine->addWidget(clear, 0, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "media/PhotoLoader.h"
 #include "models/Chat.h"
 #include "models/PeopleNames.h"
@@ -517,7 +518,7 @@ QCoro::Task<> PeoplePickerScreen::find()
     } catch (const ApiException &error) {
         failure = error.status == 404
             ? QStringLiteral("No one has that username")
-            : error.detail.value_or(QStringLiteral("Couldn't search (") + error.code + QLatin1Char(')'));
+            : failureText(error, QStringLiteral("search"));
     } catch (...) {
         if (self)
             self->setSearching(false);

@@ -9,6 +9,7 @@
 #include "ui/Progress.h"
 #include "ui/Route.h"
 #include "ui/ScrollBars.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 
 #include <QAction>
@@ -168,8 +169,10 @@ protected:
             const auto *help = static_cast<QHelpEvent *>(event);
             const double w = tabWidth();
             const int i = w > 0 ? int(help->pos().x() / w) : -1;
-            if (i >= 0 && i < m_grid.m_sections.size())
-                setToolTip(m_grid.m_sections[i].name);
+            if (i >= 0 && i < m_grid.m_sections.size()) {
+                ui::Tooltip::showOver(this, QRect(int(i * w), 0, int(std::ceil(w)), height()), m_grid.m_sections[i].name);
+                return true;
+            }
         }
         return QWidget::event(event);
     }

@@ -7,6 +7,7 @@
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,7 +32,7 @@ EmojiPanel::EmojiPanel(ApiClient &api, ChatStore &store, PhotoLoader *photos, Em
     setObjectName(QStringLiteral("emoji-panel"));
     auto *backspace = new ui::IconButton(QStringLiteral("backspace"), QStringLiteral("Delete"));
     backspace->setObjectName(QStringLiteral("emoji-delete"));
-    backspace->setToolTip(QStringLiteral("Delete"));
+    ui::Tooltip::attach(backspace, QStringLiteral("Delete"));
     connect(backspace, &ui::IconButton::clicked, this, [this] {
         if (m_actions.onBackspace)
             m_actions.onBackspace();

@@ -1,5 +1,6 @@
 #include "screens/emoji/GifPanel.h"
 
+#include "api/FailureText.h"
 #include "screens/emoji/EmojiGrid.h"
 
 #include "api/ApiClient.h"
@@ -173,13 +174,11 @@ QCoro::Task<> GifPanel::importResult(LibraryGif result)
         media = imported;
     } catch (const ApiException &e) {
         if (e.code == ApiException::kNetworkError)
-            failure = QStringLiteral("Couldn't get that GIF. Check your connection.");
+            failure = unreachedFailureText(QStringLiteral("get that GIF"));
         else
-            failure = e.detail && !e.detail->isEmpty() ? *e.detail
-                                                       : QStringLiteral("Couldn't get that GIF (") + e.code +
-                                                             QStringLiteral(").");
+            failure = failureText(e, QStringLiteral("get that GIF"), QStringLiteral("."));
     } catch (const std::exception &) {
-        failure = QStringLiteral("Couldn't get that GIF. Check your connection.");
+        failure = unreachedFailureText(QStringLiteral("get that GIF"));
     }
     if (!self)
         co_return;

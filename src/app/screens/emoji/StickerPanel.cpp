@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/Paint.h"
 #include "ui/Progress.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 
 #include <QMouseEvent>
@@ -32,7 +33,7 @@ StickerPanel::StickerPanel(ChatStore &store, PhotoLoader *photos, std::function<
     if (m_onManage) {
         auto *manage = new ui::IconButton(QStringLiteral("settings"), QStringLiteral("My sticker packs"), this);
         manage->setObjectName(QStringLiteral("sticker-manage"));
-        manage->setToolTip(QStringLiteral("My sticker packs"));
+        ui::Tooltip::attach(manage, QStringLiteral("My sticker packs"));
         connect(manage, &ui::IconButton::clicked, this, [this] { m_onManage(); });
         m_manage = manage;
         m_manage->hide();

@@ -2,6 +2,7 @@
 
 #include "api/ApiException.h"
 #include "api/ChatChanges.h"
+#include "api/FailureText.h"
 #include "config/AppConfig.h"
 #include "media/MediaTools.h"
 #include "screens/groups/GroupPhoto.h"
@@ -261,7 +262,7 @@ QCoro::Task<> EditGroupScreen::save()
         co_return;
     setBusy(false);
     if (failure) {
-        notice(failure->detail.value_or(QStringLiteral("Couldn't save (") + failure->code + QLatin1Char(')')));
+        notice(failureText(*failure, QStringLiteral("save")));
         co_return;
     }
     if (ui::Navigator *navigator = ui::Navigator::of(this))

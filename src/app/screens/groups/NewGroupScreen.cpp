@@ -1,6 +1,7 @@
 #include "screens/groups/NewGroupScreen.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "media/MediaTools.h"
 #include "models/Chat.h"
 #include "screens/contacts/PeoplePickerScreen.h"
@@ -153,7 +154,7 @@ QCoro::Task<> NewGroupScreen::create()
         co_return;
     setBusy(false);
     if (failure) {
-        notice(failure->detail.value_or(QStringLiteral("Couldn't create the group (") + failure->code + QLatin1Char(')')), 4s);
+        notice(failureText(*failure, QStringLiteral("create the group")), 4s);
         co_return;
     }
     if (!chat)

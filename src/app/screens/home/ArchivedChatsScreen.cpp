@@ -54,7 +54,7 @@ ArchivedChatsScreen::ArchivedChatsScreen(Services &services, std::optional<QStri
     if (m_folder)
         options.folderId = m_folder->id;
     options.emptyText = kEmpty;
-    m_list = new home::ChatListView(services.store(), &services.theme(), m_selection, options);
+    m_list = new home::ChatListView(services.store(), &services.homeTabs(), m_selection, options);
     home::connectChatList(*m_list, services);
     ChatStore *store = &services.store();
     m_list->typingTextOf = [store](qint64 chatId) { return store->typingText(chatId); };

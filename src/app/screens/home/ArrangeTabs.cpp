@@ -1,12 +1,13 @@
 #include "screens/home/ArrangeTabs.h"
 
+#include "api/FailureText.h"
 #include "models/ChatFolder.h"
 #include "platform/Haptics.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/HomeActions.h"
 #include "state/ChatStore.h"
 #include "state/HomeTab.h"
-#include "state/ThemeController.h"
+#include "state/HomeTabs.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
@@ -330,7 +331,7 @@ bool ArrangeList::eventFilter(QObject *watched, QEvent *event)
 
 // ---- the sheet --------------------------------------------------------------------------------
 
-ArrangeSheet::ArrangeSheet(ThemeController &settings, ChatStore *store, QWidget *notices, QWidget *parent)
+ArrangeSheet::ArrangeSheet(HomeTabs &settings, ChatStore *store, QWidget *notices, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_store(store), m_notices(notices)
 {
     setObjectName(QStringLiteral("arrange-sheet"));
@@ -376,7 +377,7 @@ ArrangeSheet::ArrangeSheet(ThemeController &settings, ChatStore *store, QWidget 
     m_reset = reset;
     column->addWidget(reset, 0, Qt::AlignHCenter);
 
-    connect(&settings, &ThemeController::changed, this, &ArrangeSheet::rebuild);
+    connect(&settings, &HomeTabs::tabsChanged, this, &ArrangeSheet::rebuild);
     if (store)
         connect(store, &ChatStore::foldersChanged, this, &ArrangeSheet::rebuild);
     rebuild();
@@ -453,14 +454,14 @@ QCoro::Task<> ArrangeSheet::sendFolderOrder(QList<ChatFolder> order)
     }
     if (!failed)
         co_return;
-    const QString text = QStringLiteral("Couldn't move the folder. Check your connection.");
+    const QString text = unreachedFailureText(QStringLiteral("move the folder"));
     if (self)
         self->m_lastNotice = text;
     if (notices)
         widgets::say(notices, text);
 }
 
-QCoro::Task<> showArrangeTabsSheet(QWidget *context, ThemeController &settings, ChatStore *store)
+QCoro::Task<> showArrangeTabsSheet(QWidget *context, HomeTabs &settings, ChatStore *store)
 {
     ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
     if (!navigator)

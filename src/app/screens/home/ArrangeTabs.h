@@ -16,7 +16,7 @@
 
 namespace quillmar {
 class ChatStore;
-class ThemeController;
+class HomeTabs;
 struct ChatFolder;
 } // namespace quillmar
 
@@ -36,7 +36,7 @@ class ArrangeSheet : public QWidget {
     Q_OBJECT
 public:
     // Without a store: no folder rows, no folder order sent. `notices` shows the failure notice.
-    ArrangeSheet(ThemeController &settings, ChatStore *store, QWidget *notices, QWidget *parent = nullptr);
+    ArrangeSheet(HomeTabs &settings, ChatStore *store, QWidget *notices, QWidget *parent = nullptr);
 
     // The rows' keys, top to bottom, and the labels the preview shows after "All".
     QStringList rowKeys() const { return m_rows; }
@@ -51,7 +51,7 @@ private:
     void rebuild();
     QCoro::Task<> sendFolderOrder(QList<ChatFolder> order);
 
-    ThemeController &m_settings;
+    HomeTabs &m_settings;
     QPointer<ChatStore> m_store;
     QPointer<QWidget> m_notices;
     QStringList m_rows;
@@ -98,6 +98,6 @@ private:
 };
 
 // Opens the sheet over the root navigator of `context` and completes when it closes.
-QCoro::Task<> showArrangeTabsSheet(QWidget *context, ThemeController &settings, ChatStore *store);
+QCoro::Task<> showArrangeTabsSheet(QWidget *context, HomeTabs &settings, ChatStore *store);
 
 } // namespace quillmar::home

@@ -1,11 +1,11 @@
 #include "screens/home/ChatListMenu.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "screens/home/ArchivedChatsScreen.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/groups/UnavailableChatScreen.h"
 #include "screens/home/ChatListView.h"
-#include "screens/home/ListAvatar.h"
 #include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -83,11 +83,9 @@ QCoro::Task<> reported(std::function<QCoro::Task<>()> action, QString success, s
         co_await action();
         message = success;
     } catch (const ApiException &error) {
-        message = error.detail && !error.detail->isEmpty() ? *error.detail
-                                                           : QStringLiteral("Couldn't do that (") + error.code +
-                                                                 QLatin1Char(')');
+        message = failureText(error, QStringLiteral("do that"));
     } catch (const std::exception &) {
-        message = QStringLiteral("Couldn't do that. Check your connection.");
+        message = unreachedFailureText(QStringLiteral("do that"));
     }
     if (bar)
         bar(message);
@@ -245,22 +243,23 @@ void connectChatList(ChatListView &list, Services &services)
     Services *tree = &services;
     QPointer<ChatListView> view(&list);
     showListPhotos(list, services.photos());
-    list.openChat = [tree, view](qint64 chatId) {
+    QObject::connect(&list, &ChatListView::chatOpened, &list, [tree, view](qint64 chatId) {
         if (view)
             tree->chats().openChat(view, chatId);
-    };
-    list.chatRightClick = [tree, view](const ChatPtr &chat, QPoint windowPos) {
+    });
+    QObject::connect(&list, &ChatListView::chatRightClicked, &list, [tree, view](const ChatPtr &chat, QPoint windowPos) {
         if (view)
             startDetached(chatRightClick(view, chat, windowPos, &tree->store(), storeMenuActions(*tree, view)), kPlace);
-    };
-    list.openArchived = [tree, view](std::optional<QString> type, std::optional<ChatFolder> folder) {
-        if (view)
-            openCompact(view, new ArchivedChatsScreen(*tree, std::move(type), std::move(folder)));
-    };
-    list.openUnavailable = [view](const UnavailableChat &chat) {
+    });
+    QObject::connect(&list, &ChatListView::archivedOpened, &list,
+                     [tree, view](std::optional<QString> type, std::optional<ChatFolder> folder) {
+                         if (view)
+                             openCompact(view, new ArchivedChatsScreen(*tree, std::move(type), std::move(folder)));
+                     });
+    QObject::connect(&list, &ChatListView::unavailableOpened, &list, [view](const UnavailableChat &chat) {
         if (view)
             openCompact(view, new UnavailableChatScreen(chat));
-    };
+    });
 }
 
 } // namespace quillmar::home

@@ -1,16 +1,17 @@
 #include "screens/home/ChatListView.h"
 
 #include "config/AppConfig.h"
+#include "media/PhotoLoader.h"
 #include "models/ChatSelection.h"
 #include "screens/home/ChatsPalette.h"
-#include "screens/home/ListAvatar.h"
 #include "screens/home/TileCaches.h"
 #include "state/ChatStore.h"
-#include "state/ThemeController.h"
+#include "state/HomeTabs.h"
 #include "theme/Theme.h"
 #include "ui/ListView.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "widgets/Avatar.h"
 #include "util/Detached.h"
 #include "util/ListTime.h"
 #include "widgets/Avatar.h"
@@ -321,7 +322,7 @@ QList<ChatPtr> chatsOnTab(const ChatStore &store, const QString &tabKey, const Q
 
 // ---- the view -----------------------------------------------------------------------------------
 
-ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSelection *selection, Options options,
+ChatListView::ChatListView(ChatStore &store, HomeTabs *settings, ChatSelection *selection, Options options,
                            QWidget *parent)
     : QWidget(parent), m_store(store), m_settings(settings), m_selection(selection), m_options(std::move(options))
 {
@@ -474,7 +475,7 @@ ChatListView::ChatListView(ChatStore &store, ThemeController *settings, ChatSele
             m_list->viewport()->update();
     });
     if (m_settings)
-        connect(m_settings, &ThemeController::changed, this, &ChatListView::rebuild);
+        connect(m_settings, &HomeTabs::tabFlagsChanged, this, &ChatListView::rebuild);
     if (m_selection)
         connect(m_selection, &ChatSelection::changed, this, [this] { m_list->viewport()->update(); });
     connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, [this] {
@@ -641,8 +642,11 @@ void ChatListView::rebuild()
     }
     m_bar->setVisible(barShown);
     if (!m_options.archived && !m_options.bare) {
+        // The viewport fills with its Base role (a list's), not Window: both take the list's colour,
+        // or the platform's white would show under the rows in the dark theme.
         QPalette palette = m_list->viewport()->palette();
         palette.setColor(QPalette::Window, ChatsPalette::of(this).background);
+        palette.setColor(QPalette::Base, ChatsPalette::of(this).background);
         m_list->viewport()->setPalette(palette);
         m_list->viewport()->setAutoFillBackground(true);
     }
@@ -1022,9 +1026,9 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
     if (shows(avatar.adjusted(-4, -4, 4, 4))) {
         QPixmap photo;
         if (!chat->notes && photoFor)
-            if (const auto address = ListAvatar::addressFor(chat->avatarUrl()))
+            if (const auto address = widgets::Avatar::photoAddressFor(chat->avatarUrl(), kAvatarRadius))
                 photo = tile.picture(*address, photoFor);
-        ListAvatar::paint(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
+        widgets::Avatar::paintListed(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
         painter.setPen(Qt::NoPen);
         if (look.selected) {
             const QRectF mark(avatar.right() - 22 + 2, avatar.bottom() - 22 + 2, 22, 22);
@@ -1282,18 +1286,16 @@ void ChatListView::activate(int row)
     case RowKind::chat:
         if (m_selection && m_selection->active())
             m_selection->toggle(key.id);
-        else if (openChat)
-            openChat(key.id);
+        else
+            Q_EMIT chatOpened(key.id);
         break;
     case RowKind::archived:
-        if (openArchived)
-            openArchived(m_options.type, folder());
+        Q_EMIT archivedOpened(m_options.type, folder());
         break;
     case RowKind::unavailable:
-        if (openUnavailable)
-            for (const UnavailableChat &chat : m_unavailable)
-                if (chat.id == key.id)
-                    openUnavailable(chat);
+        for (const UnavailableChat &chat : m_unavailable)
+            if (chat.id == key.id)
+                Q_EMIT unavailableOpened(chat);
         break;
     default: break;
     }
@@ -1321,11 +1323,11 @@ bool ChatListView::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
             const int row = m_list->rowAt(mouse->position().toPoint());
-            if (row >= 0 && m_model->keys[std::size_t(row)].kind == RowKind::chat && chatRightClick &&
+            if (row >= 0 && m_model->keys[std::size_t(row)].kind == RowKind::chat &&
                 !(m_selection && m_selection->active())) {
                 const ChatPtr chat = m_store.chat(m_model->keys[std::size_t(row)].id);
                 if (chat && !chat->preview)
-                    chatRightClick(chat, m_list->viewport()->mapTo(window(), mouse->position().toPoint()));
+                    Q_EMIT chatRightClicked(chat, m_list->viewport()->mapTo(window(), mouse->position().toPoint()));
             }
         }
     } else if (event->type() == QEvent::MouseMove) {
@@ -1333,6 +1335,28 @@ bool ChatListView::eventFilter(QObject *watched, QEvent *event)
             m_longPress->stop();
     }
     return false;
+}
+
+void showListPhotos(ChatListView &list, PhotoLoader &photos)
+{
+    // The tiles' avatars are 52 points across.
+    constexpr double kSide = 2 * kAvatarRadius;
+    QPointer<PhotoLoader> loader(&photos);
+    ChatListView *view = &list;
+    const auto sizeIn = [view] {
+        const int side = int(std::ceil(kSide * view->devicePixelRatioF()));
+        return QSize(side, side);
+    };
+    list.photoFor = [loader, sizeIn](const QString &address) {
+        return loader ? loader->photo(address, sizeIn()) : QPixmap();
+    };
+    // A row far from the screen lets its pictures go, so scrolling through thousands of chats
+    // keeps only the decoded pictures of the rows near the screen.
+    list.photoRelease = [loader, sizeIn](const QString &address) {
+        if (loader)
+            loader->release(address, sizeIn());
+    };
+    QObject::connect(&photos, &PhotoLoader::loaded, &list, [view] { view->listView()->viewport()->update(); });
 }
 
 } // namespace quillmar::home

@@ -34,8 +34,9 @@ class QTimer;
 
 namespace quillmar {
 class ChatStore;
+class PhotoLoader;
 class ChatSelection;
-class ThemeController;
+class HomeTabs;
 } // namespace quillmar
 
 namespace quillmar::ui {
@@ -106,7 +107,7 @@ public:
 
     // `settings` and `selection` may be null: both per-tab options are then off, and there is no
     // long press and no selection look.
-    ChatListView(ChatStore &store, ThemeController *settings, ChatSelection *selection, Options options,
+    ChatListView(ChatStore &store, HomeTabs *settings, ChatSelection *selection, Options options,
                  QWidget *parent = nullptr);
     ~ChatListView() override;
 
@@ -120,13 +121,7 @@ public:
     void setPaneChat(std::optional<qint64> chatId);
     std::optional<qint64> paneChat() const { return m_paneChat; }
 
-    // ---- what the view hands to its host ------------------------------------------------------
-    std::function<void(qint64 chatId)> openChat;
-    // The archived chats of this tab: the type and folder of this list.
-    std::function<void(std::optional<QString> type, std::optional<ChatFolder> folder)> openArchived;
-    std::function<void(const UnavailableChat &chat)> openUnavailable;
-    // A right click on a chat row while nothing is selected (window coordinates of the pointer).
-    std::function<void(const ChatPtr &chat, QPoint windowPos)> chatRightClick;
+    // ---- what the view asks of its host --------------------------------------------------------
     // Until the store offers them: who is typing ("typing…", "Ann is typing…") and the draft.
     std::function<std::optional<QString>(qint64 chatId)> typingTextOf;
     std::function<QString(qint64 chatId)> draftOf;
@@ -161,6 +156,15 @@ public:
     // The rows' kept texts and pictures (the rows near the screen only).
     const TileCaches &tiles() const { return *m_tiles; }
 
+Q_SIGNALS:
+    // A chat row was pressed while nothing is selected.
+    void chatOpened(qint64 chatId);
+    // The archived row was pressed: the archived chats of this tab (its type and folder).
+    void archivedOpened(std::optional<QString> type, std::optional<ChatFolder> folder);
+    void unavailableOpened(const UnavailableChat &chat);
+    // A right click on a chat row while nothing is selected (window coordinates of the pointer).
+    void chatRightClicked(const ChatPtr &chat, QPoint windowPos);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -192,7 +196,7 @@ private:
     QString rowKeyAt(int row) const;
 
     ChatStore &m_store;
-    QPointer<ThemeController> m_settings;
+    QPointer<HomeTabs> m_settings;
     QPointer<ChatSelection> m_selection;
     Options m_options;
     std::optional<qint64> m_paneChat;
@@ -222,5 +226,11 @@ private:
     mutable ListTimes m_times; // the rows' time labels
     std::unique_ptr<TileCaches> m_tiles;
 };
+
+// Lets the chat list paint the service's photos: each tile asks `photos` for its avatar's
+// picture (and its message preview's, read from disk for a message being sent) at the avatar's
+// size, and the list repaints its visible rows when a picture arrives. Painting only reads what
+// is loaded.
+void showListPhotos(ChatListView &list, PhotoLoader &photos);
 
 } // namespace quillmar::home

@@ -1,5 +1,6 @@
 #include "screens/home/HomeScreen.h"
 
+#include "api/FailureText.h"
 #include "models/ChatSelection.h"
 #include "screens/calls/CallsTab.h"
 #include "screens/chat/ChatTidy.h"
@@ -13,6 +14,7 @@
 #include "api/ApiClient.h"
 #include "state/SessionController.h"
 #include "state/ContactsService.h"
+#include "ui/Tooltip.h"
 #include "widgets/ContactsPrompt.h"
 #include "screens/settings/AddEmailSheet.h"
 #include <QCoro/QCoroTimer>
@@ -34,7 +36,8 @@
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/HomeTab.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
+#include "state/HomeTabs.h"
 #include "ui/Badge.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
@@ -321,7 +324,7 @@ public:
     NewChatButton(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
     {
         setFixedSize(56, 56);
-        setToolTip(QStringLiteral("New chat or group"));
+        ui::Tooltip::attach(this, QStringLiteral("New chat or group"));
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -358,7 +361,7 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     column->setSpacing(0);
     m_top = new HomeTopBar(*this, services.store(), this);
     column->addWidget(m_top);
-    m_strip = new HomeTabStrip(services.store(), &services.theme(), this);
+    m_strip = new HomeTabStrip(services.store(), &services.homeTabs(), this);
     m_strip->onChoose = [this](int index) {
         if (index >= 0 && index < m_rule.tabKeys.size())
             showTab(m_rule.tabKeys.at(index));
@@ -387,7 +390,8 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
 
     ChatStore &store = services.store();
     connect(&store, &ChatStore::foldersChanged, this, &HomeScreen::refreshTabs);
-    connect(&services.theme(), &ThemeController::changed, this, &HomeScreen::refreshTabs);
+    connect(&services.homeTabs(), &HomeTabs::tabsChanged, this, &HomeScreen::refreshTabs);
+    connect(&services.homeTabs(), &HomeTabs::defaultTabChanged, this, &HomeScreen::refreshTabs);
     connect(&store, &ChatStore::connectionStatusChanged, m_top, qOverload<>(&QWidget::update));
     connect(&store, &ChatStore::chatChanged, this, &HomeScreen::unreadChanged);
     connect(&store, &ChatStore::chatsReset, this, &HomeScreen::unreadChanged);
@@ -445,7 +449,7 @@ QCoro::Task<> HomeScreen::loadHomeLayout()
     try {
         const QJsonObject layout = co_await api.appHome();
         if (self)
-            m_services.theme().applyHome(layout);
+            m_services.homeTabs().applyHome(layout);
     } catch (...) {
         // The stored layout stays.
     }
@@ -526,7 +530,7 @@ QStringList HomeScreen::wantedKeys() const
     QList<qint64> folderIds;
     for (const ChatFolder &folder : store.folders())
         folderIds.append(folder.id);
-    const ThemeController &theme = m_services.theme();
+    const HomeTabs &theme = m_services.homeTabs();
     QStringList keys{kAll};
     keys += theme.stripOrder(theme.visibleTabs(), folderIds);
     keys.append(kNew);
@@ -536,7 +540,7 @@ QStringList HomeScreen::wantedKeys() const
 void HomeScreen::refreshTabs()
 {
     const QStringList keys = wantedKeys();
-    const TabRule::Move move = m_rule.apply(keys, m_services.theme().defaultTab(), m_now());
+    const TabRule::Move move = m_rule.apply(keys, m_services.homeTabs().defaultTab(), m_now());
     if (move == TabRule::Move::keep && keys.size() == m_tabWidgets.size() && m_tabPages->count() == keys.size()) {
         m_strip->setTabs(keys, currentTab());
         return;
@@ -594,7 +598,7 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
         else
             options.emptyText = QStringLiteral("No bot chats yet.\nFind a bot or make your own.");
     }
-    auto *list = new ChatListView(m_services.store(), &m_services.theme(), m_selection, options);
+    auto *list = new ChatListView(m_services.store(), &m_services.homeTabs(), m_selection, options);
     list->setObjectName(key == kAll ? QStringLiteral("list-all") : QStringLiteral("list-") + key);
     connectChatList(*list, m_services);
     ChatStore *store = &m_services.store();
@@ -643,7 +647,7 @@ void HomeScreen::layoutPages()
         QWidget *built = page == callsPage
                              ? static_cast<QWidget *>(new calls::CallsTab(m_services.api(), m_services.store(),
                                                                    m_services.calls(), &m_services.photos()))
-                             : new SettingsScreen(&m_services.theme());
+                             : new SettingsScreen(&m_services.appearance());
         QWidget *empty = m_pages->widget(page);
         m_pages->insertWidget(page, built);
         m_pages->removeWidget(empty);
@@ -765,7 +769,7 @@ QCoro::Task<> HomeScreen::runMore(QString value)
                                : QString::number(ids.size()) + QStringLiteral(" chats marked as read"));
     } else if (value == QLatin1String("night")) {
         const bool dark = ui::schemeOf(this).brightness == Brightness::Dark;
-        m_services.theme().set(dark ? ThemeMode::Light : ThemeMode::Dark);
+        m_services.appearance().set(dark ? ThemeMode::Light : ThemeMode::Dark);
     }
 }
 
@@ -814,7 +818,7 @@ QCoro::Task<> HomeScreen::runSelectionMenu(QString value)
         if (!self)
             co_return;
         notice(ok ? QStringLiteral("Added to «") + folder->name + QStringLiteral("»")
-                  : QStringLiteral("Couldn't add to the folder. Check your connection."));
+                  : unreachedFailureText(QStringLiteral("add to the folder")));
     }
 }
 
@@ -850,7 +854,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
     QPointer<HomeScreen> self(this);
     haptics().mediumImpact();
     ChatStore &store = m_services.store();
-    ThemeController &theme = m_services.theme();
+    HomeTabs &theme = m_services.homeTabs();
     TabFacts facts = tabFacts(chatsOnTab(store, held.key, store.folders()), Timestamp::now().msecsSinceEpoch());
     facts.folderTab = held.folder.has_value();
     facts.onlyUnread = theme.unreadOnly(held.key);
@@ -884,8 +888,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
         if (!self)
             co_return;
         if (failed)
-            say(mute ? QStringLiteral("Couldn't mute them. Check your connection.")
-                     : QStringLiteral("Couldn't unmute them. Check your connection."));
+            say(unreachedFailureText(mute ? QStringLiteral("mute them") : QStringLiteral("unmute them")));
         else
             say((mute ? QStringLiteral("Muted ") : QStringLiteral("Unmuted ")) + manyChats(ids.size()));
     } else if (id == QLatin1String("read")) {
@@ -918,7 +921,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
         if (!self)
             co_return;
         if (failed) {
-            say(QStringLiteral("Couldn't delete the folder. Check your connection."));
+            say(unreachedFailureText(QStringLiteral("delete the folder")));
             co_return;
         }
         say(QStringLiteral("Folder deleted"));
@@ -929,7 +932,7 @@ QCoro::Task<> HomeScreen::tabMenu(HeldTab held)
 QCoro::Task<> HomeScreen::arrangeTabs()
 {
     haptics().mediumImpact();
-    co_await showArrangeTabsSheet(this, m_services.theme(), &m_services.store());
+    co_await showArrangeTabsSheet(this, m_services.homeTabs(), &m_services.store());
 }
 
 QCoro::Task<> HomeScreen::editFolder(std::optional<ChatFolder> folder)

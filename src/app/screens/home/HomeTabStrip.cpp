@@ -4,7 +4,8 @@
 #include "screens/home/TabMenu.h"
 #include "state/ChatStore.h"
 #include "state/HomeTab.h"
-#include "state/ThemeController.h"
+#include "state/HomeTabs.h"
+#include "state/UnreadCounts.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -42,48 +43,16 @@ int badgeWidth(int count) { return std::max(18, QFontMetrics(badgeFont()).horizo
 
 } // namespace
 
-QHash<QString, int> tabCounts(const ChatStore &store, const QList<ChatFolder> &folders)
-{
-    QHash<QString, int> counts;
-    // Each folder's ids become a set once per count, not a list searched once per chat.
-    std::vector<std::pair<QSet<qint64>, int>> sets;
-    sets.reserve(folders.size());
-    for (const ChatFolder &folder : folders)
-        sets.emplace_back(QSet<qint64>(folder.chatIds.begin(), folder.chatIds.end()), 0);
-    int users = 0, channels = 0, groups = 0, bots = 0;
-    for (const ChatPtr &chat : store.chats()) {
-        if (chat->unreadCount < 1 || chat->notes)
-            continue;
-        for (auto &[ids, count] : sets)
-            if (ids.contains(chat->id))
-                ++count;
-        if (chat->isBotChat())
-            ++bots;
-        else if (chat->isChannel())
-            ++channels;
-        else if (chat->isGroup())
-            ++groups;
-        else
-            ++users;
-    }
-    const std::pair<const char *, int> kinds[] = {{"user", users}, {"channel", channels}, {"group", groups}, {"bot", bots}};
-    for (const auto &[key, count] : kinds)
-        if (count > 0)
-            counts.insert(QString::fromLatin1(key), count);
-    for (qsizetype i = 0; i < folders.size(); ++i)
-        if (sets[size_t(i)].second > 0)
-            counts.insert(kFolderPrefix + QString::number(folders.at(i).id), sets[size_t(i)].second);
-    return counts;
-}
-
-HomeTabStrip::HomeTabStrip(ChatStore &store, ThemeController *settings, QWidget *parent)
+HomeTabStrip::HomeTabStrip(ChatStore &store, HomeTabs *settings, QWidget *parent)
     : QWidget(parent), m_store(store), m_settings(settings)
 {
     setFixedHeight(kHeight);
-    connect(&store, &ChatStore::chatChanged, this, &HomeTabStrip::recount);
-    connect(&store, &ChatStore::chatsReset, this, &HomeTabStrip::recount);
-    connect(&store, &ChatStore::foldersChanged, this, &HomeTabStrip::recount);
-    m_counts = tabCounts(m_store, m_store.folders());
+    m_counts = new UnreadCounts(store, UnreadRule{.chats = true, .muted = true, .skipNotes = true}, this);
+    connect(m_counts, &UnreadCounts::countsChanged, this, &HomeTabStrip::recounted);
+    connect(&store, &ChatStore::foldersChanged, this, &HomeTabStrip::placeFolders);
+    placeFolders();
+    m_counts->reset();
+    m_recounts = 0;
     m_holdTimer.setSingleShot(true);
     m_holdTimer.setInterval(ui::RightClick::kLongPressMs);
     connect(&m_holdTimer, &QTimer::timeout, this, &HomeTabStrip::hold);
@@ -150,12 +119,30 @@ void HomeTabStrip::wheelEvent(QWheelEvent *event)
     scrollTo(m_offset - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
 }
 
-void HomeTabStrip::recount()
+void HomeTabStrip::placeFolders()
 {
-    QHash<QString, int> counts = tabCounts(m_store, m_store.folders());
-    if (counts == m_counts)
-        return;
-    m_counts = std::move(counts);
+    QList<UnreadPlace> places;
+    QStringList keys;
+    for (HomeTab tab : allHomeTabs()) {
+        places.append({keyOf(tab), std::nullopt});
+        keys.append(keyOf(tab));
+    }
+    for (const ChatFolder &folder : m_store.folders()) {
+        places.append({std::nullopt, folder});
+        keys.append(kFolderPrefix + QString::number(folder.id));
+    }
+    if (m_counted && m_countedFolders == m_store.folders())
+        return; // the same folders: nothing to count again
+    m_counted = true;
+    m_countedFolders = m_store.folders();
+    m_countKeys = keys;
+    m_counts->setPlaces(places);
+}
+
+int HomeTabStrip::countOf(const QString &key) const { return int(m_counts->count(int(m_countKeys.indexOf(key)))); }
+
+void HomeTabStrip::recounted()
+{
     ++m_recounts;
     relayout();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The home's tab strip: "All", the kind and folder tabs with their unread counts, and the
-// folder-managing tab. The counts are worked out on every store change but the strip repaints
-// only when one of them changed.
+// folder-managing tab. A kind or folder tab counts the listed chats with an unread count above 0
+// (muted ones count, chats only marked unread do not, the notes chat never does), a bot's chat
+// only under "bot". The counts follow the chats one at a time, as the desktop rail's do; the strip
+// repaints only when one of them changed.
 
-#include <QHash>
+#include "models/ChatFolder.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -15,32 +18,27 @@
 
 namespace quillmar {
 class ChatStore;
-class ThemeController;
-struct ChatFolder;
+class HomeTabs;
+class UnreadCounts;
 } // namespace quillmar
 
 namespace quillmar::home {
 
 struct HeldTab;
 
-// The unread count of every kind key ("user", "channel", "group", "bot") and folder key
-// ("folder-" + id): the listed chats with an unread count above 0 (muted ones count, chats only
-// marked unread do not, the notes chat never does), a bot's chat only under "bot".
-QHash<QString, int> tabCounts(const ChatStore &store, const QList<ChatFolder> &folders);
-
 class HomeTabStrip : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 42;
 
-    HomeTabStrip(ChatStore &store, ThemeController *settings, QWidget *parent = nullptr);
+    HomeTabStrip(ChatStore &store, HomeTabs *settings, QWidget *parent = nullptr);
 
     void setTabs(const QStringList &keys, int current);
     const QStringList &keys() const { return m_keys; }
     int current() const { return m_current; }
     QString labelOf(const QString &key) const;
     // The count shown after a tab's label (0: none).
-    int countOf(const QString &key) const { return m_counts.value(key); }
+    int countOf(const QString &key) const;
     // A tab's rectangle in the strip's coordinates, as scrolled now.
     QRect tabRect(int index) const;
     // How far the row of tabs is scrolled (the current tab is kept in view).
@@ -63,7 +61,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void recount();
+    void placeFolders();
+    void recounted();
     int indexAt(QPoint pos) const;
     void hold();
     void relayout();
@@ -71,10 +70,13 @@ private:
     void keepCurrentInView();
 
     ChatStore &m_store;
-    QPointer<ThemeController> m_settings;
+    QPointer<HomeTabs> m_settings;
     QStringList m_keys;
     int m_current = 0;
-    QHash<QString, int> m_counts;
+    UnreadCounts *m_counts;
+    QStringList m_countKeys; // the key of each counted place, by index
+    QList<ChatFolder> m_countedFolders;
+    bool m_counted = false;
     QList<QRect> m_rects; // unscrolled
     int m_offset = 0;
     int m_recounts = 0;

@@ -6,6 +6,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,7 +103,7 @@ public:
     explicit NewMenuClose(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("new-menu-close"));
-        setToolTip(QStringLiteral("Close"));
+        ui::Tooltip::attach(this, QStringLiteral("Close"));
         setAccessibleName(QStringLiteral("Close"));
         setCursor(Qt::PointingHandCursor);
     }

@@ -9,6 +9,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Text.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "widgets/Motion.h"
 #include "widgets/TopNotice.h"
@@ -135,7 +136,7 @@ CropScreen::CropScreen(QString path, QWidget *parent) : QWidget(parent), m_path(
     });
     auto *closeButton = pressable(closeFace, [this] { cancel(); }, 0.9);
     closeButton->setObjectName(QStringLiteral("crop-cancel"));
-    closeButton->setToolTip(QStringLiteral("Cancel"));
+    ui::Tooltip::attach(closeButton, QStringLiteral("Cancel"));
     closeButton->setAccessibleName(QStringLiteral("Cancel"));
     m_cancel = closeButton;
     top->addWidget(closeButton);

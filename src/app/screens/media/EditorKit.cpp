@@ -1,6 +1,7 @@
 #include "screens/media/EditorKit.h"
 
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 #include "widgets/Motion.h"
 
 #include <QGraphicsOpacityEffect>
@@ -49,7 +50,7 @@ RoundIconButton::RoundIconButton(QString icon, QString label, std::function<void
     : QWidget(parent), m_icon(std::move(icon))
 {
     setFixedSize(kSize, kSize);
-    setToolTip(label);
+    ui::Tooltip::attach(this, label);
     setAccessibleName(label);
     m_face = new PaintedBox(QSize(kSize, kSize), [this](QPainter &painter, const QRectF &r) {
         painter.setOpacity(m_onTap ? 1.0 : 0.35);

@@ -20,6 +20,7 @@
 #include "ui/NavigatorObserver.h"
 #include "ui/Paint.h"
 #include "ui/Route.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "util/TextUtils.h"
 
@@ -280,7 +281,7 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
     m_top = new MediaShade(MediaShade::Edge::top, this);
     m_close = new ui::IconButton(QStringLiteral("arrow_back"), tr("Close"), m_top);
     m_close->setObjectName(QStringLiteral("gallery-close"));
-    m_close->setToolTip(tr("Close"));
+    ui::Tooltip::attach(m_close, tr("Close"));
     m_close->setIconColour(Qt::white);
     connect(m_close, &ui::Control::clicked, this, &MediaGalleryScreen::close);
     m_title = whiteLabel(m_top, 17, 1.0, true);
@@ -298,9 +299,9 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
         m_caption->setPalette(palette);
     }
     m_previous = new SideArrow(QStringLiteral("chevron_left"), tr("Previous"), this);
-    m_previous->setToolTip(tr("Previous"));
+    ui::Tooltip::attach(m_previous, tr("Previous"));
     m_next = new SideArrow(QStringLiteral("chevron_right"), tr("Next"), this);
-    m_next->setToolTip(tr("Next"));
+    ui::Tooltip::attach(m_next, tr("Next"));
     for (ui::IconButton *arrow : {m_previous, m_next}) {
         arrow->setIconColour(Qt::white);
         arrow->resize(48, 48);

@@ -6,6 +6,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 #include "widgets/Motion.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -213,7 +214,7 @@ TextEntryScreen::TextEntryScreen(TextLook look, QWidget *parent) : QWidget(paren
     });
     auto *background = pressable(m_backgroundFace, [this] { cycleBackground(); }, 0.9);
     background->setObjectName(QStringLiteral("text-background"));
-    background->setToolTip(QStringLiteral("Background"));
+    ui::Tooltip::attach(background, QStringLiteral("Background"));
     background->setAccessibleName(QStringLiteral("Background"));
     top->addWidget(background);
     top->addStretch(1);

@@ -11,6 +11,7 @@
 #include "ui/Button.h"
 #include "ui/Paint.h"
 #include "ui/Slider.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "util/Duration.h"
 #include "widgets/FrameView.h"
@@ -261,7 +262,7 @@ void VideoView::refresh()
         m_speed->setLabel(speedLabel(m_controller->speed()));
         const bool muted = m_controller->volume() == 0;
         m_sound->setIconName(muted ? QStringLiteral("volume_off") : QStringLiteral("volume_up"));
-        m_sound->setToolTip(muted ? tr("Sound on") : tr("Sound off"));
+        ui::Tooltip::attach(m_sound, muted ? tr("Sound on") : tr("Sound off"));
         if (m_frames->currentFrame().isNull() && !m_controller->frame().isNull())
             m_frames->setFrame(m_controller->frame());
         layoutParts();

@@ -3,7 +3,7 @@
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/chat/menu/QuickReactionSheet.h"
 #include "state/QuickReaction.h"
-#include "state/ThemeController.h"
+#include "state/Appearance.h"
 #include "theme/Theme.h"
 #include "ui/Icon.h"
 #include "ui/ListRow.h"
@@ -53,7 +53,7 @@ widgets::SettingsRow *quickReactionRow(QWidget *page)
 
 } // namespace
 
-SettingsScreen::SettingsScreen(ThemeController *theme, QWidget *parent)
+SettingsScreen::SettingsScreen(Appearance *theme, QWidget *parent)
     : SeamPage(QStringLiteral("Settings"), {}, parent)
 {
     auto *column = qobject_cast<QVBoxLayout *>(layout());
@@ -66,7 +66,7 @@ SettingsScreen::SettingsScreen(ThemeController *theme, QWidget *parent)
                                                        .title = QStringLiteral("Chat background")});
         row->setObjectName(QStringLiteral("settings-background"));
         column->insertWidget(column->count() - 1, row);
-        QPointer<ThemeController> settings(theme);
+        QPointer<Appearance> settings(theme);
         connect(row, &ui::Control::clicked, this, [this, settings] {
             ui::Navigator *navigator = ui::Navigator::of(this);
             if (settings && navigator)

@@ -11,13 +11,13 @@
 
 namespace quillmar {
 
-class ThemeController;
+class Appearance;
 
 class SettingsScreen : public SeamPage {
     Q_OBJECT
 public:
     // Without the theme settings there is no "Chat background" row.
-    explicit SettingsScreen(ThemeController *theme = nullptr, QWidget *parent = nullptr);
+    explicit SettingsScreen(Appearance *theme = nullptr, QWidget *parent = nullptr);
 };
 
 class FolderEditScreen : public SeamPage {

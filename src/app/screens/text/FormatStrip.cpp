@@ -7,6 +7,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Surface.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "util/Markup.h"
 
@@ -32,7 +33,7 @@ public:
     {
         setObjectName(QStringLiteral("format-chip"));
         setAccessibleName(label);
-        setToolTip(tooltip);
+        ui::Tooltip::attach(this, tooltip);
         setShape(Shape::rounded, 12);
         // A click keeps the focus (and the selection's look) in the field.
         setFocusPolicy(Qt::TabFocus);

@@ -4,6 +4,7 @@
 #include "screens/chat/composer/ChatSending.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "media/MediaTools.h"
 #include "platform/Haptics.h"
 #include "screens/chat/composer/Composer.h"
@@ -474,8 +475,7 @@ QCoro::Task<> ChatSending::sendKeyboardImage(QByteArray bytes, QString mime)
         const LocalAttachment photo = keepKeyboardImage(bytes, mime);
         co_await m_store.room(m_chatId)->sendAttachment(photo, QString(), reply);
     } catch (const ApiException &error) {
-        failure = error.detail && !error.detail->isEmpty() ? *error.detail
-                                                           : QStringLiteral("Couldn't send (") + error.code + QLatin1Char(')');
+        failure = failureText(error, QStringLiteral("send"));
     } catch (const std::exception &) {
         failure = QStringLiteral("Couldn't send that picture.");
     }

@@ -3,6 +3,7 @@
 #include "screens/chat/composer/ChatSending.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "config/AppConfig.h"
 #include "media/MediaTools.h"
 #include "platform/Platform.h"
@@ -57,14 +58,6 @@ bool carriesLink(const QString &text, const QList<QJsonObject> &entities)
                                           QRegularExpression::escape(shortLinkDomain())),
                                  QRegularExpression::CaseInsensitiveOption);
     return own.match(text).hasMatch();
-}
-
-// What a service error says: its detail, else the fixed text with its code.
-QString answerText(const ApiException &error, const QString &prefix)
-{
-    if (error.detail && !error.detail->isEmpty())
-        return *error.detail;
-    return prefix + QStringLiteral(" (") + error.code + QLatin1Char(')');
 }
 
 bool serviceAnswered(const ApiException &error) { return error.status != 0; }
@@ -262,15 +255,11 @@ QCoro::Task<> ChatSending::submitEdit(MessagePtr message, QString raw, QString p
     } catch (const ApiException &error) {
         failed = true;
         timeOver = error.code == QLatin1String("edit_time_over");
-        if (serviceAnswered(error))
-            failure = answerText(error, replacement ? QStringLiteral("Couldn't save") : QStringLiteral("Couldn't edit"));
-        else
-            failure = replacement ? QStringLiteral("Couldn't save. Check your connection.")
-                                  : QStringLiteral("Couldn't edit. Check your connection.");
+        const QString verb = replacement ? QStringLiteral("save") : QStringLiteral("edit");
+        failure = serviceAnswered(error) ? failureText(error, verb) : unreachedFailureText(verb);
     } catch (const std::exception &) {
         failed = true;
-        failure = replacement ? QStringLiteral("Couldn't save. Check your connection.")
-                              : QStringLiteral("Couldn't edit. Check your connection.");
+        failure = unreachedFailureText(replacement ? QStringLiteral("save") : QStringLiteral("edit"));
     }
     if (!failed)
         co_return;
@@ -338,10 +327,10 @@ QCoro::Task<> ChatSending::sendReported(std::function<QCoro::Task<>(std::optiona
     try {
         co_await send(reply);
     } catch (const ApiException &error) {
-        failure = serviceAnswered(error) ? answerText(error, QStringLiteral("Couldn't send"))
-                                         : QStringLiteral("Couldn't send. Check your connection.");
+        failure = serviceAnswered(error) ? failureText(error, QStringLiteral("send"))
+                                         : unreachedFailureText(QStringLiteral("send"));
     } catch (const std::exception &) {
-        failure = QStringLiteral("Couldn't send. Check your connection.");
+        failure = unreachedFailureText(QStringLiteral("send"));
     }
     if (!self || !self->mounted())
         co_return;

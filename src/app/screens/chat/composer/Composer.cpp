@@ -14,6 +14,7 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -651,14 +652,14 @@ RoundSend::RoundSend(QString icon, QString label, QWidget *parent) : QWidget(par
     setFixedSize(46, 46);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
-    setToolTip(label);
+    ui::Tooltip::attach(this, label);
 }
 
 void RoundSend::setIcon(const QString &icon, const QString &label)
 {
     m_icon = icon;
     setAccessibleName(label);
-    setToolTip(label);
+    ui::Tooltip::attach(this, label);
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/Button.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 
 #include <QCoro/QCoroFuture>
@@ -16,7 +17,7 @@ LinkStrip::LinkStrip(QWidget *parent) : QWidget(parent), m_previews(&LinkPreview
     setFixedHeight(42); // 8 above the 34 of the bar and texts
     m_close = new ui::IconButton(QStringLiteral("close"), QStringLiteral("Send without the preview"), this);
     m_close->setObjectName(QStringLiteral("link-strip-close"));
-    m_close->setToolTip(QStringLiteral("Send without the preview"));
+    ui::Tooltip::attach(m_close, QStringLiteral("Send without the preview"));
     connect(m_close, &ui::IconButton::clicked, this, [this] {
         if (m_link)
             emit closed(*m_link);

@@ -3,6 +3,7 @@
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 #include "util/Duration.h"
 
 #include <QPainter>
@@ -67,7 +68,7 @@ RecordingStrip::RecordingStrip(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("recording-strip"));
     m_throwAway = new ui::IconButton(QStringLiteral("delete_outline"), QStringLiteral("Throw away"), this);
     m_throwAway->setObjectName(QStringLiteral("recording-throw-away"));
-    m_throwAway->setToolTip(QStringLiteral("Throw away"));
+    ui::Tooltip::attach(m_throwAway, QStringLiteral("Throw away"));
     m_throwAway->hide();
     connect(m_throwAway, &ui::Control::clicked, this, &RecordingStrip::throwAwayAsked);
 }

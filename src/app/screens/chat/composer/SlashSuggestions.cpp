@@ -9,6 +9,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/TextField.h"
+#include "ui/Tooltip.h"
 #include "widgets/Avatar.h"
 
 #include <QLabel>
@@ -76,7 +77,7 @@ CommandRow::CommandRow(BotCommandChoice choice, bool showBot, bool compact, Phot
         m_avatar = avatar;
     }
     m_write = new ui::IconButton(QStringLiteral("north_west"), QStringLiteral("Write it in the message box"), this);
-    m_write->setToolTip(QStringLiteral("Write it in the message box"));
+    ui::Tooltip::attach(m_write, QStringLiteral("Write it in the message box"));
     m_write->setObjectName(QStringLiteral("command-write"));
     connect(m_write, &ui::Control::clicked, this, [this] { emit picked(BotCommandAction::write); });
     // A long press writes, as the arrow does.
@@ -433,7 +434,7 @@ ComposerPill::ComposerPill(QString icon, std::optional<QString> label, std::opti
     ui::setAccessibleRole(this, QAccessible::Button);
     setAccessibleName(m_label.value_or(tooltip.value_or(m_icon)));
     if (tooltip) {
-        setToolTip(*tooltip);
+        ui::Tooltip::attach(this, *tooltip);
         setAccessibleName(*tooltip);
     }
 }

@@ -1,5 +1,6 @@
 #include "screens/chat/composer/VoiceRecordButton.h"
 
+#include "api/FailureText.h"
 #include "media/MediaTools.h"
 #include "media/QuickVideoRecorder.h"
 #include "platform/Haptics.h"
@@ -9,6 +10,7 @@
 #include "screens/chat/composer/RecordingStrip.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 #include <QVariantAnimation>
 #include <QWindow>
 
@@ -258,7 +259,7 @@ void VoiceRecordButton::rebuild()
         m_iconAnimation->start();
     }
     setAccessibleName(label());
-    setToolTip(label());
+    ui::Tooltip::attach(this, label());
 
     // The enlarged, red button while held.
     if (m_holding && !m_halo && window()) {
@@ -372,7 +373,8 @@ void VoiceRecordButton::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QToolTip::hideText(); // a tap dismisses the tooltip
+    if (auto *tip = ui::Tooltip::current(window())) // a tap dismisses the tooltip
+        tip->dismiss();
     down(event->position().toPoint());
 }
 
@@ -416,8 +418,7 @@ void VoiceRecordButton::up()
             if (!self)
                 return;
             self->m_tipShown = self->label();
-            QToolTip::showText(self->mapToGlobal(QPoint(self->width() / 2, -8)), self->m_tipShown, self.data(),
-                               QRect(), 1800);
+            ui::Tooltip::show(self.data(), self->m_tipShown, std::chrono::milliseconds(1800));
         });
         return;
     }
@@ -556,7 +557,7 @@ QCoro::Task<> VoiceRecordButton::start()
         co_return;
     }
     m_starting = false;
-    snack(QStringLiteral("Couldn't start recording (") + *failure + QStringLiteral(")"));
+    snack(codedFailureText(QStringLiteral("start recording"), *failure));
     abortHold();
 }
 

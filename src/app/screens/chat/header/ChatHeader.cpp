@@ -26,6 +26,7 @@
 #include "ui/SnackBar.h"
 #include "ui/Text.h"
 #include "ui/Toggles.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "widgets/Opening.h"
 
@@ -294,7 +295,7 @@ QCoro::Task<> ChatHeaderActions::select(QString value)
         auto *page = new ActivityScreen(m_services.api(), chat);
         co_await openCompact(screen, page, 560);
     } else if (value == QLatin1String("background")) {
-        auto *page = new ChatBackgroundScreen(m_services.theme(), chat);
+        auto *page = new ChatBackgroundScreen(m_services.appearance(), chat);
         co_await openCompact(screen, page, 560);
     } else if (value == QLatin1String("contact")) {
         if (chat->peer) {
@@ -569,9 +570,9 @@ ChatHeaderBar::ChatHeaderBar(ChatHeaderActions &actions, QWidget *parent)
       m_search(new ui::IconButton(QStringLiteral("search"), QStringLiteral("Search"), this))
 {
     setObjectName(QStringLiteral("chat-header"));
-    m_video->setToolTip(QStringLiteral("Video call"));
-    m_voice->setToolTip(QStringLiteral("Voice call"));
-    m_search->setToolTip(QStringLiteral("Search"));
+    ui::Tooltip::attach(m_video, QStringLiteral("Video call"));
+    ui::Tooltip::attach(m_voice, QStringLiteral("Voice call"));
+    ui::Tooltip::attach(m_search, QStringLiteral("Search"));
     ChatHeaderActions *acts = &m_actions;
     connect(m_video, &ui::Control::clicked, this,
             [acts] { startDetached(acts->call(true), QStringLiteral("ChatHeader.videoCall")); });

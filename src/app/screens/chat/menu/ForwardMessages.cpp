@@ -8,6 +8,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Toggles.h"
+#include "ui/Tooltip.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 
@@ -50,7 +51,7 @@ ForwardScreen::ForwardScreen(ChatStore &store, int messageCount, QWidget *parent
     bar->setLeading(back);
     m_send = new ui::IconButton(QStringLiteral("send"), QStringLiteral("Forward"), bar);
     m_send->setObjectName(QStringLiteral("forward-send"));
-    m_send->setToolTip(QStringLiteral("Forward"));
+    ui::Tooltip::attach(m_send, QStringLiteral("Forward"));
     m_send->setEnabled(false);
     connect(m_send, &ui::Control::clicked, this, [this] {
         const QList<qint64> picked = ticked();

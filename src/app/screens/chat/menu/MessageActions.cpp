@@ -1,4 +1,6 @@
 #include "screens/chat/menu/MessageActions.h"
+
+#include "api/FailureText.h"
 #include "screens/chat/menu/MessageDetails.h"
 
 #include "api/ApiClient.h"
@@ -73,12 +75,12 @@ QList<TextEntity> entitiesOf(const ChatMessage &message)
     return TextEntity::listFrom(message.extra->value(QLatin1String("entities")));
 }
 
-// The failure's own words when the service gave some, else `prefix` with its code.
-QString failureText(const ApiException &error, const QString &prefix)
+// The failure's own words when the service gave some, else "Something went wrong" with its code.
+QString wrongText(const ApiException &error)
 {
     if (error.detail && !error.detail->isEmpty())
         return *error.detail;
-    return prefix + QStringLiteral(" (") + error.code + QLatin1Char(')');
+    return QStringLiteral("Something went wrong (") + error.code + QLatin1Char(')');
 }
 
 } // namespace
@@ -183,7 +185,7 @@ void MessageActions::copyText(const QString &text)
     QGuiApplication::clipboard()->setText(text);
 }
 
-QCoro::Task<> MessageActions::reported(std::function<QCoro::Task<bool>()> work, QString done, QString failed)
+QCoro::Task<> MessageActions::reported(std::function<QCoro::Task<bool>()> work, QString done, QString verb)
 {
     QPointer<MessageActions> self(this);
     try {
@@ -192,10 +194,10 @@ QCoro::Task<> MessageActions::reported(std::function<QCoro::Task<bool>()> work, 
             self->snack(done);
     } catch (const ApiException &error) {
         if (self)
-            self->snack(failureText(error, failed));
+            self->snack(failureText(error, verb));
     } catch (const std::exception &) {
         if (self)
-            self->snack(failed + QStringLiteral(". Check your connection."));
+            self->snack(unreachedFailureText(verb));
     }
 }
 
@@ -216,7 +218,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
             co_await store.room(chat->id)->pin(*message->seq, unpin);
         } catch (const ApiException &error) {
             if (self)
-                self->snack(failureText(error, QStringLiteral("Something went wrong")));
+                self->snack(wrongText(error));
         }
     } else if (id == QLatin1String("savegif")) {
         if (!message->media)
@@ -227,7 +229,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
             co_await api->saveGif(mediaId);
             co_return true;
         };
-        co_await reported(std::move(save), QStringLiteral("Saved to your GIFs"), QStringLiteral("Couldn't save"));
+        co_await reported(std::move(save), QStringLiteral("Saved to your GIFs"), QStringLiteral("save"));
     } else if (id == QLatin1String("copy")) {
         copyText(message->text);
         snack(QStringLiteral("Copied"));
@@ -260,7 +262,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
             co_await keeper->forward(message, notes->id);
             co_return true;
         };
-        co_await reported(std::move(save), QStringLiteral("Saved to My Notes"), QStringLiteral("Couldn't save"));
+        co_await reported(std::move(save), QStringLiteral("Saved to My Notes"), QStringLiteral("save"));
     } else if (id == QLatin1String("forward")) {
         QList<MessagePtr> sendable;
         for (const MessagePtr &each : withAlbum(message))
@@ -300,7 +302,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
                 co_await store.room(each->chatId)->deleteForEveryone(each);
             } catch (const ApiException &error) {
                 if (self)
-                    self->snack(failureText(error, QStringLiteral("Couldn't delete")));
+                    self->snack(failureText(error, QStringLiteral("delete")));
                 co_return;
             }
         }
@@ -319,7 +321,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
             co_await keeper->room(chatId)->deleteForMe(gone);
             co_return true;
         };
-        co_await reported(std::move(hide), QString(), QStringLiteral("Couldn't delete"));
+        co_await reported(std::move(hide), QString(), QStringLiteral("delete"));
     }
 }
 
@@ -408,7 +410,7 @@ QCoro::Task<> MessageActions::reactTo(MessagePtr message, QString emoji)
         co_await m_services.store().room(message->chatId)->react(message, emoji); // the store takes back the one the user has
     } catch (const ApiException &error) {
         if (self)
-            self->snack(failureText(error, QStringLiteral("Couldn't react")));
+            self->snack(failureText(error, QStringLiteral("react")));
     }
 }
 

@@ -82,7 +82,7 @@ signals:
 private:
     // Runs `work` (false: it found nothing to do), then shows `done`, or why it failed: the
     // service's answer under `failed`, else `failed` with "Check your connection.".
-    QCoro::Task<> reported(std::function<QCoro::Task<bool>()> work, QString done, QString failed);
+    QCoro::Task<> reported(std::function<QCoro::Task<bool>()> work, QString done, QString verb);
     ChatPtr chat() const;
     bool mounted() const { return !m_screen.isNull(); }
     void snack(const QString &text) { emit snacked(text); }

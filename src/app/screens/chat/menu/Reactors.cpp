@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Navigator.h"
@@ -89,9 +90,7 @@ QCoro::Task<> showReactors(QWidget *context, ApiClient &api, PhotoLoader *photos
         entries = co_await api.whoReacted(message->chatId, *message->seq);
     } catch (const ApiException &error) {
         if (asking)
-            snack(asking, error.detail && !error.detail->isEmpty()
-                              ? *error.detail
-                              : QStringLiteral("Couldn't load (") + error.code + QLatin1Char(')'));
+            snack(asking, failureText(error, QStringLiteral("load")));
         co_return;
     }
     ui::Navigator *navigator = asking ? ui::Navigator::of(asking) : nullptr;

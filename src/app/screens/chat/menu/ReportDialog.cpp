@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Dialog.h"
@@ -129,9 +130,7 @@ QCoro::Task<> showReportDialog(QWidget *context, ApiClient &api, QString target,
             snack(QStringLiteral("Thanks. Our team will review it."));
     } catch (const ApiException &error) {
         if (view && snack)
-            snack(error.detail && !error.detail->isEmpty()
-                      ? *error.detail
-                      : QStringLiteral("Couldn't send the report (") + error.code + QLatin1Char(')'));
+            snack(failureText(error, QStringLiteral("send the report")));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "screens/chat/menu/SaveMedia.h"
 
+#include "api/FailureText.h"
 #include "media/MediaCache.h"
 #include "platform/UrlLauncher.h"
 #include "util/Detached.h"
@@ -162,7 +163,7 @@ QCoro::Task<bool> saveToPhone(QWidget *context, MediaCache *cache, std::optional
         }
     }
     if (!source || !QFileInfo(*source).isFile()) {
-        say(QStringLiteral("Couldn't get it to save. Check your connection."));
+        say(unreachedFailureText(QStringLiteral("get it to save")));
         co_return false;
     }
     const QString folder = saveFolder();

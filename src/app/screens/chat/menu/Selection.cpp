@@ -12,6 +12,7 @@
 #include "ui/Button.h"
 #include "platform/Haptics.h"
 #include "ui/Paint.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 
 #include <QClipboard>
@@ -289,7 +290,7 @@ void MessageSelection::layoutBar()
     bar->setGeometry(0, 0, m_screen->width(), kBarHeight);
     const auto add = [&](const QString &icon, const QString &tip, auto action) {
         auto *button = new ui::IconButton(icon, tip, bar);
-        button->setToolTip(tip);
+        ui::Tooltip::attach(button, tip);
         connect(button, &ui::Control::clicked, this, action);
         button->show();
         m_buttons.append(button);

@@ -12,9 +12,9 @@
 #include "screens/chat/parts/MediaTiles.h"
 #include "screens/chat/parts/RoundNotes.h"
 #include "screens/chat/parts/StickerBox.h"
-#include "screens/home/ListAvatar.h"
 #include "theme/Palettes.h"
 #include "ui/Paint.h"
+#include "widgets/Avatar.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -72,7 +72,7 @@ void MessageRowDelegate::paintBubble(QPainter &painter, const RowLayout &layout,
     const theme::ColorScheme &scheme = theme.scheme;
     const ChatMessage &m = *l->message;
     if (l->avatar)
-        home::ListAvatar::paint(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
+        widgets::Avatar::paintListed(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
                                 l->avatarName, false);
     if (l->note) {
         paintNote(painter, *l, scheme);

@@ -1,10 +1,13 @@
 #pragma once
-// The unread counts of the rail's places, kept per chat: each listed chat's share (its unread
-// count, unless it is muted, and the places it belongs to) is remembered, so a change of one chat
-// costs that chat's work whatever the number of chats, and only the places whose count moved are
-// told. A mute that ends is counted again when it ends.
+// Unread counts per place (all chats, a kind of chat, a folder), kept per chat: each listed
+// chat's share (what it counts and the places it belongs to) is remembered, so a change of one
+// chat costs that chat's work whatever the number of chats, and only the places whose count moved
+// are told. The desktop rail counts unread messages leaving muted chats out; the home's tabs
+// count chats with unread messages, muted ones included. A mute that ends is counted again when
+// it ends.
 
-#include "desktop/DesktopShell.h"
+#include "models/Chat.h"
+#include "models/ChatFolder.h"
 
 #include <QHash>
 #include <QList>
@@ -17,21 +20,38 @@
 #include <utility>
 
 namespace quillmar {
+
 class ChatStore;
-}
 
-namespace quillmar::desktop {
+// Where a count is kept: a folder's chats, a kind of chat ("channel", "group", "user", "bot"),
+// or all chats when neither is given.
+struct UnreadPlace {
+    std::optional<QString> kind;
+    std::optional<ChatFolder> folder;
 
-class RailCounts : public QObject {
+    bool has(const Chat &chat) const;
+};
+
+struct UnreadRule {
+    // Each chat with unread messages counts one, instead of its unread messages.
+    bool chats = false;
+    // Muted chats count as the others do.
+    bool muted = false;
+    // The notes chat counts nowhere.
+    bool skipNotes = false;
+};
+
+class UnreadCounts : public QObject {
     Q_OBJECT
 public:
-    explicit RailCounts(const ChatStore &store, QObject *parent = nullptr);
+    // Follows the store's listed chats from here on; reset() reads the ones listed now.
+    explicit UnreadCounts(const ChatStore &store, UnreadRule rule = {}, QObject *parent = nullptr);
 
     // New places (the folders changed): every listed chat is counted again.
-    void setPlaces(const QList<Place> &places);
-    const QList<Place> &places() const { return m_places; }
-    // The unread messages of the listed chats the place holds, muted ones left out; 0 for a
-    // place that does not exist.
+    void setPlaces(const QList<UnreadPlace> &places);
+    const QList<UnreadPlace> &places() const { return m_places; }
+    // What the rule counts of the listed chats the place holds; 0 for a place that does not
+    // exist.
     qint64 count(int place) const { return place >= 0 && place < m_counts.size() ? m_counts.at(place) : 0; }
 
     // The listed chats may have changed as a whole: all are read afresh.
@@ -58,7 +78,8 @@ private:
     void tell(const QSet<int> &touched);
 
     const ChatStore &m_store;
-    QList<Place> m_places;
+    const UnreadRule m_rule;
+    QList<UnreadPlace> m_places;
     // The rail places (indices) of the folders that hold a chat.
     QHash<qint64, QVarLengthArray<int, 2>> m_folderPlaces;
     QList<qint64> m_counts;
@@ -70,4 +91,4 @@ private:
     QTimer m_muteTimer;
 };
 
-} // namespace quillmar::desktop
+} // namespace quillmar

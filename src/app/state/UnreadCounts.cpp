@@ -1,4 +1,4 @@
-#include "desktop/RailCounts.h"
+#include "state/UnreadCounts.h"
 
 #include "state/ChatStore.h"
 
@@ -6,20 +6,38 @@
 
 #include <algorithm>
 
-namespace quillmar::desktop {
+namespace quillmar {
 
 namespace {
 // A timer waits at most this long; a later mute end is looked at again then.
 constexpr qint64 kLongestWaitMs = 24LL * 60 * 60 * 1000;
 } // namespace
 
-RailCounts::RailCounts(const ChatStore &store, QObject *parent) : QObject(parent), m_store(store)
+bool UnreadPlace::has(const Chat &chat) const
 {
-    m_muteTimer.setSingleShot(true);
-    connect(&m_muteTimer, &QTimer::timeout, this, &RailCounts::muteEnded);
+    if (folder)
+        return folder->chatIds.contains(chat.id);
+    if (!kind)
+        return true;
+    if (*kind == QLatin1String("bot"))
+        return chat.isBotChat();
+    if (*kind == QLatin1String("user"))
+        return chat.type == QLatin1String("private") && !chat.isBotChat() && !chat.notes;
+    return chat.type == *kind;
 }
 
-void RailCounts::setPlaces(const QList<Place> &places)
+UnreadCounts::UnreadCounts(const ChatStore &store, UnreadRule rule, QObject *parent)
+    : QObject(parent), m_store(store), m_rule(rule)
+{
+    m_muteTimer.setSingleShot(true);
+    connect(&m_muteTimer, &QTimer::timeout, this, &UnreadCounts::muteEnded);
+    connect(&store, &ChatStore::chatsReset, this, &UnreadCounts::reset);
+    connect(&store, &ChatStore::chatsInserted, this, &UnreadCounts::listed);
+    connect(&store, &ChatStore::chatsRemoved, this, &UnreadCounts::unlisted);
+    connect(&store, &ChatStore::chatChanged, this, &UnreadCounts::changed);
+}
+
+void UnreadCounts::setPlaces(const QList<UnreadPlace> &places)
 {
     m_places = places;
     m_folderPlaces.clear();
@@ -44,7 +62,7 @@ void RailCounts::setPlaces(const QList<Place> &places)
     tell(touched);
 }
 
-void RailCounts::reset()
+void UnreadCounts::reset()
 {
     m_listed.clear();
     for (const ChatPtr &chat : m_store.chats())
@@ -52,7 +70,7 @@ void RailCounts::reset()
     setPlaces(m_places);
 }
 
-void RailCounts::listed(const QList<qint64> &chatIds)
+void UnreadCounts::listed(const QList<qint64> &chatIds)
 {
     QSet<int> touched;
     for (qint64 chatId : chatIds) {
@@ -63,7 +81,7 @@ void RailCounts::listed(const QList<qint64> &chatIds)
     tell(touched);
 }
 
-void RailCounts::unlisted(const QList<qint64> &chatIds)
+void UnreadCounts::unlisted(const QList<qint64> &chatIds)
 {
     QSet<int> touched;
     for (qint64 chatId : chatIds) {
@@ -74,7 +92,7 @@ void RailCounts::unlisted(const QList<qint64> &chatIds)
     tell(touched);
 }
 
-void RailCounts::changed(qint64 chatId)
+void UnreadCounts::changed(qint64 chatId)
 {
     if (!m_listed.contains(chatId))
         return;
@@ -84,7 +102,7 @@ void RailCounts::changed(qint64 chatId)
     tell(touched);
 }
 
-void RailCounts::drop(qint64 chatId, QSet<int> &touched)
+void UnreadCounts::drop(qint64 chatId, QSet<int> &touched)
 {
     watchMute(chatId, std::nullopt);
     const auto it = m_shares.constFind(chatId);
@@ -97,20 +115,20 @@ void RailCounts::drop(qint64 chatId, QSet<int> &touched)
     m_shares.erase(it);
 }
 
-void RailCounts::take(qint64 chatId, QSet<int> &touched)
+void UnreadCounts::take(qint64 chatId, QSet<int> &touched)
 {
     const ChatPtr chat = m_store.chat(chatId);
     Share next;
     std::optional<qint64> muteEnds;
-    if (chat && chat->unreadCount > 0) {
-        if (chat->muted()) {
+    if (chat && chat->unreadCount > 0 && !(m_rule.skipNotes && chat->notes)) {
+        if (!m_rule.muted && chat->muted()) {
             if (chat->mutedUntil)
                 muteEnds = chat->mutedUntil->msecsSinceEpoch() + (chat->mutedUntil->microsBelowMs() > 0 ? 1 : 0);
         } else {
-            next.unread = chat->unreadCount;
+            next.unread = m_rule.chats ? 1 : chat->unreadCount;
             const auto folders = m_folderPlaces.constFind(chatId);
             for (int i = 0; i < m_places.size(); ++i) {
-                const Place &place = m_places.at(i);
+                const UnreadPlace &place = m_places.at(i);
                 const bool has = place.folder ? folders != m_folderPlaces.constEnd() && folders->contains(i)
                                               : place.has(*chat);
                 if (has)
@@ -134,7 +152,7 @@ void RailCounts::take(qint64 chatId, QSet<int> &touched)
     watchMute(chatId, muteEnds);
 }
 
-void RailCounts::watchMute(qint64 chatId, std::optional<qint64> endsAt)
+void UnreadCounts::watchMute(qint64 chatId, std::optional<qint64> endsAt)
 {
     const auto it = m_muteEndOf.constFind(chatId);
     if (it != m_muteEndOf.constEnd()) {
@@ -149,7 +167,7 @@ void RailCounts::watchMute(qint64 chatId, std::optional<qint64> endsAt)
     }
 }
 
-void RailCounts::armMuteTimer()
+void UnreadCounts::armMuteTimer()
 {
     if (m_muteEnds.empty()) {
         m_muteTimer.stop();
@@ -160,7 +178,7 @@ void RailCounts::armMuteTimer()
     m_muteTimer.start(int(wait));
 }
 
-void RailCounts::muteEnded()
+void UnreadCounts::muteEnded()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<qint64> due;
@@ -173,7 +191,7 @@ void RailCounts::muteEnded()
     tell(touched);
 }
 
-void RailCounts::tell(const QSet<int> &touched)
+void UnreadCounts::tell(const QSet<int> &touched)
 {
     if (touched.isEmpty())
         return;
@@ -182,4 +200,4 @@ void RailCounts::tell(const QSet<int> &touched)
     emit countsChanged(places);
 }
 
-} // namespace quillmar::desktop
+} // namespace quillmar
