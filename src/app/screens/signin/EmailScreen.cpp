@@ -146,7 +146,7 @@ void EmailScreen::render()
         if (m_pageError)
             children << new widgets::CleanNote(*m_pageError, true, true);
     }
-    m_page = new widgets::CleanPage(std::move(options), children, this);
+    m_page = new widgets::CleanPage(std::move(options), children);
     m_content = m_page;
     layout()->addWidget(m_page);
 }

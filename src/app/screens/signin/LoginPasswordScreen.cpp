@@ -74,30 +74,54 @@ void pop(QWidget *page, std::optional<QVariant> value)
 // The pending removal: the words and the button that stops it, on the error container.
 class RemovalWarning : public QWidget {
 public:
+    static constexpr int kPad = 16;
+    static constexpr int kGap = 10;
+    static constexpr int kBelow = 16; // the space to the first tile
+
     RemovalWarning(const QString &text, std::function<void()> keep, QWidget *parent = nullptr) : QWidget(parent)
     {
         ui::followTheme(this);
         setObjectName(QStringLiteral("removal-warning"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 14, 16, 14);
-        column->setSpacing(10);
-        auto *words = new ui::Text(text, ui::Text::Role::bodyMedium, this);
-        words->setMaxLines(0);
-        words->setColorRole(&theme::ColorScheme::onErrorContainer);
-        column->addWidget(words);
-        auto *button = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Keep my password"), this);
-        button->setObjectName(QStringLiteral("keep-password"));
-        connect(button, &ui::Control::clicked, this, std::move(keep));
-        column->addWidget(button, 0, Qt::AlignLeft);
+        m_words = new ui::Text(text, ui::Text::Role::bodyMedium, this);
+        m_words->setMaxLines(0);
+        m_words->setColorRole(&theme::ColorScheme::onErrorContainer);
+        m_button = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Keep my password"), this);
+        m_button->setObjectName(QStringLiteral("keep-password"));
+        connect(m_button, &ui::Control::clicked, this, std::move(keep));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        // The scrolling column hands out its heights before it knows its width: the box holds
+        // the height its words take at the narrowest column.
+        setMinimumHeight(heightForWidth(kNarrowest));
     }
+    static constexpr int kNarrowest = 300;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return kPad + m_words->heightForWidth(width - 2 * kPad) + kGap + m_button->sizeHint().height() + kPad + kBelow;
+    }
+    QSize sizeHint() const override { return {360, heightForWidth(360)}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(ui::roundedRect(QRectF(rect()), 18), ui::schemeOf(this).errorContainer);
+        painter.fillPath(ui::roundedRect(QRectF(rect().adjusted(0, 0, 0, -kBelow)), 18), ui::schemeOf(this).errorContainer);
     }
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int inner = width() - 2 * kPad;
+        const int wordsHeight = m_words->heightForWidth(inner);
+        m_words->setGeometry(kPad, kPad, inner, wordsHeight);
+        const QSize button = m_button->sizeHint();
+        m_button->setGeometry(kPad, kPad + wordsHeight + kGap, std::min(button.width(), inner), button.height());
+    }
+
+private:
+    ui::Text *m_words;
+    ui::Button *m_button;
 };
 
 } // namespace
@@ -312,7 +336,7 @@ void LoginPasswordScreen::render()
         if (!state.emailCodes)
             children << new widgets::CleanNote(QStringLiteral("If you forget it, it can only be removed after a 7-day wait."));
     }
-    m_page = new widgets::CleanPage(std::move(options), children, this);
+    m_page = new widgets::CleanPage(std::move(options), children);
     m_content = m_page;
     layout()->addWidget(m_page);
 }
