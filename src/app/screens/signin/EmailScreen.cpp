@@ -88,47 +88,61 @@ bool EmailScreen::readOnly() const
 
 void EmailScreen::render()
 {
-    if (m_field)
-        m_typed = m_field->text();
+    const std::optional<QString> email = emailOf(m_session);
+    const int view = readOnly() ? 0 : email ? 1 : 2;
+    if (view != m_view || !m_page)
+        build(view);
+    if (!m_field)
+        return;
+    const bool busy = m_busy || m_googleBusy;
+    m_field->setErrorText(m_fieldError.value_or(QString()));
+    m_field->setEnabledInput(!busy);
+    m_page->setBusy(m_busy);
+    m_google->setBusy(m_googleBusy);
+    m_google->setEnabled(!busy);
+    m_errorNote->text()->setText(m_pageError.value_or(QString()));
+    m_errorNote->setVisible(m_pageError.has_value());
+    if (m_page->secondaryButton())
+        m_page->secondaryButton()->setEnabled(!busy);
+}
+
+void EmailScreen::build(int view)
+{
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
     }
+    m_view = view;
     m_page = nullptr;
     m_field = nullptr;
     m_google = nullptr;
+    m_errorNote = nullptr;
     const std::optional<QString> email = emailOf(m_session);
     widgets::CleanPageOptions options;
     options.barTitle = QStringLiteral("Email");
     QList<QWidget *> children;
-    if (readOnly()) {
+    if (view == 0) {
         options.title = QStringLiteral("Email");
         options.subtitle = QStringLiteral("You sign in to this account with this email and its password.");
         children << new widgets::CleanTile({.icon = QStringLiteral("mail"), .title = *email});
     } else {
-        const bool busy = m_busy || m_googleBusy;
         options.title = email ? QStringLiteral("Change email") : QStringLiteral("Add email");
         options.subtitle = email ? QStringLiteral("Now: ") + *email
                                  : QStringLiteral("If you forget your login password, a code sent to your email gets "
                                                   "you back in.");
         options.actionLabel = QStringLiteral("Send code");
         options.onAction = [this] { sendCode(); };
-        options.busy = m_busy;
         if (email) {
             options.secondaryLabel = QStringLiteral("Remove email");
             options.secondaryDanger = true;
-            if (!busy)
-                options.onSecondary = [this] { remove(); };
+            options.onSecondary = [this] { remove(); };
         }
         children << new widgets::CleanSection(email ? QStringLiteral("New email") : QStringLiteral("Your email"));
         widgets::CleanFieldOptions field;
         field.label = QStringLiteral("Email address");
-        field.initialText = m_typed;
         field.hint = kSample;
         field.help = QStringLiteral("We send a 6-digit code to this address to confirm it is yours.");
-        field.errorText = m_fieldError.value_or(QString());
         field.showCounter = false;
-        field.enabled = !busy;
         field.onChanged = [this](const QString &) {
             if (m_fieldError) {
                 m_fieldError.reset();
@@ -137,14 +151,15 @@ void EmailScreen::render()
         };
         field.onSubmitted = [this](const QString &) { sendCode(); };
         m_field = new widgets::CleanField(std::move(field));
-        m_field->findChild<QLineEdit *>()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        if (auto *line = qobject_cast<QLineEdit *>(m_field->input()))
+            line->setInputMethodHints(Qt::ImhEmailCharactersOnly);
         children << m_field << new widgets::CleanOr;
-        m_google = new widgets::GoogleButton(busy ? std::function<void()>() : [this] { google(); }, m_googleBusy);
+        m_google = new widgets::GoogleButton([this] { google(); });
         children << m_google;
         children << new widgets::CleanNote(
             QStringLiteral("With a Google account, \u201cContinue with Google\u201d also opens this account."), false, true);
-        if (m_pageError)
-            children << new widgets::CleanNote(*m_pageError, true, true);
+        m_errorNote = new widgets::CleanNote({}, true, true);
+        children << m_errorNote;
     }
     m_page = new widgets::CleanPage(std::move(options), children);
     m_content = m_page;
@@ -236,7 +251,9 @@ void EmailScreen::sendCode()
 QCoro::Task<> EmailScreen::runSendCode(QString address)
 {
     QPointer<EmailScreen> self(this);
-    co_await act({.field = true}, [this, self, address]() -> QCoro::Task<> {
+    Run run;
+    run.field = true;
+    std::function<QCoro::Task<>()> action = [this, self, address]() -> QCoro::Task<> {
         const bool had = emailOf(m_session).has_value();
         if (!co_await prove(QStringLiteral("change")) || !self)
             co_return;
@@ -260,7 +277,8 @@ QCoro::Task<> EmailScreen::runSendCode(QString address)
         co_await m_session.forgetGoogle();
         if (self)
             done(had ? QStringLiteral("Your email is now ") + address : QStringLiteral("Email added"));
-    });
+    };
+    co_await act(run, std::move(action));
 }
 
 void EmailScreen::google()
@@ -271,7 +289,9 @@ void EmailScreen::google()
 QCoro::Task<> EmailScreen::runGoogle()
 {
     QPointer<EmailScreen> self(this);
-    co_await act({.google = true}, [this, self]() -> QCoro::Task<> {
+    Run run;
+    run.google = true;
+    std::function<QCoro::Task<>()> action = [this, self]() -> QCoro::Task<> {
         const bool had = emailOf(m_session).has_value();
         if (!co_await prove(QStringLiteral("change")) || !self)
             co_return;
@@ -282,7 +302,8 @@ QCoro::Task<> EmailScreen::runGoogle()
         const std::optional<QString> now = emailOf(m_session);
         done(had ? QStringLiteral("Your email is now ") + now.value_or(QStringLiteral("changed"))
                  : QStringLiteral("Added ") + now.value_or(QStringLiteral("your Google account")));
-    });
+    };
+    co_await act(run, std::move(action));
 }
 
 void EmailScreen::remove()
@@ -316,14 +337,16 @@ QCoro::Task<> EmailScreen::runRemove()
     const std::optional<QVariant> answer = co_await asked;
     if (!self || !answer || !answer->toBool())
         co_return;
-    co_await act({}, [this, self]() -> QCoro::Task<> {
+    Run run;
+    std::function<QCoro::Task<>()> action = [this, self]() -> QCoro::Task<> {
         if (!co_await prove(QStringLiteral("remove")) || !self)
             co_return;
         co_await m_session.removeEmail();
         m_proved = false;
         if (self)
             done(QStringLiteral("Email removed"));
-    });
+    };
+    co_await act(run, std::move(action));
 }
 
 } // namespace quillmar::signin

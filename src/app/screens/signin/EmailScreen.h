@@ -64,6 +64,8 @@ private:
     QCoro::Task<> runRemove();
     void done(const QString &text);
     void render();
+    // 0: read-only, 1: changing an address, 2: adding one.
+    void build(int view);
 
     ApiClient &m_api;
     SessionController &m_session;
@@ -72,7 +74,8 @@ private:
     bool m_proved = false;
     std::optional<QString> m_fieldError;
     std::optional<QString> m_pageError;
-    QString m_typed;
+    int m_view = -1;
+    widgets::CleanNote *m_errorNote = nullptr;
     QWidget *m_content = nullptr;
     widgets::CleanPage *m_page = nullptr;
     widgets::CleanField *m_field = nullptr;
