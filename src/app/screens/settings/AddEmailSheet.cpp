@@ -68,10 +68,11 @@ AddEmailSheet::AddEmailSheet(AddEmailLink link, QWidget *parent) : QWidget(paren
                               ui::Text::Role::bodyMedium, this);
     text->setMaxLines(0);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    text->setColorRole(&theme::ColorScheme::onSurfaceVariant);
     theme::TextStyle spaced = text->style();
     spaced.lineHeight = 1.4;
+    spaced.color = QColor(); // the colour follows the theme through the role
     text->setStyle(spaced);
+    text->setColorRole(&theme::ColorScheme::onSurfaceVariant);
     column->addWidget(text);
     m_errorText = new ui::Text({}, ui::Text::Role::bodyMedium, this);
     m_errorText->setMaxLines(0);
