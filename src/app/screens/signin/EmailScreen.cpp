@@ -1,5 +1,7 @@
 #include "screens/signin/EmailScreen.h"
 
+#include "screens/signin/OwnerProof.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "state/SessionController.h"
@@ -319,21 +321,12 @@ QCoro::Task<> EmailScreen::runRemove()
     const std::optional<QString> email = emailOf(m_session);
     if (!navigator || !email)
         co_return;
-    ui::AlertSpec alert;
-    alert.title = QStringLiteral("Remove this email?");
-    alert.message = *email
-        + QStringLiteral(" will no longer be on this account. You will sign in with your phone number.\n\nWe first send "
-                         "a code to this email to make sure it is you.");
-    ui::DialogAction cancel;
-    cancel.label = QStringLiteral("Cancel");
-    cancel.value = false;
-    ui::DialogAction sure;
-    sure.label = m_proved ? QStringLiteral("Remove") : QStringLiteral("Send code");
-    sure.value = true;
-    sure.primary = true;
-    sure.destructive = true;
-    alert.actions = {cancel, sure};
-    ui::RouteResult asked = ui::showAlert(*navigator, std::move(alert));
+    ui::RouteResult asked = askToConfirm(
+        *navigator, QStringLiteral("Remove this email?"),
+        *email
+            + QStringLiteral(" will no longer be on this account. You will sign in with your phone number.\n\nWe first "
+                             "send a code to this email to make sure it is you."),
+        m_proved ? QStringLiteral("Remove") : QStringLiteral("Send code"), true);
     const std::optional<QVariant> answer = co_await asked;
     if (!self || !answer || !answer->toBool())
         co_return;

@@ -106,19 +106,11 @@ QCoro::Task<std::optional<LoginPasswordState>> resetPasswordByEmail(QWidget *con
     if (!found)
         co_return std::nullopt;
     QPointer<ui::Navigator> navigator(found);
-    ui::AlertSpec alert;
-    alert.title = QStringLiteral("Forgot the password?");
-    alert.message = QStringLiteral("We will email a 6-digit code to ") + state.recoveryEmail.value_or(QString())
-        + QStringLiteral(". After you enter it, you can set a new login password or remove it.");
-    ui::DialogAction cancel;
-    cancel.label = QStringLiteral("Cancel");
-    cancel.value = false;
-    ui::DialogAction send;
-    send.label = QStringLiteral("Send code");
-    send.value = true;
-    send.primary = true;
-    alert.actions = {cancel, send};
-    ui::RouteResult asked = ui::showAlert(*navigator, std::move(alert));
+    ui::RouteResult asked = askToConfirm(
+        *navigator, QStringLiteral("Forgot the password?"),
+        QStringLiteral("We will email a 6-digit code to ") + state.recoveryEmail.value_or(QString())
+            + QStringLiteral(". After you enter it, you can set a new login password or remove it."),
+        QStringLiteral("Send code"));
     const std::optional<QVariant> answer = co_await asked;
     if (!answer || !answer->toBool() || !view || !navigator)
         co_return std::nullopt;
@@ -153,21 +145,13 @@ QCoro::Task<std::optional<LoginPasswordState>> forgotLoginPassword(QWidget *cont
         ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
         if (!navigator)
             co_return std::nullopt;
-        ui::AlertSpec alert;
-        alert.title = QStringLiteral("Forgot the password?");
-        alert.message = QStringLiteral("This account has no email we could send a code to, so the login password can "
-                                       "only be removed after 7 days. A notice goes to every phone where the account is ")
-            + (already ? QStringLiteral("already ") : QString()) + QStringLiteral("open, and the removal can be stopped from ")
-            + (already ? QStringLiteral("there") : QStringLiteral("any of them")) + QStringLiteral(".");
-        ui::DialogAction cancel;
-        cancel.label = QStringLiteral("Cancel");
-        cancel.value = false;
-        ui::DialogAction start;
-        start.label = QStringLiteral("Start the 7 days");
-        start.value = true;
-        start.primary = true;
-        alert.actions = {cancel, start};
-        ui::RouteResult asked = ui::showAlert(*navigator, std::move(alert));
+        ui::RouteResult asked = askToConfirm(
+            *navigator, QStringLiteral("Forgot the password?"),
+            QStringLiteral("This account has no email we could send a code to, so the login password can only be "
+                           "removed after 7 days. A notice goes to every phone where the account is ")
+                + (already ? QStringLiteral("already ") : QString()) + QStringLiteral("open, and the removal can be stopped from ")
+                + (already ? QStringLiteral("there") : QStringLiteral("any of them")) + QStringLiteral("."),
+            QStringLiteral("Start the 7 days"));
         const std::optional<QVariant> answer = co_await asked;
         if (!answer || !answer->toBool())
             co_return std::nullopt;

@@ -71,6 +71,39 @@ void pop(QWidget *page, std::optional<QVariant> value)
             route->pop(std::move(value));
 }
 
+// Runs `request` under the busy look of `page` (a password page whose `busy` flag and fields live
+// as long as it does) and closes the page with the answer. A refusal goes to `refused`; any other
+// failure frees the page, says so under `fallback` and goes on to be reported.
+QCoro::Task<> sendFromPage(QWidget *page, widgets::CleanPage *look, bool *busy, widgets::CleanField *fallback,
+                           QCoro::Task<LoginPasswordState> request, std::function<void(const ApiException &)> refused)
+{
+    QPointer<QWidget> self(page);
+    *busy = true;
+    look->setBusy(true);
+    try {
+        LoginPasswordState state = co_await std::move(request);
+        if (!self)
+            co_return;
+        *busy = false;
+        pop(page, QVariant::fromValue(state));
+        co_return;
+    } catch (const ApiException &error) {
+        if (self)
+            refused(error);
+    } catch (...) {
+        if (self) {
+            *busy = false;
+            look->setBusy(false);
+            fallback->setErrorText(widgets::CodePage::kOtherFailure);
+        }
+        throw;
+    }
+    if (self) {
+        *busy = false;
+        look->setBusy(false);
+    }
+}
+
 // The pending removal: the words and the button that stops it, on the error container.
 class RemovalWarning : public QWidget {
 public:
@@ -571,37 +604,17 @@ void ChangePasswordPage::save()
 
 QCoro::Task<> ChangePasswordPage::runSave()
 {
-    QPointer<ChangePasswordPage> self(this);
-    m_busy = true;
-    m_page->setBusy(true);
-    try {
-        LoginPasswordState state = co_await m_api.setLoginPassword(m_fields.password->text(),
-                                                                   m_fields.hint->text().trimmed(), m_current->text());
-        if (!self)
-            co_return;
-        m_busy = false;
-        finish(state);
-        co_return;
-    } catch (const ApiException &error) {
-        if (self) {
-            const QString said = sayLoginPasswordError(error);
-            if (error.code == QLatin1String("wrong_password") || error.code == QLatin1String("too_many_tries"))
-                m_current->setErrorText(said);
-            else
-                m_fields.refused(error.code, said);
-        }
-    } catch (...) {
-        if (self) {
-            m_busy = false;
-            m_page->setBusy(false);
-            m_fields.password->setErrorText(widgets::CodePage::kOtherFailure);
-        }
-        throw;
-    }
-    if (self) {
-        m_busy = false;
-        m_page->setBusy(false);
-    }
+    co_await sendFromPage(this, m_page, &m_busy, m_fields.password,
+                          m_api.setLoginPassword(m_fields.password->text(), m_fields.hint->text().trimmed(),
+                                                 m_current->text()),
+                          [this](const ApiException &error) {
+                              const QString said = sayLoginPasswordError(error);
+                              if (error.code == QLatin1String("wrong_password")
+                                  || error.code == QLatin1String("too_many_tries"))
+                                  m_current->setErrorText(said);
+                              else
+                                  m_fields.refused(error.code, said);
+                          });
 }
 
 void ChangePasswordPage::forgot()
@@ -641,11 +654,6 @@ NewPasswordPage::NewPasswordPage(ApiClient &api, QWidget *parent) : QWidget(pare
     column->addWidget(m_page);
 }
 
-void NewPasswordPage::finish(const LoginPasswordState &state)
-{
-    pop(this, QVariant::fromValue(state));
-}
-
 void NewPasswordPage::save()
 {
     if (!m_busy && m_fields.check())
@@ -654,32 +662,9 @@ void NewPasswordPage::save()
 
 QCoro::Task<> NewPasswordPage::runSave()
 {
-    QPointer<NewPasswordPage> self(this);
-    m_busy = true;
-    m_page->setBusy(true);
-    try {
-        LoginPasswordState state
-            = co_await m_api.resetLoginPassword(m_fields.password->text(), m_fields.hint->text().trimmed());
-        if (!self)
-            co_return;
-        m_busy = false;
-        finish(state);
-        co_return;
-    } catch (const ApiException &error) {
-        if (self)
-            m_fields.refused(error.code, sayLoginPasswordError(error));
-    } catch (...) {
-        if (self) {
-            m_busy = false;
-            m_page->setBusy(false);
-            m_fields.password->setErrorText(widgets::CodePage::kOtherFailure);
-        }
-        throw;
-    }
-    if (self) {
-        m_busy = false;
-        m_page->setBusy(false);
-    }
+    co_await sendFromPage(this, m_page, &m_busy, m_fields.password,
+                          m_api.resetLoginPassword(m_fields.password->text(), m_fields.hint->text().trimmed()),
+                          [this](const ApiException &error) { m_fields.refused(error.code, sayLoginPasswordError(error)); });
 }
 
 void NewPasswordPage::remove()
@@ -694,47 +679,17 @@ QCoro::Task<> NewPasswordPage::runRemove()
     ui::Navigator *navigator = ui::Navigator::of(this);
     if (!navigator)
         co_return;
-    ui::AlertSpec alert;
-    alert.title = QStringLiteral("Remove the login password?");
-    alert.message = QStringLiteral("After this, the code alone opens your account on a new phone. You can add a "
-                                   "password again at any time.");
-    ui::DialogAction cancel;
-    cancel.label = QStringLiteral("Cancel");
-    cancel.value = false;
-    ui::DialogAction sure;
-    sure.label = QStringLiteral("Remove");
-    sure.value = true;
-    sure.primary = true;
-    sure.destructive = true;
-    alert.actions = {cancel, sure};
-    ui::RouteResult asked = ui::showAlert(*navigator, std::move(alert));
+    ui::RouteResult asked = askToConfirm(*navigator, QStringLiteral("Remove the login password?"),
+                                         QStringLiteral("After this, the code alone opens your account on a new "
+                                                        "phone. You can add a password again at any time."),
+                                         QStringLiteral("Remove"), true);
     const std::optional<QVariant> answer = co_await asked;
     if (!self || !answer || !answer->toBool() || m_busy)
         co_return;
-    m_busy = true;
-    m_page->setBusy(true);
-    try {
-        LoginPasswordState state = co_await m_api.resetLoginPasswordOff();
-        if (!self)
-            co_return;
-        m_busy = false;
-        finish(state);
-        co_return;
-    } catch (const ApiException &error) {
-        if (self)
-            m_fields.password->setErrorText(sayLoginPasswordError(error));
-    } catch (...) {
-        if (self) {
-            m_busy = false;
-            m_page->setBusy(false);
-            m_fields.password->setErrorText(widgets::CodePage::kOtherFailure);
-        }
-        throw;
-    }
-    if (self) {
-        m_busy = false;
-        m_page->setBusy(false);
-    }
+    co_await sendFromPage(this, m_page, &m_busy, m_fields.password, m_api.resetLoginPasswordOff(),
+                          [this](const ApiException &error) {
+                              m_fields.password->setErrorText(sayLoginPasswordError(error));
+                          });
 }
 
 } // namespace quillmar::signin

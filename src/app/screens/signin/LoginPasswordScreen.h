@@ -133,7 +133,6 @@ public:
 private:
     QCoro::Task<> runSave();
     QCoro::Task<> runRemove();
-    void finish(const LoginPasswordState &state);
 
     ApiClient &m_api;
     widgets::CleanPage *m_page;

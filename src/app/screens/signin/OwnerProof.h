@@ -4,6 +4,7 @@
 // when the account gets its codes by e-mail. Also the login password dialog the settings reuse.
 
 #include "models/LoginPasswordState.h"
+#include "ui/RouteResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -48,6 +49,11 @@ struct OwnerProof {
 // Runs `proof.run` once the user proved being the owner; true only when it ran and succeeded.
 // The login password screen it may open for "Set up" needs the session.
 QCoro::Task<bool> withOwnerPassword(QWidget *context, ApiClient &api, SessionController &session, OwnerProof proof);
+
+// A question with "Cancel" and one filled answer (in the error colour when `destructive`); the
+// route's value is true only for that answer.
+ui::RouteResult askToConfirm(ui::Navigator &navigator, QString title, QString message, QString confirm,
+                             bool destructive = false);
 
 // "5 Mar, 9:07 PM"
 QString ownerDay(const QDateTime &at);
