@@ -222,7 +222,8 @@ TEST_F(PasswordSettingsTest, APendingRemovalCanBeStopped)
 TEST_F(PasswordSettingsTest, ChangingAndTurningOff)
 {
     LoginPasswordScreen *screen = openScreen({{"enabled", true}});
-    press(screen->tile("Change password"));
+    ASSERT_NE(screen->tile("Change password"), nullptr);
+    screen->change();
     ChangePasswordPage *change = waitTop<ChangePasswordPage>();
     ASSERT_NE(change, nullptr);
     service.on("PUT", test::kPasswordRoute, FakeReply::json(QJsonObject{{"enabled", true}, {"hint", "dog"}}));
