@@ -60,11 +60,6 @@ protected:
         fields.repeat->setText(repeat);
         fields.hint->setText(hint);
     }
-    void press(widgets::CleanTile *tile)
-    {
-        ASSERT_NE(tile, nullptr);
-        QTest::mouseClick(tile, Qt::LeftButton);
-    }
     QString nextNotice()
     {
         const QString shown = noticeShown();
