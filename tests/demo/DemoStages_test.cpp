@@ -153,3 +153,35 @@ TEST(DemoStages, AnUnknownStageStopsTheProgram)
     EXPECT_EQ(demo.process.exitCode(), 2);
     EXPECT_TRUE(demo.err.contains("--stage takes")) << demo.err.toStdString();
 }
+
+TEST(DemoStages, TheCredentialSettingsAnswerWithTheFixedCode)
+{
+    Staged demo(demo::StartStage::ready);
+    ApiClient &api = *demo.api;
+    const QString code = demo::DemoService::kDemoCode;
+    // Changing needs the password in use; the hint must not give it away.
+    EXPECT_EQ(demo.refusal([](ApiClient *a) -> QCoro::Task<> { co_await a->setLoginPassword("secret1", "", "nope"); }(&api)),
+              "wrong_password");
+    EXPECT_EQ(demo.refusal([](ApiClient *a) -> QCoro::Task<> { co_await a->setLoginPassword("secret1", "my secret1", "demo"); }(&api)),
+              "hint_gives_it_away");
+    EXPECT_EQ(run(api.setLoginPassword("secret1", "dog", "demo")).hint, "dog");
+    EXPECT_TRUE(run(api.forgotLoginPassword()).resetAt);
+    EXPECT_FALSE(run(api.keepLoginPassword()).resetAt);
+    EXPECT_FALSE(run(api.turnOffLoginPassword("secret1")).enabled);
+    const LoginPasswordState on = run(api.setLoginPassword("secret2", ""));
+    ASSERT_TRUE(on.ownerReadyAt);
+    EXPECT_GT(*on.ownerReadyAt, QDateTime::currentDateTime()); // five days to wait
+
+    // An address with a code, then the reset and the owner code go to it.
+    EXPECT_FALSE(on.emailCodes);
+    EXPECT_EQ(run(api.emailNewStart("ada@example.com")), "ada@example.com");
+    EXPECT_EQ(demo.refusal([](ApiClient *a) -> QCoro::Task<> { co_await a->emailNewVerify("000000"); }(&api)), "wrong_code");
+    EXPECT_EQ(run(api.emailNewVerify(code)).email, "ada@example.com");
+    EXPECT_TRUE(run(api.loginPasswordState()).canRecoverByEmail());
+    EXPECT_EQ(run(api.ownerCode()), "ada@example.com");
+    EXPECT_EQ(run(api.forgotLoginPasswordByEmail()), "ada@example.com");
+    run(api.forgotLoginPasswordConfirm(code));
+    EXPECT_EQ(run(api.resetLoginPassword("secret3", "")).enabled, true);
+    EXPECT_EQ(demo.refusal([](ApiClient *a) -> QCoro::Task<> { co_await a->resetLoginPasswordOff(); }(&api)), "code_needed_here");
+    EXPECT_FALSE(run(api.removeEmail()).email);
+}

@@ -8,6 +8,9 @@
 #include "ui/Progress.h"
 #include "widgets/CleanField.h"
 #include "widgets/CleanKit.h"
+#include "widgets/CodeEntry.h"
+#include "screens/signin/LoginPasswordScreen.h"
+#include "ui/Text.h"
 
 #include "SigninFixture.h"
 
@@ -193,13 +196,50 @@ TEST_F(GateTest, AFailedForgotRequestIsSaidInABar)
     EXPECT_EQ(gate->removalNote(), "The 7 days are over.");
 }
 
-TEST_F(GateTest, WithARecoveryAddressTheEmailRoadAnswersNothingForNow)
+TEST_F(GateTest, WithARecoveryAddressACodeLeadsToANewPasswordOrNone)
 {
+    const QString byEmail = QStringLiteral("/v1/auth/password/forgot/email");
+    const QString confirm = QStringLiteral("/v1/auth/password/forgot/email/confirm");
+    const QString reset = QStringLiteral("/v1/auth/password/reset");
     LoginPasswordGate *gate =
         openGate({{"enabled", true}, {"locked", true}, {"email_codes", true}, {"recovery_email", "a@example.com"}});
-    const qsizetype before = service.requests().size();
-    QTest::mouseClick(gate->forgotButton(), Qt::LeftButton);
-    QTest::qWait(100);
+    auto asked = [&] {
+        QTest::mouseClick(gate->forgotButton(), Qt::LeftButton);
+        EXPECT_TRUE(test::waitUntil([&] { return navigator->depth() == 2; }, 3s));
+        return navigator->topRoute()->page()->findChild<ui::AlertContent *>();
+    };
+
+    // "Cancel" sends nothing; a refused code request ends in a bar.
+    ui::AlertContent *alert = asked();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alert().title, "Forgot the password?");
+    EXPECT_EQ(alert->alert().message, "We will email a 6-digit code to a@example.com. After you enter it, you can set "
+                                      "a new login password or remove it.");
+    QTest::mouseClick(buttonIn(alert, "Cancel"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }, 3s));
+    EXPECT_TRUE(service.requestsTo(byEmail).isEmpty());
+    service.once("POST", byEmail, FakeReply::error(429, "too_many_codes", QStringLiteral("Wait a minute.")));
+    QTest::mouseClick(buttonIn(asked(), "Send code"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !notices->currentText().isEmpty(); }, 3s));
+    EXPECT_EQ(notices->currentText(), "Wait a minute.");
     EXPECT_EQ(navigator->depth(), 1);
-    EXPECT_EQ(service.requests().size(), before);
+
+    // The code, then the new password.
+    service.on("POST", byEmail, FakeReply::json(QJsonObject{{"sent_to", "a•••@example.com"}}));
+    service.on("POST", confirm, FakeReply::json(QJsonObject{{"enabled", true}, {"locked", true}}));
+    service.on("POST", reset, FakeReply::json(QJsonObject{{"enabled", true}, {"locked", false}}));
+    QTest::mouseClick(buttonIn(asked(), "Send code"), Qt::LeftButton);
+    widgets::CodePage *code = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (code = qobject_cast<widgets::CodePage *>(navigator->topRoute()->page())); }, 3s));
+    EXPECT_EQ(code->head()->title()->text(), "Check your email");
+    for (const QString digit : {"4", "2", "4", "2", "4", "2"})
+        code->digit(digit);
+    NewPasswordPage *fresh = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (fresh = qobject_cast<NewPasswordPage *>(navigator->topRoute()->page())); }, 3s));
+    EXPECT_EQ(service.requestsTo(confirm).at(0).json().toObject(), (QJsonObject{{"code", "424242"}}));
+    fresh->fields().password->setText("longer one");
+    fresh->fields().repeat->setText("longer one");
+    fresh->save();
+    ASSERT_TRUE(refreshed());
+    EXPECT_EQ(service.requestsTo(reset).at(0).json().toObject(), (QJsonObject{{"password", "longer one"}, {"hint", ""}}));
 }

@@ -431,16 +431,24 @@ std::optional<StartStage> startStageNamed(const QString &name)
 
 QJsonObject DemoService::passwordState() const
 {
-    QJsonObject state{{"enabled", true}, {"hint", "four letters, the name of this service"},
-        {"locked", m_stage == StartStage::loginPassword}, {"email_codes", false}};
-    if (m_resetAt)
+    QJsonObject state{{"enabled", m_passwordOn}, {"hint", m_passwordOn ? m_hint : QString()},
+        {"locked", m_passwordOn && m_stage == StartStage::loginPassword}, {"email_codes", m_email.has_value()}};
+    if (m_passwordOn && m_resetAt)
         state.insert(QStringLiteral("reset_at"), isoTime(*m_resetAt));
+    if (m_passwordOn)
+        state.insert(QStringLiteral("owner_ready_at"), isoTime(m_ownerReadyAt));
+    if (m_email)
+        state.insert(QStringLiteral("recovery_email"), *m_email);
     return state;
 }
 
 QJsonObject DemoService::stagedMe() const
 {
     QJsonObject me = m_world.meJson();
+    if (m_email)
+        me.insert(QStringLiteral("email"), *m_email);
+    else
+        me.remove(QStringLiteral("email"));
     if (m_stage == StartStage::profileSetup) {
         me.insert(QStringLiteral("profile_complete"), false);
         me.remove(QStringLiteral("username"));
@@ -548,12 +556,14 @@ std::optional<FakeReply> DemoService::stageRoute(const FakeRequest &request, con
     }
     if (method == "GET" && route == QLatin1String("/v1/auth/password"))
         return FakeReply::json(passwordState());
+    if (std::optional<FakeReply> credentials = credentialRoute(request))
+        return credentials;
     if (method == "POST" && route == QLatin1String("/v1/auth/password/unlock")) {
         const std::optional<QJsonObject> body = bodyObject(request);
         const QJsonValue password = body ? body->value(QLatin1String("password")) : QJsonValue();
         if (!password.isString())
             return badRequest(QStringLiteral("\"password\" is expected."));
-        if (password.toString() != QLatin1String("demo"))
+        if (password.toString() != m_password)
             return FakeReply::error(403, QStringLiteral("wrong_password"));
         if (m_stage == StartStage::loginPassword) {
             m_stage = StartStage::ready;

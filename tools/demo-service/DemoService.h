@@ -63,6 +63,9 @@ struct DemoContact {
 class DemoService : public QObject {
     Q_OBJECT
 public:
+    // Every code the demo e-mails (reset, owner and e-mail codes).
+    static inline const QString kDemoCode = QStringLiteral("424242");
+
     DemoService(World world, Options options, QObject *parent = nullptr);
     ~DemoService() override;
 
@@ -140,6 +143,8 @@ private:
     std::optional<test::FakeReply> stageRoute(const test::FakeRequest &request, const QStringList &parts);
     std::optional<test::FakeReply> phoneRoute(const test::FakeRequest &request);
     std::optional<test::FakeReply> desktopQrRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The login password's settings, the owner's code and the account's e-mail (DemoCredentials.cpp).
+    std::optional<test::FakeReply> credentialRoute(const test::FakeRequest &request);
     QJsonObject passwordState() const;
     QJsonObject stagedMe() const;
 
@@ -223,6 +228,14 @@ private:
     StartStage m_stage;
     std::optional<QElapsedTimer> m_verifyClock; // runs from the first "email_not_verified"
     std::optional<QDateTime> m_resetAt;          // a removal of the login password was asked for
+    bool m_passwordOn = true;
+    QString m_password = QStringLiteral("demo");
+    QString m_hint = QStringLiteral("four letters, the name of this service");
+    // The password has been on long enough to prove ownership.
+    QDateTime m_ownerReadyAt = QDateTime::currentDateTimeUtc().addDays(-30);
+    std::optional<QString> m_email; // added on the e-mail screen
+    std::optional<QString> m_pendingEmail; // a code went to it, not yet confirmed
+    bool m_resetAllowed = false;           // a reset code was confirmed
 };
 
 } // namespace quillmar::demo

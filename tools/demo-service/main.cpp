@@ -98,6 +98,7 @@ int main(int argc, char **argv)
     if (!service.isListening())
         return fail(QStringLiteral("can't listen on 127.0.0.1:%1").arg(portNumber));
     say(service.baseUrl());
+    say(QStringLiteral("Codes sent by email are ") + DemoService::kDemoCode);
 
     // With --approve-after 0, Enter on the terminal approves what waits; with --stage verify-email it
     // also opens the verification link.

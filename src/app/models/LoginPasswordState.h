@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -28,3 +29,5 @@ struct LoginPasswordState {
 };
 
 } // namespace quillmar
+
+Q_DECLARE_METATYPE(quillmar::LoginPasswordState)

@@ -421,7 +421,7 @@ QCoro::Task<> HomeScreen::startupOffers()
             co_return;
         const std::optional<QString> email = session.email();
         if ((!email || email->isEmpty()) && onTop())
-            co_await showAddEmailSheet(this);
+            co_await showAddEmailSheet(this, session);
     }
     if (!self)
         co_return;

@@ -2,6 +2,8 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "screens/signin/LoginPasswordScreen.h"
+#include "screens/signin/OwnerProof.h"
 #include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Dialog.h"
@@ -15,6 +17,7 @@
 #include "util/Detached.h"
 #include "widgets/CleanField.h"
 #include "widgets/CleanKit.h"
+#include "widgets/CodeEntry.h"
 #include "widgets/TopNotice.h"
 
 #include <QPainter>
@@ -95,9 +98,41 @@ QString whenText(const QDateTime &at, const QDateTime &now)
     return QStringLiteral("in ") + QString::number(days) + QStringLiteral(" days");
 }
 
-QCoro::Task<std::optional<LoginPasswordState>> resetPasswordByEmail(QWidget *, ApiClient &, LoginPasswordState)
+QCoro::Task<std::optional<LoginPasswordState>> resetPasswordByEmail(QWidget *context, ApiClient &api,
+                                                                    LoginPasswordState state)
 {
-    co_return std::nullopt;
+    QPointer<QWidget> view(context);
+    ui::Navigator *found = context ? ui::Navigator::of(context) : nullptr;
+    if (!found)
+        co_return std::nullopt;
+    QPointer<ui::Navigator> navigator(found);
+    ui::RouteResult asked = askToConfirm(
+        *navigator, QStringLiteral("Forgot the password?"),
+        QStringLiteral("We will email a 6-digit code to ") + state.recoveryEmail.value_or(QString())
+            + QStringLiteral(". After you enter it, you can set a new login password or remove it."),
+        QStringLiteral("Send code"));
+    const std::optional<QVariant> answer = co_await asked;
+    if (!answer || !answer->toBool() || !view || !navigator)
+        co_return std::nullopt;
+    QString address;
+    try {
+        address = co_await api.forgotLoginPasswordByEmail();
+    } catch (const ApiException &error) {
+        if (view)
+            widgets::say(view, shortFailure(error));
+        co_return std::nullopt;
+    }
+    if (!view || !navigator)
+        co_return std::nullopt;
+    widgets::CodePageOptions code;
+    code.text = QStringLiteral("We sent a 6-digit code to ") + address + QStringLiteral(". It works for 10 minutes.");
+    ApiClient *client = &api;
+    code.onResend = [client]() -> QCoro::Task<> { co_await client->forgotLoginPasswordByEmail(); };
+    code.onCode = [client](QString typed) -> QCoro::Task<> { co_await client->forgotLoginPasswordConfirm(typed); };
+    const bool accepted = co_await widgets::showCodePage(*navigator, std::move(code));
+    if (!accepted || !view || !navigator)
+        co_return std::nullopt;
+    co_return co_await pushPasswordPage(*navigator, new NewPasswordPage(api));
 }
 
 QCoro::Task<std::optional<LoginPasswordState>> forgotLoginPassword(QWidget *context, ApiClient &api,
@@ -110,21 +145,13 @@ QCoro::Task<std::optional<LoginPasswordState>> forgotLoginPassword(QWidget *cont
         ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
         if (!navigator)
             co_return std::nullopt;
-        ui::AlertOptions alert;
-        alert.title = QStringLiteral("Forgot the password?");
-        alert.message = QStringLiteral("This account has no email we could send a code to, so the login password can "
-                                       "only be removed after 7 days. A notice goes to every phone where the account is ")
-            + (already ? QStringLiteral("already ") : QString()) + QStringLiteral("open, and the removal can be stopped from ")
-            + (already ? QStringLiteral("there") : QStringLiteral("any of them")) + QStringLiteral(".");
-        ui::DialogAction cancel;
-        cancel.label = QStringLiteral("Cancel");
-        cancel.value = false;
-        ui::DialogAction start;
-        start.label = QStringLiteral("Start the 7 days");
-        start.value = true;
-        start.primary = true;
-        alert.actions = {cancel, start};
-        ui::RouteResult asked = ui::showAlert(*navigator, std::move(alert));
+        ui::RouteResult asked = askToConfirm(
+            *navigator, QStringLiteral("Forgot the password?"),
+            QStringLiteral("This account has no email we could send a code to, so the login password can only be "
+                           "removed after 7 days. A notice goes to every phone where the account is ")
+                + (already ? QStringLiteral("already ") : QString()) + QStringLiteral("open, and the removal can be stopped from ")
+                + (already ? QStringLiteral("there") : QStringLiteral("any of them")) + QStringLiteral("."),
+            QStringLiteral("Start the 7 days"));
         const std::optional<QVariant> answer = co_await asked;
         if (!answer || !answer->toBool())
             co_return std::nullopt;

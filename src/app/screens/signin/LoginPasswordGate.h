@@ -45,8 +45,9 @@ QString whenText(const QDateTime &at, const QDateTime &now = QDateTime::currentD
 // request failed (the failure has then been shown in `context`'s notice host, when it has one).
 QCoro::Task<std::optional<LoginPasswordState>> forgotLoginPassword(QWidget *context, ApiClient &api,
                                                                    LoginPasswordState state, bool already);
-// The road by a code sent to the recovery e-mail. Its screens come with the credential settings;
-// until then it answers none.
+// The road by a code sent to the recovery e-mail: asks, sends the code, takes it on the code page,
+// then the new-password page sets a new password or removes it. None when the user stopped or a
+// request failed.
 QCoro::Task<std::optional<LoginPasswordState>> resetPasswordByEmail(QWidget *context, ApiClient &api,
                                                                     LoginPasswordState state);
 
