@@ -308,13 +308,7 @@ public:
         setObjectName(QStringLiteral("calls-page"));
         ui::followTheme(this);
         auto *bar = new ui::AppBar(QStringLiteral("Calls"));
-        auto *back = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
-        bar->setLeading(back);
-        connect(back, &ui::Control::clicked, this, [this] {
-            if (ui::Navigator *navigator = ui::Navigator::of(this))
-                if (ui::Route *route = navigator->routeOf(this))
-                    route->pop();
-        });
+        bar->setBackLeaving(this);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);

@@ -3,6 +3,8 @@
 #include "ui/RowKeys.h"
 
 #include "ui/Badge.h"
+#include "ui/Button.h"
+#include "ui/Navigator.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
 
@@ -27,6 +29,18 @@ void AppBar::setTitle(const QString &title)
     m_title = title;
     setAccessibleName(title);
     update();
+}
+
+IconButton *AppBar::setBackLeaving(QWidget *page)
+{
+    auto *back = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
+    setLeading(back);
+    connect(back, &Control::clicked, page, [page] {
+        if (Navigator *navigator = Navigator::of(page))
+            if (Route *route = navigator->routeOf(page))
+                route->pop();
+    });
+    return back;
 }
 
 void AppBar::setLeading(QWidget *widget)

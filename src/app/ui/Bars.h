@@ -26,6 +26,8 @@ public:
     QString title() const { return m_title; }
     // A back (or other) button before the title; null removes it.
     void setLeading(QWidget *widget);
+    // The back arrow ("Back") before the title, which leaves `page`'s route; returns the arrow.
+    IconButton *setBackLeaving(QWidget *page);
     void addAction(QWidget *widget);
     QSize sizeHint() const override { return {360, 64}; }
 

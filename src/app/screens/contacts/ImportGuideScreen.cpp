@@ -77,13 +77,7 @@ ImportGuideScreen::ImportGuideScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("import-guide"));
     ui::followTheme(this);
     auto *bar = new ui::AppBar(QStringLiteral("Bring chats from WhatsApp"));
-    auto *backButton = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
-    bar->setLeading(backButton);
-    connect(backButton, &ui::Control::clicked, this, [this] {
-        if (ui::Navigator *navigator = ui::Navigator::of(this))
-            if (ui::Route *route = navigator->routeOf(this))
-                route->pop();
-    });
+    bar->setBackLeaving(this);
     auto *page = new ui::ScrollPage;
     page->setPageMargins(QMarginsF(16, 16, 16, 16));
     page->addSection(paragraph(QStringLiteral("Your old chats can come with you, one chat at a time. Messages keep "

@@ -194,13 +194,7 @@ InviteFriendsScreen::InviteFriendsScreen(Services &services, QWidget *parent) : 
     setObjectName(QStringLiteral("invite-friends"));
     ui::followTheme(this);
     auto *bar = new ui::AppBar(QStringLiteral("Invite friends"));
-    auto *backButton = new ui::IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
-    bar->setLeading(backButton);
-    connect(backButton, &ui::Control::clicked, this, [this] {
-        if (ui::Navigator *navigator = ui::Navigator::of(this))
-            if (ui::Route *route = navigator->routeOf(this))
-                route->pop();
-    });
+    bar->setBackLeaving(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
