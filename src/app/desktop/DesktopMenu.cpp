@@ -81,6 +81,9 @@ void paintState(QPainter &painter, const ui::Control &row)
 
 // The panel's surface colour under what scrolls.
 class PanelSurface : public QWidget {
+public:
+    PanelSurface() { ui::followTheme(this); }
+
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), DesktopColors::of(this).surface); }
 };
@@ -366,6 +369,7 @@ public:
         addEntries(*entries);
         entries->addStretch(1);
         scroll->setWidget(list);
+        list->setAutoFillBackground(false); // it paints its own surface, which follows the theme
         column->addWidget(scroll, 1);
 
         QString footer = QStringLiteral("Quillmar for Linux");
