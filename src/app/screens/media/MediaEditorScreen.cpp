@@ -512,6 +512,8 @@ QCoro::Task<> MediaEditorScreen::share()
     if (result->overlayPath && result->overlayPath != s.attachment().overlayPath)
         exported.append(*result->overlayPath);
     const QString caption = m_caption ? m_caption->toPlainText().trimmed() : QString();
+    // The files the export replaced, read now: the page (and its state) may close during the post.
+    const QStringList replaced = s.deferredCleanups();
     QString failure;
     try {
         if (!m_needs.store)
@@ -542,7 +544,6 @@ QCoro::Task<> MediaEditorScreen::share()
         co_return;
     }
     // Up: the files the export replaced are no longer needed by anyone.
-    const QStringList replaced = s.deferredCleanups();
     for (const QString &path : replaced)
         co_await cleanOutbox(path);
     if (!self)
