@@ -121,7 +121,7 @@ TEST(Markup, ParsesToTextAndEntitiesAndBack)
             EXPECT_EQ(withMarks(f.text, f.entities), expected);
         }
     }
-    // What the last case's markup gives when parsed again: the Part's rules, not the first parse.
+    // The last case's markup parsed again follows the markup rules afresh; it need not give back the first parse.
     const Formatted again = parseFormatting(QStringLiteral("__**a**__b"));
     EXPECT_EQ(again.text, "__a__b");
     EXPECT_EQ(describe(again.entities), "bold@2+1");

@@ -94,23 +94,23 @@ std::optional<QSize> EditorState::sizeOf(const QString &path)
     return imageSize(path);
 }
 
-std::vector<RasterStroke> EditorState::strokeSpecs() const
+std::vector<RasterStroke> EditorState::strokesToRaster() const
 {
-    std::vector<RasterStroke> specs;
-    specs.reserve(m_strokes.size());
+    std::vector<RasterStroke> strokes;
+    strokes.reserve(m_strokes.size());
     for (const Stroke &stroke : m_strokes) {
-        RasterStroke spec;
-        spec.brush = int(stroke.brush);
-        spec.argb = stroke.color;
-        spec.width = stroke.width;
-        spec.points.reserve(stroke.points.size() * 2);
+        RasterStroke raster;
+        raster.brush = int(stroke.brush);
+        raster.argb = stroke.color;
+        raster.width = stroke.width;
+        raster.points.reserve(stroke.points.size() * 2);
         for (const QPointF &p : stroke.points) {
-            spec.points.push_back(float(p.x()));
-            spec.points.push_back(float(p.y()));
+            raster.points.push_back(float(p.x()));
+            raster.points.push_back(float(p.y()));
         }
-        specs.push_back(std::move(spec));
+        strokes.push_back(std::move(raster));
     }
-    return specs;
+    return strokes;
 }
 
 void EditorState::noteSave(const QString &how, int tries, int pw, int ph)
@@ -167,8 +167,8 @@ QCoro::Task<std::optional<QString>> EditorState::flatten()
             how = QStringLiteral("failed");
         } else {
             try {
-                std::vector<RasterStroke> specs = strokeSpecs();
-                pixels = co_await drawStrokes(std::move(specs), pw, ph);
+                std::vector<RasterStroke> strokes = strokesToRaster();
+                pixels = co_await drawStrokes(std::move(strokes), pw, ph);
             } catch (...) {
                 pixels.clear();
             }

@@ -208,7 +208,8 @@ public:
     // pw × ph straight RGBA pixels of the layer without its probe margin, or none.
     QByteArray readBack(int pw, int ph, double ratio);
     static std::optional<QSize> sizeOf(const QString &path);
-    std::vector<RasterStroke> strokeSpecs() const;
+    // The drawn strokes as the worker's rasteriser takes them (points as x, y pairs).
+    std::vector<RasterStroke> strokesToRaster() const;
     void noteSave(const QString &how, int tries, int pw, int ph);
     // Reads the photo's aspect (0.75 when unreadable).
     QCoro::Task<> readAspect();
