@@ -250,6 +250,22 @@ RouteResult showDialog(Navigator &navigator, QWidget *content, bool dismissible,
     return navigator.pushPopup(card, std::move(options));
 }
 
+RouteResult showQuestion(Navigator &navigator, QuestionOptions question)
+{
+    AlertOptions alert;
+    alert.title = std::move(question.title);
+    alert.message = std::move(question.message);
+    alert.actions = {DialogAction{std::move(question.keep), false},
+                     DialogAction{std::move(question.confirm), true, question.destructive, question.primary}};
+    return showAlert(navigator, std::move(alert));
+}
+
+QCoro::Task<bool> confirmed(RouteResult asked)
+{
+    const std::optional<QVariant> answer = co_await asked;
+    co_return answer && answer->toBool();
+}
+
 RouteResult showAlert(Navigator &navigator, AlertOptions alert)
 {
     const bool dismissible = alert.dismissible;

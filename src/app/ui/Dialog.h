@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <QCoro/QCoroTask>
 
 #include <optional>
 #include <vector>
@@ -32,6 +33,16 @@ struct TextPromptOptions {
     Qt::InputMethodHints inputHints = Qt::ImhNone; // the keyboard asked for (web addresses, ...)
     QString confirm = QStringLiteral("OK");
     QString cancel = QStringLiteral("Cancel");
+};
+
+// A question with two answers: `keep` hands back false, `confirm` true.
+struct QuestionOptions {
+    QString title;
+    QString message;
+    QString confirm;
+    QString keep = QStringLiteral("Cancel");
+    bool destructive = false; // the confirming answer in the error colour
+    bool primary = true;      // the confirming answer filled
 };
 
 struct AlertOptions {
@@ -114,6 +125,10 @@ private:
 };
 
 RouteResult showAlert(Navigator &navigator, AlertOptions alert);
+// The question as an alert; its value is true only for the confirming answer.
+RouteResult showQuestion(Navigator &navigator, QuestionOptions question);
+// Whether the confirming answer was chosen (a question closed without an answer: false).
+QCoro::Task<bool> confirmed(RouteResult asked);
 // The route's value is the typed text (a QString) when confirmed; none when cancelled or dismissed.
 RouteResult showTextPrompt(Navigator &navigator, TextPromptOptions prompt);
 // `content` goes on a dialog card; it pops its route (Route::pop via Navigator::routeOf) to close.

@@ -26,21 +26,10 @@ QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString
     ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
     if (!navigator)
         co_return false;
-    ui::AlertOptions alert;
-    alert.title = title;
-    alert.message = text;
-    ui::DialogAction cancel;
-    cancel.label = QStringLiteral("Cancel");
-    cancel.value = false;
-    ui::DialogAction sure;
-    sure.label = confirm;
-    sure.value = true;
-    sure.destructive = true;
-    sure.primary = true;
-    alert.actions = {cancel, sure};
-    ui::RouteResult result = ui::showAlert(*navigator, std::move(alert));
-    const std::optional<QVariant> answer = co_await result;
-    co_return answer && answer->toBool();
+    // Named before the wait: GCC 12 mishandles braced temporaries inside a co_await expression.
+    ui::RouteResult asked = ui::showQuestion(
+        *navigator, {.title = std::move(title), .message = std::move(text), .confirm = std::move(confirm), .destructive = true});
+    co_return co_await ui::confirmed(std::move(asked));
 }
 
 using namespace std::chrono_literals;

@@ -433,20 +433,14 @@ QCoro::Task<bool> MediaEditorScreen::mayLeave()
     ui::Navigator *nav = navigator();
     if (!nav)
         co_return true;
-    ui::AlertOptions alert;
-    alert.title = QStringLiteral("Discard your changes?");
-    alert.message = QStringLiteral("What you drew and added will be lost.");
-    ui::DialogAction keep;
-    keep.label = QStringLiteral("Keep editing");
-    keep.value = false;
-    ui::DialogAction discard;
-    discard.label = QStringLiteral("Discard");
-    discard.value = true;
-    discard.destructive = true;
-    alert.actions = {keep, discard};
-    ui::RouteResult asked = ui::showAlert(*nav, std::move(alert));
-    const std::optional<QVariant> answer = co_await asked;
-    co_return answer && answer->toBool();
+    // Named before the wait: GCC 12 mishandles braced temporaries inside a co_await expression.
+    ui::RouteResult asked = ui::showQuestion(*nav, {.title = QStringLiteral("Discard your changes?"),
+                                                    .message = QStringLiteral("What you drew and added will be lost."),
+                                                    .confirm = QStringLiteral("Discard"),
+                                                    .keep = QStringLiteral("Keep editing"),
+                                                    .destructive = true,
+                                                    .primary = false});
+    co_return co_await ui::confirmed(std::move(asked));
 }
 
 // ---- Done and Share ---------------------------------------------------------------------------

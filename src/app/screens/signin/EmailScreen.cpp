@@ -321,12 +321,14 @@ QCoro::Task<> EmailScreen::runRemove()
     const std::optional<QString> email = emailOf(m_session);
     if (!navigator || !email)
         co_return;
-    ui::RouteResult asked = askToConfirm(
-        *navigator, QStringLiteral("Remove this email?"),
-        *email
-            + QStringLiteral(" will no longer be on this account. You will sign in with your phone number.\n\nWe first "
-                             "send a code to this email to make sure it is you."),
-        m_proved ? QStringLiteral("Remove") : QStringLiteral("Send code"), true);
+    ui::RouteResult asked = ui::showQuestion(
+        *navigator,
+        {.title = QStringLiteral("Remove this email?"),
+         .message = *email
+                    + QStringLiteral(" will no longer be on this account. You will sign in with your phone number."
+                                     "\n\nWe first send a code to this email to make sure it is you."),
+         .confirm = m_proved ? QStringLiteral("Remove") : QStringLiteral("Send code"),
+         .destructive = true});
     const std::optional<QVariant> answer = co_await asked;
     if (!self || !answer || !answer->toBool())
         co_return;

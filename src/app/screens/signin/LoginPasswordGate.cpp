@@ -106,11 +106,11 @@ QCoro::Task<std::optional<LoginPasswordState>> resetPasswordByEmail(QWidget *con
     if (!found)
         co_return std::nullopt;
     QPointer<ui::Navigator> navigator(found);
-    ui::RouteResult asked = askToConfirm(
-        *navigator, QStringLiteral("Forgot the password?"),
-        QStringLiteral("We will email a 6-digit code to ") + state.recoveryEmail.value_or(QString())
-            + QStringLiteral(". After you enter it, you can set a new login password or remove it."),
-        QStringLiteral("Send code"));
+    ui::RouteResult asked = ui::showQuestion(
+        *navigator, {.title = QStringLiteral("Forgot the password?"),
+                     .message = QStringLiteral("We will email a 6-digit code to ") + state.recoveryEmail.value_or(QString())
+                                + QStringLiteral(". After you enter it, you can set a new login password or remove it."),
+                     .confirm = QStringLiteral("Send code")});
     const std::optional<QVariant> answer = co_await asked;
     if (!answer || !answer->toBool() || !view || !navigator)
         co_return std::nullopt;
@@ -145,13 +145,14 @@ QCoro::Task<std::optional<LoginPasswordState>> forgotLoginPassword(QWidget *cont
         ui::Navigator *navigator = context ? ui::Navigator::of(context) : nullptr;
         if (!navigator)
             co_return std::nullopt;
-        ui::RouteResult asked = askToConfirm(
-            *navigator, QStringLiteral("Forgot the password?"),
+        const QString why =
             QStringLiteral("This account has no email we could send a code to, so the login password can only be "
                            "removed after 7 days. A notice goes to every phone where the account is ")
-                + (already ? QStringLiteral("already ") : QString()) + QStringLiteral("open, and the removal can be stopped from ")
-                + (already ? QStringLiteral("there") : QStringLiteral("any of them")) + QStringLiteral("."),
-            QStringLiteral("Start the 7 days"));
+            + (already ? QStringLiteral("already ") : QString()) + QStringLiteral("open, and the removal can be stopped from ")
+            + (already ? QStringLiteral("there") : QStringLiteral("any of them")) + QStringLiteral(".");
+        ui::RouteResult asked = ui::showQuestion(
+            *navigator,
+            {.title = QStringLiteral("Forgot the password?"), .message = why, .confirm = QStringLiteral("Start the 7 days")});
         const std::optional<QVariant> answer = co_await asked;
         if (!answer || !answer->toBool())
             co_return std::nullopt;

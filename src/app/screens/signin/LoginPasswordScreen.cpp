@@ -679,10 +679,12 @@ QCoro::Task<> NewPasswordPage::runRemove()
     ui::Navigator *navigator = ui::Navigator::of(this);
     if (!navigator)
         co_return;
-    ui::RouteResult asked = askToConfirm(*navigator, QStringLiteral("Remove the login password?"),
-                                         QStringLiteral("After this, the code alone opens your account on a new "
-                                                        "phone. You can add a password again at any time."),
-                                         QStringLiteral("Remove"), true);
+    ui::RouteResult asked = ui::showQuestion(
+        *navigator, {.title = QStringLiteral("Remove the login password?"),
+                     .message = QStringLiteral("After this, the code alone opens your account on a new phone. You can "
+                                               "add a password again at any time."),
+                     .confirm = QStringLiteral("Remove"),
+                     .destructive = true});
     const std::optional<QVariant> answer = co_await asked;
     if (!self || !answer || !answer->toBool() || m_busy)
         co_return;

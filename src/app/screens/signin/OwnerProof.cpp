@@ -90,13 +90,6 @@ widgets::CodeHandler byCode(OwnerRun run)
 
 } // namespace
 
-ui::RouteResult askToConfirm(ui::Navigator &navigator, QString title, QString message, QString confirm, bool destructive)
-{
-    ui::DialogAction sure = choice(std::move(confirm), true, true);
-    sure.destructive = destructive;
-    return ask(navigator, std::move(title), std::move(message), {choice(QStringLiteral("Cancel"), false), sure});
-}
-
 QString ownerDay(const QDateTime &at)
 {
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -50,10 +50,6 @@ struct OwnerProof {
 // The login password screen it may open for "Set up" needs the session.
 QCoro::Task<bool> withOwnerPassword(QWidget *context, ApiClient &api, SessionController &session, OwnerProof proof);
 
-// A question with "Cancel" and one filled answer (in the error colour when `destructive`); the
-// route's value is true only for that answer.
-ui::RouteResult askToConfirm(ui::Navigator &navigator, QString title, QString message, QString confirm,
-                             bool destructive = false);
 
 // "5 Mar, 9:07 PM"
 QString ownerDay(const QDateTime &at);
