@@ -97,7 +97,7 @@ QString quotesInto(const QString &t, std::vector<Span> &spans)
     QString out;
     std::vector<int> removed; // positions in t of the removed "> " prefixes
     std::vector<std::pair<int, int>> blocks;
-    std::optional<int> open;
+    int open = -1; // where the quote block being read starts in `out`, or -1
     int p = 0;
     while (true) {
         int lineEnd = int(t.indexOf(u'\n', p));
@@ -107,15 +107,15 @@ QString quotesInto(const QString &t, std::vector<Span> &spans)
         const QStringView line = QStringView(t).mid(p, lineEnd - p);
         if (line.startsWith(QLatin1String("> "))) {
             removed.push_back(p);
-            if (!open)
+            if (open < 0)
                 open = int(out.size());
             out += line.mid(2);
         } else {
-            if (open) {
+            if (open >= 0) {
                 const int end = int(out.size()) - 1;
-                if (end > *open)
-                    blocks.emplace_back(*open, end);
-                open.reset();
+                if (end > open)
+                    blocks.emplace_back(open, end);
+                open = -1;
             }
             out += line;
         }
@@ -124,8 +124,8 @@ QString quotesInto(const QString &t, std::vector<Span> &spans)
         out += u'\n';
         p = lineEnd + 1;
     }
-    if (open && int(out.size()) > *open)
-        blocks.emplace_back(*open, int(out.size()));
+    if (open >= 0 && int(out.size()) > open)
+        blocks.emplace_back(open, int(out.size()));
     if (removed.empty())
         return t;
 
