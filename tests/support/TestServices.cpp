@@ -118,8 +118,8 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withReal
         calls = made.get();
         return made;
     };
-    parts.updates = [this](ApiClient &) {
-        auto made = std::make_unique<CountingUpdates>();
+    parts.updates = [this](ApiClient &api) {
+        auto made = std::make_unique<CountingUpdates>(api);
         updates = made.get();
         return made;
     };

@@ -41,6 +41,7 @@ public:
 
 class CountingUpdates : public AppUpdates {
 public:
+    using AppUpdates::AppUpdates;
     QCoro::Task<> check(bool force) override;
     int checks = 0;
 };

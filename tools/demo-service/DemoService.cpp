@@ -281,6 +281,17 @@ std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, Fa
             return std::move(*phone);
     if (method == "POST" && route == QLatin1String("/v1/debug/log"))
         return ok();
+    if (method == "GET" && route == QLatin1String("/v1/desktop/version")) {
+        // The running build, as the client gives it; a newer one only when asked to offer it.
+        const qint64 build = QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("build")).toLongLong();
+        if (!m_options.offerUpdate)
+            return FakeReply::json(QJsonObject{{"build", build}});
+        return FakeReply::json(QJsonObject{
+            {"build", build + 1},
+            {"version", "1.60.0"},
+            {"url", "https://quillmar.example/download/Quillmar-Setup-1.60.0.exe"},
+            {"whats_new", QJsonArray{"Stories play smoother", "Search finds words inside links"}}});
+    }
 
     if (method == "POST" && route == QLatin1String("/v1/desktop/qr")) {
         forgetOldSignIns();

@@ -46,6 +46,9 @@ struct Options {
     std::optional<std::chrono::milliseconds> ringAfter;
     std::chrono::milliseconds friendHangsUpAfter = std::chrono::seconds(10);
     std::chrono::milliseconds friendGivesUpAfter = std::chrono::seconds(45);
+    // The desktop version check offers a newer build (on the default web domain) when set, and
+    // nothing newer otherwise.
+    bool offerUpdate = false;
     // Where the service says what happens (the person at the terminal reads it).
     std::function<void(const QString &)> say;
 };

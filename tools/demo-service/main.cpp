@@ -54,7 +54,9 @@ int main(int argc, char **argv)
     const QCommandLineOption ring(QStringLiteral("ring-after"),
         QStringLiteral("Seconds after a sign-in is through (its stage included) until the friend calls (no media; answered, they hang up after 10 s)."),
         QStringLiteral("SECONDS"));
-    parser.addOptions({port, seed, approve, stage, ring});
+    const QCommandLineOption offerUpdate(QStringLiteral("offer-update"),
+        QStringLiteral("The desktop version check offers a newer build (its page opens in the browser)."));
+    parser.addOptions({port, seed, approve, stage, ring, offerUpdate});
     parser.process(application);
 
     bool okay = false;
@@ -93,6 +95,7 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("--ring-after takes seconds from 0 to 3600"));
         options.ringAfter = std::chrono::milliseconds(qint64(ringSeconds * 1000));
     }
+    options.offerUpdate = parser.isSet(offerUpdate);
     options.say = say;
     DemoService service(std::move(world), options);
     if (!service.isListening())

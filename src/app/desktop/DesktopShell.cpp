@@ -13,6 +13,7 @@
 #include "screens/chat/composer/DropFiles.h"
 #include "screens/home/ChatListView.h"
 #include "screens/search/SearchScreen.h"
+#include "screens/updates/UpdateStrip.h"
 #include "screens/settings/SettingsScreen.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -460,6 +461,8 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
     fieldBox->setContentsMargins(12, 10, 12, 8);
     fieldBox->addWidget(field);
     columnLayout->addWidget(m_searchField);
+    m_updateStrip = new updates::UpdateStrip(m_services.updates(), m_column);
+    columnLayout->addWidget(m_updateStrip);
 
     m_paneView = new ChatPane(*m_pane, &m_services.appearance(), surface);
     m_handle = new ResizeHandle(surface);
@@ -615,6 +618,7 @@ void DesktopShell::syncColumn()
             m_listKey.clear();
         }
         m_searchField->hide();
+        m_updateStrip->setSuppressed(true);
         if (!m_inColumn) {
             m_searchNavigator = new ui::Navigator;
             m_searchNavigator->setObjectName(QStringLiteral("search-navigator"));
@@ -643,6 +647,7 @@ void DesktopShell::syncColumn()
         m_searchNavigator = nullptr;
     }
     m_searchField->show();
+    m_updateStrip->setSuppressed(false);
     const Place &place = chosenPlace();
     if (m_list && m_listKey == place.key())
         return;

@@ -32,6 +32,9 @@ class ChatListView;
 namespace ui {
 class Navigator;
 }
+namespace updates {
+class UpdateStrip;
+}
 } // namespace quillmar
 
 namespace quillmar::desktop {
@@ -136,6 +139,7 @@ public:
     RailItem *settingsItem() const { return m_settings; }
     QWidget *menuButton() const { return m_menu; }
     QWidget *searchField() const { return m_searchField; }
+    updates::UpdateStrip *updateStrip() const { return m_updateStrip; }
     home::ChatListView *chatList() const { return m_list; } // null while searching
     ui::Navigator *searchNavigator() const { return m_searchNavigator; } // null unless searching
     QWidget *paneView() const { return m_paneView; }
@@ -196,6 +200,7 @@ private:
 
     QWidget *m_column = nullptr;
     QWidget *m_searchField = nullptr;
+    updates::UpdateStrip *m_updateStrip = nullptr;
     home::ChatListView *m_list = nullptr;
     QString m_listKey;
     QWidget *m_inColumn = nullptr;

@@ -158,7 +158,7 @@ ContactsService &Services::contacts()
 AppUpdates &Services::updates()
 {
     if (!m_updates) {
-        m_updates = m_parts.updates ? m_parts.updates(*m_api) : std::make_unique<AppUpdates>();
+        m_updates = m_parts.updates ? m_parts.updates(*m_api) : std::make_unique<AppUpdates>(*m_api);
         m_built << QStringLiteral("AppUpdates");
     }
     return *m_updates;

@@ -70,7 +70,19 @@ theme::ButtonStyle Button::style() const
     }
     if (m_foregroundRole)
         kind.foreground = scheme.*m_foregroundRole;
+    if (m_compact) {
+        kind.padding = QMarginsF(12, 0, 12, 0);
+        kind.minimumSize = QSizeF(0, 32);
+        kind.cornerRadius = 16;
+    }
     return kind;
+}
+
+void Button::setCompact(bool compact)
+{
+    m_compact = compact;
+    updateGeometry();
+    update();
 }
 
 QSize Button::sizeHint() const

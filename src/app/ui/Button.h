@@ -26,6 +26,8 @@ public:
     // The label's colour as a role of the scheme in place of the kind's, so it follows the theme.
     using ColorRole = QColor theme::ColorScheme::*;
     void setForegroundRole(ColorRole role);
+    // The compact size: 32 px high with a narrow padding, for an action inside a strip or a row.
+    void setCompact(bool compact);
     theme::ButtonStyle style() const;
 
     QSize sizeHint() const override;
@@ -36,6 +38,7 @@ protected:
 
 private:
     Kind m_kind;
+    bool m_compact = false;
     QString m_label;
     QString m_icon;
     std::optional<theme::ButtonStyle> m_style;

@@ -33,6 +33,8 @@
 #include "screens/home/AccountsCard.h"
 #include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
+#include "screens/updates/UpdatePopup.h"
+#include "screens/updates/UpdateStrip.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/HomeTab.h"
@@ -378,6 +380,10 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     m_chats = new QWidget;
     auto *chatsColumn = new QVBoxLayout(m_chats);
     chatsColumn->setContentsMargins(0, 0, 0, 0);
+    chatsColumn->setSpacing(0);
+    // Above the tab pages: the update strip and the host of the phone's update popup.
+    chatsColumn->addWidget(new updates::UpdateStrip(m_services.updates(), m_chats));
+    chatsColumn->addWidget(new updates::UpdatePopupHost(m_services.updates(), m_chats));
     m_tabPages = new QStackedWidget(m_chats);
     chatsColumn->addWidget(m_tabPages);
     m_pages->addWidget(m_chats);
