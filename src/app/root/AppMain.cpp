@@ -31,6 +31,7 @@
 #include "util/ErrorReport.h"
 #include "util/Log.h"
 #include "widgets/FileDialogs.h"
+#include "widgets/OpeningCover.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -198,7 +199,20 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
         tellAboutLogins(app->notices());
     auto *layout = new QVBoxLayout(running.window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
+    if (isDesktop()) {
+        layout->addWidget(app);
+    } else {
+        // A phone hands over from its launch screen through the opening cover.
+        widgets::OpeningInputs opening;
+        opening.startsSignedIn = [] { return processValues().startsSignedIn; };
+        opening.note = [](QJsonObject event) {
+            if (processValues().debugEvent)
+                processValues().debugEvent(std::move(event));
+        };
+        auto *show = new widgets::OpeningShow(widgets::OpeningPictures::load(), std::move(opening));
+        show->setApp(app);
+        layout->addWidget(show);
+    }
     starttrace::step("app in the window");
 }
 

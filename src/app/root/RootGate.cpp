@@ -1,5 +1,7 @@
 #include "root/RootGate.h"
 
+#include "widgets/OpeningCover.h"
+
 #include "desktop/DesktopShell.h"
 #include "desktop/DesktopSignInScreen.h"
 #include "platform/Platform.h"
@@ -15,8 +17,10 @@
 #include "state/Accounts.h"
 #include "ui/Look.h"
 #include "widgets/Motion.h"
+#include "widgets/OpeningCover.h"
 
 #include <QPainter>
+#include <QTimer>
 
 namespace quillmar {
 
@@ -75,6 +79,9 @@ void RootGate::rebuild()
         old->hide();
         old->deleteLater();
     }
+    // The phone's opening ends once a real screen has been drawn.
+    if (stage != Stage::loading)
+        QTimer::singleShot(0, this, [this] { widgets::Opening::markReady(ui::schemeOf(this).surface); });
 }
 
 QWidget *RootGate::screenFor(Stage stage)
