@@ -13,7 +13,9 @@
 #include "util/Detached.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quillmar {
@@ -77,7 +79,14 @@ ArchivedChatsScreen::ArchivedChatsScreen(Services &services, std::optional<QStri
         startDetached(deleteChatsFlow(this, m_services.store(), selected(), m_selection), kPlace);
     });
     connect(m_selection, &ChatSelection::changed, this, &ArchivedChatsScreen::rebuild);
-    connect(&services.store(), &ChatStore::changed, this, &ArchivedChatsScreen::rebuild);
+    // The bar reads the selected archived chats: it follows the archive's membership and the
+    // records of the selected chats, not every change of the store.
+    connect(store, &ChatStore::archivedChanged, this, &ArchivedChatsScreen::rebuild);
+    connect(store, &ChatStore::chatsReset, this, &ArchivedChatsScreen::rebuild);
+    connect(store, &ChatStore::chatChanged, this, [this](qint64 chatId) {
+        if (m_selection->has(chatId))
+            rebuild();
+    });
     rebuild();
 }
 
@@ -117,6 +126,36 @@ void ArchivedChatsScreen::back()
     }
     if (ui::Navigator *navigator = ui::Navigator::of(this))
         navigator->pop();
+}
+
+void ArchivedChatsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_guarded)
+        return;
+    ui::Navigator *navigator = ui::Navigator::of(this);
+    ui::Route *route = navigator ? navigator->routeOf(this) : nullptr;
+    if (!route)
+        return;
+    m_guarded = true;
+    // Every way back the navigator knows (Escape, the mouse's back button, a swipe) empties the
+    // selection first and leaves only once it is empty.
+    QPointer<ArchivedChatsScreen> self(this);
+    route->setPopGuard([self] { return !self || !self->m_selection->active(); },
+                       [self](bool popped) {
+                           if (!popped && self)
+                               self->m_selection->clear();
+                       });
+}
+
+void ArchivedChatsScreen::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        back();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void ArchivedChatsScreen::keyPressEvent(QKeyEvent *event)
