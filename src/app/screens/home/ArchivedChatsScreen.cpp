@@ -10,12 +10,12 @@
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/PopGuard.h"
 #include "util/Detached.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quillmar {
@@ -78,6 +78,9 @@ ArchivedChatsScreen::ArchivedChatsScreen(Services &services, std::optional<QStri
     connect(m_delete, &ui::Control::clicked, this, [this] {
         startDetached(deleteChatsFlow(this, m_services.store(), selected(), m_selection), kPlace);
     });
+    // Every way back the navigator knows (Escape, the mouse's back button, a swipe) empties the
+    // selection first and leaves only once it is empty.
+    ui::guardUserPops(this, [this] { return !m_selection->active(); }, [this] { m_selection->clear(); });
     connect(m_selection, &ChatSelection::changed, this, &ArchivedChatsScreen::rebuild);
     // The bar reads the selected archived chats: it follows the archive's membership and the
     // records of the selected chats, not every change of the store.
@@ -126,26 +129,6 @@ void ArchivedChatsScreen::back()
     }
     if (ui::Navigator *navigator = ui::Navigator::of(this))
         navigator->pop();
-}
-
-void ArchivedChatsScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_guarded)
-        return;
-    ui::Navigator *navigator = ui::Navigator::of(this);
-    ui::Route *route = navigator ? navigator->routeOf(this) : nullptr;
-    if (!route)
-        return;
-    m_guarded = true;
-    // Every way back the navigator knows (Escape, the mouse's back button, a swipe) empties the
-    // selection first and leaves only once it is empty.
-    QPointer<ArchivedChatsScreen> self(this);
-    route->setPopGuard([self] { return !self || !self->m_selection->active(); },
-                       [self](bool popped) {
-                           if (!popped && self)
-                               self->m_selection->clear();
-                       });
 }
 
 void ArchivedChatsScreen::mouseReleaseEvent(QMouseEvent *event)

@@ -50,7 +50,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -66,7 +65,6 @@ private:
     ui::IconButton *m_unarchive;
     ui::IconButton *m_delete;
     home::ChatListView *m_list;
-    bool m_guarded = false;
 };
 
 } // namespace quillmar
