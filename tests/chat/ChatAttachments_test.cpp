@@ -7,8 +7,10 @@
 #include "screens/chat/composer/DropFiles.h"
 #include "screens/media/ReviewMediaPage.h"
 #include "support/FakeFilePicker.h"
+#include "support/FakeHaptics.h"
 #include "support/FileDialogs.h"
 #include "support/Pictures.h"
+#include "theme/Theme.h"
 #include "util/Detached.h"
 
 #include <QApplication>
@@ -251,6 +253,39 @@ TEST_F(AttachTest, TheAttachSheetPicksAndFailuresAreTold)
     EXPECT_EQ(picker.asked, (QStringList{"file", "photo"}));
 }
 
+TEST_F(AttachTest, EachTilesTapClosesTheSheetWithItsValue)
+{
+    open();
+    screenFor(3);
+    HapticsScope haptics;
+    FakeFilePicker picker;
+    // Each tile's id reaches the picker it stands for; the picker is cancelled.
+    const struct {
+        const char *id;
+        QString picker;
+    } tiles[] = {
+        {"gallery", "images 10"}, {"camera", "photo"}, {"video", "video"}, {"camvideo", "record"}, {"file", "file"},
+    };
+    int taps = 0;
+    for (const auto &tile : tiles) {
+        SCOPED_TRACE(tile.id);
+        picker.answer(QStringList{});
+        auto attached = sending().attach();
+        QWidget *press = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (press = stackWindow->findChild<QWidget *>(QStringLiteral("attach-press-") + tile.id)) &&
+                   !stack->isTransitioning();
+        }, 3s));
+        QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
+        run(std::move(attached));
+        EXPECT_EQ(picker.asked.value(taps), tile.picker);
+        EXPECT_EQ(haptics.fake->clicks, ++taps);
+        ASSERT_TRUE(waitUntil([&] { return !stackWindow->findChild<QWidget *>("attach-sheet"); }, 3s));
+    }
+    EXPECT_EQ(picker.asked.size(), taps);
+    EXPECT_FALSE(review());
+}
+
 TEST_F(AttachTest, APhotoChosenInTheFileDialogReachesTheReviewAndANonPictureSaysWhy)
 {
     open();
@@ -413,6 +448,14 @@ TEST(DropFiles, ShowsItsVeilWhileFilesHoverAndHandsOverTheirPaths)
     EXPECT_TRUE(enter());
     EXPECT_TRUE(drop->over());
     EXPECT_TRUE(drop->isVisible());
+    // Pictures of the veil in both themes, for a person to look at.
+    QDir().mkpath(QUILLMAR_COMPOSER_SHOTS_DIR);
+    for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        const QString look = brightness == theme::Brightness::Dark ? "dark" : "light";
+        EXPECT_TRUE(target.grab().save(QDir(QUILLMAR_COMPOSER_SHOTS_DIR).filePath("drop-veil-" + look + ".png")));
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
     QDragLeaveEvent leave;
     QApplication::sendEvent(&target, &leave);
     EXPECT_FALSE(drop->isVisible());

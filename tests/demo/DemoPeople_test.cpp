@@ -79,3 +79,22 @@ TEST(DemoPeople, AnswersContactsAndMakesAndEditsGroups)
         EXPECT_EQ(error.status, 403);
     }
 }
+
+TEST(DemoPeople, KeepsAGroupsReactions)
+{
+    demo::DemoService service(demo::World::fromSeed(kSeed, QDateTime::currentDateTimeUtc()), demo::Options{});
+    ApiClient api(true, nullptr, test::tokenOf(test::signInTo(service.baseUrl())));
+    EXPECT_EQ(run(api.updateGroup(5, GroupChanges().withReactions({"👍", "🔥"}))).reactions, (QStringList{"👍", "🔥"}));
+    EXPECT_TRUE(run(api.updateGroup(5, GroupChanges().withReactions({}))).reactions.isEmpty()); // off
+    EXPECT_EQ(run(api.updateGroup(5, GroupChanges().withResetReactions(true))).reactions, Chat::defaultReactions());
+    // A list the service refuses changes nothing, the title sent with it included.
+    for (const QStringList &refused : {QStringList{"👍", "👍"}, QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}}) {
+        try {
+            run(api.updateGroup(5, GroupChanges().withTitle("Other").withReactions(refused)));
+            ADD_FAILURE() << refused.join(' ').toStdString();
+        } catch (const ApiException &error) {
+            EXPECT_EQ(error.status, 400);
+        }
+    }
+    EXPECT_EQ(run(api.updateGroup(5, GroupChanges())).title, "Ours");
+}

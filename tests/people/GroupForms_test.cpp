@@ -23,13 +23,6 @@ using namespace quillmar::test;
 
 namespace {
 
-QJsonObject withKeys(QJsonObject object, const QJsonObject &more)
-{
-    for (auto it = more.begin(); it != more.end(); ++it)
-        object.insert(it.key(), it.value());
-    return object;
-}
-
 class Forms : public PeopleTest {
 protected:
     void SetUp() override

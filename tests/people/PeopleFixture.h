@@ -25,6 +25,14 @@ inline QJsonObject contactOf(qint64 id, const QString &name, const QString &user
     return QJsonObject{{"user", user}, {"name", name}, {"nickname", nickname}, {"in_book", false}};
 }
 
+// `object` with the keys of `more` put in (replacing any it had).
+inline QJsonObject withKeys(QJsonObject object, const QJsonObject &more)
+{
+    for (auto it = more.begin(); it != more.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
 class PeopleTest : public ShellTest {
 protected:
     void SetUp() override

@@ -9,6 +9,7 @@
 #include "screens/home/ArchivedChatsScreen.h"
 #include "screens/home/ChatListView.h"
 #include "startup/Services.h"
+#include "theme/Theme.h"
 #include "state/Accounts.h"
 #include "state/ChatStore.h"
 #include "ui/Bars.h"
@@ -18,6 +19,7 @@
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 
+#include "state/ChatStoreFixture.h"
 #include "support/FakeService.h"
 #include "support/Pictures.h"
 #include "support/RunTask.h"
@@ -203,6 +205,98 @@ TEST_F(PhoneArchive, AnArchivedChatsPhotoPreviewShowsThePhoto)
     QDir().mkpath(QUILLMAR_IMPORT_SHOTS);
     waitUntil([] { return false; }, 600ms); // the page has slid in
     EXPECT_TRUE(list->window()->grab().save(QDir(QUILLMAR_IMPORT_SHOTS).filePath("archived-photo-preview.png")));
+}
+
+TEST(ArchivedTitle, ByFolderAndKind)
+{
+    ChatFolder work;
+    work.id = 3;
+    work.name = "Work";
+    const struct {
+        std::optional<QString> kind;
+        std::optional<ChatFolder> folder;
+        QString title;
+    } cases[] = {
+        {std::nullopt, std::nullopt, "Archived"},
+        {"channel", std::nullopt, "Archived channels"},
+        {"group", std::nullopt, "Archived groups"},
+        {"user", std::nullopt, "Archived chats with people"},
+        {"bot", std::nullopt, "Archived bots"},
+        {"private", std::nullopt, "Archived"},
+        {"channel", work, "Archived in Work"},
+        {std::nullopt, work, "Archived in Work"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ArchivedChatsScreen::titleFor(c.kind, c.folder), c.title) << c.kind.value_or("none").toStdString();
+}
+
+TEST_F(PhoneArchive, BackWithASelectionEmptiesItAndASecondBackLeaves)
+{
+    ui::Navigator &root = app->navigator();
+    const struct {
+        const char *way;
+        std::function<void(ArchivedChatsScreen *)> back;
+    } ways[] = {
+        {"Escape", [](ArchivedChatsScreen *screen) { QTest::keyClick(screen, Qt::Key_Escape); }},
+        {"the mouse's back button",
+         [](ArchivedChatsScreen *screen) {
+             QWidget *row = screen->list().listView()->viewport();
+             QTest::mousePress(row, Qt::BackButton, {}, QPoint(40, 40));
+             QTest::mouseRelease(row, Qt::BackButton, {}, QPoint(40, 40));
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        auto *screen = new ArchivedChatsScreen(*tree->services, std::nullopt, std::nullopt);
+        openCompact(root.topRoute()->page(), screen);
+        ASSERT_TRUE(waitUntil([&] { return !root.isTransitioning(); }, 2s));
+        screen->selection().setAll({4, 5});
+        way.back(screen);
+        EXPECT_FALSE(screen->selection().active());
+        EXPECT_EQ(root.depth(), 2);
+        EXPECT_EQ(screen->bar().title(), "Archived");
+        way.back(screen);
+        ASSERT_TRUE(waitUntil([&] { return root.depth() == 1 && !root.isTransitioning(); }, 2s));
+    }
+}
+
+TEST_F(PhoneArchive, ASelectedChatsChangeRebuildsTheBarByItself)
+{
+    auto *screen = new ArchivedChatsScreen(*tree->services, std::nullopt, std::nullopt);
+    openCompact(app->navigator().topRoute()->page(), screen);
+    screen->selection().toggle(4);
+    ASSERT_TRUE(screen->deleteButton()->isVisible());
+    // The one-to-one chat turns out to be a group: only that chat's change is told.
+    {
+        const QSignalBlocker quiet(&store());
+        ChatStoreTestAccess::editChat(store(), 4, [](Chat &chat) { chat.type = "group"; });
+    }
+    emit store().chatChanged(4);
+    EXPECT_FALSE(screen->deleteButton()->isVisible());
+    EXPECT_TRUE(screen->unarchiveButton()->isVisible());
+    // The chat leaves the archive: the archive's own signal drops it from the count.
+    {
+        const QSignalBlocker quiet(&store());
+        ChatStoreTestAccess::editChat(store(), 4, [](Chat &chat) { chat.archived = false; });
+    }
+    emit store().archivedChanged();
+    EXPECT_EQ(screen->bar().title(), "Archived");
+}
+
+// Pictures of the screen with a chat selected in both themes, for a person to look at.
+TEST_F(PhoneArchive, SelectionShots)
+{
+    auto *screen = new ArchivedChatsScreen(*tree->services, std::nullopt, std::nullopt);
+    openCompact(app->navigator().topRoute()->page(), screen);
+    screen->selection().toggle(4);
+    QDir().mkpath(QUILLMAR_PHONE_SHOTS_DIR);
+    for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        waitUntil([] { return false; }, 600ms);
+        const QString look = brightness == theme::Brightness::Dark ? "dark" : "light";
+        EXPECT_TRUE(window.grab().save(QDir(QUILLMAR_PHONE_SHOTS_DIR).filePath("archived-selection-" + look + ".png")));
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
 }
 
 } // namespace

@@ -154,6 +154,25 @@ std::optional<FakeReply> DemoService::peopleRoute(const FakeRequest &request, co
         if (!chat->isMulti() || (chat->myRole != QLatin1String("owner") && chat->myRole != QLatin1String("admin")))
             return FakeReply::error(403, QStringLiteral("not_allowed"), QStringLiteral("Only admins can change this."));
         const QJsonObject body = bodyObject(request).value_or(QJsonObject());
+        // The reactions, checked before anything changes: back to the default set, or a list of at
+        // most nine distinct emoji (the empty list turns reactions off).
+        const bool resetReactions = body.value(QLatin1String("reset_reactions")).toBool();
+        std::optional<QStringList> reactions;
+        if (!resetReactions && body.contains(QLatin1String("reactions"))) {
+            const QJsonValue list = body.value(QLatin1String("reactions"));
+            if (!list.isArray())
+                return badRequest(QStringLiteral("Reactions must be a list."));
+            QStringList chosen;
+            for (const QJsonValue &entry : list.toArray()) {
+                const QString emoji = entry.toString();
+                if (emoji.isEmpty() || emoji.size() > 16 || chosen.contains(emoji))
+                    return badRequest(QStringLiteral("Each reaction must be one emoji, once."));
+                chosen << emoji;
+            }
+            if (chosen.size() > 9)
+                return badRequest(QStringLiteral("A chat allows at most 9 reactions."));
+            reactions = chosen;
+        }
         if (body.contains(QLatin1String("title"))) {
             const QString title = body.value(QLatin1String("title")).toString().trimmed();
             if (title.isEmpty())
@@ -181,6 +200,10 @@ std::optional<FakeReply> DemoService::peopleRoute(const FakeRequest &request, co
                 chat->username = name;
             }
         }
+        if (resetReactions)
+            chat->reactions.reset();
+        else if (reactions)
+            chat->reactions = *reactions;
         const QJsonObject event{{"type", "chat_updated"}, {"chat_id", chat->id}};
         broadcast(event);
         return FakeReply::json(m_world.chatJson(*chat));

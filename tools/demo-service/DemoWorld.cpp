@@ -811,6 +811,8 @@ QJsonObject World::chatJson(const Chat &chat) const
     json.insert(QStringLiteral("photo_url"), photo && !chat.notes ? QJsonValue(mediaUrl(*photo)) : QJsonValue());
     if (chat.lastSeq() > chat.clearedSeq)
         json.insert(QStringLiteral("last_message"), messageJson(chat, chat.messages.last()));
+    if (chat.reactions)
+        json.insert(QStringLiteral("reactions"), QJsonArray::fromStringList(*chat.reactions));
     return json;
 }
 

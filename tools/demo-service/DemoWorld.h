@@ -109,6 +109,7 @@ struct Chat {
     bool markedUnread = false;
     QList<qint64> pinnedSeqs;
     QSet<qint64> hiddenSeqs; // deleted for the user only
+    std::optional<QStringList> reactions; // the reactions members may use; none: the default set
 
     qint64 lastSeq() const { return messages.isEmpty() ? 0 : messages.last().seq; }
     bool isMulti() const { return type != QLatin1String("private"); }

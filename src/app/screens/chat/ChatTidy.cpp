@@ -2,6 +2,7 @@
 
 #include "api/ApiException.h"
 #include "models/ChatSelection.h"
+#include "platform/Haptics.h"
 #include "state/ChatStore.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
@@ -153,15 +154,6 @@ QString detailOf(const std::exception_ptr &error)
     }
 }
 
-QString goneWords(const QStringList &names)
-{
-    const bool one = names.size() == 1;
-    return quotedNames(names) + QLatin1Char(' ') +
-           (one ? QStringLiteral("no longer exists or you are not in it any more, so it was")
-                : QStringLiteral("no longer exist or you are not in them any more, so they were")) +
-           QStringLiteral(" taken off your list");
-}
-
 // The body of pinChats (pin) and starChats.
 QCoro::Task<> flagChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool on, bool pin,
                         ChatSelection *selection)
@@ -231,6 +223,7 @@ QCoro::Task<> flagChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats
         one = QStringLiteral("Removed from favourites");
         many = QStringLiteral("chats removed from favourites");
     }
+    haptics().selectionClick();
     widgets::say(view, countedWords(succeeded, one, many));
 }
 
@@ -250,6 +243,15 @@ QString quotedNames(const QStringList &names)
     if (names.size() > 3)
         text += QStringLiteral(" and ") + QString::number(names.size() - 3) + QStringLiteral(" more");
     return text;
+}
+
+QString goneWords(const QStringList &names)
+{
+    const bool one = names.size() == 1;
+    return quotedNames(names) + QLatin1Char(' ') +
+           (one ? QStringLiteral("no longer exists or you are not in it any more, so it was")
+                : QStringLiteral("no longer exist or you are not in them any more, so they were")) +
+           QStringLiteral(" taken off your list");
 }
 
 QCoro::Task<std::optional<QString>> chooseInSheet(QWidget *context, QString title, QString body, QString headerIcon,
@@ -338,6 +340,7 @@ QCoro::Task<bool> deleteChatsFlow(QWidget *context, ChatStore &store, QList<Chat
             last = std::current_exception();
         }
     }
+    haptics().lightImpact();
     if (failures == 0)
         widgets::say(view, countedWords(n, QStringLiteral("Chat deleted"), QStringLiteral("chats deleted")));
     else
@@ -345,6 +348,43 @@ QCoro::Task<bool> deleteChatsFlow(QWidget *context, ChatStore &store, QList<Chat
                       countedWords(failures, QStringLiteral("the chat"), QStringLiteral("of the chats")) +
                       QStringLiteral(". ") + detailOf(last));
     co_return failures == 0;
+}
+
+QCoro::Task<bool> clearHistoryFlow(QWidget *context, ChatStore &store, ChatPtr chat)
+{
+    if (!chat)
+        co_return false;
+    QPointer<QWidget> view(context);
+    const QString name = chat->displayName();
+    QString others;
+    if (chat->isMulti())
+        others = QStringLiteral("Everyone else keeps");
+    else if (!chat->notes)
+        others = name + QStringLiteral(" keeps");
+    const QString body = QStringLiteral("Every message in \u00AB") + name +
+                         QStringLiteral("\u00BB is removed from your copy, on all your devices. ") +
+                         (others.isEmpty() ? QString() : others + QStringLiteral(" theirs. ")) +
+                         QStringLiteral("The chat stays on your list.");
+    SheetChoice clear;
+    clear.id = QStringLiteral("clear");
+    clear.icon = QStringLiteral("cleaning_services");
+    clear.label = QStringLiteral("Clear history for me");
+    clear.subLabel = QStringLiteral("This can't be undone");
+    clear.destructive = true;
+    QList<SheetChoice> choices{clear};
+    const std::optional<QString> answer = co_await chooseInSheet(
+        context, QStringLiteral("Clear the history?"), body, QStringLiteral("cleaning_services"), std::move(choices));
+    if (answer != QStringLiteral("clear"))
+        co_return false;
+    try {
+        co_await store.room(chat->id)->clearHistory();
+    } catch (...) {
+        widgets::say(view, QStringLiteral("Couldn't clear the history. ") + detailOf(std::current_exception()));
+        co_return false;
+    }
+    haptics().lightImpact();
+    widgets::say(view, QStringLiteral("History cleared"));
+    co_return true;
 }
 
 QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> chats, bool archived,
@@ -418,6 +458,7 @@ QCoro::Task<> archiveChats(QWidget *context, ChatStore &store, QList<ChatPtr> ch
             }(shared, done, !archived),
             kPlace);
     };
+    haptics().selectionClick();
     widgets::say(view, doneWords, 4000ms, std::move(undo));
 }
 

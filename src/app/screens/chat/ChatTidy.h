@@ -1,9 +1,10 @@
 #pragma once
-// Tidying the user's chat list from wherever chats are chosen (the chat list's menu, the archived
-// chats): deleting chats for the user, moving chats into or out of the archive, pinning them and
-// adding them to the favourites. Each flow works
-// through the chat store, goes on past chats that fail, and ends with one short notice through the
-// app's notice host that sums up what happened. Deleting asks first in a choice sheet.
+// Tidying the user's chat list from wherever chats are chosen (the chat header's menu, the chat
+// list's menu, the home's selection, the archived chats): deleting chats for the user, clearing a
+// chat's history, moving chats into or out of the archive, pinning them and adding them to the
+// favourites. Each flow works through the chat store, goes on past chats that no longer exist, and
+// ends with one short notice through the app's notice host that sums up what happened. Deleting
+// and clearing ask first in a choice sheet.
 
 #include "models/Chat.h"
 
@@ -43,11 +44,17 @@ QCoro::Task<bool> askSure(QWidget *context, QString title, QString text, QString
 QString countedWords(int n, const QString &one, const QString &many);
 // The first three names in «», joined by ", ", and " and N more" past three.
 QString quotedNames(const QStringList &names);
+// The quoted names and that they no longer exist or the user left them, so they were taken off
+// the list.
+QString goneWords(const QStringList &names);
 
 // Asks, then deletes each chat for the user only and reports; true when every chat was deleted.
 // The selection is cleared once the user has confirmed.
 QCoro::Task<bool> deleteChatsFlow(QWidget *context, ChatStore &store, QList<ChatPtr> chats,
                                   ChatSelection *selection = nullptr);
+
+// Asks, then clears the chat's history for the user only and reports; true when it was cleared.
+QCoro::Task<bool> clearHistoryFlow(QWidget *context, ChatStore &store, ChatPtr chat);
 
 // Archives (or unarchives) the chats whose flag differs and reports with "Undo"; a chat the
 // service no longer knows is refreshed off the list and named. Clears the selection first.

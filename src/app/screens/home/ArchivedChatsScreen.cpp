@@ -10,9 +10,11 @@
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/PopGuard.h"
 #include "util/Detached.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -76,8 +78,18 @@ ArchivedChatsScreen::ArchivedChatsScreen(Services &services, std::optional<QStri
     connect(m_delete, &ui::Control::clicked, this, [this] {
         startDetached(deleteChatsFlow(this, m_services.store(), selected(), m_selection), kPlace);
     });
+    // Every way back the navigator knows (Escape, the mouse's back button, a swipe) empties the
+    // selection first and leaves only once it is empty.
+    ui::guardUserPops(this, [this] { return !m_selection->active(); }, [this] { m_selection->clear(); });
     connect(m_selection, &ChatSelection::changed, this, &ArchivedChatsScreen::rebuild);
-    connect(&services.store(), &ChatStore::changed, this, &ArchivedChatsScreen::rebuild);
+    // The bar reads the selected archived chats: it follows the archive's membership and the
+    // records of the selected chats, not every change of the store.
+    connect(store, &ChatStore::archivedChanged, this, &ArchivedChatsScreen::rebuild);
+    connect(store, &ChatStore::chatsReset, this, &ArchivedChatsScreen::rebuild);
+    connect(store, &ChatStore::chatChanged, this, [this](qint64 chatId) {
+        if (m_selection->has(chatId))
+            rebuild();
+    });
     rebuild();
 }
 
@@ -117,6 +129,16 @@ void ArchivedChatsScreen::back()
     }
     if (ui::Navigator *navigator = ui::Navigator::of(this))
         navigator->pop();
+}
+
+void ArchivedChatsScreen::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        back();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void ArchivedChatsScreen::keyPressEvent(QKeyEvent *event)

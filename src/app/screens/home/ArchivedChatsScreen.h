@@ -1,8 +1,8 @@
 #pragma once
 // The user's archived chats, narrowed to one kind of chat or to one folder when given. Its chat
 // list selects into the screen's own selection; while chats are selected the top bar offers
-// "Unarchive" and, when every selected chat is a one-to-one chat, "Delete", and going back empties
-// the selection instead of leaving.
+// "Unarchive" and, when every selected chat is a one-to-one chat, "Delete", and going back (the
+// back button, Escape, the mouse's back button, a swipe) empties the selection instead of leaving.
 
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
@@ -49,6 +49,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -182,25 +182,6 @@ private:
     ui::Checkbox *m_box;
 };
 
-// "Clear history?" as the chat list asks it, then the store's clear.
-QCoro::Task<> clearHistoryFlow(QWidget *context, ChatStore &store, ChatPtr chat, std::function<void(const QString &)> bar)
-{
-    const QString text = QStringLiteral("The messages in this chat are removed from your copy, on all your devices. ")
-        + chat->displayName() + QStringLiteral(" keeps theirs.");
-    QPointer<QWidget> view(context);
-    const bool sure = co_await askSure(context, QStringLiteral("Clear history?"), text, QStringLiteral("Clear history"));
-    if (!sure || !view)
-        co_return;
-    QString message = QStringLiteral("History cleared");
-    try {
-        co_await store.room(chat->id)->clearHistory();
-    } catch (const ApiException &error) {
-        message = failureText(error);
-    }
-    if (view && bar)
-        bar(message);
-}
-
 } // namespace
 
 ChatHeaderActions::ChatHeaderActions(Services &services, qint64 chatId, QWidget *screen)
@@ -315,11 +296,7 @@ QCoro::Task<> ChatHeaderActions::select(QString value)
         const QList<ChatPtr> chats{chat};
         co_await archiveChats(screen, store, chats, !chat->archived);
     } else if (value == QLatin1String("clear")) {
-        std::function<void(const QString &)> bar = [self](const QString &text) {
-            if (self)
-                self->notice(text);
-        };
-        co_await clearHistoryFlow(screen, store, chat, bar);
+        co_await clearHistoryFlow(screen, store, chat);
     } else if (value == QLatin1String("deletechat")) {
         // The page is taken before the flow: the screen's own route closes once the chat is gone.
         ui::Navigator *navigator = ui::Navigator::of(screen);
