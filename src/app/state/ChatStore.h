@@ -98,7 +98,7 @@ public:
     // The application's life cycle the store follows while it runs; start-up sets it. Without
     // one the store hears no foreground changes.
     void setAppLifecycle(AppLifecycle *lifecycle) { _appLifecycle = lifecycle; }
-    // Replaces the sound player (ChatSounds::playDetached by default).
+    // Replaces the sound player (ChatSounds::play by default).
     void setPlaySound(PlaySound play) { _playSound = std::move(play); }
 
     // ---- life cycle -------------------------------------------------------------------------
