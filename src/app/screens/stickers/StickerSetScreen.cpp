@@ -398,21 +398,28 @@ QCoro::Task<> StickerSetScreen::toggleInstalled()
         co_await load();
 }
 
-QCoro::Task<> StickerSetScreen::stickerMenu(qint64 stickerId)
+QCoro::Task<bool> StickerSetScreen::confirmOwn(QString title, QString message, QString confirm)
 {
-    if (!m_pack || !m_pack->mine)
-        co_return;
     ui::Navigator *navigator = ui::Navigator::of(this);
-    if (!navigator)
-        co_return;
+    if (!m_pack || !m_pack->mine || !navigator)
+        co_return false;
     QPointer<StickerSetScreen> self(this);
     ui::QuestionOptions question;
-    question.title = QStringLiteral("Remove this sticker from the pack?");
-    question.confirm = QStringLiteral("Remove");
+    question.title = std::move(title);
+    question.message = std::move(message);
+    question.confirm = std::move(confirm);
     question.destructive = true;
     ui::RouteResult asked = ui::showQuestion(*navigator, question);
-    const bool remove = co_await ui::confirmed(std::move(asked));
-    if (!remove || !self || !m_pack)
+    const bool yes = co_await ui::confirmed(std::move(asked));
+    co_return yes && self && m_pack;
+}
+
+QCoro::Task<> StickerSetScreen::stickerMenu(qint64 stickerId)
+{
+    QPointer<StickerSetScreen> self(this);
+    const bool remove =
+        co_await confirmOwn(QStringLiteral("Remove this sticker from the pack?"), QString(), QStringLiteral("Remove"));
+    if (!remove || !self)
         co_return;
     ApiClient *api = &m_services.api();
     const qint64 packId = m_pack->id;
@@ -424,20 +431,11 @@ QCoro::Task<> StickerSetScreen::stickerMenu(qint64 stickerId)
 
 QCoro::Task<> StickerSetScreen::deletePack()
 {
-    if (!m_pack || !m_pack->mine)
-        co_return;
-    ui::Navigator *navigator = ui::Navigator::of(this);
-    if (!navigator)
-        co_return;
     QPointer<StickerSetScreen> self(this);
-    ui::QuestionOptions question;
-    question.title = QStringLiteral("Delete this pack?");
-    question.message = QStringLiteral("Stickers already sent stay in chats.");
-    question.confirm = QStringLiteral("Delete");
-    question.destructive = true;
-    ui::RouteResult asked = ui::showQuestion(*navigator, question);
-    const bool remove = co_await ui::confirmed(std::move(asked));
-    if (!remove || !self || !m_pack)
+    const bool remove = co_await confirmOwn(QStringLiteral("Delete this pack?"),
+                                            QStringLiteral("Stickers already sent stay in chats."),
+                                            QStringLiteral("Delete"));
+    if (!remove || !self)
         co_return;
     ApiClient *api = &m_services.api();
     ChatStore *store = &m_services.store();

@@ -80,6 +80,8 @@ private:
     // Runs `action` as the busy action; an ApiException becomes a notice.
     QCoro::Task<> busyRun(std::function<QCoro::Task<>()> action);
     QCoro::Task<std::optional<QString>> askEmoji();
+    // Asks a destructive question about the user's own pack; true when confirmed and still open.
+    QCoro::Task<bool> confirmOwn(QString title, QString message, QString confirm);
     void showPack(const StickerSetInfo &pack);
 
     Services &m_services;
