@@ -287,6 +287,8 @@ void StickerSetScreen::rebuild()
         }
         m_body = body;
         column->addWidget(body, 1);
+        if (isVisible())
+            body->show(); // at once, not at the layout's next turn
         return;
     }
 
@@ -352,6 +354,8 @@ void StickerSetScreen::rebuild()
     }
     m_body = body;
     column->addWidget(body, 1);
+    if (isVisible())
+        body->show(); // at once: a press right after a change finds the new controls
 }
 
 QCoro::Task<> StickerSetScreen::busyRun(std::function<QCoro::Task<>()> action)

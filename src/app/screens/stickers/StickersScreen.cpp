@@ -191,6 +191,8 @@ void StickersScreen::rebuild()
     }
     m_card = card;
     m_holder->layout()->addWidget(card);
+    if (m_holder->isVisible())
+        card->show(); // at once, not at the layout's next turn
 }
 
 void StickersScreen::paintEvent(QPaintEvent *)
