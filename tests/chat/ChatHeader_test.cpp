@@ -17,6 +17,7 @@
 #include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/insights/InsightsScreen.h"
 #include "screens/search/ChatSearchScreen.h"
+#include "screens/stickers/StickerSetScreen.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
@@ -294,6 +295,26 @@ TEST_F(HeaderTest, ForwardSourcesAndAnExpiredStoryReply)
     run(header.openStory(story));
     EXPECT_EQ(notice(), "This story is no longer available");
     EXPECT_EQ(service.requestsTo("/v1/stories").size(), storiesAsked);
+}
+
+TEST_F(HeaderTest, AStickerTappedInTheChatOpensItsPack)
+{
+    const QJsonObject pack{{"id", 12}, {"name", "cats"}, {"title", "Cats"}, {"installed", false},
+                           {"stickers", QJsonArray{QJsonObject{{"id", 1201}, {"set_id", 12}, {"url", "/v1/media/s1"}}}}};
+    service.on("GET", "/v1/stickers/sets/12", FakeReply::json(pack));
+    showChat();
+    emit screen->list().stickerTapped(nullptr, 12);
+    StickerSetScreen *opened = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (auto *page = qobject_cast<StickerSetScreen *>(widget); page && page->isVisible())
+                opened = page;
+        return opened != nullptr;
+    }, 3s));
+    EXPECT_EQ(opened->setId(), "12");
+    ASSERT_TRUE(waitUntil([&] { return opened->pack().has_value(); }, 3s));
+    ASSERT_TRUE(opened->installButton());
+    EXPECT_EQ(opened->installButton()->label(), "Add 1 stickers");
 }
 
 TEST_F(HeaderTest, TapsOnTheForwardLineAndTheStoryQuoteOfBubbles)

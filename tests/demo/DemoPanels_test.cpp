@@ -47,7 +47,7 @@ TEST(DemoPanels, GifsSearchImportRemovalAndStickerSets)
     EXPECT_EQ(run(api.gifs()).saved.size(), 1);
 
     const QList<StickerSetInfo> sets = run(api.stickerSets());
-    ASSERT_EQ(sets.size(), 2);
+    ASSERT_EQ(sets.size(), 4); // the two built-in sets, then someone else's pack and the user's own
     ASSERT_FALSE(sets[0].stickers.isEmpty());
     run(api.download(demo.baseUrl + sets[0].stickers[0].url, folder.filePath("s.webp"), {}, {}, true, 1 << 20));
     EXPECT_FALSE(QImage(folder.filePath("s.webp")).isNull());

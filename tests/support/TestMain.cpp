@@ -1,7 +1,7 @@
 // The main of every test executable: the offscreen platform, a temporary application-support
 // folder (with a Downloads folder in it), and one QApplication for the whole run.
 #include "desktop/DesktopNotices.h"
-#include "desktop/DesktopSound.h"
+#include "platform/LinuxSoundOutput.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifications.h"
 #include "support/server/FakeService.h"
@@ -81,7 +81,8 @@ int main(int argc, char **argv)
     quillmar::DesktopNotices::makeLayer = [] {
         return quillmar::busNotifications(QStringLiteral("unix:path=/nonexistent/quillmar-tests-bus"));
     };
-    quillmar::DesktopSound::makePlayer = [] { return std::unique_ptr<quillmar::SoundPlayer>(); };
+    quillmar::useSoundOutput(std::make_shared<quillmar::LinuxSoundOutput>(
+        QString(), [] { return std::unique_ptr<quillmar::SoundPlayer>(); }));
     // The pickers open the windows the running app opens.
     quillmar::setFileDialogs(&quillmar::widgets::QtFileDialogs::instance());
     // A request for a local file fails the test that made it.

@@ -4,6 +4,7 @@
 // friend who types and answers, a group that hears from someone every 20 s, delivery and read
 // marks that move. Everything is kept in memory; nothing is written to disk.
 
+#include "DemoStickers.h"
 #include "DemoWorld.h"
 
 #include "support/server/FakeService.h"
@@ -184,6 +185,7 @@ private:
     QStringList m_savedGifs;  // media ids, newest first
     QStringList m_systemGifs; // media ids
     QJsonArray m_stickerSets;
+    DemoStickers m_stickers; // the packs screens' routes over m_stickerSets
     QJsonArray m_myStories; // what the user posted, oldest first
     Options m_options;
     test::FakeService m_server;

@@ -42,7 +42,7 @@ ChatStore::ChatStore(ApiClient &api, MediaCache &media, RealtimeSettings realtim
     , _api(api)
     , _media(media)
     , _realtimeSettings(std::move(realtime))
-    , _playSound(&ChatSounds::play)
+    , _playSound(&ChatSounds::playDetached)
     , _lifecycle(std::make_shared<Gate>())
 {
     _lifecycle->open();

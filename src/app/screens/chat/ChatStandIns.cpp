@@ -52,11 +52,6 @@ UserProfileScreen::UserProfileScreen(qint64 chatId, Actions actions, QWidget *pa
     }
 }
 
-StickerSetScreen::StickerSetScreen(QString setId, QWidget *parent)
-    : StandInPage(QStringLiteral("StickerSetScreen"), QStringLiteral("Sticker set ") + setId, parent)
-{
-}
-
 QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start)
 {
     if (!context || !chat)

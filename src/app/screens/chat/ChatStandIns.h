@@ -2,8 +2,8 @@
 // Pages the chat screen opens whose own screens come later: each names itself and what it was
 // opened for, so a person trying the app sees where the way leads. Replaced in place by the real
 // screens: the live (`openLive`), a group's or channel's info (`GroupInfoScreen`), a user's profile
-// (`UserProfileScreen`, with the five actions the chat screen hands it), a sticker set
-// (`StickerSetScreen`) and the story viewer (`watchStories`).
+// (`UserProfileScreen`, with the five actions the chat screen hands it) and the story viewer
+// (`watchStories`).
 
 #include "models/Chat.h"
 #include "models/Story.h"
@@ -53,12 +53,6 @@ public:
 
 private:
     qint64 m_chatId;
-};
-
-class StickerSetScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit StickerSetScreen(QString setId, QWidget *parent = nullptr);
 };
 
 // The live of `chat`: joined, or started when `start`.

@@ -37,9 +37,9 @@ void wireEmojiPanel(Composer &composer, ChatSending &sending, Services &services
             if (to)
                 startDetached(to->sendGif(gif), QStringLiteral("ChatScreen.sendGif"));
         };
-        actions.onStickerPacks = [over] {
+        actions.onStickerPacks = [over, &services] {
             if (over)
-                openCompact(over, new StickersScreen);
+                openCompact(over, new StickersScreen(services));
         };
         // The keyboard space that trades places with the on-screen keyboard comes later; a
         // desktop has no on-screen keyboard to make room for.

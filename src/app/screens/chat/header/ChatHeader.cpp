@@ -14,6 +14,7 @@
 #include "screens/chat/ChatTidy.h"
 #include "screens/insights/InsightsScreen.h"
 #include "screens/search/ChatSearchScreen.h"
+#include "screens/stickers/StickerSetScreen.h"
 #include "screens/text/OpenAnyLink.h"
 #include "startup/ChatOpener.h"
 #include "startup/Services.h"
@@ -523,7 +524,7 @@ QCoro::Task<> ChatHeaderActions::openStickerSet(QString setId)
 {
     if (!m_screen)
         co_return;
-    auto *page = new StickerSetScreen(setId);
+    auto *page = new StickerSetScreen(m_services, setId);
     co_await openCompact(m_screen, page);
 }
 
