@@ -4,6 +4,7 @@
 #include "media/MediaTools.h"
 #include "media/PlayQueue.h"
 #include "media/VoicePlayer.h"
+#include "screens/chat/parts/TileFactory.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -191,5 +192,9 @@ void AudioContent::release(const QRectF &box, const QPointF &at)
     if (fraction)
         play(*fraction);
 }
+
+QUILLMAR_CONTENT_TILE_IF(AudioContent, "audio", 10, [](const ChatMessage &m, qsizetype) {
+    return (m.media || m.local) && playKindOf(m) == PlayKind::audio;
+});
 
 } // namespace quillmar::chat

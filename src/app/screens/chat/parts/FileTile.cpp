@@ -3,6 +3,7 @@
 #include "media/MediaCache.h"
 #include "media/MediaTools.h"
 #include "screens/chat/parts/MediaFrame.h"
+#include "screens/chat/parts/TileFactory.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
@@ -204,5 +205,10 @@ QCoro::Task<> FileContent::open()
                              + opened.message.value_or(QStringLiteral("the system declined to open it"))
                              + QStringLiteral(")"));
 }
+
+// A file's tile needs the file: a message that only says "file" shows the plain stand-in.
+QUILLMAR_CONTENT_TILE_IF(FileContent, "file", TileFactory::keyedRank, [](const ChatMessage &m, qsizetype) {
+    return (m.media || m.local) && contentKindOf(m) == QLatin1String("file");
+});
 
 } // namespace quillmar::chat

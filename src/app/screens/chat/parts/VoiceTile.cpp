@@ -3,6 +3,7 @@
 #include "media/MediaCache.h"
 #include "media/PlayQueue.h"
 #include "media/VoicePlayer.h"
+#include "screens/chat/parts/TileFactory.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -371,5 +372,9 @@ void VoiceContent::release(const QRectF &box, const QPointF &at)
     if (fraction && m->status == SendStatus::sent && !m_loading)
         play(*fraction);
 }
+
+QUILLMAR_CONTENT_TILE_IF(VoiceContent, "voice", 10, [](const ChatMessage &m, qsizetype) {
+    return (m.media || m.local) && playKindOf(m) == PlayKind::voice;
+});
 
 } // namespace quillmar::chat
