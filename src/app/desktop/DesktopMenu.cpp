@@ -25,8 +25,10 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/ScrollBars.h"
+#include "ui/ScrollArea.h"
 #include "ui/Toggles.h"
 #include "util/Detached.h"
+#include "ui/Tooltip.h"
 #include "widgets/AccountSwitch.h"
 #include "widgets/Avatar.h"
 #include "widgets/Opening.h"
@@ -34,7 +36,6 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -235,7 +236,7 @@ public:
     {
         const bool shown = menuAccountsShown();
         const QString tip = shown ? QStringLiteral("Hide accounts") : QStringLiteral("Show accounts");
-        setToolTip(tip);
+        ui::Tooltip::attach(this, tip);
         setAccessibleName(m_me.name + QStringLiteral(", ") + tip);
         const double target = shown ? 180 : 0;
         m_turn->stop();
@@ -345,7 +346,7 @@ public:
         }
         column->addWidget(new MenuDivider);
 
-        auto *scroll = new QScrollArea;
+        auto *scroll = new ui::ScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(true);

@@ -27,6 +27,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/ScreenSize.h"
+#include "ui/ScrollArea.h"
 #include "ui/Surface.h"
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
@@ -40,7 +41,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -503,7 +503,7 @@ void DesktopShell::buildRail()
     m_menu = menu;
     column->addWidget(menu);
 
-    m_railScroll = new QScrollArea;
+    m_railScroll = new ui::ScrollArea;
     m_railScroll->setFrameShape(QFrame::NoFrame);
     m_railScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_railScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

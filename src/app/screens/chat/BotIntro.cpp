@@ -6,6 +6,7 @@
 #include "ui/Paint.h"
 #include "ui/Progress.h"
 #include "widgets/Avatar.h"
+#include "ui/ScrollArea.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -240,7 +241,7 @@ private:
     QPointF m_aboutAt;
 };
 
-BotIntro::BotIntro(PhotoLoader *photos, QWidget *parent) : QScrollArea(parent)
+BotIntro::BotIntro(PhotoLoader *photos, QWidget *parent) : ui::ScrollArea(parent)
 {
     setObjectName(QStringLiteral("bot-intro"));
     setFrameShape(QFrame::NoFrame);
@@ -283,7 +284,7 @@ QWidget &BotIntro::card() const
 void BotIntro::resizeEvent(QResizeEvent *event)
 {
     if (event)
-        QScrollArea::resizeEvent(event);
+        ui::ScrollArea::resizeEvent(event);
     // Centred in the space, 28 at the sides and 24 above and below; scrolling when taller.
     const int full = viewport()->width();
     const double w = std::min<double>(kCardMax, std::max(0, full - 56));

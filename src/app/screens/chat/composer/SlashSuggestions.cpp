@@ -9,6 +9,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/TextField.h"
+#include "ui/ScrollArea.h"
 #include "ui/Tooltip.h"
 #include "widgets/Avatar.h"
 
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 

@@ -9,6 +9,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Text.h"
+#include "ui/ScrollArea.h"
 #include "util/Duration.h"
 #include "util/TextUtils.h"
 
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -258,7 +258,7 @@ QCoro::Task<> showMessageDetails(QWidget *context, ChatStore &store, MessagePtr 
     titleRow->setContentsMargins(20, 4, 20, 8);
     titleRow->addWidget(new ui::Text(QStringLiteral("Message details"), ui::Text::Role::titleLarge));
     column->addLayout(titleRow);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new ui::ScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
