@@ -9,8 +9,8 @@
 #include "ui/TextField.h"
 #include "ui/Tooltip.h"
 #include "util/ErrorReport.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 
 #include "CredentialsFixture.h"
 

@@ -4,7 +4,7 @@
 #include "ui/Look.h"
 #include "ui/ScreenSize.h"
 #include "ui/Text.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 #include "widgets/FitText.h"
 #include "widgets/SectionCard.h"
 

@@ -22,7 +22,7 @@
 #include "ui/Text.h"
 #include "util/Detached.h"
 #include "widgets/Avatar.h"
-#include "widgets/CleanField.h"
+#include "ui/CleanField.h"
 #include "widgets/TopNotice.h"
 
 #include <QAbstractListModel>

@@ -13,8 +13,8 @@
 #include "ui/Route.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Text.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>

@@ -11,9 +11,9 @@
 #include "ui/TextField.h"
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 

@@ -13,8 +13,8 @@
 #include "ui/Navigator.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 
 #include <QEvent>
 #include <QHash>
