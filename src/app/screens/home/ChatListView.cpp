@@ -1355,7 +1355,7 @@ void showListPhotos(ChatListView &list, PhotoLoader &photos)
     list.photoRelease = [loader, sizeIn](const QString &address) {
         if (loader)
             loader->release(address, sizeIn());
-    };
+    });
     QObject::connect(&photos, &PhotoLoader::loaded, &list, [view] { view->listView()->viewport()->update(); });
 }
 

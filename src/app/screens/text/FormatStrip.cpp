@@ -38,7 +38,7 @@ public:
         // A click keeps the focus (and the selection's look) in the field.
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
-        m_font = theme::CurrentTheme::instance().theme().textTheme.bodyLarge.withSize(16).font();
+        m_font = theme::CurrentTheme::instance().theme().textTheme.bodyLarge.font();
         switch (look) {
         case Look::bold: m_font.setWeight(QFont::Bold); break;
         case Look::italic: m_font.setItalic(true); break;

@@ -1,6 +1,7 @@
 #include "screens/chat/menu/MessageDetails.h"
 
 #include "state/ChatStore.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Control.h"
@@ -8,8 +9,8 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
-#include "ui/Text.h"
 #include "ui/ScrollArea.h"
+#include "ui/Text.h"
 #include "util/Duration.h"
 #include "util/TextUtils.h"
 
@@ -111,8 +112,8 @@ protected:
 private:
     static constexpr int textLeft = 62;
     static const theme::TextTheme &text() { return theme::CurrentTheme::instance().theme().textTheme; }
-    static theme::TextStyle labelStyle() { return text().bodyMedium.withSize(13); }
-    static theme::TextStyle valueStyle() { return text().bodyLarge.withSize(15.5); }
+    static theme::TextStyle labelStyle() { return theme::TextRoles::caption(text()); }
+    static theme::TextStyle valueStyle() { return theme::TextRoles::menuEntry(text()).withWeight(400); }
     DetailRow m_row;
 };
 

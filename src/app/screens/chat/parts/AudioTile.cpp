@@ -5,6 +5,7 @@
 #include "media/PlayQueue.h"
 #include "media/VoicePlayer.h"
 #include "screens/chat/parts/TileFactory.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -56,7 +57,7 @@ theme::TextStyle nameStyle(const QColor &colour)
 theme::TextStyle faintStyle(QColor colour, double size)
 {
     colour.setAlphaF(0.7f * colour.alphaF());
-    theme::TextStyle style = theme::ChatType::meta(colour).withSize(size).withLineHeight(1.0);
+    theme::TextStyle style = theme::TextRoles::fitted(theme::ChatType::meta(colour), size).withLineHeight(1.0);
     style.tabularFigures = true;
     return style;
 }

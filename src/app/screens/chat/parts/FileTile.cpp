@@ -5,6 +5,7 @@
 #include "screens/chat/parts/MediaFrame.h"
 #include "screens/chat/parts/TileFactory.h"
 #include "state/ChatStore.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -25,7 +26,7 @@ theme::TextStyle nameStyle(const QColor &colour)
 theme::TextStyle subtitleStyle(QColor colour)
 {
     colour.setAlphaF(0.7f * colour.alphaF());
-    return theme::ChatType::message(colour).withSize(12).withLineHeight(1.3);
+    return theme::ChatRoles::fileDetails(colour);
 }
 
 } // namespace

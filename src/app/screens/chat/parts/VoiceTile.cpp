@@ -4,6 +4,7 @@
 #include "media/PlayQueue.h"
 #include "media/VoicePlayer.h"
 #include "screens/chat/parts/TileFactory.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -243,7 +244,7 @@ namespace {
 theme::TextStyle timeStyle(QColor colour)
 {
     colour.setAlphaF(0.7f * colour.alphaF());
-    theme::TextStyle style = theme::ChatType::meta(colour).withSize(11.5).withLineHeight(1.0);
+    theme::TextStyle style = theme::ChatRoles::tileTime(colour).withLineHeight(1.0);
     style.tabularFigures = true;
     return style;
 }
