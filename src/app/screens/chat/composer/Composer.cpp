@@ -246,7 +246,7 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
 
     m_send = new RoundSend(QStringLiteral("send"), QStringLiteral("Send"), this);
     m_send->setObjectName(QStringLiteral("composer-send"));
-    m_send->tapped = [this] {
+    connect(m_send, &RoundSend::tapped, this, [this] {
         if (m_actions.submit)
             m_actions.submit(false);
     });
@@ -680,8 +680,7 @@ void RoundSend::paintEvent(QPaintEvent *)
 void RoundSend::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        if (held)
-            held();
+        Q_EMIT held();
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -701,10 +700,10 @@ void RoundSend::mouseReleaseEvent(QMouseEvent *event)
     const bool longPress = QDateTime::currentMSecsSinceEpoch() - m_pressedAt >= 500;
     if (!inside)
         return;
-    if (longPress && held)
-        held();
-    else if (tapped)
-        tapped();
+    if (longPress)
+        Q_EMIT held();
+    else
+        Q_EMIT tapped();
 }
 
 } // namespace quillmar::chat
