@@ -9,6 +9,7 @@
 #include "screens/chat/parts/FileTile.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/parts/PlayMessage.h"
+#include "screens/chat/parts/TileFactory.h"
 #include "screens/chat/parts/VoiceTile.h"
 
 #include "media/MediaCache.h"
@@ -114,6 +115,16 @@ ChatMessage voiceMessage(const QString &id, qint64 durationMs = 12000)
     return m;
 }
 
+// A kind added the way a new tile adds itself: one line beside its class.
+class ChecklistTile : public ContentTile {
+public:
+    explicit ChecklistTile(ContentTileContext context) : ContentTile(std::move(context)) {}
+    QSizeF size(double) const override { return {200, 60}; }
+    void paint(QPainter &, const QRectF &, const QColor &, qreal) override {}
+    void release(const QRectF &, const QPointF &) override {}
+};
+QUILLMAR_CONTENT_TILE(ChecklistTile, "checklist");
+
 class ContentTilesTest : public test::ChatStoreTest {
 protected:
     void SetUp() override
@@ -205,6 +216,57 @@ protected:
 };
 
 } // namespace
+
+TEST(TileFactory, EachMessageGetsTheTileOfTheKindThatClaimsItFirst)
+{
+    ChatMessage music = fileMessage("a1", "song.mp3", 4000000, "audio/mpeg");
+    ChatMessage bareFile;
+    bareFile.kind = "file";
+    ChatMessage gone = fileMessage("d1", "x.pdf", 10);
+    gone.deleted = true;
+    ChatMessage checklist;
+    checklist.kind = "checklist";
+    ChatMessage localChecklist = checklist; // the local file's kind speaks before the message's
+    localChecklist.kind = "text";
+    localChecklist.local = LocalAttachment{"/nowhere/list", "checklist", "list", "text/plain"};
+    ChatMessage text;
+    text.kind = "text";
+    const struct {
+        const char *what;
+        ChatMessage message;
+        qsizetype albumSize;
+        QString kind; // empty: no tile
+    } cases[] = {
+        {"a file", fileMessage("f1", "a.pdf", 10), 1, "file"},
+        {"a voice message", voiceMessage("v1"), 1, "voice"},
+        {"a playable file", music, 1, "audio"},
+        {"an album of voice messages", voiceMessage("v2"), 2, "album"},
+        {"a file without its file", bareFile, 1, {}},
+        {"a deleted file", gone, 1, {}},
+        {"a deleted album", gone, 3, {}},
+        {"a kind registered outside the factory", checklist, 1, "checklist"},
+        {"that kind on a local file", localChecklist, 1, "checklist"},
+        {"a text", text, 1, {}},
+    };
+    ContentTiles tiles{ContentTileContext{}};
+    for (const auto &c : cases) {
+        const TileFactory::Kind *kind = TileFactory::kindFor(c.message, c.albumSize);
+        EXPECT_EQ(kind ? kind->name : QString(), c.kind) << c.what;
+        const auto message = std::make_shared<const ChatMessage>(c.message);
+        QList<MessagePtr> album;
+        for (qsizetype i = 0; i < c.albumSize && c.albumSize >= 2; ++i)
+            album.append(message);
+        ContentTile *tile = tiles.tileFor(QString::fromLatin1(c.what), message, album);
+        EXPECT_EQ(tile ? tile->kind() : QString(), c.kind) << c.what;
+    }
+    // A row whose message turns into another kind gets a new tile of that kind.
+    const auto first = std::make_shared<const ChatMessage>(checklist);
+    ContentTile *before = tiles.tileFor("row", first, {});
+    ContentTile *after = tiles.tileFor("row", std::make_shared<const ChatMessage>(fileMessage("f2", "b.pdf", 10)), {});
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after->kind(), "file");
+}
 
 TEST_F(ContentTilesTest, AFileIsSentRetriedDownloadedOpenedOrExplained)
 {
@@ -465,7 +527,7 @@ TEST_F(ContentTilesTest, AlbumTilesOpenTheGalleryIgnoreAVideoBeingSentAndExplain
     ContentTileView view(context(), std::make_shared<ChatMessage>(doc), Qt::black, page);
     view.resize(view.sizeHint());
     view.show();
-    ASSERT_EQ(view.tile()->kind(), ContentTile::Kind::file);
+    ASSERT_EQ(view.tile()->kind(), "file");
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(120, view.height() / 2));
     ASSERT_TRUE(test::waitUntil([&] { return !launcher.opened.isEmpty(); }));
     EXPECT_EQ(launcher.opened.last(), QUrl::fromLocalFile(doc.local->path));
@@ -554,7 +616,7 @@ TEST_F(ContentTilesTest, BubblesShowTheTilesAndQuotesOwnAndOthersInLightAndDark)
         EXPECT_NEAR(album.width(), std::min(0.72 * view.viewport()->width(), 320.0), 1.5);
         EXPECT_NEAR(album.height(), 240 + 2 + (album.width() - 2) / 2.0, 2.0) << "one row of one, capped, then two squares";
         ASSERT_NE(view.contentTiles()->existing("m:7:c5"), nullptr);
-        EXPECT_EQ(view.contentTiles()->existing("m:7:c5")->kind(), ContentTile::Kind::album);
+        EXPECT_EQ(view.contentTiles()->existing("m:7:c5")->kind(), "album");
 
         // The quote of a loaded message names its sender's file; one not loaded says so; a tap
         // on a quote asks for the jump.

@@ -18,6 +18,7 @@
 #include "theme/Theme.h"
 #include "ui/Navigator.h"
 #include "ui/Toggles.h"
+#include "ui/Tooltip.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,13 +127,13 @@ TEST_F(DesktopMenu, TheAccountsListUnfoldsStaysUnfoldedAndShowsOnlyCountsAboveZe
     QWidget *accounts = part(panel, "menu-accounts");
     ASSERT_NE(accounts, nullptr);
     EXPECT_EQ(accounts->height(), 0); // folded at first
-    EXPECT_EQ(part(panel, "menu-header")->toolTip(), "Show accounts");
+    EXPECT_EQ(ui::Tooltip::textOf(part(panel, "menu-header")), "Show accounts");
 
     click(part(panel, "menu-header"));
     ASSERT_TRUE(waitUntil([&] { return accounts->height() > 3 * 48; }, 5s));
     settle(300ms);
     const int unfolded = accounts->height();
-    EXPECT_EQ(part(panel, "menu-header")->toolTip(), "Hide accounts");
+    EXPECT_EQ(ui::Tooltip::textOf(part(panel, "menu-header")), "Hide accounts");
     // The signed-in account, then the other two; with three saved there is no "Add account".
     ASSERT_NE(part(panel, "menu-account-current"), nullptr);
     EXPECT_EQ(part(panel, "menu-add-account"), nullptr);
@@ -151,7 +152,7 @@ TEST_F(DesktopMenu, TheAccountsListUnfoldsStaysUnfoldedAndShowsOnlyCountsAboveZe
     panel = openMenu();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(part(panel, "menu-accounts")->height(), unfolded);
-    EXPECT_EQ(part(panel, "menu-header")->toolTip(), "Hide accounts");
+    EXPECT_EQ(ui::Tooltip::textOf(part(panel, "menu-header")), "Hide accounts");
 }
 
 TEST_F(DesktopMenu, TheWaitingCountShowsAboveZeroOnly)

@@ -9,8 +9,8 @@
 #include "screens/groups/NewGroupScreen.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 #include "widgets/Opening.h"
 
 #include "support/FakeFilePicker.h"

@@ -7,7 +7,7 @@
 #include "ui/Button.h"
 #include "ui/ListView.h"
 #include "ui/Text.h"
-#include "widgets/CleanField.h"
+#include "ui/CleanField.h"
 #include "widgets/Opening.h"
 
 #include <QLineEdit>

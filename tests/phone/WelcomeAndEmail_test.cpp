@@ -16,8 +16,8 @@
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "ui/Text.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 #include "widgets/TopNotice.h"
 
 #include "support/FakeAuth.h"

@@ -5,9 +5,9 @@
 
 #include "ui/Button.h"
 #include "ui/Text.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 #include "widgets/Opening.h"
 
 #include "CredentialsFixture.h"

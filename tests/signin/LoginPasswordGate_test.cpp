@@ -6,9 +6,9 @@
 #include "api/ApiException.h"
 #include "ui/Dialog.h"
 #include "ui/Progress.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 #include "screens/signin/LoginPasswordScreen.h"
 #include "ui/Text.h"
 

@@ -9,8 +9,8 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 #include "widgets/Opening.h"
 
 #include "CredentialsFixture.h"

@@ -7,9 +7,10 @@
 #include "screens/signin/LoginPasswordScreen.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"
+#include "ui/Tooltip.h"
 #include "util/ErrorReport.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 
 #include "CredentialsFixture.h"
 
@@ -153,7 +154,7 @@ TEST_F(OwnerProofTest, ThePasswordIsCheckedByTheActionAsTyped)
     EXPECT_EQ(dialog->field()->lineEdit()->echoMode(), QLineEdit::Password);
     QTest::mouseClick(dialog->eye(), Qt::LeftButton);
     EXPECT_EQ(dialog->field()->lineEdit()->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(dialog->eye()->toolTip(), "Hide");
+    EXPECT_EQ(ui::Tooltip::textOf(dialog->eye()), "Hide");
     QTest::mouseClick(dialog->eye(), Qt::LeftButton);
     shoot("owner-password");
 

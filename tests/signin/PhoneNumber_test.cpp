@@ -11,9 +11,9 @@
 #include "ui/Button.h"
 #include "ui/ListView.h"
 #include "ui/Text.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 
 #include "support/FakeHaptics.h"
 

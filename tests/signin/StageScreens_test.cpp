@@ -6,7 +6,7 @@
 
 #include "api/ApiException.h"
 #include "ui/TextField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include "SigninFixture.h"
 

@@ -4,7 +4,7 @@
 #include "screens/signin/UsernameField.h"
 
 #include "api/ApiClient.h"
-#include "widgets/CleanField.h"
+#include "ui/CleanField.h"
 #include "ui/TextField.h"
 
 #include "support/FakeService.h"

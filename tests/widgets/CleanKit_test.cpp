@@ -2,9 +2,9 @@
 // state, the tile's chevron rules, the picker read as one button, and the form text field (error
 // in place of help, counting and limiting by user-perceived characters, show and hide, and the
 // focus prompt that yields to a field focused meanwhile).
-#include "widgets/CleanField.h"
+#include "ui/CleanField.h"
 #include "ui/Tooltip.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include "theme/Theme.h"
 #include "ui/Button.h"

@@ -1,14 +1,14 @@
 // The e-mail code page driven through its pad: typing, deleting and the main button as a table of
 // key presses, pastes, a refused code, a failure that is not the service's, the resend countdown
 // on a short clock, and the head's icon only on tall screens.
-#include "widgets/CodeEntry.h"
+#include "ui/CodeEntry.h"
 
 #include "api/ApiException.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "util/Detached.h"
 #include "util/ErrorReport.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include "support/FakeHaptics.h"
 #include "support/RunTask.h"

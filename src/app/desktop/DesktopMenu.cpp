@@ -18,14 +18,17 @@
 #include "state/ChatStore.h"
 #include "state/SessionController.h"
 #include "state/Appearance.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/ScrollBars.h"
 #include "ui/Toggles.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "widgets/AccountSwitch.h"
 #include "widgets/Avatar.h"
@@ -34,7 +37,6 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -60,7 +62,7 @@ bool themeIsDark()
 
 theme::TextStyle rowLabel(const QWidget *widget)
 {
-    return ui::lookOf(widget).textTheme.bodyLarge.withSize(15).withWeight(500);
+    return theme::TextRoles::entry(ui::lookOf(widget).textTheme).withWeight(500);
 }
 
 // A line in the divider colour.
@@ -235,7 +237,7 @@ public:
     {
         const bool shown = menuAccountsShown();
         const QString tip = shown ? QStringLiteral("Hide accounts") : QStringLiteral("Show accounts");
-        setToolTip(tip);
+        ui::Tooltip::attach(this, tip);
         setAccessibleName(m_me.name + QStringLiteral(", ") + tip);
         const double target = shown ? 180 : 0;
         m_turn->stop();
@@ -259,10 +261,10 @@ protected:
         const DesktopColors &colours = DesktopColors::of(this);
         paintState(painter, *this);
         const theme::TextStyle base = ui::lookOf(this).textTheme.bodyLarge;
-        ui::drawText(painter, QRectF(20, 92, width() - 76, 22), base.withSize(16).withWeight(600).withColor(scheme.onSurface),
+        ui::drawText(painter, QRectF(20, 92, width() - 76, 22), base.withWeight(600).withColor(scheme.onSurface),
                      m_me.name);
         if (!m_me.handle.isEmpty())
-            ui::drawText(painter, QRectF(20, 114, width() - 76, 18), base.withSize(13).withColor(colours.muted), m_me.handle);
+            ui::drawText(painter, QRectF(20, 114, width() - 76, 18), theme::TextRoles::caption(ui::lookOf(this).textTheme).withColor(colours.muted), m_me.handle);
         const QRectF arrow(width() - 48, 96, 28, 28);
         painter.save();
         painter.translate(arrow.center());
@@ -294,7 +296,7 @@ protected:
     {
         QPainter painter(this);
         const theme::TextStyle style =
-            ui::lookOf(this).textTheme.bodySmall.withSize(12.5).withWeight(400).withLineHeight(1.5).withColor(
+            theme::TextRoles::hint(ui::lookOf(this).textTheme).withLineHeight(1.5).withColor(
                 DesktopColors::of(this).muted);
         ui::drawText(painter, QRectF(20, 16, width() - 40, height() - 32), style, m_text, Qt::AlignLeft | Qt::AlignTop, 2);
     }
@@ -345,7 +347,7 @@ public:
         }
         column->addWidget(new MenuDivider);
 
-        auto *scroll = new QScrollArea;
+        auto *scroll = new ui::ScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(true);

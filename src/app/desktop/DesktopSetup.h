@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's preparation before anything is shown: one copy per application-support folder
 // ("running.lock"), SQLite loaded and the "databases" folder made, the main window (1180 × 760,
-// centred, at least 720 × 520, "Quillmar", background #17212B when dark else white) shown and
+// centred, at least 720 × 520, "Quillmar", background the dark window colour (backgroundFor) when dark else white) shown and
 // focused, and the stored desktop logins loaded.
 
 #include "platform/RunningLock.h"

@@ -28,6 +28,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/ScreenSize.h"
+#include "ui/ScrollArea.h"
 #include "ui/Surface.h"
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
@@ -41,7 +42,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -506,7 +506,7 @@ void DesktopShell::buildRail()
     m_menu = menu;
     column->addWidget(menu);
 
-    m_railScroll = new QScrollArea;
+    m_railScroll = new ui::ScrollArea;
     m_railScroll->setFrameShape(QFrame::NoFrame);
     m_railScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_railScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

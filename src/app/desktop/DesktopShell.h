@@ -10,6 +10,7 @@
 #include "desktop/DesktopPane.h"
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
+#include "ui/ScrollArea.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-class QScrollArea;
 class QVariantAnimation;
 class QTimer;
 class QVBoxLayout;
@@ -191,7 +191,7 @@ private:
 
     QWidget *m_rail = nullptr;
     QWidget *m_menu = nullptr;
-    QScrollArea *m_railScroll = nullptr;
+    ui::ScrollArea *m_railScroll = nullptr;
     QVBoxLayout *m_railList = nullptr;
     QList<RailItem *> m_placeItems;
     RailItem *m_newFolder = nullptr;

@@ -1,6 +1,7 @@
 #include "desktop/ShortcutsScreen.h"
 
 #include "desktop/CompactPage.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Bars.h"
 #include "ui/Look.h"
@@ -53,11 +54,11 @@ private:
 
     theme::TextStyle description() const
     {
-        return ui::lookOf(this).textTheme.bodyLarge.withSize(15).withColor(ui::schemeOf(this).onSurface);
+        return theme::TextRoles::entry(ui::lookOf(this).textTheme).withColor(ui::schemeOf(this).onSurface);
     }
     theme::TextStyle keys() const
     {
-        return ui::lookOf(this).textTheme.labelLarge.withSize(13).withWeight(500).withColor(ui::schemeOf(this).primary);
+        return theme::TextRoles::caption(ui::lookOf(this).textTheme).withWeight(500).withColor(ui::schemeOf(this).primary);
     }
     QRectF descriptionRect(int width) const
     {

@@ -1,6 +1,7 @@
 #include "widgets/ChatBackdrop.h"
 
 #include "state/Appearance.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
@@ -261,7 +262,7 @@ protected:
                                             {true, QStringLiteral("Yes! I will bring the map"), 0},
                                             {false, QStringLiteral("Perfect"), 0}}
                   : std::vector<MockBubble>{{false, {}, 46}, {true, {}, 38}, {false, {}, 30}};
-        const theme::TextStyle style = th.textTheme.bodyLarge.withSize(15);
+        const theme::TextStyle style = theme::TextRoles::entry(th.textTheme);
         const double room = width() - 2 * inner;
         double y = inner;
         for (const MockBubble &b : bubbles) {

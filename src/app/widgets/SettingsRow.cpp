@@ -4,7 +4,7 @@
 #include "ui/Look.h"
 #include "ui/ScreenSize.h"
 #include "ui/Text.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 #include "widgets/FitText.h"
 #include "widgets/SectionCard.h"
 
@@ -80,7 +80,7 @@ SettingsRow::SettingsRow(SettingsRowOptions options, QWidget *parent) : ui::Cont
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addStretch(1); // the column stands centred in the row
-    const theme::TextStyle titleStyle = look.textTheme.bodyLarge.withSize(16);
+    const theme::TextStyle titleStyle = look.textTheme.bodyLarge;
     if (m_options.fitTitle) {
         m_fitTitle = new FitText(m_options.title, titleStyle, this);
         texts->addWidget(m_fitTitle);

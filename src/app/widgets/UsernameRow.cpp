@@ -57,7 +57,7 @@ UsernameRow::UsernameRow(UsernameRowOptions options, QWidget *parent) : ui::Cont
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_name = new FitText(shown, look.textTheme.bodyLarge.withSize(16), this);
+    m_name = new FitText(shown, look.textTheme.bodyLarge, this);
     texts->addWidget(m_name);
     texts->addSpacing(2);
     m_label = new ui::Text(m_options.label + QStringLiteral("  \u00B7  tap to copy"), ui::Text::Role::bodySmall, this);

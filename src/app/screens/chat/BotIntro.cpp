@@ -2,9 +2,11 @@
 
 #include "screens/text/LinkedText.h"
 
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "ui/Progress.h"
+#include "ui/ScrollArea.h"
 #include "widgets/Avatar.h"
 
 #include <QMouseEvent>
@@ -33,12 +35,12 @@ theme::TextStyle nameStyle()
 
 theme::TextStyle aboutStyle()
 {
-    return theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14.5).withLineHeight(1.4).withColor(current().scheme.onSurfaceVariant);
+    return theme::TextRoles::buttonLabel(theme::CurrentTheme::instance().theme().textTheme).withWeight(400).withLineHeight(1.4).withColor(current().scheme.onSurfaceVariant);
 }
 
 theme::TextStyle tagStyle()
 {
-    return theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(11).withWeight(700).withLetterSpacing(0.6).withColor(current().scheme.primary);
+    return theme::TextRoles::overline(theme::CurrentTheme::instance().theme().textTheme).withLetterSpacing(0.6).withColor(current().scheme.primary);
 }
 
 } // namespace
@@ -171,7 +173,7 @@ protected:
         // The tag and the user name.
         const double tagWidth = ui::textSize(tagStyle(), QStringLiteral("BOT")).width() + 14;
         const QString handle = m_in.username && !m_in.username->isEmpty() ? QStringLiteral("@") + *m_in.username : QString();
-        const theme::TextStyle handleStyle = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14).withColor(theme.scheme.onSurfaceVariant);
+        const theme::TextStyle handleStyle = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withColor(theme.scheme.onSurfaceVariant);
         const double handleWidth = handle.isEmpty() ? 0 : std::min(inner - tagWidth - 8, ui::textSize(handleStyle, handle).width() + 1);
         const double tagLeft = left + (w - tagWidth - (handle.isEmpty() ? 0 : 8 + handleWidth)) / 2;
         QColor tagFill = theme.scheme.primary;
@@ -204,10 +206,10 @@ protected:
         const QColor primary = theme.scheme.primary;
         QColor faded = primary;
         faded.setAlphaF(0.6);
-        const theme::TextStyle command = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14).withWeight(600);
+        const theme::TextStyle command = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withWeight(600);
         const double slash = ui::textSize(command, QStringLiteral("/")).width();
         const theme::TextStyle description =
-            theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(13.5).withColor(theme.scheme.onSurfaceVariant);
+            theme::TextRoles::strongCaption(theme::CurrentTheme::instance().theme().textTheme).withWeight(400).withColor(theme.scheme.onSurfaceVariant);
         for (int i = 0; i < parts.commandRows.size(); ++i) {
             const BotCommandInfo &info = m_in.commands[i];
             const double nameW = std::min(130.0, slash + ui::textSize(command, info.command).width() + 1);
@@ -218,7 +220,7 @@ protected:
         }
         if (!parts.more.isEmpty())
             ui::drawText(painter, QRectF(x, y + 6, inner, 18),
-                         theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(12.5).withColor(theme.scheme.outline), parts.more);
+                         theme::TextRoles::hint(theme::CurrentTheme::instance().theme().textTheme).withColor(theme.scheme.outline), parts.more);
     }
 
     // A tap on a link of the "about" text.
@@ -240,7 +242,7 @@ private:
     QPointF m_aboutAt;
 };
 
-BotIntro::BotIntro(PhotoLoader *photos, QWidget *parent) : QScrollArea(parent)
+BotIntro::BotIntro(PhotoLoader *photos, QWidget *parent) : ui::ScrollArea(parent)
 {
     setObjectName(QStringLiteral("bot-intro"));
     setFrameShape(QFrame::NoFrame);
@@ -283,7 +285,7 @@ QWidget &BotIntro::card() const
 void BotIntro::resizeEvent(QResizeEvent *event)
 {
     if (event)
-        QScrollArea::resizeEvent(event);
+        ui::ScrollArea::resizeEvent(event);
     // Centred in the space, 28 at the sides and 24 above and below; scrolling when taller.
     const int full = viewport()->width();
     const double w = std::min<double>(kCardMax, std::max(0, full - 56));
@@ -310,7 +312,7 @@ void paintBotStartButton(QPainter &painter, const QRect &rect, bool restart, dou
         painter.fillPath(shape, ink);
     }
     const QString label = restart ? QStringLiteral("Restart") : QStringLiteral("Start");
-    const theme::TextStyle style = theme.textTheme.labelLarge.withSize(16).withWeight(700).withLetterSpacing(0.4)
+    const theme::TextStyle style = theme::TextRoles::largeLabel(theme.textTheme).withLetterSpacing(0.4)
                                        .withColor(theme.scheme.onPrimary);
     const double text = ui::textSize(style, label).width() + 1;
     const double left = button.center().x() - (22 + 8 + text) / 2;

@@ -5,8 +5,7 @@
 // button's look is drawn here too, for the bar that stands in the composer's place.
 
 #include "models/BotInfo.h"
-
-#include <QScrollArea>
+#include "ui/ScrollArea.h"
 
 #include <functional>
 #include <optional>
@@ -46,7 +45,7 @@ BotIntroParts botIntroParts(const BotIntroInputs &in);
 
 class BotIntroCard;
 
-class BotIntro : public QScrollArea {
+class BotIntro : public ui::ScrollArea {
     Q_OBJECT
 public:
     explicit BotIntro(PhotoLoader *photos = nullptr, QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "screens/chat/BotIntro.h"
 
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
@@ -74,7 +75,7 @@ void ReplacementBar::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), ui::withOpacity(theme.scheme.primary, overlayOpacity()));
     const bool quiet = m_bar.kind == Kind::official || m_bar.kind == Kind::noSending;
     const QColor colour = quiet ? theme.scheme.onSurfaceVariant : theme.scheme.primary;
-    theme::TextStyle style = theme::TextStyle{}.withSize(quiet ? 14 : 15).withColor(colour);
+    theme::TextStyle style = (quiet ? theme::TextRoles::smallLine(theme.textTheme) : theme::TextRoles::entry(theme.textTheme)).withColor(colour);
     if (!quiet)
         style = style.withWeight(600);
     QRectF area = QRectF(rect()).adjusted(16, 0, -16, 0);

@@ -35,6 +35,7 @@
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/Appearance.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "api/ApiException.h"
 #include "ui/BottomSheet.h"
@@ -750,7 +751,7 @@ void ChatScreen::paintEvent(QPaintEvent *)
     const QString empty = emptyText();
     if (!empty.isEmpty()) {
         const QRect area = m_list->geometry();
-        ui::drawText(painter, area, theme::TextStyle{}.withSize(15).withColor(theme.scheme.outline), empty,
+        ui::drawText(painter, area, theme::TextRoles::entry(theme.textTheme).withColor(theme.scheme.outline), empty,
                      Qt::AlignCenter);
     }
 }

@@ -4,6 +4,7 @@
 #include "api/FailureText.h"
 #include "state/ChatStore.h"
 #include "state/Appearance.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
@@ -182,7 +183,7 @@ void JoinRequestsBar::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), ui::withOpacity(theme.scheme.primary, overlayOpacity()));
     ui::drawIcon(painter, QRectF(16, (height() - 22) / 2.0, 22, 22), QStringLiteral("person_add"), theme.scheme.primary, 22);
     ui::drawText(painter, QRectF(50, 0, width() - 50 - 56, height()),
-                 theme.textTheme.bodyLarge.withSize(15).withWeight(600).withColor(theme.scheme.primary), text());
+                 theme::TextRoles::entry(theme.textTheme).withWeight(600).withColor(theme.scheme.primary), text());
 }
 
 } // namespace quillmar::chat

@@ -22,6 +22,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Progress.h"
+#include "ui/ScrollArea.h"
 #include "ui/ScrollPage.h"
 #include "ui/Scrolling.h"
 #include "ui/SnackBar.h"
@@ -36,7 +37,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSet>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -595,7 +595,7 @@ QCoro::Task<> ImportChatScreen::personSheet(QPointer<ImportChatScreen> self)
     searchRow->setContentsMargins(16, 0, 16, 8);
     searchRow->addWidget(search);
     column->addLayout(searchRow);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new ui::ScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -18,17 +18,17 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Progress.h"
+#include "ui/ScrollArea.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
 #include "widgets/Avatar.h"
-#include "widgets/CleanField.h"
+#include "ui/CleanField.h"
 #include "widgets/TopNotice.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quillmar {
@@ -295,8 +295,8 @@ PeoplePickerScreen::PeoplePickerScreen(Services &services, PeoplePickerOptions o
     }
     column->addWidget(top);
 
-    m_chips = new QScrollArea(this);
-    auto *chipArea = static_cast<QScrollArea *>(m_chips);
+    m_chips = new ui::ScrollArea(this);
+    auto *chipArea = static_cast<ui::ScrollArea *>(m_chips);
     chipArea->setObjectName(QStringLiteral("picker-chips"));
     chipArea->setFixedHeight(56);
     chipArea->setFrameShape(QFrame::NoFrame);
@@ -425,7 +425,7 @@ QString PeoplePickerScreen::actionText() const
 void PeoplePickerScreen::refreshChosen()
 {
     // The chips, in choosing order.
-    auto *area = static_cast<QScrollArea *>(m_chips);
+    auto *area = static_cast<ui::ScrollArea *>(m_chips);
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(12, 4, 12, 4);

@@ -12,8 +12,8 @@
 #include "ui/Navigator.h"
 #include "ui/Route.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 #include "widgets/TopNotice.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "ui/Look.h"
 #include "widgets/Avatar.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -14,8 +14,8 @@
 #include "ui/Route.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 

@@ -333,10 +333,7 @@ ChatListView::ChatListView(ChatStore &store, HomeTabs *settings, ChatSelection *
     };
     draftOf = [](qint64) { return QString(); };
 
-    m_tiles = std::make_unique<TileCaches>([this](const QString &address) {
-        if (photoRelease)
-            photoRelease(address);
-    });
+    m_tiles = std::make_unique<TileCaches>([this](const QString &address) { Q_EMIT photoReleased(address); });
     m_model = new ChatListModel(this);
     m_bar = new UnreadOnlyBar(this);
     m_bar->setObjectName(QStringLiteral("unread-only-") + tabKey());
@@ -1352,10 +1349,10 @@ void showListPhotos(ChatListView &list, PhotoLoader &photos)
     };
     // A row far from the screen lets its pictures go, so scrolling through thousands of chats
     // keeps only the decoded pictures of the rows near the screen.
-    list.photoRelease = [loader, sizeIn](const QString &address) {
+    QObject::connect(&list, &ChatListView::photoReleased, &list, [loader, sizeIn](const QString &address) {
         if (loader)
             loader->release(address, sizeIn());
-    };
+    });
     QObject::connect(&photos, &PhotoLoader::loaded, &list, [view] { view->listView()->viewport()->update(); });
 }
 

@@ -127,8 +127,6 @@ public:
     std::function<QString(qint64 chatId)> draftOf;
     // A loaded picture for an address, or a null pixmap (the letters stay).
     std::function<QPixmap(const QString &address)> photoFor;
-    // A row kept no longer held the picture of this address: its decoded copy may go.
-    std::function<void(const QString &address)> photoRelease;
 
     // ---- what the view shows ------------------------------------------------------------------
     ui::ListView *listView() const { return m_list; }
@@ -157,6 +155,8 @@ public:
     const TileCaches &tiles() const { return *m_tiles; }
 
 Q_SIGNALS:
+    // A row kept no longer held the picture of this address: its decoded copy may go.
+    void photoReleased(const QString &address);
     // A chat row was pressed while nothing is selected.
     void chatOpened(qint64 chatId);
     // The archived row was pressed: the archived chats of this tab (its type and folder).

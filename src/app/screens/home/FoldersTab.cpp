@@ -9,10 +9,10 @@
 #include "ui/Control.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/Text.h"
 
 #include <QPainter>
-#include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -103,7 +103,7 @@ FoldersTab::FoldersTab(ChatStore &store, QWidget *parent) : QWidget(parent), m_s
     setObjectName(QStringLiteral("folders-tab"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ui::ScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 #include "platform/Haptics.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/RaisedLayer.h"
+#include "theme/TextRoles.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -79,9 +80,9 @@ protected:
             ui::drawIcon(painter, circle, item.icon, icon, 22);
             const theme::TextTheme &type = ui::lookOf(this).textTheme;
             ui::drawText(painter, QRectF(70, row.top() + 12, width() - 86, 20),
-                         type.bodyLarge.withSize(15.5).withWeight(500), item.title, Qt::AlignLeft | Qt::AlignVCenter, 1,
+                         theme::TextRoles::menuEntry(type), item.title, Qt::AlignLeft | Qt::AlignVCenter, 1,
                          scheme.onSurface);
-            ui::drawText(painter, QRectF(70, row.top() + 34, width() - 86, 18), type.bodyMedium.withSize(12.5),
+            ui::drawText(painter, QRectF(70, row.top() + 34, width() - 86, 18), theme::TextRoles::hint(type),
                          item.subtitle, Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurfaceVariant);
         }
     }

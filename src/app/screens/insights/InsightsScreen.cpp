@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "models/ChatActivity.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -112,9 +113,9 @@ void InsightsScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), theme.scheme.surface);
     ui::drawText(painter, QRectF(24, 20, width() - 48, 32),
-                 theme::themeOf(this).textTheme.bodyLarge.withSize(22).withWeight(600).withColor(theme.scheme.onSurface), m_title);
+                 theme::TextRoles::sheetTitle(theme::themeOf(this).textTheme).withWeight(600).withColor(theme.scheme.onSurface), m_title);
     double y = 64;
-    const theme::TextStyle line = theme::themeOf(this).textTheme.bodyLarge.withSize(14).withColor(theme.scheme.onSurface);
+    const theme::TextStyle line = theme::TextRoles::smallLine(theme::themeOf(this).textTheme).withColor(theme.scheme.onSurface);
     for (const QString &text : m_lines) {
         if (y > height())
             break;

@@ -8,6 +8,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/Text.h"
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -189,7 +189,7 @@ CropScreen::CropScreen(QString path, QWidget *parent) : QWidget(parent), m_path(
         m_chips.emplace_back(chip, target);
     }
     chipRow->addStretch(1);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new ui::ScrollArea;
     scroll->setWidget(chips);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,7 @@
 #include "theme/Theme.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/Slider.h"
 #include "widgets/Motion.h"
 
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QScrollArea>
 #include <QTouchEvent>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -268,7 +268,7 @@ ColorRow::ColorRow(QRgb color, std::function<void(QRgb)> onPick, QWidget *parent
         row->addWidget(target);
         m_swatches.emplace_back(swatch, target);
     }
-    auto *scroll = new QScrollArea;
+    auto *scroll = new ui::ScrollArea;
     scroll->setWidget(strip);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

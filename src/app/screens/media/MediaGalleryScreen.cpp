@@ -14,6 +14,7 @@
 #include "screens/media/VideoView.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
@@ -147,7 +148,7 @@ protected:
 // The app's text family at `pixels`, as every other text of the app is set.
 QFont galleryFont(double pixels, int weight = 400)
 {
-    return theme::CurrentTheme::instance().theme().textTheme.bodyLarge.withSize(pixels).withWeight(weight).font();
+    return theme::TextRoles::fitted(theme::CurrentTheme::instance().theme().textTheme.bodyLarge, pixels).withWeight(weight).font();
 }
 
 QLabel *whiteLabel(QWidget *parent, int pixels, double alpha, bool semibold)

@@ -619,8 +619,8 @@ ReviewMediaPage::ReviewMediaPage(QString title, std::shared_ptr<QList<LocalAttac
     m_caption->setObjectName(QStringLiteral("review-caption"));
     m_caption->setMaxLength(1024);
     m_caption->setMinimumHeight(52);
-    m_caption->setStyleSheet(QStringLiteral("QLineEdit { background: #1E2329; color: white; border: none;"
-                                            " border-radius: 26px; padding: 0 18px; font-size: 16px; }"));
+    m_caption->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: white; border: none;"
+                                            " border-radius: 26px; padding: 0 18px; font-size: 16px; }").arg(QColor(30, 35, 41).name()));
     QPalette palette = m_caption->palette();
     palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 138));
     m_caption->setPalette(palette);

@@ -6,6 +6,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/Tooltip.h"
 #include "widgets/Motion.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -243,7 +243,7 @@ TextEntryScreen::TextEntryScreen(TextLook look, QWidget *parent) : QWidget(paren
     centre->setContentsMargins(0, 0, 0, 0);
     m_fieldBox = new FieldBox(m_field);
     centre->addWidget(m_fieldBox, 0, 0, Qt::AlignCenter);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new ui::ScrollArea;
     scroll->setWidget(holder);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -276,7 +276,7 @@ TextEntryScreen::TextEntryScreen(TextLook look, QWidget *parent) : QWidget(paren
         m_fontChips.push_back(face);
     }
     chipRow->addStretch(1);
-    auto *chipScroll = new QScrollArea;
+    auto *chipScroll = new ui::ScrollArea;
     chipScroll->setWidget(chips);
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);

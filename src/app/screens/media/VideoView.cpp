@@ -7,6 +7,7 @@
 #include "platform/FrameSink.h"
 #include "platform/Haptics.h"
 #include "screens/chat/parts/MediaImage.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Paint.h"
@@ -64,7 +65,7 @@ QLabel *timeLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(13).font());
+    label->setFont(theme::TextRoles::caption(theme::CurrentTheme::instance().theme().textTheme).font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
@@ -320,7 +321,7 @@ void VideoView::paintEvent(QPaintEvent *)
     const QRectF box = videoBox();
     if (m_error) {
         painter.setPen(Qt::white);
-        painter.setFont(theme::CurrentTheme::instance().theme().textTheme.bodyLarge.withSize(15).font());
+        painter.setFont(theme::TextRoles::entry(theme::CurrentTheme::instance().theme().textTheme).font());
         painter.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextWordWrap, *m_error);
         return;
     }

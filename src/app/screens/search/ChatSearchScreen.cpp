@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
@@ -109,7 +110,7 @@ void ChatSearchScreen::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), theme.scheme.surface);
     if (!m_status.isEmpty())
         ui::drawText(painter, QRectF(16, 96, width() - 32, 24),
-                     theme::themeOf(this).textTheme.bodyLarge.withSize(14).withColor(theme.scheme.onSurfaceVariant), m_status,
+                     theme::TextRoles::smallLine(theme::themeOf(this).textTheme).withColor(theme.scheme.onSurfaceVariant), m_status,
                      Qt::AlignHCenter | Qt::AlignVCenter);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Haptics.h"
 #include "screens/signin/PhoneLoginScreen.h"
 #include "state/SessionController.h"
+#include "theme/TextRoles.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
@@ -13,8 +14,8 @@
 #include "ui/Route.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -98,7 +99,7 @@ protected:
     }
 
 private:
-    theme::TextStyle style() const { return ui::lookOf(this).textTheme.bodyMedium.withSize(13.5).withWeight(600); }
+    theme::TextStyle style() const { return theme::TextRoles::strongCaption(ui::lookOf(this).textTheme); }
     QString m_text;
 };
 

@@ -1,5 +1,6 @@
 #include "screens/signin/CountryPickerScreen.h"
 
+#include "theme/TextRoles.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
 #include "ui/ListView.h"
@@ -7,7 +8,7 @@
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Text.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ public:
         if (state.hovered || state.pressed || (state.current && state.focused))
             painter.fillRect(rect, ui::withOpacity(scheme.onSurface, state.pressed ? 0.1 : 0.06));
         QRectF box = QRectF(rect).adjusted(16, 0, -16, 0);
-        ui::drawText(painter, QRectF(box.left(), box.top(), 36, box.height()), type.bodyLarge.withSize(26), country.flag());
+        ui::drawText(painter, QRectF(box.left(), box.top(), 36, box.height()), theme::TextRoles::bigSymbol(type), country.flag());
         double right = box.right();
         if (country.iso == m_current) {
             ui::drawIcon(painter, QRectF(right - 24, box.top(), 24, box.height()), QStringLiteral("check"), scheme.primary, 20);
@@ -146,7 +147,7 @@ CountryPickerScreen::CountryPickerScreen(Country current, QWidget *parent)
         palette.setColor(QPalette::PlaceholderText, scheme.onSurfaceVariant);
         palette.setColor(QPalette::Highlight, ui::withOpacity(scheme.primary, 0.3));
         m_search->setPalette(palette);
-        m_search->setFont(ui::lookOf(this).textTheme.bodyLarge.withSize(17).font());
+        m_search->setFont(theme::TextRoles::fitted(ui::lookOf(this).textTheme.bodyLarge, 17).font());
     });
     connect(m_search, &QLineEdit::textChanged, this, &CountryPickerScreen::refresh);
     barRow->addWidget(m_search, 1);

@@ -8,8 +8,8 @@
 #include "ui/Route.h"
 #include "ui/ScrollPage.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 #include "widgets/TopNotice.h"
 
 #include <QLineEdit>

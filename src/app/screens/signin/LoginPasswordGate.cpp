@@ -15,9 +15,9 @@
 #include "ui/ScrollPage.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 #include "widgets/TopNotice.h"
 
 #include <QPainter>

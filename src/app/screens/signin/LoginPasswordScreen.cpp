@@ -14,9 +14,9 @@
 #include "ui/Progress.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 #include "widgets/PlaceholderPage.h"
 #include "widgets/TopNotice.h"
 

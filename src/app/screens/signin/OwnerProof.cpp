@@ -9,10 +9,11 @@
 #include "ui/Navigator.h"
 #include "ui/Text.h"
 #include "ui/TextField.h"
+#include "ui/Tooltip.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
-#include "widgets/CodeEntry.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
+#include "ui/CodeEntry.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 
@@ -224,7 +225,7 @@ void PasswordPromptDialog::render()
     m_field->setObscured(!m_shown);
     m_eye->setIconName(m_shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
     const QString tip = m_shown ? QStringLiteral("Hide") : QStringLiteral("Show");
-    m_eye->setToolTip(tip);
+    ui::Tooltip::attach(m_eye, tip);
     m_eye->setAccessibleName(tip);
     m_field->setErrorText(m_error.value_or(QString()));
     m_confirm->setLabel(m_busy ? kChecking : m_options.action);

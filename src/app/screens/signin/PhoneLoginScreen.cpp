@@ -8,13 +8,14 @@
 #include "screens/signin/CountryPickerScreen.h"
 #include "screens/signin/WrappedHeight.h"
 #include "state/SessionController.h"
+#include "theme/TextRoles.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 
 #include <QEvent>
 #include <QHash>
@@ -225,7 +226,7 @@ void PhoneLoginScreen::rebuildPick()
     if (m_pick)
         m_pick->deleteLater();
     auto *flag = new ui::Text(m_country.flag(), ui::Text::Role::bodyLarge);
-    theme::TextStyle big = ui::lookOf(this).textTheme.bodyLarge.withSize(22);
+    theme::TextStyle big = theme::TextRoles::sheetTitle(ui::lookOf(this).textTheme);
     flag->setStyle(big);
     m_pick = new widgets::CleanPick(QStringLiteral("Country"), m_country.name, flag, [this] {
         if (!m_busy)

@@ -4,7 +4,7 @@
 // number to the signed-in account). A successful request opens the code screen over this one.
 
 #include "state/Countries.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

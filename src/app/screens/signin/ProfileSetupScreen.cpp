@@ -10,8 +10,8 @@
 #include "ui/Text.h"
 #include "ui/TextField.h"
 #include "util/Detached.h"
-#include "widgets/CleanField.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
 #include "widgets/TopNotice.h"
 
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 #include "ui/TextField.h"
 #include "util/Detached.h"
 #include "util/UrlParts.h"
-#include "widgets/CleanField.h"
+#include "ui/CleanField.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -8,7 +8,7 @@
 #include "ui/ScrollPage.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 #include "widgets/TopNotice.h"
 
 #include <QGuiApplication>

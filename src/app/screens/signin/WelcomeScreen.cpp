@@ -11,7 +11,7 @@
 #include "ui/Progress.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 #include "widgets/TopNotice.h"
 
 #include <QHBoxLayout>

@@ -6,6 +6,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/Surface.h"
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStaticText>
 #include <QVariantAnimation>
 
@@ -38,7 +38,7 @@ public:
         // A click keeps the focus (and the selection's look) in the field.
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
-        m_font = theme::CurrentTheme::instance().theme().textTheme.bodyLarge.withSize(16).font();
+        m_font = theme::CurrentTheme::instance().theme().textTheme.bodyLarge.font();
         switch (look) {
         case Look::bold: m_font.setWeight(QFont::Bold); break;
         case Look::italic: m_font.setItalic(true); break;
@@ -97,7 +97,7 @@ FormatStrip::FormatStrip(FormattingController &controller, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(0);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new ui::ScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("format-strip-row"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "ui/ScrollArea.h"
 // The formatting strip above the composer's field and the link dialog.
 //
 // FormatStrip follows a FormattingController: while the field holds a selection that is not only
@@ -12,7 +14,6 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-class QScrollArea;
 class QVariantAnimation;
 
 namespace quillmar::text {
@@ -42,7 +43,7 @@ private:
     void place();
 
     FormattingController &m_controller;
-    QScrollArea *m_scroll;
+    ui::ScrollArea *m_scroll;
     QVariantAnimation *m_height;
     bool m_shown = false;
 };

@@ -3,6 +3,7 @@
 #include "screens/text/CustomEmojiView.h"
 #include "screens/text/QuoteFrame.h"
 #include "screens/text/TextLinks.h"
+#include "theme/TextRoles.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
 
@@ -373,7 +374,7 @@ void MessageText::build(bool revealed)
     if (m_quotes.empty()) {
         words(0, n, false);
     } else {
-        theme::TextStyle quoteStyle = style.withSize(style.size > 0 ? style.size - 2 : 16);
+        theme::TextStyle quoteStyle = theme::ChatRoles::blockQuote(style);
         qsizetype i = 0;
         for (const TextEntity &q : m_quotes) {
             qsizetype f = q.offset;

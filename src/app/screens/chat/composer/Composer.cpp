@@ -9,6 +9,7 @@
 #include "screens/text/FormatStrip.h"
 #include "screens/text/FormattingController.h"
 #include "state/ChatStore.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Menu.h"
@@ -101,10 +102,10 @@ protected:
         }
         const double right = width() - 4 - close->width() - 4;
         ui::drawText(painter, QRectF(left, 8, right - left, 17),
-                     theme.textTheme.bodyMedium.withSize(13.5).withWeight(600).withColor(accent()), title,
+                     theme::TextRoles::strongCaption(theme.textTheme).withColor(accent()), title,
                      Qt::AlignLeft | Qt::AlignVCenter, 1);
         ui::drawText(painter, QRectF(left, 26, right - left, 18),
-                     theme.textTheme.bodyMedium.withSize(14).withColor(theme.scheme.onSurfaceVariant), subtitle,
+                     theme.textTheme.bodyMedium.withColor(theme.scheme.onSurfaceVariant), subtitle,
                      Qt::AlignLeft | Qt::AlignVCenter, 1);
     }
 };
@@ -245,14 +246,14 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
 
     m_send = new RoundSend(QStringLiteral("send"), QStringLiteral("Send"), this);
     m_send->setObjectName(QStringLiteral("composer-send"));
-    m_send->tapped = [this] {
+    connect(m_send, &RoundSend::tapped, this, [this] {
         if (m_actions.submit)
             m_actions.submit(false);
-    };
-    m_send->held = [this] {
+    });
+    connect(m_send, &RoundSend::held, this, [this] {
         if (!m_state.editing)
             openSendMenu();
-    };
+    });
     row->addWidget(m_send, 0, Qt::AlignBottom);
     m_record = new VoiceRecordButton(*this, m_actions, pill);
     connect(m_record, &VoiceRecordButton::busyChanged, this, &Composer::rebuild);
@@ -599,7 +600,7 @@ ComposerField::ComposerField(Composer *bar) : QPlainTextEdit(bar), m_bar(bar)
     document()->setDocumentMargin(0);
     setViewportMargins(2, kInset, 2, kInset);
     const theme::Theme &theme = theme::CurrentTheme::instance().theme();
-    setFont(theme.textTheme.bodyLarge.withSize(16.5).font());
+    setFont(theme::TextRoles::field(theme.textTheme).font());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, theme.scheme.onSurface);
     palette.setColor(QPalette::PlaceholderText, grey());
@@ -679,8 +680,7 @@ void RoundSend::paintEvent(QPaintEvent *)
 void RoundSend::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        if (held)
-            held();
+        Q_EMIT held();
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -700,10 +700,10 @@ void RoundSend::mouseReleaseEvent(QMouseEvent *event)
     const bool longPress = QDateTime::currentMSecsSinceEpoch() - m_pressedAt >= 500;
     if (!inside)
         return;
-    if (longPress && held)
-        held();
-    else if (tapped)
-        tapped();
+    if (longPress)
+        Q_EMIT held();
+    else
+        Q_EMIT tapped();
 }
 
 } // namespace quillmar::chat

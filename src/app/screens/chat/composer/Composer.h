@@ -156,8 +156,8 @@ private:
     QString m_preedit;
 };
 
-// The round send button: a 46 px circle in the accent colour with a white icon; a right click or
-// a long press calls `held`.
+// The round send button: a 46 px circle in the accent colour with a white icon; a click emits
+// tapped(), a right click or a long press held().
 class RoundSend : public QWidget {
     Q_OBJECT
 public:
@@ -165,8 +165,10 @@ public:
     void setIcon(const QString &icon, const QString &label);
     QString icon() const { return m_icon; }
     QSize sizeHint() const override { return {46, 46}; }
-    std::function<void()> tapped;
-    std::function<void()> held;
+
+Q_SIGNALS:
+    void tapped();
+    void held();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -106,7 +106,7 @@ void DropFiles::paintEvent(QPaintEvent *)
     ui::drawIcon(painter, QRectF(centre.x() - 20, centre.y() - 35, 40, 40), QStringLiteral("file_upload"),
                  theme.scheme.primary, 40);
     ui::drawText(painter, QRectF(veil.left(), centre.y() + 15, veil.width(), 24),
-                 theme.textTheme.bodyLarge.withSize(16).withWeight(500).withColor(theme.scheme.onSurface),
+                 theme.textTheme.bodyLarge.withWeight(500).withColor(theme.scheme.onSurface),
                  m_hint, Qt::AlignHCenter | Qt::AlignVCenter, 1);
 }
 

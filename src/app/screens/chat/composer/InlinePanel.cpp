@@ -2,6 +2,8 @@
 
 #include "screens/chat/composer/PanelColumn.h"
 
+#include "theme/TextRoles.h"
+#include "ui/ScrollArea.h"
 #include "util/LocalAddress.h"
 
 #include "media/PhotoLoader.h"
@@ -12,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -111,12 +112,12 @@ void InlineResultRow::paintEvent(QPaintEvent *)
     }
     const double left = 16 + kThumb + 16;
     const double width = this->width() - left - 16;
-    const theme::TextStyle titleStyle = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(15).withWeight(500).withColor(theme.scheme.onSurface);
+    const theme::TextStyle titleStyle = theme::TextRoles::entry(theme::CurrentTheme::instance().theme().textTheme).withWeight(500).withColor(theme.scheme.onSurface);
     if (m_result.description.isEmpty()) {
         ui::drawText(painter, QRectF(left, 0, width, height()), titleStyle, title());
         return;
     }
-    const theme::TextStyle sub = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(13).withColor(theme.scheme.onSurfaceVariant);
+    const theme::TextStyle sub = theme::TextRoles::caption(theme::CurrentTheme::instance().theme().textTheme).withColor(theme.scheme.onSurfaceVariant);
     const double subHeight = ui::textSize(sub, m_result.description, width, 2).height();
     const double top = (height() - 20 - subHeight) / 2;
     ui::drawText(painter, QRectF(left, top, width, 20), titleStyle, title());
@@ -203,7 +204,7 @@ void InlinePanel::place()
     m_scroll->setVisible(!m_rows.isEmpty());
     const bool spin = spinning();
     if (spin) {
-        const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14);
+        const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium;
         const double text = ui::textSize(style, emptyText()).width();
         const double left = (width() - (16 + 10 + text)) / 2;
         m_spinner->setGeometry(int(left), (height() - 16) / 2, 16, 16);
@@ -220,7 +221,7 @@ void InlinePanel::paintEvent(QPaintEvent *)
     const QString text = emptyText();
     if (text.isEmpty())
         return;
-    const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14).withColor(theme.scheme.onSurfaceVariant);
+    const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withColor(theme.scheme.onSurfaceVariant);
     QRectF area = QRectF(rect()).adjusted(14, 14, -14, -14);
     if (spinning())
         area.setLeft(m_spinner->geometry().right() + 1 + 10);

@@ -5,10 +5,9 @@
 // sends it.
 
 #include "models/InlineResult.h"
+#include "ui/ScrollArea.h"
 
 #include <QWidget>
-
-class QScrollArea;
 
 namespace quillmar {
 class PhotoLoader;
@@ -77,7 +76,7 @@ private:
 
     PhotoLoader *m_photos;
     QString m_serviceBase;
-    QScrollArea *m_scroll;
+    ui::ScrollArea *m_scroll;
     QWidget *m_inner;
     ui::Progress *m_spinner;
     QList<InlineResultRow *> m_rows;

@@ -1,5 +1,6 @@
 #include "screens/chat/composer/LinkStrip.h"
 
+#include "theme/TextRoles.h"
 #include "ui/Button.h"
 #include "ui/Paint.h"
 #include "ui/Tooltip.h"
@@ -116,9 +117,9 @@ void LinkStrip::paintEvent(QPaintEvent *)
     const double left = 14 + 22 + 12 + 2.5 + 10;
     const double right = width() - 4 - m_close->width();
     const theme::TextStyle base = theme.textTheme.bodyMedium;
-    ui::drawText(painter, QRectF(left, 8, right - left, 17), base.withSize(13.5).withWeight(600).withColor(m_accent),
+    ui::drawText(painter, QRectF(left, 8, right - left, 17), theme::TextRoles::strongCaption(theme.textTheme).withColor(m_accent),
                  shownTitle(), Qt::AlignLeft | Qt::AlignVCenter, 1);
-    ui::drawText(painter, QRectF(left, 8 + 17 + 1, right - left, 18), base.withSize(14).withColor(m_text),
+    ui::drawText(painter, QRectF(left, 8 + 17 + 1, right - left, 18), base.withColor(m_text),
                  shownDescription(), Qt::AlignLeft | Qt::AlignVCenter, 1);
 }
 

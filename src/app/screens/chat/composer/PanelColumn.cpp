@@ -1,6 +1,6 @@
 #include "screens/chat/composer/PanelColumn.h"
 
-#include <QScrollArea>
+#include "ui/ScrollArea.h"
 #include <QVBoxLayout>
 
 namespace quillmar::chat {
@@ -8,7 +8,7 @@ namespace quillmar::chat {
 PanelColumn makePanelColumn(QWidget *owner, const QMargins &margins)
 {
     PanelColumn panel;
-    panel.scroll = new QScrollArea(owner);
+    panel.scroll = new ui::ScrollArea(owner);
     panel.scroll->setFrameShape(QFrame::NoFrame);
     panel.scroll->setWidgetResizable(true);
     panel.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "ui/ScrollArea.h"
 // The scrolling column of rows the composer's panels are built on (the inline results, the
 // reply keyboard, the command suggestions and the bot menu), and the rebuilding of its rows.
 
@@ -8,7 +10,6 @@
 
 #include <utility>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace quillmar::chat {
@@ -17,7 +18,7 @@ namespace quillmar::chat {
 // `margins` and no spacing. Neither the viewport nor the column fills its background: the owner
 // paints the surface behind them. Where the scroll area stands is the owner's to say.
 struct PanelColumn {
-    QScrollArea *scroll = nullptr;
+    ui::ScrollArea *scroll = nullptr;
     QWidget *inner = nullptr;
     QVBoxLayout *column = nullptr;
 };

@@ -2,13 +2,13 @@
 
 #include "screens/chat/composer/PanelColumn.h"
 #include "theme/Theme.h"
+#include "ui/ScrollArea.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 

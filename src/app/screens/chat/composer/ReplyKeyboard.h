@@ -4,13 +4,12 @@
 // named by its text; a label too long for its key fades out at its end.
 
 #include "ui/Control.h"
+#include "ui/ScrollArea.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
-
-class QScrollArea;
 
 namespace quillmar::chat {
 
@@ -54,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QScrollArea *m_scroll;
+    ui::ScrollArea *m_scroll;
     QWidget *m_inner;
     QList<QJsonArray> m_rows;
     QList<ReplyKey *> m_keys;

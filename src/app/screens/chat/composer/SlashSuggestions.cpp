@@ -2,12 +2,14 @@
 
 #include "screens/chat/composer/PanelColumn.h"
 #include "theme/Palettes.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Accessible.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/TextField.h"
 #include "ui/Tooltip.h"
 #include "widgets/Avatar.h"
@@ -18,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,7 +45,7 @@ void drawCommandName(QPainter &painter, const QRectF &rect, const QString &comma
     const QColor primary = current().scheme.primary;
     QColor faded = primary;
     faded.setAlphaF(0.6);
-    const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(size).withWeight(600);
+    const theme::TextStyle style = theme::TextRoles::fitted(theme::TextRoles::buttonLabel(theme::CurrentTheme::instance().theme().textTheme), size);
     const double slash = ui::textSize(style, QStringLiteral("/")).width();
     ui::drawText(painter, QRectF(rect.left(), rect.top(), slash + 1, rect.height()), style.withColor(faded),
                  QStringLiteral("/"));
@@ -126,7 +127,7 @@ void CommandRow::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(tile, 10, 10);
-        ui::drawText(painter, tile, theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(18).withWeight(700).withColor(theme.scheme.primary),
+        ui::drawText(painter, tile, theme::TextRoles::tileLetter(theme::CurrentTheme::instance().theme().textTheme).withColor(theme.scheme.primary),
                      QStringLiteral("/"), Qt::AlignCenter);
     }
     const double left = 16 + lead + 12;
@@ -134,7 +135,7 @@ void CommandRow::paintEvent(QPaintEvent *)
     const bool description = !m_choice.description.isEmpty();
     const int descLines = m_compact ? 1 : 2;
     const theme::TextStyle descStyle =
-        theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(13.5).withLineHeight(1.25).withColor(theme.scheme.onSurfaceVariant);
+        theme::TextRoles::strongCaption(theme::CurrentTheme::instance().theme().textTheme).withWeight(400).withLineHeight(1.25).withColor(theme.scheme.onSurfaceVariant);
     const double descHeight = description ? ui::textSize(descStyle, m_choice.description, right - left, descLines).height() : 0;
     const double block = 20 + (description ? 1 + descHeight : 0);
     const double top = (height() - block) / 2;
@@ -454,7 +455,7 @@ QSize ComposerPill::sizeHint() const
 {
     if (!m_label)
         return {46, 46};
-    const theme::TextStyle style = theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14.5).withWeight(600);
+    const theme::TextStyle style = theme::TextRoles::buttonLabel(theme::CurrentTheme::instance().theme().textTheme);
     const double text = std::min(m_labelMaxWidth, std::ceil(ui::textSize(style, *m_label).width()));
     return {int(13 + 20 + 7 + text + 16), 46};
 }
@@ -480,7 +481,7 @@ void ComposerPill::paintEvent(QPaintEvent *)
     }
     ui::drawIcon(painter, QRectF(13, 0, 20, height()), m_icon, ink, 20);
     ui::drawText(painter, QRectF(13 + 20 + 7, 0, width() - 13 - 20 - 7 - 16, height()),
-                 theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14.5).withWeight(600).withColor(ink), *m_label);
+                 theme::TextRoles::buttonLabel(theme::CurrentTheme::instance().theme().textTheme).withColor(ink), *m_label);
 }
 
 void ComposerPill::mouseReleaseEvent(QMouseEvent *event)

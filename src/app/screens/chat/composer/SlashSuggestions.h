@@ -1,4 +1,6 @@
 #pragma once
+
+#include "ui/ScrollArea.h"
 // The views that offer a chat's bot commands: a command row (send on a tap, write on a long press,
 // a right click or its arrow button), the slash suggestions above the composer while the text is
 // "/" and the start of a command, the bot menu sheet with its search for long lists, the
@@ -13,7 +15,6 @@
 #include <optional>
 #include <utility>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace quillmar {
@@ -97,7 +98,7 @@ protected:
 
 private:
     PhotoLoader *m_photos;
-    QScrollArea *m_scroll;
+    ui::ScrollArea *m_scroll;
     QWidget *m_inner;
     QList<CommandRow *> m_rows;
     QString m_query;
@@ -149,7 +150,7 @@ QCoro::Task<std::optional<BotCommandPick>> showBotMenu(ui::Navigator &navigator,
                                                         QList<BotCommandChoice> commands, PhotoLoader *photos = nullptr);
 
 // A pill-shaped composer control, 46 high: the accent fill with white ink when filled, else the
-// accent at 20 % (dark) or 12 % (light) with #8FD3FB or #0369A1 ink.
+// accent at 20 % (dark) or 12 % (light) with a light sky (dark) or a deep sky (light) ink.
 class ComposerPill : public QWidget {
     Q_OBJECT
 public:

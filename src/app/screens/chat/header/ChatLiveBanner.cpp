@@ -4,6 +4,7 @@
 #include "startup/Services.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
@@ -87,7 +88,7 @@ void ChatLiveBanner::paintEvent(QPaintEvent *)
     if (overlayOpacity() > 0)
         painter.fillRect(rect(), ui::withOpacity(Qt::white, overlayOpacity()));
     ui::drawIcon(painter, QRectF(16, (kHeight - 20) / 2.0, 20, 20), QStringLiteral("sensors"), Qt::white, 20);
-    const theme::TextStyle bold = theme.textTheme.bodyLarge.withSize(15).withWeight(700);
+    const theme::TextStyle bold = theme::TextRoles::entry(theme.textTheme).withWeight(700);
     const QString join = QStringLiteral("Join");
     const double pillW = ui::textSize(bold, join).width() + 28, pillH = 32;
     const QRectF pill(strip.right() - 16 - pillW, (kHeight - pillH) / 2, pillW, pillH);

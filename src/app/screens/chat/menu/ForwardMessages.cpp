@@ -7,6 +7,7 @@
 #include "ui/ListRow.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/ScrollArea.h"
 #include "ui/Toggles.h"
 #include "ui/Tooltip.h"
 #include "widgets/Opening.h"
@@ -14,7 +15,6 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quillmar {
@@ -66,7 +66,7 @@ ForwardScreen::ForwardScreen(ChatStore &store, int messageCount, QWidget *parent
     bar->addAction(m_send);
     column->addWidget(bar);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ui::ScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);

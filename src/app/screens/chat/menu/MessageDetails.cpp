@@ -1,6 +1,7 @@
 #include "screens/chat/menu/MessageDetails.h"
 
 #include "state/ChatStore.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Control.h"
@@ -8,6 +9,7 @@
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/Text.h"
 #include "util/Duration.h"
 #include "util/TextUtils.h"
@@ -17,7 +19,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -111,8 +112,8 @@ protected:
 private:
     static constexpr int textLeft = 62;
     static const theme::TextTheme &text() { return theme::CurrentTheme::instance().theme().textTheme; }
-    static theme::TextStyle labelStyle() { return text().bodyMedium.withSize(13); }
-    static theme::TextStyle valueStyle() { return text().bodyLarge.withSize(15.5); }
+    static theme::TextStyle labelStyle() { return theme::TextRoles::caption(text()); }
+    static theme::TextStyle valueStyle() { return theme::TextRoles::menuEntry(text()).withWeight(400); }
     DetailRow m_row;
 };
 
@@ -258,7 +259,7 @@ QCoro::Task<> showMessageDetails(QWidget *context, ChatStore &store, MessagePtr 
     titleRow->setContentsMargins(20, 4, 20, 8);
     titleRow->addWidget(new ui::Text(QStringLiteral("Message details"), ui::Text::Role::titleLarge));
     column->addLayout(titleRow);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new ui::ScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

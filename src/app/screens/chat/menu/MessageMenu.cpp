@@ -3,6 +3,7 @@
 #include "platform/Haptics.h"
 #include "screens/chat/menu/ReactionStrip.h"
 #include "theme/MotionCurves.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Control.h"
 #include "ui/Navigator.h"
@@ -208,7 +209,7 @@ protected:
         ui::drawIcon(painter, QRectF(16, (height() - 21) / 2.0, 21, 21), m_item.icon, iconColour, 21);
         const double left = 16 + 21 + 14;
         ui::drawText(painter, QRectF(left, 0, width() - left - 16, height()),
-                     theme::themeOf(this).textTheme.bodyLarge.withSize(15.5).withWeight(500).withColor(textColour), m_item.label,
+                     theme::TextRoles::menuEntry(theme::themeOf(this).textTheme).withColor(textColour), m_item.label,
                      Qt::AlignVCenter | Qt::AlignLeft);
     }
 

@@ -2,6 +2,7 @@
 
 #include "screens/emoji/PickReaction.h"
 #include "state/QuickReaction.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
@@ -167,7 +168,7 @@ void QuickReactionSheet::paintEvent(QPaintEvent *)
     painter.setBrush(panelColour);
     painter.drawRoundedRect(panel, 18, 18);
     const QString sample = QStringLiteral("Double-tap a message like this one");
-    const theme::TextStyle sampleStyle = theme::themeOf(this).textTheme.bodyLarge.withSize(15).withColor(scheme.onSurface);
+    const theme::TextStyle sampleStyle = theme::TextRoles::entry(theme::themeOf(this).textTheme).withColor(scheme.onSurface);
     const double textWidth = std::min(260.0 - 24, ui::textSize(sampleStyle, sample).width() + 1);
     const QRectF bubble(panel.left() + 14, panel.top() + 16, textWidth + 24, panel.height() - 32);
     QPainterPath shape;
@@ -176,7 +177,7 @@ void QuickReactionSheet::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
     ui::drawText(painter, QRectF(bubble.left() + 12, bubble.top() + 9, textWidth, 20), sampleStyle, sample);
     const QString chip = m_chosen + QStringLiteral(" 1");
-    const theme::TextStyle chipStyle = theme::themeOf(this).textTheme.bodyLarge.withSize(13).withWeight(600).withColor(scheme.onPrimary);
+    const theme::TextStyle chipStyle = theme::TextRoles::caption(theme::themeOf(this).textTheme).withWeight(600).withColor(scheme.onPrimary);
     const QSizeF chipText = ui::textSize(chipStyle, chip);
     const QRectF chipBox(bubble.left() + 12, bubble.top() + 9 + 20 + 7, chipText.width() + 16, chipText.height() + 6);
     painter.setBrush(scheme.primary);

@@ -7,13 +7,13 @@
 #include "ui/BottomSheet.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/ScrollArea.h"
 #include "ui/SnackBar.h"
 #include "media/PhotoLoader.h"
 #include "widgets/Avatar.h"
 
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quillmar::chat {
@@ -97,7 +97,7 @@ QCoro::Task<> showReactors(QWidget *context, ApiClient &api, PhotoLoader *photos
     if (!navigator)
         co_return; // the asking view left while the list loaded
     QWidget *list = reactorsList(entries, loader);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new ui::ScrollArea;
     scroll->setObjectName(QStringLiteral("reactors-sheet"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "api/FailureText.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Dialog.h"
@@ -89,7 +90,7 @@ void ReportContent::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     ui::drawText(painter, QRectF(24, 16, width() - 48, 32),
-                 theme::TextStyle{}.withSize(22).withColor(theme.scheme.onSurface), m_title);
+                 theme::TextRoles::sheetTitle(theme.textTheme).withColor(theme.scheme.onSurface), m_title);
     const QList<QPair<QString, QString>> &reasons = reportReasons();
     for (int i = 0; i < reasons.size(); ++i) {
         const QRect row = reasonRect(i);
@@ -98,7 +99,7 @@ void ReportContent::paintEvent(QPaintEvent *)
                      chosen ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
                      chosen ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 24);
         ui::drawText(painter, QRectF(row.left() + 48, row.top(), row.width() - 56, row.height()),
-                     theme::TextStyle{}.withSize(15).withColor(theme.scheme.onSurface), reasons[i].second);
+                     theme::TextRoles::entry(theme.textTheme).withColor(theme.scheme.onSurface), reasons[i].second);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "media/MediaCache.h"
 #include "screens/chat/parts/MediaFrame.h"
+#include "screens/chat/parts/TileFactory.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
 #include "util/Duration.h"
@@ -241,5 +242,8 @@ void AlbumGrid::release(const QRectF &box, const QPointF &at)
     if (m_context.openGallery)
         m_context.openGallery(m);
 }
+
+// Two or more grouped messages show as one album, whatever their kinds.
+QUILLMAR_CONTENT_TILE_IF(AlbumGrid, "album", 0, [](const ChatMessage &, qsizetype albumSize) { return albumSize >= 2; });
 
 } // namespace quillmar::chat

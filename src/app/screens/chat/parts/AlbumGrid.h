@@ -29,7 +29,6 @@ public:
     explicit AlbumGrid(ContentTileContext context);
     ~AlbumGrid() override;
 
-    Kind kind() const override { return Kind::album; }
     void setMessages(QList<MessagePtr> messages) override;
     QSizeF size(double screenWidth) const override;
     void show() override;

@@ -4,6 +4,8 @@
 #include "media/MediaTools.h"
 #include "media/PlayQueue.h"
 #include "media/VoicePlayer.h"
+#include "screens/chat/parts/TileFactory.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -55,7 +57,7 @@ theme::TextStyle nameStyle(const QColor &colour)
 theme::TextStyle faintStyle(QColor colour, double size)
 {
     colour.setAlphaF(0.7f * colour.alphaF());
-    theme::TextStyle style = theme::ChatType::meta(colour).withSize(size).withLineHeight(1.0);
+    theme::TextStyle style = theme::TextRoles::fitted(theme::ChatType::meta(colour), size).withLineHeight(1.0);
     style.tabularFigures = true;
     return style;
 }
@@ -191,5 +193,9 @@ void AudioContent::release(const QRectF &box, const QPointF &at)
     if (fraction)
         play(*fraction);
 }
+
+QUILLMAR_CONTENT_TILE_IF(AudioContent, "audio", 10, [](const ChatMessage &m, qsizetype) {
+    return (m.media || m.local) && playKindOf(m) == PlayKind::audio;
+});
 
 } // namespace quillmar::chat

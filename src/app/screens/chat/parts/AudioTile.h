@@ -22,7 +22,6 @@ class AudioContent : public PlayableContent {
 public:
     explicit AudioContent(ContentTileContext context);
 
-    Kind kind() const override { return Kind::audio; }
     QSizeF size(double screenWidth) const override;
     void paint(QPainter &painter, const QRectF &box, const QColor &colour, qreal pixelRatio) override;
     bool press(const QRectF &box, const QPointF &at) override;

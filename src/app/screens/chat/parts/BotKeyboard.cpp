@@ -2,6 +2,7 @@
 
 #include "screens/chat/list/MessageRules.h"
 
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -26,7 +27,7 @@ constexpr double kFade = 20;
 
 theme::TextStyle labelStyle()
 {
-    return theme::CurrentTheme::instance().theme().textTheme.bodyMedium.withSize(14.5).withWeight(600).withLetterSpacing(-0.1).withLineHeight(1.25).withColor(
+    return theme::TextRoles::buttonLabel(theme::CurrentTheme::instance().theme().textTheme).withLetterSpacing(-0.1).withLineHeight(1.25).withColor(
         Qt::white);
 }
 

@@ -28,24 +28,6 @@ ContentTileContext contentTilesFor(Services &services, QWidget *view, std::funct
     return context;
 }
 
-std::optional<ContentTile::Kind> ContentTile::kindOf(const ChatMessage &message, qsizetype albumSize)
-{
-    if (message.deleted)
-        return std::nullopt;
-    if (albumSize >= 2)
-        return Kind::album;
-    if (!message.media && !message.local)
-        return std::nullopt;
-    if (const std::optional<PlayKind> play = playKindOf(message))
-        return *play == PlayKind::voice ? Kind::voice : Kind::audio;
-    const QString kind = message.media && !message.media->kind.isEmpty() ? message.media->kind
-                         : message.local && !message.local->kind.isEmpty() ? message.local->kind
-                                                                          : message.kind;
-    if (kind == QLatin1String("file"))
-        return Kind::file;
-    return std::nullopt;
-}
-
 ContentTile::ContentTile(ContentTileContext context, QObject *parent) : QObject(parent), m_context(std::move(context))
 {
     if (m_context.cache)

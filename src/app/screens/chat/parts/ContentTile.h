@@ -5,7 +5,7 @@
 // colour, and takes the pointer (a press, a drag, a release) in the box's coordinates. The row's
 // tile lives while its row is on screen or in the build-ahead (ContentTiles), so its state (a
 // scrub in progress, a file being fetched) outlasts the row's layouts. The tiles of each kind are
-// made in one place (TileFactory); this base knows none of them.
+// registered from their own files with the tile factory (TileFactory); this base knows none of them.
 
 #include "models/ChatMessage.h"
 #include "screens/chat/parts/PlayMessage.h"
@@ -54,14 +54,11 @@ ContentTileContext contentTilesFor(Services &services, QWidget *view,
 class ContentTile : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { file, voice, audio, album };
-    // The tile of a row: an album of two or more; else by the message's kind; none for any other.
-    static std::optional<Kind> kindOf(const ChatMessage &message, qsizetype albumSize);
-
     explicit ContentTile(ContentTileContext context, QObject *parent = nullptr);
     ~ContentTile() override;
 
-    virtual Kind kind() const = 0;
+    // The name its kind was registered under (TileFactory).
+    const QString &kind() const { return m_kind; }
     // The newest records (an album's in display order, else one).
     virtual void setMessages(QList<MessagePtr> messages);
     const QList<MessagePtr> &messages() const { return m_messages; }
@@ -97,6 +94,10 @@ protected:
     ContentTileContext m_context;
     QTimer *m_spinner = nullptr;
     QList<MessagePtr> m_messages;
+
+private:
+    friend class TileFactory;
+    QString m_kind;
 };
 
 // Shared drawing of the tiles.

@@ -18,12 +18,14 @@ ContentTile *ContentTiles::tileFor(const QString &rowKey, const MessagePtr &mess
 {
     if (!message)
         return nullptr;
-    const std::optional<ContentTile::Kind> kind = ContentTile::kindOf(*message, album.size());
+    const TileFactory::Kind *kind = TileFactory::kindFor(*message, album.size());
     if (!kind)
         return nullptr;
     auto &kept = m_tiles[rowKey];
-    if (!kept || kept->kind() != *kind) {
-        kept = makeContentTile(*kind, m_context);
+    if (!kept || kept->kind() != kind->name) {
+        kept = TileFactory::make(*kind, m_context);
+        if (!kept)
+            return nullptr;
         // Queued: a tile may change while its row is laid out.
         connect(kept.get(), &ContentTile::changed, this, [this, rowKey] { Q_EMIT changed(rowKey); }, Qt::QueuedConnection);
     }
@@ -75,8 +77,7 @@ ContentTileView::ContentTileView(ContentTileContext context, MessagePtr message,
     : QWidget(parent), m_colour(colour)
 {
     if (message)
-        if (const std::optional<ContentTile::Kind> kind = ContentTile::kindOf(*message, 1)) {
-            m_tile = makeContentTile(*kind, std::move(context));
+        if ((m_tile = TileFactory::make(*message, 1, std::move(context)))) {
             m_tile->setMessages({message});
             connect(m_tile.get(), &ContentTile::changed, this, qOverload<>(&QWidget::update));
             m_tile->show();

@@ -3,7 +3,9 @@
 #include "media/MediaCache.h"
 #include "media/MediaTools.h"
 #include "screens/chat/parts/MediaFrame.h"
+#include "screens/chat/parts/TileFactory.h"
 #include "state/ChatStore.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -24,7 +26,7 @@ theme::TextStyle nameStyle(const QColor &colour)
 theme::TextStyle subtitleStyle(QColor colour)
 {
     colour.setAlphaF(0.7f * colour.alphaF());
-    return theme::ChatType::message(colour).withSize(12).withLineHeight(1.3);
+    return theme::ChatRoles::fileDetails(colour);
 }
 
 } // namespace
@@ -204,5 +206,10 @@ QCoro::Task<> FileContent::open()
                              + opened.message.value_or(QStringLiteral("the system declined to open it"))
                              + QStringLiteral(")"));
 }
+
+// A file's tile needs the file: a message that only says "file" shows the plain stand-in.
+QUILLMAR_CONTENT_TILE_IF(FileContent, "file", TileFactory::keyedRank, [](const ChatMessage &m, qsizetype) {
+    return (m.media || m.local) && contentKindOf(m) == QLatin1String("file");
+});
 
 } // namespace quillmar::chat

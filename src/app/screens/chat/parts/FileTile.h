@@ -15,7 +15,6 @@ class FileContent : public ContentTile {
 public:
     explicit FileContent(ContentTileContext context);
 
-    Kind kind() const override { return Kind::file; }
     QSizeF size(double screenWidth) const override;
     void paint(QPainter &painter, const QRectF &box, const QColor &colour, qreal pixelRatio) override;
     void release(const QRectF &box, const QPointF &at) override;

@@ -5,6 +5,7 @@
 #include "config/AppConfig.h"
 #include "models/TextEntity.h"
 #include "screens/chat/list/MessageRules.h"
+#include "theme/TextRoles.h"
 #include "util/Detached.h"
 
 #include <QCoro/QCoroFuture>
@@ -178,11 +179,11 @@ LinkCardLayout layOutLinkCard(const LinkPreviewInfo &info, double width, const Q
         card.lines.push_back({laid, QRectF(left, y, textWidth, laid->height()), colour});
         y += laid->height();
     };
-    add(info.site, base.withSize(14).withWeight(600).withLineHeight(1.3), 1, accent, 0);
-    add(info.title, base.withSize(14.5).withWeight(600).withLineHeight(1.3), 2, textColor, 0);
+    add(info.site, theme::ChatRoles::quote(textColor).withWeight(600), 1, accent, 0);
+    add(info.title, theme::ChatRoles::cardTitle(textColor), 2, textColor, 0);
     QColor description = textColor;
     description.setAlphaF(float(description.alphaF() * 0.85));
-    add(info.description, base.withSize(14).withLineHeight(1.32), card.large ? 6 : 8, description, 1);
+    add(info.description, theme::ChatRoles::quote(textColor).withLineHeight(1.32), card.large ? 6 : 8, description, 1);
     const double texts = y - top;
     if (info.image)
         card.imageAddress = *info.image;

@@ -3,6 +3,7 @@
 #include "screens/chat/composer/ChatSending.h"
 #include "screens/chat/parts/MediaImage.h"
 #include "screens/chat/list/MessageRules.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 
@@ -21,14 +22,14 @@ constexpr double kThumb = 36, kThumbGap = 8;
 
 theme::TextStyle excerptStyle(const QColor &colour)
 {
-    return theme::ChatType::message(colour).withSize(14).withLineHeight(1.3);
+    return theme::ChatRoles::quote(colour);
 }
 
 theme::TextStyle titleStyle(const QColor &colour, ReplyQuoteLook look = ReplyQuoteLook::frame)
 {
     if (look == ReplyQuoteLook::bar)
-        return theme::ChatType::message(colour).withSize(14).withWeight(700).withLineHeight(1.25);
-    return theme::ChatType::message(colour).withSize(14).withWeight(600).withLineHeight(1.3);
+        return theme::ChatRoles::quote(colour).withWeight(700).withLineHeight(1.25);
+    return theme::ChatRoles::quote(colour).withWeight(600);
 }
 
 QString kindOf(const ChatMessage &m)

@@ -6,6 +6,7 @@
 #include "platform/Haptics.h"
 #include "screens/chat/parts/MediaImage.h"
 #include "state/ChatStore.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -533,7 +534,7 @@ void RoundNote::paint(QPainter &painter, const QRectF &face, const QColor &ring,
 
     const theme::TextStyle base = theme::ChatType::meta(Qt::white);
     if (m_error) {
-        const theme::TextStyle style = base.withSize(11.5).withLineHeight(1.25);
+        const theme::TextStyle style = theme::ChatRoles::tileTime(Qt::white).withLineHeight(1.25);
         const double width = s * 0.8 - 16;
         const QSizeF text = ui::textSize(style, *m_error, width, 4);
         const QRectF box(face.left() + 0.1 * s, face.top() + 0.1 * s, s * 0.8, text.height() + 10);
@@ -543,7 +544,7 @@ void RoundNote::paint(QPainter &painter, const QRectF &face, const QColor &ring,
         ui::drawText(painter, box.adjusted(8, 5, -8, -5), style, *m_error, Qt::AlignHCenter | Qt::AlignTop, 4);
     }
     // The time pill.
-    theme::TextStyle timeStyle = base.withSize(11).withWeight(600);
+    theme::TextStyle timeStyle = theme::ChatRoles::tileClock(Qt::white);
     timeStyle.tabularFigures = true;
     const QString time = timeText();
     const double textWidth = ui::textSize(timeStyle, time).width();

@@ -1,6 +1,7 @@
 #include "screens/chat/parts/StickerSide.h"
 
 #include "screens/chat/parts/ReplyQuote.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 
@@ -17,7 +18,7 @@ constexpr double kBetween = 5; // under the forward block when a reply block fol
 
 theme::TextStyle forwardStyle(int weight = 400)
 {
-    return theme::ChatType::message(Qt::white).withSize(13.5).withLineHeight(1.25).withWeight(weight);
+    return theme::ChatRoles::sideText(Qt::white).withWeight(weight);
 }
 
 QString forwardedFrom() { return QStringLiteral("Forwarded from"); }

@@ -1,25 +1,64 @@
 #include "screens/chat/parts/TileFactory.h"
 
-#include "screens/chat/parts/AlbumGrid.h"
-#include "screens/chat/parts/AudioTile.h"
-#include "screens/chat/parts/FileTile.h"
-#include "screens/chat/parts/VoiceTile.h"
+#include <algorithm>
 
 namespace quillmar::chat {
 
-std::unique_ptr<ContentTile> makeContentTile(ContentTile::Kind kind, ContentTileContext context)
+namespace {
+
+std::vector<TileFactory::Kind> &registry()
 {
-    switch (kind) {
-    case ContentTile::Kind::file:
-        return std::make_unique<FileContent>(std::move(context));
-    case ContentTile::Kind::voice:
-        return std::make_unique<VoiceContent>(std::move(context));
-    case ContentTile::Kind::audio:
-        return std::make_unique<AudioContent>(std::move(context));
-    case ContentTile::Kind::album:
-        return std::make_unique<AlbumGrid>(std::move(context));
-    }
+    static std::vector<TileFactory::Kind> kinds;
+    return kinds;
+}
+
+} // namespace
+
+bool TileFactory::add(Kind kind)
+{
+    std::vector<Kind> &kinds = registry();
+    std::erase_if(kinds, [&](const Kind &k) { return k.name == kind.name; });
+    const auto before = [](const Kind &a, const Kind &b) { return a.rank != b.rank ? a.rank < b.rank : a.name < b.name; };
+    kinds.insert(std::upper_bound(kinds.begin(), kinds.end(), kind, before), std::move(kind));
+    return true;
+}
+
+const std::vector<TileFactory::Kind> &TileFactory::kinds()
+{
+    return registry();
+}
+
+const TileFactory::Kind *TileFactory::kindFor(const ChatMessage &message, qsizetype albumSize)
+{
+    if (message.deleted)
+        return nullptr;
+    for (const Kind &kind : registry())
+        if (kind.claims && kind.claims(message, albumSize))
+            return &kind;
     return nullptr;
+}
+
+std::unique_ptr<ContentTile> TileFactory::make(const Kind &kind, ContentTileContext context)
+{
+    std::unique_ptr<ContentTile> tile = kind.make(std::move(context));
+    if (tile)
+        tile->m_kind = kind.name;
+    return tile;
+}
+
+std::unique_ptr<ContentTile> TileFactory::make(const ChatMessage &message, qsizetype albumSize, ContentTileContext context)
+{
+    const Kind *kind = kindFor(message, albumSize);
+    return kind ? make(*kind, std::move(context)) : nullptr;
+}
+
+QString contentKindOf(const ChatMessage &message)
+{
+    if (message.media && !message.media->kind.isEmpty())
+        return message.media->kind;
+    if (message.local && !message.local->kind.isEmpty())
+        return message.local->kind;
+    return message.kind;
 }
 
 } // namespace quillmar::chat

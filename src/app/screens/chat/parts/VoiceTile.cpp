@@ -3,6 +3,8 @@
 #include "media/MediaCache.h"
 #include "media/PlayQueue.h"
 #include "media/VoicePlayer.h"
+#include "screens/chat/parts/TileFactory.h"
+#include "theme/TextRoles.h"
 #include "theme/Theme.h"
 #include "ui/Paint.h"
 #include "util/Detached.h"
@@ -242,7 +244,7 @@ namespace {
 theme::TextStyle timeStyle(QColor colour)
 {
     colour.setAlphaF(0.7f * colour.alphaF());
-    theme::TextStyle style = theme::ChatType::meta(colour).withSize(11.5).withLineHeight(1.0);
+    theme::TextStyle style = theme::ChatRoles::tileTime(colour).withLineHeight(1.0);
     style.tabularFigures = true;
     return style;
 }
@@ -371,5 +373,9 @@ void VoiceContent::release(const QRectF &box, const QPointF &at)
     if (fraction && m->status == SendStatus::sent && !m_loading)
         play(*fraction);
 }
+
+QUILLMAR_CONTENT_TILE_IF(VoiceContent, "voice", 10, [](const ChatMessage &m, qsizetype) {
+    return (m.media || m.local) && playKindOf(m) == PlayKind::voice;
+});
 
 } // namespace quillmar::chat

@@ -110,7 +110,6 @@ public:
     explicit VoiceContent(ContentTileContext context);
     ~VoiceContent() override;
 
-    Kind kind() const override { return Kind::voice; }
     QSizeF size(double screenWidth) const override;
     void paint(QPainter &painter, const QRectF &box, const QColor &colour, qreal pixelRatio) override;
     bool press(const QRectF &box, const QPointF &at) override;

@@ -1,4 +1,4 @@
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include "ui/Bars.h"
 #include "ui/Button.h"

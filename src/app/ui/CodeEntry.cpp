@@ -1,4 +1,4 @@
-#include "widgets/CodeEntry.h"
+#include "ui/CodeEntry.h"
 
 #include "util/Refusal.h"
 #include "platform/Haptics.h"
@@ -11,7 +11,7 @@
 #include "ui/ScreenSize.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 #include "widgets/TopNotice.h"
 
 #include <QAccessible>

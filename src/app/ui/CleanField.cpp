@@ -1,10 +1,10 @@
-#include "widgets/CleanField.h"
+#include "ui/CleanField.h"
 
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Text.h"
 #include "ui/Tooltip.h"
-#include "widgets/CleanKit.h"
+#include "ui/CleanKit.h"
 
 #include <QApplication>
 #include <QEvent>
