@@ -13,6 +13,7 @@
 #include "screens/chat/menu/MessageMenu.h"
 #include "screens/chat/list/QuickReactionTaps.h"
 #include "screens/chat/list/ListTouch.h"
+#include "screens/chat/list/SwipeToReply.h"
 #include "screens/chat/composer/ChatEmojiPanel.h"
 #include "screens/chat/ChatPageRoute.h"
 #include "screens/chat/composer/ChatSending.h"
@@ -225,6 +226,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     // Last on the viewport, so touches are told apart before the list's other handlers run.
     m_touch = new chat::ListTouch(*m_list, *m_selection, *m_taps, [this] { return m_services.store().chat(m_chatId); }, this);
     m_taps->release = [this] { m_touch->release(); };
+    connect(&m_touch->swipe(), &chat::SwipeToReply::replied, m_sending, &chat::ChatSending::replyBySwipe);
     new chat::DropFiles(
         this, [this] { return m_sending->dropEnabled(); },
         [this](QStringList paths) {

@@ -20,6 +20,7 @@
 #include "screens/chat/list/MessageRules.h"
 #include "screens/chat/parts/ReactionChips.h"
 #include "screens/chat/list/ServiceLines.h"
+#include "screens/chat/list/SwipeToReply.h"
 #include "screens/chat/parts/StickerBox.h"
 #include "screens/chat/parts/StickerSide.h"
 #include "theme/Palettes.h"
@@ -449,6 +450,13 @@ void MessageListView::mousePressEvent(QMouseEvent *event)
             setPressed(m_model.row(m_pressedTapRow).key);
     }
     ui::ListView::mousePressEvent(event);
+}
+
+void MessageListView::setSwipe(SwipeToReply *swipe)
+{
+    m_delegate->swipe = swipe;
+    if (swipe)
+        connect(swipe, &SwipeToReply::moved, this, [this](const QString &key) { m_delegate->repaintKey(key); });
 }
 
 void MessageListView::setPressed(const QString &rowKey)

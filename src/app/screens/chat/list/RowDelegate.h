@@ -23,6 +23,7 @@ class MediaTiles;
 class ReactionRows;
 class RoundNotes;
 class StickerBoxes;
+class SwipeToReply;
 
 class MessageRowDelegate : public ui::ListRowDelegate {
 public:
@@ -54,6 +55,7 @@ public:
     BotKeyboardPresses *presses = nullptr;
     QColor keyboardFill = QColor(0, 0, 0, 80);
     ContentTiles *content = nullptr;
+    const SwipeToReply *swipe = nullptr; // rows pulled to reply
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const

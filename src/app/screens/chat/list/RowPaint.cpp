@@ -4,6 +4,7 @@
 
 #include "screens/chat/list/BubbleBorder.h"
 #include "screens/chat/list/MessageRules.h"
+#include "screens/chat/list/SwipeToReply.h"
 #include "screens/chat/parts/AlbumGrid.h"
 #include "screens/chat/parts/ContentTiles.h"
 #include "screens/chat/parts/MediaFrame.h"
@@ -48,6 +49,11 @@ void MessageRowDelegate::paintRow(QPainter &painter, const QRect &rect, const QM
     painter.setOpacity(painter.opacity() * opacityOf(row));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.topLeft());
+    if (swipe && row.message) {
+        // A row pulled to reply: the mark in the room it uncovers, the row shifted left.
+        swipe->paintMark(painter, row.key, rect.width(), rect.height(), dark, theme.scheme);
+        painter.translate(-swipe->offsetOf(row.key), 0);
+    }
     if (const auto wipe = transitions && !row.leaving ? transitions->value(row.key, RowTransitions::Channel::wipe)
                                                       : std::nullopt) {
         // Scaled about the row's lower corner on the bubble's side.
