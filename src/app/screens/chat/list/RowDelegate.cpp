@@ -79,7 +79,7 @@ std::shared_ptr<RowLayout> MessageRowDelegate::layoutOf(const QModelIndex &index
         && kept->message->deleted)
         transitions->animate(row.key, RowTransitions::Channel::wipe, 0, 1,
                              std::chrono::milliseconds(transitions->running(row.key, RowTransitions::Channel::dust) ? 600 : 260),
-                             QEasingCurve::OutQuad);
+                             QEasingCurve::Linear);
     if (before && transitions && before->width == kept->width && before->message && kept->message) {
         // A new edit time flashes the bubble; a new height grows or shrinks the row.
         const auto &was = before->message->editedAt, &is = kept->message->editedAt;
@@ -344,6 +344,20 @@ void MessageRowDelegate::placeSide(RowLayout &l, const QRectF &body, double stic
     l.height = std::max(l.height, int(std::ceil(l.side->box().bottom() + (l.joinedBelow ? 1 : 2) + 8)));
 }
 
+AppearLook MessageRowDelegate::appearOf(const MessageRow &row) const
+{
+    if (!transitions)
+        return {};
+    using Channel = RowTransitions::Channel;
+    // The dust outlives the leave (500 ms against 460) and lasts as long as a dusted wipe.
+    const bool dust = transitions->running(row.key, Channel::dust);
+    if (row.leaving) // a row built leaving, or done leaving, stands collapsed
+        return appearLook(transitions->value(row.key, Channel::enter), transitions->valueOr(row.key, Channel::leave, 1), dust,
+                          std::nullopt, false);
+    return appearLook(transitions->value(row.key, Channel::enter), std::nullopt, false,
+                      transitions->value(row.key, Channel::wipe), dust);
+}
+
 int MessageRowDelegate::rowHeight(const QModelIndex &index, int width) const
 {
     const auto l = layoutOf(index, width);
@@ -351,11 +365,8 @@ int MessageRowDelegate::rowHeight(const QModelIndex &index, int width) const
         return l->height;
     using Channel = RowTransitions::Channel;
     const MessageRow &row = rowOf(index);
-    double height = transitions->valueOr(row.key, Channel::size, l->height);
-    height *= transitions->valueOr(row.key, Channel::enter, 1);
-    if (row.leaving)
-        height *= transitions->valueOr(row.key, Channel::leave, 0);
-    return int(std::lround(height));
+    const double height = transitions->valueOr(row.key, Channel::size, l->height);
+    return int(std::lround(height * appearOf(row).height));
 }
 
 } // namespace quillmar::chat
