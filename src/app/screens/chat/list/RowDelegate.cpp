@@ -124,7 +124,9 @@ void MessageRowDelegate::layOut(RowLayout &l, const QString &key) const
     const double inner = maxBubble - padLeft - padRight;
     const QColor textCol = textColour(theme.scheme, l.mine);
     const theme::TextStyle metaStyle = theme::ChatType::meta(textCol);
-    l.tile = !m.deleted && (m.media || m.local) && m.kind != QLatin1String("text");
+    // A readable poll is its card (question included); an unreadable one shows as its text.
+    const bool pollCard = content && !m.deleted && ContentTile::kindOf(m, 1) == ContentTile::Kind::poll;
+    l.tile = pollCard || (!m.deleted && (m.media || m.local) && m.kind != QLatin1String("text"));
     if (l.tile && content)
         if (ContentTile *other = content->tileFor(l.key, l.message, l.album)) {
             l.mediaSize = other->size(l.width);
@@ -152,7 +154,7 @@ void MessageRowDelegate::layOut(RowLayout &l, const QString &key) const
         l.text->layout(inner);
         body = {l.text->naturalWidth(), l.text->height(), l.text->lastLineEnd()};
         textIntrinsic = l.text->maxIntrinsicWidth();
-    } else if (!m.text.isEmpty()) {
+    } else if (!m.text.isEmpty() && !pollCard) {
         text::MessageTextOptions options{.style = theme::ChatType::message(textCol),
                                          .linkColor = theme::linkColorOf(theme, l.mine)};
         if (chat.isGroup() && !l.mine)

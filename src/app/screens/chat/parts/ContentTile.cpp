@@ -23,6 +23,7 @@ ContentTileContext contentTilesFor(Services &services, QWidget *view, std::funct
     context.photos = &services.photos();
     context.store = &services.store();
     context.player = &services.voice();
+    context.api = &services.api();
     context.view = view;
     context.openGallery = std::move(openGallery);
     return context;
@@ -34,6 +35,14 @@ std::optional<ContentTile::Kind> ContentTile::kindOf(const ChatMessage &message,
         return std::nullopt;
     if (albumSize >= 2)
         return Kind::album;
+    if (message.kind == QLatin1String("poll")) {
+        // A poll the record cannot be read as (peers can send one) shows as its text.
+        try {
+            return message.poll() ? std::optional(Kind::poll) : std::nullopt;
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    }
     if (!message.media && !message.local)
         return std::nullopt;
     if (const std::optional<PlayKind> play = playKindOf(message))

@@ -27,6 +27,7 @@ class QPainter;
 
 namespace quillmar {
 
+class ApiClient;
 class ChatStore;
 class MediaCache;
 class PhotoLoader;
@@ -42,6 +43,7 @@ struct ContentTileContext {
     PhotoLoader *photos = nullptr;
     ChatStore *store = nullptr;   // upload progress and retries
     VoicePlayer *player = nullptr; // the app-wide player
+    ApiClient *api = nullptr;      // a poll's voters
     QPointer<QWidget> view;       // where notices and dialogs show
     std::function<void(const MessagePtr &)> openGallery;
 
@@ -54,7 +56,7 @@ ContentTileContext contentTilesFor(Services &services, QWidget *view,
 class ContentTile : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { file, voice, audio, album };
+    enum class Kind { file, voice, audio, album, poll };
     // The tile of a row: an album of two or more; else by the message's kind; none for any other.
     static std::optional<Kind> kindOf(const ChatMessage &message, qsizetype albumSize);
 
