@@ -251,3 +251,21 @@ TEST_F(PollTest, PicturesOfPollCards)
     theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
 }
 #endif
+
+TEST_F(PollTest, AClickOnAnAnswerInTheListVotes)
+{
+    service.on("POST", "/v1/chats/3/messages/3/vote",
+               FakeReply::json(QJsonObject{{"poll", pollJson({2, 2}, {{"quiz", true}, {"anonymous", false}})},
+                                           {"my_votes", QJsonArray{1}}}));
+    showChat();
+    MessageListView &list = screen->list();
+    const int row = list.rows().rowOfSeq(3);
+    ASSERT_GE(row, 0);
+    const QRect box = list.mediaRect(row);
+    ASSERT_FALSE(box.isEmpty()) << "the quiz's card is on screen";
+    const PollCard::Parts parts = card(3)->partsIn(QRectF(QPointF(0, 0), QSizeF(box.size())));
+    const QPoint at = box.topLeft() + parts.options.at(1).center().toPoint();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/v1/chats/3/messages/3/vote").isEmpty(); }, 3s));
+    EXPECT_EQ(service.requestsTo("/v1/chats/3/messages/3/vote")[0].json().toObject().value("options").toArray(), (QJsonArray{1}));
+}
