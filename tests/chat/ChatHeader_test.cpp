@@ -8,6 +8,7 @@
 #include "screens/chat/header/ChatHeader.h"
 #include "screens/chat/header/ChatHeaderFade.h"
 #include "screens/chat/header/ChatLiveBanner.h"
+#include "screens/chat/header/Reveal.h"
 #include "screens/chat/menu/MessageMenu.h"
 #include "screens/chat/menu/Selection.h"
 #include "screens/chat/ChatScreen.h"
@@ -672,8 +673,11 @@ TEST_F(HeaderTest, TheLiveBannerShowsWhileAGroupIsLiveAndATapJoins)
     auto *banner = groupScreen->findChild<ChatLiveBanner *>();
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() == ChatLiveBanner::kHeight; }, 2s));
-    EXPECT_EQ(banner->animation().duration(), 180);
-    EXPECT_EQ(banner->geometry().top(), 56) << "right under the header";
+    auto *slot = qobject_cast<Reveal *>(banner->parentWidget());
+    ASSERT_NE(slot, nullptr) << "the banner grows in its slot";
+    EXPECT_EQ(slot->animation().duration(), 180);
+    ASSERT_TRUE(waitUntil([&] { return slot->height() == ChatLiveBanner::kHeight; }, 2s));
+    EXPECT_EQ(banner->mapTo(groupScreen, QPoint(0, 0)).y(), 56) << "right under the header";
     click(banner);
     EXPECT_TRUE(waitUntil([&] {
         auto *page = anywhere<StandInPage>([](StandInPage *p) { return p->title() == QLatin1String("openLive"); });
@@ -683,6 +687,7 @@ TEST_F(HeaderTest, TheLiveBannerShowsWhileAGroupIsLiveAndATapJoins)
     ChatStoreTestAccess::editChat(store(), 6, [](Chat &c) { c.live = false; });
     Q_EMIT store().chatChanged(6);
     ASSERT_TRUE(waitUntil([&] { return banner->isHidden(); }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return slot->height() == 0; }, 2s));
 }
 
 TEST(MessageMenuRoute, ARemovalWaitsForTheClosingAtMost600Ms)

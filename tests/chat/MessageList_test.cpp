@@ -2,6 +2,9 @@
 // on screen and the build-ahead laid out, one row laid out again for one change, paging older
 // without moving the view, arrivals, jumps, and pictures of each kind of bubble in both themes.
 #include "screens/chat/list/MessageList.h"
+#include "screens/chat/list/Appear.h"
+#include "screens/chat/list/Dust.h"
+#include "platform/ReduceMotion.h"
 #include "screens/chat/parts/MediaFrame.h"
 
 #include "state/MessageLabels.h"
@@ -949,4 +952,126 @@ TEST(MessageListView, AQuotesFrameStaysInsideItsBubble)
         EXPECT_LT(block.box.width(), 300) << "a short quote in a narrow bubble";
     }
     EXPECT_TRUE(sawQuote);
+}
+
+TEST(AppearLook, TheCurvesAtSamplePoints)
+{
+    struct Case {
+        const char *what;
+        std::optional<double> enter, leave;
+        bool leaveDust = false;
+        std::optional<double> wipe;
+        bool wipeDust = false;
+        double height, opacity, scale, shift;
+        double tolerance = 1e-6;
+    };
+    // ease-out-back overshoots: at half the arrival the row stands a little over its size.
+    const Case cases[] = {
+        {"arrival starts", 0.0, {}, false, {}, false, 0, 0, 0.86, 0.35},
+        {"arrival has its height at 70 %", 0.7, {}, false, {}, false, 1, 1, 0.86 + 0.14 * 1.0, 0, 0.02},
+        {"arrival done", 1.0, {}, false, {}, false, 1, 1, 1, 0},
+        {"dusted leave: gone at once, room whole till 30 %", {}, 0.3, true, {}, false, 1, 0, 1, 0},
+        {"dusted leave: room closed", {}, 1.0, true, {}, false, 0, 0, 1, 0},
+        {"plain leave: half the room at half time", {}, 0.5, false, {}, false, 0.5, -1, -1, 0, 0.03},
+        {"plain leave: faded by 60 %", {}, 0.6, false, {}, false, -1, 0, -1, 0},
+        {"plain leave: shrunk to 0.92", {}, 1.0, false, {}, false, 0, 0, 0.92, 0},
+        {"a row built leaving stands collapsed", {}, 1.0, true, {}, false, 0, 0, 1, 0},
+        {"dusted wipe: nothing of the new look till 40 %", {}, {}, false, 0.4, true, 1, 0, 0.92, 0},
+        {"plain wipe starts", {}, {}, false, 0.0, false, 1, 0, 0.92, 0},
+        {"a leave wins over a wipe", {}, 0.0, false, 0.0, false, 1, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const AppearLook look = appearLook(c.enter, c.leave, c.leaveDust, c.wipe, c.wipeDust);
+        if (c.height >= 0) {
+            EXPECT_NEAR(look.height, c.height, c.tolerance);
+        }
+        if (c.opacity >= 0) {
+            EXPECT_NEAR(look.opacity, c.opacity, c.tolerance);
+        }
+        if (c.scale >= 0) {
+            EXPECT_NEAR(look.scale, c.scale, c.tolerance);
+        }
+        EXPECT_NEAR(look.shift, c.shift, c.tolerance);
+    }
+    // Between the sample points: the arrival overshoots its size, a plain leave is half faded a
+    // little after 20 %, a dusted wipe is coming in at 70 %.
+    EXPECT_GT(appearLook(0.5, {}, false, {}, false).scale, 1.0);
+    EXPECT_GT(appearLook(0.3, {}, false, {}, false).opacity, 0.5);
+    EXPECT_LT(appearLook(0.3, {}, false, {}, false).height, 1.0);
+    const double half = appearLook({}, 0.3, false, {}, false).opacity;
+    EXPECT_GT(half, 0.05);
+    EXPECT_LT(half, 0.6);
+    const AppearLook coming = appearLook({}, {}, false, 0.7, true);
+    EXPECT_GT(coming.opacity, 0.3);
+    EXPECT_LT(coming.opacity, 1.0);
+}
+
+namespace {
+
+struct FakeMotion : ReduceMotion {
+    bool reduced() const override { return on; }
+    bool on = false;
+};
+
+} // namespace
+
+TEST(MessageListView, LeavingRowsDustOrFadeByTheMotionSettingAndChipsOnlyCollapse)
+{
+    auto motion = std::make_shared<FakeMotion>();
+    useReduceMotion(motion);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        motion->on = reduced;
+        ListFixture f;
+        DustController dust;
+        f.view.setDust(&dust);
+        const QList<MessagePtr> all = range(21, 39);
+        f.view.setMessages(all);
+        // Seq 37 is deleted in place: its new look comes in over 260 ms without dust, else 600.
+        QList<MessagePtr> kept = all;
+        auto deleted = std::make_shared<ChatMessage>(*kept[16]);
+        deleted->deleted = true;
+        deleted->text.clear();
+        kept[16] = deleted;
+        f.view.setMessages(kept);
+        const QString wiped = "m:" + messageKey(*deleted);
+        f.view.viewport()->repaint();
+        EXPECT_TRUE(f.view.transitions().running(wiped, RowTransitions::Channel::wipe));
+        EXPECT_EQ(dust.isEmpty(), reduced) << "no dust when motion is reduced";
+        QTest::qWait(400);
+        EXPECT_EQ(f.view.transitions().running(wiped, RowTransitions::Channel::wipe), !reduced);
+        // The day of 30 to 39 goes: its messages leave, its day chip collapses.
+        kept = kept.mid(0, 9);
+        f.view.setMessages(kept);
+        const QString leaving = "m:" + messageKey(*all[15]);
+        const QString chip = "d:2026-1-4";
+        ASSERT_GE(f.view.rows().rowOfKey(chip), 0);
+        EXPECT_TRUE(f.view.transitions().running(chip, RowTransitions::Channel::leave));
+        EXPECT_FALSE(f.view.transitions().running(chip, RowTransitions::Channel::dust)) << "a chip never dusts";
+        EXPECT_TRUE(f.view.transitions().running(leaving, RowTransitions::Channel::leave));
+        EXPECT_EQ(f.view.transitions().running(leaving, RowTransitions::Channel::dust), !reduced);
+        EXPECT_EQ(dust.isEmpty(), reduced);
+    }
+    useReduceMotion(nullptr);
+}
+
+TEST(MessageListView, ARowThatComesBackFromLeavingStandsWhole)
+{
+    ListFixture f;
+    const QList<MessagePtr> all = range(1, 30);
+    f.view.setMessages(all);
+    const QString key = "m:" + messageKey(*all[28]);
+    const int height = f.view.rowRect(f.view.rows().rowOfKey(key)).height();
+    QList<MessagePtr> without = all;
+    without.removeAt(28);
+    f.view.setMessages(without);
+    QTest::qWait(150);
+    ASSERT_TRUE(f.view.rows().row(f.view.rows().rowOfKey(key)).leaving);
+    EXPECT_LT(f.view.rowRect(f.view.rows().rowOfKey(key)).height(), height);
+    f.view.setMessages(all);
+    const int row = f.view.rows().rowOfKey(key);
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(f.view.rows().row(row).leaving);
+    EXPECT_EQ(f.view.rowRect(row).height(), height) << "full size at once";
 }

@@ -82,6 +82,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         return FakeReply::json(m_world.chatJson(chat));
     if (std::optional<FakeReply> tools = chatToolsRoute(request, chat, rest))
         return std::move(*tools);
+    if (std::optional<FakeReply> polls = pollRoute(request, chat, rest))
+        return std::move(*polls);
     if (FakeReply reply; messageActionRoute(request, chat, rest, reply))
         return reply;
     if (rest.size() == 1 && what == QLatin1String("messages") && method == "GET") {

@@ -121,6 +121,7 @@ private:
     // keys that share a contact or a chat; and the keyboards the demo's bot chat starts with.
     std::optional<test::FakeReply> botRoute(const test::FakeRequest &request, const QStringList &parts);
     void seedBots();
+    std::optional<test::FakeReply> pollRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
     // A command sent in a bot's chat (the message `seq`) gets the bot's one-line answer a moment later.
     void botAnswersCommand(qint64 chatId, qint64 seq);
     int m_botAnswers = 0;

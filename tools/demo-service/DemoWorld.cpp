@@ -702,6 +702,17 @@ QJsonObject World::messageJson(const Chat &chat, const Message &message) const
         extra.insert(QStringLiteral("sticker"), *message.sticker);
     for (auto it = message.botExtra.begin(); it != message.botExtra.end(); ++it)
         extra.insert(it.key(), it.value());
+    if (message.poll) {
+        extra.insert(QStringLiteral("poll"), *message.poll);
+        QJsonArray votes;
+        for (qint64 index : message.myVotes)
+            votes.append(index);
+        if (!votes.isEmpty())
+            json.insert(QStringLiteral("my_votes"), votes);
+        if (!votes.isEmpty() && message.quizRight)
+            json.insert(QStringLiteral("quiz_answer"), QJsonObject{{"correct_option", *message.quizRight},
+                                                                   {"explanation", message.quizExplanation}});
+    }
     if (message.markup.isObject())
         json.insert(QStringLiteral("markup"), message.markup);
     if (!extra.isEmpty())

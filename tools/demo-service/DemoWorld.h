@@ -73,6 +73,10 @@ struct Message {
     QString forwardName; // the name shown for the forward's first author
     QJsonObject botExtra; // more keys for "extra" (a bot's reply keyboard)
     QJsonValue markup;    // a bot's inline keyboard
+    std::optional<QJsonObject> poll;   // sent inside "extra" (DemoPolls)
+    QList<qint64> myVotes;             // the user's answers to the poll
+    std::optional<qint64> quizRight;   // a quiz's right answer, told once the user answered
+    QString quizExplanation;
 };
 
 // A made-up custom emoji: an animation ("tgs", gzip-compressed Lottie) or a still picture ("webp").

@@ -9,10 +9,13 @@
 #include "screens/chat/header/ChatHeader.h"
 #include "screens/chat/header/ChatHeaderFade.h"
 #include "screens/chat/header/ChatLiveBanner.h"
+#include "screens/chat/header/PinnedBar.h"
+#include "screens/chat/header/Reveal.h"
 #include "screens/chat/ChatKeys.h"
 #include "screens/chat/menu/MessageMenu.h"
 #include "screens/chat/list/QuickReactionTaps.h"
 #include "screens/chat/list/ListTouch.h"
+#include "screens/chat/list/SwipeToReply.h"
 #include "screens/chat/composer/ChatEmojiPanel.h"
 #include "screens/chat/ChatPageRoute.h"
 #include "screens/chat/composer/ChatSending.h"
@@ -88,7 +91,13 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
                                       multi ? std::nullopt : std::optional<qint64>(chatId), this);
         m_backdrop->lower();
     }
-    layout->addWidget(new chat::ChatLiveBanner(services, chatId, this)); // above the join requests
+    // Under the header: the pinned messages, then the live banner, each in its growing slot.
+    m_pinned = new chat::PinnedBar(this);
+    m_pinned->hide();
+    connect(m_pinned, &ui::Control::clicked, this, &ChatScreen::tapPinned);
+    connect(m_pinned, &chat::PinnedBar::unpinAsked, this, &ChatScreen::unpinShown);
+    layout->addWidget(new chat::Reveal(m_pinned, this));
+    layout->addWidget(new chat::Reveal(new chat::ChatLiveBanner(services, chatId, this), this)); // above the join requests
     m_requests = new chat::JoinRequestsBar(&services.appearance(), this);
     m_requests->hide();
     layout->addWidget(m_requests);
@@ -122,7 +131,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     connect(m_bar, &chat::ReplacementBar::acted, this, &ChatScreen::actOnBar);
     m_keys = new chat::ReplyKeyboardView(this);
     m_keys->hide();
-    layout->addWidget(m_keys);
+    layout->addWidget(new chat::Reveal(m_keys, this));
     connect(m_keys, &chat::ReplyKeyboardView::pressed, this, &ChatScreen::pressReplyKey);
 
     m_menuButton = new ui::IconButton(QStringLiteral("more_vert"), QStringLiteral("More"), this);
@@ -155,7 +164,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_bots = new chat::BotChat(m_services, chatId, *m_composer, *m_sending, this);
     m_bots->setToBottom([this] { m_list->toBottom(); });
     m_bots->setListArea(m_list);
-    layout->insertWidget(layout->indexOf(m_composer), &m_bots->suggestions());
+    layout->insertWidget(layout->indexOf(m_composer), new chat::Reveal(&m_bots->suggestions(), this));
     layout->insertWidget(layout->indexOf(m_composer), &m_bots->inlinePanel());
     connect(m_bots, &chat::BotChat::snacked, this, &ChatScreen::snack);
     connect(m_bots, &chat::BotChat::keyboardUsed, this, [this](MessagePtr message) {
@@ -226,6 +235,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     // Last on the viewport, so touches are told apart before the list's other handlers run.
     m_touch = new chat::ListTouch(*m_list, *m_selection, *m_taps, [this] { return m_services.store().chat(m_chatId); }, this);
     m_taps->release = [this] { m_touch->release(); };
+    connect(&m_touch->swipe(), &chat::SwipeToReply::replied, m_sending, &chat::ChatSending::replyBySwipe);
     new chat::DropFiles(
         this, [this] { return m_sending->dropEnabled(); },
         [this](QStringList paths) {
@@ -406,8 +416,59 @@ void ChatScreen::refreshMessages()
     refreshBars();
 }
 
+std::optional<chat::PinnedShown> ChatScreen::shownPin() const
+{
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    if (!chat)
+        return std::nullopt;
+    return chat::pinnedShown(chat->pinnedSeqs, m_pinIndex, [this](qint64 seq) { return m_room->findBySeq(seq); });
+}
+
+void ChatScreen::refreshPinned()
+{
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    const std::optional<chat::PinnedShown> shown = shownPin();
+    if (shown)
+        m_pinned->setShown(*shown, chat->canPin());
+    if (m_pinned->isHidden() == bool(shown))
+        m_pinned->setVisible(bool(shown));
+}
+
+void ChatScreen::tapPinned()
+{
+    const std::optional<chat::PinnedShown> shown = shownPin();
+    if (!shown)
+        return;
+    jumpTo(shown->seq);
+    if (shown->count > 1) {
+        m_pinIndex = shown->next;
+        refreshPinned();
+    }
+}
+
+void ChatScreen::unpinShown()
+{
+    const ChatPtr chat = m_services.store().chat(m_chatId);
+    const std::optional<chat::PinnedShown> shown = shownPin();
+    if (!shown || !chat->canPin())
+        return;
+    auto unpin = [](QPointer<ChatScreen> self, std::shared_ptr<ChatRoom> room, qint64 seq) -> QCoro::Task<> {
+        std::optional<ApiException> failure;
+        try {
+            co_await room->pin(seq, true);
+        } catch (const ApiException &e) {
+            failure.emplace(e);
+        }
+        if (self && failure)
+            self->snack(failure->detail.value_or(QStringLiteral("Something went wrong (") + failure->code
+                                                 + QStringLiteral(")")));
+    };
+    startDetached(unpin(QPointer<ChatScreen>(this), m_room, shown->seq), QStringLiteral("ChatScreen.unpin"));
+}
+
 void ChatScreen::refreshBars()
 {
+    refreshPinned();
     ChatStore &store = m_services.store();
     const ChatPtr chat = store.chat(m_chatId);
     if (!chat)

@@ -34,6 +34,8 @@ class Composer;
 class DustController;
 class DustField;
 class ListTouch;
+class PinnedBar;
+struct PinnedShown;
 class HeldReactions;
 class JoinMute;
 class JoinRequestsBar;
@@ -76,6 +78,9 @@ public:
     chat::QuickReactionTaps &taps() const { return *m_taps; }
     // Taps, holds and drags of a finger on the list.
     chat::ListTouch &touch() const { return *m_touch; }
+    // The bar of the chat's pinned messages, and the taps on it so far.
+    chat::PinnedBar &pinnedBar() const { return *m_pinned; }
+    int pinIndex() const { return m_pinIndex; }
     // The message menu for `message` (at a window point when a tap opened it).
     void openActions(MessagePtr message, std::optional<QPointF> windowAt = std::nullopt);
     // The message a row of the list shows at a point of the list's viewport (an album's
@@ -148,6 +153,10 @@ private:
     void snack(const QString &text);
     // The composer or the bar in its place, and the reply keyboard, for the chat as it is now.
     void refreshBars();
+    std::optional<chat::PinnedShown> shownPin() const;
+    void refreshPinned();
+    void tapPinned();
+    void unpinShown();
     void actOnBar();
     void pressReplyKey(const QJsonObject &key);
     // Sends "/start" with the pending start parameter, which it clears.
@@ -171,6 +180,8 @@ private:
     chat::MessageActions *m_actions = nullptr;
     chat::JoinMute *m_joinMute = nullptr;
     chat::JoinRequestsBar *m_requests = nullptr;
+    chat::PinnedBar *m_pinned = nullptr;
+    int m_pinIndex = 0; // taps on the pinned bar
     chat::DustController *m_dust = nullptr;
     chat::DustField *m_dustField = nullptr;
     chat::MessageSelection *m_selection = nullptr;

@@ -19,6 +19,7 @@
 #include "util/Detached.h"
 #include "widgets/Motion.h"
 #include "widgets/SeamPage.h"
+#include "screens/chat/CreatePollScreen.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -203,9 +204,10 @@ QCoro::Task<> ChatSending::attach()
         ui::Navigator *pages = ui::Navigator::rootOf(m_screen);
         if (!pages)
             co_return;
-        auto *page = id == QLatin1String("location")
-                         ? new SeamPage(QStringLiteral("Send location"), QStringLiteral("Sharing a location comes later."))
-                         : new SeamPage(QStringLiteral("New poll"), QStringLiteral("Making a poll comes later."));
+        QWidget *page = id == QLatin1String("location")
+                            ? static_cast<QWidget *>(new SeamPage(QStringLiteral("Send location"),
+                                                                  QStringLiteral("Sharing a location comes later.")))
+                            : new CreatePollScreen(m_store.room(m_chatId));
         page->setObjectName(QStringLiteral("attach-") + id + QStringLiteral("-page"));
         ui::PageOptions pageOptions;
         pageOptions.popOnEscape = true;

@@ -6,6 +6,7 @@
 #include "api/FailureText.h"
 #include "config/AppConfig.h"
 #include "media/MediaTools.h"
+#include "platform/Haptics.h"
 #include "platform/Platform.h"
 #include "screens/chat/composer/Composer.h"
 #include "screens/chat/list/MessageRules.h"
@@ -477,7 +478,7 @@ QString ChatSending::quote(const ChatMessage &message)
 
 void ChatSending::replyBySwipe(MessagePtr message)
 {
-    // The light haptic pulse has no motor to drive on the desktop.
+    haptics().lightImpact();
     startReply(std::move(message));
 }
 

@@ -11,8 +11,6 @@
 #include "util/Detached.h"
 
 #include <QPainter>
-#include <QSignalBlocker>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -25,18 +23,7 @@ ChatLiveBanner::ChatLiveBanner(Services &services, qint64 chatId, QWidget *paren
     setAccessibleName(QStringLiteral("Live now"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    m_grow = new QVariantAnimation(this);
-    m_grow->setDuration(180);
-    m_grow->setEasingCurve(theme::motion::easeOutCubic());
-    connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_fraction = value.toDouble();
-        setFixedHeight(int(std::lround(kHeight * m_fraction)));
-    });
-    connect(m_grow, &QVariantAnimation::finished, this, [this] {
-        if (!m_shown)
-            hide();
-    });
-    setFixedHeight(0);
+    setFixedHeight(kHeight);
     hide();
     connect(this, &ui::Control::clicked, this, [this] {
         const ChatPtr chat = m_services.store().chat(m_chatId);
@@ -59,16 +46,7 @@ void ChatLiveBanner::setShown(bool shown)
     if (m_shown == shown)
         return;
     m_shown = shown;
-    if (shown)
-        show();
-    {
-        // A stopped animation recomputes its value as its ends change: not a step of this one.
-        const QSignalBlocker quiet(m_grow);
-        m_grow->stop();
-        m_grow->setStartValue(m_fraction);
-        m_grow->setEndValue(shown ? 1.0 : 0.0);
-    }
-    m_grow->start();
+    setVisible(shown);
 }
 
 QSize ChatLiveBanner::sizeHint() const

@@ -1,14 +1,12 @@
 #pragma once
 // The strip under the chat header while a group or channel has a live running: a red strip with
 // a broadcast icon, "Live now" and a white "Join" pill at the right. A tap anywhere on it joins the
-// live. It grows in and shrinks away over 180 ms (ease-out cubic, anchored at the top) as the
-// chat's live starts and ends, following the store by itself.
+// live. It shows and hides as the chat's live starts and ends, following the store by itself; the
+// screen's Reveal slot grows and shrinks it.
 
 #include "ui/Control.h"
 
 #include <memory>
-
-class QVariantAnimation;
 
 namespace quillmar {
 class ChatRoom;
@@ -24,9 +22,8 @@ public:
     static constexpr QRgb kRed = 0xFFE5484D;
 
     ChatLiveBanner(Services &services, qint64 chatId, QWidget *parent = nullptr);
-    // Whether the banner is (or is becoming) shown.
+    // Whether the banner is shown.
     bool shown() const { return m_shown; }
-    QVariantAnimation &animation() const { return *m_grow; }
     QSize sizeHint() const override;
 
 protected:
@@ -39,8 +36,6 @@ private:
     Services &m_services;
     qint64 m_chatId;
     std::shared_ptr<ChatRoom> m_room; // the chat's, whose record changes say when a live starts or ends
-    QVariantAnimation *m_grow = nullptr;
-    double m_fraction = 0;
     bool m_shown = false;
 };
 

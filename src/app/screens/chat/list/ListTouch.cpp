@@ -1,6 +1,8 @@
 #include "screens/chat/list/ListTouch.h"
 
 #include "screens/chat/list/MessageList.h"
+#include "screens/chat/list/MessageRules.h"
+#include "screens/chat/list/SwipeToReply.h"
 #include "screens/chat/list/QuickReactionTaps.h"
 #include "screens/chat/menu/Selection.h"
 
@@ -16,8 +18,10 @@ namespace quillmar::chat {
 ListTouch::ListTouch(MessageListView &list, MessageSelection &selection, QuickReactionTaps &taps,
                      std::function<ChatPtr()> chat, QObject *parent)
     : QObject(parent), m_list(list), m_selection(selection), m_taps(taps), m_chat(std::move(chat)),
-      m_viewport(list.viewport())
+      m_viewport(list.viewport()), m_swipe(new SwipeToReply(list.transitions(), this))
 {
+    list.setSwipe(m_swipe);
+    m_moveClock.start();
     m_viewport->setAttribute(Qt::WA_AcceptTouchEvents);
     // Installed after the list's own handlers, so this filter sees the viewport's events first.
     m_viewport->installEventFilter(this);
@@ -29,8 +33,14 @@ ListTouch::ListTouch(MessageListView &list, MessageSelection &selection, QuickRe
     connect(&list, &ui::ListView::scrolled, this, [this] { m_sinceScroll.start(); });
     // The list's scroller took the finger: the touch is a scroll, not a tap or a hold.
     connect(QScroller::scroller(m_viewport), &QScroller::stateChanged, this, [this](QScroller::State state) {
-        if (state == QScroller::Dragging && (m_mode == Mode::pending || m_mode == Mode::content))
+        if (state != QScroller::Dragging)
+            return;
+        if (m_mode == Mode::swiping)
+            QScroller::scroller(m_viewport)->stop(); // the finger pulls a row, the list stays
+        else if ((m_mode == Mode::pending || m_mode == Mode::content) && m_swipeKey.isEmpty())
             toScroll();
+        else if (m_mode == Mode::pending || m_mode == Mode::content)
+            m_scrollerTook = true; // the finger's next move tells a pull from a scroll
     });
 }
 
@@ -76,6 +86,10 @@ void ListTouch::begin(QPointF pos)
     }
     const bool selecting = m_selection.selecting();
     const MessagePtr message = messageAt(pos);
+    const ChatPtr chat = m_chat ? m_chat() : nullptr;
+    m_scrollerTook = false;
+    m_swipeMessage = !selecting && message && chat && canReplyTo(*chat, *message) ? message : nullptr;
+    m_swipeKey = m_swipeMessage ? QStringLiteral("m:") + messageKey(*message) : QString();
     if (!selecting && message && !message->deleted && !message->isService()) {
         m_releaseTimer.stop();
         m_list.setPressed(QStringLiteral("m:") + messageKey(*message));
@@ -95,8 +109,8 @@ void ListTouch::update(QPointF pos)
     switch (m_mode) {
     case Mode::pending:
     case Mode::content:
-        if (std::hypot(pos.x() - m_start.x(), pos.y() - m_start.y()) > kSlop)
-            toScroll();
+        if (m_scrollerTook || std::hypot(pos.x() - m_start.x(), pos.y() - m_start.y()) > kSlop)
+            decide(pos);
         else if (m_mode == Mode::content)
             sendMouse(QEvent::MouseMove, pos, Qt::LeftButton);
         break;
@@ -104,9 +118,52 @@ void ListTouch::update(QPointF pos)
         if (!m_selection.sweeping())
             m_selection.dragMove(pos.toPoint());
         break;
+    case Mode::swiping:
+        m_swipe->update(m_swipeKey, pos.x() - m_moves.back().second);
+        m_moves.emplace_back(m_moveClock.elapsed(), pos.x());
+        if (m_moves.size() > 6)
+            m_moves.erase(m_moves.begin());
+        break;
     default:
         break;
     }
+}
+
+void ListTouch::decide(QPointF pos)
+{
+    const double dx = pos.x() - m_start.x(), dy = pos.y() - m_start.y();
+    if (!m_swipeKey.isEmpty() && dx < 0 && std::abs(dx) > std::abs(dy))
+        toSwipe(pos);
+    else
+        toScroll();
+}
+
+void ListTouch::toSwipe(QPointF pos)
+{
+    m_hold.stop();
+    release();
+    if (m_mode == Mode::content)
+        sendMouse(QEvent::MouseButtonRelease, QPointF(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX), Qt::NoButton);
+    if (m_viewport)
+        QScroller::scroller(m_viewport)->stop();
+    m_mode = Mode::swiping;
+    // The pull counts from where the finger came down.
+    m_swipe->start(m_swipeKey, m_swipeMessage);
+    m_moves.assign(1, {m_moveClock.elapsed(), m_start.x()});
+    m_swipe->update(m_swipeKey, pos.x() - m_start.x());
+    m_moves.emplace_back(m_moveClock.elapsed(), pos.x());
+}
+
+double ListTouch::releaseVelocity(QPointF pos)
+{
+    // Over the pull's last moves, up to 100 ms back; a finger that rested lets go still.
+    const qint64 now = m_moveClock.elapsed();
+    m_moves.emplace_back(now, pos.x());
+    auto first = m_moves.begin();
+    while (now - first->first > 100 && first + 1 != m_moves.end())
+        ++first;
+    const double ms = std::max<double>(1, double(now - first->first));
+    return (pos.x() - first->second) / ms * 1000;
 }
 
 void ListTouch::toScroll()
@@ -148,6 +205,9 @@ void ListTouch::end(QPointF pos)
         if (!m_selection.sweeping())
             m_selection.dragEnd();
         break;
+    case Mode::swiping:
+        m_swipe->end(m_swipeKey, releaseVelocity(pos));
+        break;
     default:
         break;
     }
@@ -162,6 +222,8 @@ void ListTouch::cancel()
         sendMouse(QEvent::MouseButtonRelease, QPointF(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX), Qt::NoButton);
     else if (mode == Mode::dragging && !m_selection.sweeping())
         m_selection.dragEnd();
+    else if (mode == Mode::swiping)
+        m_swipe->cancel(m_swipeKey);
 }
 
 void ListTouch::tap(QPointF pos)

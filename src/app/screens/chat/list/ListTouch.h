@@ -7,7 +7,9 @@
 //   to it as a click, pressed and let go with the finger;
 // - a long press (500 ms without moving 18 px) selects the message, or deselects a selected one,
 //   and the finger moved on extends the run, scrolling at the list's edges as the mouse sweep does;
-// - a finger that moves 18 px before that scrolls the list and is no tap;
+// - a finger that moves 18 px before that scrolls the list and is no tap, unless it moved left
+//   more than up or down on a message that takes replies: then it pulls the row to reply
+//   (SwipeToReply); a rightward move is left to the page's swipe-back;
 // - a touch that lands within 120 ms of a scroll stops the scroll and is nothing else.
 // While the finger is down on a message (not while selecting) its bubble dims; a tap lets it go
 // 420 ms later, anything else at once.
@@ -27,6 +29,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 class QMouseEvent;
 class QTouchEvent;
@@ -36,6 +39,7 @@ namespace quillmar::chat {
 class MessageListView;
 class MessageSelection;
 class QuickReactionTaps;
+class SwipeToReply;
 
 class ListTouch : public QObject {
     Q_OBJECT
@@ -52,12 +56,14 @@ public:
     void release(std::chrono::milliseconds after = std::chrono::milliseconds(0));
     // The last touch began within 120 ms of a scroll: it stopped the scroll.
     bool tapStopsScroll() const { return m_tapStopsScroll; }
+    // The rows pulled to reply; its `replied` starts the reply.
+    SwipeToReply &swipe() const { return *m_swipe; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Mode { none, pending, content, dragging, scrolling, stopped };
+    enum class Mode { none, pending, content, dragging, scrolling, stopped, swiping };
     bool touch(QTouchEvent *event);
     void begin(QPointF pos);
     void update(QPointF pos);
@@ -65,6 +71,10 @@ private:
     void cancel();
     void longPress();
     void toScroll();
+    // The finger moved past the slop: a pull to reply or a scroll.
+    void decide(QPointF pos);
+    void toSwipe(QPointF pos);
+    double releaseVelocity(QPointF pos);
     void tap(QPointF pos);
     void sendMouse(QEvent::Type type, QPointF pos, Qt::MouseButtons buttons);
     MessagePtr messageAt(QPointF pos) const;
@@ -82,6 +92,12 @@ private:
     QElapsedTimer m_sinceScroll;
     bool m_tapStopsScroll = false;
     bool m_tracking = false; // the current touch is this list's
+    SwipeToReply *m_swipe = nullptr;
+    QString m_swipeKey;        // the row a leftward move would pull; empty when it takes no reply
+    MessagePtr m_swipeMessage;
+    bool m_scrollerTook = false; // the scroller began a drag before the slop decided
+    QElapsedTimer m_moveClock;
+    std::vector<std::pair<qint64, double>> m_moves; // the pull's last moves: ms and x
 };
 
 } // namespace quillmar::chat

@@ -20,6 +20,8 @@
 #include "screens/chat/list/MessageRules.h"
 #include "screens/chat/parts/ReactionChips.h"
 #include "screens/chat/list/ServiceLines.h"
+#include "screens/chat/list/SwipeToReply.h"
+#include "platform/ReduceMotion.h"
 #include "screens/chat/parts/StickerBox.h"
 #include "screens/chat/parts/StickerSide.h"
 #include "theme/Palettes.h"
@@ -134,7 +136,8 @@ MessageListView::MessageListView(QWidget *parent) : ui::ListView(parent)
             const MessageRow &shown = m_model.row(row);
             if (shown.message && shown.message->arrivedAt
                 && shown.message->arrivedAt->dateTime().msecsTo(now) < 1500)
-                m_transitions.animate(shown.key, RowTransitions::Channel::enter, 0, 1, std::chrono::milliseconds(340));
+                m_transitions.animate(shown.key, RowTransitions::Channel::enter, 0, 1, std::chrono::milliseconds(340),
+                                      QEasingCurve::Linear);
         }
         checkOlder();
     });
@@ -161,8 +164,9 @@ void MessageListView::setMessages(const QList<MessagePtr> &messages)
 {
     m_storeCount = int(messages.size());
     // Rows on screen that may turn to dust are taken as they look now, before they change.
+    // Asked for less motion, nothing turns to dust: rows fade and close, deleted looks fade in.
     QHash<QString, RowShot> shots;
-    if (m_dust)
+    if (m_dust && !motionReduced())
         shots = shootLeaving(messages);
     QStringList started;
     m_leaving.apply(messages, &started);
@@ -176,7 +180,8 @@ void MessageListView::setMessages(const QList<MessagePtr> &messages)
         const QString rowKey = QLatin1String("m:") + key;
         const auto shot = shots.find(key);
         const bool dusty = shot != shots.end();
-        m_transitions.animate(rowKey, RowTransitions::Channel::leave, 1, 0, std::chrono::milliseconds(dusty ? 460 : 300));
+        m_transitions.animate(rowKey, RowTransitions::Channel::leave, 0, 1, std::chrono::milliseconds(dusty ? 460 : 300),
+                              QEasingCurve::Linear);
         if (dusty) {
             scatter(*m_dust, std::move(*shot));
             m_transitions.animate(rowKey, RowTransitions::Channel::dust, 1, 0, std::chrono::milliseconds(500));
@@ -189,7 +194,7 @@ void MessageListView::setMessages(const QList<MessagePtr> &messages)
             }
     }
     for (const QString &chip : std::as_const(chips))
-        m_transitions.animate(chip, RowTransitions::Channel::leave, 1, 0, std::chrono::milliseconds(300));
+        m_transitions.animate(chip, RowTransitions::Channel::leave, 0, 1, std::chrono::milliseconds(300), QEasingCurve::Linear);
     QTimer::singleShot(500, this, [this, started] {
         m_leaving.drop(started);
         applyRows();
@@ -449,6 +454,13 @@ void MessageListView::mousePressEvent(QMouseEvent *event)
             setPressed(m_model.row(m_pressedTapRow).key);
     }
     ui::ListView::mousePressEvent(event);
+}
+
+void MessageListView::setSwipe(SwipeToReply *swipe)
+{
+    m_delegate->swipe = swipe;
+    if (swipe)
+        connect(swipe, &SwipeToReply::moved, this, [this](const QString &key) { m_delegate->repaintKey(key); });
 }
 
 void MessageListView::setPressed(const QString &rowKey)

@@ -58,6 +58,7 @@ struct BotKeyboardLayout;
 class MediaTiles;
 class ReactionRows;
 class StickerBoxes;
+class SwipeToReply;
 class LinkPreviewCards;
 struct LinkCardContext;
 class ContentPointer;
@@ -86,6 +87,8 @@ public:
     RowTransitions &transitions() { return m_transitions; }
     // Rows that leave, or whose message is deleted in place, on screen crumble into its dust.
     void setDust(DustController *dust) { m_dust = dust; }
+    // Rows pulled to reply shift and show their mark (the finger's moves repaint the row).
+    void setSwipe(SwipeToReply *swipe);
     // The shown messages, with those leaving (oldest first).
     const QList<MessagePtr> &shownMessages() const { return m_leaving.shown(); }
     // Where the "Say hi 👋" button of a row stands in the viewport; empty when the row has none.

@@ -10,6 +10,7 @@
 #include "screens/chat/parts/MediaTiles.h"
 #include "screens/chat/parts/RoundNotes.h"
 #include "screens/chat/parts/StickerBox.h"
+#include "screens/chat/parts/TileFactory.h"
 #include "theme/Palettes.h"
 #include "ui/Paint.h"
 
@@ -79,7 +80,7 @@ std::shared_ptr<RowLayout> MessageRowDelegate::layoutOf(const QModelIndex &index
         && kept->message->deleted)
         transitions->animate(row.key, RowTransitions::Channel::wipe, 0, 1,
                              std::chrono::milliseconds(transitions->running(row.key, RowTransitions::Channel::dust) ? 600 : 260),
-                             QEasingCurve::OutQuad);
+                             QEasingCurve::Linear);
     if (before && transitions && before->width == kept->width && before->message && kept->message) {
         // A new edit time flashes the bubble; a new height grows or shrinks the row.
         const auto &was = before->message->editedAt, &is = kept->message->editedAt;
@@ -124,7 +125,10 @@ void MessageRowDelegate::layOut(RowLayout &l, const QString &key) const
     const double inner = maxBubble - padLeft - padRight;
     const QColor textCol = textColour(theme.scheme, l.mine);
     const theme::TextStyle metaStyle = theme::ChatType::meta(textCol);
-    l.tile = !m.deleted && (m.media || m.local) && m.kind != QLatin1String("text");
+    // A readable poll is its card (question included); an unreadable one shows as its text.
+    const TileFactory::Kind *shown = content && !m.deleted ? TileFactory::kindFor(m, 1) : nullptr;
+    const bool pollCard = shown && shown->name == QLatin1String("poll");
+    l.tile = pollCard || (!m.deleted && (m.media || m.local) && m.kind != QLatin1String("text"));
     if (l.tile && content)
         if (ContentTile *other = content->tileFor(l.key, l.message, l.album)) {
             l.mediaSize = other->size(l.width);
@@ -152,7 +156,7 @@ void MessageRowDelegate::layOut(RowLayout &l, const QString &key) const
         l.text->layout(inner);
         body = {l.text->naturalWidth(), l.text->height(), l.text->lastLineEnd()};
         textIntrinsic = l.text->maxIntrinsicWidth();
-    } else if (!m.text.isEmpty()) {
+    } else if (!m.text.isEmpty() && !pollCard) {
         text::MessageTextOptions options{.style = theme::ChatType::message(textCol),
                                          .linkColor = theme::linkColorOf(theme, l.mine)};
         if (chat.isGroup() && !l.mine)
@@ -344,6 +348,20 @@ void MessageRowDelegate::placeSide(RowLayout &l, const QRectF &body, double stic
     l.height = std::max(l.height, int(std::ceil(l.side->box().bottom() + (l.joinedBelow ? 1 : 2) + 8)));
 }
 
+AppearLook MessageRowDelegate::appearOf(const MessageRow &row) const
+{
+    if (!transitions)
+        return {};
+    using Channel = RowTransitions::Channel;
+    // The dust outlives the leave (500 ms against 460) and lasts as long as a dusted wipe.
+    const bool dust = transitions->running(row.key, Channel::dust);
+    if (row.leaving) // a row built leaving, or done leaving, stands collapsed
+        return appearLook(transitions->value(row.key, Channel::enter), transitions->valueOr(row.key, Channel::leave, 1), dust,
+                          std::nullopt, false);
+    return appearLook(transitions->value(row.key, Channel::enter), std::nullopt, false,
+                      transitions->value(row.key, Channel::wipe), dust);
+}
+
 int MessageRowDelegate::rowHeight(const QModelIndex &index, int width) const
 {
     const auto l = layoutOf(index, width);
@@ -351,11 +369,8 @@ int MessageRowDelegate::rowHeight(const QModelIndex &index, int width) const
         return l->height;
     using Channel = RowTransitions::Channel;
     const MessageRow &row = rowOf(index);
-    double height = transitions->valueOr(row.key, Channel::size, l->height);
-    height *= transitions->valueOr(row.key, Channel::enter, 1);
-    if (row.leaving)
-        height *= transitions->valueOr(row.key, Channel::leave, 0);
-    return int(std::lround(height));
+    const double height = transitions->valueOr(row.key, Channel::size, l->height);
+    return int(std::lround(height * appearOf(row).height));
 }
 
 } // namespace quillmar::chat

@@ -3,6 +3,7 @@
 // (list/RowDelegate.cpp) and painted by the parts' painters (the bubble, a round note, a sticker,
 // the reaction chips: parts/*Painter.cpp; the row itself: list/RowPaint.cpp).
 
+#include "screens/chat/list/Appear.h"
 #include "screens/chat/list/MessageRows.h"
 #include "screens/chat/list/RowLayout.h"
 #include "screens/chat/list/RowTransitions.h"
@@ -23,6 +24,7 @@ class MediaTiles;
 class ReactionRows;
 class RoundNotes;
 class StickerBoxes;
+class SwipeToReply;
 
 class MessageRowDelegate : public ui::ListRowDelegate {
 public:
@@ -54,6 +56,7 @@ public:
     BotKeyboardPresses *presses = nullptr;
     QColor keyboardFill = QColor(0, 0, 0, 80);
     ContentTiles *content = nullptr;
+    const SwipeToReply *swipe = nullptr; // rows pulled to reply
 
     // Where the row's tile sits, relative to the row.
     QRectF tileBox(const RowLayout &l) const
@@ -124,6 +127,8 @@ public:
     // A 34 px circle 10 px from the edge, its bottom on the bubble's.
     static QRectF avatarBox(const RowLayout &l) { return QRectF(10, l.bubble.bottom() - 34, 34, 34); }
 
+    // How the row's arrival, leave or wipe has it now.
+    AppearLook appearOf(const MessageRow &row) const;
     // The row's height as its transitions have it now: growing in, collapsing away, resizing.
     int rowHeight(const QModelIndex &index, int width) const override;
 

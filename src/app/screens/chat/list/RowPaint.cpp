@@ -4,6 +4,7 @@
 
 #include "screens/chat/list/BubbleBorder.h"
 #include "screens/chat/list/MessageRules.h"
+#include "screens/chat/list/SwipeToReply.h"
 #include "screens/chat/parts/AlbumGrid.h"
 #include "screens/chat/parts/ContentTiles.h"
 #include "screens/chat/parts/MediaFrame.h"
@@ -27,11 +28,8 @@ double MessageRowDelegate::opacityOf(const MessageRow &row) const
     if (!transitions)
         return 1;
     using Channel = RowTransitions::Channel;
-    double opacity = transitions->valueOr(row.key, Channel::enter, 1);
-    if (row.leaving) // a row turned to dust leaves nothing behind but its room
-        opacity *= transitions->running(row.key, Channel::dust) ? 0 : transitions->valueOr(row.key, Channel::leave, 0);
-    else
-        opacity *= transitions->valueOr(row.key, Channel::wipe, 1);
+    // A row turned to dust leaves nothing behind but its room.
+    const double opacity = std::clamp(appearOf(row).opacity, 0.0, 1.0);
     if (!pressShown)
         return opacity;
     const bool pressed = pressedKey && *pressedKey == row.key;
@@ -48,13 +46,20 @@ void MessageRowDelegate::paintRow(QPainter &painter, const QRect &rect, const QM
     painter.setOpacity(painter.opacity() * opacityOf(row));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.topLeft());
-    if (const auto wipe = transitions && !row.leaving ? transitions->value(row.key, RowTransitions::Channel::wipe)
-                                                      : std::nullopt) {
-        // Scaled about the row's lower corner on the bubble's side.
+    if (swipe && row.message) {
+        // A row pulled to reply: the mark in the room it uncovers, the row shifted left.
+        swipe->paintMark(painter, row.key, rect.width(), rect.height(), dark, theme.scheme);
+        painter.translate(-swipe->offsetOf(row.key), 0);
+    }
+    if (const AppearLook look = appearOf(row); look.height < 1 || look.scale != 1 || look.shift != 0) {
+        // A collapsing row holds its content at its centre, a growing one at its top, moved down
+        // by its shift and scaled about its lower corner on the bubble's side.
+        if (row.leaving)
+            painter.translate(0, (rect.height() - l->height) / 2.0);
+        painter.translate(0, look.shift * l->height);
         const QPointF pivot(l->mine ? l->width : 0, l->height);
-        const double scale = 0.92 + 0.08 * *wipe;
         painter.translate(pivot);
-        painter.scale(scale, scale);
+        painter.scale(look.scale, look.scale);
         painter.translate(-pivot);
     }
     paintLayout(painter, row, *l, theme);

@@ -25,7 +25,9 @@ public:
     // `dust`: the row's old look has turned to dust (a leaving row then draws nothing, and a row
     // deleted in place fades its new look in over the dust's 600 ms).
     // `check`: the selection column's icon swapping between the empty and the filled circle.
-    enum class Channel { press, tint, flash, size, enter, leave, wipe, dust, check };
+    // `swipe`: the time through a swiped row's spring-back (0 to 1, linear); `mark` and
+    // `markFill`: its reply mark's pop and its turn to the solid fill (SwipeToReply).
+    enum class Channel { press, tint, flash, size, enter, leave, wipe, dust, check, swipe, mark, markFill };
 
     explicit RowTransitions(QObject *parent = nullptr);
 

@@ -377,7 +377,7 @@ QCoro::Task<> MessageActions::rightClick(MessagePtr message, QPoint windowPos)
         const std::optional<QString> mine = message->myReaction;
         const bool anyEmoji = !chat->isMulti();
         header = [reactions, mine, anyEmoji](QWidget *menu, std::function<void(const QString &)> pick) -> QWidget * {
-            return new ReactionStrip(reactions, mine, anyEmoji, std::move(pick), menu);
+            return new ReactionStrip(reactions, mine, anyEmoji, std::move(pick), menu, ReactionStrip::Look::header);
         };
     }
     QPointer<MessageActions> self(this);

@@ -1,0 +1,421 @@
+#include "screens/chat/parts/PollCard.h"
+
+#include "screens/chat/parts/TileFactory.h"
+
+#include "api/ApiClient.h"
+#include "api/ApiException.h"
+#include "api/FailureText.h"
+#include "platform/Haptics.h"
+#include "state/ChatStore.h"
+#include "theme/Palettes.h"
+#include "theme/Theme.h"
+#include "ui/Navigator.h"
+#include "ui/Paint.h"
+#include "ui/RowSheet.h"
+#include "ui/SnackBar.h"
+#include "util/Detached.h"
+
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillmar::chat {
+
+namespace {
+
+const theme::TextTheme &texts()
+{
+    return theme::CurrentTheme::instance().theme().textTheme;
+}
+theme::TextStyle headerStyle(const QColor &c) { return texts().labelMedium.withWeight(600).withColor(c); }
+theme::TextStyle questionStyle(const QColor &c) { return texts().titleMedium.withWeight(700).withColor(c); }
+theme::TextStyle optionStyle(const QColor &c, bool bold) { return texts().bodyMedium.withWeight(bold ? 600 : 400).withColor(c); }
+theme::TextStyle percentStyle(const QColor &c) { return texts().labelLarge.withWeight(700).withColor(c); }
+theme::TextStyle smallStyle(const QColor &c) { return texts().bodySmall.withColor(c); }
+
+QColor faded(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+QString voteLabel(qsizetype picked)
+{
+    return QStringLiteral("Vote (%1)").arg(picked);
+}
+
+constexpr double kMark = 20, kPercent = 44;
+
+} // namespace
+
+PollFigures pollFigures(const PollData &poll, const ChatMessage &message, const std::optional<QList<qint64>> &pending)
+{
+    PollFigures f;
+    const QList<qint64> voted = message.myVotes.value_or(QList<qint64>());
+    f.usePending = pending && !poll.quiz && voted.isEmpty();
+    f.mine = f.usePending ? *pending : voted;
+    f.showResults = !f.mine.isEmpty() || poll.closed;
+    f.right = poll.correctOption;
+    if (!f.right && message.quizAnswer && message.quizAnswer->value(QLatin1String("correct_option")).isDouble())
+        f.right = message.quizAnswer->value(QLatin1String("correct_option")).toInteger();
+    f.explanation = poll.explanation;
+    if (f.explanation.isEmpty() && message.quizAnswer)
+        f.explanation = message.quizAnswer->value(QLatin1String("explanation")).toString();
+    for (qsizetype i = 0; i < poll.options.size(); ++i)
+        f.counts.append(poll.options[i].voters + (f.usePending && pending->contains(i) ? 1 : 0));
+    f.total = poll.totalVoters + (f.usePending ? 1 : 0);
+    f.top = f.counts.isEmpty() ? 0 : *std::max_element(f.counts.cbegin(), f.counts.cend());
+    return f;
+}
+
+QString voteCountText(qint64 total)
+{
+    if (total <= 0)
+        return QStringLiteral("No votes yet");
+    return total == 1 ? QStringLiteral("1 vote") : QStringLiteral("%1 votes").arg(total);
+}
+
+int percentOf(qint64 count, qint64 total)
+{
+    return total > 0 ? int(std::lround(double(count) / double(total) * 100)) : 0;
+}
+
+QString pollHeader(const PollData &poll)
+{
+    QStringList labels;
+    labels << (poll.closed ? QStringLiteral("Final results") : poll.quiz ? QStringLiteral("Quiz") : QStringLiteral("Poll"));
+    if (poll.anonymous)
+        labels << QStringLiteral("Anonymous");
+    if (poll.multiple && !poll.closed)
+        labels << QStringLiteral("Choose several");
+    return labels.join(QStringLiteral(" · "));
+}
+
+PollCard::PollCard(ContentTileContext context, QObject *parent) : ContentTile(std::move(context), parent) {}
+
+std::optional<PollData> PollCard::poll() const
+{
+    const MessagePtr m = message();
+    if (!m)
+        return std::nullopt;
+    try {
+        return m->poll();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool PollCard::canManage() const
+{
+    const MessagePtr m = message();
+    if (!m || !m_context.store)
+        return false;
+    if (m_context.store->myId() == m->senderId)
+        return true;
+    const ChatPtr chat = m_context.store->chat(m->chatId);
+    return chat && chat->isMulti() && chat->isAdmin();
+}
+
+double PollCard::width(double screenWidth) const
+{
+    return std::clamp(std::min(screenWidth - 56, 460.0) - 24, kMinWidth, 320.0);
+}
+
+QSizeF PollCard::size(double screenWidth) const
+{
+    const double w = width(screenWidth);
+    const_cast<PollCard *>(this)->m_lastWidth = w;
+    return {w, partsIn(QRectF(0, 0, w, 0)).height};
+}
+
+PollCard::Parts PollCard::partsIn(const QRectF &box) const
+{
+    Parts parts;
+    const std::optional<PollData> p = poll();
+    const MessagePtr m = message();
+    if (!p || !m)
+        return parts;
+    const PollFigures f = pollFigures(*p, *m, m_pending);
+    const double w = box.width();
+    double y = box.top() + 2 + 16 + 6;
+    y += ui::textSize(questionStyle(Qt::black), p->question, w, 8).height() + 10;
+    for (const PollOptionData &option : p->options) {
+        const double textWidth = w - 10 - kMark - 10 - (f.showResults ? 10 + kPercent : 0) - 12;
+        const double height = std::max(kMark, ui::textSize(optionStyle(Qt::black, true), option.text, textWidth, 4).height()) + 20;
+        parts.options.append(QRectF(box.left(), y, w, height));
+        y += height + 7;
+    }
+    if (p->quiz && f.showResults && !f.explanation.isEmpty())
+        y += ui::textSize(smallStyle(Qt::black), f.explanation, w - 20 - 16 - 7, 8).height() + 16 + 7;
+    const double countWidth = ui::textSize(smallStyle(Qt::black), voteCountText(f.total)).width();
+    if (p->multiple && !f.showResults && !m_picked.isEmpty()) {
+        const double buttonWidth = ui::textSize(texts().labelLarge, voteLabel(m_picked.size())).width() + 36;
+        parts.voteButton = QRectF(box.left() + countWidth + 6, y, buttonWidth, 34);
+    }
+    if (m->seq && (!p->anonymous || canManage() || (!f.mine.isEmpty() && !p->quiz)))
+        parts.menuButton = QRectF(box.right() - 34, y, 34, 34);
+    parts.height = y + 34 + 2 - box.top();
+    return parts;
+}
+
+void PollCard::paint(QPainter &painter, const QRectF &box, const QColor &colour, qreal)
+{
+    const std::optional<PollData> p = poll();
+    const MessagePtr m = message();
+    if (!p || !m)
+        return;
+    const theme::ColorScheme &scheme = theme::CurrentTheme::instance().theme().scheme;
+    const QColor accent = scheme.primary;
+    const QColor green = theme::ChatListColors::forDark(scheme.isDark()).online;
+    const QColor red = scheme.error;
+    const PollFigures f = pollFigures(*p, *m, m_pending);
+    const Parts parts = partsIn(box);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    double y = box.top() + 2;
+    ui::drawIcon(painter, QRectF(box.left(), y, 15, 16), p->quiz ? QStringLiteral("quiz") : QStringLiteral("bar_chart"), accent, 15);
+    ui::drawText(painter, QRectF(box.left() + 20, y, box.width() - 20, 16), headerStyle(accent), pollHeader(*p));
+    y += 16 + 6;
+    const double questionHeight = ui::textSize(questionStyle(colour), p->question, box.width(), 8).height();
+    ui::drawText(painter, QRectF(box.left(), y, box.width(), questionHeight), questionStyle(colour), p->question,
+                 Qt::AlignLeft | Qt::AlignTop, 8);
+    bool spinning = false;
+    for (qsizetype i = 0; i < p->options.size() && i < parts.options.size(); ++i) {
+        const QRectF row = parts.options[i];
+        const bool chosen = f.mine.contains(i);
+        const bool picked = m_picked.contains(i);
+        const bool waiting = m_pending && m_pending->contains(i) && !f.showResults;
+        const bool leading = f.showResults && f.top > 0 && f.counts[i] == f.top;
+        const bool correct = f.showResults && p->quiz && f.right == i;
+        const bool wrong = f.showResults && p->quiz && chosen && f.right && *f.right != i;
+        const QColor tint = correct ? green : wrong ? red : accent;
+        const bool marked = chosen || picked || correct || wrong;
+        // The box, its bar and border.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(faded(colour, 0.06));
+        painter.drawRoundedRect(row, 12, 12);
+        if (f.showResults) {
+            const double share = f.total > 0 ? std::clamp(double(f.counts[i]) / double(f.total), 0.0, 1.0) : 0;
+            painter.save();
+            QPainterPath clip;
+            clip.addRoundedRect(row, 12, 12);
+            painter.setClipPath(clip);
+            painter.fillRect(QRectF(row.left(), row.top(), row.width() * share, row.height()), faded(tint, marked ? 0.26 : 0.14));
+            painter.restore();
+        }
+        const QColor border = marked ? faded(tint, 0.9) : faded(colour, f.showResults ? 0 : 0.14);
+        if (border.alphaF() > 0) {
+            painter.setPen(QPen(border, 1.4));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(row.adjusted(0.7, 0.7, -0.7, -0.7), 12, 12);
+        }
+        // The mark.
+        const QRectF mark(row.left() + 10, row.top() + 10, kMark, kMark);
+        const double radius = (!p->multiple || correct || wrong) ? 10 : 6;
+        if (waiting) {
+            spinning = true;
+            paintTileRing(painter, mark.center(), kMark - 4, std::nullopt, 2, accent);
+        } else if (marked) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint);
+            painter.drawRoundedRect(mark, radius, radius);
+            ui::drawIcon(painter, mark, wrong ? QStringLiteral("close") : QStringLiteral("check"), Qt::white, 14);
+        } else if (!f.showResults) {
+            painter.setPen(QPen(faded(colour, 0.4), 1.6));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(mark.adjusted(0.8, 0.8, -0.8, -0.8), radius, radius);
+        }
+        // The text and the share.
+        const double right = row.right() - 12 - (f.showResults ? kPercent + 10 : 0);
+        const QRectF text(mark.right() + 10, row.top() + 10, right - mark.right() - 10, row.height() - 20);
+        ui::drawText(painter, text, optionStyle(colour, marked || leading), p->options[i].text, Qt::AlignLeft | Qt::AlignVCenter, 4);
+        if (f.showResults)
+            ui::drawText(painter, QRectF(row.right() - 12 - kPercent, row.top(), kPercent, row.height()),
+                         percentStyle(marked ? tint : faded(colour, 0.85)),
+                         QStringLiteral("%1%").arg(percentOf(f.counts[i], f.total)), Qt::AlignRight | Qt::AlignVCenter);
+    }
+    keepSpinning(spinning);
+    double bottom = parts.options.isEmpty() ? y + questionHeight + 10 : parts.options.last().bottom() + 7;
+    if (p->quiz && f.showResults && !f.explanation.isEmpty()) {
+        const double textHeight = ui::textSize(smallStyle(colour), f.explanation, box.width() - 20 - 16 - 7, 8).height();
+        const QRectF panel(box.left(), bottom, box.width(), textHeight + 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(faded(colour, 0.07));
+        painter.drawRoundedRect(panel, 12, 12);
+        ui::drawIcon(painter, QRectF(panel.left() + 10, panel.top() + 8, 16, 16), QStringLiteral("lightbulb"), faded(colour, 0.75), 16);
+        ui::drawText(painter, QRectF(panel.left() + 10 + 16 + 7, panel.top() + 8, panel.width() - 20 - 16 - 7, textHeight),
+                     smallStyle(faded(colour, 0.85)), f.explanation, Qt::AlignLeft | Qt::AlignTop, 8);
+        bottom = panel.bottom() + 7;
+    }
+    ui::drawText(painter, QRectF(box.left(), bottom, box.width() - 40, 34), smallStyle(faded(colour, 0.6)), voteCountText(f.total));
+    if (!parts.voteButton.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_busy ? faded(accent, 0.5) : accent);
+        painter.drawRoundedRect(parts.voteButton, 17, 17);
+        ui::drawText(painter, parts.voteButton, texts().labelLarge.withColor(scheme.onPrimary), voteLabel(m_picked.size()),
+                     Qt::AlignCenter);
+    }
+    if (!parts.menuButton.isEmpty())
+        ui::drawIcon(painter, parts.menuButton, QStringLiteral("more_vert"), faded(colour, 0.7), 22);
+    painter.restore();
+}
+
+bool PollCard::press(const QRectF &, const QPointF &)
+{
+    return false;
+}
+
+QString PollCard::toolTipAt(const QRectF &box, const QPointF &at) const
+{
+    return partsIn(box).menuButton.contains(at) ? QStringLiteral("Poll options") : QString();
+}
+
+void PollCard::release(const QRectF &box, const QPointF &at)
+{
+    const std::optional<PollData> p = poll();
+    const MessagePtr m = message();
+    if (!p || !m)
+        return;
+    const Parts parts = partsIn(box);
+    if (parts.menuButton.contains(at)) {
+        openMenu();
+        return;
+    }
+    if (parts.voteButton.contains(at)) {
+        if (m_busy)
+            return;
+        haptics().selectionClick();
+        QList<qint64> options(m_picked.cbegin(), m_picked.cend());
+        std::sort(options.begin(), options.end());
+        vote(options);
+        return;
+    }
+    const PollFigures f = pollFigures(*p, *m, m_pending);
+    if (f.showResults || m_busy)
+        return;
+    for (qsizetype i = 0; i < parts.options.size(); ++i)
+        if (parts.options[i].contains(at)) {
+            tap(i);
+            return;
+        }
+}
+
+void PollCard::tap(qint64 option)
+{
+    haptics().selectionClick();
+    const std::optional<PollData> p = poll();
+    if (p && p->multiple) {
+        if (!m_picked.remove(option))
+            m_picked.insert(option);
+        emit changed();
+        return;
+    }
+    vote({option});
+}
+
+void PollCard::snack(const QString &text) const
+{
+    if (ui::SnackBarHost *host = m_context.view ? ui::SnackBarHost::of(m_context.view) : nullptr)
+        host->show({.text = text});
+}
+
+void PollCard::vote(QList<qint64> options)
+{
+    const MessagePtr m = message();
+    if (!m || !m_context.store || m_busy)
+        return;
+    m_busy = true;
+    m_pending = options.isEmpty() ? std::nullopt : std::optional(options);
+    emit changed();
+    auto send = [](QPointer<PollCard> self, ChatStore *store, MessagePtr message, QList<qint64> options) -> QCoro::Task<> {
+        std::optional<QString> failure;
+        try {
+            co_await store->room(message->chatId)->vote(message, options);
+            if (self)
+                self->m_picked.clear();
+        } catch (const ApiException &e) {
+            failure = failureText(e, QStringLiteral("vote"));
+        } catch (const std::exception &) {
+            failure = unreachedFailureText(QStringLiteral("vote"));
+        }
+        if (!self)
+            co_return;
+        if (failure)
+            self->snack(*failure);
+        self->m_busy = false;
+        self->m_pending = std::nullopt;
+        emit self->changed();
+    };
+    startDetached(send(QPointer<PollCard>(this), m_context.store, m, std::move(options)), QStringLiteral("PollCard.vote"));
+}
+
+void PollCard::openMenu()
+{
+    const std::optional<PollData> p = poll();
+    const MessagePtr m = message();
+    ui::Navigator *navigator = m_context.view ? ui::Navigator::of(m_context.view) : nullptr;
+    if (!p || !m || !m->seq || !navigator)
+        return;
+    const bool voted = !m->myVotes.value_or(QList<qint64>()).isEmpty();
+    QList<ui::SheetRow> rows;
+    if (!p->anonymous)
+        rows.append({{.icon = QStringLiteral("group"), .title = QStringLiteral("See who voted")}, QStringLiteral("poll-voters"),
+                     QStringLiteral("voters")});
+    if (voted && !p->quiz && !p->closed)
+        rows.append({{.icon = QStringLiteral("undo"), .title = QStringLiteral("Take back my vote")}, QStringLiteral("poll-retract"),
+                     QStringLiteral("retract")});
+    if (canManage() && !p->closed)
+        rows.append({{.icon = QStringLiteral("stop_circle"), .title = QStringLiteral("Stop poll")}, QStringLiteral("poll-close"),
+                     QStringLiteral("close")});
+    if (rows.isEmpty())
+        return;
+    auto run = [](QPointer<PollCard> self, QPointer<ui::Navigator> navigator, QList<ui::SheetRow> rows, PollData poll,
+                  MessagePtr message) -> QCoro::Task<> {
+        const std::optional<QVariant> answer = co_await ui::showRowSheet(*navigator, QString(), rows, false,
+                                                                         QStringLiteral("poll-menu"));
+        if (!self || !answer)
+            co_return;
+        const QString choice = answer->toString();
+        if (choice == QLatin1String("retract")) {
+            self->vote({});
+            co_return;
+        }
+        ChatStore *store = self->m_context.store;
+        ApiClient *api = self->m_context.api;
+        try {
+            if (choice == QLatin1String("close")) {
+                co_await store->room(message->chatId)->closePoll(message);
+                co_return;
+            }
+            if (!api)
+                co_return;
+            const QMap<qint64, QList<PublicUser>> voters = co_await api->pollVoters(message->chatId, *message->seq);
+            if (!self || !navigator)
+                co_return;
+            QList<ui::SheetRow> list;
+            for (qsizetype i = 0; i < poll.options.size(); ++i) {
+                const QList<PublicUser> chose = voters.value(i);
+                list.append({{.title = poll.options[i].text, .trailing = QString::number(chose.size())},
+                             QStringLiteral("poll-option-%1").arg(i), QVariant()});
+                for (const PublicUser &user : chose)
+                    list.append({{.icon = QStringLiteral("person"), .title = user.displayName()},
+                                 QStringLiteral("poll-voter-%1").arg(user.id), QVariant()});
+            }
+            co_await ui::showRowSheet(*navigator, QStringLiteral("Votes"), list, true, QStringLiteral("poll-voters-sheet"));
+        } catch (const ApiException &e) {
+            if (self)
+                self->snack(e.detail.value_or(QStringLiteral("Something went wrong (") + e.code + QStringLiteral(")")));
+        }
+    };
+    startDetached(run(QPointer<PollCard>(this), QPointer<ui::Navigator>(navigator), std::move(rows), *p, m),
+                  QStringLiteral("PollCard.menu"));
+}
+
+// A poll the record cannot be read as (peers can send one) shows as its text.
+QUILLMAR_CONTENT_TILE_IF(PollCard, "poll", TileFactory::keyedRank, [](const ChatMessage &m, qsizetype) {
+    return m.kind == QLatin1String("poll") && m.poll().has_value();
+});
+
+} // namespace quillmar::chat
