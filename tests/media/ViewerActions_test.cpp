@@ -15,6 +15,8 @@
 #include "state/ChatStore.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
+#include "ui/TextField.h"
+#include "widgets/ChatPickList.h"
 #include "util/Links.h"
 
 #include "editor/EditorFixtures.h"
@@ -26,6 +28,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -260,6 +263,13 @@ TEST_F(ViewerActionsTest, ForwardOpensTheChooserWithTheOneMessageAndReplyClosesF
     auto *bar = chooser->findChild<ui::AppBar *>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->title(), "Forward to") << "one message";
+    QTest::keyClicks(chooser->search()->lineEdit(), "notes");
+    EXPECT_EQ(chooser->list()->shown(), QList<qint64>{5}) << "the typed name narrows the list";
+    for (theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(b);
+        host.shot("forward-chooser");
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
     host.navigator->pop();
     run(std::move(forward));
     EXPECT_FALSE(closed) << "the gallery stays while forwarding";
