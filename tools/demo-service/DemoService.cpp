@@ -867,6 +867,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         }
         return FakeReply::json(list);
     }
+    if (std::optional<FakeReply> packs = ownPackRoute(request, parts))
+        return std::move(*packs);
     if (std::optional<FakeReply> panels = panelRoute(request, parts))
         return std::move(*panels);
     if (area == QLatin1String("media"))
