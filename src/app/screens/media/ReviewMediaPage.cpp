@@ -908,10 +908,7 @@ QCoro::Task<> changeSentPhoto(QWidget *place, ChatStore &store, MediaCache &cach
     const ChatPtr chat = message ? store.chat(message->chatId) : nullptr;
     if (!context || !chat || !message->media || !message->seq)
         co_return;
-    const auto say = [&](const QString &text) {
-        if (context)
-            viewerSay(viewerMessenger(context), text);
-    };
+    const auto say = [&](const QString &text) { viewerSayIfShown(context, text); };
 
     std::optional<LocalAttachment> photo;
     try {
@@ -979,17 +976,11 @@ QCoro::Task<> editAndSend(QWidget *place, ChatStore &store, MediaCache &cache, M
     QPointer<ChatStore> shop(&store);
     if (!context || !message)
         co_return;
-    const auto say = [&](const QString &text) {
-        if (context)
-            viewerSay(viewerMessenger(context), text);
-    };
-    const std::optional<QString> file = co_await viewerFileOf(cache, media, localPath);
-    if (!context)
+    const auto say = [&](const QString &text) { viewerSayIfShown(context, text); };
+    const QString missing = QStringLiteral("Couldn't load it. Check your connection.");
+    const std::optional<QString> file = co_await viewerFileOr(context, cache, media, localPath, missing);
+    if (!context || !file)
         co_return;
-    if (!file) {
-        say(QStringLiteral("Couldn't load it. Check your connection."));
-        co_return;
-    }
 
     std::optional<LocalAttachment> prepared;
     try {

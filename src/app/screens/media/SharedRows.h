@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the shared-media section that other pages reuse: how a message's link row reads
+// What other pages reuse of the shared-media section: how a message's link row reads
 // (`sharedLinkLine`), the tab counts' text, which tabs show, and the section's context menu.
 // The rows are painted by the section's one view (SharedMedia.h): no widget per cell or row.
 

@@ -172,17 +172,11 @@ QCoro::Task<> makeSticker(QWidget *context, ApiClient &api, MediaCache &cache, s
                           std::optional<MediaInfo> media)
 {
     QPointer<QWidget> self(context);
-    const auto say = [&](const QString &text) {
-        if (self)
-            viewerSay(viewerMessenger(self), text);
-    };
-    const std::optional<QString> file = co_await viewerFileOf(cache, media, localPath);
-    if (!self)
+    const auto say = [&](const QString &text) { viewerSayIfShown(self, text); };
+    const QString missing = QStringLiteral("Couldn't load it. Check your connection.");
+    const std::optional<QString> file = co_await viewerFileOr(self, cache, media, localPath, missing);
+    if (!self || !file)
         co_return;
-    if (!file) {
-        say(QStringLiteral("Couldn't load it. Check your connection."));
-        co_return;
-    }
 
     QList<StickerSetInfo> mine;
     try {

@@ -75,14 +75,6 @@ bool mayDelete(const ViewerRights &r)
     return r.exists && (r.forEveryone || r.forMe);
 }
 
-// Notices said after the item's own wait go to the window's messenger only while the gallery
-// is still there.
-void sayIfShown(const QPointer<QWidget> &context, const QString &text)
-{
-    if (context)
-        viewerSay(viewerMessenger(context), text);
-}
-
 QString kindTextOf(const ViewerItem &item)
 {
     if (item.media)
@@ -216,46 +208,40 @@ ui::ContextGroups viewerContextEntries(const ViewerRights &rights, const ViewerI
 QCoro::Task<> shareViewed(QWidget *context, MediaCache &cache, ViewerItem item)
 {
     QPointer<QWidget> self(context);
-    const std::optional<QString> file = co_await viewerFileOf(cache, item.media, item.localPath);
-    if (!self)
+    const QString missing = QStringLiteral("Couldn't load it. Check your connection.");
+    const std::optional<QString> file = co_await viewerFileOr(self, cache, item.media, item.localPath, missing);
+    if (!self || !file)
         co_return;
-    if (!file) {
-        sayIfShown(self, QStringLiteral("Couldn't load it. Check your connection."));
-        co_return;
-    }
     const std::optional<ShareableCopy> copy =
         shareableCopy(*file, item.media, kindTextOf(item) == QLatin1String("video"));
     if (!copy) {
-        sayIfShown(self, QStringLiteral("Couldn't share it"));
+        viewerSayIfShown(self, QStringLiteral("Couldn't share it"));
         co_return;
     }
     const QString text = Links::share(item.message->text);
     // The desktop has no share sheet: the file and the text went on the clipboard.
     if (shareLayer().shareFile(text, copy->path, copy->mime) == ShareLayer::Outcome::copied)
-        sayIfShown(self, QStringLiteral("Copied to the clipboard"));
+        viewerSayIfShown(self, QStringLiteral("Copied to the clipboard"));
 }
 
 QCoro::Task<> copyViewedPicture(QWidget *context, MediaCache &cache, ViewerItem item)
 {
     QPointer<QWidget> self(context);
-    const std::optional<QString> file = co_await viewerFileOf(cache, item.media, item.localPath);
-    if (!self)
+    const QString missing = QStringLiteral("Couldn't copy the picture. Check your connection.");
+    const std::optional<QString> file = co_await viewerFileOr(self, cache, item.media, item.localPath, missing);
+    if (!self || !file)
         co_return;
-    if (!file) {
-        sayIfShown(self, QStringLiteral("Couldn't copy the picture. Check your connection."));
-        co_return;
-    }
     const QString path = *file;
     const QImage picture = co_await QtConcurrent::run([path] { return QImage(path); });
     if (!self)
         co_return;
     if (picture.isNull()) {
-        sayIfShown(self, QStringLiteral("Couldn't copy the picture"));
+        viewerSayIfShown(self, QStringLiteral("Couldn't copy the picture"));
         co_return;
     }
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setImage(picture);
-    sayIfShown(self, QStringLiteral("Picture copied"));
+    viewerSayIfShown(self, QStringLiteral("Picture copied"));
 }
 
 QCoro::Task<> runViewerAction(QWidget *context, ViewerDeps deps, QString key, ViewerItem item)

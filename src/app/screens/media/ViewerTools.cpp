@@ -23,6 +23,24 @@ QCoro::Task<std::optional<QString>> viewerFileOf(MediaCache &cache, std::optiona
     }
 }
 
+QCoro::Task<std::optional<QString>> viewerFileOr(QPointer<QWidget> context, MediaCache &cache,
+                                                 std::optional<MediaInfo> media, std::optional<QString> localPath,
+                                                 QString missing)
+{
+    const std::optional<QString> file = co_await viewerFileOf(cache, std::move(media), std::move(localPath));
+    if (!context)
+        co_return std::nullopt;
+    if (!file)
+        viewerSayIfShown(context, missing);
+    co_return file;
+}
+
+void viewerSayIfShown(const QPointer<QWidget> &context, const QString &text)
+{
+    if (context)
+        viewerSay(viewerMessenger(context), text);
+}
+
 void closeViewer(QWidget *context)
 {
     for (QWidget *w = context; w; w = w->parentWidget())

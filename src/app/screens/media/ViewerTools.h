@@ -22,6 +22,13 @@ class MediaCache;
 // download; none when that fails or there is no media.
 QCoro::Task<std::optional<QString>> viewerFileOf(MediaCache &cache, std::optional<MediaInfo> media,
                                                  std::optional<QString> localPath);
+// viewerFileOf, saying `missing` (while `context` is still there) when there is no file; none
+// then, and also when `context` went meanwhile.
+QCoro::Task<std::optional<QString>> viewerFileOr(QPointer<QWidget> context, MediaCache &cache,
+                                                 std::optional<MediaInfo> media, std::optional<QString> localPath,
+                                                 QString missing);
+// A notice through the messenger of `context`, while it is still there.
+void viewerSayIfShown(const QPointer<QWidget> &context, const QString &text);
 // Closes the gallery holding `context` (its own way out, so the photo flies back to its tile);
 // outside a gallery nothing happens.
 void closeViewer(QWidget *context);
