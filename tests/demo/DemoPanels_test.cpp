@@ -47,8 +47,22 @@ TEST(DemoPanels, GifsSearchImportRemovalAndStickerSets)
     EXPECT_EQ(run(api.gifs()).saved.size(), 1);
 
     const QList<StickerSetInfo> sets = run(api.stickerSets());
-    ASSERT_EQ(sets.size(), 2);
+    ASSERT_EQ(sets.size(), 3) << "the two built-in sets and the user's own pack";
+    EXPECT_FALSE(sets[0].mine);
+    EXPECT_TRUE(sets[2].mine);
     ASSERT_FALSE(sets[0].stickers.isEmpty());
     run(api.download(demo.baseUrl + sets[0].stickers[0].url, folder.filePath("s.webp"), {}, {}, true, 1 << 20));
     EXPECT_FALSE(QImage(folder.filePath("s.webp")).isNull());
+
+    // A new pack of the user's takes a sticker made of an uploaded photo; a built-in one does not.
+    const StickerSetInfo made = run(api.createStickerSet(QStringLiteral("Trip")));
+    EXPECT_TRUE(made.mine);
+    EXPECT_EQ(made.title, "Trip");
+    const MediaInfo upload = run(api.uploadMedia(QStringLiteral("sticker"), folder.filePath("p.jpg"),
+                                                 QStringLiteral("sticker.png"), QStringLiteral("image/jpeg")));
+    const StickerSetInfo grown = run(api.addSticker(made.id, upload.id, QStringLiteral("🔥")));
+    ASSERT_EQ(grown.stickers.size(), 1);
+    EXPECT_EQ(grown.stickers[0].emoji, QStringLiteral("🔥"));
+    EXPECT_THROW(run(api.addSticker(sets[0].id, upload.id, QStringLiteral("🔥"))), ApiException);
+    EXPECT_EQ(run(api.stickerSets()).size(), 4);
 }
