@@ -242,18 +242,7 @@ TEST(SharedLinks, TheLinkRowReadsItsLinkHostAndRest)
 
 TEST(SharedLinks, TheMenuFollowsTheKindOfMessage)
 {
-    const auto keys = [](const ui::ContextGroups &groups) {
-        QStringList out;
-        for (const auto &group : groups) {
-            if (group.isEmpty())
-                continue;
-            if (!out.isEmpty())
-                out << "|";
-            for (const ui::ContextItem &item : group)
-                out << item.id;
-        }
-        return out.join(' ');
-    };
+    const auto keys = [](const ui::ContextGroups &groups) { return contextKeys(groups); };
     const auto message = [](const QString &kind, bool note, const QString &text, bool stored) {
         ChatMessage m;
         m.text = text;

@@ -74,16 +74,7 @@ QString keysOf(const std::vector<ui::MenuItem> &items)
 
 QString keysOf(const ui::ContextGroups &groups)
 {
-    QStringList out;
-    for (const QList<ui::ContextItem> &group : groups) {
-        if (group.isEmpty())
-            continue;
-        if (!out.isEmpty())
-            out << "|";
-        for (const ui::ContextItem &item : group)
-            out << item.id;
-    }
-    return out.join(' ');
+    return contextKeys(groups);
 }
 
 class ViewerActionsTest : public ChatStoreTest {

@@ -4,6 +4,7 @@
 // choosing; and saving a picture of the window for a person to look at, light and dark.
 
 #include "media/MediaCache.h"
+#include "ui/Menu.h"
 #include "theme/Theme.h"
 #include "ui/Navigator.h"
 #include "widgets/TopNotice.h"
@@ -29,6 +30,21 @@ public:
     std::optional<QString> file; // none: the download failed
     QStringList asked;
 };
+
+// What a context menu offers: its entries' ids, its groups joined by "|".
+inline QString contextKeys(const ui::ContextGroups &groups)
+{
+    QStringList out;
+    for (const QList<ui::ContextItem> &group : groups) {
+        if (group.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out << "|";
+        for (const ui::ContextItem &item : group)
+            out << item.id;
+    }
+    return out.join(' ');
+}
 
 struct ViewerWindow {
     ViewerWindow()
