@@ -92,7 +92,7 @@ TEST_F(ActionShots, MenusBarAndSheetsLightAndDark)
             return chooser != nullptr;
         }, 2s));
         settle(300ms);
-        QTest::mouseClick(chooser->findChild<QWidget *>("forward-4"), Qt::LeftButton);
+        clickPickRow(chooser, 4);
         shot(chooser->window(), "6-forward-chooser-" + look);
         ui::Navigator::of(chooser)->pop();
         settle(400ms);

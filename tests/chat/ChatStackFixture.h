@@ -7,18 +7,31 @@
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
+#include "screens/chat/menu/ForwardMessages.h"
+#include "widgets/ChatPickList.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QTest>
 #include <QWebSocket>
 #include <QWidget>
 
 #include <memory>
 
 namespace quillmar::test {
+
+// Clicks the forward chooser's row of chat `chatId`, as a person would.
+inline void clickPickRow(ForwardScreen *chooser, qint64 chatId)
+{
+    ASSERT_NE(chooser, nullptr);
+    widgets::ChatPickList *list = chooser->list();
+    const int row = int(list->shown().indexOf(chatId));
+    ASSERT_GE(row, 0) << chatId;
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
+}
 
 // The text of every "send" frame on every socket, in order.
 inline QStringList sentTexts(const FakeService &service)

@@ -864,8 +864,8 @@ TEST_F(ForwardTest, TheBarForwardsThePickedToTheTickedChatsAndBackingOutKeepsThe
     ASSERT_NE(page, nullptr);
     auto *send = page->findChild<ui::IconButton *>("forward-send");
     EXPECT_FALSE(send->isEnabled()) << "nothing ticked yet";
-    press(page->findChild<QWidget *>("forward-5"));
-    press(page->findChild<QWidget *>("forward-4"));
+    clickPickRow(page, 5);
+    clickPickRow(page, 4);
     EXPECT_EQ(page->ticked(), (QList<qint64>{5, 4}));
     press(send);
     ASSERT_TRUE(waitUntil([&] { return forwarded().value(4).size() == 2 && forwarded().value(5).size() == 2; }, 5s));
@@ -900,7 +900,7 @@ TEST_F(ForwardTest, AnAlbumIsPickedFromOnePhotoAndTheMenuForwardsItWhole)
     pick(menu, "forward");
     ForwardScreen *page = waitForChooser();
     ASSERT_NE(page, nullptr);
-    press(page->findChild<QWidget *>("forward-4"));
+    clickPickRow(page, 4);
     press(page->findChild<ui::IconButton *>("forward-send"));
     ASSERT_TRUE(waitUntil([&] { return forwarded().value(4).size() == 3; }, 5s));
     EXPECT_EQ(forwarded().value(4), (QList<qint64>{1, 2, 3}));

@@ -207,5 +207,5 @@ TEST_F(SaveTest, WithoutASourceAndTheBatchsCount)
     EXPECT_EQ(saved().size(), 2);
     EXPECT_EQ(host->currentText(), "Saved 2 of 3 to Downloads");
     run(saveAllToPhone(place, nullptr, {messages[1]}));
-    EXPECT_EQ(host->currentText(), "Couldn't save them to your phone");
+    EXPECT_EQ(host->currentText(), "Couldn't save them to Downloads");
 }

@@ -48,7 +48,21 @@ TEST(DemoPanels, GifsSearchImportRemovalAndStickerSets)
 
     const QList<StickerSetInfo> sets = run(api.stickerSets());
     ASSERT_EQ(sets.size(), 4); // the two built-in sets, then someone else's pack and the user's own
+    EXPECT_FALSE(sets[0].mine);
+    EXPECT_TRUE(sets[3].mine);
     ASSERT_FALSE(sets[0].stickers.isEmpty());
     run(api.download(demo.baseUrl + sets[0].stickers[0].url, folder.filePath("s.webp"), {}, {}, true, 1 << 20));
     EXPECT_FALSE(QImage(folder.filePath("s.webp")).isNull());
+
+    // A new pack of the user's takes a sticker made of an uploaded photo; a built-in one does not.
+    const StickerSetInfo made = run(api.createStickerSet(QStringLiteral("Trip")));
+    EXPECT_TRUE(made.mine);
+    EXPECT_EQ(made.title, "Trip");
+    const MediaInfo upload = run(api.uploadMedia(QStringLiteral("sticker"), folder.filePath("p.jpg"),
+                                                 QStringLiteral("sticker.png"), QStringLiteral("image/jpeg")));
+    const StickerSetInfo grown = run(api.addSticker(made.id, upload.id, QStringLiteral("🔥")));
+    ASSERT_EQ(grown.stickers.size(), 1);
+    EXPECT_EQ(grown.stickers[0].emoji, QStringLiteral("🔥"));
+    EXPECT_THROW(run(api.addSticker(sets[0].id, upload.id, QStringLiteral("🔥"))), ApiException);
+    EXPECT_EQ(run(api.stickerSets()).size(), 4);
 }

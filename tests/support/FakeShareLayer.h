@@ -16,7 +16,14 @@ public:
         shared.append(text);
         return Outcome::shared;
     }
+    Outcome shareFile(const QString &text, const QString &path, const QString &mime) override
+    {
+        shared.append(text);
+        files.append(path + QStringLiteral(" ") + mime);
+        return Outcome::shared;
+    }
     QStringList shared;
+    QStringList files; // "path mime"
 };
 
 } // namespace quillmar::test

@@ -882,6 +882,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         seedPanels(); // the panel's sets come first in the user's list
     if (std::optional<FakeReply> packs = m_stickers.route(request, parts, m_stickerSets))
         return std::move(*packs);
+    if (std::optional<FakeReply> packs = ownPackRoute(request, parts))
+        return std::move(*packs);
     if (std::optional<FakeReply> panels = panelRoute(request, parts))
         return std::move(*panels);
     if (area == QLatin1String("media"))

@@ -128,6 +128,9 @@ private:
     QHash<QString, QList<QJsonObject>> m_inlineAnswers; // query id → its results
     // The composer panel's GIFs and sticker sets (DemoPanels.cpp); none for other requests.
     std::optional<test::FakeReply> panelRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The user's own sticker packs: a new pack, a sticker added (DemoStickerPacks.cpp).
+    std::optional<test::FakeReply> ownPackRoute(const test::FakeRequest &request, const QStringList &parts);
+    qint64 m_nextPackId = 900;
     // Link previews and the mini app's launch (DemoLinks.cpp); none for other requests.
     std::optional<test::FakeReply> linkRoute(const test::FakeRequest &request, const QStringList &parts);
     // The mini app's page and the previews' pictures, served without sign-in.

@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 
 namespace quillmar {
 
@@ -15,11 +17,25 @@ public:
             clipboard->setText(text);
         return Outcome::copied;
     }
+    Outcome shareFile(const QString &text, const QString &path, const QString &) override
+    {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setMimeData(fileShareData(text, path));
+        return Outcome::copied;
+    }
 };
 
 ShareLayer *g_installed = nullptr;
 
 } // namespace
+
+QMimeData *fileShareData(const QString &text, const QString &path)
+{
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    data->setText(text);
+    return data;
+}
 
 ShareLayer &shareLayer()
 {

@@ -131,9 +131,10 @@ QCoro::Task<bool> ChatRoom::send(QString text, SendOptions options)
     return _store ? _store->send(_chatId, std::move(text), std::move(options)) : nothing<bool>(false);
 }
 
-QCoro::Task<> ChatRoom::sendAttachment(LocalAttachment attachment, QString caption, std::optional<qint64> replyToSeq)
+QCoro::Task<bool> ChatRoom::sendAttachment(LocalAttachment attachment, QString caption, std::optional<qint64> replyToSeq)
 {
-    return _store ? _store->sendAttachment(_chatId, std::move(attachment), std::move(caption), replyToSeq) : nothing();
+    return _store ? _store->sendAttachment(_chatId, std::move(attachment), std::move(caption), replyToSeq)
+                  : nothing<bool>(false);
 }
 
 QCoro::Task<> ChatRoom::sendGif(MediaInfo gif, std::optional<qint64> replyToSeq)

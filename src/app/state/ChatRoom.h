@@ -110,8 +110,8 @@ public:
     // As ChatStore's sending did: a pending message goes into memory and the database at once,
     // then out; false when no message could be made.
     QCoro::Task<bool> send(QString text, SendOptions options = SendOptions());
-    QCoro::Task<> sendAttachment(LocalAttachment attachment, QString caption = QString(),
-                                 std::optional<qint64> replyToSeq = std::nullopt);
+    QCoro::Task<bool> sendAttachment(LocalAttachment attachment, QString caption = QString(),
+                                     std::optional<qint64> replyToSeq = std::nullopt);
     QCoro::Task<> sendGif(MediaInfo gif, std::optional<qint64> replyToSeq = std::nullopt);
     QCoro::Task<> sendSticker(StickerInfo sticker, std::optional<qint64> replyToSeq = std::nullopt);
     QCoro::Task<> sendInline(QString queryId, QString resultId, std::optional<qint64> replyToSeq = std::nullopt);

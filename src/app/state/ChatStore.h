@@ -426,9 +426,10 @@ private:
     // ChatStoreDrafts.cpp: a text of blanks only removes the draft; any other text is kept as it is.
     void setDraft(qint64 chatId, const QString &text);
     // ChatStoreSend.cpp: a pending file message: shown and stored at once, uploaded with progress, then framed.
-    // Completes when the upload and the frame attempt are over.
-    QCoro::Task<> sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption = QString(),
-                                 std::optional<qint64> replyToSeq = std::nullopt);
+    // Completes when the upload and the frame attempt are over; false when nothing was queued (no
+    // store open, no user or a chat the store does not know).
+    QCoro::Task<bool> sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption = QString(),
+                                     std::optional<qint64> replyToSeq = std::nullopt);
     // One request each; the message shows when the service's answer is merged.
     QCoro::Task<> sendGif(qint64 chatId, MediaInfo gif, std::optional<qint64> replyToSeq = std::nullopt);
     QCoro::Task<> sendSticker(qint64 chatId, StickerInfo sticker, std::optional<qint64> replyToSeq = std::nullopt);

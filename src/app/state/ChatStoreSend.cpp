@@ -102,17 +102,17 @@ QCoro::Task<bool> ChatStore::send(qint64 chatId, QString text, SendOptions optio
     co_return true;
 }
 
-QCoro::Task<> ChatStore::sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption,
-                                        std::optional<qint64> replyToSeq)
+QCoro::Task<bool> ChatStore::sendAttachment(qint64 chatId, LocalAttachment attachment, QString caption,
+                                            std::optional<qint64> replyToSeq)
 {
     QPointer<ChatStore> self(this);
     co_await _awaitStart();
     if (!self)
-        co_return;
+        co_return false;
     const std::shared_ptr<LocalDb> db = _db;
     const ChatPtr chat = _chats.value(chatId);
     if (!db || !_myId || !chat)
-        co_return;
+        co_return false;
     // A round video note is a video to every reader; only its upload says "note".
     const QString kind = attachment.kind == QLatin1String("note") ? QStringLiteral("video") : attachment.kind;
     if (!_messages.contains(chatId))
@@ -125,6 +125,7 @@ QCoro::Task<> ChatStore::sendAttachment(qint64 chatId, LocalAttachment attachmen
     db->saveChat(*changed);
     notifyListeners();
     co_await _upload(message);
+    co_return true;
 }
 
 QCoro::Task<> ChatStore::retry(MessagePtr message)

@@ -115,6 +115,19 @@ QString message(qint64 chatId, qint64 seq, const std::optional<QString> &usernam
     return webOrigin() + QStringLiteral("/c/") + QString::number(chatId) + QLatin1Char('/') + QString::number(seq);
 }
 
+QString downloadPage()
+{
+    const QString set = qEnvironmentVariable("QUILLMAR_DOWNLOAD_PAGE").trimmed();
+    return set.isEmpty() ? webOrigin() + QStringLiteral("/download") : set;
+}
+
+QString share(const QString &messageText)
+{
+    const QString line = QStringLiteral("Shared from Quillmar. Get the app: ") + downloadPage();
+    const QString text = messageText.trimmed();
+    return text.isEmpty() ? line : text + QStringLiteral("\n\n") + line;
+}
+
 QString friendInvite(const QString &code)
 {
     return webOrigin() + QStringLiteral("/i/") + code;

@@ -12,6 +12,7 @@
 #include "screens/chat/parts/MediaImage.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/media/VideoView.h"
+#include "screens/media/ViewerActions.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "theme/TextRoles.h"
@@ -314,6 +315,18 @@ MediaGalleryScreen::MediaGalleryScreen(Deps deps, MessagePtr start, QWidget *par
         effect->setOpacity(1);
         part->setGraphicsEffect(effect);
     }
+    m_actions = new ViewerActionsBar(ViewerDeps{m_deps.store, m_deps.api, m_deps.cache, &m_deps.photos, m_deps.players},
+                                     this, m_top);
+    // A right click on the photo or video offers the shorter menu, with "Copy image".
+    new ui::RightClick(this, [this](QPoint windowPos) {
+        if (m_items.isEmpty() || m_closing)
+            return;
+        startDetached(viewerRightClick(this,
+                                       ViewerDeps{m_deps.store, m_deps.api, m_deps.cache, &m_deps.photos,
+                                                  m_deps.players},
+                                       windowPos, ViewerItem::of(current(), m_onReply)),
+                      QStringLiteral("MediaGalleryScreen.rightClick"));
+    });
     connect(&m_deps.store, &ChatStore::changed, this, &MediaGalleryScreen::refreshChrome);
     syncPages();
     refreshChrome();
@@ -684,6 +697,12 @@ void MediaGalleryScreen::placePages()
     update();
 }
 
+void MediaGalleryScreen::setOnReply(std::function<void(MessagePtr)> reply)
+{
+    m_onReply = std::move(reply);
+    refreshChrome();
+}
+
 void MediaGalleryScreen::refreshChrome()
 {
     if (m_items.isEmpty())
@@ -693,6 +712,7 @@ void MediaGalleryScreen::refreshChrome()
     fadeTo(m_top, shown);
     m_title->setText(title());
     m_subtitle->setText(subtitle());
+    m_actions->setItem(ViewerItem::of(item, m_onReply));
     m_caption->setText(item->text);
     if (item->text.isEmpty())
         m_caption->hide();
@@ -714,8 +734,10 @@ void MediaGalleryScreen::resizeEvent(QResizeEvent *event)
         m_offset = double(m_index) * width();
     m_top->setGeometry(0, 0, width(), 72);
     m_close->setGeometry(8, 12, 40, 40);
-    m_title->setGeometry(60, 12, std::max(0, width() - 76), 22);
-    m_subtitle->setGeometry(60, 35, std::max(0, width() - 76), 18);
+    const int actionsWidth = m_actions->sizeHint().width();
+    m_actions->setGeometry(width() - actionsWidth, 8, actionsWidth, m_actions->sizeHint().height());
+    m_title->setGeometry(60, 12, std::max(0, width() - 76 - actionsWidth), 22);
+    m_subtitle->setGeometry(60, 35, std::max(0, width() - 76 - actionsWidth), 18);
     const int captionHeight = std::min(int(height() * 0.3),
                                        m_caption->heightForWidth(std::max(1, width() - 36)) + 28 + 18);
     m_caption->setContentsMargins(18, 28, 18, 18);

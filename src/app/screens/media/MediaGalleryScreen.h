@@ -33,6 +33,7 @@ class ChatStore;
 class MediaCache;
 class PhotoLoader;
 class Services;
+class ViewerActionsBar;
 
 namespace chat {
 class MessageListView;
@@ -89,6 +90,9 @@ public:
     QWidget *pageAt(int index) const;
     double dragOffset() const { return m_drag; }
     double pageOffset() const { return m_offset; }
+    // What "Reply" does with the message shown; without it the viewer offers no reply.
+    void setOnReply(std::function<void(MessagePtr)> reply);
+    ViewerActionsBar *actions() const { return m_actions; }
     // Called once it closes.
     void setOnClosed(std::function<void()> closed) { m_onClosed = std::move(closed); }
     // Where the start photo's tile is now, in the window's coordinates; empty while it is out of
@@ -176,6 +180,8 @@ private:
     QLabel *m_caption = nullptr;
     ui::IconButton *m_previous = nullptr;
     ui::IconButton *m_next = nullptr;
+    ViewerActionsBar *m_actions = nullptr;
+    std::function<void(MessagePtr)> m_onReply;
     std::function<void()> m_onClosed;
     std::function<QRect()> m_tileNow;
     std::function<void(bool)> m_hideTile;

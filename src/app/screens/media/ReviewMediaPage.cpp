@@ -1,6 +1,11 @@
 #include "screens/media/ReviewMediaPage.h"
 
+#include "api/ApiException.h"
+#include "api/FailureText.h"
+#include "media/MediaCache.h"
 #include "media/MediaTools.h"
+#include "screens/media/ViewerTools.h"
+#include "state/ChatStore.h"
 #include "platform/Haptics.h"
 #include "screens/media/EditorKit.h"
 #include "theme/Theme.h"
@@ -885,9 +890,139 @@ QCoro::Task<std::optional<ReviewOutcome>> reviewMedia(QWidget *place, QString ti
     co_return outcome;
 }
 
-QCoro::Task<> changeSentPhoto(QWidget *, MessagePtr, bool)
+namespace {
+
+QCoro::Task<> cleanAll(QList<LocalAttachment> attachments)
 {
-    co_return;
+    for (const LocalAttachment &each : attachments)
+        co_await cleanAttachment(each);
+}
+
+} // namespace
+
+QCoro::Task<> changeSentPhoto(QWidget *place, ChatStore &store, MediaCache &cache, MessagePtr message, bool replace,
+                              bool close, EditorNeeds needs)
+{
+    QPointer<QWidget> context(place);
+    QPointer<ChatStore> shop(&store);
+    const ChatPtr chat = message ? store.chat(message->chatId) : nullptr;
+    if (!context || !chat || !message->media || !message->seq)
+        co_return;
+    const auto say = [&](const QString &text) { viewerSayIfShown(context, text); };
+
+    std::optional<LocalAttachment> photo;
+    try {
+        if (replace) {
+            QList<LocalAttachment> picked = co_await pickGalleryPhotos();
+            if (picked.isEmpty())
+                co_return;
+            photo = picked.takeFirst();
+            co_await cleanAll(picked);
+        } else {
+            const MediaInfo media = *message->media;
+            const std::optional<QString> file = co_await cache.get(media);
+            if (!file) {
+                say(QStringLiteral("Couldn't load the photo. Check your connection."));
+                co_return;
+            }
+            photo = co_await preparePhoto(*file, 2048, 90);
+        }
+    } catch (const std::exception &e) {
+        say(QStringLiteral("Couldn't open that (") + QString::fromUtf8(e.what()) + QStringLiteral(")"));
+        co_return;
+    }
+    if (!context || !shop) {
+        co_await cleanAttachment(*photo);
+        co_return;
+    }
+
+    QList<LocalAttachment> one{*photo};
+    const std::optional<ReviewOutcome> outcome =
+        co_await reviewMedia(context, chat->displayName(), one, message->text, true, std::move(needs));
+    if (!outcome || outcome->attachments.isEmpty() || !context || !shop) {
+        // Backed out (or the screen went): nothing reaches the store, so nothing stays behind.
+        co_await cleanAll(outcome ? outcome->attachments : one);
+        co_return;
+    }
+
+    const LocalAttachment chosen = outcome->attachments.first();
+    co_await cleanAll(outcome->attachments.mid(1));
+    const QPointer<widgets::TopNoticeMessenger> messenger = viewerMessenger(context);
+    viewerSay(messenger, QStringLiteral("Saving the photo…"));
+    QString failure;
+    try {
+        co_await store.room(message->chatId)->replaceMedia(message, chosen, outcome->caption);
+    } catch (const ApiException &e) {
+        failure = e.code == ApiException::kNetworkError ? unreachedFailureText(QStringLiteral("save the photo"))
+                                                        : failureText(e, QStringLiteral("save the photo"));
+    } catch (const std::exception &) {
+        failure = unreachedFailureText(QStringLiteral("save the photo"));
+    }
+    if (!failure.isEmpty()) {
+        // The store deletes the files only once the message has them.
+        co_await cleanAttachment(chosen);
+        viewerSay(messenger, failure);
+        co_return;
+    }
+    viewerSay(messenger, replace ? QStringLiteral("Photo replaced") : QStringLiteral("Photo updated"));
+    if (close && context)
+        closeViewer(context);
+}
+
+QCoro::Task<> editAndSend(QWidget *place, ChatStore &store, MediaCache &cache, MessagePtr message, bool video,
+                          std::optional<QString> localPath, std::optional<MediaInfo> media, EditorNeeds needs)
+{
+    QPointer<QWidget> context(place);
+    QPointer<ChatStore> shop(&store);
+    if (!context || !message)
+        co_return;
+    const auto say = [&](const QString &text) { viewerSayIfShown(context, text); };
+    const QString missing = QStringLiteral("Couldn't load it. Check your connection.");
+    const std::optional<QString> file = co_await viewerFileOr(context, cache, media, localPath, missing);
+    if (!context || !file)
+        co_return;
+
+    std::optional<LocalAttachment> prepared;
+    try {
+        if (video) {
+            const QString name = media && !media->name.isEmpty() ? media->name : QStringLiteral("video.mp4");
+            const QString mime = media && !media->mime.isEmpty() ? media->mime : QStringLiteral("video/mp4");
+            prepared = co_await prepareShared(*file, name, mime);
+        } else {
+            prepared = co_await preparePhoto(*file, 2048, 90);
+        }
+    } catch (const std::exception &) {
+        say(QStringLiteral("Couldn't open it for editing"));
+        co_return;
+    }
+    if (!context || !shop) {
+        co_await cleanAttachment(*prepared);
+        co_return;
+    }
+
+    const std::optional<LocalAttachment> edited = co_await editMedia(context, *prepared, std::nullopt, std::move(needs));
+    if (!edited) {
+        co_await cleanAttachment(*prepared);
+        co_return;
+    }
+    if (edited->path != prepared->path)
+        co_await cleanAttachment(*prepared);
+    bool queued = false;
+    if (shop) {
+        try {
+            queued = co_await store.room(message->chatId)->sendAttachment(*edited);
+        } catch (const std::exception &) {
+            queued = false;
+        }
+    }
+    if (!queued) {
+        // Nothing holds the edited files now.
+        co_await cleanAttachment(*edited);
+        say(QStringLiteral("Couldn't send it. Try again."));
+        co_return;
+    }
+    if (context)
+        closeViewer(context);
 }
 
 } // namespace quillmar

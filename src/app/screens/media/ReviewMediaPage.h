@@ -25,6 +25,8 @@ class QVariantAnimation;
 
 namespace quillmar {
 
+class ChatStore;
+class MediaCache;
 class RoundIconButton;
 class ReviewPager;
 class ReviewStrip;
@@ -128,8 +130,18 @@ QCoro::Task<std::optional<ReviewOutcome>> reviewMedia(QWidget *place, QString ti
                                                       QString caption = QString(), bool editing = false,
                                                       EditorNeeds needs = {});
 
-// Edits the photo of a sent message in the editor (replace false) or picks another one for it
-// (replace true); the editor comes later, so nothing happens yet.
-QCoro::Task<> changeSentPhoto(QWidget *place, MessagePtr message, bool replace);
+// Changes the photo of a sent message: the current photo prepared afresh (replace false) or the
+// first of the photos picked from the computer (replace true, the other picks deleted at once),
+// reviewed with the message's caption, then uploaded and put in the message through the store.
+// The notices say how it went; with `close` the navigator of `place` is popped after a save (the
+// gallery closes). Whatever does not reach the store (a back-out, a refusal, a failure) leaves
+// the outbox as it was.
+QCoro::Task<> changeSentPhoto(QWidget *place, ChatStore &store, MediaCache &cache, MessagePtr message, bool replace,
+                              bool close = false, EditorNeeds needs = {});
+// Opens a copy of the viewed photo or video in the editor and sends what comes back to the same
+// chat as a new message; the gallery holding `place` closes once it is queued. A closed editor
+// or a send that could not be queued leaves the outbox as it was.
+QCoro::Task<> editAndSend(QWidget *place, ChatStore &store, MediaCache &cache, MessagePtr message, bool video,
+                          std::optional<QString> localPath, std::optional<MediaInfo> media, EditorNeeds needs = {});
 
 } // namespace quillmar

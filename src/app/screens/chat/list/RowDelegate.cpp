@@ -181,7 +181,7 @@ void MessageRowDelegate::layOut(RowLayout &l, const QString &key) const
     if (cards) {
         // A link card: the text carries no meta; the meta row stands 3 px under the card.
         const QColor accent = chat.isGroup() && !l.mine ? senderColor(m.senderId, l.dark) : theme::linkColorOf(theme, l.mine);
-        l.link = linkIn(m);
+        l.link = cardLinkIn(m);
         l.card = cards->cardFor(m, inner, accent, textCol);
         if (l.card) {
             l.cardTop = body.height + LinkCardLayout::spaceAbove;

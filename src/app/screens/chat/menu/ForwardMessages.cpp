@@ -4,17 +4,19 @@
 #include "state/OutboxRecords.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
-#include "ui/ListRow.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
-#include "ui/ScrollArea.h"
-#include "ui/Toggles.h"
+#include "ui/ScrollPage.h"
+#include "ui/TextField.h"
 #include "ui/Tooltip.h"
+#include "widgets/ChatPickList.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 
 #include <QPainter>
 #include <QPointer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace quillmar {
@@ -66,50 +68,51 @@ ForwardScreen::ForwardScreen(ChatStore &store, int messageCount, QWidget *parent
     bar->addAction(m_send);
     column->addWidget(bar);
 
-    auto *scroll = new ui::ScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *list = new QWidget(scroll);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 8);
-    rows->setSpacing(0);
+    m_search = new ui::TextField(this);
+    m_search->setObjectName(QStringLiteral("forward-search"));
+    m_search->setHint(QStringLiteral("Search"));
+    auto *searchRow = new QWidget(this);
+    auto *searchLayout = new QVBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 8, 16, 8);
+    searchLayout->addWidget(m_search);
+    column->addWidget(searchRow);
+
+    QList<widgets::PickChat> chats;
     for (const ChatPtr &chat : store.chats()) {
         if (!chat->canSend() || chat->preview)
             continue;
-        auto *row = new ui::ListRow({.icon = chat->notes ? QStringLiteral("bookmark_border") : QString(),
-                                     .title = chat->displayName()},
-                                    list);
-        row->setObjectName(QStringLiteral("forward-") + QString::number(chat->id));
-        auto *box = new ui::Checkbox(row);
-        box->setAccessibleName(chat->displayName());
-        row->setTrailingWidget(box);
-        connect(row, &ui::Control::clicked, box, [box] { box->setChecked(!box->isChecked()); });
-        connect(box, &ui::Checkable::toggled, this, [this] { tickChanged(); });
-        m_boxes.emplace_back(chat->id, box);
-        rows->addWidget(row);
+        chats.append({chat->id, chat->displayName(), chat->username, chat->notes});
     }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false); // setWidget turned it on; the page paints the surface
-    column->addWidget(scroll, 1);
+    m_list = new widgets::ChatPickList(chats);
+    auto *page = new ui::ScrollPage(this);
+    page->setPageMargins(QMarginsF());
+    page->addSection(m_list);
+    column->addWidget(page, 1);
+    connect(m_list, &widgets::ChatPickList::tickedChanged, this, [this] { tickChanged(); });
+    connect(m_search->lineEdit(), &QLineEdit::textChanged, m_list, &widgets::ChatPickList::setQuery);
+    // Down from the field goes into the list.
+    m_search->lineEdit()->installEventFilter(this);
+    setFocusProxy(m_search->lineEdit());
 }
 
 QList<qint64> ForwardScreen::ticked() const
 {
-    QList<qint64> out;
-    for (const auto &[id, box] : m_boxes)
-        if (box->isChecked())
-            out.append(id);
-    return out;
+    return m_list->ticked();
 }
 
 QList<qint64> ForwardScreen::listed() const
 {
-    QList<qint64> out;
-    for (const auto &entry : m_boxes)
-        out.append(entry.first);
-    return out;
+    return m_list->all();
+}
+
+bool ForwardScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search->lineEdit() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
+        m_list->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ForwardScreen::tickChanged()

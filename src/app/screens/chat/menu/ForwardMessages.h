@@ -1,7 +1,8 @@
 #pragma once
-// Forwarding messages to chats the user picks. The chooser is a compact page listing the store's
-// chats the user may send to, each with a check box; "Forward" closes it with the ticked chats,
-// Back with none. Once chats are picked, `onPicked` runs first, then the messages go to them one
+// Forwarding messages to chats the user picks. The chooser is a compact page with a search field
+// over one painted list of the store's chats the user may send to, each with its avatar and a
+// tick; typing narrows the list to the best matches first. "Forward" closes it with the ticked
+// chats, Back with none. Once chats are picked, `onPicked` runs first, then the messages go to them one
 // chat after the other (a progress notice first for more than three chats), and the outcome shows
 // as a notice of 4 s. Backing out does nothing.
 
@@ -21,9 +22,13 @@ class ChatStore;
 struct ForwardOutcome;
 
 namespace ui {
-class Checkbox;
 class IconButton;
+class TextField;
 } // namespace ui
+
+namespace widgets {
+class ChatPickList;
+}
 
 class ForwardScreen : public QWidget {
     Q_OBJECT
@@ -32,13 +37,17 @@ public:
     // The ticked chats, in the list's order.
     QList<qint64> ticked() const;
     QList<qint64> listed() const;
+    widgets::ChatPickList *list() const { return m_list; }
+    ui::TextField *search() const { return m_search; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void tickChanged();
-    std::vector<std::pair<qint64, ui::Checkbox *>> m_boxes;
+    widgets::ChatPickList *m_list = nullptr;
+    ui::TextField *m_search = nullptr;
     ui::IconButton *m_send = nullptr;
 };
 

@@ -285,7 +285,7 @@ QCoro::Task<> MessageActions::doAction(QString id, MessagePtr message)
         }
     } else if (id == QLatin1String("editphoto") || id == QLatin1String("replacephoto")) {
         if (m_screen)
-            co_await changeSentPhoto(m_screen, message, id == QLatin1String("replacephoto"));
+            co_await changeSentPhoto(m_screen, store, m_services.media(), message, id == QLatin1String("replacephoto"));
     } else if (id == QLatin1String("edit")) {
         // The composer's own edit branch (the same one the keyboard's "edit last" takes).
         m_sending.startEdit(message);

@@ -203,7 +203,7 @@ QCoro::Task<> saveAllToPhone(QWidget *context, MediaCache *cache, QList<MessageP
         co_return;
     QString text;
     if (saved == 0)
-        text = QStringLiteral("Couldn't save them to your phone");
+        text = QStringLiteral("Couldn't save them to Downloads");
     else if (saved < messages.size())
         text = QStringLiteral("Saved ") + QString::number(saved) + QStringLiteral(" of ") + QString::number(messages.size())
             + QStringLiteral(" to Downloads");

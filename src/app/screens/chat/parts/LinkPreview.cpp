@@ -135,11 +135,6 @@ namespace chat {
 
 std::optional<QString> linkIn(const ChatMessage &message)
 {
-    if (message.deleted || message.kind != QLatin1String("text") || message.media || message.local)
-        return std::nullopt;
-    if (message.extra && message.extra->value(QLatin1String("no_preview")).toBool(false))
-        return std::nullopt;
-    // The first match in the text, trailing punctuation removed (no "https://" added, no length rule).
     static const QRegularExpression pattern(QStringLiteral("(?:https?://|www\\.)[^\\s<>]+"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression trailing(QStringLiteral("[.,;:!?)\\]]+$"));
@@ -147,15 +142,31 @@ std::optional<QString> linkIn(const ChatMessage &message)
     if (match.hasMatch()) {
         QString found = match.captured(0);
         found.remove(trailing);
-        if (!found.isEmpty())
-            return found;
+        return found;
     }
     if (message.extra) {
-        for (const TextEntity &entity : TextEntity::listFrom(message.extra->value(QLatin1String("entities"))))
-            if (entity.type == QLatin1String("text_link") && entity.url && !entity.url->isEmpty())
-                return *entity.url;
+        const QJsonValue entities = message.extra->value(QLatin1String("entities"));
+        if (entities.isArray())
+            for (const QJsonValue &entry : entities.toArray()) {
+                const QJsonObject entity = entry.toObject();
+                if (entry.isObject() && entity.value(QLatin1String("type")).toString() == QLatin1String("text_link") &&
+                    entity.value(QLatin1String("url")).isString())
+                    return entity.value(QLatin1String("url")).toString();
+            }
     }
     return std::nullopt;
+}
+
+std::optional<QString> cardLinkIn(const ChatMessage &message)
+{
+    if (message.deleted || message.kind != QLatin1String("text") || message.media || message.local)
+        return std::nullopt;
+    if (message.extra && message.extra->value(QLatin1String("no_preview")).toBool(false))
+        return std::nullopt;
+    std::optional<QString> link = linkIn(message);
+    if (link && link->isEmpty())
+        return std::nullopt; // a card needs an address
+    return link;
 }
 
 LinkCardLayout layOutLinkCard(const LinkPreviewInfo &info, double width, const QColor &accent, const QColor &textColor)

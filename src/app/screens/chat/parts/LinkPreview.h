@@ -91,9 +91,13 @@ private:
 
 namespace chat {
 
-// The link a message's card shows: for text messages that are not deleted, carry no media and
-// do not say "no_preview", the first link of the text, else the first "text_link" entity's url.
+// A message's link: the first "http://", "https://" or "www." address of its text up to white
+// space, "<" or ">", less one run of trailing ".,;:!?)]"; else the url of its first "text_link"
+// entity; else none.
 std::optional<QString> linkIn(const ChatMessage &message);
+// The link a message's card shows: linkIn of a text message that is not deleted, carries no media
+// and does not say "no_preview"; none for any other.
+std::optional<QString> cardLinkIn(const ChatMessage &message);
 
 // The card laid out to a width: its texts, the image's place and its height. Positions are
 // relative to the card box's top left (the 6 pixels of space above the box are not part of it).

@@ -1,0 +1,603 @@
+#include "screens/media/SharedMedia.h"
+
+#include "api/ApiClient.h"
+#include "api/ApiException.h"
+#include "media/MediaTools.h"
+#include "media/PlayQueue.h"
+#include "screens/chat/list/MessageRows.h"
+#include "screens/chat/menu/ForwardMessages.h"
+#include "screens/chat/menu/SaveMedia.h"
+#include "screens/chat/parts/LinkPreview.h"
+#include "screens/chat/parts/MediaImage.h"
+#include "screens/media/MediaGalleryScreen.h"
+#include "screens/media/SharedRows.h"
+#include "screens/media/ViewerTools.h"
+#include "screens/text/OpenAnyLink.h"
+#include "startup/ChatOpener.h"
+#include "theme/Theme.h"
+#include "ui/Button.h"
+#include "ui/Paint.h"
+#include "ui/Progress.h"
+#include "ui/Text.h"
+#include "util/Detached.h"
+#include "util/Duration.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quillmar {
+
+namespace {
+
+// A network failure is tried once more at once; the second outcome stands. `alive` is asked
+// before the second try, so nothing is asked for a section that went meanwhile.
+template<typename T>
+QCoro::Task<T> twice(std::function<QCoro::Task<T>()> request, std::function<bool()> alive)
+{
+    try {
+        co_return co_await request();
+    } catch (const ApiException &e) {
+        if (e.code != ApiException::kNetworkError || !alive())
+            throw;
+    }
+    co_return co_await request();
+}
+
+QString dayOf(const ChatMessage &message)
+{
+    return chat::dayLabel(message.createdAt.dateTime());
+}
+
+} // namespace
+
+// ---- the section
+
+SharedMedia::SharedMedia(Deps deps, qint64 chatId, QWidget *parent)
+    : QWidget(parent), m_deps(std::move(deps)), m_chatId(chatId)
+{
+    setObjectName(QStringLiteral("shared-") + QString::number(chatId));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 8);
+    column->setSpacing(0);
+    m_tabs = new SharedTabStrip(*this);
+    column->addWidget(m_tabs);
+    m_body = new SharedBody(*this, m_deps.cache, m_deps.photos);
+    column->addWidget(m_body);
+    m_spinner = new ui::Progress(ui::Progress::Shape::Circular, this);
+    m_spinner->setFixedSize(22, 22);
+    column->addSpacing(8);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_note = new ui::Text(QString(), ui::Text::Role::bodyMedium, this);
+    m_note->setObjectName(QStringLiteral("shared-note"));
+    m_note->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+    m_note->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_note, 0, Qt::AlignHCenter);
+    m_retry = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Try again"), this);
+    m_retry->setObjectName(QStringLiteral("shared-retry"));
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    m_older = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Show older"), this);
+    m_older->setObjectName(QStringLiteral("shared-older"));
+    column->addWidget(m_older, 0, Qt::AlignHCenter);
+    column->addStretch(1); // the card keeps to its content; the page around it scrolls
+    connect(m_retry, &ui::Control::clicked, this,
+            [this] { startDetached(load(m_tab), QStringLiteral("SharedMedia.retry")); });
+    connect(m_older, &ui::Control::clicked, this,
+            [this] { startDetached(load(m_tab, true), QStringLiteral("SharedMedia.older")); });
+    rebuild();
+}
+
+SharedMedia::~SharedMedia() = default;
+
+void SharedMedia::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    startDetached(start(), QStringLiteral("SharedMedia.start"));
+}
+
+QCoro::Task<> SharedMedia::start()
+{
+    QPointer<SharedMedia> self(this);
+    co_await load(QStringLiteral("media"));
+    if (!self)
+        co_return;
+    co_await loadCounts();
+}
+
+QCoro::Task<> SharedMedia::loadCounts()
+{
+    QPointer<SharedMedia> self(this);
+    ApiClient &api = m_deps.api;
+    const qint64 chatId = m_chatId;
+    try {
+        // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
+        std::function<QCoro::Task<QMap<QString, qint64>>()> ask = [&api, chatId] { return api.sharedCounts(chatId); };
+        std::function<bool()> alive = [self] { return !self.isNull(); };
+        const QMap<QString, qint64> counts = co_await twice<QMap<QString, qint64>>(std::move(ask), std::move(alive));
+        if (!self)
+            co_return;
+        m_counts = counts;
+        rebuild();
+    } catch (const ApiException &) {
+        // The tabs show no counts.
+    }
+}
+
+QCoro::Task<> SharedMedia::load(QString key, bool older)
+{
+    if (m_loading.contains(key))
+        co_return;
+    QPointer<SharedMedia> self(this);
+    m_loading.insert(key);
+    m_failed.remove(key);
+    rebuild();
+    const QList<MessagePtr> old = m_items.value(key);
+    std::optional<qint64> before;
+    if (older && !old.isEmpty())
+        before = old.last()->seq;
+    const int limit = older ? kOlderPage : kFirstPage;
+    ApiClient &api = m_deps.api;
+    const qint64 chatId = m_chatId;
+    try {
+        std::function<QCoro::Task<QList<ChatMessage>>()> ask = [&api, chatId, key, before, limit] {
+            return api.sharedMessages(chatId, key, before, limit);
+        };
+        std::function<bool()> alive = [self] { return !self.isNull(); };
+        const QList<ChatMessage> page = co_await twice<QList<ChatMessage>>(std::move(ask), std::move(alive));
+        if (!self)
+            co_return;
+        QList<MessagePtr> list = older ? old : QList<MessagePtr>();
+        for (const ChatMessage &m : page)
+            list.append(std::make_shared<const ChatMessage>(m));
+        m_items.insert(key, list);
+        m_more.insert(key, page.size() == limit);
+    } catch (const ApiException &) {
+        if (!self)
+            co_return;
+        m_failed.insert(key);
+    }
+    if (!self)
+        co_return;
+    m_loading.remove(key);
+    rebuild();
+}
+
+void SharedMedia::pick(const QString &key)
+{
+    m_tab = key;
+    rebuild();
+    if (!m_items.contains(key))
+        startDetached(load(key), QStringLiteral("SharedMedia.pick"));
+}
+
+QString SharedMedia::note() const
+{
+    return m_note->isVisibleTo(this) ? m_note->text() : QString();
+}
+
+void SharedMedia::rebuild()
+{
+    m_tabs->refresh();
+    const bool have = m_items.contains(m_tab);
+    const QList<MessagePtr> list = m_items.value(m_tab);
+    QString empty;
+    for (const SharedTab &t : sharedTabs())
+        if (t.key == m_tab)
+            empty = t.empty;
+    m_body->setMessages(m_tab, list);
+    m_body->setVisible(have && !list.isEmpty());
+    m_spinner->setVisible(!have && !m_failed.contains(m_tab));
+    m_retry->setVisible(!have && m_failed.contains(m_tab));
+    m_note->setVisible(!have ? m_failed.contains(m_tab) : list.isEmpty());
+    m_note->setText(!have ? QStringLiteral("Couldn't load this") : empty);
+    m_older->setVisible(have && !list.isEmpty() && m_more.value(m_tab));
+    const bool busy = m_loading.contains(m_tab);
+    m_older->setLabel(busy ? QStringLiteral("Loading…") : QStringLiteral("Show older"));
+    m_older->setEnabled(!busy);
+    updateGeometry();
+}
+
+void SharedMedia::showInChat(const MessagePtr &message)
+{
+    if (!message || !message->seq || !m_deps.chats)
+        return;
+    m_deps.chats->openAtMessage(this, m_chatId, *message->seq);
+}
+
+void SharedMedia::openItem(const MessagePtr &message)
+{
+    if (!message)
+        return;
+    const QString link = chat::linkIn(*message).value_or(QString());
+    if (m_tab == QLatin1String("links")) {
+        if (!link.isEmpty() && m_deps.services)
+            startDetached(text::openAnyLink(text::linkPlacesOf(*m_deps.services), this, link),
+                          QStringLiteral("SharedMedia.link"));
+        else
+            showInChat(message);
+        return;
+    }
+    if ((m_tab == QLatin1String("media") || m_tab == QLatin1String("gifs")) && m_deps.services) {
+        startDetached(openGallery(this, *m_deps.services, message), QStringLiteral("SharedMedia.gallery"));
+        return;
+    }
+    showInChat(message);
+}
+
+QCoro::Task<> SharedMedia::menuFor(MessagePtr message, QPoint windowPos)
+{
+    QPointer<SharedMedia> self(this);
+    const std::optional<QString> chosen =
+        co_await ui::showContextMenu(this, sharedMenuEntries(*message), windowPos);
+    if (!chosen || !self)
+        co_return;
+    const QString link = chat::linkIn(*message).value_or(QString());
+    if (*chosen == QLatin1String("openlink")) {
+        if (m_deps.services)
+            co_await text::openAnyLink(text::linkPlacesOf(*m_deps.services), this, link);
+    } else if (*chosen == QLatin1String("copylink")) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(link);
+        viewerSay(viewerMessenger(this), QStringLiteral("Link copied"));
+    } else if (*chosen == QLatin1String("show")) {
+        showInChat(message);
+    } else if (*chosen == QLatin1String("forward")) {
+        QList<MessagePtr> one;
+        one.append(message);
+        co_await forwardMessages(this, m_deps.store, one);
+    } else if (*chosen == QLatin1String("save")) {
+        std::optional<QString> local;
+        if (message->local)
+            local = message->local->path;
+        const std::optional<MediaInfo> media = message->media;
+        co_await saveToPhone(this, &m_deps.cache, local, media);
+    }
+}
+
+void SharedMedia::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &look = theme::themeOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(card, 16, 16);
+    if (look.isDark()) {
+        painter.fillPath(shape, look.scheme.surfaceContainer);
+    } else {
+        painter.fillPath(shape, look.scheme.surfaceContainerLowest);
+        QColor edge = look.scheme.outlineVariant;
+        edge.setAlphaF(0.35);
+        painter.setPen(QPen(edge, 1));
+        painter.drawPath(shape);
+    }
+    // The thin divider under the tabs.
+    painter.fillRect(QRectF(0, m_tabs->geometry().bottom() + 1, width(), 1), look.divider.color);
+}
+
+// ---- the tabs
+
+SharedTabStrip::SharedTabStrip(SharedMedia &section) : QWidget(&section), m_section(section)
+{
+    setObjectName(QStringLiteral("shared-tabs"));
+    setAccessibleName(QStringLiteral("Shared media"));
+}
+
+QStringList SharedTabStrip::shown() const
+{
+    QStringList out;
+    for (const Placed &p : m_placed)
+        out << p.key;
+    return out;
+}
+
+QRect SharedTabStrip::tabRect(const QString &key) const
+{
+    for (const Placed &p : m_placed)
+        if (p.key == key)
+            return p.rect;
+    return {};
+}
+
+QSize SharedTabStrip::sizeHint() const
+{
+    return {m_placed.isEmpty() ? 300 : m_placed.last().rect.right() + 12, 48};
+}
+
+void SharedTabStrip::refresh()
+{
+    const theme::Theme &look = theme::themeOf(this);
+    const QFontMetricsF label(look.tabBar.selectedLabel.font());
+    const QFontMetricsF small(look.textTheme.labelSmall.font());
+    m_placed.clear();
+    int x = 8;
+    for (const QString &key : sharedTabsShown(m_section.counts(), m_section.tab())) {
+        Placed p;
+        p.key = key;
+        for (const SharedTab &t : sharedTabs())
+            if (t.key == key)
+                p.label = t.label;
+        p.count = sharedCountText(m_section.counts().value(key));
+        const int w = int(std::ceil(label.horizontalAdvance(p.label) +
+                                    (p.count.isEmpty() ? 0 : 4 + small.horizontalAdvance(p.count)))) + 24;
+        p.rect = QRect(x, 0, w, 48);
+        x += w;
+        m_placed.append(p);
+    }
+    updateGeometry();
+    update();
+}
+
+void SharedTabStrip::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &look = theme::themeOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Placed &p : m_placed) {
+        const bool on = p.key == m_section.tab();
+        const QColor colour = on ? look.scheme.primary : look.scheme.onSurfaceVariant;
+        const theme::TextStyle style = (on ? look.tabBar.selectedLabel : look.tabBar.unselectedLabel).withColor(colour);
+        const double labelWidth = QFontMetricsF(style.font()).horizontalAdvance(p.label);
+        const QRectF r = QRectF(p.rect).adjusted(12, 0, -12, -3);
+        ui::drawText(painter, r, style, p.label);
+        if (!p.count.isEmpty()) {
+            QColor faint = colour;
+            faint.setAlphaF(0.75);
+            ui::drawText(painter, r.adjusted(labelWidth + 4, 0, 0, 0), look.textTheme.labelSmall.withColor(faint),
+                         p.count);
+        }
+        if (on) {
+            const QRectF bar(p.rect.center().x() - 13, p.rect.bottom() - 2, 26, 3);
+            QPainterPath path;
+            path.addRoundedRect(bar.adjusted(0, 0, 0, 2), 2, 2);
+            painter.save();
+            painter.setClipRect(bar);
+            painter.fillPath(path, look.scheme.primary);
+            painter.restore();
+        }
+    }
+}
+
+void SharedTabStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    for (const Placed &p : m_placed)
+        if (p.rect.contains(event->position().toPoint())) {
+            m_section.pick(p.key);
+            return;
+        }
+}
+
+// ---- the painted list
+
+SharedBody::SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &photos)
+    : QWidget(&section), m_section(section), m_cache(cache), m_photos(photos)
+{
+    setObjectName(QStringLiteral("shared-body"));
+    new ui::RightClick(this, [this](QPoint windowPos) {
+        const int index = itemAt(mapFrom(window(), windowPos));
+        if (index >= 0)
+            startDetached(m_section.menuFor(m_messages[index], windowPos), QStringLiteral("SharedBody.menu"));
+    });
+}
+
+SharedBody::~SharedBody() = default;
+
+void SharedBody::setMessages(QString tab, QList<MessagePtr> messages)
+{
+    const bool same = tab == m_tab && messages.size() == m_messages.size();
+    m_tab = std::move(tab);
+    m_messages = std::move(messages);
+    if (!same) {
+        updateGeometry();
+        setMinimumHeight(heightForWidth(std::max(1, width())));
+    }
+    update();
+}
+
+bool SharedBody::grid() const
+{
+    return m_tab == QLatin1String("media") || m_tab == QLatin1String("gifs");
+}
+
+int SharedBody::heightForWidth(int width) const
+{
+    const int n = int(m_messages.size());
+    if (n == 0)
+        return 0;
+    if (grid()) {
+        const int cell = std::max(1, (width - 2 * kGap) / 3);
+        const int rows = (n + 2) / 3;
+        return rows * cell + (rows - 1) * kGap;
+    }
+    return n * (m_tab == QLatin1String("links") ? kLinkRow : kFileRow);
+}
+
+QSize SharedBody::sizeHint() const
+{
+    return {360, heightForWidth(360)};
+}
+
+void SharedBody::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setMinimumHeight(heightForWidth(width()));
+}
+
+QRect SharedBody::itemRect(int index) const
+{
+    if (grid()) {
+        const int cell = std::max(1, (width() - 2 * kGap) / 3);
+        const int row = index / 3, column = index % 3;
+        return {column * (cell + kGap), row * (cell + kGap), cell, cell};
+    }
+    const int h = m_tab == QLatin1String("links") ? kLinkRow : kFileRow;
+    return {0, index * h, width(), h};
+}
+
+int SharedBody::itemAt(QPoint at) const
+{
+    for (int i = 0; i < m_messages.size(); ++i)
+        if (itemRect(i).contains(at))
+            return i;
+    return -1;
+}
+
+chat::MediaImage &SharedBody::pictureOf(const ChatMessage &message)
+{
+    const QString key = MediaGalleryScreen::galleryKey(message);
+    chat::MediaImage *&picture = m_pictures[key];
+    if (!picture) {
+        picture = new chat::MediaImage(m_cache, m_photos, this);
+        chat::MediaImage::Inputs inputs;
+        inputs.media = message.media;
+        if (message.local)
+            inputs.localPath = message.local->path;
+        inputs.preview = true;
+        inputs.showGone = true;
+        picture->setInputs(inputs);
+        connect(picture, &chat::MediaImage::changed, this, qOverload<>(&QWidget::update));
+        picture->show();
+    }
+    return *picture;
+}
+
+void SharedBody::paintTile(QPainter &painter, const QRect &cell, const ChatMessage &message)
+{
+    const theme::Theme &look = theme::themeOf(this);
+    const bool video = message.media && message.media->kind == QLatin1String("video");
+    if (!message.media || (video && !message.media->hasPreview)) {
+        painter.fillRect(cell, look.scheme.surfaceContainerHighest);
+    } else {
+        painter.save();
+        painter.setClipRect(cell);
+        pictureOf(message).paint(painter, QRectF(cell), devicePixelRatioF());
+        painter.restore();
+    }
+    if (!video)
+        return;
+    QString label;
+    if (message.media->animated)
+        label = QStringLiteral("GIF");
+    else if (message.media->durationMs)
+        label = formatDuration(message.media->durationMs);
+    const theme::TextStyle style = look.textTheme.labelSmall.withColor(Qt::white);
+    const double textWidth = label.isEmpty() ? 0 : QFontMetricsF(style.font()).horizontalAdvance(label) + 4;
+    const QRectF pill(cell.left() + 4, cell.bottom() - 4 - 20, 20 + textWidth + 4, 20);
+    QPainterPath path;
+    path.addRoundedRect(pill, 6, 6);
+    painter.fillPath(path, QColor(0, 0, 0, 138));
+    ui::drawIcon(painter, QRectF(pill.left() + 2, pill.top() + 2, 16, 16), QStringLiteral("play_arrow"), Qt::white, 16);
+    if (!label.isEmpty())
+        ui::drawText(painter, QRectF(pill.left() + 20, pill.top(), textWidth, pill.height()), style, label);
+}
+
+void SharedBody::paintLink(QPainter &painter, const QRect &row, const ChatMessage &message)
+{
+    const theme::Theme &look = theme::themeOf(this);
+    const SharedLinkLine line = sharedLinkLine(message);
+    const QRectF square(row.left() + 16, row.top() + 12, 40, 40);
+    QColor tint = look.scheme.primary;
+    tint.setAlphaF(0.12);
+    QPainterPath path;
+    path.addRoundedRect(square, 10, 10);
+    painter.fillPath(path, tint);
+    ui::drawText(painter, square, look.textTheme.titleMedium.withWeight(700).withColor(look.scheme.primary),
+                 line.initial, Qt::AlignCenter);
+    const double left = square.right() + 12, width = row.right() - 16 - left;
+    double y = row.top() + 8;
+    ui::drawText(painter, QRectF(left, y, width, 20), look.textTheme.bodyLarge.withColor(look.scheme.primary),
+                 line.shown);
+    y += 20;
+    if (!line.rest.isEmpty()) {
+        ui::drawText(painter, QRectF(left, y, width, 18), look.textTheme.bodyMedium.withColor(look.scheme.onSurface),
+                     line.rest);
+        y += 18;
+    }
+    ui::drawText(painter, QRectF(left, y, width, 16),
+                 look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), dayOf(message));
+}
+
+void SharedBody::paintFile(QPainter &painter, const QRect &row, const ChatMessage &message)
+{
+    const theme::Theme &look = theme::themeOf(this);
+    const std::optional<MediaInfo> &media = message.media;
+    const bool note = media && media->note;
+    const std::optional<PlayKind> play = playKindOf(message);
+    QString icon = QStringLiteral("description"), title, subtitle;
+    if (note) {
+        icon = QStringLiteral("videocam");
+        title = QStringLiteral("Video message");
+        if (media->durationMs)
+            title += QStringLiteral("  ·  ") + formatDuration(media->durationMs);
+    } else if (m_tab == QLatin1String("voice")) {
+        icon = QStringLiteral("mic");
+        title = QStringLiteral("Voice message");
+        subtitle = media ? formatDuration(media->durationMs) : QString();
+    } else {
+        if (play == PlayKind::audio)
+            icon = QStringLiteral("music_note");
+        title = media ? media->name : QStringLiteral("File");
+        subtitle = media ? formatBytes(media->size) : QString();
+    }
+    const QRectF disc(row.left() + 16, row.top() + 8, 44, 44);
+    if (note && media && media->hasPreview) {
+        QPainterPath round;
+        round.addEllipse(disc);
+        painter.save();
+        painter.setClipPath(round);
+        pictureOf(message).paint(painter, disc, devicePixelRatioF());
+        painter.restore();
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(note ? look.scheme.surfaceContainerHighest : look.scheme.primary);
+        painter.drawEllipse(disc);
+        ui::drawIcon(painter, disc.adjusted(10, 10, -10, -10), icon,
+                     note ? look.scheme.onSurfaceVariant : look.scheme.onPrimary, 24);
+    }
+    const double left = disc.right() + 12, width = row.right() - 16 - left;
+    ui::drawText(painter, QRectF(left, row.top() + 10, width, 20),
+                 look.textTheme.bodyLarge.withColor(look.scheme.onSurface), title);
+    if (!subtitle.isEmpty())
+        ui::drawText(painter, QRectF(left, row.top() + 31, width, 18),
+                     look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), subtitle);
+    ui::drawText(painter, QRectF(row.left() + 16, row.top() + 56, row.width() - 32, 16),
+                 look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), dayOf(message));
+}
+
+void SharedBody::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < m_messages.size(); ++i) {
+        const QRect r = itemRect(i);
+        if (!r.intersects(event->rect()))
+            continue;
+        if (grid())
+            paintTile(painter, r, *m_messages[i]);
+        else if (m_tab == QLatin1String("links"))
+            paintLink(painter, r, *m_messages[i]);
+        else
+            paintFile(painter, r, *m_messages[i]);
+    }
+}
+
+void SharedBody::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int index = itemAt(event->position().toPoint());
+    if (index >= 0)
+        m_section.openItem(m_messages[index]);
+}
+
+} // namespace quillmar

@@ -1,0 +1,268 @@
+// The shared-media section against the fake service: the tabs and their counts (the GIF tab's
+// rule), the first page of 18 and "Show older" until an empty page, the one retry of a network
+// failure, "Try again", answers arriving after the section went; and, as tables, linkIn (with the
+// link card's rule through it), the link row and the context menu per kind of message. Pictures
+// of the tabs, light and dark.
+#include "screens/media/SharedMedia.h"
+
+#include "media/PhotoLoader.h"
+#include "screens/chat/parts/LinkPreview.h"
+#include "screens/media/SharedRows.h"
+#include "ui/Button.h"
+
+#include "media/ViewerFixture.h"
+#include "state/ChatStoreFixture.h"
+
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+using namespace quillmar::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject sharedJson(qint64 seq, const QString &kind = "photo", const QString &text = {})
+{
+    QJsonObject m = messageJson(1, seq, 9, text, int(seq % 60));
+    m.insert("kind", kind);
+    if (kind != "text")
+        m.insert("media", QJsonObject{{"id", QString("s%1").arg(seq)}, {"kind", kind}, {"size", 2048},
+                                      {"name", QString("f%1.pdf").arg(seq)}, {"duration_ms", 61000}});
+    return m;
+}
+
+QJsonArray pageOf(qint64 from, int count, const QString &kind = "photo")
+{
+    QJsonArray page;
+    for (int i = 0; i < count; ++i)
+        page.append(sharedJson(from - i, kind));
+    return page;
+}
+
+class SharedMediaTest : public ChatStoreTest {
+protected:
+    void SetUp() override
+    {
+        ChatStoreTest::SetUp();
+        previousHome = qgetenv("QUILLMAR_HOME");
+        qputenv("QUILLMAR_HOME", home.path().toUtf8());
+        ASSERT_TRUE(host.exposed);
+        service.on("GET", "/v1/chats/1/shared/counts", [this](const FakeRequest &) {
+            return counts ? FakeReply::json(*counts) : FakeReply::error(500, "down");
+        });
+        service.on("GET", "/v1/chats/1/shared", [this](const FakeRequest &request) {
+            asked.append(QUrl(request.path).query());
+            if (answers.empty())
+                return FakeReply::json(QJsonArray());
+            FakeReply next = answers.front();
+            answers.pop_front();
+            return next;
+        });
+        makeStore();
+    }
+    void TearDown() override
+    {
+        section.reset();
+        ChatStoreTest::TearDown();
+        qputenv("QUILLMAR_HOME", previousHome);
+    }
+    SharedMedia *open()
+    {
+        section = std::make_unique<SharedMedia>(SharedMedia::Deps{*store, api, media, photos}, 1, host.place);
+        section->setGeometry(0, 0, 420, 700);
+        section->show();
+        return section.get();
+    }
+    // A failure the client reads as a network failure ("network_error"), answered once, so that
+    // no resend of the connection's own gets in the way of counting.
+    static FakeReply dropped() { return FakeReply::error(503, "network_error"); }
+    bool settled(const QString &key)
+    {
+        return waitUntil([&] { return !section->loading(key); }, 5s);
+    }
+
+    QTemporaryDir home;
+    QByteArray previousHome;
+    ViewerWindow host;
+    PhotoLoader photos{api, home.filePath("photos")};
+    std::optional<QJsonObject> counts;
+    std::deque<FakeReply> answers;
+    QStringList asked;
+    std::unique_ptr<SharedMedia> section;
+};
+
+TEST_F(SharedMediaTest, TheTabsShowTheirCountsAndGifsOnlyWhenThereAreSome)
+{
+    counts = QJsonObject{{"media", 9999}, {"files", 12345}, {"links", 0}, {"voice", 10000}};
+    answers.push_back(FakeReply::json(pageOf(30, 3)));
+    SharedMedia *s = open();
+    ASSERT_TRUE(waitUntil([&] { return !s->counts().isEmpty(); }, 5s));
+    EXPECT_EQ(s->tabStrip()->shown(), (QStringList{"media", "files", "links", "voice"})) << "no GIFs yet";
+    EXPECT_EQ(service.requestsTo("/v1/chats/1/shared/counts").size(), 1);
+    EXPECT_TRUE(asked.first().contains("kind=media&limit=18&low=1")) << asked.first().toStdString();
+
+    struct Case {
+        qint64 count;
+        QString text;
+    };
+    for (const Case &c : QList<Case>{{0, ""}, {1, "1"}, {9999, "9999"}, {10000, "10K"}, {12345, "12K"}, {12500, "13K"}})
+        EXPECT_EQ(sharedCountText(c.count), c.text) << c.count;
+
+    EXPECT_EQ(sharedTabsShown({{"gifs", 1}}, "media").last(), "gifs") << "GIFs come last once there is one";
+    EXPECT_EQ(sharedTabsShown({}, "gifs").last(), "gifs") << "the tab on show stays";
+
+    for (theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(b);
+        host.shot("shared-media");
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
+}
+
+TEST_F(SharedMediaTest, EighteenThenShowOlderUntilAnEmptyPage)
+{
+    counts = QJsonObject{{"media", 18}};
+    answers.push_back(FakeReply::json(pageOf(100, 18)));
+    SharedMedia *s = open();
+    ASSERT_TRUE(waitUntil([&] { return s->hasItems("media") && !s->loading("media"); }, 5s));
+    EXPECT_EQ(s->items("media").size(), 18);
+    ASSERT_TRUE(s->olderButton()->isVisibleTo(s)) << "a full first page may have older ones";
+    EXPECT_TRUE(s->body()->findChildren<QWidget *>().isEmpty()) << "the cells are painted, not widgets";
+    EXPECT_TRUE(waitUntil([&] { return s->body()->pictures() > 0; }, 2s)) << "pictures for the cells drawn";
+
+    answers.push_back(FakeReply::json(QJsonArray()));
+    QTest::mouseClick(s->olderButton(), Qt::LeftButton);
+    // A second press while the first runs asks nothing more.
+    QTest::mouseClick(s->olderButton(), Qt::LeftButton);
+    ASSERT_TRUE(settled("media"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains("limit=60") && asked[1].contains("before_seq=83")) << asked[1].toStdString();
+    EXPECT_EQ(s->items("media").size(), 18);
+    EXPECT_FALSE(s->olderButton()->isVisibleTo(s)) << "an empty older page hides it";
+}
+
+TEST_F(SharedMediaTest, ANetworkFailureIsTriedOnceMoreAndThenOffersTryAgain)
+{
+    answers.push_back(dropped());
+    answers.push_back(FakeReply::json(pageOf(5, 2, "file")));
+    SharedMedia *s = open();
+    ASSERT_TRUE(waitUntil([&] { return s->hasItems("media"); }, 5s));
+    EXPECT_EQ(asked.size(), 2) << "one retry, at once";
+
+    // Files: two failures in a row, then the note and its button.
+    answers.push_back(dropped());
+    answers.push_back(dropped());
+    s->pick("files");
+    ASSERT_TRUE(waitUntil([&] { return s->failed("files"); }, 5s)) << asked.join(" ").toStdString();
+    EXPECT_EQ(asked.size(), 4);
+    EXPECT_EQ(s->note(), "Couldn't load this");
+    ASSERT_TRUE(s->retryButton()->isVisibleTo(s));
+    answers.push_back(FakeReply::json(QJsonArray()));
+    QTest::mouseClick(s->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s->hasItems("files"); }, 5s));
+    EXPECT_EQ(s->note(), "No files yet");
+
+    // A refusal is not tried again.
+    answers.push_back(FakeReply::error(403, "forbidden"));
+    s->pick("links");
+    ASSERT_TRUE(waitUntil([&] { return s->failed("links"); }, 5s));
+    EXPECT_EQ(asked.size(), 6);
+}
+
+TEST_F(SharedMediaTest, AnAnswerAfterTheSectionWentIsDropped)
+{
+    FakeReply slow = FakeReply::json(pageOf(5, 2));
+    slow.headDelay = 300ms;
+    answers.push_back(slow);
+    SharedMedia *s = open();
+    ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }, 5s));
+    ASSERT_TRUE(s->loading("media"));
+    section.reset();
+    waitUntil([] { return false; }, 600ms); // the answer arrives; nothing may touch the gone section
+    EXPECT_TRUE(service.requestsTo("/v1/chats/1/shared/counts").isEmpty()) << "the counts follow the first page";
+}
+
+TEST(SharedLinks, LinkInFindsTheMessagesLinkAndTheCardKeepsItsGate)
+{
+    struct Case {
+        QString text;
+        QJsonArray entities;
+        QString kind;
+        std::optional<QString> link, card;
+    };
+    const QJsonArray textLink{QJsonObject{{"type", "text_link"}, {"offset", 0}, {"length", 4}, {"url", "https://e.x/t"}}};
+    const QList<Case> cases{
+        {"see (https://a.example/x).", {}, "text", "https://a.example/x", "https://a.example/x"},
+        {"at WWW.Site.org/p?q=1, ok", {}, "text", "WWW.Site.org/p?q=1", "WWW.Site.org/p?q=1"},
+        {"https://a.b/c<d", {}, "text", "https://a.b/c", "https://a.b/c"},
+        {"link here", textLink, "text", "https://e.x/t", "https://e.x/t"},
+        {"no link", {}, "text", std::nullopt, std::nullopt},
+        {"a photo https://p.example", {}, "photo", "https://p.example", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        ChatMessage m;
+        m.text = c.text;
+        m.kind = c.kind;
+        if (c.kind == "photo") {
+            m.media = MediaInfo{};
+            m.media->kind = "photo";
+        }
+        if (!c.entities.isEmpty())
+            m.extra = QJsonObject{{"entities", c.entities}};
+        EXPECT_EQ(chat::linkIn(m), c.link) << c.text.toStdString();
+        EXPECT_EQ(chat::cardLinkIn(m), c.card) << c.text.toStdString();
+    }
+}
+
+TEST(SharedLinks, TheLinkRowReadsItsLinkHostAndRest)
+{
+    struct Case {
+        QString text;
+        QString shown, host, initial, rest;
+    };
+    const QList<Case> cases{
+        {"look https://www.news.example/a  now", "www.news.example/a", "news.example", "N", "look now"},
+        {"www.site.org", "www.site.org", "site.org", "S", ""},
+        {"nothing here", "nothing here", "", "#", "nothing here"},
+    };
+    for (const Case &c : cases) {
+        ChatMessage m;
+        m.text = c.text;
+        const SharedLinkLine line = sharedLinkLine(m);
+        EXPECT_EQ(line.shown, c.shown) << c.text.toStdString();
+        EXPECT_EQ(line.host, c.host) << c.text.toStdString();
+        EXPECT_EQ(line.initial, c.initial) << c.text.toStdString();
+        EXPECT_EQ(line.rest, c.rest) << c.text.toStdString();
+    }
+}
+
+TEST(SharedLinks, TheMenuFollowsTheKindOfMessage)
+{
+    const auto keys = [](const ui::ContextGroups &groups) { return contextKeys(groups); };
+    const auto message = [](const QString &kind, bool note, const QString &text, bool stored) {
+        ChatMessage m;
+        m.text = text;
+        if (stored)
+            m.seq = 4;
+        if (!kind.isEmpty()) {
+            m.media = MediaInfo{};
+            m.media->kind = kind;
+            m.media->note = note;
+        }
+        return m;
+    };
+    EXPECT_EQ(keys(sharedMenuEntries(message("photo", false, "see https://a.example", true))),
+              "openlink copylink show | forward save");
+    EXPECT_EQ(keys(sharedMenuEntries(message("video", true, "", true))), "show | forward") << "a quick video";
+    EXPECT_EQ(keys(sharedMenuEntries(message("voice", false, "", true))), "show | forward");
+    EXPECT_EQ(keys(sharedMenuEntries(message("file", false, "", false))), "show | save") << "not stored yet";
+    ChatMessage gone = message("photo", false, "", true);
+    gone.deleted = true;
+    EXPECT_EQ(keys(sharedMenuEntries(gone)), "show | forward");
+}
+
+} // namespace
