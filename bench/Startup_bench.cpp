@@ -27,8 +27,20 @@ namespace {
 
 struct Run {
     double ms = -1;
+    double cpuMs = -1; // the processor time the program had used by its paint
     QStringList trace;
 };
+
+// "... cpu 12.3 ms ...": the processor time a program reports.
+double cpuIn(const QByteArray &line)
+{
+    const qsizetype at = line.indexOf("cpu ");
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const double ms = line.mid(at + 4).split(' ').value(0).toDouble(&ok);
+    return ok ? ms : -1;
+}
 
 // Starts `program` and waits for the stderr line that contains `marker`, running this process's
 // event loop meanwhile (the loopback service answers from it); the same for both sides.
@@ -43,7 +55,10 @@ Run timed(const QString &program, const QStringList &arguments, const QProcessEn
     clock.start();
     process.start(program, arguments);
     QByteArray pending;
-    while (run.ms < 0 && clock.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
+    // Until the paint, and the processor time reported with it or on the line after it (a second
+    // at most: a program that reports none is timed by the wall clock alone).
+    while ((run.ms < 0 || (run.cpuMs < 0 && clock.elapsed() < run.ms + 1000)) && clock.elapsed() < 30000
+           && process.state() != QProcess::NotRunning) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         process.waitForReadyRead(1);
         pending += process.readAllStandardError();
@@ -53,9 +68,13 @@ Run timed(const QString &program, const QStringList &arguments, const QProcessEn
             pending.remove(0, end + 1);
             if (line.startsWith("quillmar start:"))
                 run.trace << QString::fromUtf8(line);
+            if (line.startsWith("quillmar start: cpu ")) {
+                run.cpuMs = cpuIn(line);
+                break;
+            }
             if (line.contains(marker)) {
                 run.ms = clock.nsecsElapsed() / 1e6;
-                break;
+                run.cpuMs = cpuIn(line);
             }
         }
     }
@@ -91,7 +110,7 @@ int main(int argc, char **argv)
     pending.headDelay = 20s;
     service.on("POST", "/v1/desktop/qr/wait", pending);
 
-    std::vector<double> ours, bare;
+    std::vector<double> ours, bare, ourCpu, bareCpu;
     std::vector<Run> ourRuns;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
@@ -106,6 +125,10 @@ int main(int argc, char **argv)
         const Run ourRun = timed(QStringLiteral(QUILLMAR_PROGRAM), {}, environment, "sign-in QR painted");
         if (emptyRun.ms > 0)
             bare.push_back(emptyRun.ms);
+        if (emptyRun.cpuMs > 0)
+            bareCpu.push_back(emptyRun.cpuMs);
+        if (ourRun.cpuMs > 0)
+            ourCpu.push_back(ourRun.cpuMs);
         if (ourRun.ms > 0) {
             ours.push_back(ourRun.ms);
             ourRuns.push_back(ourRun);
@@ -118,6 +141,12 @@ int main(int argc, char **argv)
     std::printf("cold start to the first painted QR code: median %.1f ms of %zu runs\n", ourMedian, ours.size());
     std::printf("  an empty Qt Widgets window to its first paint: median %.1f ms of %zu runs\n", bareMedian, bare.size());
     std::printf("  ratio %.2fx (target 1.5x)\n", bareMedian > 0 ? ourMedian / bareMedian : 0.0);
+    // On a busy machine the wall clock counts other programs' turns too; the processor time each
+    // program used by its paint does not.
+    const double ourCpuMedian = median(ourCpu);
+    const double bareCpuMedian = median(bareCpu);
+    std::printf("  processor time used by the paint: %.1f ms beside %.1f ms, ratio %.2fx\n", ourCpuMedian, bareCpuMedian,
+                bareCpuMedian > 0 ? ourCpuMedian / bareCpuMedian : 0.0);
     if (!ourRuns.empty()) {
         std::sort(ourRuns.begin(), ourRuns.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
         std::printf("  the median run's steps:\n");

@@ -150,6 +150,42 @@ TEST(QrArt, JoinedModulesRoundTheirFreeCornersAndFilletInsideCorners)
     }
 }
 
+TEST(QrArt, TheCodeIsPaintedPixelForPixelAsOneFillOfItsShape)
+{
+    // The painter fills the shape in bands of pixel rows: no seam, gap or doubled edge may show
+    // where two bands meet, at any module size or pixel density.
+    const auto matrix = QrMatrix::encode(linkWithToken(43));
+    ASSERT_TRUE(matrix);
+    const int hole = qrart::holeSide(matrix->n);
+    const QColor colour(0x17, 0x21, 0x2B);
+    const auto picture = [](int side, double ratio) {
+        QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    for (const int side : {200, 232, 281})
+        for (const double ratio : {1.0, 1.25, 2.0}) {
+            QImage whole = picture(side, ratio);
+            {
+                QPainter painter(&whole);
+                painter.setRenderHint(QPainter::Antialiasing);
+                const double m = double(side) / matrix->n;
+                painter.fillPath(qrart::joinedModules(*matrix, hole, m), colour);
+                for (const QPointF corner : {QPointF(0, 0), QPointF(matrix->n - 7, 0), QPointF(0, matrix->n - 7)}) {
+                    painter.fillPath(qrart::eyeRing(corner * m, m), colour);
+                    painter.fillPath(qrart::eyeCentre(corner * m, m), colour);
+                }
+            }
+            QImage banded = picture(side, ratio);
+            {
+                QPainter painter(&banded);
+                qrart::paint(painter, *matrix, QrLook::joined, hole, side, colour);
+            }
+            EXPECT_EQ(banded, whole) << "side " << side << " at " << ratio;
+        }
+}
+
 TEST(QrArt, EyesAreRoundedRingsWithRoundedCentres)
 {
     const double m = 10;

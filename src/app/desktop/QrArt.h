@@ -59,6 +59,8 @@ bool on(const QrMatrix &matrix, int hole, int x, int y);
 QPainterPath fillet(QPointF corner, Qt::Corner which, double size);
 // Every drawn data module of the `joined` look in one path, for modules of side `module` pixels.
 QPainterPath joinedModules(const QrMatrix &matrix, int hole, double module);
+// The module rows firstRow to endRow (exclusive) of joinedModules: the same pieces, those rows only.
+QPainterPath joinedModuleRows(const QrMatrix &matrix, int hole, double module, int firstRow, int endRow);
 // One eye with its top-left corner at `origin` (pixels): the ring (even-odd) and the centre.
 QPainterPath eyeRing(QPointF origin, double module);
 QPainterPath eyeCentre(QPointF origin, double module);

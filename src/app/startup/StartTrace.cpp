@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -63,6 +64,22 @@ Trace &trace()
     return made;
 }
 
+// The processor time the process has used so far, all its threads: on a busy machine the wall
+// clock also counts the time other programs had the processor.
+void cpuUsed()
+{
+    std::fprintf(stderr, "quillmar start: cpu %.1f ms used by the process by then\n", nowMs(CLOCK_PROCESS_CPUTIME_ID));
+    std::fflush(stderr);
+}
+
+void afterThisPaint(const char *name)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [name] {
+        step(name);
+        cpuUsed();
+    });
+}
+
 class PaintWatch : public QObject {
 public:
     using QObject::QObject;
@@ -77,9 +94,11 @@ protected:
             t.windowPainted = true;
             step("first paint");
         }
+        // The code and the list count as painted once their paint has run: the step comes from
+        // the event loop's next turn.
         if (!t.qrPainted && qobject_cast<desktop::QrArt *>(watched)) {
             t.qrPainted = true;
-            step("sign-in QR painted");
+            afterThisPaint("sign-in QR painted");
         }
         if (!t.listPainted) {
             auto *list = qobject_cast<home::ChatListView *>(watched);
@@ -87,7 +106,7 @@ protected:
                 list = qobject_cast<home::ChatListView *>(up);
             if (list && !list->mainChats().isEmpty()) {
                 t.listPainted = true;
-                step("chat list painted");
+                afterThisPaint("chat list painted");
             }
         }
         if (t.qrPainted || t.listPainted)
