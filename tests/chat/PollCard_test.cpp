@@ -10,6 +10,7 @@
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/parts/ContentTiles.h"
 #include "screens/chat/parts/PollCard.h"
+#include "screens/chat/parts/TileFactory.h"
 #include "theme/Theme.h"
 #include "ui/Look.h"
 #include "ui/SnackBar.h"
@@ -217,7 +218,7 @@ TEST_F(PollTest, AQuizWaitsForTheRightAnswerAndTheMenuFollowsTheState)
     EXPECT_TRUE(hasMenu(*card(3)));
     // A malformed poll shows no card: its text is drawn as usual.
     EXPECT_EQ(card(4), nullptr);
-    EXPECT_EQ(ContentTile::kindOf(*store().room(3)->findBySeq(4), 1), std::nullopt);
+    EXPECT_EQ(TileFactory::kindFor(*store().room(3)->findBySeq(4), 1), nullptr);
 }
 
 TEST(PollCardSeq, AMessageWithoutSeqHasNoMenu)

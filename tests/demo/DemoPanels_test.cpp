@@ -64,5 +64,5 @@ TEST(DemoPanels, GifsSearchImportRemovalAndStickerSets)
     ASSERT_EQ(grown.stickers.size(), 1);
     EXPECT_EQ(grown.stickers[0].emoji, QStringLiteral("🔥"));
     EXPECT_THROW(run(api.addSticker(sets[0].id, upload.id, QStringLiteral("🔥"))), ApiException);
-    EXPECT_EQ(run(api.stickerSets()).size(), 4);
+    EXPECT_EQ(run(api.stickerSets()).size(), 5) << "the new pack joins the four";
 }

@@ -23,6 +23,7 @@ ContentTileContext contentTilesFor(Services &services, QWidget *view, std::funct
     context.photos = &services.photos();
     context.store = &services.store();
     context.player = &services.voice();
+    context.api = &services.api();
     context.view = view;
     context.openGallery = std::move(openGallery);
     return context;

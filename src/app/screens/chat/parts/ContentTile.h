@@ -27,6 +27,7 @@ class QPainter;
 
 namespace quillmar {
 
+class ApiClient;
 class ChatStore;
 class MediaCache;
 class PhotoLoader;
@@ -42,6 +43,7 @@ struct ContentTileContext {
     PhotoLoader *photos = nullptr;
     ChatStore *store = nullptr;   // upload progress and retries
     VoicePlayer *player = nullptr; // the app-wide player
+    ApiClient *api = nullptr;      // a poll's voters
     QPointer<QWidget> view;       // where notices and dialogs show
     std::function<void(const MessagePtr &)> openGallery;
 

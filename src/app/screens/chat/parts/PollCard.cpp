@@ -415,7 +415,11 @@ void PollCard::openMenu()
 
 // A poll the record cannot be read as (peers can send one) shows as its text.
 QUILLMAR_CONTENT_TILE_IF(PollCard, "poll", TileFactory::keyedRank, [](const ChatMessage &m, qsizetype) {
-    return m.kind == QLatin1String("poll") && m.poll().has_value();
+    try {
+        return m.kind == QLatin1String("poll") && m.poll().has_value();
+    } catch (const std::exception &) {
+        return false;
+    }
 });
 
 } // namespace quillmar::chat

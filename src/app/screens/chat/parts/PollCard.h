@@ -44,7 +44,6 @@ public:
     static constexpr double kMinWidth = 232;
 
     explicit PollCard(ContentTileContext context, QObject *parent = nullptr);
-    Kind kind() const override { return Kind::poll; }
     QSizeF size(double screenWidth) const override;
     void paint(QPainter &painter, const QRectF &box, const QColor &colour, qreal pixelRatio) override;
     bool press(const QRectF &box, const QPointF &at) override;
