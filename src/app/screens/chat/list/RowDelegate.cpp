@@ -124,7 +124,8 @@ void MessageRowDelegate::layOut(RowLayout &l, const QString &key) const
     const double inner = maxBubble - padLeft - padRight;
     const QColor textCol = textColour(theme.scheme, l.mine);
     const theme::TextStyle metaStyle = theme::ChatType::meta(textCol);
-    l.tile = !m.deleted && (m.media || m.local) && m.kind != QLatin1String("text");
+    l.tile = !m.deleted && (((m.media || m.local) && m.kind != QLatin1String("text")) ||
+                            m.kind == QLatin1String("location"));
     if (l.tile && content)
         if (ContentTile *other = content->tileFor(l.key, l.message, l.album)) {
             l.mediaSize = other->size(l.width);

@@ -24,6 +24,7 @@ ContentTileContext contentTilesFor(Services &services, QWidget *view, std::funct
     context.store = &services.store();
     context.player = &services.voice();
     context.view = view;
+    context.live = &services.live();
     context.openGallery = std::move(openGallery);
     return context;
 }
@@ -34,6 +35,8 @@ std::optional<ContentTile::Kind> ContentTile::kindOf(const ChatMessage &message,
         return std::nullopt;
     if (albumSize >= 2)
         return Kind::album;
+    if (message.kind == QLatin1String("location"))
+        return Kind::location;
     if (!message.media && !message.local)
         return std::nullopt;
     if (const std::optional<PlayKind> play = playKindOf(message))

@@ -28,6 +28,7 @@ class QPainter;
 namespace quillmar {
 
 class ChatStore;
+class LiveLocation;
 class MediaCache;
 class PhotoLoader;
 class Services;
@@ -43,6 +44,7 @@ struct ContentTileContext {
     ChatStore *store = nullptr;   // upload progress and retries
     VoicePlayer *player = nullptr; // the app-wide player
     QPointer<QWidget> view;       // where notices and dialogs show
+    LiveLocation *live = nullptr; // the running live locations (a location tile's stop)
     std::function<void(const MessagePtr &)> openGallery;
 
     PlayServices play() const { return {player, cache, store}; }
@@ -54,7 +56,7 @@ ContentTileContext contentTilesFor(Services &services, QWidget *view,
 class ContentTile : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { file, voice, audio, album };
+    enum class Kind { file, voice, audio, album, location };
     // The tile of a row: an album of two or more; else by the message's kind; none for any other.
     static std::optional<Kind> kindOf(const ChatMessage &message, qsizetype albumSize);
 

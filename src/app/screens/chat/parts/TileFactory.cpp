@@ -3,6 +3,7 @@
 #include "screens/chat/parts/AlbumGrid.h"
 #include "screens/chat/parts/AudioTile.h"
 #include "screens/chat/parts/FileTile.h"
+#include "screens/chat/parts/LocationContent.h"
 #include "screens/chat/parts/VoiceTile.h"
 
 namespace quillmar::chat {
@@ -18,6 +19,8 @@ std::unique_ptr<ContentTile> makeContentTile(ContentTile::Kind kind, ContentTile
         return std::make_unique<AudioContent>(std::move(context));
     case ContentTile::Kind::album:
         return std::make_unique<AlbumGrid>(std::move(context));
+    case ContentTile::Kind::location:
+        return std::make_unique<LocationContent>(std::move(context));
     }
     return nullptr;
 }
