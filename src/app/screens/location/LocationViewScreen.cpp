@@ -127,8 +127,10 @@ LocationViewScreen::LocationViewScreen(ChatStore &store, LiveLocation *live, Pho
     connect(&m_store, &ChatStore::changed, this, &LocationViewScreen::rebuild);
     if (m_live)
         connect(m_live, &LiveLocation::changed, this, &LocationViewScreen::rebuild);
-    m_refresh.setInterval(kRefresh);
-    connect(&m_refresh, &QTimer::timeout, this, &LocationViewScreen::rebuild);
+    m_refresh = new QTimer(this);
+    m_refresh->setObjectName(QStringLiteral("location-refresh"));
+    m_refresh->setInterval(kRefresh);
+    connect(m_refresh, &QTimer::timeout, this, &LocationViewScreen::rebuild);
     rebuild();
 }
 
@@ -224,14 +226,14 @@ void LocationViewScreen::layOut()
 void LocationViewScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_refresh.start();
+    m_refresh->start();
     rebuild();
 }
 
 void LocationViewScreen::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_refresh.stop();
+    m_refresh->stop();
 }
 
 void LocationViewScreen::resizeEvent(QResizeEvent *event)

@@ -66,7 +66,7 @@ private:
     const qint64 m_seq;
     std::optional<geo::LatLng> m_shownCentre;
     bool m_mapReady = false;
-    QTimer m_refresh;
+    QTimer *m_refresh = nullptr;
 
     ui::AppBar *m_bar = nullptr;
     MapView *m_map = nullptr;

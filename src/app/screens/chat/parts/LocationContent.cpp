@@ -115,7 +115,7 @@ void LocationContent::paint(QPainter &painter, const QRectF &box, const QColor &
                  live ? mapcolours::live : iconColour, 16);
     const double height = statusHeight(box.width());
     ui::drawText(painter, QRectF(box.left() + 21, y, box.width() - 21, height), statusStyle(m_context.view, colour),
-                 line(), Qt::AlignLeft | Qt::AlignTop);
+                 line(), Qt::AlignLeft | Qt::AlignTop, 2);
     if (const std::optional<QRectF> stop = stopRect(box.width())) {
         const QRectF at = stop->translated(box.topLeft());
         ui::drawIcon(painter, QRectF(at.left() + 6, at.center().y() - 9, 18, 18), QStringLiteral("stop"),
