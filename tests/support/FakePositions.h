@@ -7,6 +7,8 @@
 #include "platform/Positions.h"
 
 #include <QList>
+#include <QPointer>
+#include <QCoro/QCoroTimer>
 
 namespace quillmar::test {
 
@@ -26,6 +28,11 @@ public:
     QCoro::Task<std::optional<GeoPosition>> currentPosition(std::chrono::milliseconds limit) override
     {
         lookups.append(limit);
+        QPointer<FakePositions> self(this);
+        while (self && holding)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!self)
+            co_return std::nullopt;
         if (fails)
             throw PositionError("the fake source failed");
         co_return current;
@@ -47,6 +54,7 @@ public:
     std::optional<GeoPosition> current = GeoPosition{51.5, -0.12, 12, 0};
     std::optional<GeoPosition> last;
     bool fails = false;
+    bool holding = false; // a lookup waits while this is true
     bool deviceSettings = true;
     bool appSettings = false;
 
