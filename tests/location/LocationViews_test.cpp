@@ -16,7 +16,7 @@
 
 #include "state/ChatStoreFixture.h"
 #include "support/FakeUrlLauncher.h"
-#include "support/Pictures.h"
+#include "location/TileServer.h"
 
 #include <QDir>
 #include <QLabel>
@@ -66,15 +66,7 @@ protected:
     {
         ChatStoreTest::SetUp();
         qputenv("QUILLMAR_TILE_BASE", (service.baseUrl() + "/tiles").toUtf8());
-        service.otherwise([](const FakeRequest &request, FakeService::Answer answer) {
-            static const QRegularExpression tile(QStringLiteral("^/tiles/\\d+/(\\d+)/(\\d+)\\.png$"));
-            const QRegularExpressionMatch match = tile.match(request.route());
-            if (!match.hasMatch())
-                return answer(FakeReply::error(404, "not_found"));
-            const int cell = match.captured(1).toInt() + match.captured(2).toInt();
-            answer(FakeReply::raw(200, solid(cell % 2 ? QColor(214, 226, 206) : QColor(236, 232, 220), 256, 256),
-                                  "image/png"));
-        });
+        serveTiles(service);
         for (qint64 seq : {11, 12, 13, 14})
             service.on("POST", QStringLiteral("/v1/chats/5/messages/%1/location").arg(seq), [=](const FakeRequest &) {
                 return FakeReply::json(locationJson(5, seq, 7, 51.5));

@@ -12,6 +12,7 @@
 
 #include "support/FakeService.h"
 #include "support/Pictures.h"
+#include "location/TileServer.h"
 #include "support/RunTask.h"
 
 #include <GeographicLib/Geodesic.hpp>
@@ -122,21 +123,9 @@ protected:
     {
         qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
         qputenv("QUILLMAR_TILE_BASE", (service.baseUrl() + "/tiles").toUtf8());
-        service.otherwise([this](const test::FakeRequest &request, FakeService::Answer answer) {
-            static const QRegularExpression tile(QStringLiteral("^/tiles/(\\d+)/(\\d+)/(\\d+)\\.png$"));
-            const QRegularExpressionMatch match = tile.match(request.route());
-            if (!match.hasMatch())
-                return answer(FakeReply::error(404, "not_found"));
-            const int x = match.captured(2).toInt();
-            const int y = match.captured(3).toInt();
-            if (brokenTiles)
-                return answer(x % 2 ? FakeReply::error(500, "down") : FakeReply::raw(200, "not a picture", "image/png"));
-            answer(FakeReply::raw(200, test::solid(tileColour(x, y), 256, 256), "image/png"));
-        });
+        test::serveTiles(service, &brokenTiles);
     }
     void TearDown() override { qunsetenv("QUILLMAR_TILE_BASE"); }
-
-    static QColor tileColour(int x, int y) { return (x + y) % 2 ? QColor(40, 160, 60) : QColor(200, 180, 40); }
 
     ApiClient::TokenSource tokens()
     {
@@ -178,7 +167,7 @@ TEST_F(MapPaint, TilesComeFromTheServerWithOurUserAgentAndNoTokenThenFromTheDisk
         auto photos = loader();
         const QImage image = painted(*photos, camera);
         const mercator::TileId middle = mercator::tileOf(camera.centre, 12);
-        EXPECT_EQ(image.pixelColor(200, 150), tileColour(middle.x, middle.y));
+        EXPECT_EQ(image.pixelColor(200, 150), test::tileColour(middle.x, middle.y));
     }
     const QList<test::FakeRequest> requests = service.requests();
     ASSERT_FALSE(requests.isEmpty());

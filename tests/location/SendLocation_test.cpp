@@ -15,7 +15,7 @@
 
 #include "state/ChatStoreFixture.h"
 #include "support/FakePositions.h"
-#include "support/Pictures.h"
+#include "location/TileServer.h"
 
 #include <GeographicLib/Geodesic.hpp>
 
@@ -44,15 +44,7 @@ protected:
     {
         ChatStoreTest::SetUp();
         qputenv("QUILLMAR_TILE_BASE", (service.baseUrl() + "/tiles").toUtf8());
-        service.otherwise([](const FakeRequest &request, FakeService::Answer answer) {
-            static const QRegularExpression tile(QStringLiteral("^/tiles/\\d+/(\\d+)/(\\d+)\\.png$"));
-            const QRegularExpressionMatch match = tile.match(request.route());
-            if (!match.hasMatch())
-                return answer(FakeReply::error(404, "not_found"));
-            const int cell = match.captured(1).toInt() + match.captured(2).toInt();
-            answer(FakeReply::raw(200, solid(cell % 2 ? QColor(214, 226, 206) : QColor(236, 232, 220), 256, 256),
-                                  "image/png"));
-        });
+        serveTiles(service);
         service.on("POST", "/v1/chats/5/messages", [this](const FakeRequest &request) {
             if (refuse)
                 return *refuse;

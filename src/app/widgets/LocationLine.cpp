@@ -4,6 +4,17 @@
 
 namespace quillmar {
 
+std::optional<LocationData> readLocation(const MessagePtr &message)
+{
+    if (!message || message->deleted)
+        return std::nullopt;
+    try {
+        return message->location();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 QString agoText(const Timestamp &time, const Timestamp &now)
 {
     const qint64 seconds = (now.msecsSinceEpoch() - time.msecsSinceEpoch()) / 1000;

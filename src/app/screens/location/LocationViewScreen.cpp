@@ -38,18 +38,6 @@ QLabel *plainLabel(QWidget *parent)
     return label;
 }
 
-// The message's location, or none when it went, was deleted or carries none it can read.
-std::optional<LocationData> locationOf(const MessagePtr &message)
-{
-    if (!message || message->deleted)
-        return std::nullopt;
-    try {
-        return message->location();
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 LocationViewScreen::LocationViewScreen(ChatStore &store, LiveLocation *live, PhotoLoader &photos, qint64 chatId,
@@ -62,7 +50,7 @@ LocationViewScreen::LocationViewScreen(ChatStore &store, LiveLocation *live, Pho
     m_bar->setBackLeaving(this);
 
     const MessagePtr message = this->message();
-    const std::optional<LocationData> place = locationOf(message);
+    const std::optional<LocationData> place = readLocation(message);
     const geo::LatLng point = place ? geo::LatLng{place->latitude, place->longitude} : geo::LatLng{};
     m_map = new MapView(photos, MapCamera{point, 16, 0}, this);
     m_map->setObjectName(QStringLiteral("location-map"));
@@ -115,7 +103,7 @@ LocationViewScreen::LocationViewScreen(ChatStore &store, LiveLocation *live, Pho
     m_gone->setText(kGone);
 
     connect(m_open, &ui::Control::clicked, this, [this] {
-        const std::optional<LocationData> place = locationOf(this->message());
+        const std::optional<LocationData> place = readLocation(this->message());
         if (!place)
             return;
         const QString lat = shortest(place->latitude), lng = shortest(place->longitude);
@@ -147,7 +135,7 @@ QString LocationViewScreen::title() const
 void LocationViewScreen::rebuild()
 {
     const MessagePtr message = this->message();
-    const std::optional<LocationData> place = locationOf(message);
+    const std::optional<LocationData> place = readLocation(message);
     m_map->setVisible(bool(place));
     m_panel->setVisible(bool(place));
     m_gone->setVisible(!place);

@@ -42,14 +42,7 @@ LocationContent::LocationContent(ContentTileContext context) : ContentTile(std::
 
 std::optional<LocationData> LocationContent::location() const
 {
-    const MessagePtr m = message();
-    if (!m)
-        return std::nullopt;
-    try {
-        return m->location();
-    } catch (const std::exception &) {
-        return std::nullopt; // a location the message cannot give is none
-    }
+    return readLocation(message());
 }
 
 QString LocationContent::line() const
