@@ -133,34 +133,42 @@ bool paintMap(QPainter &painter, const QRectF &rect, const MapCamera &camera, Ph
 {
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.fillRect(rect, mapcolours::missing);
     const double zoom = clampZoom(camera.zoom);
     const int z = tileZoom(zoom);
     const double scale = std::exp2(zoom - z);
+    const bool turned = camera.rotation != 0;
     const QPointF centre = mercator::project(camera.centre, z);
-    // Every tile that may show under any rotation: those within the rect's circumscribed circle.
-    const double reach = std::hypot(rect.width(), rect.height()) / 2 / scale;
+    // The tiles that may show: those under the rect, or under its circumscribed circle when the
+    // map is turned. Grey goes only where a tile is missing (or under everything when turned).
+    const double reachX = (turned ? std::hypot(rect.width(), rect.height()) : rect.width()) / 2 / scale;
+    const double reachY = (turned ? std::hypot(rect.width(), rect.height()) : rect.height()) / 2 / scale;
     const auto first = [](double v) { return (long long)std::floor(v / mercator::kTileSize); };
-    const long long x0 = first(centre.x() - reach), x1 = first(centre.x() + reach);
-    const long long y0 = first(centre.y() - reach), y1 = first(centre.y() + reach);
+    const long long x0 = first(centre.x() - reachX), x1 = first(centre.x() + reachX);
+    const long long y0 = first(centre.y() - reachY), y1 = first(centre.y() + reachY);
+    if (turned)
+        painter.fillRect(rect, mapcolours::missing);
     bool complete = true;
     painter.translate(rect.center());
     painter.rotate(camera.rotation);
     painter.scale(scale, scale);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0 || camera.rotation != 0);
+    const bool plain = scale == 1.0 && !turned;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !plain);
     for (long long y = y0; y <= y1; ++y) {
         for (long long x = x0; x <= x1; ++x) {
-            const std::optional<mercator::TileId> tile = mercator::wrappedTile(z, x, y);
-            if (!tile)
-                continue; // past a pole: grey
-            const QPixmap picture = photos.photo(tileAddress(base, *tile), QSize(256, 256));
-            if (picture.isNull()) {
-                complete = false;
-                continue;
-            }
             const QRectF target(double(x) * mercator::kTileSize - centre.x(), double(y) * mercator::kTileSize - centre.y(),
                                 mercator::kTileSize, mercator::kTileSize);
-            painter.drawPixmap(target, picture, QRectF(picture.rect()));
+            const std::optional<mercator::TileId> tile = mercator::wrappedTile(z, x, y);
+            const QPixmap picture = tile ? photos.photo(tileAddress(base, *tile), QSize(256, 256)) : QPixmap();
+            if (picture.isNull()) {
+                complete = complete && !tile; // past a pole is grey for good
+                if (!turned)
+                    painter.fillRect(target, mapcolours::missing);
+                continue;
+            }
+            if (plain && picture.size() == QSize(256, 256))
+                painter.drawPixmap(target.topLeft(), picture);
+            else
+                painter.drawPixmap(target, picture, QRectF(picture.rect()));
         }
     }
     painter.resetTransform();
