@@ -12,6 +12,7 @@
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/Text.h"
 #include "widgets/MapView.h"
 
 #include "state/ChatStoreFixture.h"
@@ -19,7 +20,6 @@
 #include "location/TileServer.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
@@ -120,7 +120,7 @@ protected:
     }
     static QString textOf(const QWidget &screen, const char *name)
     {
-        const auto *label = screen.findChild<QLabel *>(name);
+        const auto *label = screen.findChild<ui::Text *>(name);
         return label && label->isVisibleTo(&screen) ? label->text() : QString();
     }
     static ui::Button *buttonOf(const QWidget &screen, const QString &label)
@@ -192,7 +192,8 @@ TEST_F(LocationViews, ARefusedStopKeepsStopSharingWithItsNoticeUntilARetrySuccee
     settle(50ms);
     ASSERT_TRUE(buttonOf(screen, "Stop sharing"));
     EXPECT_EQ(textOf(screen, "location-stop-notice"), "Couldn't stop sharing. Try again.");
-    EXPECT_GT(tile->size(420).height(), before) << "the tile makes room for the notice";
+    EXPECT_EQ(tile->size(420).height(), before) << "the row keeps its height: the notice sits beside the control";
+    EXPECT_TRUE(tile->stopRect(box.width()));
 
     QTest::mouseClick(buttonOf(screen, "Stop sharing"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !live->stoppable(5, 12); }, 3s));

@@ -9,12 +9,12 @@
 #include "ui/Icon.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "ui/Text.h"
 #include "util/Detached.h"
 #include "widgets/LocationLine.h"
 #include "widgets/MapView.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -29,13 +29,6 @@ const QString kStopFailed = QStringLiteral("Couldn't stop sharing. Try again.");
 QString shortest(double value)
 {
     return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QLabel *plainLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 } // namespace
@@ -70,11 +63,14 @@ LocationViewScreen::LocationViewScreen(ChatStore &store, LiveLocation *live, Pho
     row->addWidget(m_icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_who = plainLabel(m_panel);
+    m_who = new ui::Text(QString(), ui::Text::Role::titleMedium, m_panel);
+    m_who->setWeight(700);
+    m_who->setColorRole(&theme::ColorScheme::onSurface);
     m_who->setObjectName(QStringLiteral("location-who"));
-    m_line = plainLabel(m_panel);
+    m_line = new ui::Text(QString(), ui::Text::Role::bodySmall, m_panel);
+    m_line->setColorRole(&theme::ColorScheme::onSurfaceVariant);
     m_line->setObjectName(QStringLiteral("location-line"));
-    m_line->setWordWrap(true);
+    m_line->setMaxLines(0);
     texts->addWidget(m_who);
     texts->addWidget(m_line);
     row->addLayout(texts, 1);
@@ -92,12 +88,14 @@ LocationViewScreen::LocationViewScreen(ChatStore &store, LiveLocation *live, Pho
     buttons->addWidget(m_open, 1);
     buttons->addWidget(m_stop, 1);
     column->addLayout(buttons);
-    m_notice = plainLabel(m_panel);
+    m_notice = new ui::Text(QString(), ui::Text::Role::bodySmall, m_panel);
+    m_notice->setColorRole(&theme::ColorScheme::error);
     m_notice->setObjectName(QStringLiteral("location-stop-notice"));
     m_notice->setText(kStopFailed);
     column->addWidget(m_notice);
 
-    m_gone = plainLabel(this);
+    m_gone = new ui::Text(QString(), ui::Text::Role::bodyLarge, this);
+    m_gone->setColorRole(&theme::ColorScheme::onSurfaceVariant);
     m_gone->setObjectName(QStringLiteral("location-gone"));
     m_gone->setAlignment(Qt::AlignCenter);
     m_gone->setText(kGone);
@@ -144,7 +142,6 @@ void LocationViewScreen::rebuild()
         layOut();
         return;
     }
-    const theme::Theme &theme = theme::themeOf(this);
     const bool live = bool(place->liveUntil);
     const bool liveNow = place->liveNow();
     const bool mine = m_store.myId() && *m_store.myId() == message->senderId;
@@ -170,25 +167,13 @@ void LocationViewScreen::rebuild()
     m_icon->setName(liveNow ? QStringLiteral("sensors") : QStringLiteral("place"));
     m_icon->setColor(liveNow ? std::optional<QColor>(mapcolours::live) : std::nullopt);
     m_who->setText(who);
-    m_who->setFont(theme.textTheme.titleMedium.withWeight(700).font());
     m_line->setText(locationLine(*place));
-    m_line->setFont(theme.textTheme.bodySmall.font());
-    QPalette palette = m_line->palette();
-    palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-    m_line->setPalette(palette);
-    QPalette whoPalette = m_who->palette();
-    whoPalette.setColor(QPalette::WindowText, theme.scheme.onSurface);
-    m_who->setPalette(whoPalette);
 
     const std::optional<LiveShare> share =
         mine && liveNow && m_live ? m_live->stoppable(m_chatId, m_seq) : std::optional<LiveShare>();
     m_stop->setVisible(bool(share));
     const bool refused = share && m_live->stopRefused(m_chatId, m_seq);
     m_notice->setVisible(refused);
-    QPalette noticePalette = m_notice->palette();
-    noticePalette.setColor(QPalette::WindowText, theme.scheme.error);
-    m_notice->setPalette(noticePalette);
-    m_notice->setFont(theme.textTheme.bodySmall.font());
     layOut();
 }
 

@@ -16,8 +16,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
-
 namespace quillmar {
 
 class ChatRoom;
@@ -30,6 +28,7 @@ namespace ui {
 class AppBar;
 class Button;
 class Icon;
+class Text;
 } // namespace ui
 
 class LocationViewScreen : public QWidget {
@@ -72,12 +71,12 @@ private:
     MapView *m_map = nullptr;
     QWidget *m_panel = nullptr;
     ui::Icon *m_icon = nullptr;
-    QLabel *m_who = nullptr;
-    QLabel *m_line = nullptr;
-    QLabel *m_notice = nullptr;
+    ui::Text *m_who = nullptr;
+    ui::Text *m_line = nullptr;
+    ui::Text *m_notice = nullptr;
     ui::Button *m_open = nullptr;
     ui::Button *m_stop = nullptr;
-    QLabel *m_gone = nullptr;
+    ui::Text *m_gone = nullptr;
 };
 
 } // namespace quillmar

@@ -2,6 +2,7 @@
 
 #include "media/PhotoLoader.h"
 #include "screens/location/LocationViewScreen.h"
+#include "state/ChatStore.h"
 #include "state/LiveLocation.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -70,18 +71,25 @@ std::optional<QRectF> LocationContent::stopRect(double width) const
     if (!stoppable())
         return std::nullopt;
     const double top = (location() ? kMapHeight + kGap : 0) + statusHeight(width) + 4;
-    return QRectF(0, top, std::min(width, 140.0), kStopHeight);
+    return QRectF(0, top, std::min(width, 128.0), kStopHeight);
+}
+
+bool LocationContent::reservesStop() const
+{
+    const MessagePtr m = message();
+    const std::optional<LocationData> place = location();
+    return m && place && place->liveNow() && m_context.store && m_context.store->myId() &&
+           *m_context.store->myId() == m->senderId;
 }
 
 QSizeF LocationContent::size(double screenWidth) const
 {
     const double width = std::min(kWidth, std::max(160.0, screenWidth - 96));
     double height = (location() ? kMapHeight + kGap : 0) + statusHeight(width);
-    if (const auto share = stoppable()) {
+    // The user's own running live location keeps room for its stop control, so the row's height
+    // stays while the control comes and goes with the share.
+    if (reservesStop())
         height += 4 + kStopHeight;
-        if (m_context.live->stopRefused(share->chatId, share->seq))
-            height += 18;
-    }
     return {width, height};
 }
 
@@ -119,9 +127,10 @@ void LocationContent::paint(QPainter &painter, const QRectF &box, const QColor &
         const auto share = stoppable();
         if (share && m_context.live->stopRefused(share->chatId, share->seq)) {
             const theme::Theme &theme = theme::themeOf(m_context.view);
-            ui::drawText(painter, QRectF(box.left(), at.bottom(), box.width(), 18),
+            const double left = at.left() + 132;
+            ui::drawText(painter, QRectF(left, at.top(), box.right() - left, at.height()),
                          theme.textTheme.bodySmall.withColor(theme.scheme.error), kStopFailed,
-                         Qt::AlignLeft | Qt::AlignVCenter);
+                         Qt::AlignLeft | Qt::AlignVCenter, 2);
         }
     }
 }

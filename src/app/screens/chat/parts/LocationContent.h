@@ -33,6 +33,8 @@ public:
 
 private:
     std::optional<LocationData> location() const;
+    // The user's own live location that runs: room for "Stop sharing" is kept.
+    bool reservesStop() const;
     QString line() const;
     double statusHeight(double width) const;
 };
