@@ -23,8 +23,13 @@ packages=(
   librlottie-dev zlib1g-dev qt6-image-formats-plugins
   # chat exports that come as one zip archive
   libzip-dev
+  # positions: Qt Positioning's GeoClue2 plugin and the GeoClue service it asks (started on demand
+  # over D-Bus)
+  qt6-positioning-dev libqt6positioning6-plugins geoclue-2.0
   # tests (ZXing-cpp, above, also reads the drawn QR codes back)
   googletest libgtest-dev libgmock-dev
+  # tests: distances on the ellipsoid checked against GeographicLib
+  libgeographiclib-dev
   # benchmarks
   libbenchmark-dev
   # the emoji asset's data: Unicode's emoji list and CLDR's names and search words

@@ -4,7 +4,7 @@
 
 #include "api/ApiClient.h"
 #include "calls/CallService.h"
-#include "live/LiveLocation.h"
+#include "state/LiveLocation.h"
 #include "state/ChatStore.h"
 
 #include "support/TestServices.h"

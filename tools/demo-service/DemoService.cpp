@@ -48,6 +48,7 @@ DemoService::DemoService(World world, Options options, QObject *parent)
     if (m_world.livelyChatId)
         m_lively.start();
     seedBots();
+    seedLocations();
     // The seed's history, the newest call with the highest id.
     for (const PastCall &past : m_world.pastCalls) {
         Call call;
@@ -684,6 +685,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*people);
     if (std::optional<FakeReply> links = linkRoute(request, parts))
         return std::move(*links);
+    if (std::optional<FakeReply> locations = locationRoute(request, parts))
+        return std::move(*locations);
     if (std::optional<FakeReply> bots = botRoute(request, parts))
         return std::move(*bots);
     if (area == QLatin1String("reports") && parts.size() == 2 && method == "POST") {

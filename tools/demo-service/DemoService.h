@@ -120,6 +120,10 @@ private:
     // The bots' side (DemoBots.cpp): their commands, inline answers, button callbacks, reply
     // keys that share a contact or a chat; and the keyboards the demo's bot chat starts with.
     std::optional<test::FakeReply> botRoute(const test::FakeRequest &request, const QStringList &parts);
+    // Locations (DemoLocations.cpp): sending one, moving and stopping a live one, and a place and a
+    // running live location in a quiet private chat of the seed.
+    std::optional<test::FakeReply> locationRoute(const test::FakeRequest &request, const QStringList &parts);
+    void seedLocations();
     void seedBots();
     std::optional<test::FakeReply> pollRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
     // A command sent in a bot's chat (the message `seq`) gets the bot's one-line answer a moment later.

@@ -311,9 +311,22 @@ public:
     // failed ("Download interrupted" once the body had begun; the partial file is kept). With
     // `maxBytes`, a body announced or grown beyond it ends the download with "too_large" and
     // leaves no file.
+    // `extra`: headers the request carries besides ours; `anonymous` keeps the token off it even
+    // on the service's own origin (map tiles).
+    struct DownloadExtra {
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        bool anonymous = false;
+    };
     QCoro::Task<> download(QString url, QString target, std::function<void(double)> onProgress,
                            std::function<void(const QString &)> log, bool fromStart = false,
-                           std::optional<qint64> maxBytes = std::nullopt);
+                           std::optional<qint64> maxBytes = std::nullopt)
+    {
+        return downloadWith(std::move(url), std::move(target), std::move(onProgress), std::move(log), fromStart,
+                            maxBytes, DownloadExtra());
+    }
+    QCoro::Task<> downloadWith(QString url, QString target, std::function<void(double)> onProgress,
+                               std::function<void(const QString &)> log, bool fromStart,
+                               std::optional<qint64> maxBytes, DownloadExtra extra);
     // The start of the range in a "content-range" value ("bytes 1000-1999/2000" gives 1000).
     static std::optional<qint64> _rangeStart(const std::optional<QString> &contentRange);
 

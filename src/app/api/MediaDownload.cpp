@@ -73,9 +73,9 @@ std::optional<qint64> ApiClient::_rangeStart(const std::optional<QString> &conte
     return start;
 }
 
-QCoro::Task<> ApiClient::download(QString url, QString target, std::function<void(double)> onProgress,
+QCoro::Task<> ApiClient::downloadWith(QString url, QString target, std::function<void(double)> onProgress,
                                   std::function<void(const QString &)> log, bool fromStart,
-                                  std::optional<qint64> maxBytes)
+                                  std::optional<qint64> maxBytes, DownloadExtra extra)
 {
     const auto note = [&log](const QString &text) {
         if (log)
@@ -106,8 +106,10 @@ QCoro::Task<> ApiClient::download(QString url, QString target, std::function<voi
         }
 
         QNetworkRequest request(address);
-        if (tokenUse == TokenUse::send)
+        if (tokenUse == TokenUse::send && !extra.anonymous)
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        for (const auto &[name, value] : extra.headers)
+            request.setRawHeader(name, value);
         if (offset > 0)
             request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
 

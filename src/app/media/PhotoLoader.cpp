@@ -149,6 +149,12 @@ void PhotoLoader::release(const QString &address, QSize size)
         m_memory.remove(key);
 }
 
+void PhotoLoader::setRequestFor(const QString &prefix, QList<std::pair<QByteArray, QByteArray>> headers)
+{
+    m_requestFor.removeIf([&](const auto &entry) { return entry.first == prefix; });
+    m_requestFor.append({prefix, std::move(headers)});
+}
+
 QPixmap PhotoLoader::photo(const QString &address, QSize size)
 {
     if (address.isEmpty() || size.isEmpty())
@@ -251,7 +257,14 @@ QCoro::Task<> PhotoLoader::load(QString address)
         forget(name);
         try {
             // Through ".part" and a rename: a file under its name is always whole.
-            co_await m_api.download(address, path, {}, {}, true, m_limits.maxBytes);
+            ApiClient::DownloadExtra extra;
+            for (const auto &[prefix, headers] : m_requestFor) {
+                if (address.startsWith(prefix)) {
+                    extra.headers = headers;
+                    extra.anonymous = true;
+                }
+            }
+            co_await m_api.downloadWith(address, path, {}, {}, true, m_limits.maxBytes, extra);
             ok = true;
         } catch (const std::exception &) {
             // Any failure of the fetch (refused, gone, too large, network): the initials stay,

@@ -65,6 +65,10 @@ public:
     std::optional<QString> fileError(const QString &path) const;
     void forgetFile(const QString &path);
 
+    // Addresses starting with `prefix` are fetched with these headers and never carry the token
+    // (map tiles name the map component in their User-Agent). The last call for a prefix holds.
+    void setRequestFor(const QString &prefix, QList<std::pair<QByteArray, QByteArray>> headers);
+
     // The file name an address is kept under: the hex SHA-256 of the address.
     static QString fileNameOf(const QString &address);
     const QString &folder() const { return m_folder; }
@@ -101,6 +105,7 @@ private:
     QHash<QString, QString> m_fileErrors;   // path → why it failed
     QHash<QString, QSet<QString>> m_fileAddresses; // "path|WxH" decoding → the addresses photo() was asked it by
     bool m_scanned = false;
+    QList<std::pair<QString, QList<std::pair<QByteArray, QByteArray>>>> m_requestFor; // prefix → headers
 };
 
 } // namespace quillmar

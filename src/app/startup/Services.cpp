@@ -4,7 +4,7 @@
 
 #include "api/ApiClient.h"
 #include "calls/CallService.h"
-#include "live/LiveLocation.h"
+#include "state/LiveLocation.h"
 #include "config/AppConfig.h"
 #include "media/MediaCache.h"
 #include "media/PhotoLoader.h"

@@ -291,6 +291,8 @@ private:
     // A flag change of a chat (archived, starred, pinned): the service first, then the chat it returns.
     QCoro::Task<> _applyFlags(qint64 chatId, ChatFlags flags);
     friend class ChatStoreTestAccess;
+    // Hands the service's answers to moves and stops of live locations to takeUpdated.
+    friend class LiveLocation;
 
     struct ButtonWait {
         std::shared_ptr<Gate> gate = std::make_shared<Gate>();

@@ -157,6 +157,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     store.openChatId = chatId; // what arrives here now is seen
     m_composer->setText(m_room->draft()); // the caret after the kept text
     m_sending = new chat::ChatSending(store, chatId, *m_composer, this);
+    m_sending->setLocationParts(&m_services.photos(), &m_services.live());
     m_sending->setToBottom([this] { m_list->scrollToBottom(); });
     connect(m_sending, &chat::ChatSending::panelToggled, this, &ChatScreen::refreshBars); // the keys give way to the panel
     chat::wireEmojiPanel(*m_composer, *m_sending, m_services, this);

@@ -8,6 +8,7 @@
 #include "media/MediaTools.h"
 #include "platform/Haptics.h"
 #include "screens/chat/composer/Composer.h"
+#include "screens/location/SendLocationScreen.h"
 #include "screens/media/ReviewMediaPage.h"
 #include "state/ChatStore.h"
 #include "theme/Theme.h"
@@ -18,6 +19,7 @@
 #include "ui/Text.h"
 #include "util/Detached.h"
 #include "widgets/Motion.h"
+#include "widgets/Opening.h"
 #include "widgets/SeamPage.h"
 #include "screens/chat/CreatePollScreen.h"
 
@@ -199,8 +201,16 @@ QCoro::Task<> ChatSending::attach()
     if (!answer || !self || !self->mounted())
         co_return;
     const QString id = answer->toString();
+    if (id == QLatin1String("location") && m_photos) {
+        auto *page = new SendLocationScreen(m_store, m_live, *m_photos, m_chatId);
+        ui::RouteResult opened = openCompact(m_screen, page, SendLocationScreen::kWidth);
+        const std::optional<QVariant> done = co_await opened;
+        if (self && self->mounted() && done && done->toBool())
+            toBottom();
+        co_return;
+    }
     if (id == QLatin1String("location") || id == QLatin1String("poll")) {
-        // The send-location and poll screens come later: their places open as plain pages.
+        // The poll screen comes later: its place opens as a plain page.
         ui::Navigator *pages = ui::Navigator::rootOf(m_screen);
         if (!pages)
             co_return;

@@ -25,6 +25,8 @@
 
 namespace quillmar {
 class ChatStore;
+class LiveLocation;
+class PhotoLoader;
 class Chat;
 }
 
@@ -67,6 +69,12 @@ public:
     void setAlbumOf(std::function<int(const ChatMessage &)> sizeOfAlbum) { m_albumSize = std::move(sizeOfAlbum); }
     // Where a successful send scrolls to (the newest message).
     void setToBottom(std::function<void()> toBottom) { m_toBottom = std::move(toBottom); }
+    // What the send-location page needs: the map's pictures and the running live locations.
+    void setLocationParts(PhotoLoader *photos, LiveLocation *live)
+    {
+        m_photos = photos;
+        m_live = live;
+    }
 
     // Text, edits and the panel's sends.
     QCoro::Task<> submit(bool silent = false);
@@ -133,6 +141,8 @@ private:
     bool m_keyboardWanted = false;
     std::function<int(const ChatMessage &)> m_albumSize;
     std::function<void()> m_toBottom;
+    PhotoLoader *m_photos = nullptr;
+    LiveLocation *m_live = nullptr;
 };
 
 } // namespace quillmar::chat

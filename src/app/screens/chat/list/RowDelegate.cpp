@@ -128,7 +128,8 @@ void MessageRowDelegate::layOut(RowLayout &l, const QString &key) const
     // A readable poll is its card (question included); an unreadable one shows as its text.
     const TileFactory::Kind *shown = content && !m.deleted ? TileFactory::kindFor(m, 1) : nullptr;
     const bool pollCard = shown && shown->name == QLatin1String("poll");
-    l.tile = pollCard || (!m.deleted && (m.media || m.local) && m.kind != QLatin1String("text"));
+    l.tile = pollCard || (!m.deleted && (((m.media || m.local) && m.kind != QLatin1String("text"))
+                                         || m.kind == QLatin1String("location")));
     if (l.tile && content)
         if (ContentTile *other = content->tileFor(l.key, l.message, l.album)) {
             l.mediaSize = other->size(l.width);

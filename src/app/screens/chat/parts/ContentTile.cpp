@@ -25,6 +25,7 @@ ContentTileContext contentTilesFor(Services &services, QWidget *view, std::funct
     context.player = &services.voice();
     context.api = &services.api();
     context.view = view;
+    context.live = &services.live();
     context.openGallery = std::move(openGallery);
     return context;
 }

@@ -29,6 +29,7 @@ namespace quillmar {
 
 class ApiClient;
 class ChatStore;
+class LiveLocation;
 class MediaCache;
 class PhotoLoader;
 class Services;
@@ -45,6 +46,7 @@ struct ContentTileContext {
     VoicePlayer *player = nullptr; // the app-wide player
     ApiClient *api = nullptr;      // a poll's voters
     QPointer<QWidget> view;       // where notices and dialogs show
+    LiveLocation *live = nullptr; // the running live locations (a location tile's stop)
     std::function<void(const MessagePtr &)> openGallery;
 
     PlayServices play() const { return {player, cache, store}; }
