@@ -46,6 +46,7 @@
 #include "platform/Platform.h"
 #include "ui/Tooltip.h"
 #include "widgets/ChatBackdrop.h"
+#include "widgets/NowPlayingBar.h"
 #include "widgets/Opening.h"
 #include "ui/Paint.h"
 #include "ui/SnackBar.h"
@@ -87,6 +88,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
                                       multi ? std::nullopt : std::optional<qint64>(chatId), this);
         m_backdrop->lower();
     }
+    layout->addWidget(new NowPlayingBar(&services.voice(), this)); // what the voice player plays, atop the column
     layout->addWidget(new chat::ChatLiveBanner(services, chatId, this)); // above the join requests
     m_requests = new chat::JoinRequestsBar(&services.appearance(), this);
     m_requests->hide();

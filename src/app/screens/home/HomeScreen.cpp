@@ -21,6 +21,7 @@
 #include "screens/text/OpenAnyLink.h"
 #include "util/Detached.h"
 #include "util/Time.h"
+#include "widgets/NowPlayingBar.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 #include "screens/home/ChatListView.h"
@@ -378,6 +379,8 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     m_chats = new QWidget;
     auto *chatsColumn = new QVBoxLayout(m_chats);
     chatsColumn->setContentsMargins(0, 0, 0, 0);
+    chatsColumn->setSpacing(0);
+    chatsColumn->addWidget(new NowPlayingBar(&services.voice(), m_chats));
     m_tabPages = new QStackedWidget(m_chats);
     chatsColumn->addWidget(m_tabPages);
     m_pages->addWidget(m_chats);
