@@ -5,6 +5,7 @@
 // counters give the time per frame of each and their ratio (the target is at most 1.5).
 #include "media/FloatingNote.h"
 #include "widgets/FloatingNoteLayer.h"
+#include "widgets/FrameView.h"
 
 #include "support/ToyVideoPlayer.h"
 
@@ -83,8 +84,7 @@ void floatingNoteFrames(benchmark::State &state)
     const std::vector<QImage> frames = testStream();
     for (auto _ : state) {
         Holder note;
-        QWidget page;
-        FloatingNoteLayer layer(&page, nullptr, &note);
+        FloatingNoteLayer layer(new QWidget, nullptr, &note); // the layer owns its page
         layer.resize(800, 600);
         layer.show();
         (void)QTest::qWaitForWindowExposed(&layer);
@@ -97,20 +97,31 @@ void floatingNoteFrames(benchmark::State &state)
             state.SkipWithError("nothing floated");
             return;
         }
-        BareView bare;
-        bare.resize(FloatingPlayer::side, FloatingPlayer::side);
-        bare.show();
-        (void)QTest::qWaitForWindowExposed(&bare);
+        // The bare painter in a window of the same size at the same place, so that both pay the
+        // same for bringing a repaint to the window.
+        QWidget bareWindow;
+        bareWindow.resize(800, 600);
+        auto &bare = *new BareView;
+        bare.setParent(&bareWindow);
+        bare.setGeometry(layer.circleRect());
+        bareWindow.show();
+        (void)QTest::qWaitForWindowExposed(&bareWindow);
 
         qint64 floatingNs = 0;
         qint64 bareNs = 0;
+        qint64 showNs = 0;
+        qint64 videoNs = 0;
         QElapsedTimer timer;
         for (int i = 0; i < kFrames; ++i) {
             const QImage &frame = frames[size_t(i) % frames.size()];
             timer.start();
             player->show(frame);
+            showNs += timer.nsecsElapsed();
             floating->repaint();
             floatingNs += timer.nsecsElapsed();
+            timer.start();
+            floating->video()->repaint();
+            videoNs += timer.nsecsElapsed();
             timer.start();
             bare.frame = frame;
             bare.repaint();
@@ -118,6 +129,8 @@ void floatingNoteFrames(benchmark::State &state)
         }
         state.counters["floating_us_per_frame"] = double(floatingNs) / kFrames / 1000.0;
         state.counters["bare_us_per_frame"] = double(bareNs) / kFrames / 1000.0;
+        state.counters["notice_us_per_frame"] = double(showNs) / kFrames / 1000.0;
+        state.counters["video_alone_us_per_frame"] = double(videoNs) / kFrames / 1000.0;
         state.counters["ratio"] = double(floatingNs) / double(std::max<qint64>(bareNs, 1));
     }
 }

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -64,11 +65,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
-        QPainterPath round;
-        round.addEllipse(box);
-        painter.setClipPath(round);
+        // The circle's smooth edge over the video's hard one.
+        painter.setPen(QPen(QColor(0x16, 0x18, 0x1C), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.setPen(Qt::NoPen);
         if (m_note.paused()) {
-            painter.fillRect(box, QColor(0, 0, 0, int(255 * 0.38)));
+            painter.setBrush(QColor(0, 0, 0, int(255 * 0.38)));
+            painter.drawEllipse(box);
             ui::drawIcon(painter, QRectF(box.center() - QPointF(22, 22), QSizeF(44, 44)), QStringLiteral("play_arrow"),
                          Qt::white, 44);
         }
@@ -112,6 +116,7 @@ FloatingPlayer::FloatingPlayer(FloatingNote &note, FloatingNoteLayer &layer)
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_video->setCover(true);
     m_video->setCornerRadius(side / 2.0);
+    m_video->setHardEdge(true); // the veil draws the smooth edge
     m_video->setGeometry(circle());
     m_veil = new Veil(note, this);
     m_veil->setGeometry(circle());
@@ -136,14 +141,24 @@ void FloatingPlayer::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF c = circle();
-    // A soft shadow: rings fading outwards, a little below the circle.
-    painter.setPen(Qt::NoPen);
-    for (int i = 8; i >= 1; --i) {
-        painter.setBrush(QColor(0, 0, 0, 9));
-        painter.drawEllipse(c.translated(0, 3).adjusted(-i * 0.9, -i * 0.9, i * 0.9, i * 0.9));
+    // A soft shadow (rings fading outwards, a little below the circle) and the dark fill, drawn
+    // once for the window's pixel ratio.
+    const qreal ratio = devicePixelRatioF();
+    if (m_body.isNull() || m_body.devicePixelRatio() != ratio) {
+        m_body = QPixmap((QSizeF(size()) * ratio).toSize());
+        m_body.setDevicePixelRatio(ratio);
+        m_body.fill(Qt::transparent);
+        QPainter body(&m_body);
+        body.setRenderHint(QPainter::Antialiasing);
+        body.setPen(Qt::NoPen);
+        for (int i = 8; i >= 1; --i) {
+            body.setBrush(QColor(0, 0, 0, 9));
+            body.drawEllipse(c.translated(0, 3).adjusted(-i * 0.9, -i * 0.9, i * 0.9, i * 0.9));
+        }
+        body.setBrush(QColor(0x16, 0x18, 0x1C));
+        body.drawEllipse(c);
     }
-    painter.setBrush(QColor(0x16, 0x18, 0x1C));
-    painter.drawEllipse(c);
+    painter.drawPixmap(0, 0, m_body);
     if (hasFocus()) {
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(Qt::NoBrush);

@@ -6,6 +6,7 @@
 // band; a tap pauses or plays the note, its close button closes it.
 
 #include <QMargins>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
@@ -54,6 +55,7 @@ private:
     bool m_dragging = false;
     QPointF m_pressAt;
     QPointF m_last;
+    QPixmap m_body; // the shadow and the dark circle
 };
 
 class FloatingNoteLayer : public QWidget {
