@@ -26,19 +26,9 @@ namespace {
 
 constexpr int kFrames = 600;
 
-class StreamPlayer : public test::ToyVideoPlayer {
+class StreamPlayer : public test::PlayingToyVideo {
 public:
-    StreamPlayer() : ToyVideoPlayer(60000)
-    {
-        ready = true;
-        on = true;
-    }
-    QCoro::Task<> initialise() override { co_return; }
-    void setSpeed(double) override {}
-    void setVolume(double) override {}
-    double speed() const override { return 1; }
-    double volume() const override { return 1; }
-    QSize size() const override { return {640, 480}; }
+    StreamPlayer() : PlayingToyVideo(60000) {}
     void show(const QImage &next)
     {
         picture = next;

@@ -115,6 +115,25 @@ public:
     QStringList asked;
 };
 
+// Text rows `from`..`to` of the chat, one a minute, enough to scroll a note out of view.
+QList<MessagePtr> chatLines(int from, int to)
+{
+    QList<MessagePtr> lines;
+    for (int i = from; i <= to; ++i) {
+        ChatMessage text;
+        text.chatId = 1;
+        text.clientMsgId = QStringLiteral("t%1").arg(i);
+        text.senderId = 9;
+        text.seq = i;
+        text.kind = "text";
+        text.text = QStringLiteral("Line %1 of the chat, long enough to take a row").arg(i);
+        text.status = SendStatus::sent;
+        text.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(i * 60));
+        lines.append(std::make_shared<ChatMessage>(text));
+    }
+    return lines;
+}
+
 MessagePtr noteMessage(const QString &id, qint64 sender = 9, int seq = 1)
 {
     ChatMessage message;
@@ -475,18 +494,7 @@ TEST_F(RoundNoteTest, InAListANoteGrowsItsRowLeavesWhileFloatingAndReturnsGrown)
     withPreview.media->hasPreview = true;
     QList<MessagePtr> messages;
     messages.append(std::make_shared<ChatMessage>(withPreview));
-    for (int i = 2; i <= 40; ++i) {
-        ChatMessage text;
-        text.chatId = 1;
-        text.clientMsgId = QStringLiteral("t%1").arg(i);
-        text.senderId = 9;
-        text.seq = i;
-        text.kind = "text";
-        text.text = QStringLiteral("Line %1 of the chat, long enough to take a row").arg(i);
-        text.status = SendStatus::sent;
-        text.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(i * 60));
-        messages.append(std::make_shared<ChatMessage>(text));
-    }
+    messages.append(chatLines(2, 40));
     MessageListView view;
     showNotes(view, messages);
     view.scrollToTop();
@@ -719,18 +727,7 @@ TEST_F(RoundNoteTest, ARealNoteFloatsOverTheChatAndClosesItselfAtItsEnd)
         GTEST_SKIP() << "gst-launch-1.0 could not make a video";
     cache.files["n1"] = *path;
     QList<MessagePtr> messages{noteMessage("n1", 9, 1)};
-    for (int i = 2; i <= 40; ++i) {
-        ChatMessage text;
-        text.chatId = 1;
-        text.clientMsgId = QStringLiteral("t%1").arg(i);
-        text.senderId = 9;
-        text.seq = i;
-        text.kind = "text";
-        text.text = QStringLiteral("Line %1 of the chat, long enough to take a row").arg(i);
-        text.status = SendStatus::sent;
-        text.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(i * 60));
-        messages.append(std::make_shared<ChatMessage>(text));
-    }
+    messages.append(chatLines(2, 40));
     auto *view = new MessageListView;
     FloatingNoteLayer layer(view, nullptr, &floating);
     RoundNoteContext made = context();

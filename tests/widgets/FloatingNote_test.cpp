@@ -19,30 +19,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Toy : public test::ToyVideoPlayer {
+class Toy : public test::PlayingToyVideo {
 public:
-    Toy() : ToyVideoPlayer(8000)
-    {
-        ready = true;
-        on = true;
-    }
-    QCoro::Task<> initialise() override { co_return; }
-    void setSpeed(double) override {}
-    void setVolume(double) override {}
-    double speed() const override { return 1; }
-    double volume() const override { return 1; }
-    QSize size() const override { return {480, 480}; }
-    QString errorText() const override { return error; }
-    // A change reported from inside the player's own signal, as the real one does.
     void report(qint64 ms, bool playing)
     {
-        pos = ms;
-        on = playing;
-        QPointer<Toy> self(this);
-        Q_EMIT changed();
-        EXPECT_TRUE(self) << "the player was deleted inside its own signal";
+        EXPECT_TRUE(PlayingToyVideo::report(ms, playing)) << "the player was deleted inside its own signal";
     }
-    QString error;
 };
 
 class Note : public FloatingNote {

@@ -171,10 +171,12 @@ TEST_F(NowPlayingBarTest, TheSeekLineSeeksOnceWhenADragEndsAndNeverOnATapOrACanc
     EXPECT_TRUE(seeks().isEmpty()) << seeks().join(", ").toStdString();
 
     // A tap in the touch strip over a control presses that control.
-    const QPoint overStop = bar.stopButton()->mapTo(line.findChild<QWidget *>("seek-line"),
-                                                    QPoint(bar.stopButton()->width() / 2, bar.stopButton()->height() - 3));
-    QTest::mouseClick(line.findChild<QWidget *>("seek-line"), Qt::LeftButton, {}, overStop);
-    EXPECT_TRUE(test::waitUntil([&] { return !player.currentId(); }, 2s));
+    QWidget *touch = line.findChild<QWidget *>("seek-line");
+    const QPoint overStop =
+        touch->mapFrom(&bar, bar.stopButton()->mapTo(&bar, QPoint(bar.stopButton()->width() / 2, bar.stopButton()->height() - 3)));
+    ASSERT_TRUE(touch->rect().contains(overStop)) << "the stop button's foot lies in the touch strip";
+    QTest::mouseClick(touch, Qt::LeftButton, {}, overStop);
+    EXPECT_TRUE(test::waitUntil([&] { return !player.currentId() && bar.height() == 0; }, 2s)) << "stopped, the bar goes";
 }
 
 TEST_F(NowPlayingBarTest, LooksRightInLightAndDark)

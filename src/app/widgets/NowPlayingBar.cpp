@@ -181,7 +181,8 @@ bool SeekableBar::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // A tap: it goes to the control of the row under it.
-        const QPoint inRow = m_row->mapFrom(m_touch, mouse->position().toPoint());
+        // The row and the strip are siblings: through their common parent.
+        const QPoint inRow = m_row->mapFromParent(m_touch->mapToParent(mouse->position().toPoint()));
         for (QWidget *under = m_row->childAt(inRow); under && under != m_row; under = under->parentWidget()) {
             if (auto *control = qobject_cast<ui::Control *>(under)) {
                 if (control->isEnabled())
