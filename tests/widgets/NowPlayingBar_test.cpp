@@ -124,7 +124,9 @@ TEST_F(NowPlayingBarTest, TakesNoRoomUntilAnItemLoadsAndGivesItBackOnStop)
 
     NowPlayingBar bar(&player);
     bar.resize(400, bar.height());
+    bar.show();
     EXPECT_EQ(bar.height(), 0);
+    EXPECT_FALSE(bar.playButton()->isVisible()) << "no hidden Play for the keys or a screen reader to find";
     load("Anna", "Voice message", true);
     EXPECT_TRUE(test::waitUntil([&] { return bar.height() == 48; }, 2s)) << bar.height();
 
@@ -138,6 +140,7 @@ TEST_F(NowPlayingBarTest, TakesNoRoomUntilAnItemLoadsAndGivesItBackOnStop)
     EXPECT_EQ(ui::Tooltip::textOf(bar.stopButton()), "Stop");
     bar.stopButton()->click();
     EXPECT_TRUE(test::waitUntil([&] { return !player.currentId() && bar.height() == 0; }, 2s)) << bar.height();
+    EXPECT_TRUE(test::waitUntil([&] { return !bar.playButton()->isVisible(); }, 1s));
 }
 
 TEST_F(NowPlayingBarTest, TheSeekLineSeeksOnceWhenADragEndsAndNeverOnATapOrACancelledDrag)

@@ -252,10 +252,14 @@ NowPlayingBar::NowPlayingBar(VoicePlayer *player, QWidget *parent) : QWidget(par
         m_height = value.toInt();
         setFixedHeight(m_height);
     });
+    // With nothing loaded the strip's controls are hidden too, not merely out of sight: no key,
+    // no pointer and no screen reader reaches a Play or Stop that is not there.
+    connect(m_grow, &QAbstractAnimation::finished, this, [this] { m_seek->setVisible(m_height > 0); });
     if (player)
         connect(player, &VoicePlayer::changed, this, &NowPlayingBar::refresh);
     m_height = targetHeight();
     setFixedHeight(m_height);
+    m_seek->setVisible(m_height > 0);
     refresh();
 }
 
@@ -291,6 +295,8 @@ QString NowPlayingBar::secondLine() const
 void NowPlayingBar::refresh()
 {
     const int target = targetHeight();
+    if (target > 0)
+        m_seek->show();
     if (target != (m_grow->state() == QAbstractAnimation::Running ? m_grow->endValue().toInt() : m_height)) {
         m_grow->stop();
         m_grow->setStartValue(m_height);
