@@ -13,6 +13,9 @@
 #include "media/PhotoLoader.h"
 #include "media/QtVideoPlayer.h"
 #include "media/QuickVideoShape.h"
+#include "theme/Theme.h"
+#include "widgets/FloatingNoteLayer.h"
+#include "widgets/FrameView.h"
 
 #include "support/RunTask.h"
 #include "support/ToyVideoPlayer.h"
@@ -111,6 +114,25 @@ public:
     QSet<QString> gone;
     QStringList asked;
 };
+
+// Text rows `from`..`to` of the chat, one a minute, enough to scroll a note out of view.
+QList<MessagePtr> chatLines(int from, int to)
+{
+    QList<MessagePtr> lines;
+    for (int i = from; i <= to; ++i) {
+        ChatMessage text;
+        text.chatId = 1;
+        text.clientMsgId = QStringLiteral("t%1").arg(i);
+        text.senderId = 9;
+        text.seq = i;
+        text.kind = "text";
+        text.text = QStringLiteral("Line %1 of the chat, long enough to take a row").arg(i);
+        text.status = SendStatus::sent;
+        text.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(i * 60));
+        lines.append(std::make_shared<ChatMessage>(text));
+    }
+    return lines;
+}
 
 MessagePtr noteMessage(const QString &id, qint64 sender = 9, int seq = 1)
 {
@@ -472,18 +494,7 @@ TEST_F(RoundNoteTest, InAListANoteGrowsItsRowLeavesWhileFloatingAndReturnsGrown)
     withPreview.media->hasPreview = true;
     QList<MessagePtr> messages;
     messages.append(std::make_shared<ChatMessage>(withPreview));
-    for (int i = 2; i <= 40; ++i) {
-        ChatMessage text;
-        text.chatId = 1;
-        text.clientMsgId = QStringLiteral("t%1").arg(i);
-        text.senderId = 9;
-        text.seq = i;
-        text.kind = "text";
-        text.text = QStringLiteral("Line %1 of the chat, long enough to take a row").arg(i);
-        text.status = SendStatus::sent;
-        text.createdAt = Timestamp(QDateTime(QDate(2026, 1, 1), QTime(12, 0)).addSecs(i * 60));
-        messages.append(std::make_shared<ChatMessage>(text));
-    }
+    messages.append(chatLines(2, 40));
     MessageListView view;
     showNotes(view, messages);
     view.scrollToTop();
@@ -704,4 +715,62 @@ TEST_F(RoundNoteTest, AGrowingNoteSqueezesItsSidePanelOutAndShrunkItComesBack)
     ASSERT_TRUE(test::waitUntil([&] { return note->grown() == 0; }, 2s));
     QTest::qWait(50);
     EXPECT_EQ(view.sideRect(row()), side);
+}
+
+// The real player on a made video in a chat list wrapped in the floating layer: scrolled away
+// while it plays, the note floats at its place over the chat; paused there it stays; played on,
+// it closes by itself at its end and lets its player go.
+TEST_F(RoundNoteTest, ARealNoteFloatsOverTheChatAndClosesItselfAtItsEnd)
+{
+    const std::optional<QString> path = madeNote(dir.path());
+    if (!path)
+        GTEST_SKIP() << "gst-launch-1.0 could not make a video";
+    cache.files["n1"] = *path;
+    QList<MessagePtr> messages{noteMessage("n1", 9, 1)};
+    messages.append(chatLines(2, 40));
+    auto *view = new MessageListView;
+    FloatingNoteLayer layer(view, nullptr, &floating);
+    RoundNoteContext made = context();
+    made.makePlayer = makeQtVideoPlayer;
+    made.initialiseLimit = 12s;
+    Chat chat;
+    chat.id = 1;
+    chat.type = "private";
+    view->setRoundNotes(made);
+    view->setChat(chat, {});
+    view->setMessages(messages);
+    layer.resize(500, 700);
+    layer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&layer));
+    view->scrollToTop();
+    QTest::qWait(50);
+    const QString key = "m:9:c-n1";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->noteRect(view->rows().rowOfKey(key)).center().toPoint());
+    RoundNote *shown = view->roundNotes()->existing(key);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(test::waitUntil([&] { return shown->player() && shown->player()->playing(); }, 15s));
+
+    view->scrollToBottom();
+    ASSERT_TRUE(test::waitUntil([&] { return layer.player() != nullptr; }, 3s)) << "it floats";
+    EXPECT_EQ(floating.key(), "n1");
+    EXPECT_EQ(layer.circleRect(), QRect(500 - 12 - 132, 118, 132, 132));
+    floating.toggle();
+    EXPECT_TRUE(floating.paused());
+    ASSERT_TRUE(test::waitUntil([&] { return !layer.player()->video()->currentFrame().isNull(); }, 5s));
+    const QString shots = QStringLiteral(QUILLMAR_PLAYING_SHOTS_DIR);
+    QDir().mkpath(shots);
+    for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        QTest::qWait(350);
+        layer.grab().save(QDir(shots).filePath(
+            QStringLiteral("floating-note-%1.png").arg(brightness == theme::Brightness::Dark ? "dark" : "light")));
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
+    QTest::qWait(300);
+    EXPECT_TRUE(layer.player()) << "a paused note stays";
+
+    const QPointer<VideoPlayer> player = floating.player();
+    floating.toggle();
+    ASSERT_TRUE(test::waitUntil([&] { return !floating.isOpen(); }, 10s)) << "it closes at its end";
+    EXPECT_TRUE(test::waitUntil([&] { return player.isNull() && layer.player() == nullptr; }, 2s));
 }

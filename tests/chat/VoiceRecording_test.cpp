@@ -7,16 +7,22 @@
 // a test tone; and pictures of the strip held and locked.
 #include "chat/ComposerFixture.h"
 
+#include "media/QuickVideoCamera.h"
 #include "media/QuickVideoRecorder.h"
+#include "media/QuickVideoRecording.h"
 #include "screens/chat/composer/QuickVideoStage.h"
 #include "screens/chat/composer/RecordingStrip.h"
 #include "screens/chat/composer/VoiceRecordButton.h"
 #include "support/FakeHaptics.h"
 #include "support/FakeVoiceRecorder.h"
+#include "support/TestCameraLayer.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
+#include "ui/Tooltip.h"
+#include "widgets/FrameView.h"
 
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 using namespace quillmar;
 using namespace quillmar::test;
@@ -538,4 +544,59 @@ TEST_F(ToneRecordTest, AHeldRecordingThroughTheRealPipelineSendsTheTonesBars)
     EXPECT_EQ(sent.waveform, QList<qint64>(40, 27));
     EXPECT_EQ(sent.durationMs, 1500);
     EXPECT_GT(QFileInfo(sent.path).size(), 4000);
+}
+
+// The real kit over the test camera layer: a hold in quick-video mode records from the chosen
+// camera, shows the camera's picture in the stage, and letting go sends the note through the
+// store with its mirroring hint.
+TEST_F(RecordTest, AQuickVideoHoldOverATestCameraSendsTheNoteThroughTheStore)
+{
+    QTemporaryDir clips;
+    if (!recordTestClip(clips.path(), "probe", 1))
+        GTEST_SKIP() << "gst-launch-1.0 with x264enc and voaacenc is needed";
+    auto layer = std::make_shared<TestCameraLayer>();
+    layer->script.folder = clips.path();
+    layer->script.cameras = {TestCameraLayer::camera("front-1", LensDirection::front),
+                             TestCameraLayer::camera("back-1", LensDirection::back)};
+    QuickVideoCamera::choose("front");
+    useQuickVideoKit(std::make_shared<CameraQuickVideoKit>(
+        [layer] { return layer; },
+        [](QWidget *, std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("front"); },
+        [this] { return clockMs; }));
+    open();
+    screenFor(3);
+    VoiceRecordButton::setVideoMode(true);
+    press();
+    ASSERT_TRUE(waitUntil([&] { return button().recordingStarted(); }, 3s));
+    ASSERT_TRUE(button().stage());
+    QuickVideoStage &stage = *button().stage();
+    EXPECT_EQ(layer->log, (QStringList{"open front-1", "start"}));
+    clockMs += 2500;
+    stage.refresh();
+    EXPECT_EQ(stage.timeText(), "0:03");
+    EXPECT_TRUE(stage.switchButton()->isEnabled());
+    EXPECT_EQ(ui::Tooltip::textOf(stage.switchButton()), "Switch to the back camera");
+    ASSERT_TRUE(waitUntil([&] { return !stage.finder()->currentFrame().isNull(); }, 2s)) << "the camera's picture shows";
+    const QPoint middle = stage.finderCircle().center().toPoint();
+    EXPECT_EQ(stage.grab().toImage().pixelColor(middle), QColor(Qt::green)) << "the test pattern's middle bar in the viewfinder";
+    const QString shots = QStringLiteral(QUILLMAR_PLAYING_SHOTS_DIR);
+    QDir().mkpath(shots);
+    for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        QTest::qWait(350);
+        current->window()->grab().save(QDir(shots).filePath(
+            QStringLiteral("quick-video-stage-%1.png").arg(brightness == theme::Brightness::Dark ? "dark" : "light")));
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
+
+    release();
+    ASSERT_TRUE(waitUntil([&] { return recordings().size() == 1; }, 10s));
+    const LocalAttachment &note = *recordings()[0]->local;
+    EXPECT_EQ(note.kind, "note");
+    EXPECT_EQ(note.durationMs, 2500);
+    EXPECT_EQ(note.mirror, "0-3000");
+    EXPECT_TRUE(note.path.contains("/outbox/")) << note.path.toStdString();
+    EXPECT_FALSE(button().stage());
+    EXPECT_TRUE(layer->log.contains("release"));
+    useQuickVideoKit(nullptr);
 }

@@ -150,3 +150,22 @@ TEST(DemoMedia, SeededVoiceMessagesAndAudioTracksPlayAndAVoiceUploadKeepsItsLeve
     EXPECT_EQ(sent.durationMs, 2400);
     EXPECT_EQ(sent.waveform, levels);
 }
+
+TEST(DemoMedia, AQuickVideoUploadedWithItsMirrorSpansComesBackAsARoundNote)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
+    TemporaryHome home;
+    const QString recording = home.filePath("note.mp4");
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'v'));
+    file.close();
+    const MediaInfo sent = run(api.uploadMedia("note", recording, QStringLiteral("quick-video.mp4"), QStringLiteral("video/mp4"),
+                                               UploadOptions().withDuration(2500).withMirror(QStringLiteral("0-2000,3000-3000"))));
+    EXPECT_TRUE(sent.note) << "drawn as a round note";
+    EXPECT_EQ(sent.width, 480);
+    EXPECT_EQ(sent.height, 480);
+    EXPECT_EQ(sent.durationMs, 2500);
+}

@@ -5,6 +5,7 @@
 #include "media/VideoPlayer.h"
 
 #include <QImage>
+#include <QPointer>
 
 namespace quillmar::test {
 
@@ -39,6 +40,34 @@ public:
     qint64 pos = 0;
     qint64 dur;
     QImage picture;
+};
+
+// A toy that is open and playing from the start, 480 × 480, its speed and volume fixed; report()
+// moves it from inside its own change signal, as the real player does.
+class PlayingToyVideo : public ToyVideoPlayer {
+public:
+    explicit PlayingToyVideo(qint64 durationMs = 8000) : ToyVideoPlayer(durationMs)
+    {
+        ready = true;
+        on = true;
+    }
+    QCoro::Task<> initialise() override { co_return; }
+    void setSpeed(double) override {}
+    void setVolume(double) override {}
+    double speed() const override { return 1; }
+    double volume() const override { return 1; }
+    QSize size() const override { return {480, 480}; }
+    QString errorText() const override { return error; }
+    // Moves to `ms`, playing or not, and says so; true when the player outlived its own signal.
+    bool report(qint64 ms, bool playing)
+    {
+        pos = ms;
+        on = playing;
+        QPointer<PlayingToyVideo> self(this);
+        Q_EMIT changed();
+        return !self.isNull();
+    }
+    QString error;
 };
 
 } // namespace quillmar::test

@@ -26,6 +26,18 @@ using test::FakeService;
 
 // ---- media -----------------------------------------------------------------------------------
 
+namespace {
+
+// A quick video's mirroring hint as sent ("0-2000,3000-5500"), kept only when it has that form.
+QString spansOf(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{1,7}-\\d{1,7}(,\\d{1,7}-\\d{1,7}){0,63}$"));
+    const QString trimmed = text.trimmed();
+    return form.match(trimmed).hasMatch() ? trimmed : QString();
+}
+
+} // namespace
+
 Media DemoService::keepUpload(QString kind, QString mime, QString name, QByteArray bytes)
 {
     Media media;
@@ -34,6 +46,11 @@ Media DemoService::keepUpload(QString kind, QString mime, QString name, QByteArr
     media.mime = mime.isEmpty() ? QStringLiteral("application/octet-stream") : mime.left(100);
     media.name = name.isEmpty() ? QStringLiteral("file") : name.left(200);
     media.bytes = std::move(bytes);
+    if (media.kind == QLatin1String("note")) {
+        // A round quick video: square, played in a circle.
+        media.note = true;
+        media.width = media.height = 480;
+    }
     if (media.mime.startsWith(QLatin1String("image/"))) {
         const QImage image = QImage::fromData(media.bytes);
         if (!image.isNull()) {
@@ -59,6 +76,7 @@ FakeReply DemoService::mediaRoute(const FakeRequest &request, const QStringList 
         // A voice recording brings its length and levels along.
         media.waveform = levelsOf(textPartOf(request, "waveform"));
         media.durationMs = std::clamp<qint64>(textPartOf(request, "duration_ms").trimmed().toLongLong(), 0, 24 * 3600 * 1000);
+        media.mirror = spansOf(textPartOf(request, "mirror"));
         m_world.media.insert(media.id, media);
         return FakeReply::json(m_world.mediaJson(media));
     }
@@ -110,6 +128,7 @@ FakeReply DemoService::uploadRoute(const FakeRequest &request, const QStringList
         upload.media.mime = body->value(QLatin1String("mime")).toString();
         upload.media.name = body->value(QLatin1String("name")).toString();
         upload.media.waveform = levelsOf(body->value(QLatin1String("waveform")).toString());
+        upload.media.mirror = spansOf(body->value(QLatin1String("mirror")).toString());
         if (const std::optional<qint64> length = wholeNumber(body->value(QLatin1String("duration_ms"))))
             upload.media.durationMs = std::clamp<qint64>(*length, 0, 24 * 3600 * 1000);
         const QString id = QStringLiteral("pieces-") + randomHex(8);
@@ -142,6 +161,7 @@ FakeReply DemoService::uploadRoute(const FakeRequest &request, const QStringList
         Media media = keepUpload(done.media.kind, done.media.mime, done.media.name, done.media.bytes);
         media.waveform = done.media.waveform;
         media.durationMs = done.media.durationMs;
+        media.mirror = done.media.mirror;
         m_world.media.insert(media.id, media);
         return FakeReply::json(m_world.mediaJson(media));
     }

@@ -671,6 +671,8 @@ QJsonObject World::mediaJson(const Media &media) const
         json.insert(QStringLiteral("animated"), true);
     if (media.note)
         json.insert(QStringLiteral("note"), true);
+    if (!media.mirror.isEmpty())
+        json.insert(QStringLiteral("mirror"), media.mirror);
     if (!media.waveform.isEmpty()) {
         QJsonArray levels;
         for (const qint64 level : media.waveform)

@@ -49,6 +49,7 @@ struct Media {
     qint64 durationMs = 0; // videos, GIFs, voice messages and audio tracks
     bool animated = false; // a silent looping video shown as a GIF
     bool note = false;     // a round quick video
+    QString mirror;        // a quick video's front-camera stretches, "0-2000,..."
     QList<qint64> waveform; // voice messages: levels 0..31
 };
 

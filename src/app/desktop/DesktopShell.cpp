@@ -33,6 +33,7 @@
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
 #include "widgets/ChatBackdrop.h"
+#include "widgets/NowPlayingBar.h"
 #include "widgets/Opening.h"
 
 #include <QApplication>
@@ -453,6 +454,7 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
     auto *columnLayout = new QVBoxLayout(m_column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
+    columnLayout->addWidget(new NowPlayingBar(&m_services.voice(), m_column));
     auto *field = new ui::SearchField;
     field->setObjectName(QStringLiteral("shell-search"));
     connect(field, &ui::SearchField::clicked, this, [this] { startSearching(); });

@@ -1,8 +1,9 @@
 #pragma once
 // Quick videos (round video notes) as the record button needs them: which camera a recording
 // starts with, the question that picks one and the recorder of one note (the stage that shows it
-// while it records is the chat screen's QuickVideoStage). This build's plain kit knows no camera: its recorder reports "This computer
-// has no camera" when it starts. Tests install a double of the kit; start-up may install another.
+// while it records is the chat screen's QuickVideoStage). The plain kit knows no camera: its
+// recorder reports "This computer has no camera" when it starts. Start-up installs the kit over
+// the system's cameras; tests install a double of the kit.
 
 #include "models/MediaInfo.h"
 
@@ -15,9 +16,12 @@
 #include <optional>
 #include <stdexcept>
 
+class QObject;
 class QWidget;
 
 namespace quillmar {
+
+class CameraCapture;
 
 // A quick video could not start or be saved; the text is for the user.
 class QuickVideoError : public std::runtime_error {
@@ -41,6 +45,16 @@ public:
     // file is deleted and none comes back. Throws QuickVideoError when a kept note has no file.
     virtual QCoro::Task<std::optional<LocalAttachment>> stop(bool keep) = 0;
     virtual void dispose() = 0;
+    // Switches between the front and the back camera while it records; throws QuickVideoError.
+    virtual QCoro::Task<> flip() { co_return; }
+    // Recording runs, no switch is under way and the cameras face at least two ways.
+    virtual bool canFlip() const { return false; }
+    // The camera in use: "front", "back" or "external".
+    virtual QString direction() const { return QStringLiteral("front"); }
+    // The open camera once it runs (its preview), else none.
+    virtual CameraCapture *camera() const { return nullptr; }
+    // Says when its state changed (none: the stage only follows its clock).
+    virtual QObject *notifier() { return nullptr; }
 };
 
 class QuickVideoKit {

@@ -19,6 +19,7 @@ namespace quillmar {
 
 class AudioPlayer;
 class CameraFeed;
+class CameraLayer;
 class GifPlayer;
 class MediaSource;
 class PeerConnectionFactory;
@@ -44,6 +45,8 @@ public:
     // Short sounds on the default output, and the default camera as a feed of pictures.
     virtual std::unique_ptr<SoundPlayer> soundPlayer() = 0;
     virtual std::unique_ptr<CameraFeed> cameraFeed() = 0;
+    // The cameras that record quick videos.
+    virtual std::shared_ptr<CameraLayer> cameraLayer() = 0;
 };
 
 // The module could not be loaded (missing, or one of its libraries is); the text says why.

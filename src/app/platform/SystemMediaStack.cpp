@@ -38,6 +38,7 @@ public:
     }
     std::unique_ptr<SoundPlayer> soundPlayer() override { return makeQtSoundPlayer(); }
     std::unique_ptr<CameraFeed> cameraFeed() override { return makeQtCameraFeed(); }
+    std::shared_ptr<CameraLayer> cameraLayer() override { return makeQtCameraLayer(); }
 };
 
 } // namespace

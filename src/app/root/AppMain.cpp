@@ -4,10 +4,12 @@
 #include "api/ClientInfo.h"
 #include "desktop/DesktopSetup.h"
 #include "media/MediaCache.h"
+#include "media/QuickVideoRecording.h"
 #include "platform/DesktopAuth.h"
 #include "platform/DesktopShareSource.h"
 #include "platform/FileDialogs.h"
 #include "platform/LinkHandOff.h"
+#include "platform/MediaStack.h"
 #include "platform/Platform.h"
 #include "platform/QuitSignals.h"
 #include "root/App.h"
@@ -16,6 +18,7 @@
 #include "root/ChatPages.h"
 #include "root/DesktopParts.h"
 #include "root/Openers.h"
+#include "screens/chat/composer/QuickVideoCameraSheet.h"
 #include "startup/Services.h"
 #include "startup/StartTrace.h"
 #include "state/Accounts.h"
@@ -50,6 +53,28 @@ ProcessValues &processValues()
 }
 
 namespace {
+
+// No media stack in this build or on this machine: no camera at all.
+class NoCameras : public CameraLayer {
+public:
+    QCoro::Task<QList<CameraDescription>> cameras() override { co_return QList<CameraDescription>(); }
+    std::unique_ptr<CameraCapture> open(const CameraDescription &, const CaptureSettings &) override { return nullptr; }
+};
+
+// The quick-video kit over the system's cameras (loaded with the media stack on the first
+// recording) and the composer's camera question.
+void installSystemQuickVideoKit()
+{
+    auto layer = []() -> std::shared_ptr<CameraLayer> {
+        try {
+            return mediaStack().cameraLayer();
+        } catch (const MediaStackMissing &) {
+            return std::make_shared<NoCameras>();
+        }
+    };
+    useQuickVideoKit(std::make_shared<CameraQuickVideoKit>(layer, askQuickVideoCamera));
+}
+
 
 const QString kPlace = QStringLiteral("start-up");
 
@@ -175,6 +200,8 @@ QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList
     ShareInbox::instance().init();
     running.shares = std::make_unique<DesktopShareSource>(
         *running.links, [](const QStringList &paths) { ShareInbox::instance().publishFiles(paths); });
+    // Quick videos record from the system's cameras (the media stack loads on the first one).
+    installSystemQuickVideoKit();
     // 18. Single events for the debug log.
     processValues().debugEvent = [client](QJsonObject event) { sendQuietly(*client, std::move(event)); };
     // 19. The service tree, with the app root innermost.

@@ -63,6 +63,12 @@ void FrameView::setCover(bool cover)
     update();
 }
 
+void FrameView::setHardEdge(bool hard)
+{
+    m_hardEdge = hard;
+    update();
+}
+
 void FrameView::setCornerRadius(double radius)
 {
     m_radius = radius;
@@ -78,12 +84,6 @@ void FrameView::paintEvent(QPaintEvent *)
     // Video moves: speed over the finest filter.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QRectF box = rect();
-    if (m_radius > 0) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(box, m_radius, m_radius);
-        painter.setClipPath(clip);
-    }
     const QSizeF size =
         QSizeF(m_frame.size()).scaled(box.size(), m_cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
@@ -91,7 +91,42 @@ void FrameView::paintEvent(QPaintEvent *)
         painter.translate(box.center().x() * 2, 0);
         painter.scale(-1, 1);
     }
-    painter.drawImage(target, m_frame);
+    if (m_radius <= 0) {
+        painter.drawImage(target, m_frame);
+        return;
+    }
+    if (m_hardEdge) {
+        // Clipped to the shape's whole pixels (the owner smooths the edge).
+        if (m_edgeSize != QWidget::size() || m_edgeRadius != m_radius) {
+            QPainterPath shape;
+            shape.addRoundedRect(box, m_radius, m_radius);
+            m_edge = QRegion(shape.toFillPolygon().toPolygon());
+            m_edgeSize = QWidget::size();
+            m_edgeRadius = m_radius;
+        }
+    }
+    // Rounded: the frame scaled once to its place (kept until the next frame or size), then drawn
+    // unscaled, so that clipping to the shape costs no second scaling.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (size * ratio).toSize().expandedTo(QSize(1, 1));
+    if (m_scaledKey != m_frame.cacheKey() || m_scaled.size() != pixels) {
+        m_scaled = m_frame.scaled(pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        m_scaledKey = m_frame.cacheKey();
+    }
+    if (m_hardEdge) {
+        painter.setClipRegion(m_edge);
+        painter.drawImage(QRectF(target.topLeft(), size), m_scaled); // one device pixel a pixel
+        return;
+    }
+    QBrush brush(m_scaled);
+    QTransform place;
+    place.translate(target.left(), target.top());
+    place.scale(1 / ratio, 1 / ratio);
+    brush.setTransform(place);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.drawRoundedRect(box, m_radius, m_radius);
 }
 
 void FrameView::mousePressEvent(QMouseEvent *event)

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -26,6 +27,9 @@ public:
     // Cover: fill the rectangle, cropping; otherwise the whole frame, letterboxed.
     void setCover(bool cover);
     void setCornerRadius(double radius);
+    // Clips to the rounded shape's whole pixels, with no smoothing of its edge (the owner draws a
+    // smooth edge over it): far cheaper per frame than the smoothed shape.
+    void setHardEdge(bool hard);
     // A frame handed in directly (no sink).
     void setFrame(const QImage &frame);
 
@@ -47,6 +51,12 @@ private:
     QPointer<FrameSink> m_sink;
     QMetaObject::Connection m_arrivals;
     QImage m_frame;
+    QImage m_scaled; // a rounded view's frame scaled to its place
+    qint64 m_scaledKey = 0;
+    bool m_hardEdge = false;
+    QRegion m_edge; // the hard edge's clip, for m_edgeSize and m_edgeRadius
+    QSize m_edgeSize;
+    double m_edgeRadius = 0;
     std::optional<bool> m_mirrored;
     bool m_cover = true;
     double m_radius = 0;

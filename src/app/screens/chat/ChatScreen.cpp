@@ -50,6 +50,7 @@
 #include "platform/Platform.h"
 #include "ui/Tooltip.h"
 #include "widgets/ChatBackdrop.h"
+#include "widgets/NowPlayingBar.h"
 #include "widgets/Opening.h"
 #include "ui/Paint.h"
 #include "ui/SnackBar.h"
@@ -91,6 +92,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
                                       multi ? std::nullopt : std::optional<qint64>(chatId), this);
         m_backdrop->lower();
     }
+    layout->addWidget(new NowPlayingBar(&services.voice(), this)); // what the voice player plays, atop the column
     // Under the header: the pinned messages, then the live banner, each in its growing slot.
     m_pinned = new chat::PinnedBar(this);
     m_pinned->hide();

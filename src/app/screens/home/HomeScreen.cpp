@@ -21,6 +21,7 @@
 #include "screens/text/OpenAnyLink.h"
 #include "util/Detached.h"
 #include "util/Time.h"
+#include "widgets/NowPlayingBar.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 #include "screens/home/ChatListView.h"
@@ -381,6 +382,7 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     auto *chatsColumn = new QVBoxLayout(m_chats);
     chatsColumn->setContentsMargins(0, 0, 0, 0);
     chatsColumn->setSpacing(0);
+    chatsColumn->addWidget(new NowPlayingBar(&services.voice(), m_chats));
     // Above the tab pages: the update strip and the host of the phone's update popup.
     chatsColumn->addWidget(new updates::UpdateStrip(m_services.updates(), m_chats));
     chatsColumn->addWidget(new updates::UpdatePopupHost(m_services.updates(), m_chats));

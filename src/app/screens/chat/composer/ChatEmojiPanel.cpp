@@ -2,6 +2,7 @@
 
 #include "screens/chat/composer/ChatSending.h"
 #include "screens/chat/composer/Composer.h"
+#include "screens/chat/composer/KeyboardSpace.h"
 #include "screens/emoji/EmojiPanel.h"
 #include "screens/stickers/StickersScreen.h"
 #include "startup/Services.h"
@@ -19,7 +20,8 @@ void wireEmojiPanel(Composer &composer, ChatSending &sending, Services &services
 {
     QPointer<ChatSending> to(&sending);
     QPointer<QWidget> over(screen);
-    composer.setPanelMaker([to, over, &services]() -> QWidget * {
+    QPointer<KeyboardSpace> space(&composer.keyboardSpace());
+    composer.setPanelMaker([to, over, space, &services]() -> QWidget * {
         emoji::EmojiPanelActions actions;
         actions.onEmoji = [to](const QString &text) {
             if (to)
@@ -41,9 +43,11 @@ void wireEmojiPanel(Composer &composer, ChatSending &sending, Services &services
             if (over)
                 openCompact(over, new StickersScreen(services));
         };
-        // The keyboard space that trades places with the on-screen keyboard comes later; a
-        // desktop has no on-screen keyboard to make room for.
-        actions.onSearchHeight = [](std::optional<double>) {};
+        // A search field in the panel asks for a small panel over the keyboard.
+        actions.onSearchHeight = [space](std::optional<double> height) {
+            if (space)
+                space->setSearchHeight(height);
+        };
         return new emoji::EmojiPanel(services.api(), services.store(), &services.photos(), std::move(actions), nullptr,
                                      &services.media());
     });

@@ -128,6 +128,7 @@ void ChatSending::render()
     state.replacement = m_editMedia;
     state.noPreviewLink = m_noPreviewFor;
     state.panelOpen = m_panelOpen;
+    state.panelToKeyboard = m_keyboardWanted;
     if (m_editing) {
         const bool inAlbum = (m_albumSize ? m_albumSize(*m_editing) : albumSize(*m_editing)) > 1;
         state.editAttach = editAttachable(*m_editing) && !inAlbum;

@@ -1,5 +1,6 @@
 #include "screens/chat/composer/Composer.h"
 
+#include "screens/chat/composer/KeyboardSpace.h"
 #include "screens/chat/parts/MediaImage.h"
 #include "screens/chat/composer/VoiceRecordButton.h"
 
@@ -126,12 +127,11 @@ protected:
     }
 };
 
-// The emoji panel's place below the bar while it is open: 380 px, the panel built the first time
+// The emoji panel as the keyboard space under the bar holds it: the panel built the first time
 // the slot shows (a label stands in while no maker is given).
 class PanelSlot : public QWidget {
 public:
-    static constexpr int kHeight = 380;
-    explicit PanelSlot(QWidget *parent) : QWidget(parent) { setFixedHeight(kHeight); }
+    explicit PanelSlot(QWidget *parent) : QWidget(parent) {}
     std::function<QWidget *()> make;
     QWidget *panel = nullptr;
 
@@ -260,9 +260,10 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     row->addWidget(m_record, 0, Qt::AlignBottom);
     column->addLayout(row);
 
-    m_panel = m_panelSlot = new PanelSlot(this);
-    m_panel->setObjectName(QStringLiteral("composer-panel"));
-    m_panel->hide();
+    m_panelSlot = new PanelSlot(this);
+    m_panelSlot->setObjectName(QStringLiteral("composer-panel"));
+    m_panelSlot->hide();
+    m_panel = m_space = new KeyboardSpace(this);
     column->addWidget(m_panel);
 
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
@@ -458,7 +459,7 @@ void Composer::rebuild()
         m_send->setIcon(QStringLiteral("check"), QStringLiteral("Save"));
     else
         m_send->setIcon(QStringLiteral("send"), QStringLiteral("Send"));
-    m_panel->setVisible(s.panelOpen);
+    m_space->setPanel(s.panelOpen ? m_panelSlot : nullptr, s.panelToKeyboard);
 }
 
 bool Composer::markupBlank(const QString &text) { return text.trimmed().isEmpty(); }

@@ -41,6 +41,7 @@ class FormatStrip;
 namespace quillmar::chat {
 
 class ComposerField;
+class KeyboardSpace;
 class LinkStrip;
 class MediaImage;
 class RoundSend;
@@ -62,6 +63,8 @@ public:
     const ComposerActions &actions() const { return m_actions; }
     void setState(ComposerState state);
     const ComposerState &state() const { return m_state; }
+    // The space under the bar that holds the emoji panel.
+    KeyboardSpace &keyboardSpace() const { return *m_space; }
 
     QPlainTextEdit &field() const;
     text::FormattingController &formatting() const { return *m_formatting; }
@@ -120,6 +123,7 @@ private:
     QWidget *m_botPills = nullptr;
     QWidget *m_panel = nullptr;
     QWidget *m_panelSlot = nullptr; // the slot's own class lives in the .cpp
+    KeyboardSpace *m_space = nullptr;
     ui::IconButton *m_emoji = nullptr;
     ui::IconButton *m_attach = nullptr;
     ui::IconButton *m_bannerClose = nullptr;

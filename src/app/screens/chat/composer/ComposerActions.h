@@ -22,6 +22,7 @@ struct ComposerState {
     std::optional<LocalAttachment> replacement;
     std::optional<QString> noPreviewLink;
     bool panelOpen = false;
+    bool panelToKeyboard = false; // closed because the user went back to the keyboard
     bool editAttach = false;       // the edited message may take media here (the attach button shows)
     QString editAttachLabel;       // "Add a photo, video or file" or "Replace"
 };

@@ -1,0 +1,132 @@
+// The floating note's cost of one frame: a 640×480 test stream (colour bars that move, 60
+// frames made up front) handed to the held player frame by frame and painted into the floating
+// player's circle (its FrameView, the veil and the shadow), beside a bare widget that paints the
+// same frames with one plain drawImage into a circle-sized rectangle, in the same run. The
+// counters give the time per frame of each and their ratio (the target is at most 1.5).
+#include "media/FloatingNote.h"
+#include "widgets/FloatingNoteLayer.h"
+#include "widgets/FrameView.h"
+
+#include "support/ToyVideoPlayer.h"
+
+#include "QtBenchMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace quillmar;
+
+namespace {
+
+constexpr int kFrames = 600;
+
+class StreamPlayer : public test::PlayingToyVideo {
+public:
+    StreamPlayer() : PlayingToyVideo(60000) {}
+    void show(const QImage &next)
+    {
+        picture = next;
+        pos += 33;
+        Q_EMIT frameChanged();
+        Q_EMIT changed();
+    }
+};
+
+class Holder : public FloatingNote {
+public:
+    Holder() = default;
+};
+
+std::vector<QImage> testStream()
+{
+    std::vector<QImage> frames;
+    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+    for (int i = 0; i < 60; ++i) {
+        QImage frame(640, 480, QImage::Format_RGB32);
+        QPainter painter(&frame);
+        for (int b = 0; b < 8; ++b)
+            painter.fillRect((b * 92 + i * 6) % 736 - 92, 0, 92, 480, bars[b % 7]);
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+class BareView : public QWidget {
+public:
+    QImage frame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(QRectF(0, 0, width(), height()), frame);
+    }
+};
+
+void floatingNoteFrames(benchmark::State &state)
+{
+    const std::vector<QImage> frames = testStream();
+    for (auto _ : state) {
+        Holder note;
+        FloatingNoteLayer layer(new QWidget, nullptr, &note); // the layer owns its page
+        layer.resize(800, 600);
+        layer.show();
+        (void)QTest::qWaitForWindowExposed(&layer);
+        auto made = std::make_unique<StreamPlayer>();
+        StreamPlayer *player = made.get();
+        note.adopt("bench", std::move(made));
+        QApplication::processEvents();
+        FloatingPlayer *floating = layer.player();
+        if (!floating) {
+            state.SkipWithError("nothing floated");
+            return;
+        }
+        // The bare painter in a window of the same size at the same place, so that both pay the
+        // same for bringing a repaint to the window.
+        QWidget bareWindow;
+        bareWindow.resize(800, 600);
+        auto &bare = *new BareView;
+        bare.setParent(&bareWindow);
+        bare.setGeometry(layer.circleRect());
+        bareWindow.show();
+        (void)QTest::qWaitForWindowExposed(&bareWindow);
+
+        qint64 floatingNs = 0;
+        qint64 bareNs = 0;
+        qint64 showNs = 0;
+        qint64 videoNs = 0;
+        QElapsedTimer timer;
+        for (int i = 0; i < kFrames; ++i) {
+            const QImage &frame = frames[size_t(i) % frames.size()];
+            timer.start();
+            player->show(frame);
+            showNs += timer.nsecsElapsed();
+            floating->repaint();
+            floatingNs += timer.nsecsElapsed();
+            timer.start();
+            floating->video()->repaint();
+            videoNs += timer.nsecsElapsed();
+            timer.start();
+            bare.frame = frame;
+            bare.repaint();
+            bareNs += timer.nsecsElapsed();
+        }
+        state.counters["floating_us_per_frame"] = double(floatingNs) / kFrames / 1000.0;
+        state.counters["bare_us_per_frame"] = double(bareNs) / kFrames / 1000.0;
+        state.counters["notice_us_per_frame"] = double(showNs) / kFrames / 1000.0;
+        state.counters["video_alone_us_per_frame"] = double(videoNs) / kFrames / 1000.0;
+        state.counters["ratio"] = double(floatingNs) / double(std::max<qint64>(bareNs, 1));
+    }
+}
+
+} // namespace
+
+BENCHMARK(floatingNoteFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+QUILLMAR_QT_BENCHMARK_MAIN();
