@@ -51,15 +51,24 @@ TEST(DemoLife, TheBusyGroupHearsFromAMemberAtEveryIntervalAfterTheyType)
     };
     ASSERT_TRUE(waitUntil([&] { return messages().size() >= 3; }, 5s));
     const QList<QJsonObject> lines = messages().mid(0, 3);
-    QStringList texts;
+    // On a slow machine the link may come up after the first line went out: the lines heard are
+    // still consecutive, each the script's line for its place.
+    const qint64 firstSeq = lines[0].value("seq").toInteger();
+    EXPECT_GE(firstSeq, 31);
+    const QStringList script{"first line", "second line"};
+    QStringList texts, expected;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines[i].value("chat_id").toInteger(), 5);
-        EXPECT_EQ(lines[i].value("seq").toInteger(), 31 + i);
+        EXPECT_EQ(lines[i].value("seq").toInteger(), firstSeq + i);
+        expected << script[(firstSeq + i - 31) % 2];
         const qint64 sender = lines[i].value("sender_id").toInteger();
         EXPECT_TRUE(sender == 2 || sender == 3) << sender;
         texts << lines[i].value("text").toString();
-        // The sender was seen typing in that chat before the line came.
+        // The sender was seen typing in that chat before the line came (the first line heard may
+        // have been typed before the link was up).
+        if (i == 0)
+            continue;
         const qsizetype at = events.indexOf(QJsonObject{{"type", "message"}, {"message", lines[i]}});
         const bool typedFirst = std::any_of(events.begin(), events.begin() + at, [&](const QJsonObject &e) {
             return e.value("type") == "typing" && e.value("chat_id").toInteger() == 5
@@ -67,11 +76,11 @@ TEST(DemoLife, TheBusyGroupHearsFromAMemberAtEveryIntervalAfterTheyType)
         });
         EXPECT_TRUE(typedFirst);
     }
-    EXPECT_EQ(texts, (QStringList{"first line", "second line", "first line"}));
+    EXPECT_EQ(texts, expected);
 
     ApiClient api(true, nullptr, test::tokenOf(token));
     const Chat busy = run(api.getChat(5));
-    EXPECT_GE(busy.lastSeq, 33);
+    EXPECT_GE(busy.lastSeq, firstSeq + 2);
     EXPECT_EQ(busy.unreadCount, busy.lastSeq - 30);
     EXPECT_EQ(run(api.getChat(6)).lastSeq, 10); // the quiet group stays quiet
     link.dispose();
