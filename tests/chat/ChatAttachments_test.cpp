@@ -4,6 +4,8 @@
 // the caption and reply on its first item.
 #include "chat/ComposerFixture.h"
 
+#include "screens/chat/CreatePollScreen.h"
+#include "ui/TextField.h"
 #include "screens/chat/composer/DropFiles.h"
 #include "screens/media/ReviewMediaPage.h"
 #include "support/FakeFilePicker.h"
@@ -490,6 +492,32 @@ TEST_F(AttachTest, LocationAndPollOpenTheirPlaces)
     EXPECT_EQ(stackWindow->findChild<QWidget *>("attach-press-file"), nullptr);
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<QWidget *>("attach-poll-page") && !stack->isTransitioning(); }, 3s));
+    stack->pop();
+    ASSERT_TRUE(waitUntil([&] { return !stackWindow->findChild<QWidget *>("attach-poll-page"); }, 3s));
+}
+
+TEST_F(AttachTest, TheOpeningPollFormTakesTheKeysWhileItSlidesIn)
+{
+    // Typing straight after the tap, with the form still sliding in: the words are the question,
+    // not the composer's, and neither a space nor Return closes the form.
+    open();
+    screenFor(2);
+    field().setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &field(); }, 2s));
+    startDetached(sending().attach(), "test");
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tile = stackWindow->findChild<QWidget *>("attach-press-poll")) && !stack->isTransitioning(); }, 3s));
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    chat::CreatePollScreen *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = stackWindow->findChild<chat::CreatePollScreen *>("attach-poll-page")); }, 2s));
+    ASSERT_TRUE(stack->isTransitioning()) << "the keys come while the form is still moving";
+    QTest::keyClicks(QApplication::focusWidget(), "Lunch at one");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !stack->isTransitioning(); }, 3s));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(stackWindow->findChild<chat::CreatePollScreen *>("attach-poll-page")) << "the form stays";
+    EXPECT_EQ(form->questionField().text(), "Lunch at one");
+    EXPECT_TRUE(field().toPlainText().isEmpty());
     stack->pop();
     ASSERT_TRUE(waitUntil([&] { return !stackWindow->findChild<QWidget *>("attach-poll-page"); }, 3s));
 }

@@ -140,7 +140,17 @@ CreatePollScreen::CreatePollScreen(std::shared_ptr<ChatRoom> room, QWidget *pare
     page->addSection(m_explanation, {}, ui::Gap::tight);
     rebuildOptions();
     refresh();
-    m_question->setFocus();
+}
+
+void CreatePollScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The form takes the keys as it starts to slide in: what is typed at once is the question,
+    // never the composer's words, nor a space or Return pressing the back arrow.
+    if (!m_shown) {
+        m_shown = true;
+        m_question->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CreatePollScreen::rebuildOptions()

@@ -63,6 +63,9 @@ public:
     void markCorrect(int index);
     void send();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuildOptions();
     void refresh();
@@ -70,6 +73,7 @@ private:
     std::shared_ptr<ChatRoom> m_room;
     PollDraft m_draft;
     bool m_sending = false;
+    bool m_shown = false;
     ui::AppBar *m_bar = nullptr;
     ui::Button *m_send = nullptr;
     ui::TextField *m_question = nullptr;
