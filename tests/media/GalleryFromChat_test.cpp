@@ -80,6 +80,12 @@ protected:
         return shown ? QRect(list.viewport()->mapTo(stackWindow.get(), tile.topLeft()), tile.size()) : QRect();
     }
     PhotoFlight *flight() const { return stackWindow->findChild<PhotoFlight *>(); }
+    // A click at the middle of `tile` (window coordinates) in the chat's list.
+    void clickAt(ChatScreen &chat, const QRect &tile)
+    {
+        QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
+                          chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+    }
     // Whether the list shows the photo of `colour` at the middle of `tile` (window coordinates):
     // false while a flight covers the tile and the list leaves it empty.
     bool listShows(ChatScreen &chat, const QRect &tile, const QColor &colour)
@@ -248,8 +254,7 @@ TEST_F(GalleryFromChatTest, ClosedBeforeThePhotoLandsItTurnsBackFromWhereItIs)
     ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
     const QRect tile = loadedTile(chat);
     ASSERT_FALSE(tile.isEmpty());
-    QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
-                      chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+    clickAt(chat, tile);
     QPointer<PhotoFlight> in = flight();
     ASSERT_FALSE(in.isNull());
     ASSERT_TRUE(waitUntil([&] { return in.isNull() || in->currentRect().width() > tile.width() + 40; }, 1s));
@@ -324,8 +329,7 @@ TEST_F(GalleryFromChatTest, ReplyInTheGalleryClosesItAndStartsAReplyToThatPhotoI
     ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
     const QRect tile = loadedTile(chat);
     ASSERT_FALSE(tile.isEmpty());
-    QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
-                      chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+    clickAt(chat, tile);
     QPointer<MediaGalleryScreen> gallery;
     ASSERT_TRUE(waitUntil([&] { return (gallery = stackWindow->findChild<MediaGalleryScreen *>()) != nullptr; }, 2s));
     ASSERT_TRUE(waitUntil([&] { return flight() == nullptr && !root().topRoute()->isAnimating(); }, 2s));
