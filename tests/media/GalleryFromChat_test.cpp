@@ -1,14 +1,20 @@
 // A chat's photo tile through to the gallery and back, over the real store and a media cache that
 // downloads from the fake service: the tile loads its photo, a click on it opens the gallery on
 // that photo with the photo flying from the tile into its box, and closing flies it back; the tile
-// stays empty while a flight covers it, and the list at its end follows arrivals meanwhile.
+// stays empty while a flight covers it, and the list at its end follows arrivals meanwhile. The
+// gallery's "Reply" hands the photo back to the chat's composer.
 #include "chat/ChatStackFixture.h"
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatScreen.h"
+#include "screens/chat/composer/ChatSending.h"
+#include "screens/chat/composer/Composer.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/media/MediaGalleryScreen.h"
 #include "screens/media/PhotoFlight.h"
+#include "screens/media/ViewerActions.h"
+#include "ui/Button.h"
+#include "ui/Menu.h"
 
 #include "support/Pictures.h"
 
@@ -74,6 +80,12 @@ protected:
         return shown ? QRect(list.viewport()->mapTo(stackWindow.get(), tile.topLeft()), tile.size()) : QRect();
     }
     PhotoFlight *flight() const { return stackWindow->findChild<PhotoFlight *>(); }
+    // A click at the middle of `tile` (window coordinates) in the chat's list.
+    void clickAt(ChatScreen &chat, const QRect &tile)
+    {
+        QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
+                          chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+    }
     // Whether the list shows the photo of `colour` at the middle of `tile` (window coordinates):
     // false while a flight covers the tile and the list leaves it empty.
     bool listShows(ChatScreen &chat, const QRect &tile, const QColor &colour)
@@ -242,8 +254,7 @@ TEST_F(GalleryFromChatTest, ClosedBeforeThePhotoLandsItTurnsBackFromWhereItIs)
     ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
     const QRect tile = loadedTile(chat);
     ASSERT_FALSE(tile.isEmpty());
-    QTest::mouseClick(chat.list().viewport(), Qt::LeftButton, {},
-                      chat.list().viewport()->mapFrom(stackWindow.get(), tile.center()));
+    clickAt(chat, tile);
     QPointer<PhotoFlight> in = flight();
     ASSERT_FALSE(in.isNull());
     ASSERT_TRUE(waitUntil([&] { return in.isNull() || in->currentRect().width() > tile.width() + 40; }, 1s));
@@ -310,4 +321,36 @@ TEST_F(GalleryFromChatTest, AChatAtItsEndFollowsArrivalsUnderTheGalleryAPageOrNo
         root().pop();
         ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<ChatScreen *>() == nullptr; }, 3s));
     }
+}
+
+TEST_F(GalleryFromChatTest, ReplyInTheGalleryClosesItAndStartsAReplyToThatPhotoInTheComposer)
+{
+    ChatScreen &chat = pushChat(2);
+    ASSERT_TRUE(waitUntil([&] { return chat.loaded() && root().topRoute()->value() >= 1; }, 5s));
+    const QRect tile = loadedTile(chat);
+    ASSERT_FALSE(tile.isEmpty());
+    clickAt(chat, tile);
+    QPointer<MediaGalleryScreen> gallery;
+    ASSERT_TRUE(waitUntil([&] { return (gallery = stackWindow->findChild<MediaGalleryScreen *>()) != nullptr; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return flight() == nullptr && !root().topRoute()->isAnimating(); }, 2s));
+    ASSERT_EQ(chat.sending().replyTo(), nullptr);
+
+    // The More menu, opened as a user does, offers "Reply"; a click on it.
+    QTest::mouseClick(gallery->actions()->moreButton(), Qt::LeftButton);
+    ui::PopupMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = stackWindow->findChild<ui::PopupMenu *>()) != nullptr; }, 2s));
+    int reply = -1;
+    for (int i = 0; i < int(menu->items().size()); ++i)
+        if (menu->items()[i].id == QStringLiteral("reply"))
+            reply = i;
+    ASSERT_GE(reply, 0) << "the gallery opened from the chat offers Reply";
+    EXPECT_EQ(menu->items()[reply].label, "Reply");
+    settle(300ms); // the menu's opening
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(reply).center());
+
+    EXPECT_TRUE(waitUntil([&] { return gallery.isNull(); }, 2s)) << "the gallery closes";
+    EXPECT_EQ(root().topRoute()->page(), &chat);
+    ASSERT_NE(chat.sending().replyTo(), nullptr) << "the composer replies";
+    EXPECT_EQ(chat.sending().replyTo()->seq, 3) << "to the photo shown";
+    EXPECT_TRUE(waitUntil([&] { return chat.composer().field().hasFocus(); }, 1s)) << "ready to type";
 }

@@ -1,19 +1,27 @@
 // The shared-media section against the fake service: the tabs and their counts (the GIF tab's
 // rule), the first page of 18 and "Show older" until an empty page, the one retry of a network
 // failure, "Try again", answers arriving after the section went; and, as tables, linkIn (with the
-// link card's rule through it), the link row and the context menu per kind of message. Pictures
-// of the tabs, light and dark.
+// link card's rule through it), the link row and the context menu per kind of message; a tap on a
+// file, voice or audio row opening or playing it through the chat's own tile. Pictures of the
+// tabs, light and dark.
 #include "screens/media/SharedMedia.h"
 
 #include "media/PhotoLoader.h"
+#include "media/VoicePlayer.h"
+#include "screens/chat/parts/ContentTile.h"
 #include "screens/chat/parts/LinkPreview.h"
 #include "screens/media/SharedRows.h"
 #include "ui/Button.h"
 
 #include "media/ViewerFixture.h"
 #include "state/ChatStoreFixture.h"
+#include "support/FakeUrlLauncher.h"
+#include "support/LoggedAudio.h"
+#include "support/RunTask.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <deque>
@@ -266,3 +274,92 @@ TEST(SharedLinks, TheMenuFollowsTheKindOfMessage)
 }
 
 } // namespace
+
+namespace {
+
+// A player whose opens and starts only succeed.
+class QuietAudio : public test::LoggedAudio {
+public:
+    using LoggedAudio::LoggedAudio;
+    QCoro::Task<std::optional<std::chrono::milliseconds>> open(QString path) override
+    {
+        m_log.append("open " + QFileInfo(path).fileName());
+        co_return std::chrono::milliseconds(10000);
+    }
+    QCoro::Task<> stop() override { co_return; }
+    QCoro::Task<> setSpeed(double) override { co_return; }
+    void dispose() override {}
+};
+
+} // namespace
+
+TEST_F(SharedMediaTest, ATapOnAFileVoiceOrAudioRowOpensOrPlaysItThroughItsChatTile)
+{
+    struct Case {
+        QString tab, kind, name, mime;
+        bool plays; // else the file opens
+        QString tile; // the chat tile the row draws
+    };
+    const QList<Case> cases{
+        {"files", "file", "report.pdf", "application/pdf", false, "file"},
+        {"files", "file", "song.mp3", "audio/mpeg", true, "audio"},
+        {"voice", "voice", "", "audio/ogg", true, "voice"},
+    };
+    QTemporaryDir files;
+    FileCache cache;
+    const QString downloaded = files.filePath("downloaded");
+    QFile(downloaded).open(QIODevice::WriteOnly);
+    QStringList audioLog;
+    VoicePlayer player{[&audioLog] { return std::make_unique<QuietAudio>(audioLog); }};
+    test::FakeUrlLauncher launcher;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " in " + c.tab.toStdString());
+        cache.file = downloaded;
+        QJsonObject m = messageJson(1, 7, 9, "", 7);
+        m.insert("kind", c.kind);
+        m.insert("media", QJsonObject{{"id", "m7"}, {"kind", c.kind}, {"size", 2048}, {"name", c.name},
+                                      {"mime", c.mime}, {"duration_ms", 61000}});
+        answers = {FakeReply::json(QJsonArray()), FakeReply::json(QJsonArray{m})};
+        section = std::make_unique<SharedMedia>(SharedMedia::Deps{*store, api, cache, photos, nullptr, nullptr, &player},
+                                                1, host.place);
+        section->setGeometry(0, 0, 420, 700);
+        section->show();
+        SharedMedia *s = section.get();
+        ASSERT_TRUE(settled("media"));
+        s->pick(c.tab);
+        ASSERT_TRUE(settled(c.tab));
+        ASSERT_EQ(s->items(c.tab).size(), 1);
+        SharedBody *body = s->body();
+        ASSERT_TRUE(waitUntil([&] { return body->isVisible() && body->height() > 0; }, 2s));
+        chat::ContentTile *tile = body->tileAt(0);
+        ASSERT_NE(tile, nullptr) << "the row draws the chat's tile";
+        EXPECT_EQ(tile->kind(), c.tile);
+        const QRect row = body->itemRect(0);
+        ASSERT_TRUE(row.contains(body->tileBox(0).toRect()));
+
+        for (theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+            theme::CurrentTheme::instance().setBrightness(b);
+            host.shot("shared-row-" + c.tile);
+        }
+        theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
+
+        // A tap on the row's date line, under the tile.
+        const QPoint at(row.center().x(), row.bottom() - 6);
+        QTest::mouseClick(body, Qt::LeftButton, {}, at);
+        if (c.plays) {
+            EXPECT_TRUE(waitUntil([&] { return player.currentId().has_value(); }, 2s)) << "the app's player plays it";
+            EXPECT_TRUE(audioLog.value(0).startsWith("open downloaded")) << audioLog.join(", ").toStdString();
+            EXPECT_TRUE(launcher.opened.isEmpty());
+            QTest::mouseClick(body, Qt::LeftButton, {}, at);
+            EXPECT_TRUE(waitUntil([&] { return audioLog.endsWith("pause"); }, 2s)) << "a second tap pauses";
+            run(player.stop());
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !launcher.opened.isEmpty(); }, 2s)) << "the file opens";
+            EXPECT_EQ(launcher.opened.value(0), QUrl::fromLocalFile(downloaded));
+            EXPECT_FALSE(player.currentId().has_value());
+        }
+        launcher.opened.clear();
+        audioLog.clear();
+        section.reset();
+    }
+}

@@ -117,7 +117,13 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
         std::optional<GalleryStart> start;
         if (message)
             start = galleryStartIn(*m_list, *message);
-        startDetached(openGallery(this, m_services, std::move(message), std::move(start)), QStringLiteral("gallery"));
+        // The gallery's "Reply" (it closes itself first) starts a reply to that message here.
+        auto reply = [screen = QPointer<ChatScreen>(this)](MessagePtr replied) {
+            if (screen)
+                screen->m_sending->startReply(std::move(replied));
+        };
+        startDetached(openGallery(this, m_services, std::move(message), std::move(start), std::move(reply)),
+                      QStringLiteral("gallery"));
     });
     layout->addWidget(m_list, 1);
     m_dust = new chat::DustController(this);

@@ -1132,7 +1132,8 @@ GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &mess
     return start;
 }
 
-QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message, std::optional<GalleryStart> start)
+QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message, std::optional<GalleryStart> start,
+                          std::function<void(MessagePtr)> onReply)
 {
     ui::Navigator *root = ui::Navigator::rootOf(context);
     if (!root)
@@ -1142,6 +1143,8 @@ QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr messa
     MediaGalleryScreen::Deps deps{services.store(), services.api(), services.media(), services.photos(),
                                   makeQtVideoPlayer};
     auto *screen = new MediaGalleryScreen(std::move(deps), std::move(message));
+    if (onReply)
+        screen->setOnReply(std::move(onReply));
     ui::PopupOptions options;
     options.name = QStringLiteral("gallery");
     options.barrierOpacity = 0;

@@ -205,8 +205,10 @@ GalleryStart galleryStartIn(chat::MessageListView &list, const ChatMessage &mess
 
 // Pushes the gallery for `message` over the whole window (the root navigator of `context`) and
 // completes when it closes; a photo opened from its tile flies from there into place, and back
-// into the tile when the gallery closes on it while the tile is in view.
+// into the tile when the gallery closes on it while the tile is in view. With `onReply` the
+// viewer offers "Reply", which closes it and hands over the message shown.
 QCoro::Task<> openGallery(QWidget *context, Services &services, MessagePtr message,
-                          std::optional<GalleryStart> start = std::nullopt);
+                          std::optional<GalleryStart> start = std::nullopt,
+                          std::function<void(MessagePtr)> onReply = {});
 
 } // namespace quillmar

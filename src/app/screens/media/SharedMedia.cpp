@@ -8,12 +8,17 @@
 #include "screens/chat/menu/ForwardMessages.h"
 #include "screens/chat/menu/SaveMedia.h"
 #include "screens/chat/parts/LinkPreview.h"
+#include "screens/chat/parts/AudioTile.h"
+#include "screens/chat/parts/FileTile.h"
 #include "screens/chat/parts/MediaImage.h"
+#include "screens/chat/parts/TileFactory.h"
+#include "screens/chat/parts/VoiceTile.h"
 #include "screens/media/MediaGalleryScreen.h"
 #include "screens/media/SharedRows.h"
 #include "screens/media/ViewerTools.h"
 #include "screens/text/OpenAnyLink.h"
 #include "startup/ChatOpener.h"
+#include "startup/Services.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Paint.h"
@@ -67,7 +72,8 @@ SharedMedia::SharedMedia(Deps deps, qint64 chatId, QWidget *parent)
     column->setSpacing(0);
     m_tabs = new SharedTabStrip(*this);
     column->addWidget(m_tabs);
-    m_body = new SharedBody(*this, m_deps.cache, m_deps.photos);
+    VoicePlayer *player = m_deps.player ? m_deps.player : m_deps.services ? &m_deps.services->voice() : nullptr;
+    m_body = new SharedBody(*this, m_deps.cache, m_deps.photos, m_deps.store, player);
     column->addWidget(m_body);
     m_spinner = new ui::Progress(ui::Progress::Shape::Circular, this);
     m_spinner->setFixedSize(22, 22);
@@ -379,8 +385,9 @@ void SharedTabStrip::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- the painted list
 
-SharedBody::SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &photos)
-    : QWidget(&section), m_section(section), m_cache(cache), m_photos(photos)
+SharedBody::SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &photos, ChatStore &store,
+                       VoicePlayer *player)
+    : QWidget(&section), m_section(section), m_cache(cache), m_photos(photos), m_store(store), m_player(player)
 {
     setObjectName(QStringLiteral("shared-body"));
     new ui::RightClick(this, [this](QPoint windowPos) {
@@ -527,6 +534,44 @@ void SharedBody::paintLink(QPainter &painter, const QRect &row, const ChatMessag
                  look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), dayOf(message));
 }
 
+chat::ContentTile *SharedBody::tileAt(int index)
+{
+    if (index < 0 || index >= m_messages.size() || grid() || m_tab == QLatin1String("links"))
+        return nullptr;
+    const MessagePtr &message = m_messages[index];
+    const QString key = MediaGalleryScreen::galleryKey(*message);
+    auto found = m_tiles.find(key);
+    if (found == m_tiles.end()) {
+        std::unique_ptr<chat::ContentTile> tile;
+        const chat::TileFactory::Kind *kind = chat::TileFactory::kindFor(*message, 1);
+        const bool playable = kind && (kind->name == QLatin1String("voice") || kind->name == QLatin1String("audio"));
+        // A playing row needs the app's player; without one it is drawn plainly.
+        if (kind && (kind->name == QLatin1String("file") || (playable && m_player))) {
+            chat::ContentTileContext context;
+            context.cache = &m_cache;
+            context.photos = &m_photos;
+            context.store = &m_store;
+            context.player = m_player;
+            context.view = this;
+            tile = chat::TileFactory::make(*kind, std::move(context));
+            tile->setMessages({message});
+            connect(tile.get(), &chat::ContentTile::changed, this, qOverload<>(&QWidget::update));
+        }
+        found = m_tiles.emplace(key, std::move(tile)).first;
+    }
+    return found->second.get();
+}
+
+QRectF SharedBody::tileBox(int index)
+{
+    chat::ContentTile *tile = tileAt(index);
+    if (!tile)
+        return {};
+    const QRect row = itemRect(index);
+    const double height = std::min(tile->size(width()).height(), double(kFileRow - 8 - 20));
+    return {row.left() + 16.0, row.top() + 8.0, std::max(0.0, row.width() - 32.0), height};
+}
+
 void SharedBody::paintFile(QPainter &painter, const QRect &row, const ChatMessage &message)
 {
     const theme::Theme &look = theme::themeOf(this);
@@ -586,9 +631,64 @@ void SharedBody::paintEvent(QPaintEvent *event)
             paintTile(painter, r, *m_messages[i]);
         else if (m_tab == QLatin1String("links"))
             paintLink(painter, r, *m_messages[i]);
-        else
+        else if (chat::ContentTile *tile = tileAt(i)) {
+            const theme::Theme &look = theme::themeOf(this);
+            const QRectF box = tileBox(i);
+            tile->paint(painter, box, look.scheme.onSurface, devicePixelRatioF());
+            ui::drawText(painter, QRectF(r.left() + 16, box.bottom() + 4, r.width() - 32, 16),
+                         look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), dayOf(*m_messages[i]));
+        } else {
             paintFile(painter, r, *m_messages[i]);
+        }
     }
+}
+
+void SharedBody::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = -1;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int index = itemAt(event->position().toPoint());
+    if (chat::ContentTile *tile = tileAt(index)) {
+        const QRectF box = tileBox(index);
+        if (box.contains(event->position())) {
+            tile->press(box, event->position());
+            m_pressed = index;
+        }
+    }
+}
+
+void SharedBody::mouseMoveEvent(QMouseEvent *event)
+{
+    if (chat::ContentTile *tile = tileAt(m_pressed))
+        tile->move(tileBox(m_pressed), event->position());
+}
+
+// Over a playing tile's button, waveform or track the tile takes the tap as in the chat; anywhere
+// else on the row a tap plays the message (or pauses it while it plays), and a file row opens its
+// file as the file tile does.
+void SharedBody::releaseOnTile(int index, const QPointF &at)
+{
+    chat::ContentTile *tile = tileAt(index);
+    const QRectF box = tileBox(index);
+    auto *playable = qobject_cast<chat::PlayableContent *>(tile);
+    if (!playable) {
+        if (auto *file = qobject_cast<chat::FileContent *>(tile))
+            startDetached(file->open(), QStringLiteral("SharedBody.file"));
+        return;
+    }
+    bool own = index == m_pressed && chat::PlayableContent::buttonRect(box).contains(at);
+    if (index == m_pressed && !own) {
+        if (qobject_cast<chat::VoiceContent *>(playable))
+            own = chat::VoiceContent::waveRect(box).contains(at) ||
+                  (playable->current() && chat::VoiceContent::speedRect(box).contains(at));
+        else if (auto *audio = qobject_cast<chat::AudioContent *>(playable))
+            own = playable->current() && audio->trackRect(box).contains(at);
+    }
+    if (own)
+        playable->release(box, at);
+    else if (!playable->loading())
+        playable->play();
 }
 
 void SharedBody::mouseReleaseEvent(QMouseEvent *event)
@@ -596,8 +696,11 @@ void SharedBody::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const int index = itemAt(event->position().toPoint());
-    if (index >= 0)
+    if (index >= 0 && tileAt(index))
+        releaseOnTile(index, event->position());
+    else if (index >= 0)
         m_section.openItem(m_messages[index]);
+    m_pressed = -1;
 }
 
 } // namespace quillmar

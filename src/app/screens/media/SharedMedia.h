@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace quillmar {
@@ -30,8 +31,10 @@ class PhotoLoader;
 class Services;
 class SharedBody;
 class SharedTabStrip;
+class VoicePlayer;
 
 namespace chat {
+class ContentTile;
 class MediaImage;
 }
 
@@ -53,6 +56,7 @@ public:
         PhotoLoader &photos;
         ChatOpener *chats = nullptr; // "Show in chat"; none: nothing opens
         Services *services = nullptr; // the gallery and links; none: nothing opens
+        VoicePlayer *player = nullptr; // plays voice and audio rows; none: the services' player
     };
     SharedMedia(Deps deps, qint64 chatId, QWidget *parent = nullptr);
     ~SharedMedia() override;
@@ -137,12 +141,14 @@ private:
 
 // The tab's list, painted: a grid of three square cells for photos, videos and GIFs, else one row
 // per message. Cells and rows exist only as rectangles; the pictures of the cells drawn so far are
-// kept by message.
+// kept by message. A file, voice or audio row draws the chat's own tile (no widget) over its date:
+// a tap on the row opens the file or plays the message in the app's player, and the tile's own
+// button, waveform and track work as in the chat.
 class SharedBody : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kGap = 2, kLinkRow = 68, kFileRow = 76;
-    SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &photos);
+    static constexpr int kGap = 2, kLinkRow = 68, kFileRow = 84;
+    SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &photos, ChatStore &store, VoicePlayer *player);
     ~SharedBody() override;
     void setMessages(QString tab, QList<MessagePtr> messages);
     const QList<MessagePtr> &messages() const { return m_messages; }
@@ -150,16 +156,23 @@ public:
     QRect itemRect(int index) const;
     int itemAt(QPoint at) const;
     int pictures() const { return int(m_pictures.size()); }
+    // The tile drawn in row `index` (made on first use), or none for a row drawn plainly.
+    chat::ContentTile *tileAt(int index);
+    // Where row `index`'s tile sits.
+    QRectF tileBox(int index);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void releaseOnTile(int index, const QPointF &at);
     chat::MediaImage &pictureOf(const ChatMessage &message);
     void paintTile(QPainter &painter, const QRect &cell, const ChatMessage &message);
     void paintLink(QPainter &painter, const QRect &row, const ChatMessage &message);
@@ -171,6 +184,10 @@ private:
     QString m_tab;
     QList<MessagePtr> m_messages;
     QHash<QString, chat::MediaImage *> m_pictures; // by gallery key, children of this view
+    ChatStore &m_store;
+    VoicePlayer *m_player;
+    std::map<QString, std::unique_ptr<chat::ContentTile>> m_tiles; // by gallery key; null: drawn plainly
+    int m_pressed = -1; // the row whose tile took the press
 };
 
 } // namespace quillmar
