@@ -407,6 +407,20 @@ TEST_F(HomeTest, TheNewButtonShrinksAwayWithASelectionAndItsMenuOpensFindPeople)
     ASSERT_TRUE(waitUntil([&] { return window->findChild<FindPeopleScreen *>() != nullptr; }, 3s));
 }
 
+TEST_F(HomeTest, TheNewMenuTakesTheKeyboard)
+{
+    openHome();
+    QTest::mouseClick(home()->newButton(), Qt::LeftButton, {}, QPoint(28, 28));
+    QWidget *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = window->findChild<QWidget *>("new-menu-card")) && card->isVisible(); }, 3s));
+    settle(300ms);
+    ASSERT_TRUE(card->hasFocus());
+    // Down reaches "New chat"; Enter opens the people finder as a click on it does.
+    QTest::keyClick(card, Qt::Key_Down);
+    QTest::keyClick(card, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<FindPeopleScreen *>() != nullptr; }, 3s));
+}
+
 TEST_F(HomeTest, TheNewMenuClosesFromTheButtonInTheFloatingButtonsPlaceOrBetweenAndOpensNothing)
 {
     HapticsScope haptics;

@@ -53,6 +53,15 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items, MenuStyle style, QWidget *pare
     connect(this, &PopupMenu::chosen, this, [this](const QVariant &id) { close(id); });
 }
 
+void PopupMenu::setCardOptions(MenuCardOptions options)
+{
+    m_card = std::move(options);
+    if (!m_card.shadow)
+        setGraphicsEffect(nullptr);
+    updateGeometry();
+    update();
+}
+
 void PopupMenu::setHeader(QWidget *header)
 {
     delete m_header;
@@ -302,8 +311,11 @@ void PopupMenu::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = desktop ? roundedRect(QRectF(rect()), m.radius)
                                        : roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m.radius);
-    painter.fillPath(shape, desktop ? colours.menu : dark ? QColor(0x1C2630) : QColor(Qt::white));
-    if (!desktop && dark) {
+    painter.fillPath(shape, m_card.fill        ? m_card.fill(this)
+                            : desktop          ? colours.menu
+                            : dark             ? QColor(0x1C2630)
+                                               : QColor(Qt::white));
+    if (!desktop && dark && !m_card.fill) {
         painter.setPen(QPen(withOpacity(QColor(Qt::white), 0.06), 1));
         painter.drawPath(shape);
     }
@@ -324,6 +336,10 @@ void PopupMenu::paintEvent(QPaintEvent *)
                 painter.fillPath(roundedRect(QRectF(row), m.rowRadius), colours.menuHighlight);
             else
                 painter.fillRect(row, withOpacity(scheme.onSurface, hasFocus() ? 0.1 : 0.08));
+        }
+        if (m_card.paintRow) {
+            m_card.paintRow(painter, this, item, QRectF(row));
+            continue;
         }
         QColor fg = item.destructive ? danger : scheme.onSurface;
         if (!item.enabled)

@@ -15,6 +15,7 @@
 
 #include "ui/Accessible.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -27,6 +28,8 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 namespace quillmar::ui {
 
 struct MenuItem {
@@ -36,6 +39,8 @@ struct MenuItem {
     bool destructive = false;
     bool enabled = true;
     bool separatorBefore = false;
+    QString subtitle; // a second line, for cards whose rows draw one
+    QColor tint;      // the entry's own colour, for cards whose rows draw one
 };
 
 enum class MenuStyle { standard, desktop };
@@ -55,6 +60,16 @@ struct MenuMetrics {
     static const MenuMetrics &of(MenuStyle style);
 };
 
+// A card on the menu with a look of its own: its measures in place of the style's, its colour,
+// whether it casts the menu's shadow (not when the layer under it draws one) and how a row is drawn
+// in place of the icon and the label. The keyboard, the pointer and the answer stay the menu's.
+struct MenuCardOptions {
+    std::optional<MenuMetrics> metrics;
+    std::function<QColor(const QWidget *menu)> fill;
+    bool shadow = true;
+    std::function<void(QPainter &painter, const QWidget *menu, const MenuItem &item, const QRectF &row)> paintRow;
+};
+
 class PopupMenu : public QWidget, public AccessibleItems {
     Q_OBJECT
 public:
@@ -62,7 +77,8 @@ public:
 
     const std::vector<MenuItem> &items() const { return m_items; }
     MenuStyle menuStyle() const { return m_style; }
-    const MenuMetrics &metrics() const { return MenuMetrics::of(m_style); }
+    const MenuMetrics &metrics() const { return m_card.metrics ? *m_card.metrics : MenuMetrics::of(m_style); }
+    void setCardOptions(MenuCardOptions options);
     std::optional<int> highlighted() const { return m_highlight; }
     void setHighlighted(std::optional<int> index);
     // A view shown above the first entry (the menu owns it).
@@ -108,6 +124,7 @@ private:
 
     std::vector<MenuItem> m_items;
     MenuStyle m_style;
+    MenuCardOptions m_card;
     QWidget *m_header = nullptr;
     std::optional<int> m_highlight;
     int m_hoverRow = -1;

@@ -9,6 +9,7 @@
 #include "ui/Progress.h"
 #include "ui/Route.h"
 #include "ui/ScrollBars.h"
+#include "ui/SearchLine.h"
 #include "ui/Tooltip.h"
 #include "util/Detached.h"
 
@@ -65,25 +66,6 @@ const QPixmap &emojiPicture(const QString &text, double cell, double dpr)
     }
     pictures.insert(key, picture);
     return *pictures.object(key);
-}
-
-void followTheme(QLineEdit *field)
-{
-    auto apply = [field] {
-        const auto &scheme = current().scheme;
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, scheme.surfaceContainerHigh);
-        palette.setColor(QPalette::Text, scheme.onSurface);
-        palette.setColor(QPalette::PlaceholderText, scheme.onSurfaceVariant);
-        palette.setColor(QPalette::Highlight, scheme.primary);
-        palette.setColor(QPalette::HighlightedText, scheme.onPrimary);
-        field->setPalette(palette);
-        QFont font = current().textTheme.bodyLarge.font();
-        field->setFont(font);
-        field->setTextMargins(4, 0, 4, 0);
-    };
-    apply();
-    QObject::connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, field, apply);
 }
 
 // The tab row: one tab per section, the current one highlighted; the trailing control at its end.
@@ -230,22 +212,9 @@ EmojiGrid::EmojiGrid(std::function<void(const QString &)> onPick, QWidget *trail
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_search = new QLineEdit(this);
+    m_search = new ui::SearchLine({.placeholder = QStringLiteral("Search emoji"), .height = kSearchHeight}, this);
     m_search->setObjectName(QStringLiteral("emoji-search"));
-    m_search->setPlaceholderText(QStringLiteral("Search emoji"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setFixedHeight(kSearchHeight);
     m_search->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // the grid may be narrower than its hint
-    m_search->setFrame(false);
-    followTheme(m_search);
-    {
-        QPixmap magnifier(20, 20);
-        magnifier.fill(Qt::transparent);
-        QPainter painter(&magnifier);
-        ui::drawIcon(painter, QRectF(0, 0, 20, 20), QStringLiteral("search"), current().scheme.onSurfaceVariant, 20);
-        painter.end();
-        m_search->addAction(QIcon(magnifier), QLineEdit::LeadingPosition);
-    }
     connect(m_search, &QLineEdit::textChanged, this, [this] { relayout(); });
     column->addWidget(m_search);
 

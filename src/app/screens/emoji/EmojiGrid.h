@@ -34,9 +34,6 @@ class EmojiTabs;
 // drawn once in the colour emoji font through the kit's text drawing and kept.
 const QPixmap &emojiPicture(const QString &text, double cell, double dpr);
 
-// The panels' search fields: the theme's colours, now and after every theme change.
-void followTheme(QLineEdit *field);
-
 class EmojiGrid : public QWidget {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/SearchLine.h"
 #include "util/Detached.h"
 #include "widgets/TopNotice.h"
 
@@ -48,13 +49,8 @@ GifPanel::GifPanel(ApiClient &api, PhotoLoader *photos, std::function<void(const
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_search = new QLineEdit(this);
+    m_search = new ui::SearchLine({.placeholder = QStringLiteral("Search GIFs"), .magnifier = false}, this);
     m_search->setObjectName(QStringLiteral("gif-search"));
-    m_search->setPlaceholderText(QStringLiteral("Search GIFs"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setFixedHeight(40);
-    m_search->setFrame(false);
-    followTheme(m_search);
     m_search->hide();
     column->addWidget(m_search);
     m_list = new GifList(*this);

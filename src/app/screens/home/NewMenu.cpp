@@ -5,6 +5,7 @@
 #include "screens/home/RaisedLayer.h"
 #include "theme/TextRoles.h"
 #include "ui/Look.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Tooltip.h"
@@ -47,55 +48,54 @@ namespace {
 constexpr int kRowHeight = 64;
 
 // The card: four rows, each a tinted circle with the item's icon, the title over the subtitle.
-class NewMenuCard : public QWidget {
-public:
-    NewMenuCard() { setFixedHeight(kRowHeight * int(newMenuItems().size()) + 16); }
+void paintNewRow(QPainter &painter, const QWidget *menu, const ui::MenuItem &item, const QRectF &row)
+{
+    const auto scheme = ui::schemeOf(menu);
+    const bool dark = scheme.brightness == Brightness::Dark;
+    const QColor card = dark ? scheme.surfaceContainerHigh : scheme.surface;
+    const QRectF circle(16, row.top() + (kRowHeight - 40) / 2.0, 40, 40);
+    const double share = dark ? 0.30 : 0.16;
+    const QColor fill = QColor::fromRgbF(card.redF() + (item.tint.redF() - card.redF()) * share,
+                                         card.greenF() + (item.tint.greenF() - card.greenF()) * share,
+                                         card.blueF() + (item.tint.blueF() - card.blueF()) * share);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(circle);
+    QColor icon = item.tint;
+    if (dark)
+        icon = QColor::fromRgbF(icon.redF() + (1 - icon.redF()) * 0.25, icon.greenF() + (1 - icon.greenF()) * 0.25,
+                                icon.blueF() + (1 - icon.blueF()) * 0.25);
+    ui::drawIcon(painter, circle, item.icon, icon, 22);
+    const theme::TextTheme &type = ui::lookOf(menu).textTheme;
+    ui::drawText(painter, QRectF(70, row.top() + 12, menu->width() - 86, 20), theme::TextRoles::menuEntry(type),
+                 item.label, Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurface);
+    ui::drawText(painter, QRectF(70, row.top() + 34, menu->width() - 86, 18), theme::TextRoles::hint(type),
+                 item.subtitle, Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurfaceVariant);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto scheme = ui::schemeOf(this);
-        const bool dark = scheme.brightness == Brightness::Dark;
-        const QColor card = dark ? scheme.surfaceContainerHigh : scheme.surface;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(card);
-        painter.drawRoundedRect(rect(), 24, 24);
-        for (int i = 0; i < newMenuItems().size(); ++i) {
-            const NewMenuItem &item = newMenuItems().at(i);
-            const QRect row(0, 8 + i * kRowHeight, width(), kRowHeight);
-            const QRectF circle(16, row.top() + (kRowHeight - 40) / 2.0, 40, 40);
-            const double share = dark ? 0.30 : 0.16;
-            QColor fill = QColor::fromRgbF(card.redF() + (item.colour.redF() - card.redF()) * share,
-                                           card.greenF() + (item.colour.greenF() - card.greenF()) * share,
-                                           card.blueF() + (item.colour.blueF() - card.blueF()) * share);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
-            painter.drawEllipse(circle);
-            QColor icon = item.colour;
-            if (dark)
-                icon = QColor::fromRgbF(icon.redF() + (1 - icon.redF()) * 0.25, icon.greenF() + (1 - icon.greenF()) * 0.25,
-                                        icon.blueF() + (1 - icon.blueF()) * 0.25);
-            ui::drawIcon(painter, circle, item.icon, icon, 22);
-            const theme::TextTheme &type = ui::lookOf(this).textTheme;
-            ui::drawText(painter, QRectF(70, row.top() + 12, width() - 86, 20),
-                         theme::TextRoles::menuEntry(type), item.title, Qt::AlignLeft | Qt::AlignVCenter, 1,
-                         scheme.onSurface);
-            ui::drawText(painter, QRectF(70, row.top() + 34, width() - 86, 18), theme::TextRoles::hint(type),
-                         item.subtitle, Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurfaceVariant);
-        }
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const int i = (int(event->position().y()) - 8) / kRowHeight;
-        if (event->button() != Qt::LeftButton || event->position().y() < 8 || i < 0 || i >= newMenuItems().size())
-            return;
-        if (ui::Navigator *navigator = ui::Navigator::of(this))
-            navigator->pop(QVariant(newMenuItems().at(i).id));
-    }
-};
+ui::PopupMenu *makeNewMenuCard()
+{
+    std::vector<ui::MenuItem> items;
+    for (const NewMenuItem &item : newMenuItems())
+        items.push_back({.id = item.id, .label = item.title, .icon = item.icon, .subtitle = item.subtitle,
+                         .tint = item.colour});
+    auto *card = new ui::PopupMenu(std::move(items));
+    card->setObjectName(QStringLiteral("new-menu-card"));
+    ui::MenuMetrics metrics = ui::MenuMetrics::of(ui::MenuStyle::standard);
+    metrics.rowHeight = kRowHeight;
+    metrics.ends = 8;
+    metrics.radius = 24;
+    card->setCardOptions({.metrics = metrics,
+                          .fill = [](const QWidget *menu) {
+                              const auto scheme = ui::schemeOf(menu);
+                              return scheme.brightness == Brightness::Dark ? scheme.surfaceContainerHigh
+                                                                           : scheme.surface;
+                          },
+                          .shadow = false,
+                          .paintRow = paintNewRow});
+    card->setFixedHeight(card->sizeHint().height());
+    return card;
+}
 
 // Where the floating button was: a button of the same kind that closes the menu, its pencil
 // turned into a cross.
@@ -129,7 +129,7 @@ protected:
 // close button; a click beside the card closes the menu as the barrier does.
 class NewMenuLayer : public RaisedLayer {
 public:
-    NewMenuLayer() : RaisedLayer(24), m_card(new NewMenuCard), m_close(new NewMenuClose(this))
+    NewMenuLayer() : RaisedLayer(24), m_card(makeNewMenuCard()), m_close(new NewMenuClose(this))
     {
         m_card->setParent(this);
         setRaisedCard(m_card);
@@ -148,7 +148,7 @@ public:
     }
 
 private:
-    NewMenuCard *m_card;
+    ui::PopupMenu *m_card;
     NewMenuClose *m_close;
 };
 
