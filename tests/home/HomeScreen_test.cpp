@@ -407,6 +407,28 @@ TEST_F(HomeTest, TheNewButtonShrinksAwayWithASelectionAndItsMenuOpensFindPeople)
     ASSERT_TRUE(waitUntil([&] { return window->findChild<FindPeopleScreen *>() != nullptr; }, 3s));
 }
 
+// The top popup of `navigator` grows from its card's bottom-right corner, the one beside its anchor:
+// at the start of its entrance that corner is drawn where it will stay.
+static void expectGrowsFromCardCorner(ui::Navigator &navigator)
+{
+    ui::Route *route = navigator.routes().last();
+    ASSERT_TRUE(route->isPopup());
+    QWidget *layer = route->page();
+    QWidget *card = nullptr;
+    for (QWidget *child : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!card || child->width() * child->height() > card->width() * card->height())
+            card = child;
+    ASSERT_NE(card, nullptr);
+    const QRect place(layer->mapTo(&navigator, QPoint(0, 0)), layer->size());
+    const QRectF cardAt = QRectF(card->geometry()).translated(place.topLeft());
+    const QTransform start = ui::popupScaleTransform(route->popupOptions(), place, layer, 0);
+    const QPointF corner = start.map(cardAt.bottomRight());
+    EXPECT_NEAR(corner.x(), cardAt.right(), 1e-6);
+    EXPECT_NEAR(corner.y(), cardAt.bottom(), 1e-6);
+    EXPECT_LT(start.map(cardAt.topLeft()).x(), cardAt.right()) << "it grows, not only slides";
+    EXPECT_GT(start.map(cardAt.topLeft()).x(), cardAt.left()) << "the far corner starts nearer";
+}
+
 TEST_F(HomeTest, TheNewMenuClosesFromTheButtonInTheFloatingButtonsPlaceOrBetweenAndOpensNothing)
 {
     HapticsScope haptics;
@@ -430,6 +452,7 @@ TEST_F(HomeTest, TheNewMenuClosesFromTheButtonInTheFloatingButtonsPlaceOrBetween
     // The close button lies exactly over the floating button.
     EXPECT_EQ(QRect(close->mapToGlobal(QPoint(0, 0)), close->size()), button);
     EXPECT_EQ(ui::Tooltip::textOf(close), "Close");
+    expectGrowsFromCardCorner(app->navigator());
     QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(28, 28));
     ASSERT_TRUE(waitUntil(closed, 3s));
 
@@ -463,6 +486,7 @@ TEST_F(HomeTest, HoldingSettingsOpensTheAccountsCardWithTheAddRow)
     const QRect onWindow(card->mapTo(window.get(), QPoint(0, 0)), card->size());
     EXPECT_LE(onWindow.bottom(), bar->mapTo(window.get(), QPoint(0, 0)).y());
     EXPECT_GE(window->width() - onWindow.right() - 1, 10);
+    expectGrowsFromCardCorner(*ui::Navigator::rootOf(bar));
 }
 
 TEST_F(HomeTest, ConnectingShowsOnlyAfterTheLinkIsDownTwoAndAHalfSecondsAndAClickReconnects)
