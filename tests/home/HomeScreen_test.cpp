@@ -11,6 +11,7 @@
 #include "screens/home/HomeScreen.h"
 #include "screens/home/HomeTabStrip.h"
 #include "screens/home/NewMenu.h"
+#include "screens/home/UpwardSwipe.h"
 #include "screens/settings/SettingsScreen.h"
 #include "state/ContactsService.h"
 #include "state/ThemeSettings.h"
@@ -21,6 +22,7 @@
 #include "ui/Tooltip.h"
 #include "util/Time.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace quillmar;
@@ -487,6 +489,66 @@ TEST_F(HomeTest, HoldingSettingsOpensTheAccountsCardWithTheAddRow)
     EXPECT_LE(onWindow.bottom(), bar->mapTo(window.get(), QPoint(0, 0)).y());
     EXPECT_GE(window->width() - onWindow.right() - 1, 10);
     expectGrowsFromCardCorner(*ui::Navigator::rootOf(bar));
+}
+
+TEST(HomeMotion, AnUpwardSwipeOpensTheAccountsByItsSpeedAtTheEnd)
+{
+    struct Row {
+        const char *what;
+        QList<std::pair<qint64, double>> moves; // (ms, y) after a press at (0 ms, y 60)
+        qint64 releaseMs;
+        double releaseY;
+        bool opens;
+        double x = 20; // of the moves
+    };
+    const QList<Row> rows{
+        {"a quick flick up: 40 px in 80 ms", {{40, 40}}, 80, 20, true},
+        {"just over the speed: 26 px in 100 ms", {{50, 47}}, 100, 34, true},
+        {"just under it: 25 px in 100 ms", {{50, 47.5}}, 100, 35, false},
+        {"a flick down", {{40, 80}}, 80, 100, false},
+        {"a slow drag that ends in a flick: 30 px in its last 100 ms", {{300, 50}, {600, 45}, {650, 35}}, 700, 15, true},
+        {"a fast drag that stopped before the release", {{40, 20}, {400, 20}}, 500, 20, false},
+        {"a press that never moved past the slop", {{40, 55}}, 60, 54, false},
+        {"a sideways drag", {{40, 58}}, 80, 56, false, 60},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        home::UpwardSwipe swipe;
+        swipe.press(0, QPointF(20, 60));
+        for (const auto &[ms, y] : row.moves)
+            swipe.move(ms, QPointF(row.x, y));
+        EXPECT_EQ(swipe.release(row.releaseMs, QPointF(20, row.releaseY)), row.opens);
+    }
+}
+
+TEST_F(HomeTest, AFlickUpOnSettingsOpensTheAccountsAndASlowDragChoosesNothing)
+{
+    chats = QJsonArray{shellChat(1, "group", "A")};
+    openHome();
+    HomeScreen &h = *home();
+    QWidget *bar = h.bottomBar();
+    const QPointF start(bar->width() - bar->width() / 8, bar->height() - 10);
+    const auto send = [&](QEvent::Type type, QPointF at, qint64 ms) {
+        QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        event.setTimestamp(quint64(ms));
+        QApplication::sendEvent(bar, &event);
+    };
+    const auto accounts = [&] { return window->findChild<QWidget *>("accounts-card"); };
+    // Slowly up over a second: no card, and the drag is no tap on Settings.
+    send(QEvent::MouseButtonPress, start, 10000);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, start - QPointF(0, 4 * step), 10000 + 100 * step);
+    send(QEvent::MouseButtonRelease, start - QPointF(0, 40), 11050);
+    settle(300ms);
+    EXPECT_EQ(accounts(), nullptr);
+    EXPECT_EQ(h.page(), HomeScreen::chatsPage);
+    // A flick: 40 px in 60 ms.
+    send(QEvent::MouseButtonPress, start, 20000);
+    send(QEvent::MouseMove, start - QPointF(0, 20), 20030);
+    send(QEvent::MouseButtonRelease, start - QPointF(0, 40), 20060);
+    EXPECT_TRUE(waitUntil([&] { return accounts() != nullptr; }, 3s));
+    EXPECT_EQ(h.page(), HomeScreen::chatsPage);
 }
 
 TEST_F(HomeTest, ConnectingShowsOnlyAfterTheLinkIsDownTwoAndAHalfSecondsAndAClickReconnects)
