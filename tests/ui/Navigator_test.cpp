@@ -5,8 +5,8 @@
 #include "ui/Navigator.h"
 #include "ui/NavigatorObserver.h"
 #include "ui/ScreenSize.h"
-#include "platform/ReduceMotion.h"
 
+#include "support/FakeMotion.h"
 #include "support/RunTask.h"
 
 #include <QLineEdit>
@@ -543,17 +543,10 @@ TEST(Navigator, ARoutesOwnSwipeBackRuleDecidesAndTimesTheEnding)
     EXPECT_FALSE(nav.userGestureInProgress());
 }
 
-namespace {
-struct FakeMotion : ReduceMotion {
-    bool reduced() const override { return on; }
-    bool on = false;
-};
-} // namespace
-
 TEST(Navigator, APopupGrowsFromItsChosenPointAndOnlyFadesUnderReducedMotion)
 {
-    auto motion = std::make_shared<FakeMotion>();
-    useReduceMotion(motion);
+    test::MotionScope scope;
+    test::FakeMotion &motion = *scope.fake;
     QWidget content;
     content.resize(100, 60);
     const QRect place(50, 40, 100, 60);
@@ -578,14 +571,13 @@ TEST(Navigator, APopupGrowsFromItsChosenPointAndOnlyFadesUnderReducedMotion)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        motion->on = row.reduced;
+        motion.on = row.reduced;
         const QRectF drawn = popupScaleTransform(*row.options, place, &content, row.t).mapRect(QRectF(place));
         EXPECT_NEAR(drawn.left(), row.drawn.left(), 1e-9);
         EXPECT_NEAR(drawn.top(), row.drawn.top(), 1e-9);
         EXPECT_NEAR(drawn.width(), row.drawn.width(), 1e-9);
         EXPECT_NEAR(drawn.height(), row.drawn.height(), 1e-9);
     }
-    useReduceMotion(nullptr);
 }
 
 #include "Navigator_test.moc"
