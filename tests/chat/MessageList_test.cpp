@@ -9,6 +9,7 @@
 
 #include "state/MessageLabels.h"
 
+#include "support/FakeMotion.h"
 #include "support/RunTask.h"
 
 #include <QAbstractItemModelTester>
@@ -1007,19 +1008,10 @@ TEST(AppearLook, TheCurvesAtSamplePoints)
     EXPECT_LT(coming.opacity, 1.0);
 }
 
-namespace {
-
-struct FakeMotion : ReduceMotion {
-    bool reduced() const override { return on; }
-    bool on = false;
-};
-
-} // namespace
-
 TEST(MessageListView, LeavingRowsDustOrFadeByTheMotionSettingAndChipsOnlyCollapse)
 {
-    auto motion = std::make_shared<FakeMotion>();
-    useReduceMotion(motion);
+    test::MotionScope scope;
+    const std::shared_ptr<test::FakeMotion> &motion = scope.fake;
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced);
         motion->on = reduced;
@@ -1053,7 +1045,6 @@ TEST(MessageListView, LeavingRowsDustOrFadeByTheMotionSettingAndChipsOnlyCollaps
         EXPECT_EQ(f.view.transitions().running(leaving, RowTransitions::Channel::dust), !reduced);
         EXPECT_EQ(dust.isEmpty(), reduced);
     }
-    useReduceMotion(nullptr);
 }
 
 TEST(MessageListView, ARowThatComesBackFromLeavingStandsWhole)

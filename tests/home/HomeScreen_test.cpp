@@ -11,6 +11,7 @@
 #include "screens/home/HomeScreen.h"
 #include "screens/home/HomeTabStrip.h"
 #include "screens/home/NewMenu.h"
+#include "screens/home/UpwardSwipe.h"
 #include "screens/settings/SettingsScreen.h"
 #include "state/ContactsService.h"
 #include "state/ThemeSettings.h"
@@ -21,6 +22,7 @@
 #include "ui/Tooltip.h"
 #include "util/Time.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace quillmar;
@@ -421,6 +423,28 @@ TEST_F(HomeTest, TheNewMenuTakesTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return window->findChild<FindPeopleScreen *>() != nullptr; }, 3s));
 }
 
+// The top popup of `navigator` grows from its card's bottom-right corner, the one beside its anchor:
+// at the start of its entrance that corner is drawn where it will stay.
+static void expectGrowsFromCardCorner(ui::Navigator &navigator)
+{
+    ui::Route *route = navigator.routes().last();
+    ASSERT_TRUE(route->isPopup());
+    QWidget *layer = route->page();
+    QWidget *card = nullptr;
+    for (QWidget *child : layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!card || child->width() * child->height() > card->width() * card->height())
+            card = child;
+    ASSERT_NE(card, nullptr);
+    const QRect place(layer->mapTo(&navigator, QPoint(0, 0)), layer->size());
+    const QRectF cardAt = QRectF(card->geometry()).translated(place.topLeft());
+    const QTransform start = ui::popupScaleTransform(route->popupOptions(), place, layer, 0);
+    const QPointF corner = start.map(cardAt.bottomRight());
+    EXPECT_NEAR(corner.x(), cardAt.right(), 1e-6);
+    EXPECT_NEAR(corner.y(), cardAt.bottom(), 1e-6);
+    EXPECT_LT(start.map(cardAt.topLeft()).x(), cardAt.right()) << "it grows, not only slides";
+    EXPECT_GT(start.map(cardAt.topLeft()).x(), cardAt.left()) << "the far corner starts nearer";
+}
+
 TEST_F(HomeTest, TheNewMenuClosesFromTheButtonInTheFloatingButtonsPlaceOrBetweenAndOpensNothing)
 {
     HapticsScope haptics;
@@ -444,6 +468,7 @@ TEST_F(HomeTest, TheNewMenuClosesFromTheButtonInTheFloatingButtonsPlaceOrBetween
     // The close button lies exactly over the floating button.
     EXPECT_EQ(QRect(close->mapToGlobal(QPoint(0, 0)), close->size()), button);
     EXPECT_EQ(ui::Tooltip::textOf(close), "Close");
+    expectGrowsFromCardCorner(app->navigator());
     QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(28, 28));
     ASSERT_TRUE(waitUntil(closed, 3s));
 
@@ -477,6 +502,67 @@ TEST_F(HomeTest, HoldingSettingsOpensTheAccountsCardWithTheAddRow)
     const QRect onWindow(card->mapTo(window.get(), QPoint(0, 0)), card->size());
     EXPECT_LE(onWindow.bottom(), bar->mapTo(window.get(), QPoint(0, 0)).y());
     EXPECT_GE(window->width() - onWindow.right() - 1, 10);
+    expectGrowsFromCardCorner(*ui::Navigator::rootOf(bar));
+}
+
+TEST(HomeMotion, AnUpwardSwipeOpensTheAccountsByItsSpeedAtTheEnd)
+{
+    struct Row {
+        const char *what;
+        QList<std::pair<qint64, double>> moves; // (ms, y) after a press at (0 ms, y 60)
+        qint64 releaseMs;
+        double releaseY;
+        bool opens;
+        double x = 20; // of the moves
+    };
+    const QList<Row> rows{
+        {"a quick flick up: 40 px in 80 ms", {{40, 40}}, 80, 20, true},
+        {"just over the speed: 26 px in 100 ms", {{50, 47}}, 100, 34, true},
+        {"just under it: 25 px in 100 ms", {{50, 47.5}}, 100, 35, false},
+        {"a flick down", {{40, 80}}, 80, 100, false},
+        {"a slow drag that ends in a flick: 30 px in its last 100 ms", {{300, 50}, {600, 45}, {650, 35}}, 700, 15, true},
+        {"a fast drag that stopped before the release", {{40, 20}, {400, 20}}, 500, 20, false},
+        {"a press that never moved past the slop", {{40, 55}}, 60, 54, false},
+        {"a sideways drag", {{40, 58}}, 80, 56, false, 60},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        home::UpwardSwipe swipe;
+        swipe.press(0, QPointF(20, 60));
+        for (const auto &[ms, y] : row.moves)
+            swipe.move(ms, QPointF(row.x, y));
+        EXPECT_EQ(swipe.release(row.releaseMs, QPointF(20, row.releaseY)), row.opens);
+    }
+}
+
+TEST_F(HomeTest, AFlickUpOnSettingsOpensTheAccountsAndASlowDragChoosesNothing)
+{
+    chats = QJsonArray{shellChat(1, "group", "A")};
+    openHome();
+    HomeScreen &h = *home();
+    QWidget *bar = h.bottomBar();
+    const QPointF start(bar->width() - bar->width() / 8, bar->height() - 10);
+    const auto send = [&](QEvent::Type type, QPointF at, qint64 ms) {
+        QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        event.setTimestamp(quint64(ms));
+        QApplication::sendEvent(bar, &event);
+    };
+    const auto accounts = [&] { return window->findChild<QWidget *>("accounts-card"); };
+    // Slowly up over a second: no card, and the drag is no tap on Settings.
+    send(QEvent::MouseButtonPress, start, 10000);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, start - QPointF(0, 4 * step), 10000 + 100 * step);
+    send(QEvent::MouseButtonRelease, start - QPointF(0, 40), 11050);
+    settle(300ms);
+    EXPECT_EQ(accounts(), nullptr);
+    EXPECT_EQ(h.page(), HomeScreen::chatsPage);
+    // A flick: 40 px in 60 ms.
+    send(QEvent::MouseButtonPress, start, 20000);
+    send(QEvent::MouseMove, start - QPointF(0, 20), 20030);
+    send(QEvent::MouseButtonRelease, start - QPointF(0, 40), 20060);
+    EXPECT_TRUE(waitUntil([&] { return accounts() != nullptr; }, 3s));
+    EXPECT_EQ(h.page(), HomeScreen::chatsPage);
 }
 
 TEST_F(HomeTest, ConnectingShowsOnlyAfterTheLinkIsDownTwoAndAHalfSecondsAndAClickReconnects)

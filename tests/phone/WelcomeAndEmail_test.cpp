@@ -18,6 +18,7 @@
 #include "ui/Text.h"
 #include "ui/CleanField.h"
 #include "ui/CleanKit.h"
+#include "widgets/OpeningCover.h"
 #include "widgets/TopNotice.h"
 
 #include "support/FakeAuth.h"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace quillmar;
@@ -176,6 +178,94 @@ TEST_F(PhoneRoad, TheWelcomeOffersWhatTheServiceTurnedOn)
     // The phone button opens the number entry with its terms.
     QTest::mouseClick(screen->choice(WelcomeScreen::kPhone), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return window->findChild<PhoneLoginScreen *>() != nullptr; }, 2s));
+}
+
+// Which welcome item an opening rise holds, by the words in it.
+QString riseName(widgets::OpeningRise *rise)
+{
+    for (ui::Button *button : rise->content()->findChildren<ui::Button *>())
+        return button->label();
+    if (auto *button = qobject_cast<ui::Button *>(rise->content()))
+        return button->label();
+    QStringList texts;
+    if (auto *text = qobject_cast<ui::Text *>(rise->content()))
+        texts << text->text();
+    for (ui::Text *text : rise->content()->findChildren<ui::Text *>())
+        texts << text->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+QMap<QString, int> riseDelays(QWidget *screen)
+{
+    QMap<QString, int> delays;
+    for (auto *rise : screen->findChildren<widgets::OpeningRise *>())
+        if (rise->isVisibleTo(screen))
+            delays[riseName(rise)] = rise->delayMs();
+    return delays;
+}
+
+const QString kLegal = QStringLiteral("By continuing you agree to the Terms of Use and Privacy Policy.");
+const QString kHeading = QStringLiteral("Quillmar|Chats, groups and channels in one place.");
+
+TEST_F(PhoneRoad, TheWelcomeTileAndItsItemsWaitForTheOpeningOnlyWhileItShows)
+{
+    struct Reset {
+        Reset() { widgets::Opening::instance().reset(); }
+        ~Reset() { widgets::Opening::instance().reset(); }
+    } reset;
+    {
+        SCOPED_TRACE("no opening (the desktop): everything shows at once");
+        WelcomeScreen *screen = welcome(FakeReply::json(QJsonObject{{"phone", true}}));
+        auto *target = screen->findChild<widgets::OpeningTarget *>();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->size(), QSize(104, 104));
+        EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("welcome-logo"))->isVisible());
+        EXPECT_EQ(widgets::Opening::instance().target(), nullptr);
+        for (auto *rise : screen->findChildren<widgets::OpeningRise *>())
+            EXPECT_EQ(rise->value(), 1) << riseName(rise).toStdString();
+        EXPECT_EQ(riseDelays(screen), (QMap<QString, int>{{kHeading, 200},
+                                                          {WelcomeScreen::kPhone, 300},
+                                                          {WelcomeScreen::kOtherWays, 400},
+                                                          {kLegal, 400}}));
+        // A narrow screen wraps the legal line: the rise around it grows with it.
+        window->resize(260, 760);
+        notices->setGeometry(window->rect());
+        QTest::qWait(50);
+        ui::Text *terms = nullptr;
+        for (ui::Text *text : screen->findChildren<ui::Text *>())
+            if (text->text() == kLegal && text->isVisibleTo(screen))
+                terms = text;
+        ASSERT_NE(terms, nullptr);
+        ASSERT_GT(terms->heightForWidth(terms->width()), terms->fontMetrics().height() * 3 / 2);
+        EXPECT_GE(terms->parentWidget()->height(), terms->heightForWidth(terms->width()));
+    }
+    TearDown();
+    {
+        SCOPED_TRACE("under the opening: the tile hides for the landing, the items rise after it by their delays");
+        widgets::Opening::instance().setShowing(true);
+        WelcomeScreen *screen = welcome(FakeReply::json(QJsonObject{{"phone", true}}));
+        auto *target = screen->findChild<widgets::OpeningTarget *>();
+        EXPECT_EQ(widgets::Opening::instance().target(), target);
+        EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("welcome-logo"))->isHidden());
+        for (auto *rise : screen->findChildren<widgets::OpeningRise *>())
+            EXPECT_EQ(rise->value(), 0) << riseName(rise).toStdString();
+        widgets::Opening::instance().setLanding();
+        // Asked for the other ways during the rise: the screen built again still rises.
+        QTest::mouseClick(screen->choice(WelcomeScreen::kOtherWays), Qt::LeftButton);
+        EXPECT_EQ(riseDelays(screen), (QMap<QString, int>{{kHeading, 200}, {WelcomeScreen::kPhone, 300}, {kLegal, 400}}));
+        auto shownRises = [&] {
+            QList<widgets::OpeningRise *> shown;
+            for (auto *rise : screen->findChildren<widgets::OpeningRise *>())
+                if (rise->isVisibleTo(screen))
+                    shown << rise;
+            return shown;
+        };
+        ASSERT_TRUE(test::waitUntil([&] {
+            return std::ranges::all_of(shownRises(), [](auto *rise) { return rise->value() == 1; });
+        }, 3s));
+        widgets::Opening::instance().setShowing(false);
+        EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("welcome-logo"))->isHidden());
+    }
 }
 
 TEST_F(PhoneRoad, ASignedOutRootShowsTheWelcome)

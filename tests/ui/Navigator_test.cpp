@@ -6,6 +6,7 @@
 #include "ui/NavigatorObserver.h"
 #include "ui/ScreenSize.h"
 
+#include "support/FakeMotion.h"
 #include "support/RunTask.h"
 
 #include <QLineEdit>
@@ -540,6 +541,43 @@ TEST(Navigator, ARoutesOwnSwipeBackRuleDecidesAndTimesTheEnding)
     ASSERT_TRUE(settle(nav));
     EXPECT_GE(clock.elapsed(), 150); // 0.4 x 240 + 60 = 156 ms
     EXPECT_FALSE(nav.userGestureInProgress());
+}
+
+TEST(Navigator, APopupGrowsFromItsChosenPointAndOnlyFadesUnderReducedMotion)
+{
+    test::MotionScope scope;
+    test::FakeMotion &motion = *scope.fake;
+    QWidget content;
+    content.resize(100, 60);
+    const QRect place(50, 40, 100, 60);
+    PopupOptions centred;
+    centred.scaleFrom = 0.8;
+    PopupOptions corner = centred;
+    corner.scaleAbout = [](QWidget *shown) { return QPointF(shown->width(), shown->height()); };
+    struct Row {
+        const char *what;
+        const PopupOptions *options;
+        bool reduced;
+        double t;
+        QRectF drawn; // where the content's rectangle is drawn
+    };
+    const QList<Row> rows{
+        {"centre, start", &centred, false, 0, QRectF(60, 46, 80, 48)},
+        {"centre, halfway", &centred, false, 0.5, QRectF(55, 43, 90, 54)},
+        {"corner, start: the bottom-right stays put", &corner, false, 0, QRectF(70, 52, 80, 48)},
+        {"corner, halfway", &corner, false, 0.5, QRectF(60, 46, 90, 54)},
+        {"corner, in", &corner, false, 1, QRectF(place)},
+        {"reduced motion: no growth at the start", &corner, true, 0, QRectF(place)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        motion.on = row.reduced;
+        const QRectF drawn = popupScaleTransform(*row.options, place, &content, row.t).mapRect(QRectF(place));
+        EXPECT_NEAR(drawn.left(), row.drawn.left(), 1e-9);
+        EXPECT_NEAR(drawn.top(), row.drawn.top(), 1e-9);
+        EXPECT_NEAR(drawn.width(), row.drawn.width(), 1e-9);
+        EXPECT_NEAR(drawn.height(), row.drawn.height(), 1e-9);
+    }
 }
 
 #include "Navigator_test.moc"

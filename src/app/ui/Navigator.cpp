@@ -1,5 +1,7 @@
 #include "ui/Navigator.h"
 
+#include "platform/ReduceMotion.h"
+
 #include "ui/GlideTransition.h"
 #include "ui/HorizontalDrag.h"
 #include "ui/Motion.h"
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTransform>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -18,6 +21,20 @@
 #include <unordered_map>
 
 namespace quillmar::ui {
+
+QTransform popupScaleTransform(const PopupOptions &options, const QRect &place, QWidget *content, double t)
+{
+    if (motionReduced())
+        return {};
+    const double scale = options.scaleFrom + (1 - options.scaleFrom) * t;
+    const QPointF origin = options.scaleAbout && content ? QPointF(place.topLeft()) + options.scaleAbout(content)
+                                                         : QRectF(place).center();
+    QTransform transform;
+    transform.translate(origin.x(), origin.y());
+    transform.scale(scale, scale);
+    transform.translate(-origin.x(), -origin.y());
+    return transform;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Route
@@ -283,10 +300,7 @@ protected:
                     break;
                 case PopupMotion::FadeScale: {
                     painter.setOpacity(t);
-                    const double scale = options.scaleFrom + (1 - options.scaleFrom) * t;
-                    painter.translate(QPointF(place.center()));
-                    painter.scale(scale, scale);
-                    painter.translate(-QPointF(place.center()));
+                    painter.setTransform(popupScaleTransform(options, place, page, t), true);
                     painter.drawPixmap(place.topLeft(), picture);
                     break;
                 }

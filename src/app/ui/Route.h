@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 #include <chrono>
@@ -53,11 +54,18 @@ struct PopupOptions {
     bool popOnEscape = true;
     PopupMotion motion = PopupMotion::FadeScale;
     double scaleFrom = 0.92; // FadeScale: the content's scale as it starts to come in
+    // FadeScale: the point of the content it grows from, in the content's own coordinates (the
+    // corner of a card that sits by its anchor); by default its centre.
+    std::function<QPointF(QWidget *content)> scaleAbout;
     std::chrono::milliseconds duration{150};
     std::chrono::milliseconds reverseDuration{150};
     // Where the content goes in the navigator's rectangle; by default centred at its size hint.
     std::function<QRect(const QRect &area, QWidget *content)> place;
 };
+
+// FadeScale's drawing of `content` placed at `place` at eased progress `t`: the scale about
+// `scaleAbout`'s point, none while the system asks for less motion (the popup only fades).
+QTransform popupScaleTransform(const PopupOptions &options, const QRect &place, QWidget *content, double t);
 
 // How a swipe-back that ends goes on: pop or settle, and the animation that finishes it.
 struct SwipeBackEnding {

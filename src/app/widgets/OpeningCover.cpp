@@ -5,6 +5,7 @@
 #include "util/Detached.h"
 #include "util/TimeLimit.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QImageReader>
 #include <QPainter>
@@ -523,19 +524,25 @@ OpeningRise::OpeningRise(QWidget *content, int delayMs, QWidget *parent)
         return;
     }
     apply();
-    connect(&opening, &Opening::landingChanged, this, [this] {
-        if (m_timer || m_rise)
-            return;
-        m_timer = new QTimer(this);
-        m_timer->setSingleShot(true);
-        connect(m_timer, &QTimer::timeout, this, &OpeningRise::rise);
-        m_timer->start(m_delayMs);
-    });
+    // Made after the landing began (a screen rebuilt under the cover): the delay runs from now.
+    if (opening.landing())
+        startDelay();
+    connect(&opening, &Opening::landingChanged, this, &OpeningRise::startDelay);
     connect(&opening, &Opening::showingChanged, this, [this](bool showing) {
         // The opening ended without landing: no rise to wait for.
         if (!showing && !Opening::instance().landing())
             showNow();
     });
+}
+
+void OpeningRise::startDelay()
+{
+    if (m_timer || m_rise)
+        return;
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &OpeningRise::rise);
+    m_timer->start(m_delayMs);
 }
 
 void OpeningRise::rise()
@@ -580,6 +587,19 @@ QSize OpeningRise::sizeHint() const
     return m_content->sizeHint();
 }
 
+QSize OpeningRise::minimumSizeHint() const
+{
+    return m_content->minimumSizeHint().expandedTo(m_content->minimumSize());
+}
+
+bool OpeningRise::event(QEvent *event)
+{
+    // The content's own size asks went to this wrapper: pass them on to the layout around it.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
 void OpeningRise::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -589,6 +609,10 @@ void OpeningRise::resizeEvent(QResizeEvent *event)
 OpeningTarget::OpeningTarget(QWidget *tile, QWidget *parent) : QWidget(parent), m_tile(tile)
 {
     m_tile->setParent(this);
+    // Laid out as the tile would be on its own (a fixed-size tile stays fixed).
+    setSizePolicy(m_tile->sizePolicy());
+    setMinimumSize(m_tile->minimumSize());
+    setMaximumSize(m_tile->maximumSize());
     Opening &opening = Opening::instance();
     if (opening.showing())
         opening.setTarget(this);

@@ -206,13 +206,20 @@ public:
     OpeningRise(QWidget *content, int delayMs, QWidget *parent = nullptr);
     // 0 until the rise starts, 1 once risen.
     double value() const { return m_value; }
+    QWidget *content() const { return m_content; }
+    int delayMs() const { return m_delayMs; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_content->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return m_content->heightForWidth(width); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void rise();
+    void startDelay();
     void showNow();
     void apply();
 

@@ -173,6 +173,7 @@ QCoro::Task<> showAccountsCard(QWidget *context, Services &services, QRect ancho
     options.barrierLabel = QStringLiteral("Close");
     options.duration = std::chrono::milliseconds(180);
     options.reverseDuration = std::chrono::milliseconds(180);
+    RaisedLayer::growFromCardCorner(options);
     options.place = [anchor](const QRect &area, QWidget *content) {
         const QSize card = static_cast<AccountsLayer *>(content)->cardSize();
         return accountsCardRect(area.size(), anchor, card.height(), card.width())

@@ -32,6 +32,7 @@
 #include "screens/home/TabMenu.h"
 #include "platform/Haptics.h"
 #include "screens/home/AccountsCard.h"
+#include "screens/home/UpwardSwipe.h"
 #include "screens/home/NewMenu.h"
 #include "screens/settings/SettingsScreen.h"
 #include "screens/updates/UpdatePopup.h"
@@ -300,13 +301,32 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         m_held = false;
-        if (event->button() == Qt::LeftButton && holdArea().contains(event->position().toPoint()))
+        m_swiping = false;
+        if (event->button() == Qt::LeftButton && holdArea().contains(event->position().toPoint())) {
             m_hold.start();
+            m_swiping = true;
+            m_swipe.press(qint64(event->timestamp()), event->position());
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        // A drag is no hold, and no tap on the destination either.
+        if (m_swiping && m_swipe.move(qint64(event->timestamp()), event->position()))
+            m_hold.stop();
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         m_hold.stop();
+        if (m_swiping && event->button() == Qt::LeftButton) {
+            m_swiping = false;
+            const bool dragged = m_swipe.dragging();
+            if (m_swipe.release(qint64(event->timestamp()), event->position()) && !m_held)
+                m_home.openAccounts(QRect(mapTo(&m_home, holdArea().topLeft()), holdArea().size()));
+            if (dragged)
+                return;
+        }
         if (event->button() != Qt::LeftButton || m_held)
             return QWidget::mouseReleaseEvent(event);
         for (int i = 0; i < 4; ++i)
@@ -318,6 +338,8 @@ private:
     HomeScreen &m_home;
     QTimer m_hold;
     bool m_held = false;
+    UpwardSwipe m_swipe;
+    bool m_swiping = false;
 };
 
 // ---- the floating button ----------------------------------------------------------------------

@@ -177,6 +177,7 @@ QCoro::Task<std::optional<QString>> showNewMenu(QWidget *context, std::optional<
     options.scaleFrom = 0.86;
     options.duration = std::chrono::milliseconds(220);
     options.reverseDuration = std::chrono::milliseconds(150);
+    RaisedLayer::growFromCardCorner(options);
     options.place = [anchor](const QRect &area, QWidget *content) {
         return static_cast<NewMenuLayer *>(content)->arrange(area, anchor);
     };

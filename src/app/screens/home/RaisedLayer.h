@@ -17,6 +17,16 @@ public:
 
     explicit RaisedLayer(double radius) : m_radius(radius) { setAttribute(Qt::WA_TranslucentBackground); }
 
+    // The popup grows from the card's bottom-right corner, the one beside its anchor.
+    static void growFromCardCorner(ui::PopupOptions &options)
+    {
+        options.scaleAbout = [](QWidget *content) {
+            const QWidget *card = static_cast<RaisedLayer *>(content)->m_card;
+            return card ? QPointF(card->geometry().right() + 1, card->geometry().bottom() + 1)
+                        : QRectF(content->rect()).center();
+        };
+    }
+
 protected:
     void setRaisedCard(QWidget *card) { m_card = card; }
 

@@ -12,6 +12,7 @@
 #include "ui/Text.h"
 #include "util/Detached.h"
 #include "ui/CleanKit.h"
+#include "widgets/OpeningCover.h"
 #include "widgets/TopNotice.h"
 
 #include <QHBoxLayout>
@@ -58,6 +59,16 @@ ui::Text *centred(const QString &text, ui::Text::Role role, QWidget *parent)
     shown->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     keepWrappedHeight(shown);
     return shown;
+}
+
+// A column of its own inside `parent`, for items that rise into view together.
+QVBoxLayout *group(QWidget *&holder, QWidget *parent)
+{
+    holder = new QWidget(parent);
+    auto *rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    return rows;
 }
 
 } // namespace
@@ -112,24 +123,28 @@ void WelcomeScreen::rebuild()
         rows->addWidget(back, 0, Qt::AlignLeft);
     }
     rows->addStretch(2);
-    rows->addWidget(new Logo(m_content), 0, Qt::AlignHCenter);
+    // After the opening's landing on the tile, the texts and the ways in rise one after another.
+    rows->addWidget(new widgets::OpeningTarget(new Logo(m_content), m_content), 0, Qt::AlignHCenter);
     rows->addSpacing(24);
-    auto *title = centred(QStringLiteral("Quillmar"), ui::Text::Role::headlineMedium, m_content);
+    QWidget *heading = nullptr;
+    QVBoxLayout *headingRows = group(heading, m_content);
+    auto *title = centred(QStringLiteral("Quillmar"), ui::Text::Role::headlineMedium, heading);
     title->setWeight(700);
-    rows->addWidget(title);
-    rows->addSpacing(8);
+    headingRows->addWidget(title);
+    headingRows->addSpacing(8);
     auto *subtitle = centred(adding ? QStringLiteral("Sign in to one more account.")
                                     : QStringLiteral("Chats, groups and channels in one place."),
-                             ui::Text::Role::bodyLarge, m_content);
+                             ui::Text::Role::bodyLarge, heading);
     subtitle->setColorRole(&theme::ColorScheme::onSurfaceVariant);
-    rows->addWidget(subtitle);
+    headingRows->addWidget(subtitle);
     if (const std::optional<QString> &error = m_session.errorText(); error && !error->isEmpty()) {
-        rows->addSpacing(12);
-        auto *shown = centred(*error, ui::Text::Role::bodyMedium, m_content);
+        headingRows->addSpacing(12);
+        auto *shown = centred(*error, ui::Text::Role::bodyMedium, heading);
         shown->setObjectName(QStringLiteral("welcome-error"));
         shown->setColorRole(&theme::ColorScheme::error);
-        rows->addWidget(shown);
+        headingRows->addWidget(shown);
     }
+    rows->addWidget(new widgets::OpeningRise(heading, kHeadingDelayMs, m_content));
     rows->addStretch(3);
 
     if (!m_options) {
@@ -144,51 +159,56 @@ void WelcomeScreen::rebuild()
                 navigator->push(page, route);
             }
         };
+        // The main way in, with the further ways once they are asked for.
+        QWidget *main = nullptr;
+        QVBoxLayout *mainRows = group(main, m_content);
         const bool phone = m_options->phone;
         if (phone) {
-            auto *button = new ui::Button(ui::Button::Kind::Filled, kPhone, m_content);
+            auto *button = new ui::Button(ui::Button::Kind::Filled, kPhone, main);
             button->setIcon(QStringLiteral("phone"));
             button->setEnabled(!m_busy);
             connect(button, &ui::Control::clicked, this, [this, push] {
                 if (!m_busy)
                     push(new PhoneLoginScreen(m_api, m_session, false, true));
             });
-            rows->addWidget(button);
+            mainRows->addWidget(button);
         }
         if (phone && !m_otherWays) {
+            rows->addWidget(new widgets::OpeningRise(main, kMainDelayMs, m_content));
             rows->addSpacing(8);
             auto *other = new ui::Button(ui::Button::Kind::Text, kOtherWays, m_content);
             connect(other, &ui::Control::clicked, this, [this] {
                 m_otherWays = true;
                 rebuild();
             });
-            rows->addWidget(other, 0, Qt::AlignHCenter);
+            rows->addWidget(new widgets::OpeningRise(other, kLinkDelayMs, m_content), 0, Qt::AlignHCenter);
         } else {
             if (phone)
-                rows->addSpacing(10);
+                mainRows->addSpacing(10);
             auto *googleButton = new ui::Button(phone ? ui::Button::Kind::Outlined : ui::Button::Kind::Filled, kGoogle,
-                                                m_content);
+                                                main);
             googleButton->setObjectName(QStringLiteral("welcome-google"));
             googleButton->setIcon(QStringLiteral("g_mobiledata"));
             googleButton->setEnabled(!m_busy);
             connect(googleButton, &ui::Control::clicked, this, &WelcomeScreen::google);
-            rows->addWidget(googleButton);
-            rows->addSpacing(10);
-            auto *email = new ui::Button(ui::Button::Kind::Outlined, kEmail, m_content);
+            mainRows->addWidget(googleButton);
+            mainRows->addSpacing(10);
+            auto *email = new ui::Button(ui::Button::Kind::Outlined, kEmail, main);
             email->setIcon(QStringLiteral("mail"));
             email->setEnabled(!m_busy);
             connect(email, &ui::Control::clicked, this, [this, push] {
                 if (!m_busy)
                     push(new EmailAuthScreen(m_session));
             });
-            rows->addWidget(email);
+            mainRows->addWidget(email);
+            rows->addWidget(new widgets::OpeningRise(main, kMainDelayMs, m_content));
         }
     }
     rows->addSpacing(20);
     auto *terms = centred(QStringLiteral("By continuing you agree to the Terms of Use and Privacy Policy."),
                           ui::Text::Role::bodySmall, m_content);
     terms->setColorRole(&theme::ColorScheme::onSurfaceVariant);
-    rows->addWidget(terms);
+    rows->addWidget(new widgets::OpeningRise(terms, kLegalDelayMs, m_content));
     m_content->setMaximumWidth(480);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_content, 0, Qt::AlignHCenter);
     m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -31,6 +31,9 @@ public:
     static inline const QString kGoogle = QStringLiteral("Continue with Google");
     static inline const QString kEmail = QStringLiteral("Continue with email");
     static inline const QString kBack = QStringLiteral("Back to my account");
+    // After the opening lands on the logo tile: when the title, the main way in, the other ways'
+    // link and the legal line start to rise.
+    static constexpr int kHeadingDelayMs = 200, kMainDelayMs = 300, kLinkDelayMs = 400, kLegalDelayMs = 400;
 
     WelcomeScreen(ApiClient &api, SessionController &session, Accounts &accounts, QWidget *parent = nullptr);
 
