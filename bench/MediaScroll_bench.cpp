@@ -5,6 +5,7 @@
 // build folder.
 #include "BenchAccount.h"
 #include "BenchScroll.h"
+#include "BenchStills.h"
 
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
@@ -55,18 +56,8 @@ int main(int argc, char **argv)
     // 2,000 cached photos: small JPEGs of a few sizes, one file per media id.
     QDir().mkpath(MediaCache::folderPath());
     QList<QByteArray> pictures;
-    for (int i = 0; i < 3; ++i) {
-        QImage image(320 + i * 80, 240, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), QColor::fromHsv(i * 100, 160, 220));
-        painter.drawEllipse(image.rect().adjusted(20, 20, -20, -20));
-        painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 80);
-        pictures.append(bytes);
-    }
+    for (int i = 0; i < 3; ++i)
+        pictures.append(bench::jpegOf(bench::benchStill(i, QSize(320 + i * 80, 240))));
     QList<MessagePtr> photos;
     for (qint64 seq = 1; seq <= 2000; ++seq) {
         photos.append(std::make_shared<const ChatMessage>(photoMessage(seq)));

@@ -4,6 +4,7 @@
 // 2x. Run it by hand from the build folder.
 #include "BenchAccount.h"
 #include "BenchScroll.h"
+#include "BenchStills.h"
 
 #include "api/ApiClient.h"
 #include "media/MediaCache.h"
@@ -69,17 +70,9 @@ int main(int argc, char **argv)
     QList<QImage> pictures;
     QList<QByteArray> files;
     for (int i = 0; i < 3; ++i) {
-        QImage image(320, 240, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), QColor::fromHsv(i * 100, 160, 220));
-        painter.drawEllipse(image.rect().adjusted(20, 20, -20, -20));
-        painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 80);
+        const QImage image = bench::benchStill(i, QSize(320, 240));
         pictures.append(image);
-        files.append(bytes);
+        files.append(bench::jpegOf(image));
     }
     QJsonArray all;
     for (qint64 seq = kItems; seq >= 1; --seq) {
