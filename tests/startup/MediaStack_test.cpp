@@ -25,7 +25,7 @@ namespace {
 
 // The stack's own module and the libraries only it brings in.
 const char *const kStackLibraries[] = {"libquillmar-media.so", "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice",
-                                       "libQt6Multimedia"};
+                                       "libQt6Multimedia", "libQt6Positioning"};
 
 QStringList mappedStackLibraries()
 {

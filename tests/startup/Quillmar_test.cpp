@@ -116,7 +116,7 @@ TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineNorMediaStackOnTheWay
     const QByteArray mapped = maps.readAll();
     EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps were read";
     for (const char *library : {"libQt6WebEngine", "libQt6Quick", "swrast_dri", "libquillmar-media",
-                                "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice", "libQt6Multimedia",
+                                "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice", "libQt6Multimedia", "libQt6Positioning",
                                 "imageformats/libq"})
         EXPECT_FALSE(mapped.contains(library)) << library;
     endsCleanly(*program);

@@ -1,6 +1,7 @@
 #pragma once
 // The system's media stack: calls over GStreamer's WebRTC, the microphone and the cameras, the
-// voice recorder, and the players and the camera capture over Qt Multimedia. It lives in a module
+// voice recorder, the players and the camera capture over Qt Multimedia, and the device's
+// position over Qt Positioning. It lives in a module
 // of its own (libquillmar-media.so, beside libquillmar-core.so) that nothing links into the
 // program: it is loaded the first time one of its parts is used, so a session that plays, records
 // and calls nothing never maps GStreamer, Qt Multimedia, libnice or their dependencies.
@@ -22,6 +23,7 @@ class CameraFeed;
 class CameraLayer;
 class GifPlayer;
 class MediaSource;
+class PositionSource;
 class PeerConnectionFactory;
 class SoundPlayer;
 class VideoPlayer;
@@ -47,6 +49,8 @@ public:
     virtual std::unique_ptr<CameraFeed> cameraFeed() = 0;
     // The cameras that record quick videos.
     virtual std::shared_ptr<CameraLayer> cameraLayer() = 0;
+    // Where the device is, over the host's geolocation service (see Positions.h).
+    virtual std::shared_ptr<PositionSource> positions(const QString &desktopId) = 0;
 };
 
 // The module could not be loaded (missing, or one of its libraries is); the text says why.

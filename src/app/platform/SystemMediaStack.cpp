@@ -8,6 +8,7 @@
 #include "platform/MediaStack.h"
 #include "platform/QtCamera.h"
 #include "platform/QtCameraFeed.h"
+#include "platform/QtPositions.h"
 #include "platform/QtSoundPlayer.h"
 
 namespace quillmar {
@@ -39,6 +40,10 @@ public:
     std::unique_ptr<SoundPlayer> soundPlayer() override { return makeQtSoundPlayer(); }
     std::unique_ptr<CameraFeed> cameraFeed() override { return makeQtCameraFeed(); }
     std::shared_ptr<CameraLayer> cameraLayer() override { return makeQtCameraLayer(); }
+    std::shared_ptr<PositionSource> positions(const QString &desktopId) override
+    {
+        return makeQtPositions(desktopId);
+    }
 };
 
 } // namespace
