@@ -10,6 +10,8 @@
 #include "screens/chat/menu/DeleteMessages.h"
 #include "screens/chat/menu/ForwardMessages.h"
 #include "screens/chat/menu/HeldReactions.h"
+#include "support/FakeMotion.h"
+#include "ui/FadeScale.h"
 #include "screens/chat/menu/MessageMenu.h"
 #include "screens/chat/menu/MessageActions.h"
 #include "screens/chat/menu/Selection.h"
@@ -757,15 +759,29 @@ TEST_F(SelectionTest, TheOnePickedMessageOffersItsQuickReactionsUnderItsBubble)
     settle(200ms);
     chat::HeldReactions &held = screen->heldReactions();
     EXPECT_EQ(held.pill(), nullptr);
+    MotionScope motion; // animations on, whatever the desktop says
     ctrlClick(2);
     ASSERT_NE(held.pill(), nullptr);
+    auto *fading = qobject_cast<ui::FadeScaleEffect *>(held.pill()->graphicsEffect());
+    ASSERT_NE(fading, nullptr) << "it fades in";
+    EXPECT_LT(fading->progress(), 1);
+    ASSERT_TRUE(waitUntil([&] { return held.pill() && !held.pill()->graphicsEffect(); }, 1s));
     const QRect bubble = screen->list().bubbleRect(screen->list().rows().rowOfSeq(2));
     EXPECT_EQ(held.pill()->y(), bubble.bottom() + 1 + 4) << "4 under the bubble";
     EXPECT_EQ(held.pill()->geometry().right(), screen->list().viewport()->width() - 1) << "an own message's side";
 
-    // Two picked: no pill; back to one: it shows again.
+    // Two picked: no pill, its picture fading out and taking no clicks; back to one: it shows again.
     ctrlClick(4);
     EXPECT_EQ(held.pill(), nullptr);
+    auto leaving = [&] {
+        QList<QWidget *> found;
+        for (QWidget *w : screen->list().viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->y() == bubble.bottom() + 1 + 4)
+                found << w;
+        return found;
+    };
+    EXPECT_EQ(leaving().size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return leaving().isEmpty(); }, 1s));
     ctrlClick(4);
     ASSERT_NE(held.pill(), nullptr);
 

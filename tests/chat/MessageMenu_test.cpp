@@ -3,8 +3,10 @@
 // overlay's answers to taps.
 #include "screens/chat/menu/MessageMenu.h"
 #include "theme/MotionCurves.h"
+#include "ui/Navigator.h"
 
 #include "support/FakeHaptics.h"
+#include "support/RunTask.h"
 
 #include <QTest>
 
@@ -13,6 +15,7 @@
 using namespace quillmar;
 using namespace quillmar::chat;
 using namespace quillmar::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -232,4 +235,35 @@ TEST(MessageMenuOverlay, TapsOnTheBackdropOrBubbleAnswerNothingAndRowsTheirId)
         EXPECT_EQ(answers[0], c.answer) << c.what;
         EXPECT_EQ(haptics.fake->clicks - before, c.clicks) << c.what;
     }
+}
+
+TEST(MessageMenuOverlay, EscapeClosesByTheReverseCurvesThenAnswersNothing)
+{
+    QWidget window;
+    window.resize(480, 760);
+    auto *navigator = new ui::Navigator(&window);
+    navigator->setGeometry(window.rect());
+    auto *home = new QWidget;
+    navigator->push(home, {.name = "home"});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MessageMenuInputs inputs;
+    inputs.bubbleRect = QRectF(20, 100, 200, 60);
+    inputs.groups = {rows(3)};
+    std::optional<std::optional<QString>> answer;
+    auto open = [](QWidget *context, MessageMenuInputs inputs, std::optional<std::optional<QString>> &answer) -> QCoro::Task<> {
+        answer = co_await openMessageMenu(context, inputs);
+    };
+    QCoro::Task<> running = open(home, inputs, answer);
+    MessageMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = window.findChild<MessageMenu *>();
+        return menu && menu->motion().curve >= 0.999;
+    }, 2s));
+    QTest::keyClick(navigator, Qt::Key_Escape);
+    EXPECT_FALSE(answer.has_value()) << "not at once";
+    ASSERT_TRUE(waitUntil([&] { return menu->closing() && menu->motion().curve < 0.999 && menu->motion().curve > 0; }, 1s))
+        << "the pieces go back along the reverse curves";
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 2s));
+    EXPECT_EQ(*answer, std::nullopt);
 }

@@ -17,6 +17,8 @@
 #include "ui/Navigator.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace quillmar;
@@ -191,6 +193,52 @@ TEST_F(PollTest, AVoteShowsAtOnceThenTheServiceNumbersAndAFailureDropsIt)
     EXPECT_EQ(several.pending(), std::nullopt);
     EXPECT_EQ(several.picked(), (QSet<qint64>{0, 2}));
     EXPECT_TRUE(waitUntil([&] { return lastSnack() == "Couldn't vote (poll_closed)"; }, 2s)) << lastSnack().toStdString();
+}
+
+TEST_F(PollTest, SharesGrowFromNothingAfterAVoteAndAFirstShownCardStandsStill)
+{
+    service.once("POST", "/v1/chats/3/messages/1/vote",
+                 FakeReply::json(QJsonObject{{"poll", pollJson({4, 2, 5})}, {"my_votes", QJsonArray{1}}}));
+    showChat();
+    qint64 clock = qint64(1) << 40; // past whatever the list's own paints started
+    QImage canvas(400, 700, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&](PollCard &c) {
+        QPainter painter(&canvas);
+        c.paint(painter, QRectF(0, 0, c.size(480).width(), c.size(480).height()), Qt::black, 1);
+    };
+    // Results already there when the card first shows: they stand at their values.
+    PollCard &voted = *card(5);
+    voted.setClock([&] { return clock; });
+    paint(voted);
+    EXPECT_NEAR(voted.shownShare(1), 2.0 / 3, 1e-9);
+    EXPECT_FALSE(voted.moving());
+
+    // A vote shows the results: each bar grows from 0 over 620 ms, easing out.
+    PollCard &open = *card(1);
+    open.setClock([&] { return clock; });
+    paint(open);
+    tapOption(open, 1);
+    paint(open);
+    EXPECT_EQ(open.shownShare(1), 0);
+    EXPECT_TRUE(open.moving());
+    clock += 310;
+    EXPECT_NEAR(open.shownShare(0), 0.4 * 0.875, 1e-6) << "half the time, seven eighths of the way";
+    clock += 310;
+    EXPECT_NEAR(open.shownShare(0), 0.4, 1e-9);
+    EXPECT_NEAR(open.shownShare(1), 0.1, 1e-9);
+
+    // The service's numbers: the bars move on from where they stand.
+    ASSERT_TRUE(waitUntil([&] { return !open.busy(); }, 3s));
+    PollCard &after = *card(1);
+    after.setClock([&] { return clock; });
+    paint(after);
+    clock += 100;
+    const double midway = after.shownShare(1);
+    EXPECT_GT(midway, 0.1);
+    EXPECT_LT(midway, 2.0 / 11);
+    clock += 620;
+    EXPECT_NEAR(after.shownShare(1), 2.0 / 11, 1e-9);
+    EXPECT_FALSE(after.moving());
 }
 
 TEST_F(PollTest, AQuizWaitsForTheRightAnswerAndTheMenuFollowsTheState)

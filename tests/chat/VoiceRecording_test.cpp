@@ -13,6 +13,7 @@
 #include "screens/chat/composer/QuickVideoStage.h"
 #include "screens/chat/composer/RecordingStrip.h"
 #include "screens/chat/composer/VoiceRecordButton.h"
+#include "screens/text/FormatStrip.h"
 #include "support/FakeHaptics.h"
 #include "support/FakeVoiceRecorder.h"
 #include "support/TestCameraLayer.h"
@@ -21,6 +22,7 @@
 #include "ui/Tooltip.h"
 #include "widgets/FrameView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -240,6 +242,17 @@ TEST_F(RecordTest, LevelsBecomeTheWaveformTheStripShowsTheTimeAndTheReplyGoesWit
     sending().startReply(message(3, 1));
     hold();
     EXPECT_EQ(button().strip().timeText(), "0:00");
+    // Under the strip the pills and the field fade out over 120 ms and take no pointer; the
+    // formatting strip is left out.
+    QWidget *pill = composer().findChild<QWidget *>("composer-pill");
+    ASSERT_NE(pill, nullptr);
+    EXPECT_TRUE(pill->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(composer().findChild<text::FormatStrip *>()->isVisible());
+    auto pillOpacity = [&] {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(pill->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    EXPECT_TRUE(waitUntil([&] { return pillOpacity() == 0; }, 1s));
     for (int i = 0; i < 40; ++i)
         recorders.last()->level(i < 20 ? -50 : 0);
     clockMs += 2400;
@@ -253,6 +266,9 @@ TEST_F(RecordTest, LevelsBecomeTheWaveformTheStripShowsTheTimeAndTheReplyGoesWit
     EXPECT_EQ(recordings()[0]->local->durationMs, 2400);
     EXPECT_EQ(recordings()[0]->replyToSeq, 1) << "the voice message takes the reply";
     EXPECT_FALSE(sending().replyTo());
+    EXPECT_FALSE(pill->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(waitUntil([&] { return !pill->graphicsEffect(); }, 1s)) << "back in full";
+    EXPECT_TRUE(composer().findChild<text::FormatStrip *>()->isVisibleTo(&composer()));
 }
 
 TEST_F(RecordTest, ATapFlipsTheModeOfEveryComposerAndNamesItInTheTooltip)

@@ -111,13 +111,15 @@ ButtonStyle baseButton(const ColorScheme &scheme, const TextTheme &text, const Q
 
 } // namespace
 
+QColor lerpColor(const QColor &a, const QColor &b, double t)
+{
+    auto ch = [t](int p, int q) { return int(std::lround(p + (q - p) * t)); };
+    return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
+}
+
 ColorScheme ColorScheme::lerp(const ColorScheme &a, const ColorScheme &b, double t)
 {
-    auto mix = [t](const QColor &x, const QColor &y) {
-        auto ch = [t](int p, int q) { return int(std::lround(p + (q - p) * t)); };
-        return QColor(ch(x.red(), y.red()), ch(x.green(), y.green()), ch(x.blue(), y.blue()),
-                      ch(x.alpha(), y.alpha()));
-    };
+    auto mix = [t](const QColor &x, const QColor &y) { return lerpColor(x, y, t); };
     ColorScheme r;
     r.brightness = t < 0.5 ? a.brightness : b.brightness;
 #define QUILLMAR_LERP_ROLE(name) r.name = mix(a.name, b.name);

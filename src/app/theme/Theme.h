@@ -36,6 +36,9 @@ using quillmar::Brightness;
 
 // The Material 3 colour roles. QUILLMAR_COLOR_ROLES(X) lists them all, for code that walks
 // every role (blending, tests).
+// Component-wise blend of red, green, blue and alpha from a (t = 0) to b (t = 1).
+QColor lerpColor(const QColor &a, const QColor &b, double t);
+
 struct ColorScheme {
     Brightness brightness = Brightness::Light;
 

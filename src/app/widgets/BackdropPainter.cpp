@@ -2,6 +2,8 @@
 
 #include "widgets/BackdropIcons.h"
 
+#include "theme/Theme.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,13 +16,6 @@
 namespace quillmar {
 
 namespace {
-
-// Component-wise blend of alpha, red, green and blue from a (t = 0) to b (t = 1).
-QColor lerp(const QColor &a, const QColor &b, double t)
-{
-    auto ch = [t](int p, int q) { return int(std::lround(p + (q - p) * t)); };
-    return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()), ch(a.alpha(), b.alpha()));
-}
 
 QColor withAlpha(QColor colour, double alpha)
 {
@@ -74,9 +69,9 @@ QColor BackdropPainter::accent() const
 
 std::pair<QColor, QColor> BackdropPainter::gradient() const
 {
-    const QColor base = m_dark ? lerp(m_surface, QColor(Qt::black), 0.35) : QColor::fromRgba(m_background->base);
+    const QColor base = m_dark ? theme::lerpColor(m_surface, QColor(Qt::black), 0.35) : QColor::fromRgba(m_background->base);
     const QColor a = accent();
-    return {lerp(base, a, m_dark ? 0.09 : 0.05), lerp(base, a, m_dark ? 0.04 : 0.15)};
+    return {theme::lerpColor(base, a, m_dark ? 0.09 : 0.05), theme::lerpColor(base, a, m_dark ? 0.04 : 0.15)};
 }
 
 std::int64_t BackdropPainter::hashOf(BackdropKind kind, std::int64_t row, std::int64_t column)
@@ -143,7 +138,7 @@ void BackdropPainter::paintDoodles(QPainter &painter, const QSizeF &size) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
 
-    const QColor ink = lerp(m_dark ? QColor(Qt::white) : QColor(Qt::black), accent(), m_dark ? 0.62 : 0.72);
+    const QColor ink = theme::lerpColor(m_dark ? QColor(Qt::white) : QColor(Qt::black), accent(), m_dark ? 0.62 : 0.72);
     const QColor firm = withAlpha(ink, m_dark ? 0.13 : 0.15);
     const QColor faint = withAlpha(ink, m_dark ? 0.07 : 0.08);
     QPen pen(firm, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

@@ -27,7 +27,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QPainterPath>
 #include <QTextBlock>
 #include <QTimer>
@@ -219,6 +221,8 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     column->addWidget(m_strip);
 
     auto *pill = new FieldPill(this);
+    m_fieldPill = pill;
+    pill->setObjectName(QStringLiteral("composer-pill"));
     auto *inside = new QHBoxLayout(pill);
     inside->setContentsMargins(6, 0, 6, 0);
     inside->setSpacing(2);
@@ -256,7 +260,10 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     });
     row->addWidget(m_send, 0, Qt::AlignBottom);
     m_record = new VoiceRecordButton(*this, m_actions, pill);
-    connect(m_record, &VoiceRecordButton::busyChanged, this, &Composer::rebuild);
+    connect(m_record, &VoiceRecordButton::busyChanged, this, [this] {
+        followRecording();
+        rebuild();
+    });
     row->addWidget(m_record, 0, Qt::AlignBottom);
     column->addLayout(row);
 
@@ -460,6 +467,45 @@ void Composer::rebuild()
     else
         m_send->setIcon(QStringLiteral("send"), QStringLiteral("Send"));
     m_space->setPanel(s.panelOpen ? m_panelSlot : nullptr, s.panelToKeyboard);
+}
+
+void Composer::followRecording()
+{
+    const bool recording = m_record->busy();
+    if (recording == m_recording)
+        return;
+    m_recording = recording;
+    m_strip->setVisible(!recording);
+    const QList<QWidget *> covered{m_fieldPill, m_botPills};
+    for (QWidget *w : covered) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, recording);
+        if (!w->graphicsEffect())
+            w->setGraphicsEffect(new QGraphicsOpacityEffect(w));
+    }
+    auto opacity = [covered] {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(covered.first()->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    if (!m_recordFade) {
+        m_recordFade = new QVariantAnimation(this);
+        m_recordFade->setDuration(120);
+        m_recordFade->setEasingCurve(QEasingCurve::Linear);
+        connect(m_recordFade, &QVariantAnimation::valueChanged, this, [covered](const QVariant &value) {
+            for (QWidget *w : covered)
+                if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()))
+                    effect->setOpacity(value.toDouble());
+        });
+        connect(m_recordFade, &QVariantAnimation::finished, this, [this, covered] {
+            // Back in full: no effect left to draw through.
+            if (!m_recording)
+                for (QWidget *w : covered)
+                    w->setGraphicsEffect(nullptr);
+        });
+    }
+    m_recordFade->stop();
+    m_recordFade->setStartValue(opacity());
+    m_recordFade->setEndValue(recording ? 0.0 : 1.0);
+    m_recordFade->start();
 }
 
 bool Composer::markupBlank(const QString &text) { return text.trimmed().isEmpty(); }

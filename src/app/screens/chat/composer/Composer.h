@@ -24,6 +24,8 @@
 #include <functional>
 #include <optional>
 
+class QVariantAnimation;
+
 namespace quillmar {
 class ApiClient;
 class LinkPreviews;
@@ -130,6 +132,12 @@ private:
     ui::IconButton *m_linkClose = nullptr;
     RoundSend *m_send = nullptr;
     VoiceRecordButton *m_record = nullptr;
+    QWidget *m_fieldPill = nullptr;
+    // While a recording runs the pills and the field fade out (and take no pointer) under the
+    // recording strip, and the formatting strip is left out.
+    void followRecording();
+    QVariantAnimation *m_recordFade = nullptr;
+    bool m_recording = false;
     QString m_bannerTitle;
     QString m_bannerSubtitle;
     QString m_bannerIcon;

@@ -6,6 +6,7 @@
 #include "screens/chat/menu/Selection.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
+#include "ui/FadeScale.h"
 #include "util/Detached.h"
 
 #include <QTimer>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kAbove = 4;
 constexpr int kIndent = 42; // beside others' messages in groups: the avatar column and its gap
+constexpr std::chrono::milliseconds kFade(180);
 
 } // namespace
 
@@ -42,15 +44,30 @@ void HeldReactions::refresh()
     const QRect bubble = row >= 0 ? m_list.bubbleRect(row) : QRect();
     if (reactions.isEmpty() || row < 0 || m_list.rows().row(row).leaving || bubble.isEmpty()) {
         m_message.reset();
-        if (m_pill)
+        if (m_pill && m_pill->isVisible()) {
+            // Ended by the selection or the reactions (not by scrolling out of view): it fades,
+            // and it arrives anew next time.
+            if (!message || reactions.isEmpty()) {
+                fadeOut();
+                m_shownFor.clear();
+            }
             m_pill->hide();
+        }
         return;
     }
     m_message = message;
     const QString shownFor = messageKey(*message) + QLatin1Char('|') + message->myReaction.value_or(QString());
+    const qint64 myId = m_store.myId().value_or(0);
+    const bool mine = message->senderId == myId && !chat->isChannel();
+    m_corner = mine ? Qt::TopRightCorner : Qt::TopLeftCorner;
+    bool arriving = false;
     if (!m_pill || shownFor != m_shownFor) {
-        if (m_pill)
+        if (m_pill) {
+            if (m_pill->isVisible())
+                fadeOut();
             m_pill->deleteLater();
+        }
+        arriving = true;
         m_shownFor = shownFor;
         const bool any = !chat->isMulti();
         std::function<void()> onAny;
@@ -69,8 +86,6 @@ void HeldReactions::refresh()
         }, onAny, m_list.viewport());
         m_pill->setObjectName(QStringLiteral("held-reactions"));
     }
-    const qint64 myId = m_store.myId().value_or(0);
-    const bool mine = message->senderId == myId && !chat->isChannel();
     const int indent = chat->isGroup() && !mine ? kIndent : 0;
     const QSize size = m_pill->sizeHint();
     const int width = std::min(size.width(), m_list.viewport()->width() - indent - 30);
@@ -78,6 +93,20 @@ void HeldReactions::refresh()
     m_pill->setGeometry(x, bubble.bottom() + 1 + kAbove, width, size.height());
     m_pill->show();
     m_pill->raise();
+    if (arriving)
+        fadeIn();
+}
+
+void HeldReactions::fadeIn()
+{
+    if (m_pill)
+        ui::fadeScaleIn(m_pill, kFade, 0.9, m_corner);
+}
+
+void HeldReactions::fadeOut()
+{
+    if (m_pill)
+        ui::fadeOutPicture(m_pill, kFade, 0.9, m_corner);
 }
 
 } // namespace quillmar::chat

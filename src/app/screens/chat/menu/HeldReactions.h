@@ -3,7 +3,7 @@
 // one message is picked, that message has a sequence number, is not deleted or leaving, and the
 // chat takes reactions. A pick ends the selection and toggles the reaction through the one
 // reaction path; "All emoji" (private chats) opens the picker. The pill lies over the list just
-// under the message's bubble, at its side, and follows it as the list scrolls.
+// under the message's bubble, at its side, and follows it as the list scrolls; it fades in and out.
 
 #include "models/ChatMessage.h"
 
@@ -38,6 +38,10 @@ public:
     void refresh();
 
 private:
+    // A change between the pill and nothing cross-fades, the arriving pill growing from 90 %.
+    void fadeIn();
+    void fadeOut();
+
     ChatStore &m_store;
     qint64 m_chatId;
     std::shared_ptr<ChatRoom> m_room; // the chat's, whose changed messages move the pill
@@ -47,6 +51,7 @@ private:
     MessagePtr m_message;
     QString m_shownFor; // the key and reaction the pill was made for
     QPointer<ReactionsPill> m_pill;
+    Qt::Corner m_corner = Qt::TopLeftCorner; // the side's top corner it grows from
 };
 
 } // namespace quillmar::chat

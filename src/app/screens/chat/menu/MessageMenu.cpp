@@ -8,6 +8,7 @@
 #include "ui/Control.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/PopGuard.h"
 #include "ui/SnackBar.h"
 #include "screens/chat/list/MessageList.h"
 
@@ -543,6 +544,11 @@ QCoro::Task<std::optional<QString>> openMessageMenu(QWidget *context, const Mess
     if (closed)
         QObject::connect(menu, &QObject::destroyed, [closed] { closed(); });
     menu->animateItself();
+    // Escape and the other ways back close it as a tap outside does: by the reverse curves.
+    ui::guardUserPops(menu, [] { return false; }, [m = QPointer<MessageMenu>(menu)] {
+        if (m)
+            m->pick(std::nullopt);
+    });
     ui::PopupOptions options;
     options.name = QStringLiteral("MessageMenu");
     options.barrierOpacity = 0; // the menu dims the window itself

@@ -109,6 +109,7 @@ public:
     void setInsets(MenuInsets insets);
     const MenuLayout &currentLayout() const { return m_layout; }
     const MenuMotion &motion() const { return m_motion; }
+    bool closing() const { return m_closing; }
     ReactionsPill *pill() const { return m_pill; }
     QWidget *card() const { return m_card; }
     // Every way out: a result plays the selection click first.

@@ -15,8 +15,10 @@
 #include "ui/SnackBar.h"
 #include "util/Detached.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,48 @@ QString voteLabel(qsizetype picked)
 }
 
 constexpr double kMark = 20, kPercent = 44;
+constexpr int kShareMs = 620, kMarkMs = 220, kBorderMs = 200, kCountMs = 200;
+
+// What one answer shows now.
+struct OptionLook {
+    QColor tint;
+    bool marked = false;
+    bool leading = false;
+    bool judged = false; // a quiz's right answer or the user's wrong one
+    PollCard::Mark mark = PollCard::Mark::none;
+    PollCard::Border border;
+    double share = 0; // none counts as 0
+};
+
+// The border in the bubble's text colour: the tint when marked, else faint before results.
+QColor borderColour(const PollCard::Border &border, const QColor &colour)
+{
+    return border.marked ? faded(border.tint, 0.9) : faded(colour, border.results ? 0 : 0.14);
+}
+
+OptionLook lookOf(const PollData &p, const PollFigures &f, qsizetype i, const QSet<qint64> &picked,
+                  const std::optional<QList<qint64>> &pending)
+{
+    const theme::ColorScheme &scheme = theme::CurrentTheme::instance().theme().scheme;
+    const bool chosen = f.mine.contains(i);
+    const bool waiting = pending && pending->contains(i) && !f.showResults;
+    const bool correct = f.showResults && p.quiz && f.right == i;
+    const bool wrong = f.showResults && p.quiz && chosen && f.right && *f.right != i;
+    OptionLook look;
+    look.tint = correct ? theme::ChatListColors::forDark(scheme.isDark()).online : wrong ? scheme.error : scheme.primary;
+    look.marked = chosen || picked.contains(i) || correct || wrong;
+    look.judged = correct || wrong;
+    look.leading = f.showResults && f.top > 0 && f.counts.value(i) == f.top;
+    look.mark = waiting ? PollCard::Mark::spinner
+                : wrong ? PollCard::Mark::cross
+                : look.marked ? PollCard::Mark::check
+                : !f.showResults ? PollCard::Mark::ring
+                                 : PollCard::Mark::none;
+    look.border = {look.marked ? look.tint : QColor(), look.marked, f.showResults};
+    if (f.showResults && f.total > 0)
+        look.share = std::clamp(double(f.counts.value(i)) / double(f.total), 0.0, 1.0);
+    return look;
+}
 
 } // namespace
 
@@ -94,6 +138,101 @@ QString pollHeader(const PollData &poll)
 }
 
 PollCard::PollCard(ContentTileContext context, QObject *parent) : ContentTile(std::move(context), parent) {}
+
+void PollCard::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+qint64 PollCard::now() const
+{
+    if (m_clock)
+        return m_clock();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
+double PollCard::shownShare(qsizetype option) const
+{
+    return option >= 0 && option < m_motion.size() ? std::clamp(m_motion[option].share.at(now()), 0.0, 1.0) : 0;
+}
+
+bool PollCard::moving() const
+{
+    const qint64 t = now();
+    if (m_countChange.running(t))
+        return true;
+    return std::any_of(m_motion.cbegin(), m_motion.cend(), [t](const Motion &m) {
+        return m.share.running(t) || m.markChange.running(t) || m.borderChange.running(t);
+    });
+}
+
+void PollCard::follow(const PollFigures &f, const PollData &poll, qint64 t)
+{
+    const bool first = !m_followed || m_motion.size() != poll.options.size();
+    if (m_motion.size() != poll.options.size())
+        m_motion.resize(poll.options.size());
+    for (qsizetype i = 0; i < poll.options.size(); ++i) {
+        const OptionLook look = lookOf(poll, f, i, m_picked, m_pending);
+        Motion &m = m_motion[i];
+        if (first) {
+            m.share.jump(look.share);
+            m.mark = m.oldMark = look.mark;
+            m.markChange.jump(1);
+            m.border = m.oldBorder = look.border;
+            m.borderChange.jump(1);
+            continue;
+        }
+        m.share.moveTo(look.share, t, kShareMs, QEasingCurve::OutCubic);
+        if (look.mark != m.mark) {
+            m.oldMark = m.mark;
+            m.mark = look.mark;
+            m.markChange.jump(0);
+            m.markChange.moveTo(1, t, kMarkMs, QEasingCurve::Linear);
+        }
+        if (look.border != m.border) {
+            m.oldBorder = m.borderChange.at(t) < 0.5 ? m.oldBorder : m.border;
+            m.border = look.border;
+            m.borderChange.jump(0);
+            m.borderChange.moveTo(1, t, kBorderMs, QEasingCurve::Linear);
+        }
+    }
+    const QString count = voteCountText(f.total);
+    if (first) {
+        m_countText = m_oldCountText = count;
+        m_countChange.jump(1);
+    } else if (count != m_countText) {
+        m_oldCountText = m_countText;
+        m_countText = count;
+        m_countChange.jump(0);
+        m_countChange.moveTo(1, t, kCountMs, QEasingCurve::Linear);
+    }
+    m_followed = true;
+}
+
+void PollCard::askFrames(qint64)
+{
+    const bool on = moving();
+    if (on == (m_frames && m_frames->isActive()))
+        return;
+    if (!m_frames) {
+        m_frames = new QTimer(this);
+        m_frames->setInterval(16);
+        connect(m_frames, &QTimer::timeout, this, [this] {
+            emit changed();
+            if (!moving())
+                m_frames->stop();
+        });
+    }
+    if (on)
+        m_frames->start();
+    else
+        m_frames->stop();
+}
 
 std::optional<PollData> PollCard::poll() const
 {
@@ -168,9 +307,9 @@ void PollCard::paint(QPainter &painter, const QRectF &box, const QColor &colour,
         return;
     const theme::ColorScheme &scheme = theme::CurrentTheme::instance().theme().scheme;
     const QColor accent = scheme.primary;
-    const QColor green = theme::ChatListColors::forDark(scheme.isDark()).online;
-    const QColor red = scheme.error;
     const PollFigures f = pollFigures(*p, *m, m_pending);
+    const qint64 t = now();
+    follow(f, *p, t);
     const Parts parts = partsIn(box);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -184,57 +323,69 @@ void PollCard::paint(QPainter &painter, const QRectF &box, const QColor &colour,
     bool spinning = false;
     for (qsizetype i = 0; i < p->options.size() && i < parts.options.size(); ++i) {
         const QRectF row = parts.options[i];
-        const bool chosen = f.mine.contains(i);
-        const bool picked = m_picked.contains(i);
-        const bool waiting = m_pending && m_pending->contains(i) && !f.showResults;
-        const bool leading = f.showResults && f.top > 0 && f.counts[i] == f.top;
-        const bool correct = f.showResults && p->quiz && f.right == i;
-        const bool wrong = f.showResults && p->quiz && chosen && f.right && *f.right != i;
-        const QColor tint = correct ? green : wrong ? red : accent;
-        const bool marked = chosen || picked || correct || wrong;
+        const OptionLook look = lookOf(*p, f, i, m_picked, m_pending);
+        const Motion &motion = m_motion[i];
         // The box, its bar and border.
         painter.setPen(Qt::NoPen);
         painter.setBrush(faded(colour, 0.06));
         painter.drawRoundedRect(row, 12, 12);
-        if (f.showResults) {
-            const double share = f.total > 0 ? std::clamp(double(f.counts[i]) / double(f.total), 0.0, 1.0) : 0;
+        const double share = std::clamp(motion.share.at(t), 0.0, 1.0);
+        if (share > 0) {
             painter.save();
             QPainterPath clip;
             clip.addRoundedRect(row, 12, 12);
             painter.setClipPath(clip);
-            painter.fillRect(QRectF(row.left(), row.top(), row.width() * share, row.height()), faded(tint, marked ? 0.26 : 0.14));
+            painter.fillRect(QRectF(row.left(), row.top(), row.width() * share, row.height()),
+                             faded(look.tint, look.marked ? 0.26 : 0.14));
             painter.restore();
         }
-        const QColor border = marked ? faded(tint, 0.9) : faded(colour, f.showResults ? 0 : 0.14);
+        const QColor border = theme::lerpColor(borderColour(motion.oldBorder, colour), borderColour(motion.border, colour),
+                                               motion.borderChange.at(t));
         if (border.alphaF() > 0) {
             painter.setPen(QPen(border, 1.4));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(row.adjusted(0.7, 0.7, -0.7, -0.7), 12, 12);
         }
-        // The mark.
+        // The mark: the new one fades and grows in (ease-out-back), the old one fades out.
         const QRectF mark(row.left() + 10, row.top() + 10, kMark, kMark);
-        const double radius = (!p->multiple || correct || wrong) ? 10 : 6;
-        if (waiting) {
-            spinning = true;
-            paintTileRing(painter, mark.center(), kMark - 4, std::nullopt, 2, accent);
-        } else if (marked) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(tint);
-            painter.drawRoundedRect(mark, radius, radius);
-            ui::drawIcon(painter, mark, wrong ? QStringLiteral("close") : QStringLiteral("check"), Qt::white, 14);
-        } else if (!f.showResults) {
-            painter.setPen(QPen(faded(colour, 0.4), 1.6));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(mark.adjusted(0.8, 0.8, -0.8, -0.8), radius, radius);
-        }
+        const double radius = (!p->multiple || look.judged) ? 10 : 6;
+        const double change = motion.markChange.at(t);
+        auto drawMark = [&](Mark kind, double opacity, double scale) {
+            if (kind == Mark::none || opacity <= 0)
+                return;
+            painter.save();
+            painter.setOpacity(painter.opacity() * opacity);
+            painter.translate(mark.center());
+            painter.scale(scale, scale);
+            painter.translate(-mark.center());
+            if (kind == Mark::spinner) {
+                spinning = true;
+                paintTileRing(painter, mark.center(), kMark - 4, std::nullopt, 2, accent);
+            } else if (kind == Mark::ring) {
+                painter.setPen(QPen(faded(colour, 0.4), 1.6));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(mark.adjusted(0.8, 0.8, -0.8, -0.8), radius, radius);
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(look.tint);
+                painter.drawRoundedRect(mark, radius, radius);
+                ui::drawIcon(painter, mark, kind == Mark::cross ? QStringLiteral("close") : QStringLiteral("check"),
+                             Qt::white, 14);
+            }
+            painter.restore();
+        };
+        if (change < 1)
+            drawMark(motion.oldMark, 1 - change, 1);
+        drawMark(motion.mark, change, change < 1 ? std::max(0.0, QEasingCurve(QEasingCurve::OutBack).valueForProgress(change)) : 1);
         // The text and the share.
         const double right = row.right() - 12 - (f.showResults ? kPercent + 10 : 0);
         const QRectF text(mark.right() + 10, row.top() + 10, right - mark.right() - 10, row.height() - 20);
-        ui::drawText(painter, text, optionStyle(colour, marked || leading), p->options[i].text, Qt::AlignLeft | Qt::AlignVCenter, 4);
+        ui::drawText(painter, text, optionStyle(colour, look.marked || look.leading), p->options[i].text,
+                     Qt::AlignLeft | Qt::AlignVCenter, 4);
         if (f.showResults)
             ui::drawText(painter, QRectF(row.right() - 12 - kPercent, row.top(), kPercent, row.height()),
-                         percentStyle(marked ? tint : faded(colour, 0.85)),
-                         QStringLiteral("%1%").arg(percentOf(f.counts[i], f.total)), Qt::AlignRight | Qt::AlignVCenter);
+                         percentStyle(look.marked ? look.tint : faded(colour, 0.85)),
+                         QStringLiteral("%1%").arg(std::lround(share * 100)), Qt::AlignRight | Qt::AlignVCenter);
     }
     keepSpinning(spinning);
     double bottom = parts.options.isEmpty() ? y + questionHeight + 10 : parts.options.last().bottom() + 7;
@@ -249,7 +400,18 @@ void PollCard::paint(QPainter &painter, const QRectF &box, const QColor &colour,
                      smallStyle(faded(colour, 0.85)), f.explanation, Qt::AlignLeft | Qt::AlignTop, 8);
         bottom = panel.bottom() + 7;
     }
-    ui::drawText(painter, QRectF(box.left(), bottom, box.width() - 40, 34), smallStyle(faded(colour, 0.6)), voteCountText(f.total));
+    const QRectF countBox(box.left(), bottom, box.width() - 40, 34);
+    const double countChange = m_countChange.at(t);
+    if (countChange < 1) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * (1 - countChange));
+        ui::drawText(painter, countBox, smallStyle(faded(colour, 0.6)), m_oldCountText);
+        painter.restore();
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * countChange);
+    ui::drawText(painter, countBox, smallStyle(faded(colour, 0.6)), m_countText);
+    painter.restore();
     if (!parts.voteButton.isEmpty()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_busy ? faded(accent, 0.5) : accent);
@@ -260,6 +422,7 @@ void PollCard::paint(QPainter &painter, const QRectF &box, const QColor &colour,
     if (!parts.menuButton.isEmpty())
         ui::drawIcon(painter, parts.menuButton, QStringLiteral("more_vert"), faded(colour, 0.7), 22);
     painter.restore();
+    askFrames(t);
 }
 
 bool PollCard::press(const QRectF &, const QPointF &)

@@ -6,15 +6,20 @@
 // a quiz shows a spinner on the chosen answer until the service says which answer was right.
 // The card keeps its ticks, its running vote and that vote's options while its row stays in the
 // build-ahead; the vote's continuation touches it only while it lives.
+// Shares grow to each new value (from 0 when results first show after a vote), marks change by a
+// fade and a scale, borders and the count text cross-fade; a card first shown stands still.
 
 #include "models/PollData.h"
 #include "screens/chat/parts/ContentTile.h"
+#include "ui/Tween.h"
 
 #include <QList>
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace quillmar::chat {
@@ -68,11 +73,49 @@ public:
     // The poll menu and what its choice does.
     void openMenu();
 
+    // The steady clock (milliseconds) the motion reads; tests step their own.
+    void setClock(std::function<qint64()> clock);
+    // An answer's share as painted now (0..1), and whether anything still moves.
+    double shownShare(qsizetype option) const;
+    bool moving() const;
+
+    enum class Mark { none, ring, check, cross, spinner };
+    // What an answer's border shows (its colour comes from the bubble's at paint time).
+    struct Border {
+        QColor tint;
+        bool marked = false;
+        bool results = false;
+        bool operator==(const Border &) const = default;
+    };
+
 private:
     std::optional<PollData> poll() const;
     double width(double screenWidth) const;
     void tap(qint64 option);
     void snack(const QString &text) const;
+
+    // What each answer shows, and the motion from what it showed before.
+    struct Motion {
+        ui::Tween share;
+        Mark mark = Mark::none;
+        Mark oldMark = Mark::none;
+        ui::Tween markChange{1};
+        Border border;
+        Border oldBorder;
+        ui::Tween borderChange{1};
+    };
+    qint64 now() const;
+    // Brings the motion to what the card now shows (at `now`).
+    void follow(const PollFigures &f, const PollData &poll, qint64 now);
+    void askFrames(qint64 now);
+
+    QVector<Motion> m_motion;
+    bool m_followed = false;
+    QString m_countText;
+    QString m_oldCountText;
+    ui::Tween m_countChange{1};
+    std::function<qint64()> m_clock;
+    QTimer *m_frames = nullptr;
 
     QSet<qint64> m_picked;
     bool m_busy = false;
