@@ -37,8 +37,13 @@ std::optional<double> RowTransitions::value(const QString &key, Channel channel)
     const auto it = m_runs.constFind({key, channel});
     if (it == m_runs.cend())
         return std::nullopt;
-    const double t = std::clamp((now() - double(it->start)) / double(it->duration), 0.0, 1.0);
-    return it->from + (it->to - it->from) * it->curve.valueForProgress(t);
+    return valueOf(*it, now());
+}
+
+double RowTransitions::valueOf(const Run &run, double at)
+{
+    const double t = std::clamp((at - double(run.start)) / double(run.duration), 0.0, 1.0);
+    return run.from + (run.to - run.from) * run.curve.valueForProgress(t);
 }
 
 void RowTransitions::stop(const QString &key, Channel channel)
@@ -52,10 +57,17 @@ void RowTransitions::tick()
     QSet<QString> keys, resized;
     const double at = now();
     for (auto it = m_runs.begin(); it != m_runs.end();) {
-        keys.insert(it.key().first);
-        if (changesHeight(it.key().second))
-            resized.insert(it.key().first);
-        if (at - double(it->start) >= double(it->duration))
+        const bool ends = at - double(it->start) >= double(it->duration);
+        // A run that stands still since its last frame (a value held) moves no row.
+        const double shown = ends ? it->to : valueOf(*it, at);
+        const bool moved = ends || !it->shown || *it->shown != shown;
+        it->shown = shown;
+        if (moved) {
+            keys.insert(it.key().first);
+            if (changesHeight(it.key().second))
+                resized.insert(it.key().first);
+        }
+        if (ends)
             it = m_runs.erase(it); // its last frame shows the end value
         else
             ++it;

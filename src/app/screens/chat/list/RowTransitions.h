@@ -61,7 +61,9 @@ private:
         qint64 start = 0;
         qint64 duration = 1;
         QEasingCurve curve;
+        std::optional<double> shown; // the value its last frame showed
     };
+    static double valueOf(const Run &run, double at);
     using RunKey = std::pair<QString, Channel>;
     void tick();
     double now() const;
