@@ -1066,3 +1066,24 @@ TEST(MessageListView, ARowThatComesBackFromLeavingStandsWhole)
     EXPECT_FALSE(f.view.rows().row(row).leaving);
     EXPECT_EQ(f.view.rowRect(row).height(), height) << "full size at once";
 }
+
+TEST(RowTransitions, ARunHeldAtOneValueMovesItsRowOnceAndItsEndAgain)
+{
+    RowTransitions clock;
+    QSet<QString> named;
+    QSet<QString> resized;
+    QObject::connect(&clock, &RowTransitions::frame, [&](const QSet<QString> &keys, const QSet<QString> &sized) {
+        named += keys;
+        resized += sized;
+    });
+    clock.animate("held", RowTransitions::Channel::enter, 0.9, 0.9, std::chrono::milliseconds(400), QEasingCurve::Linear);
+    clock.animate("moving", RowTransitions::Channel::enter, 0, 1, std::chrono::milliseconds(400), QEasingCurve::Linear);
+    ASSERT_TRUE(test::waitUntil([&] { return named.contains("held"); }, std::chrono::seconds(1)));
+    named.clear();
+    resized.clear();
+    QTest::qWait(150);
+    EXPECT_FALSE(named.contains("held")) << "nothing of it changed";
+    EXPECT_TRUE(resized.contains("moving"));
+    ASSERT_TRUE(test::waitUntil([&] { return !clock.anyRunning(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(named.contains("held")) << "its end is a frame";
+}
