@@ -299,6 +299,37 @@ TEST_F(PollTest, PicturesOfPollCards)
     }
     theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
 }
+
+// A quiz answered right, one answered wrong (the right answer from the service's answer) and a
+// closed poll with its final results.
+TEST_F(PollTest, PicturesOfAnsweredQuizzesAndAClosedPoll)
+{
+    const QJsonObject quiz{{"quiz", true}, {"anonymous", false}, {"explanation", "The ridge trail is the one with the view."}};
+    QJsonObject right = pollMessage(1, pollJson({3, 1}, quiz), QJsonArray{0});
+    right.insert("quiz_answer", QJsonObject{{"correct_option", 0}});
+    QJsonObject wrong = pollMessage(2, pollJson({3, 1}, quiz), QJsonArray{1});
+    wrong.insert("quiz_answer", QJsonObject{{"correct_option", 0}});
+    service.on("GET", "/v1/chats/3/messages",
+               FakeReply::json(QJsonArray{right, wrong, pollMessage(3, pollJson({5, 2, 1}, {{"closed", true}}), QJsonArray{0})}));
+    const QString folder = QStringLiteral(QUILLMAR_CHAT_SHOTS_DIR);
+    QDir().mkpath(folder);
+    for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        const QString look = brightness == theme::Brightness::Dark ? "dark" : "light";
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        ASSERT_TRUE(waitUntil([] { return !ui::ThemeAnimator::instance().isAnimating(); }, 2s));
+        if (!screen)
+            showChat();
+        screen->list().scrollToBottom();
+        QTest::mouseMove(stackWindow.get(), QPoint(stackWindow->width() / 2, stackWindow->height() / 2)); // no tooltip
+        waitUntil([] { return false; }, 300ms);
+        const QImage picture = stackWindow->grab().toImage();
+        EXPECT_TRUE(picture.save(folder + "/poll-answered-" + look + ".png"));
+        ASSERT_NE(card(3), nullptr);
+        EXPECT_EQ(pollHeader(*card(3)->message()->poll()), "Final results · Anonymous");
+        EXPECT_NEAR(card(3)->shownShare(0), 5.0 / 8, 1e-9) << "a closed poll shows its results at once";
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
+}
 #endif
 
 TEST_F(PollTest, AClickOnAnAnswerInTheListVotes)
