@@ -317,6 +317,20 @@ TEST(Navigator, KeyboardFocusFollowsTheTopRouteAndStaysInAPopup)
     EXPECT_TRUE(home->field->hasFocus()) << "focus returns where it was";
 }
 
+TEST(Navigator, APageGetsTheFieldItFocusedWhileBeingBuilt)
+{
+    Window window;
+    Navigator &nav = *window.navigator;
+    nav.push(new TextPage("home"));
+    auto *form = new TextPage("form");
+    auto *second = new QLineEdit(form);
+    second->move(0, 40);
+    second->setFocus(); // asked before the page is shown
+    nav.push(form);
+    ASSERT_TRUE(settle(nav));
+    EXPECT_TRUE(second->hasFocus()) << "not the first field";
+}
+
 TEST(Navigator, BackSwipeFollowsTheFingerAndGoesBackOnlyWhereAsked)
 {
     Window window;

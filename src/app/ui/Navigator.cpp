@@ -483,6 +483,10 @@ Navigator *Navigator::rootOf(const QWidget *widget)
 Route *Navigator::addRoute(QWidget *page, Route::Kind kind, int at)
 {
     auto *route = new Route(this, page, kind);
+    // A field the page focused while it was built: moving the page into the navigator's window
+    // clears it, so the route keeps it to give it the focus once shown.
+    if (QWidget *asked = page->focusWidget(); asked && asked != page && page->isAncestorOf(asked))
+        route->m_lastFocus = asked;
     page->setParent(this);
     if (kind == Route::Kind::Popup) {
         route->m_barrier = new Barrier(this, route);
