@@ -269,6 +269,57 @@ TEST_F(PollTest, AQuizWaitsForTheRightAnswerAndTheMenuFollowsTheState)
     EXPECT_EQ(TileFactory::kindFor(*store().room(3)->findBySeq(4), 1), nullptr);
 }
 
+TEST_F(PollTest, TheExplanationPushesTheRowDownAsItGrowsAndTheVoteButtonGrowsIn)
+{
+    service.once("POST", "/v1/chats/3/messages/3/vote",
+                 FakeReply::json(QJsonObject{{"poll", pollJson({2, 2}, {{"quiz", true}, {"anonymous", false}})},
+                                             {"my_votes", QJsonArray{1}},
+                                             {"quiz_answer", QJsonObject{{"correct_option", 0}, {"explanation", "A it is"}}}}));
+    showChat();
+    qint64 clock = qint64(1) << 40;
+    PollCard &quiz = *card(3);
+    quiz.setClock([&] { return clock; });
+    MessageListView &list = screen->list();
+    const auto rowHeight = [&] { return list.visualRect(list.rows().rowOfSeq(3)).height(); };
+    ASSERT_TRUE(waitUntil([&] { return rowHeight() > 0 && !quiz.moving(); }, 3s));
+    const int before = rowHeight();
+    const double cardBefore = quiz.size(480).height();
+
+    tapOption(quiz, 1);
+    ASSERT_TRUE(waitUntil([&] { return !quiz.busy() && quiz.moving(); }, 3s)) << "the answer starts the panel";
+    EXPECT_EQ(quiz.shownExplanation(), 0);
+    EXPECT_EQ(quiz.size(480).height(), cardBefore) << "the answer alone does not jump the card";
+    clock += 130;
+    EXPECT_NEAR(quiz.shownExplanation(), 0.875, 1e-6) << "half the time, seven eighths of the way";
+    const double midway = quiz.size(480).height();
+    EXPECT_GT(midway, cardBefore);
+    clock += 130;
+    const double full = quiz.size(480).height();
+    EXPECT_GT(full, midway);
+    EXPECT_EQ(quiz.shownExplanation(), 1);
+    // The list measures the row again each frame and once more at the end.
+    ASSERT_TRUE(waitUntil([&] { return rowHeight() >= before + int(full - cardBefore); }, 3s));
+
+    // A multiple-choice poll: the vote button grows in on the first tick and away on the last.
+    PollCard &several = *card(2);
+    several.setClock([&] { return clock; });
+    ASSERT_TRUE(waitUntil([&] { return !several.moving(); }, 3s));
+    EXPECT_EQ(several.shownVoteButton(), 0);
+    tapOption(several, 0);
+    ASSERT_TRUE(waitUntil([&] { return several.moving(); }, 3s));
+    clock += 100;
+    EXPECT_GT(several.shownVoteButton(), 0.5);
+    EXPECT_LT(several.shownVoteButton(), 1);
+    clock += 100;
+    EXPECT_EQ(several.shownVoteButton(), 1);
+    clock += 100; // the tick's mark settles too
+    ASSERT_FALSE(several.moving());
+    tapOption(several, 0);
+    ASSERT_TRUE(waitUntil([&] { return several.moving(); }, 3s));
+    clock += 200;
+    EXPECT_EQ(several.shownVoteButton(), 0);
+}
+
 TEST(PollCardSeq, AMessageWithoutSeqHasNoMenu)
 {
     ContentTileContext context;

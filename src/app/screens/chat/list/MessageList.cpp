@@ -610,6 +610,14 @@ void MessageListView::act(int row, const text::TextTap &tap)
     relayOutRow(shown.key);
 }
 
+void MessageListView::measureAgain(const QString &key)
+{
+    m_delegate->layouts.remove(key);
+    const int row = m_model.rowOfKey(key);
+    if (row >= 0)
+        m_model.touch(row);
+}
+
 void MessageListView::relayOutRow(const QString &key)
 {
     // The row is laid out afresh now, and a new height grows or shrinks to over 220 ms.

@@ -214,6 +214,9 @@ private:
     void checkOlder();
     void act(int row, const text::TextTap &tap);
     void relayOutRow(const QString &key);
+    // A part of the row animates its own size: the row is measured again each frame, with no
+    // size transition of its own.
+    void measureAgain(const QString &key);
     void applyRows();
     // The rows on screen whose messages leave with `messages` (by message key), and the dust of
     // those deleted in place.

@@ -104,12 +104,7 @@ void MessageListView::setRoundNotes(RoundNoteContext context)
             viewport()->update(rect);
     });
     // A growing note measures its row again each frame, without the row's own size transition.
-    connect(m_notes, &RoundNotes::resized, this, [this](const QString &key) {
-        m_delegate->layouts.remove(key);
-        const int row = m_model.rowOfKey(key);
-        if (row >= 0)
-            m_model.touch(row);
-    });
+    connect(m_notes, &RoundNotes::resized, this, &MessageListView::measureAgain);
     connect(m_notes, &RoundNotes::dropped, this, [this](const QString &key) { m_delegate->layouts.remove(key); });
     connect(m_notes, &RoundNotes::growDone, this, [this](const QString &key) {
         const int row = m_model.rowOfKey(key);
@@ -303,6 +298,7 @@ void MessageListView::setContentTiles(ContentTileContext context)
         if (!rect.isEmpty())
             viewport()->update(rect);
     });
+    connect(m_content, &ContentTiles::resized, this, &MessageListView::measureAgain);
     m_pointer = std::make_unique<ContentPointer>(
         *m_content,
         ContentPointer::Hooks{

@@ -82,6 +82,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The tile's size() moved (a part growing in): its row is measured again.
+    void resized();
 
 protected:
     bool lost(const ChatMessage &message, bool preview = false) const;

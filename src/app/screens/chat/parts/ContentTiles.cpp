@@ -28,6 +28,7 @@ ContentTile *ContentTiles::tileFor(const QString &rowKey, const MessagePtr &mess
             return nullptr;
         // Queued: a tile may change while its row is laid out.
         connect(kept.get(), &ContentTile::changed, this, [this, rowKey] { Q_EMIT changed(rowKey); }, Qt::QueuedConnection);
+        connect(kept.get(), &ContentTile::resized, this, [this, rowKey] { Q_EMIT resized(rowKey); }, Qt::QueuedConnection);
     }
     const QList<MessagePtr> records = album.size() >= 2 ? album : QList<MessagePtr>{message};
     const QList<MessagePtr> &had = kept->messages();

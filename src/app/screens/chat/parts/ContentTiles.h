@@ -34,6 +34,7 @@ public:
 
 Q_SIGNALS:
     void changed(const QString &rowKey);
+    void resized(const QString &rowKey);
 
 private:
     ContentTileContext m_context;

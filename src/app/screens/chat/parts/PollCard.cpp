@@ -50,6 +50,16 @@ QString voteLabel(qsizetype picked)
 
 constexpr double kMark = 20, kPercent = 44;
 constexpr int kShareMs = 620, kMarkMs = 220, kBorderMs = 200, kCountMs = 200;
+constexpr int kExplanationMs = 260, kVoteButtonMs = 200, kFigureMs = 220;
+
+bool explains(const PollData &poll, const PollFigures &f)
+{
+    return poll.quiz && f.showResults && !f.explanation.isEmpty();
+}
+bool votesByButton(const PollData &poll, const PollFigures &f, const QSet<qint64> &picked)
+{
+    return poll.multiple && !f.showResults && !picked.isEmpty();
+}
 
 // What one answer shows now.
 struct OptionLook {
@@ -161,13 +171,30 @@ double PollCard::shownShare(qsizetype option) const
     return option >= 0 && option < m_motion.size() ? std::clamp(m_motion[option].share.at(now()), 0.0, 1.0) : 0;
 }
 
+double PollCard::explanationAt(const PollFigures &f, const PollData &poll, qint64 t) const
+{
+    return m_followed ? m_explanation.at(t) : (explains(poll, f) ? 1.0 : 0.0);
+}
+
+double PollCard::shownExplanation() const
+{
+    const std::optional<PollData> p = poll();
+    const MessagePtr m = message();
+    return p && m ? explanationAt(pollFigures(*p, *m, m_pending), *p, now()) : 0.0;
+}
+
+double PollCard::shownVoteButton() const
+{
+    return m_voteButton.at(now());
+}
+
 bool PollCard::moving() const
 {
     const qint64 t = now();
-    if (m_countChange.running(t))
+    if (m_countChange.running(t) || m_explanation.running(t) || m_voteButton.running(t))
         return true;
     return std::any_of(m_motion.cbegin(), m_motion.cend(), [t](const Motion &m) {
-        return m.share.running(t) || m.markChange.running(t) || m.borderChange.running(t);
+        return m.share.running(t) || m.markChange.running(t) || m.borderChange.running(t) || m.figure.running(t);
     });
 }
 
@@ -179,7 +206,9 @@ void PollCard::follow(const PollFigures &f, const PollData &poll, qint64 t)
     for (qsizetype i = 0; i < poll.options.size(); ++i) {
         const OptionLook look = lookOf(poll, f, i, m_picked, m_pending);
         Motion &m = m_motion[i];
+        const double figure = f.showResults ? 1 : 0;
         if (first) {
+            m.figure.jump(figure);
             m.share.jump(look.share);
             m.mark = m.oldMark = look.mark;
             m.markChange.jump(1);
@@ -188,6 +217,7 @@ void PollCard::follow(const PollFigures &f, const PollData &poll, qint64 t)
             continue;
         }
         m.share.moveTo(look.share, t, kShareMs, QEasingCurve::OutCubic);
+        m.figure.moveTo(figure, t, kFigureMs, QEasingCurve::OutCubic);
         if (look.mark != m.mark) {
             m.oldMark = m.mark;
             m.mark = look.mark;
@@ -200,6 +230,19 @@ void PollCard::follow(const PollFigures &f, const PollData &poll, qint64 t)
             m.borderChange.jump(0);
             m.borderChange.moveTo(1, t, kBorderMs, QEasingCurve::Linear);
         }
+    }
+    const double explanation = explains(poll, f) ? 1 : 0;
+    const double button = votesByButton(poll, f, m_picked) ? 1 : 0;
+    if (button > 0)
+        m_voteText = voteLabel(m_picked.size());
+    if (first) {
+        m_explanation.jump(explanation);
+        m_voteButton.jump(button);
+    } else {
+        if (explanation != m_explanation.target())
+            m_sizing = true;
+        m_explanation.moveTo(explanation, t, kExplanationMs, QEasingCurve::OutCubic);
+        m_voteButton.moveTo(button, t, kVoteButtonMs, QEasingCurve::OutCubic);
     }
     const QString count = voteCountText(f.total);
     if (first) {
@@ -223,6 +266,11 @@ void PollCard::askFrames(qint64)
         m_frames = new QTimer(this);
         m_frames->setInterval(16);
         connect(m_frames, &QTimer::timeout, this, [this] {
+            if (m_sizing) {
+                // One more measure once the panel stands, at its full or no height.
+                m_sizing = m_explanation.running(now());
+                emit resized();
+            }
             emit changed();
             if (!moving())
                 m_frames->stop();
@@ -286,10 +334,11 @@ PollCard::Parts PollCard::partsIn(const QRectF &box) const
         parts.options.append(QRectF(box.left(), y, w, height));
         y += height + 7;
     }
-    if (p->quiz && f.showResults && !f.explanation.isEmpty())
-        y += ui::textSize(smallStyle(Qt::black), f.explanation, w - 20 - 16 - 7, 8).height() + 16 + 7;
+    if (!f.explanation.isEmpty())
+        y += (ui::textSize(smallStyle(Qt::black), f.explanation, w - 20 - 16 - 7, 8).height() + 16 + 7) *
+             explanationAt(f, *p, now());
     const double countWidth = ui::textSize(smallStyle(Qt::black), voteCountText(f.total)).width();
-    if (p->multiple && !f.showResults && !m_picked.isEmpty()) {
+    if (votesByButton(*p, f, m_picked)) {
         const double buttonWidth = ui::textSize(texts().labelLarge, voteLabel(m_picked.size())).width() + 36;
         parts.voteButton = QRectF(box.left() + countWidth + 6, y, buttonWidth, 34);
     }
@@ -382,23 +431,34 @@ void PollCard::paint(QPainter &painter, const QRectF &box, const QColor &colour,
         const QRectF text(mark.right() + 10, row.top() + 10, right - mark.right() - 10, row.height() - 20);
         ui::drawText(painter, text, optionStyle(colour, look.marked || look.leading), p->options[i].text,
                      Qt::AlignLeft | Qt::AlignVCenter, 4);
-        if (f.showResults)
-            ui::drawText(painter, QRectF(row.right() - 12 - kPercent, row.top(), kPercent, row.height()),
-                         percentStyle(look.marked ? look.tint : faded(colour, 0.85)),
+        if (const double figure = motion.figure.at(t); figure > 0) {
+            // The figure grows in from the row's right edge.
+            const QRectF place(row.right() - 12 - kPercent, row.top(), kPercent, row.height());
+            painter.save();
+            painter.setOpacity(painter.opacity() * figure);
+            painter.setClipRect(QRectF(place.right() - place.width() * figure, place.top(), place.width() * figure, place.height()),
+                                Qt::IntersectClip);
+            ui::drawText(painter, place, percentStyle(look.marked ? look.tint : faded(colour, 0.85)),
                          QStringLiteral("%1%").arg(std::lround(share * 100)), Qt::AlignRight | Qt::AlignVCenter);
+            painter.restore();
+        }
     }
     keepSpinning(spinning);
     double bottom = parts.options.isEmpty() ? y + questionHeight + 10 : parts.options.last().bottom() + 7;
-    if (p->quiz && f.showResults && !f.explanation.isEmpty()) {
+    if (const double shown = f.explanation.isEmpty() ? 0.0 : explanationAt(f, *p, t); shown > 0) {
+        // The panel grows from its top: its content stands still, clipped to the grown part.
         const double textHeight = ui::textSize(smallStyle(colour), f.explanation, box.width() - 20 - 16 - 7, 8).height();
         const QRectF panel(box.left(), bottom, box.width(), textHeight + 16);
+        painter.save();
+        painter.setClipRect(QRectF(panel.left(), panel.top(), panel.width(), (panel.height() + 7) * shown), Qt::IntersectClip);
         painter.setPen(Qt::NoPen);
         painter.setBrush(faded(colour, 0.07));
         painter.drawRoundedRect(panel, 12, 12);
         ui::drawIcon(painter, QRectF(panel.left() + 10, panel.top() + 8, 16, 16), QStringLiteral("lightbulb"), faded(colour, 0.75), 16);
         ui::drawText(painter, QRectF(panel.left() + 10 + 16 + 7, panel.top() + 8, panel.width() - 20 - 16 - 7, textHeight),
                      smallStyle(faded(colour, 0.85)), f.explanation, Qt::AlignLeft | Qt::AlignTop, 8);
-        bottom = panel.bottom() + 7;
+        painter.restore();
+        bottom += (panel.height() + 7) * shown;
     }
     const QRectF countBox(box.left(), bottom, box.width() - 40, 34);
     const double countChange = m_countChange.at(t);
@@ -412,12 +472,20 @@ void PollCard::paint(QPainter &painter, const QRectF &box, const QColor &colour,
     painter.setOpacity(painter.opacity() * countChange);
     ui::drawText(painter, countBox, smallStyle(faded(colour, 0.6)), m_countText);
     painter.restore();
-    if (!parts.voteButton.isEmpty()) {
+    if (const double grown = m_voteButton.at(t); grown > 0 && !m_voteText.isEmpty()) {
+        // The button grows in from the count's side (and shrinks back there once nothing is ticked).
+        const double countWidth = ui::textSize(smallStyle(colour), m_countText).width();
+        const double fullWidth = ui::textSize(texts().labelLarge, m_voteText).width() + 36;
+        const QRectF full(box.left() + countWidth + 6, bottom, fullWidth, 34);
+        const QRectF shown(full.left(), full.top(), full.width() * grown, full.height());
+        painter.save();
+        painter.setOpacity(painter.opacity() * std::min(1.0, grown * 2));
+        painter.setClipRect(shown, Qt::IntersectClip);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_busy ? faded(accent, 0.5) : accent);
-        painter.drawRoundedRect(parts.voteButton, 17, 17);
-        ui::drawText(painter, parts.voteButton, texts().labelLarge.withColor(scheme.onPrimary), voteLabel(m_picked.size()),
-                     Qt::AlignCenter);
+        painter.drawRoundedRect(shown, std::min(17.0, shown.width() / 2), 17);
+        ui::drawText(painter, full, texts().labelLarge.withColor(scheme.onPrimary), m_voteText, Qt::AlignCenter);
+        painter.restore();
     }
     if (!parts.menuButton.isEmpty())
         ui::drawIcon(painter, parts.menuButton, QStringLiteral("more_vert"), faded(colour, 0.7), 22);

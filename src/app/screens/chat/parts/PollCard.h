@@ -7,7 +7,8 @@
 // The card keeps its ticks, its running vote and that vote's options while its row stays in the
 // build-ahead; the vote's continuation touches it only while it lives.
 // Shares grow to each new value (from 0 when results first show after a vote), marks change by a
-// fade and a scale, borders and the count text cross-fade; a card first shown stands still.
+// fade and a scale, borders and the count text cross-fade, and the quiz's explanation, the vote
+// button and the shares' figures grow in and out; a card first shown stands still.
 
 #include "models/PollData.h"
 #include "screens/chat/parts/ContentTile.h"
@@ -77,6 +78,9 @@ public:
     void setClock(std::function<qint64()> clock);
     // An answer's share as painted now (0..1), and whether anything still moves.
     double shownShare(qsizetype option) const;
+    // How far the explanation panel and the vote button have grown in (0..1).
+    double shownExplanation() const;
+    double shownVoteButton() const;
     bool moving() const;
 
     enum class Mark { none, ring, check, cross, spinner };
@@ -103,8 +107,11 @@ private:
         Border border;
         Border oldBorder;
         ui::Tween borderChange{1};
+        ui::Tween figure; // the share's figure, grown in while results show
     };
     qint64 now() const;
+    // The explanation panel's share of its height at `t` (its target before the first paint).
+    double explanationAt(const PollFigures &f, const PollData &poll, qint64 t) const;
     // Brings the motion to what the card now shows (at `now`).
     void follow(const PollFigures &f, const PollData &poll, qint64 now);
     void askFrames(qint64 now);
@@ -114,6 +121,10 @@ private:
     QString m_countText;
     QString m_oldCountText;
     ui::Tween m_countChange{1};
+    ui::Tween m_explanation; // the panel's height, as a part of its full height
+    ui::Tween m_voteButton;  // the button's width, as a part of its full width
+    QString m_voteText;      // the button's last label, kept while it shrinks away
+    bool m_sizing = false;   // the card's height moves: its row is measured each frame
     std::function<qint64()> m_clock;
     QTimer *m_frames = nullptr;
 
