@@ -146,9 +146,8 @@ TEST_F(ProfileTest, ShowsWhatThePersonIs)
         SCOPED_TRACE(c.what);
         UserProfileScreen *page = openProfile(c.options);
         ASSERT_TRUE(page);
-        // The profile request answers (or fails) before the rows settle.
-        ASSERT_TRUE(waitUntil([&] { return !page->rowKeys().contains("profile-loading"); }, 3s));
-        settle();
+        // The profile (or the bot's information) answers before the rows settle.
+        waitUntil([&] { return page->rowKeys() == c.rows; }, 3s);
         EXPECT_FALSE(page->isGone());
         EXPECT_EQ(page->findChild<ui::Text *>("profile-name")->text(), c.name);
         EXPECT_EQ(page->actionLabels(), c.actions);
