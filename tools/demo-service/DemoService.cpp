@@ -691,6 +691,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*bots);
     if (std::optional<FakeReply> own = ownBotsRoute(request, parts))
         return std::move(*own);
+    if (std::optional<FakeReply> staff = staffRoute(request, parts))
+        return std::move(*staff);
     if (area == QLatin1String("reports") && parts.size() == 2 && method == "POST") {
         // Reports are kept by nobody here: the demo says what came in.
         const std::optional<QJsonObject> body = bodyObject(request);

@@ -122,6 +122,8 @@ private:
     std::optional<test::FakeReply> botRoute(const test::FakeRequest &request, const QStringList &parts);
     // The bots the user owns (DemoOwnBots.cpp): the list, their settings, a new key, deleting.
     std::optional<test::FakeReply> ownBotsRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The staff console (DemoStaff.cpp): counters, two reports to act on, the account search, bans.
+    std::optional<test::FakeReply> staffRoute(const test::FakeRequest &request, const QStringList &parts);
     // Locations (DemoLocations.cpp): sending one, moving and stopping a live one, and a place and a
     // running live location in a quiet private chat of the seed.
     std::optional<test::FakeReply> locationRoute(const test::FakeRequest &request, const QStringList &parts);
@@ -191,6 +193,8 @@ private:
     World m_world;
     QJsonArray m_ownBots; // the bots the user owns, as the service lists them (made on first use)
     bool m_ownBotsSeeded = false;
+    QJsonArray m_reports;         // the staff console's reports (made on first use)
+    QSet<qint64> m_bannedUsers;   // accounts the console banned
     QList<DemoContact> m_contacts; // the user's contact list, in the order it grew
     bool m_contactsSeeded = false;
     bool m_panelsSeeded = false;
