@@ -256,9 +256,9 @@ void connectChatList(ChatListView &list, Services &services)
                          if (view)
                              openCompact(view, new ArchivedChatsScreen(*tree, std::move(type), std::move(folder)));
                      });
-    QObject::connect(&list, &ChatListView::unavailableOpened, &list, [view](const UnavailableChat &chat) {
+    QObject::connect(&list, &ChatListView::unavailableOpened, &list, [tree, view](const UnavailableChat &chat) {
         if (view)
-            openCompact(view, new UnavailableChatScreen(chat));
+            openCompact(view, new UnavailableChatScreen(tree->store(), chat));
     });
 }
 
