@@ -895,6 +895,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*panels);
     if (area == QLatin1String("media"))
         return parts.value(2) == QLatin1String("uploads") ? uploadRoute(request, parts) : mediaRoute(request, parts);
+    if (std::optional<FakeReply> mine = myChatsRoute(request, parts))
+        return std::move(*mine);
     if (area == QLatin1String("chats")) {
         if (parts.size() == 2 && method == "GET") {
             QJsonArray list;

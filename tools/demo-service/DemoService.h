@@ -124,6 +124,8 @@ private:
     std::optional<test::FakeReply> ownBotsRoute(const test::FakeRequest &request, const QStringList &parts);
     // The staff console (DemoStaff.cpp): counters, two reports to act on, the account search, bans.
     std::optional<test::FakeReply> staffRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The user's left-but-owned channel and an unavailable channel (DemoMyChats.cpp).
+    std::optional<test::FakeReply> myChatsRoute(const test::FakeRequest &request, const QStringList &parts);
     // Locations (DemoLocations.cpp): sending one, moving and stopping a live one, and a place and a
     // running live location in a quiet private chat of the seed.
     std::optional<test::FakeReply> locationRoute(const test::FakeRequest &request, const QStringList &parts);
@@ -195,6 +197,8 @@ private:
     bool m_ownBotsSeeded = false;
     QJsonArray m_reports;         // the staff console's reports (made on first use)
     QSet<qint64> m_bannedUsers;   // accounts the console banned
+    bool m_awayGone = false;        // the left channel was come back to or deleted
+    bool m_unavailableLeft = false; // the unavailable channel was left
     QList<DemoContact> m_contacts; // the user's contact list, in the order it grew
     bool m_contactsSeeded = false;
     bool m_panelsSeeded = false;

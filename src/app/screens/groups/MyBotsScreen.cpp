@@ -5,6 +5,7 @@
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
 #include "screens/bots/BotDetailScreen.h"
+#include "screens/groups/AvatarRow.h"
 #include "screens/bots/BotForge.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -43,58 +44,6 @@ namespace {
 
 const QString kPlace = QStringLiteral("my bots");
 constexpr QRgb kViolet = 0xFF8B5CF6, kServerTile = 0xFF64748B;
-
-// One bot: its avatar, name, "@username" (and "  ·  webhook") and a chevron.
-class BotRow : public ui::Control {
-public:
-    BotRow(const BotAccount &bot, PhotoLoader &photos, QWidget *parent = nullptr) : ui::Control(parent)
-    {
-        m_name = bot.user.displayName();
-        m_line = QStringLiteral("@") + bot.user.username.value_or(QString());
-        if (bot.webhookUrl && !bot.webhookUrl->isEmpty())
-            m_line += QStringLiteral("  \u00B7  webhook");
-        setAccessibleName(m_name);
-        setAccessibleDescription(m_line);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(64);
-        auto *avatar = new widgets::Avatar(m_name, bot.user.photoUrl, 20, this);
-        avatar->setPhotos(&photos);
-        avatar->setGeometry(16, 12, 40, 40);
-        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    QString line() const { return m_line; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const theme::Theme &look = theme::themeOf(this);
-        const theme::ColorScheme scheme = ui::schemeOf(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = widgets::cardShapeFor(this).isEmpty() ? ui::roundedRect(QRectF(rect()), 0)
-                                                                         : widgets::cardShapeFor(this);
-        QColor overlay = scheme.onSurface;
-        overlay.setAlphaF(overlayOpacity());
-        painter.fillPath(shape, overlay);
-        ink().paint(painter, shape, scheme.onSurface, 0.12);
-        theme::TextStyle name = look.textTheme.titleMedium;
-        name.size = 16;
-        name.weight = QFont::Medium;
-        const double left = 72, right = width() - 44;
-        ui::drawText(painter, QRectF(left, 12, right - left, 22), name, m_name, Qt::AlignLeft | Qt::AlignVCenter, 1,
-                     scheme.onSurface);
-        ui::drawText(painter, QRectF(left, 34, right - left, 18), look.textTheme.bodySmall, m_line,
-                     Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurfaceVariant);
-        ui::drawIcon(painter, QRectF(width() - 40, 20, 24, 24), QStringLiteral("chevron_right"), scheme.onSurfaceVariant, 22);
-        if (hasVisibleFocus())
-            ui::drawFocusRing(painter, shape, scheme.primary);
-    }
-
-private:
-    QString m_name;
-    QString m_line;
-};
 
 // The violet disc with the robot.
 class RobotDisc : public QWidget {
@@ -268,7 +217,10 @@ QWidget *MyBotsScreen::content()
     } else {
         QList<QWidget *> rows;
         for (const BotAccount &bot : std::as_const(*m_bots)) {
-            auto *row = new BotRow(bot, m_services.photos());
+            QString line = QStringLiteral("@") + bot.user.username.value_or(QString());
+            if (bot.webhookUrl && !bot.webhookUrl->isEmpty())
+                line += QStringLiteral("  \u00B7  webhook");
+            auto *row = new AvatarRow(bot.user.displayName(), bot.user.photoUrl, line, m_services.photos());
             row->setObjectName(QStringLiteral("bot-") + QString::number(bot.user.id));
             connect(row, &ui::Control::clicked, this, [self, bot] {
                 if (self)
