@@ -50,4 +50,23 @@ void AvatarRow::paintEvent(QPaintEvent *)
         ui::drawFocusRing(painter, shape, scheme.primary);
 }
 
+IconDisc::IconDisc(QString icon, int side, int iconSize, double fill, std::optional<QColor> tint, QWidget *parent)
+    : QWidget(parent), m_icon(std::move(icon)), m_iconSize(iconSize), m_fill(fill), m_tint(tint)
+{
+    setFixedSize(side, side);
+}
+
+void IconDisc::paintEvent(QPaintEvent *)
+{
+    const QColor tint = m_tint.value_or(ui::schemeOf(this).primary);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = tint;
+    fill.setAlphaF(m_fill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(rect()));
+    ui::drawIcon(painter, QRectF(rect()), m_icon, tint, m_iconSize);
+}
+
 } // namespace quillmar

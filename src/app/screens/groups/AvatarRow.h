@@ -5,6 +5,7 @@
 
 #include "ui/Control.h"
 
+#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,24 @@ protected:
 private:
     QString m_name;
     QString m_line;
+};
+
+// The round badge of an empty list: a tinted disc (`tint` at `fill` opacity; the primary colour
+// when none) holding an icon in the tint.
+class IconDisc : public QWidget {
+    Q_OBJECT
+public:
+    IconDisc(QString icon, int side, int iconSize, double fill, std::optional<QColor> tint = std::nullopt,
+             QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_icon;
+    int m_iconSize;
+    double m_fill;
+    std::optional<QColor> m_tint;
 };
 
 } // namespace quillmar

@@ -32,7 +32,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,25 +43,6 @@ namespace {
 
 const QString kPlace = QStringLiteral("my bots");
 constexpr QRgb kViolet = 0xFF8B5CF6, kServerTile = 0xFF64748B;
-
-// The violet disc with the robot.
-class RobotDisc : public QWidget {
-public:
-    RobotDisc() { setFixedSize(88, 88); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = QColor::fromRgba(kViolet);
-        fill.setAlphaF(0.14);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(QRectF(rect()));
-        ui::drawIcon(painter, QRectF(rect()), QStringLiteral("smart_toy"), QColor::fromRgba(kViolet), 44);
-    }
-};
 
 } // namespace
 
@@ -196,7 +176,7 @@ QWidget *MyBotsScreen::content()
         empty->setObjectName(QStringLiteral("bots-empty"));
         auto *column = new QVBoxLayout(empty);
         column->setSpacing(12);
-        column->addWidget(new RobotDisc, 0, Qt::AlignHCenter);
+        column->addWidget(new IconDisc(QStringLiteral("smart_toy"), 88, 44, 0.14, QColor::fromRgba(kViolet)), 0, Qt::AlignHCenter);
         auto *title = new ui::Text(QStringLiteral("No bots yet"), ui::Text::Role::titleLarge);
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);

@@ -40,29 +40,6 @@ namespace {
 
 const QString kPlace = QStringLiteral("my chats");
 
-// The round badge of the empty state.
-class KindBadge : public QWidget {
-public:
-    explicit KindBadge(QString icon) : m_icon(std::move(icon)) { setFixedSize(72, 72); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const theme::ColorScheme scheme = ui::schemeOf(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = scheme.primary;
-        fill.setAlphaF(0.12);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(QRectF(rect()));
-        ui::drawIcon(painter, QRectF(rect()), m_icon, scheme.primary, 34);
-    }
-
-private:
-    QString m_icon;
-};
-
 QString secondLine(const Chat &chat)
 {
     return chat.sizeLine() + QStringLiteral("  \u00B7  ")
@@ -274,7 +251,7 @@ void MyChatsScreen::rebuild()
         empty->setObjectName(QStringLiteral("my-chats-empty"));
         auto *column = new QVBoxLayout(empty);
         column->setSpacing(12);
-        column->addWidget(new KindBadge(channels() ? QStringLiteral("campaign") : QStringLiteral("groups")), 0, Qt::AlignHCenter);
+        column->addWidget(new IconDisc(channels() ? QStringLiteral("campaign") : QStringLiteral("groups"), 72, 34, 0.12), 0, Qt::AlignHCenter);
         auto *title = new ui::Text(QStringLiteral("No ") + kind() + QStringLiteral("s yet"), ui::Text::Role::titleLarge);
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);

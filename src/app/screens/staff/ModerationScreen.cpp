@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "screens/staff/ReportScreens.h"
+#include "screens/staff/StaffParts.h"
 #include "startup/Services.h"
 #include "theme/Theme.h"
 #include "ui/Bars.h"
@@ -34,22 +35,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kPlace = QStringLiteral("moderation");
-
-QString failureOf(const ApiException &error)
-{
-    return error.detail && !error.detail->isEmpty() ? *error.detail : error.code;
-}
-
-void clear(QLayout *slot)
-{
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // One counter: the count large, its label small under it.
 class CounterCard : public QWidget {
@@ -117,7 +102,7 @@ QCoro::Task<> StaffOverview::load()
         stats = co_await m_services.api().adminStats();
     } catch (const ApiException &error) {
         failure = error.code == QLatin1String("staff_only") ? QStringLiteral("This account is not a moderator.")
-                                                             : failureOf(error);
+                                                             : staff::failureOf(error);
     }
     // A counter that is no integer fails the read: it propagates, and the view keeps what it showed.
     if (!self)
@@ -139,7 +124,7 @@ void StaffOverview::retry()
 
 void StaffOverview::rebuild()
 {
-    clear(layout());
+    staff::clearLayout(layout());
     QPointer<StaffOverview> self(this);
     if (m_error) {
         layout()->addWidget(new LoadFailed(*m_error, [self] {
@@ -247,7 +232,7 @@ QCoro::Task<> StaffUsers::search()
     try {
         found = co_await m_services.api().adminFindUsers(text);
     } catch (const ApiException &error) {
-        failure = failureOf(error);
+        failure = staff::failureOf(error);
     } catch (...) {
         if (self) {
             self->m_searching = false;
@@ -275,7 +260,7 @@ QCoro::Task<> StaffUsers::toggleBan(AdminUser account)
     try {
         co_await m_services.api().adminBan(userId, ban);
     } catch (const ApiException &error) {
-        failure = failureOf(error);
+        failure = staff::failureOf(error);
     }
     if (!self)
         co_return;
@@ -288,7 +273,7 @@ QCoro::Task<> StaffUsers::toggleBan(AdminUser account)
 
 void StaffUsers::rebuild()
 {
-    clear(m_searchSlot->layout());
+    staff::clearLayout(m_searchSlot->layout());
     QPointer<StaffUsers> self(this);
     if (m_searching) {
         auto *ring = new ui::Progress(ui::Progress::Shape::Circular);
@@ -305,7 +290,7 @@ void StaffUsers::rebuild()
         });
         m_searchSlot->layout()->addWidget(go);
     }
-    clear(m_list->layout());
+    staff::clearLayout(m_list->layout());
     for (const AdminUser &account : std::as_const(m_results)) {
         const QString name = account.user.displayName() + (account.user.isBot ? QStringLiteral(" 🤖") : QString());
         auto *row = new ui::ListRow({.icon = account.user.isBot ? QStringLiteral("smart_toy") : QStringLiteral("person"),

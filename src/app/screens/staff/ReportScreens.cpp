@@ -5,6 +5,7 @@
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
 #include "screens/chat/list/MessageRows.h"
+#include "screens/staff/StaffParts.h"
 #include "startup/Services.h"
 #include "state/MessageLabels.h"
 #include "theme/Theme.h"
@@ -41,24 +42,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kPlace = QStringLiteral("staff reports");
-
-QString failureOf(const ApiException &error)
-{
-    return error.detail && !error.detail->isEmpty() ? *error.detail : error.code;
-}
-
-void clear(QLayout *slot)
-{
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
-}
 
 ui::Text *line(const QString &text, ui::Text::Role role = ui::Text::Role::bodyMedium, int lines = 0)
 {
@@ -239,7 +222,7 @@ QCoro::Task<> StaffReportList::load()
     try {
         list = co_await m_services.api().adminReports(m_status);
     } catch (const ApiException &error) {
-        failure = failureOf(error);
+        failure = staff::failureOf(error);
     }
     if (!self)
         co_return;
@@ -273,7 +256,7 @@ QCoro::Task<> StaffReportList::open(AdminReport report)
 
 void StaffReportList::rebuild()
 {
-    clear(layout());
+    staff::clearLayout(layout());
     QPointer<StaffReportList> self(this);
     if (m_error) {
         layout()->addWidget(new LoadFailed(*m_error, [self] {
@@ -384,7 +367,7 @@ void ReportDetailScreen::notice(const QString &text)
 void ReportDetailScreen::rebuild()
 {
     auto *rows = static_cast<QVBoxLayout *>(m_body->layout());
-    clear(rows);
+    staff::clearLayout(rows);
     const AdminReport &r = m_report;
     ui::Text *headline = line(reportReasonLabel(r.reason) + QStringLiteral(" · ") + r.targetType, ui::Text::Role::titleMedium);
     headline->setObjectName(QStringLiteral("report-headline"));
@@ -515,7 +498,7 @@ QCoro::Task<> ReportDetailScreen::act(QString action)
     try {
         resolved = co_await m_services.api().resolveReport(reportId, action, note);
     } catch (const ApiException &error) {
-        failure = failureOf(error);
+        failure = staff::failureOf(error);
     } catch (...) {
         if (self) {
             self->m_busy = false;
