@@ -17,6 +17,7 @@
 #include "screens/chat/parts/RowHeads.h"
 #include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/insights/InsightsScreen.h"
+#include "screens/profile/UserProfileScreen.h"
 #include "screens/search/ChatSearchScreen.h"
 #include "screens/stickers/StickerSetScreen.h"
 #include "ui/Button.h"
@@ -531,9 +532,9 @@ TEST_F(HeaderTest, EachEntryDoesWhatItSays)
 
     pick("info");
     EXPECT_TRUE(waitUntil([&] { return anywhere<UserProfileScreen>() != nullptr; }, 3s)) << "the person's profile";
-    EXPECT_EQ(UserProfileScreen::actionLabels(), (QStringList{"Mute", "Block", "Unblock", "Report", "Search"}));
-    // Its "Search" is the chat's.
-    click(anywhere<UserProfileScreen>()->findChild<QWidget *>("profile-search"));
+    EXPECT_EQ(anywhere<UserProfileScreen>()->chatId(), 3);
+    // Its "Search in chat" is the chat's.
+    startDetached(anywhere<UserProfileScreen>()->choose("search"), "test.search");
     EXPECT_TRUE(waitUntil([&] { return shown<ChatSearchScreen>() != nullptr; }, 3s));
     stack->topRoute()->pop();
     settle(400ms);

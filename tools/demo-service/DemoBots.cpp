@@ -39,6 +39,8 @@ QJsonArray commandsOf(const QString &username)
         return {commandJson("start", "Begin"), commandJson("quiz", "Today's question"),
                 commandJson("score", "Your points"), commandJson("hint", "A little help"),
                 commandJson("leaders", "The best players"), commandJson("help", "What I can do")};
+    if (username.compare(QLatin1String("ForgeBot"), Qt::CaseInsensitive) == 0)
+        return {commandJson("create", "Make a new bot"), commandJson("help", "What I can do")};
     return {commandJson("help", "What I can do")};
 }
 
@@ -55,6 +57,7 @@ QString answerTo(const QString &command, const QString &botName, const QJsonArra
         {QStringLiteral("score"), QStringLiteral("You have 120 points, 3 right answers in a row.")},
         {QStringLiteral("hint"), QStringLiteral("It has a great red spot.")},
         {QStringLiteral("leaders"), QStringLiteral("1. Tamsin 340 · 2. Kai 295 · 3. You 120")},
+        {QStringLiteral("create"), QStringLiteral("Let's make a bot. What should it be called? (The demo makes none: try My bots.)")},
     };
     QStringList names;
     bool listed = false;

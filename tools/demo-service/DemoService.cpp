@@ -689,6 +689,10 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*locations);
     if (std::optional<FakeReply> bots = botRoute(request, parts))
         return std::move(*bots);
+    if (std::optional<FakeReply> own = ownBotsRoute(request, parts))
+        return std::move(*own);
+    if (std::optional<FakeReply> staff = staffRoute(request, parts))
+        return std::move(*staff);
     if (area == QLatin1String("reports") && parts.size() == 2 && method == "POST") {
         // Reports are kept by nobody here: the demo says what came in.
         const std::optional<QJsonObject> body = bodyObject(request);
@@ -891,6 +895,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*panels);
     if (area == QLatin1String("media"))
         return parts.value(2) == QLatin1String("uploads") ? uploadRoute(request, parts) : mediaRoute(request, parts);
+    if (std::optional<FakeReply> mine = myChatsRoute(request, parts))
+        return std::move(*mine);
     if (area == QLatin1String("chats")) {
         if (parts.size() == 2 && method == "GET") {
             QJsonArray list;

@@ -120,6 +120,12 @@ private:
     // The bots' side (DemoBots.cpp): their commands, inline answers, button callbacks, reply
     // keys that share a contact or a chat; and the keyboards the demo's bot chat starts with.
     std::optional<test::FakeReply> botRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The bots the user owns (DemoOwnBots.cpp): the list, their settings, a new key, deleting.
+    std::optional<test::FakeReply> ownBotsRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The staff console (DemoStaff.cpp): counters, two reports to act on, the account search, bans.
+    std::optional<test::FakeReply> staffRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The user's left-but-owned channel and an unavailable channel (DemoMyChats.cpp).
+    std::optional<test::FakeReply> myChatsRoute(const test::FakeRequest &request, const QStringList &parts);
     // Locations (DemoLocations.cpp): sending one, moving and stopping a live one, and a place and a
     // running live location in a quiet private chat of the seed.
     std::optional<test::FakeReply> locationRoute(const test::FakeRequest &request, const QStringList &parts);
@@ -187,6 +193,12 @@ private:
     void livelyTick();
 
     World m_world;
+    QJsonArray m_ownBots; // the bots the user owns, as the service lists them (made on first use)
+    bool m_ownBotsSeeded = false;
+    QJsonArray m_reports;         // the staff console's reports (made on first use)
+    QSet<qint64> m_bannedUsers;   // accounts the console banned
+    bool m_awayGone = false;        // the left channel was come back to or deleted
+    bool m_unavailableLeft = false; // the unavailable channel was left
     QList<DemoContact> m_contacts; // the user's contact list, in the order it grew
     bool m_contactsSeeded = false;
     bool m_panelsSeeded = false;

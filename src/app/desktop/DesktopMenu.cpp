@@ -452,7 +452,7 @@ private:
                 }
         });
         entry(entries, QStringLiteral("bots"), QStringLiteral("smart_toy"), QStringLiteral("My bots"),
-              [this] { go(new MyBotsScreen); });
+              [this, &services] { go(new MyBotsScreen(services)); });
         entry(entries, QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("Settings"),
               [this, &services] { go(new SettingsScreen(&services.appearance())); });
         entry(entries, QStringLiteral("shortcuts"), QStringLiteral("keyboard"), QStringLiteral("Keyboard shortcuts"),

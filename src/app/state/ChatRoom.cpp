@@ -273,6 +273,13 @@ QCoro::Task<> ChatRoom::deleteChat(std::optional<QString> code, std::optional<QS
     return _store ? _store->deleteChat(_chatId, std::move(code), std::move(password)) : nothing();
 }
 
+QCoro::Task<ChatPtr> ChatRoom::comeBack()
+{
+    if (!_store)
+        co_return ChatPtr();
+    co_return co_await _store->comeBack(_chatId);
+}
+
 QCoro::Task<> ChatRoom::deleteChatForMe()
 {
     return _store ? _store->deleteChatForMe(_chatId) : nothing();

@@ -92,6 +92,8 @@ public:
     QCoro::Task<> leaveGroup();
     QCoro::Task<> deleteChat(std::optional<QString> code = std::nullopt, std::optional<QString> password = std::nullopt);
     QCoro::Task<> deleteChatForMe();
+    // Back into a chat the user left but still owns: the store takes the chat into its list.
+    QCoro::Task<ChatPtr> comeBack();
     QCoro::Task<> clearHistory();
     QCoro::Task<ChatPtr> joinChannel();
     // A channel preview of this chat is closed.

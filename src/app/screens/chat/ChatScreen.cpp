@@ -410,6 +410,8 @@ void ChatScreen::refresh()
     inputs.serviceText = [&store](const ChatMessage &message) { return labels::serviceText(store.labelReads(), message); };
     inputs.viewed = [this](qint64 seq) { m_room->reportView(seq); };
     inputs.userName = [&store](qint64 userId) { return labels::nameOf(store.labelReads(), userId, false); };
+    inputs.sender = [&store](qint64 userId) { return store.user(userId); };
+    inputs.photos = &m_services.photos();
     m_list->setChat(*chat, std::move(inputs));
     refreshMessages();
 }

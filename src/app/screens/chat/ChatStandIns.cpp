@@ -23,35 +23,6 @@ GroupInfoScreen::GroupInfoScreen(qint64 chatId, QWidget *parent)
 {
 }
 
-QStringList UserProfileScreen::actionLabels()
-{
-    return {QStringLiteral("Mute"), QStringLiteral("Block"), QStringLiteral("Unblock"), QStringLiteral("Report"),
-            QStringLiteral("Search")};
-}
-
-UserProfileScreen::UserProfileScreen(qint64 chatId, Actions actions, QWidget *parent)
-    : StandInPage(QStringLiteral("UserProfileScreen"), QStringLiteral("Profile of chat ") + QString::number(chatId),
-                  parent),
-      m_chatId(chatId)
-{
-    // Under the page's own title and line, above its closing stretch.
-    auto *column = qobject_cast<QVBoxLayout *>(layout());
-    const std::function<void()> runs[] = {actions.mute, actions.block, actions.unblock, actions.report, actions.search};
-    const QStringList labels = actionLabels();
-    for (int i = 0; i < labels.size(); ++i) {
-        auto *button = new ui::Button(ui::Button::Kind::Tonal, labels[i], this);
-        button->setObjectName(QStringLiteral("profile-") + labels[i].toLower());
-        connect(button, &ui::Control::clicked, this, [run = runs[i]] {
-            if (run)
-                run();
-        });
-        if (column) {
-            column->insertSpacing(column->count() - 1, 8);
-            column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
-        }
-    }
-}
-
 QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start)
 {
     if (!context || !chat)

@@ -1,9 +1,8 @@
 #pragma once
 // Pages the chat screen opens whose own screens come later: each names itself and what it was
 // opened for, so a person trying the app sees where the way leads. Replaced in place by the real
-// screens: the live (`openLive`), a group's or channel's info (`GroupInfoScreen`), a user's profile
-// (`UserProfileScreen`, with the five actions the chat screen hands it) and the story viewer
-// (`watchStories`).
+// screens: the live (`openLive`), a group's or channel's info (`GroupInfoScreen`) and the story
+// viewer (`watchStories`).
 
 #include "models/Chat.h"
 #include "models/Story.h"
@@ -34,22 +33,6 @@ class GroupInfoScreen : public StandInPage {
 public:
     explicit GroupInfoScreen(qint64 chatId, QWidget *parent = nullptr);
     qint64 chatId() const { return m_chatId; }
-
-private:
-    qint64 m_chatId;
-};
-
-// A user's profile; its buttons run the actions the chat screen gave it.
-class UserProfileScreen : public StandInPage {
-    Q_OBJECT
-public:
-    struct Actions {
-        std::function<void()> mute, block, unblock, report, search;
-    };
-    UserProfileScreen(qint64 chatId, Actions actions, QWidget *parent = nullptr);
-    qint64 chatId() const { return m_chatId; }
-    // The buttons' labels, in order.
-    static QStringList actionLabels();
 
 private:
     qint64 m_chatId;

@@ -1,6 +1,8 @@
 #include "screens/contacts/ContactSheet.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
+#include "ui/Dialog.h"
 #include "state/ContactsService.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
@@ -32,12 +34,12 @@ QString firstNameOf(const QString &name)
     return space < 0 ? trimmed : trimmed.left(space);
 }
 
-QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, const PublicUser &user,
+QCoro::Task<bool> showContactSheet(QWidget *context, ContactsService &contacts, const PublicUser &user,
                                const std::optional<SyncedContact> &existing)
 {
     ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
     if (!navigator)
-        co_return;
+        co_return false;
     QPointer<QWidget> view(context);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("contact-sheet"));
@@ -65,7 +67,7 @@ QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, cons
     *route = shown.route();
     const std::optional<QVariant> name = co_await shown;
     if (!view || !name)
-        co_return;
+        co_return false;
     const QString given = name->toString();
     const bool sharing = existing && existing->sharePhone;
     const qint64 userId = user.id;
@@ -78,6 +80,7 @@ QCoro::Task<> showContactSheet(QWidget *context, ContactsService &contacts, cons
     }
     if (view && failure)
         tell(view, *failure);
+    co_return !failure;
 }
 
 QCoro::Task<> setNumberShared(QWidget *context, ContactsService &contacts, const PublicUser &user, bool on)
@@ -97,6 +100,36 @@ QCoro::Task<> setNumberShared(QWidget *context, ContactsService &contacts, const
     }
     if (view)
         tell(view, message);
+}
+
+QCoro::Task<bool> removeContact(QWidget *context, ContactsService &contacts, const PublicUser &user)
+{
+    ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
+    if (!navigator)
+        co_return false;
+    QPointer<QWidget> view(context);
+    const qint64 userId = user.id;
+    const QString name = user.displayName();
+    ui::QuestionOptions question;
+    question.title = QStringLiteral("Delete contact?");
+    question.message = name + QStringLiteral(" will be removed from your contacts.");
+    question.confirm = QStringLiteral("Delete");
+    question.destructive = true;
+    ui::RouteResult asked = ui::showQuestion(*navigator, question);
+    const bool yes = co_await ui::confirmed(std::move(asked));
+    if (!view || !yes)
+        co_return false;
+    QString message = QStringLiteral("Contact deleted");
+    bool removed = true;
+    try {
+        co_await contacts.remove(userId);
+    } catch (const ApiException &error) {
+        message = failureText(error, QStringLiteral("delete the contact"));
+        removed = false;
+    }
+    if (view)
+        tell(view, message);
+    co_return removed;
 }
 
 } // namespace quillmar

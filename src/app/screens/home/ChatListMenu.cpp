@@ -13,6 +13,7 @@
 #include "ui/Navigator.h"
 #include "util/Detached.h"
 #include "util/Log.h"
+#include "screens/groups/ChannelPreviewScreen.h"
 #include "widgets/Opening.h"
 #include "widgets/TopNotice.h"
 
@@ -256,9 +257,20 @@ void connectChatList(ChatListView &list, Services &services)
                          if (view)
                              openCompact(view, new ArchivedChatsScreen(*tree, std::move(type), std::move(folder)));
                      });
-    QObject::connect(&list, &ChatListView::unavailableOpened, &list, [view](const UnavailableChat &chat) {
+    // A suggested channel opens its preview; once it closes the suggestions are asked for again,
+    // so a channel just joined drops out.
+    QObject::connect(&list, &ChatListView::suggestedOpened, &list, [tree, view](qint64 channelId) {
+        if (!view)
+            return;
+        ui::RouteResult shown = openCompact(view, new ChannelPreviewScreen(tree->api(), QString::number(channelId)));
+        startDetached([](ui::RouteResult closed, Services *services) -> QCoro::Task<> {
+            co_await closed;
+            co_await services->store().loadSuggested();
+        }(std::move(shown), tree), kPlace);
+    });
+    QObject::connect(&list, &ChatListView::unavailableOpened, &list, [tree, view](const UnavailableChat &chat) {
         if (view)
-            openCompact(view, new UnavailableChatScreen(chat));
+            openCompact(view, new UnavailableChatScreen(tree->store(), chat));
     });
 }
 

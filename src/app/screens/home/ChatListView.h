@@ -164,6 +164,8 @@ Q_SIGNALS:
     void unavailableOpened(const UnavailableChat &chat);
     // A right click on a chat row while nothing is selected (window coordinates of the pointer).
     void chatRightClicked(const ChatPtr &chat, QPoint windowPos);
+    // A suggested channel's card was pressed.
+    void suggestedOpened(qint64 channelId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -193,6 +195,16 @@ private:
     void paintArchived(QPainter &painter, const QRect &rect) const;
     void paintUnavailable(QPainter &painter, const QRect &rect, qint64 id) const;
     void paintSuggested(QPainter &painter, const QRect &rect) const;
+public:
+    // The suggested channels' strip, in the coordinates of its row: "Hide" and each card.
+    QRectF suggestedHideRect(const QRect &row) const;
+    QRectF suggestionRect(const QRect &row, int index) const;
+    // Scrolls the strip sideways by `dx` (kept within its cards).
+    void scrollSuggested(double dx);
+    double suggestedScroll() const { return m_suggestedScroll; }
+    // The row of the strip, or -1.
+    int suggestedRow() const;
+protected:
     QString rowKeyAt(int row) const;
 
     ChatStore &m_store;
@@ -209,6 +221,7 @@ private:
     QList<ChatPtr> m_archivedRow;
     QList<UnavailableChat> m_unavailable;
     bool m_suggested = false;
+    double m_suggestedScroll = 0; // how far the strip of suggested channels is scrolled sideways
     bool m_unreadOnly = false;
 
     ChatListModel *m_model = nullptr;

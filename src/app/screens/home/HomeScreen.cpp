@@ -6,6 +6,7 @@
 #include "screens/chat/ChatTidy.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/contacts/InviteFriendsScreen.h"
+#include "screens/bots/BotForge.h"
 #include "screens/groups/MyBotsScreen.h"
 #include "screens/groups/NewChannelScreen.h"
 #include "screens/groups/NewGroupScreen.h"
@@ -637,7 +638,7 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
     if (key == QLatin1String("bot")) {
         auto *page = new BotsTab(list);
         page->onMyBots = [this] {
-            openCompact(this, new MyBotsScreen);
+            openCompact(this, new MyBotsScreen(m_services));
         };
         page->onFindBots = [this] {
             openCompact(this, new SeamPage(QStringLiteral("Search"),
@@ -1043,7 +1044,7 @@ QCoro::Task<> HomeScreen::runNew(QString value)
     else if (value == QLatin1String("channel"))
         openCompact(this, new NewChannelScreen);
     else if (value == QLatin1String("bot"))
-        openCompact(this, new SeamPage(QStringLiteral("New bot"), QStringLiteral("The bot forge comes with its own screen.")));
+        co_await openForge(this, m_services);
 }
 
 } // namespace quillmar::home

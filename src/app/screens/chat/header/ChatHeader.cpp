@@ -13,6 +13,7 @@
 #include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/insights/InsightsScreen.h"
+#include "screens/profile/UserProfileScreen.h"
 #include "screens/search/ChatSearchScreen.h"
 #include "screens/stickers/StickerSetScreen.h"
 #include "screens/text/OpenAnyLink.h"
@@ -384,7 +385,10 @@ QCoro::Task<> ChatHeaderActions::openInfo()
             startDetached(self->searchChat(), QStringLiteral("ChatHeader.profileSearch"));
     };
     // Made before the wait: its actions must not be a temporary of the awaited call.
-    auto *profile = new UserProfileScreen(given->id, std::move(actions));
+    UserProfileScreen::Options options;
+    options.chatId = given->id;
+    options.actions = std::move(actions);
+    auto *profile = new UserProfileScreen(m_services, std::move(options));
     co_await openCompact(m_screen, profile);
 }
 
@@ -514,10 +518,23 @@ void ChatHeaderActions::followTaps(MessageListView &list)
         if (message && message->forward)
             startDetached(openForwardSource(*message->forward), QStringLiteral("ChatHeader.forwardSource"));
     });
+    connect(&list, &MessageListView::avatarTapped, this, [this](const PublicUser &sender) {
+        startDetached(openSender(sender), QStringLiteral("ChatHeader.sender"));
+    });
     connect(&list, &MessageListView::storyTapped, this, [this](MessagePtr message) {
         if (const std::optional<StoryRef> story = message ? message->storyReply() : std::nullopt)
             startDetached(openStory(*story), QStringLiteral("ChatHeader.story"));
     });
+}
+
+QCoro::Task<> ChatHeaderActions::openSender(PublicUser sender)
+{
+    if (!m_screen)
+        co_return;
+    UserProfileScreen::Options options;
+    options.user = sender;
+    auto *profile = new UserProfileScreen(m_services, std::move(options));
+    co_await openCompact(m_screen, profile);
 }
 
 QCoro::Task<> ChatHeaderActions::openStickerSet(QString setId)

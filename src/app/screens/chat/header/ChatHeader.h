@@ -76,6 +76,8 @@ public:
     QCoro::Task<> openLink(QString link);
     // A sticker's set, by its id written as text, as a compact page.
     QCoro::Task<> openStickerSet(QString setId);
+    // The profile of a sender whose avatar was tapped, as a compact page.
+    QCoro::Task<> openSender(PublicUser sender);
     // Taps on the list's "Forwarded from" lines and story quotes open the source and the story.
     void followTaps(MessageListView &list);
 

@@ -9,6 +9,7 @@
 #include "screens/chat/parts/MediaTile.h"
 #include "screens/chat/parts/MediaTiles.h"
 #include "screens/chat/parts/RoundNotes.h"
+#include "media/PhotoLoader.h"
 #include "media/QuickVideoShape.h"
 #include "screens/chat/parts/LinkPreviewCards.h"
 #include "screens/chat/parts/ContentTiles.h"
@@ -156,6 +157,12 @@ void MessageListView::setChat(const Chat &chat, Inputs inputs)
             m_leaving = {}; // another chat's messages do not leave this one
     }
     m_delegate->chat = chat;
+    if (inputs.photos != m_delegate->inputs.photos) {
+        QObject::disconnect(m_photoArrivals);
+        // A sender's photo arrived: the avatars on screen paint it.
+        if (inputs.photos)
+            m_photoArrivals = connect(inputs.photos, &PhotoLoader::loaded, viewport(), [this] { viewport()->update(); });
+    }
     m_delegate->inputs = std::move(inputs);
     invalidateHeights();
 }
@@ -437,11 +444,15 @@ void MessageListView::mousePressEvent(QMouseEvent *event)
     m_pressedTap = {};
     m_pressedTapRow = -1;
     m_sayHiPressed = false;
+    m_avatarPressRow = -1;
     if (event->button() == Qt::LeftButton) {
         const QPoint pos = event->position().toPoint();
         m_pressedTap = tapAt(pos);
         m_pressedTapRow = rowAt(pos);
         m_sayHiPressed = m_pressedTapRow >= 0 && sayHiRect(m_pressedTapRow).contains(pos);
+        m_avatarPressRow = m_pressedTapRow >= 0 && avatarRect(m_pressedTapRow).contains(pos) && avatarSender(m_pressedTapRow)
+                               ? m_pressedTapRow
+                               : -1;
         // A chip: a tap toggles the reaction, a held press lists who reacted.
         m_chipPressAt.reset();
         if (chipAt(pos)) {
@@ -483,7 +494,8 @@ bool MessageListView::takesTap(const QPoint &pos) const
         return true;
     if (sayHiRect(row).contains(pos) || mediaRect(row).contains(pos) || quoteRect(row).contains(pos)
         || linkCardRect(row).contains(pos) || (m_stickers && stickerRect(row).contains(pos))
-        || forwardRect(row).contains(pos) || storyQuoteRect(row).contains(pos))
+        || forwardRect(row).contains(pos) || storyQuoteRect(row).contains(pos)
+        || (avatarRect(row).contains(pos) && avatarSender(row)))
         return true;
     if ((m_stickers || m_notes)
         && (sideRect(row, SideBlock::forward).contains(pos) || sideRect(row, SideBlock::reply).contains(pos)))
@@ -516,6 +528,14 @@ void MessageListView::mouseReleaseEvent(QMouseEvent *event)
         && sayHiRect(pressedRow).contains(event->position().toPoint())) {
         emit sayHi();
         return;
+    }
+    if (const int avatarRow = std::exchange(m_avatarPressRow, -1); avatarRow >= 0 && event->button() == Qt::LeftButton
+        && m_selected.isEmpty() && rowAt(event->position().toPoint()) == avatarRow
+        && avatarRect(avatarRow).contains(event->position().toPoint())) {
+        if (const UserRef sender = avatarSender(avatarRow)) {
+            emit avatarTapped(*sender);
+            return;
+        }
     }
     if (event->button() == Qt::LeftButton && pressedRow >= 0 && rowAt(event->position().toPoint()) == pressedRow
         && tapKeyboard(pressedRow, event->position().toPoint()))

@@ -95,6 +95,8 @@ public:
     QRect sayHiRect(int row) const;
     // Where the sender's avatar stands in the viewport; empty when the row shows none.
     QRect avatarRect(int row) const;
+    // The sender behind the row's avatar when the store knows them (none for an imported message).
+    UserRef avatarSender(int row) const;
     MessageListModel &rows() { return m_model; }
     // Single photos, videos and GIFs show as media tiles (without it, as a box naming the kind).
     void setMediaTiles(MediaTileContext context);
@@ -201,6 +203,8 @@ signals:
     // The "Forwarded from" line of a forwarded message, or the forward block of a sticker's or
     // round note's side panel, was tapped.
     void forwardTapped(MessagePtr message);
+    // The sender's avatar beside a group message was tapped (only for senders the store knows).
+    void avatarTapped(PublicUser sender);
     // The quote of the story a message replies to was tapped (never while messages are selected).
     void storyTapped(MessagePtr message);
 
@@ -247,6 +251,8 @@ private:
     QString m_hiddenMedia;
     std::pair<QString, RowHeads::Part> m_pressedHead; // the row whose forward line or story quote is held
     bool m_sayHiPressed = false;
+    int m_avatarPressRow = -1; // the row whose sender's avatar the press went down on
+    QMetaObject::Connection m_photoArrivals;
     text::TextTap m_pressedTap;
     int m_pressedTapRow = -1;
     MediaTiles *m_tiles = nullptr;

@@ -256,6 +256,16 @@ QRect MessageListView::avatarRect(int row) const
     return partRect(row, [](const RowLayout &l) { return l.avatar ? MessageRowDelegate::avatarBox(l) : QRectF(); });
 }
 
+UserRef MessageListView::avatarSender(int row) const
+{
+    if (row < 0 || row >= m_model.rowCount() || !m_delegate->inputs.sender)
+        return nullptr;
+    const MessagePtr message = m_model.row(row).message;
+    if (!message || message->senderId == 0 || message->importedName())
+        return nullptr;
+    return m_delegate->inputs.sender(message->senderId);
+}
+
 QRect MessageListView::sayHiRect(int row) const
 {
     return partRect(row, [](const RowLayout &l) { return l.sayHi ? l.sayHiButton : QRectF(); });

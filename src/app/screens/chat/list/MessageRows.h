@@ -20,6 +20,7 @@
 
 namespace quillmar {
 class ApiClient;
+class PhotoLoader;
 }
 
 namespace quillmar::chat {
@@ -129,6 +130,8 @@ struct MessageListInputs {
     std::function<QString(const ChatMessage &)> serviceText; // a service message's line
     std::function<void(qint64 seq)> viewed; // a channel post was built for the screen
     std::function<QString(qint64 userId)> userName; // a user's name, never "You" (whose story)
+    std::function<UserRef(qint64 userId)> sender;   // a sender the store knows (null: unknown)
+    PhotoLoader *photos = nullptr;                   // where senders' photos come from
 };
 
 } // namespace quillmar::chat

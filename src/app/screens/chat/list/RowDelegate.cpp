@@ -13,6 +13,7 @@
 #include "screens/chat/parts/TileFactory.h"
 #include "theme/Palettes.h"
 #include "ui/Paint.h"
+#include "widgets/Avatar.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -50,8 +51,13 @@ std::shared_ptr<RowLayout> MessageRowDelegate::layoutOf(const QModelIndex &index
         const QString name = (in.showName || in.avatar) && inputs.name ? inputs.name(*m) : QString();
         if (in.showName)
             in.name = name;
-        if (in.avatar)
+        if (in.avatar) {
             in.avatarName = m->importedName().value_or(name);
+            // An imported message's author is only a name: it has no photo.
+            if (!m->importedName() && m->senderId != 0 && inputs.sender)
+                if (const UserRef user = inputs.sender(m->senderId))
+                    in.avatarPhoto = widgets::Avatar::photoAddressFor(user->photoUrl, 17);
+        }
         if (m->replyToSeq && inputs.repliedTo)
             in.replied = inputs.repliedTo(*m->replyToSeq);
         if (m->extra && m->extra->contains(QLatin1String("story")))

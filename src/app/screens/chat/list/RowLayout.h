@@ -34,6 +34,7 @@ struct RowLayout {
     bool joinedAbove = false, joinedBelow = false, showName = false, mine = false, dark = false, sayHi = false;
     bool avatar = false; // the sender's avatar beside the last bubble of a run in a group
     QString avatarName;
+    std::optional<QString> avatarPhoto; // the sender's photo address, when the store knows one
     int albumSize = 0;
     QList<MessagePtr> album;
     Ticks ticks = Ticks::sent;
@@ -78,7 +79,7 @@ struct RowLayout {
                && joinedBelow == o.joinedBelow && showName == o.showName && mine == o.mine && dark == o.dark
                && ticks == o.ticks && name == o.name && replied == o.replied && width == o.width
                && commands == o.commands && sayHi == o.sayHi && albumSize == o.albumSize && avatar == o.avatar
-               && avatarName == o.avatarName && stickerSide == o.stickerSide && album == o.album
+               && avatarName == o.avatarName && avatarPhoto == o.avatarPhoto && stickerSide == o.stickerSide && album == o.album
                && storyLabel == o.storyLabel;
     }
 };

@@ -12,6 +12,7 @@
 #include "screens/chat/parts/MediaTiles.h"
 #include "screens/chat/parts/RoundNotes.h"
 #include "screens/chat/parts/StickerBox.h"
+#include "media/PhotoLoader.h"
 #include "theme/Palettes.h"
 #include "ui/Paint.h"
 #include "widgets/Avatar.h"
@@ -71,9 +72,15 @@ void MessageRowDelegate::paintBubble(QPainter &painter, const RowLayout &layout,
     const RowLayout *l = &layout;
     const theme::ColorScheme &scheme = theme.scheme;
     const ChatMessage &m = *l->message;
-    if (l->avatar)
+    if (l->avatar) {
+        QPixmap photo;
+        if (l->avatarPhoto && inputs.photos) {
+            const int side = int(std::ceil(avatarBox(*l).width() * painter.device()->devicePixelRatioF()));
+            photo = inputs.photos->photo(*l->avatarPhoto, QSize(side, side));
+        }
         widgets::Avatar::paintListed(painter, avatarBox(*l), theme::ChatListColors::forDark(dark), m.senderId,
-                                l->avatarName, false);
+                                     l->avatarName, false, photo);
+    }
     if (l->note) {
         paintNote(painter, *l, scheme);
         return;
