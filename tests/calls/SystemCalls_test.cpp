@@ -173,6 +173,8 @@ TEST_F(CallPushes, TheRingingReportsTroublesNeverReachTheRing)
     push(call);
     EXPECT_LT(clock.elapsed(), 5000) << "the answer would take 6 s";
     EXPECT_EQ(kit.log.size(), 2);
+    // The request given up on still goes out; let it arrive before counting anew.
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 2; }, 5s));
 
     // Nobody signed in: it rings, and nothing is asked of the service.
     run(auth.signOut());
