@@ -14,6 +14,7 @@
 #include "theme/Theme.h"
 #include "screens/chat/ChatBottomBar.h"
 #include "screens/chat/ChatScreen.h"
+#include "support/HeldTextScale.h"
 #include "screens/miniapp/MiniAppScreen.h"
 #include "screens/chat/composer/ChatSending.h"
 #include "screens/chat/composer/Composer.h"
@@ -519,6 +520,23 @@ TEST_F(BotChatTest, TheMenuPillOpensTheBotMenuAndAPickedCommandIsSent)
     ASSERT_TRUE(waitUntil([&] { return sentTexts(service) == QStringList{"/help"}; }, 3s))
         << sentTexts(service).join(",").toStdString();
 
+}
+
+TEST_F(BotChatTest, TheMenuPillFollowsTheAppsTextScale)
+{
+    test::HeldTextScale scale(2);
+    botMessages = QJsonArray{messageJson(8, 1, 7, "hi")};
+    root();
+    stackWindow->resize(600, 760);
+    stack->setGeometry(stackWindow->rect());
+    open();
+    ChatScreen *screen = openChat(8);
+    chat::BotMenuPill &pill = screen->bots().menuPill();
+    ASSERT_TRUE(waitUntil([&] { return pill.isVisible(); }, 3s));
+    EXPECT_EQ(screen->width(), 600);
+    EXPECT_EQ(pill.label(), std::nullopt) << "600 wide at text scale 2 reads as 300: the icon alone";
+    scale.set(1);
+    EXPECT_EQ(pill.label(), std::optional<QString>("Menu")) << "followed at once";
 }
 
 TEST_F(BotChatTest, AWebAppMenuButtonTakesTheMenuPillsPlaceAndOpensTheMiniApp)

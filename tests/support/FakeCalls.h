@@ -5,6 +5,7 @@
 // doubles of the trail, the desktop ring and notices and the call views.
 
 #include "calls/CallParts.h"
+#include "calls/SystemCalls.h"
 #include "platform/PeerConnection.h"
 
 #include <QObject>
@@ -139,6 +140,49 @@ public:
 
 private:
     CallRecord &m_record;
+};
+
+// A system call UI that records what it was asked, each entry as the system would be given it:
+// "show <uuid> <name> <handle>", "hide <uuid>", "start <uuid> <name> <handle>", "end <uuid>",
+// "connected <uuid>". Its entries and events are the test's to set and send.
+class RecordingKit : public CallKit {
+public:
+    void startCall(qint64 callId, const QString &name, qint64 peerId, bool video) override
+    {
+        note(QStringLiteral("start"), callId, name, peerId, video);
+    }
+    void showIncoming(qint64 callId, const QString &name, qint64 peerId, bool video) override
+    {
+        note(QStringLiteral("show"), callId, name, peerId, video);
+    }
+    void hideIncoming(qint64 callId) override { log << QStringLiteral("hide ") + callUuid(callId); }
+    QCoro::Task<> endCall(qint64 callId) override
+    {
+        log << QStringLiteral("end ") + callUuid(callId);
+        co_return;
+    }
+    void setCallConnected(qint64 callId) override { log << QStringLiteral("connected ") + callUuid(callId); }
+    QCoro::Task<QList<Entry>> activeCalls() override { co_return entries; }
+    void listen(std::function<void(const CallKitEvent &)> listener) override { m_listener = std::move(listener); }
+    void send(const CallKitEvent &event)
+    {
+        if (m_listener)
+            m_listener(event);
+    }
+
+    QStringList log;
+    QList<SystemCallParams> given; // what showIncoming and startCall were given, in order
+    QList<Entry> entries;
+
+private:
+    void note(const QString &what, qint64 callId, const QString &name, qint64 peerId, bool video)
+    {
+        const SystemCallParams params =
+            systemCallParams(callId, name, peerId ? std::optional<qint64>(peerId) : std::nullopt, video);
+        given << params;
+        log << QStringLiteral("%1 %2 %3 %4").arg(what, params.id, params.nameCaller, params.handle);
+    }
+    std::function<void(const CallKitEvent &)> m_listener;
 };
 
 // Parts for a controller under test: the fakes above and the given clocks.

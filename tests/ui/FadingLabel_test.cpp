@@ -2,6 +2,8 @@
 // 1.4 × fade pixels, checked on the painted pixels; laid out once per text, style and scale.
 #include "ui/FadingLabel.h"
 
+#include "support/HeldTextScale.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -158,4 +160,21 @@ TEST(FadingLabel, WidgetRepaintsFromItsLayoutAndFadesLeftToRightInARightToLeftWi
     EXPECT_GT(label->sizeHint().height(), hint.height());
     EXPECT_GT(label->sizeHint().width(), hint.width());
     EXPECT_EQ(label->caption().layoutCount(), 2u);
+}
+
+TEST(FadingLabel, FollowsTheAppsTextScale)
+{
+    test::HeldTextScale scale(1);
+    FadingLabel label(QStringLiteral("Show results"), blockStyle());
+    const QSize hint = label.sizeHint();
+    const quint64 layouts = label.caption().layoutCount();
+    scale.set(2);
+    EXPECT_EQ(label.caption().scale(), 2);
+    const QSize larger = label.sizeHint();
+    EXPECT_EQ(label.caption().layoutCount(), layouts + 1) << "laid out again, once";
+    EXPECT_GT(larger.width(), hint.width() * 1.8);
+    EXPECT_GT(larger.height(), hint.height());
+    // Made while the scale is 2: it starts there.
+    FadingLabel later(QStringLiteral("Show results"), blockStyle());
+    EXPECT_EQ(later.sizeHint(), label.sizeHint());
 }

@@ -1,5 +1,5 @@
 // The virtualised list: rows measured and painted only for the visible window, variable heights,
-// the position kept when rows arrive above it, the ends, keys, clicks and the wheel hook.
+// the position kept when rows arrive above it, the ends, keys, clicks and the wheel step.
 #include "ui/ListView.h"
 
 #include <QLabel>
@@ -149,7 +149,7 @@ TEST(ListView, StopsAtBothEnds)
     EXPECT_TRUE(small.view.atBottom());
 }
 
-TEST(ListView, KeysClicksAndTheWheelHook)
+TEST(ListView, KeysClicksAndTheWheelStep)
 {
     Fixture f(1000);
     QSignalSpy activated(&f.view, &ListView::rowActivated);
@@ -171,17 +171,13 @@ TEST(ListView, KeysClicksAndTheWheelHook)
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.at(0).at(0).toInt(), 1);
 
-    // Without a hook a notch scrolls by the wheel step; a hook that takes the event stops that.
+    // A notch scrolls by the wheel step (the smooth-wheel glide reads it back for its rate).
     f.view.setWheelStep(40);
+    EXPECT_EQ(f.view.wheelStep(), 40);
     QWheelEvent notch(QPointF(10, 10), f.view.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(f.view.viewport(), &notch);
     EXPECT_EQ(f.view.anchorRow(), 0); // row 0 is 70 px high
-    EXPECT_EQ(f.view.anchorOffset(), 40);
-    int hooked = 0;
-    f.view.setWheelHook([&](QWheelEvent *) { return ++hooked > 0; });
-    QApplication::sendEvent(f.view.viewport(), &notch);
-    EXPECT_EQ(hooked, 1);
     EXPECT_EQ(f.view.anchorOffset(), 40);
 }
 

@@ -2,6 +2,8 @@
 // replacing, the action, the line slot and the announcement.
 #include "widgets/TopNotice.h"
 
+#include "support/HeldTextScale.h"
+
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 
@@ -57,6 +59,18 @@ struct Fixture {
         QObject::connect(host, &TopNoticeMessenger::announced, [this](const QString &t) { announced << t; });
         window.show();
     }
+    // A line in the chat header's subtitle style, in the host.
+    NoticeLine *line(const QString &text, int width)
+    {
+        theme::TextStyle style;
+        style.families = theme::fonts::textFamilies();
+        style.size = 13;
+        style.lineHeight = 1.25;
+        auto *made = new NoticeLine(text, style, host->content());
+        made->setGeometry(10, 10, width, 17);
+        made->show();
+        return made;
+    }
 };
 } // namespace
 
@@ -108,13 +122,7 @@ TEST(TopNotice, TheActionClosesTheNoticeFirstThenRuns)
 TEST(TopNotice, AWideEnoughLineTakesTheNoticeAndGivesItBackToTheStrip)
 {
     Fixture f;
-    theme::TextStyle style;
-    style.families = theme::fonts::textFamilies();
-    style.size = 13;
-    style.lineHeight = 1.25;
-    auto *line = new NoticeLine("last seen recently", style, f.host->content());
-    line->setGeometry(10, 10, 300, 17);
-    line->show();
+    NoticeLine *line = f.line("last seen recently", 300);
     EXPECT_EQ(line->host(), f.host);
 
     f.host->showNotice({.text = "Link copied"});
@@ -135,6 +143,18 @@ TEST(TopNotice, AWideEnoughLineTakesTheNoticeAndGivesItBackToTheStrip)
     delete line;
     EXPECT_TRUE(test::waitUntil([&] { return f.host->currentStrip() != nullptr; }, std::chrono::seconds(1)));
     EXPECT_EQ(f.host->currentText(), "Username copied");
+}
+
+TEST(TopNotice, ALineMeasuresTheNoticeAtTheAppsTextScale)
+{
+    Fixture f;
+    test::HeldTextScale scale(1);
+    NoticeLine *line = f.line("online", 120);
+    f.host->showNotice({.text = "Link copied"});
+    EXPECT_EQ(f.host->currentLine(), line) << "fits 120 at scale 1";
+    scale.set(2);
+    f.host->showNotice({.text = "Name copied"});
+    EXPECT_EQ(f.host->currentLine(), nullptr) << "twice as wide: the strip";
 }
 
 TEST(TopNotice, AnUpwardFlingClosesTheStripAndASlowDragDoesNot)

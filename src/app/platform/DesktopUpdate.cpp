@@ -27,4 +27,20 @@ QCoro::Task<bool> DesktopUpdate::install(QUrl link, QString version)
     co_return co_await urlLauncher().open(QUrl(webOrigin() + QStringLiteral("/download")));
 }
 
+QString DesktopUpdate::installerFileName(const QString &version)
+{
+    if (version.isEmpty())
+        return QStringLiteral("Quillmar-Setup.exe");
+    QString kept;
+    for (const QChar c : version)
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+            kept += c;
+    return QStringLiteral("Quillmar-Setup-") + kept + QStringLiteral(".exe");
+}
+
+bool DesktopUpdate::acceptableInstaller(qint64 size, QByteArrayView firstBytes)
+{
+    return size >= kLeastInstallerSize && firstBytes.size() >= 2 && firstBytes[0] == 'M' && firstBytes[1] == 'Z';
+}
+
 } // namespace quillmar

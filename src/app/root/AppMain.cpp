@@ -30,6 +30,7 @@
 #include "state/ShareInbox.h"
 #include "state/ThemeSettings.h"
 #include "theme/Theme.h"
+#include "ui/WheelGlide.h"
 #include "util/Detached.h"
 #include "util/ErrorReport.h"
 #include "util/Log.h"
@@ -129,7 +130,9 @@ void sendQuietly(ApiClient &api, QJsonObject event)
 
 QCoro::Task<> startUp(Running &running, std::optional<QString> link, QStringList files)
 {
-    // 1. Smooth wheel scrolling binds to the widgets themselves (the desktop shell's lists).
+    // 1. Smooth wheel scrolling: one glide for every list and page of the desktop build.
+    if (isDesktop())
+        ui::SmoothWheelBinding::ensureInitialized();
     // 3. The theme settings, then the desktop: one copy per folder, SQLite, the window, logins.
     std::unique_ptr<ThemeSettings> theme = ThemeSettings::load();
     const bool dark = theme->appearance().mode() == ThemeMode::Dark

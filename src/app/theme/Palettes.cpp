@@ -37,6 +37,7 @@ const ChatListColors &ChatListColors::darkSet()
         p.online = c(0xFF22C55E);
         p.star = c(0xFFF5A623);
         p.verified = c(0xFF1A73E8);
+        p.granted = c(0xFF22A06B);
         p.avatars = {{c(0xFF0C4A6E), c(0xFFBAE6FD)}, {c(0xFF5A2E0E), c(0xFFFFD2A8)}, {c(0xFF0F4A44), c(0xFF99F0E0)},
                      {c(0xFF312E81), c(0xFFC7D2FE)}, {c(0xFF4C1D6B), c(0xFFE2C6FF)}, {c(0xFF5B1A3A), c(0xFFFBB6D6)}};
         p.notesFill = c(0xFF38BDF8);
@@ -74,6 +75,7 @@ const ChatListColors &ChatListColors::lightSet()
         p.online = c(0xFF22C55E);
         p.star = c(0xFFF5A623);
         p.verified = c(0xFF1A73E8);
+        p.granted = c(0xFF22A06B);
         const QColor white = c(0xFFFFFFFF);
         p.avatars = {{c(0xFF0EA5E9), white}, {c(0xFFF97316), white}, {c(0xFF14B8A6), white},
                      {c(0xFF6366F1), white}, {c(0xFF8B5CF6), white}, {c(0xFFE11D74), white}};

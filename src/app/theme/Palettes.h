@@ -23,6 +23,7 @@ struct ChatListColors {
     QColor openTile;     // the tile of the chat open in the pane
     QColor archivedFill; // the archived row's circle and idle pill
     QColor online, star, verified; // the online dot, the favourite's star, the verified mark
+    QColor granted;                // a permission that is in place (the call set-up's checks)
     QList<std::pair<QColor, QColor>> avatars; // (fill, letter), six pairs
     QColor notesFill, notesIcon;
 

@@ -1,5 +1,7 @@
 #include "ui/FadingLabel.h"
 
+#include "platform/TextScale.h"
+
 #include <QImage>
 #include <QLinearGradient>
 #include <QPaintDevice>
@@ -135,6 +137,9 @@ FadingLabel::FadingLabel(QString text, theme::TextStyle style, QWidget *parent)
     setLayoutDirection(Qt::LeftToRight);
     setAccessibleName(m_caption.text());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The app's text scale, followed as it changes.
+    setTextScale(TextScale::app().factor());
+    connect(&TextScale::app(), &TextScale::changed, this, &FadingLabel::setTextScale);
 }
 
 void FadingLabel::changed()

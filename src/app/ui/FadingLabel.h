@@ -85,7 +85,8 @@ public:
 
     void setText(const QString &text);
     void setStyle(const theme::TextStyle &style);
-    // The app's text scale: the caption's type sizes are multiplied by it.
+    // The text scale: the caption's type sizes are multiplied by it. The label takes the app's
+    // (platform/TextScale.h) and follows it.
     void setTextScale(double scale);
     QString text() const { return m_caption.text(); }
     const FadingCaption &caption() const { return m_caption; }

@@ -751,10 +751,6 @@ void ListView::resizeEvent(QResizeEvent *event)
 
 void ListView::wheelEvent(QWheelEvent *event)
 {
-    if (m_wheelHook && m_wheelHook(event)) {
-        event->accept();
-        return;
-    }
     double dy = 0;
     if (!event->pixelDelta().isNull())
         dy = -event->pixelDelta().y();

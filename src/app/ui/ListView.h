@@ -16,8 +16,9 @@
 // hands the position to the row taking its place, which stays at its own pixel (without either,
 // the row that follows becomes the top row).
 //
-// The wheel goes through an optional hook first (smooth-wheel scrolling installs one and drives
-// scrollByPixels); touch drags and the bounce at the ends come from QScroller (see Scrolling.h).
+// A wheel notch scrolls by the wheel step (smooth-wheel scrolling, ui/WheelGlide.h, takes mouse
+// notches before they arrive and drives scrollByPixels); touch drags and the bounce at the ends
+// come from QScroller (see Scrolling.h).
 
 #include "ui/Accessible.h"
 
@@ -123,10 +124,9 @@ public:
     int currentRow() const { return m_currentRow; }
     void setCurrentRow(int row);
 
-    // Called first for every wheel event; return true when the hook took it.
-    void setWheelHook(std::function<bool(QWheelEvent *)> hook) { m_wheelHook = std::move(hook); }
-    // Pixels one wheel notch scrolls without a hook.
+    // Pixels one wheel notch (120 of angle delta) scrolls.
     void setWheelStep(int pixels) { m_wheelStep = pixels; }
+    int wheelStep() const { return m_wheelStep; }
 
     // Rows as widgets instead of painted rows: `create` makes an empty row widget, `bind` fills it
     // for a row. Widgets exist only for the rows on screen and are reused as rows scroll by; a row's
@@ -232,7 +232,6 @@ private:
     bool m_syncing = false;
     bool m_resizing = false; // in a resize event: the viewport has its new size
     int m_wheelStep = 60;
-    std::function<bool(QWheelEvent *)> m_wheelHook;
     std::function<RowSpeech(int row)> m_rowSpeech;
     std::function<QWidget *()> m_createRow;
     std::function<void(QWidget *, const QModelIndex &)> m_bindRow;

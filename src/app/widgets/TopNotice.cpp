@@ -1,5 +1,6 @@
 #include "widgets/TopNotice.h"
 
+#include "platform/TextScale.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
@@ -547,7 +548,8 @@ bool NoticeLine::takes(const NoticeRequest &request) const
     if (auto *navigator = ui::Navigator::of(this))
         if (ui::Route *route = navigator->routeOf(this); route && !route->isCurrent())
             return false;
-    return width() >= ui::textSize(style().withWeight(500), request.text).width() + 21;
+    // Measured at the app's text scale.
+    return width() >= ui::textSize(style().withWeight(500), request.text).width() * TextScale::app().factor() + 21;
 }
 
 void NoticeLine::showNotice(int id, const QString &text, NoticeTone tone)

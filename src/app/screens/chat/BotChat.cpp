@@ -4,6 +4,7 @@
 #include "api/ApiException.h"
 #include "api/FailureText.h"
 #include "config/AppConfig.h"
+#include "platform/TextScale.h"
 #include "screens/chat/BotIntro.h"
 #include "screens/chat/BotPages.h"
 #include "screens/chat/composer/ChatSending.h"
@@ -109,6 +110,7 @@ BotChat::BotChat(Services &services, qint64 chatId, Composer &composer, ChatSend
     m_menuPill->hide();
     pills->addWidget(m_webAppPill);
     pills->addWidget(m_menuPill);
+    connect(&TextScale::app(), &TextScale::changed, this, &BotChat::refreshPills);
     connect(m_menuPill, &ComposerPill::tapped, this,
             [this] { startDetached(commandsMenu(), QStringLiteral("BotChat.commandsMenu")); });
     connect(m_webAppPill, &ComposerPill::tapped, this, [this] {
@@ -200,7 +202,7 @@ void BotChat::refreshPills()
     }
     const bool menu = botChat && !webApp && m_composer.text().trimmed().isEmpty();
     if (menu && m_screen)
-        m_menuPill->follow(m_screen->width(), 1.0);
+        m_menuPill->follow(m_screen->width(), TextScale::app().factor());
     m_webAppPill->setVisible(webApp);
     m_menuPill->setVisible(menu);
     m_composer.botPillSlot().setVisible(webApp || menu);

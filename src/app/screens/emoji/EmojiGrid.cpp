@@ -11,6 +11,7 @@
 #include "ui/ScrollBars.h"
 #include "ui/SearchLine.h"
 #include "ui/Tooltip.h"
+#include "ui/WheelGlide.h"
 #include "util/Detached.h"
 
 #include <QAction>
@@ -277,6 +278,7 @@ bool EmojiGrid::strip() const
 void EmojiGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    ui::keepOwnWheel(m_body, strip()); // the strip turns any wheel sideways: no glide
     relayout();
 }
 

@@ -3,6 +3,7 @@
 #include "api/FailureText.h"
 #include "models/ChatSelection.h"
 #include "screens/calls/CallsTab.h"
+#include "screens/calls/CallSetup.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "screens/contacts/InviteFriendsScreen.h"
@@ -469,8 +470,10 @@ QCoro::Task<> HomeScreen::startupOffers()
         co_await askToSyncContacts(this, ContactsAccess::of(m_services.contacts()));
     if (!self)
         co_return;
-    // The call set-up offer reads its state and shows nothing in this build.
     co_await QCoro::sleepFor(std::chrono::milliseconds(2500));
+    // The call set-up checklist: phones only (the desktop reads nothing and shows nothing).
+    if (self && onTop())
+        co_await CallSetup::offer(this, m_services.appLifecycle());
 }
 
 QCoro::Task<> HomeScreen::loadHomeLayout()
