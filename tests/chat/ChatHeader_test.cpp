@@ -22,6 +22,7 @@
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
+#include "ui/SearchLine.h"
 #include "ui/TextField.h"
 #include "ui/Toggles.h"
 #include "util/Detached.h"
@@ -474,7 +475,7 @@ TEST_F(HeaderTest, TheSearchJumpsToTheChosenMessageAndTheAdminPagesLoad)
     startDetached(screen->header().searchChat(), "test.search");
     ChatSearchScreen *search = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (search = shown<ChatSearchScreen>()) != nullptr; }, 3s));
-    search->field().setText("first");
+    search->line().setText("first");
     run(search->search());
     ASSERT_EQ(search->results().size(), 1);
     EXPECT_TRUE(service.requestsTo("/v1/chats/3/search").last().path.startsWith("/v1/chats/3/search?q=first"));
