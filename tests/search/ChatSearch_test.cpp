@@ -94,6 +94,7 @@ TEST_F(SearchTest, TheInChatSearchOpensBesideTheChatAndFindsAsYouType)
     EXPECT_TRUE(shell()->chatList() && shell()->chatList()->isVisible()) << "the chat list stays";
     EXPECT_EQ(shell()->pane().chatId(), std::optional<qint64>(3)) << "and so does the chat";
 
+    ASSERT_TRUE(waitUntil([&] { return search->line().hasFocus(); }, 2s)) << "the keys go to the search line";
     QTest::keyClicks(&search->line(), "photo");
     ASSERT_TRUE(waitUntil([&] { return search->results().size() == 3; }, 3s)) << "no Enter needed";
     QStringList seqs;

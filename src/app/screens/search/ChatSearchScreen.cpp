@@ -326,6 +326,13 @@ bool ChatSearchScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ChatSearchScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The keys go to the search line as the page opens.
+    m_line->setFocus(Qt::OtherFocusReason);
+}
+
 void ChatSearchScreen::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), ui::schemeOf(this).surface);
