@@ -3,6 +3,8 @@
 #include "search/SearchFixture.h"
 
 #include "api/ApiClient.h"
+#include "startup/ChatOpener.h"
+#include "state/ChatRoom.h"
 #include "ui/Button.h"
 #include "ui/ListView.h"
 #include "ui/SearchLine.h"
@@ -228,4 +230,21 @@ TEST_F(GlobalSearchTest, AStoredResultWhoseChatIsGoneSaysSoAndIsForgotten)
     EXPECT_EQ(widgets::TopNoticeMessenger::maybeOf(shell())->currentText(), "This chat is no longer available");
     EXPECT_TRUE(store().found().isEmpty());
     EXPECT_FALSE(shell()->pane().chatId().has_value());
+}
+
+TEST_F(GlobalSearchTest, MessagesKeptHereComeFirstAndTheServiceAddsOnlyWhatIsNew)
+{
+    QJsonObject kept = hitJson(3, "Ann Lee", 8, "ann said hi").value("message").toObject();
+    QJsonObject older = hitJson(3, "Ann Lee", 5, "annual plans").value("message").toObject();
+    older.insert("created_at", "2026-01-01T08:00:00Z");
+    service.on("GET", "/v1/chats/3/messages", FakeReply::json(QJsonArray{older, kept}));
+    open();
+    tree->services->chats().openChat(shell(), 3);
+    ASSERT_TRUE(waitUntil([&] { return store().room(3)->messages().size() >= 2; }, 5s));
+    settle(300ms);
+    openSearch("ann", GlobalSearch::Messages);
+    ASSERT_TRUE(ran(GlobalSearch::Messages));
+    EXPECT_EQ(keys(GlobalSearch::Messages), (QStringList{"msg:3:8", "msg:3:5", "msg:2:4"}))
+        << "the kept ones newest first, then the service's page less what was listed";
+    EXPECT_EQ(page->search().rows(GlobalSearch::Messages).value(1).title, "Ann Lee");
 }

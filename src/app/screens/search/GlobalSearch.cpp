@@ -3,6 +3,8 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "api/FailureText.h"
+#include "data/LocalDb.h"
+#include "data/LocalSearch.h"
 #include "models/Chat.h"
 #include "state/ChatStore.h"
 #include "state/MessageLabels.h"
@@ -361,6 +363,22 @@ QCoro::Task<> GlobalSearch::fetch(int tab, int generation)
                 state.more = found.moreUsers && !found.users.isEmpty();
             }
         } else if (tab == Messages) {
+            if (m_tabs[tab].offset == 0 && m_store.myId()) {
+                // What this computer keeps comes first, read off the UI thread.
+                const LocalHits local = co_await LocalSearch::start(LocalDb::pathFor(*m_store.myId()), query,
+                                                                    std::nullopt, kLocalHits);
+                if (stale())
+                    co_return;
+                for (const ChatMessage &message : local.messages) {
+                    SearchHitInfo hit;
+                    hit.chatId = message.chatId;
+                    const ChatPtr chat = m_store.chat(message.chatId);
+                    hit.chatTitle = chat ? chat->displayName() : QString();
+                    hit.message = message;
+                    append(m_tabs[tab], rowOfHit(hit, SearchRow::Kind::Message));
+                }
+                emit rowsChanged(tab);
+            }
             const QList<SearchHitInfo> hits = co_await m_api.searchMessages(query, kPage, m_tabs[tab].offset, false);
             if (stale())
                 co_return;

@@ -1,7 +1,8 @@
 #pragma once
 // What the global search lists, tab by tab, for one query: the chats the store holds ranked by
 // their names (searchRank), then what the service finds (people, bots and channels across the
-// service, messages across the user's chats, what was shared in all of them), each result once.
+// service, messages across the user's chats after those this computer keeps, what was shared in
+// all of them), each result once.
 // A query runs kDelay after the last key; only the tab on show is searched, and a tab chosen
 // later is searched when it shows. An answer to an older query is dropped. A failed request ends
 // that tab's run with its failure; retry runs the tab again. Without words the "Chats" tab lists
@@ -54,7 +55,7 @@ class GlobalSearch : public QObject {
 public:
     enum Tab { Chats, Channels, Groups, People, Bots, Messages, Media, Links, Files, Voice, TabCount };
     static constexpr std::chrono::milliseconds kDelay{300};
-    static constexpr int kFirstGlance = 20, kPerChat = 3, kPage = 30;
+    static constexpr int kFirstGlance = 20, kPerChat = 3, kPage = 30, kLocalHits = 100;
     // "Chats", "Channels", ... "Voice".
     static const QStringList &tabLabels();
     // "media", "links", "files" or "voice" for the shared tabs; empty for the others.
