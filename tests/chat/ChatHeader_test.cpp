@@ -466,6 +466,20 @@ TEST_F(HeaderTest, ACommandLinkSendsNothing)
             << "a command: link sends nothing";
 }
 
+namespace {
+
+// The first widget of class T anywhere in the app (compact pages open in the shell's window).
+template<typename T>
+T *anywhere(const std::function<bool(T *)> &accept = {})
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible() && (!accept || accept(found)))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 TEST_F(HeaderTest, TheSearchJumpsToTheChosenMessageAndTheAdminPagesLoad)
 {
     service.on("GET", "/v1/chats/3/search", FakeReply::json(QJsonArray{messageJson(3, 1, 103, "first", 0)}));
@@ -474,7 +488,8 @@ TEST_F(HeaderTest, TheSearchJumpsToTheChosenMessageAndTheAdminPagesLoad)
     showChat();
     startDetached(screen->header().searchChat(), "test.search");
     ChatSearchScreen *search = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (search = shown<ChatSearchScreen>()) != nullptr; }, 3s));
+    // The search opens as a compact page, in the shell's window when there is one.
+    ASSERT_TRUE(waitUntil([&] { return (search = anywhere<ChatSearchScreen>()) != nullptr; }, 3s));
     search->line().setText("first");
     run(search->search());
     ASSERT_EQ(search->results().size(), 1);
@@ -489,20 +504,6 @@ TEST_F(HeaderTest, TheSearchJumpsToTheChosenMessageAndTheAdminPagesLoad)
     EXPECT_EQ(insights.shownLines(), (QStringList{"members: 8", "views: 120"}));
     EXPECT_EQ(activity.shownLines(), QStringList{"Only admins see this"});
 }
-
-namespace {
-
-// The first widget of class T anywhere in the app (compact pages open in the shell's window).
-template<typename T>
-T *anywhere(const std::function<bool(T *)> &accept = {})
-{
-    for (QWidget *widget : QApplication::allWidgets())
-        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible() && (!accept || accept(found)))
-            return found;
-    return nullptr;
-}
-
-} // namespace
 
 TEST_F(HeaderTest, EachEntryDoesWhatItSays)
 {
@@ -535,8 +536,11 @@ TEST_F(HeaderTest, EachEntryDoesWhatItSays)
     EXPECT_EQ(UserProfileScreen::actionLabels(), (QStringList{"Mute", "Block", "Unblock", "Report", "Search"}));
     // Its "Search" is the chat's.
     click(anywhere<UserProfileScreen>()->findChild<QWidget *>("profile-search"));
-    EXPECT_TRUE(waitUntil([&] { return shown<ChatSearchScreen>() != nullptr; }, 3s));
-    stack->topRoute()->pop();
+    EXPECT_TRUE(waitUntil([&] { return anywhere<ChatSearchScreen>() != nullptr; }, 3s));
+    if (ChatSearchScreen *search = anywhere<ChatSearchScreen>())
+        ui::Navigator::of(search)->routeOf(search)->pop();
+    else
+        stack->topRoute()->pop();
     settle(400ms);
 
     pick("background");

@@ -224,7 +224,7 @@ QCoro::Task<> ChatSearchScreen::search()
 {
     m_delay.stop();
     const QString query = m_line->text().trimmed();
-    const int generation = ++m_generation;
+    ++m_generation;
     m_query = query;
     m_words = messageQueryWords(query);
     m_results.clear();
@@ -243,42 +243,26 @@ QCoro::Task<> ChatSearchScreen::search()
         if (*it && !(*it)->deleted && wordsBegin((*it)->text, m_words))
             local.append(**it);
     add(local);
-    m_loading = true;
     showResults();
-    QPointer<ChatSearchScreen> self(this);
-    QString status;
-    QList<ChatMessage> found;
-    try {
-        found = co_await m_services.api().searchChat(m_chatId, query);
-    } catch (const ApiException &error) {
-        status = failureText(error, QStringLiteral("search"), QStringLiteral("."));
-    } catch (const json::TypeError &) {
-        status = codedFailureText(QStringLiteral("search"), QStringLiteral("bad_answer"), QStringLiteral("."));
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    m_loading = false;
-    m_more = status.isEmpty() && !found.isEmpty();
-    add(found);
-    if (!status.isEmpty())
-        m_status = status;
-    else if (m_results.isEmpty())
-        m_status = QStringLiteral("No messages found");
-    showResults();
+    co_await fetchPage(std::nullopt);
 }
 
 QCoro::Task<> ChatSearchScreen::loadMore()
 {
     if (!m_more || m_loading || m_results.isEmpty())
         co_return;
+    co_await fetchPage(m_results.last().seq);
+}
+
+QCoro::Task<> ChatSearchScreen::fetchPage(std::optional<qint64> beforeSeq)
+{
     const int generation = m_generation;
-    const std::optional<qint64> before = m_results.last().seq;
     m_loading = true;
     QPointer<ChatSearchScreen> self(this);
     QList<ChatMessage> found;
     QString status;
     try {
-        found = co_await m_services.api().searchChat(m_chatId, m_query, before);
+        found = co_await m_services.api().searchChat(m_chatId, m_query, beforeSeq);
     } catch (const ApiException &error) {
         status = failureText(error, QStringLiteral("search"), QStringLiteral("."));
     } catch (const json::TypeError &) {
@@ -287,10 +271,10 @@ QCoro::Task<> ChatSearchScreen::loadMore()
     if (!self || generation != m_generation)
         co_return;
     m_loading = false;
-    const qsizetype before_count = m_results.size();
+    const qsizetype listed = m_results.size();
     add(found);
-    m_more = status.isEmpty() && m_results.size() > before_count;
-    m_status = status;
+    m_more = status.isEmpty() && m_results.size() > listed;
+    m_status = !status.isEmpty() ? status : m_results.isEmpty() ? QStringLiteral("No messages found") : QString();
     showResults();
 }
 

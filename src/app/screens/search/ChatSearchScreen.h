@@ -59,6 +59,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Asks the service for a page (before `beforeSeq`) and lists what is new.
+    QCoro::Task<> fetchPage(std::optional<qint64> beforeSeq);
     void add(const QList<ChatMessage> &messages);
     void showResults();
 
