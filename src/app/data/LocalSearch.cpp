@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cctype>
+#include <vector>
 #include <memory>
 
 namespace quillmar {
@@ -23,13 +25,76 @@ constexpr const char *kSql =
     "AND (?1 IS NULL OR (created_at, chat_id, seq) < (?1, ?2, ?3)) AND qm_words_begin(text) "
     "ORDER BY created_at DESC, chat_id DESC, seq DESC LIMIT ?4";
 
+// The search's words, and the same as bytes when every one is plain ASCII: most kept texts are
+// ASCII, and for them folding is lower-casing, so they are matched on their bytes without a copy.
+struct Matcher {
+    QStringList words;
+    std::vector<QByteArray> ascii; // empty unless every word is ASCII
+
+    explicit Matcher(QStringList folded) : words(std::move(folded))
+    {
+        for (const QString &word : std::as_const(words)) {
+            const QByteArray bytes = word.toUtf8();
+            if (bytes.size() != word.size()) {
+                ascii.clear();
+                return;
+            }
+            ascii.push_back(bytes);
+        }
+    }
+};
+
+bool asciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether `text` is ASCII; when it is, `matched` says whether every word begins a word of it.
+bool asciiWordsBegin(const unsigned char *text, int length, const std::vector<QByteArray> &words, bool &matched)
+{
+    for (int i = 0; i < length; ++i)
+        if (text[i] >= 0x80)
+            return false;
+    std::vector<bool> found(words.size(), false);
+    std::size_t left = words.size();
+    for (int i = 0; i < length && left > 0;) {
+        if (!asciiLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < length && asciiLetter(text[end]))
+            ++end;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            if (found[w] || words[w].size() > end - i)
+                continue;
+            bool same = true;
+            for (int k = 0; k < words[w].size() && same; ++k)
+                same = char(std::tolower(text[i + k])) == words[w][k];
+            if (same) {
+                found[w] = true;
+                --left;
+            }
+        }
+        i = end;
+    }
+    matched = left == 0;
+    return true;
+}
+
 // qm_words_begin(text): 1 when the search's words (the function's own data) all begin words of it.
 void wordsBeginFunction(sqlite3_context *context, int, sqlite3_value **values)
 {
-    const auto *words = static_cast<const QStringList *>(sqlite3_user_data(context));
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
-    const QString decoded = text ? QString::fromUtf8(text, sqlite3_value_bytes(values[0])) : QString();
-    sqlite3_result_int(context, wordsBegin(decoded, *words) ? 1 : 0);
+    const auto *matcher = static_cast<const Matcher *>(sqlite3_user_data(context));
+    const auto *text = sqlite3_value_text(values[0]);
+    const int length = sqlite3_value_bytes(values[0]);
+    bool matched = false;
+    if (!matcher->ascii.empty() && text && asciiWordsBegin(text, length, matcher->ascii, matched)) {
+        sqlite3_result_int(context, matched ? 1 : 0);
+        return;
+    }
+    const QString decoded = text ? QString::fromUtf8(reinterpret_cast<const char *>(text), length) : QString();
+    sqlite3_result_int(context, wordsBegin(decoded, matcher->words) ? 1 : 0);
 }
 
 QVariant columnValue(sqlite3_stmt *stmt, int column)
@@ -56,8 +121,8 @@ struct Closer {
 LocalHits LocalSearch::run(const QString &path, const QString &query, std::optional<LocalHitKey> below, int limit)
 {
     LocalHits hits;
-    const QStringList words = messageQueryWords(query);
-    if (words.isEmpty() || limit <= 0)
+    const Matcher matcher(messageQueryWords(query));
+    if (matcher.words.isEmpty() || limit <= 0)
         return hits;
     sqlite3 *raw = nullptr;
     const int opened = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -66,7 +131,7 @@ LocalHits LocalSearch::run(const QString &path, const QString &query, std::optio
         return hits;
     sqlite3_busy_timeout(db.get(), 2000);
     if (sqlite3_create_function_v2(db.get(), "qm_words_begin", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   const_cast<QStringList *>(&words), wordsBeginFunction, nullptr, nullptr, nullptr)
+                                   const_cast<Matcher *>(&matcher), wordsBeginFunction, nullptr, nullptr, nullptr)
         != SQLITE_OK)
         return hits;
     sqlite3_stmt *rawStmt = nullptr;
