@@ -1,5 +1,6 @@
 #include "data/LocalSearch.h"
 
+#include "data/MessageWords.h"
 #include "models/MessageRow.h"
 #include "util/Log.h"
 #include "util/WordStarts.h"
@@ -18,12 +19,17 @@ namespace quillmar {
 
 namespace {
 
-constexpr const char *kSql =
-    "SELECT chat_id, sender_id, client_msg_id, seq, text, reply_to_seq, created_at, edited_at, deleted, "
-    "status, kind, media, local, extra FROM messages "
-    "WHERE deleted = 0 AND seq IS NOT NULL AND kind <> 'service' "
+#define QUILLMAR_SEARCH_SELECT                                                                       \
+    "SELECT chat_id, sender_id, client_msg_id, seq, text, reply_to_seq, created_at, edited_at, deleted, " \
+    "status, kind, media, local, extra FROM messages "                                                 \
+    "WHERE deleted = 0 AND seq IS NOT NULL AND kind <> 'service' "                                     \
     "AND (?1 IS NULL OR (created_at, chat_id, seq) < (?1, ?2, ?3)) AND qm_words_begin(text) "
-    "ORDER BY created_at DESC, chat_id DESC, seq DESC LIMIT ?4";
+#define QUILLMAR_SEARCH_ORDER " ORDER BY created_at DESC, chat_id DESC, seq DESC LIMIT ?4"
+
+constexpr const char *kScanSql = QUILLMAR_SEARCH_SELECT QUILLMAR_SEARCH_ORDER;
+// The index's candidates, each read back by rowid and matched again.
+constexpr const char *kIndexSql = QUILLMAR_SEARCH_SELECT
+    "AND rowid IN (SELECT rowid FROM message_words WHERE message_words MATCH ?5)" QUILLMAR_SEARCH_ORDER;
 
 // The search's words, and the same as bytes when every one is plain ASCII: most kept texts are
 // ASCII, and for them folding is lower-casing, so they are matched on their bytes without a copy.
@@ -118,7 +124,8 @@ struct Closer {
 
 } // namespace
 
-LocalHits LocalSearch::run(const QString &path, const QString &query, std::optional<LocalHitKey> below, int limit)
+LocalHits LocalSearch::run(const QString &path, const QString &query, std::optional<LocalHitKey> below, int limit,
+                           LocalSearchWay way)
 {
     LocalHits hits;
     const Matcher matcher(messageQueryWords(query));
@@ -134,8 +141,11 @@ LocalHits LocalSearch::run(const QString &path, const QString &query, std::optio
                                    const_cast<Matcher *>(&matcher), wordsBeginFunction, nullptr, nullptr, nullptr)
         != SQLITE_OK)
         return hits;
+    // The index query is only ever bound: each word a quoted string, so its syntax is text.
+    const QByteArray indexQuery = messageWords::indexQuery(matcher.words).toUtf8();
+    hits.byIndex = way == LocalSearchWay::best && !indexQuery.isEmpty() && messageWords::complete(db.get());
     sqlite3_stmt *rawStmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), kSql, -1, &rawStmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db.get(), hits.byIndex ? kIndexSql : kScanSql, -1, &rawStmt, nullptr) != SQLITE_OK) {
         logNote(QStringLiteral("local search: %1").arg(QString::fromUtf8(sqlite3_errmsg(db.get()))));
         return hits;
     }
@@ -146,6 +156,8 @@ LocalHits LocalSearch::run(const QString &path, const QString &query, std::optio
         sqlite3_bind_int64(stmt.get(), 3, below->seq);
     }
     sqlite3_bind_int(stmt.get(), 4, limit);
+    if (hits.byIndex)
+        sqlite3_bind_text(stmt.get(), 5, indexQuery.constData(), int(indexQuery.size()), SQLITE_STATIC);
     LocalHitKey last;
     while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
         std::array<QVariant, messageRowColumnCount> values;
