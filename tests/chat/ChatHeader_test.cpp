@@ -23,6 +23,7 @@
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
+#include "ui/SearchLine.h"
 #include "ui/TextField.h"
 #include "ui/Toggles.h"
 #include "util/Detached.h"
@@ -466,30 +467,6 @@ TEST_F(HeaderTest, ACommandLinkSendsNothing)
             << "a command: link sends nothing";
 }
 
-TEST_F(HeaderTest, TheSearchJumpsToTheChosenMessageAndTheAdminPagesLoad)
-{
-    service.on("GET", "/v1/chats/3/search", FakeReply::json(QJsonArray{messageJson(3, 1, 103, "first", 0)}));
-    service.on("GET", "/v1/chats/4/insights", FakeReply::json(QJsonObject{{"views", 120}, {"members", 8}}));
-    service.on("GET", "/v1/chats/4/activity", FakeReply::error(403, "forbidden", "Only admins see this"));
-    showChat();
-    startDetached(screen->header().searchChat(), "test.search");
-    ChatSearchScreen *search = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (search = shown<ChatSearchScreen>()) != nullptr; }, 3s));
-    search->field().setText("first");
-    run(search->search());
-    ASSERT_EQ(search->results().size(), 1);
-    EXPECT_TRUE(service.requestsTo("/v1/chats/3/search").last().path.startsWith("/v1/chats/3/search?q=first"));
-    search->choose(0);
-    ASSERT_TRUE(waitUntil([&] { return !screen->list().highlightedKey().isEmpty(); }, 3s))
-        << "the chosen message is jumped to and flashed";
-
-    InsightsScreen insights(tree->services->api(), store().chat(4));
-    ActivityScreen activity(tree->services->api(), store().chat(4));
-    ASSERT_TRUE(waitUntil([&] { return insights.loaded() && activity.loaded(); }, 3s));
-    EXPECT_EQ(insights.shownLines(), (QStringList{"members: 8", "views: 120"}));
-    EXPECT_EQ(activity.shownLines(), QStringList{"Only admins see this"});
-}
-
 namespace {
 
 // The first widget of class T anywhere in the app (compact pages open in the shell's window).
@@ -503,6 +480,31 @@ T *anywhere(const std::function<bool(T *)> &accept = {})
 }
 
 } // namespace
+
+TEST_F(HeaderTest, TheSearchJumpsToTheChosenMessageAndTheAdminPagesLoad)
+{
+    service.on("GET", "/v1/chats/3/search", FakeReply::json(QJsonArray{messageJson(3, 1, 103, "first", 0)}));
+    service.on("GET", "/v1/chats/4/insights", FakeReply::json(QJsonObject{{"views", 120}, {"members", 8}}));
+    service.on("GET", "/v1/chats/4/activity", FakeReply::error(403, "forbidden", "Only admins see this"));
+    showChat();
+    startDetached(screen->header().searchChat(), "test.search");
+    ChatSearchScreen *search = nullptr;
+    // The search opens as a compact page, in the shell's window when there is one.
+    ASSERT_TRUE(waitUntil([&] { return (search = anywhere<ChatSearchScreen>()) != nullptr; }, 3s));
+    search->line().setText("first");
+    run(search->search());
+    ASSERT_EQ(search->results().size(), 1);
+    EXPECT_TRUE(service.requestsTo("/v1/chats/3/search").last().path.startsWith("/v1/chats/3/search?q=first"));
+    search->choose(0);
+    ASSERT_TRUE(waitUntil([&] { return !screen->list().highlightedKey().isEmpty(); }, 3s))
+        << "the chosen message is jumped to and flashed";
+
+    InsightsScreen insights(tree->services->api(), store().chat(4));
+    ActivityScreen activity(tree->services->api(), store().chat(4));
+    ASSERT_TRUE(waitUntil([&] { return insights.loaded() && activity.loaded(); }, 3s));
+    EXPECT_EQ(insights.shownLines(), (QStringList{"members: 8", "views: 120"}));
+    EXPECT_EQ(activity.shownLines(), QStringList{"Only admins see this"});
+}
 
 TEST_F(HeaderTest, EachEntryDoesWhatItSays)
 {
@@ -535,8 +537,11 @@ TEST_F(HeaderTest, EachEntryDoesWhatItSays)
     EXPECT_EQ(anywhere<UserProfileScreen>()->chatId(), 3);
     // Its "Search in chat" is the chat's.
     startDetached(anywhere<UserProfileScreen>()->choose("search"), "test.search");
-    EXPECT_TRUE(waitUntil([&] { return shown<ChatSearchScreen>() != nullptr; }, 3s));
-    stack->topRoute()->pop();
+    EXPECT_TRUE(waitUntil([&] { return anywhere<ChatSearchScreen>() != nullptr; }, 3s));
+    if (ChatSearchScreen *search = anywhere<ChatSearchScreen>())
+        ui::Navigator::of(search)->routeOf(search)->pop();
+    else
+        stack->topRoute()->pop();
     settle(400ms);
 
     pick("background");

@@ -149,9 +149,12 @@ TEST_F(KeysTest, TheTableRowByRowFromTheField)
     const QKeyEvent up(QEvent::KeyRelease, Qt::Key_F, Qt::ControlModifier);
     EXPECT_FALSE(screen->keys().key(&field(), up, false));
 
-    // Ctrl+F from the field opens the in-chat search; Escape closes it.
+    // Ctrl+F from the field opens the in-chat search (a compact page, wherever those open).
     QTest::keyClick(&field(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ChatSearchScreen *>(stack->topRoute()->page()) != nullptr; }, 3s));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QWidget *> all = QApplication::allWidgets();
+        return std::any_of(all.cbegin(), all.cend(), [](QWidget *w) { return qobject_cast<ChatSearchScreen *>(w) && w->isVisible(); });
+    }, 3s));
 }
 
 TEST_F(KeysTest, CtrlUpAndDownStepTheReplyTargetOverRepliableMessagesOnly)

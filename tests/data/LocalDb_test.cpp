@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,7 +82,11 @@ QString schemaOf(const QString &path)
 {
     RawDb raw(path);
     QStringList lines;
+    // The word index's own tables belong to SQLite's FTS5: only the index itself is listed.
+    static const QRegularExpression shadow(QStringLiteral("^message_words_(data|idx|content|docsize|config)$"));
     for (const QString &table : raw.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"))) {
+        if (shadow.match(table).hasMatch())
+            continue;
         lines.append(QStringLiteral("table ") + table);
         for (const QString &column : raw.rows(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1')").arg(table))) {
             const QStringList parts = column.split(QLatin1Char('|'));
@@ -136,7 +141,12 @@ table found
   key TEXT PK1
   data TEXT NOT NULL
   at INTEGER NOT NULL
-  unique index sqlite_autoindex_found_1 (key))";
+  unique index sqlite_autoindex_found_1 (key)
+table message_words
+  words 
+table message_words_backlog
+  next_rowid INTEGER NOT NULL
+  last_rowid INTEGER NOT NULL)";
 
 // The files earlier versions of the client made, step by step.
 const char *const kVersion1 =
@@ -277,7 +287,7 @@ TEST_F(LocalDbTest, OpensTheUsersFileInTheDatabasesFolder)
     EXPECT_TRUE(db->closed());
 
     RawDb raw(expected);
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "5");
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "6");
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")), "wal");
     EXPECT_EQ(raw.value(QStringLiteral("SELECT text FROM drafts WHERE chat_id = 3")), "kept");
 }
@@ -312,7 +322,7 @@ TEST_F(LocalDbTest, NewAndUpgradedFilesHaveTheSameSchema)
         auto db = openDb();
         db->close();
         EXPECT_EQ(schemaOf(path()), kSchema);
-        EXPECT_EQ(RawDb(path()).value(QStringLiteral("PRAGMA user_version")), "5");
+        EXPECT_EQ(RawDb(path()).value(QStringLiteral("PRAGMA user_version")), "6");
 
         if (version >= 1) {
             // A row written before the newer columns existed reads with their defaults.
@@ -328,7 +338,7 @@ TEST_F(LocalDbTest, NewAndUpgradedFilesHaveTheSameSchema)
 }
 
 // A newer client's file: no table is touched, its pending messages and drafts still read,
-// and the version goes back to 5.
+// and the version goes back to 6.
 TEST_F(LocalDbTest, FileOfANewerVersionIsUsedAsItStands)
 {
     buildVersion(path(), 5);
@@ -352,7 +362,7 @@ TEST_F(LocalDbTest, FileOfANewerVersionIsUsedAsItStands)
     db->close();
 
     RawDb raw(path());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "5");
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "6");
     EXPECT_EQ(raw.rows(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY rowid")).join('\n'), before);
 }
 

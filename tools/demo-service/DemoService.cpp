@@ -693,6 +693,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*own);
     if (std::optional<FakeReply> staff = staffRoute(request, parts))
         return std::move(*staff);
+    if (std::optional<FakeReply> found = searchRoute(request, parts))
+        return std::move(*found);
     if (area == QLatin1String("reports") && parts.size() == 2 && method == "POST") {
         // Reports are kept by nobody here: the demo says what came in.
         const std::optional<QJsonObject> body = bodyObject(request);

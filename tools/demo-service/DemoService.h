@@ -112,6 +112,8 @@ private:
                                                   const QStringList &rest);
     // Blocking and unblocking a user (DemoChatTools.cpp); none for other requests.
     std::optional<test::FakeReply> blockRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The searches across the service (DemoSearch.cpp); none for other requests.
+    std::optional<test::FakeReply> searchRoute(const test::FakeRequest &request, const QStringList &parts);
     test::FakeReply sharedRoute(const test::FakeRequest &request, const Chat &chat, bool counts);
     test::FakeReply editRoute(const test::FakeRequest &request, Chat &chat, const QString &seq);
     // Pins, deletions (for everyone and for the user), reactions; false when `rest` is none of them.

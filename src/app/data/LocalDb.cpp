@@ -1,5 +1,6 @@
 #include "data/LocalDb.h"
 
+#include "data/MessageWords.h"
 #include "models/MessageRow.h"
 
 #include "config/AppConfig.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sqlite3.h>
 
@@ -51,9 +54,23 @@ constexpr std::string_view sqlLoadChats = "SELECT id, data FROM chats ORDER BY s
 constexpr std::string_view sqlDeleteChat = "DELETE FROM chats WHERE id = ?1";
 constexpr std::string_view sqlDeleteChatMessages = "DELETE FROM messages WHERE chat_id = ?1";
 
+// An update in place keeps the row's rowid, which the word index is keyed by.
 constexpr std::string_view sqlSaveMessage =
-    "INSERT OR REPLACE INTO messages (" QUILLMAR_MESSAGE_COLUMNS
-    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+    "INSERT INTO messages (" QUILLMAR_MESSAGE_COLUMNS
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+    "ON CONFLICT (chat_id, sender_id, client_msg_id) DO UPDATE SET seq = excluded.seq, text = excluded.text, "
+    "reply_to_seq = excluded.reply_to_seq, created_at = excluded.created_at, edited_at = excluded.edited_at, "
+    "deleted = excluded.deleted, status = excluded.status, kind = excluded.kind, media = excluded.media, "
+    "local = excluded.local, extra = excluded.extra";
+constexpr std::string_view sqlSaveWords =
+    "INSERT OR REPLACE INTO message_words (rowid, words) VALUES ((SELECT rowid FROM messages WHERE chat_id = ?1 "
+    "AND sender_id = ?2 AND client_msg_id = ?3), ?4)";
+constexpr std::string_view sqlDeleteWords = "DELETE FROM message_words WHERE rowid = ?1";
+constexpr std::string_view sqlChatRowids = "SELECT rowid FROM messages WHERE chat_id = ?1";
+constexpr std::string_view sqlMessageRowid =
+    "SELECT rowid FROM messages WHERE chat_id = ?1 AND sender_id = ?2 AND client_msg_id = ?3";
+constexpr std::string_view sqlSeqRowids = "SELECT rowid FROM messages WHERE chat_id = ?1 AND seq = ?2";
+constexpr std::string_view sqlUpToRowids = "SELECT rowid FROM messages WHERE chat_id = ?1 AND seq IS NOT NULL AND seq <= ?2";
 // The newest page is two reads by key, each served by ix_messages_seq: the unacknowledged rows
 // (seq NULL) newest first, then the sequenced rows from the highest seq down.
 constexpr std::string_view sqlLatestUnsequenced =
@@ -366,8 +383,10 @@ void LocalDb::prepareFile()
         return read.step() ? sqlite3_column_int(read.get(), 0) : 0;
     };
     // A file of this version needs nothing: it is read without taking the write lock.
-    if (userVersion() == schemaVersion)
+    if (userVersion() == schemaVersion && wordsInStep()) {
+        startIndexing();
         return;
+    }
     Transaction transaction(*this);
     const int version = userVersion(); // again under the lock: another client may have moved it
     if (version == 0) {
@@ -387,11 +406,78 @@ void LocalDb::prepareFile()
         if (version < 5)
             exec(createFound);
     }
+    // An older client wrote messages without their words: they are indexed again. A newer
+    // client's file is left as it is, its index (if any) unused.
+    if (version <= schemaVersion)
+        prepareWords(version > 0 && version < schemaVersion);
+    else
+        m_words = false;
     // A newer client's file keeps its tables as they are: it still holds this device's pending
     // messages and drafts, and every column read here exists in it.
     if (version != schemaVersion)
-        exec("PRAGMA user_version = 5");
+        exec("PRAGMA user_version = 6");
     transaction.commit();
+    startIndexing();
+}
+
+bool LocalDb::wordsInStep()
+{
+    m_words = messageWords::present(m_db);
+    if (messageWords::available() != m_words)
+        return false; // a table to make, or one this build can't keep
+    if (!m_words)
+        return true;
+    try {
+        // A backlog from the start means the table itself may be stale: it is made again.
+        Statement read(*this, "SELECT next_rowid FROM message_words_backlog");
+        return !(read.step() && sqlite3_column_int64(read.get(), 0) == 0);
+    } catch (const LocalDbError &) {
+        return true; // no backlog table: nothing waits
+    }
+}
+
+void LocalDb::prepareWords(bool stale)
+{
+    const bool table = messageWords::present(m_db);
+    bool rebuild = stale || !table;
+    if (!rebuild && table) {
+        exec(messageWords::kCreateBacklog);
+        Statement read(*this, "SELECT next_rowid FROM message_words_backlog");
+        rebuild = read.step() && sqlite3_column_int64(read.get(), 0) == 0;
+    }
+    if (!messageWords::available()) {
+        m_words = false;
+        // Kept by a build with the index: this one can't keep it, so it is marked to be made again.
+        Statement probe(*this, "SELECT 1 FROM sqlite_master WHERE name = 'message_words'");
+        if (probe.step()) {
+            exec(messageWords::kCreateBacklog);
+            exec("DELETE FROM message_words_backlog");
+            exec("INSERT INTO message_words_backlog VALUES (0, (SELECT IFNULL(MAX(rowid), 0) FROM messages))");
+        }
+        return;
+    }
+    if (rebuild) {
+        // Made again rather than emptied: a drop is quick at any size.
+        exec("DROP TABLE IF EXISTS message_words");
+        exec(messageWords::kCreate);
+        exec(messageWords::kCreateBacklog);
+        exec("DELETE FROM message_words_backlog");
+        exec("INSERT INTO message_words_backlog SELECT 0, MAX(rowid) FROM messages HAVING MAX(rowid) IS NOT NULL");
+    }
+    m_words = true;
+}
+
+void LocalDb::startIndexing()
+{
+    if (!m_words || m_indexing.isRunning() || messageWords::complete(m_db))
+        return;
+    m_stopIndexing = std::make_shared<std::atomic<bool>>(false);
+    m_indexing = QtConcurrent::run([path = m_path, stop = m_stopIndexing] { messageWords::indexBacklog(path, stop); });
+}
+
+bool LocalDb::indexing() const
+{
+    return m_indexing.isRunning();
 }
 
 void LocalDb::close()
@@ -401,6 +487,9 @@ void LocalDb::close()
 
 void LocalDb::closeHandle()
 {
+    if (m_stopIndexing)
+        m_stopIndexing->store(true);
+    m_indexing.waitForFinished();
     for (auto &[sql, stmt] : m_statements)
         sqlite3_finalize(stmt);
     m_statements.clear();
@@ -551,6 +640,7 @@ void LocalDb::deleteChat(qint64 chatId)
     guarded([&] {
         Transaction transaction(*this);
         Statement(*this, sqlDeleteChat).bind(1, chatId).run();
+        forgetWords(sqlChatRowids, [&](Statement &select) { select.bind(1, chatId); });
         Statement(*this, sqlDeleteChatMessages).bind(1, chatId).run();
         transaction.commit();
     });
@@ -566,6 +656,29 @@ void LocalDb::insertMessage(const ChatMessage &message)
     for (int i = 0; i < messageRowColumnCount; ++i)
         insert.bind(i + 1, row.value(names[i]));
     insert.run();
+    if (m_words)
+        Statement(*this, sqlSaveWords)
+            .bind(1, message.chatId)
+            .bind(2, message.senderId)
+            .bind(3, message.clientMsgId)
+            .bind(4, messageWords::indexedText(row.value(QStringLiteral("text")).toString()))
+            .run();
+}
+
+template<typename Bind>
+void LocalDb::forgetWords(std::string_view rowidsSql, Bind bind)
+{
+    if (!m_words)
+        return;
+    QList<qint64> rowids;
+    {
+        Statement select(*this, rowidsSql);
+        bind(select);
+        while (select.step())
+            rowids.append(sqlite3_column_int64(select.get(), 0));
+    }
+    for (qint64 rowid : std::as_const(rowids))
+        Statement(*this, sqlDeleteWords).bind(1, rowid).run();
 }
 
 QList<ChatMessage> LocalDb::readMessages(sqlite3_stmt *stmt)
@@ -602,7 +715,11 @@ void LocalDb::saveMessage(const ChatMessage &message)
 {
     if (closed())
         return;
-    guarded([&] { insertMessage(message); });
+    guarded([&] {
+        Transaction transaction(*this);
+        insertMessage(message);
+        transaction.commit();
+    });
 }
 
 void LocalDb::saveMessages(const QList<ChatMessage> &messages)
@@ -703,11 +820,15 @@ void LocalDb::deleteMessage(const ChatMessage &message)
     if (closed())
         return;
     guarded([&] {
+        Transaction transaction(*this);
+        forgetWords(sqlMessageRowid,
+                    [&](Statement &select) { select.bind(1, message.chatId).bind(2, message.senderId).bind(3, message.clientMsgId); });
         Statement(*this, sqlDeleteMessage)
             .bind(1, message.chatId)
             .bind(2, message.senderId)
             .bind(3, message.clientMsgId)
             .run();
+        transaction.commit();
     });
 }
 
@@ -717,8 +838,10 @@ void LocalDb::deleteMessagesBySeq(qint64 chatId, const QList<qint64> &seqs)
         return;
     guarded([&] {
         Transaction transaction(*this);
-        for (qint64 seq : seqs)
+        for (qint64 seq : seqs) {
+            forgetWords(sqlSeqRowids, [&](Statement &select) { select.bind(1, chatId).bind(2, seq); });
             Statement(*this, sqlDeleteBySeq).bind(1, chatId).bind(2, seq).run();
+        }
         transaction.commit();
     });
 }
@@ -727,7 +850,12 @@ void LocalDb::deleteMessagesUpTo(qint64 chatId, qint64 seq)
 {
     if (closed())
         return;
-    guarded([&] { Statement(*this, sqlDeleteUpTo).bind(1, chatId).bind(2, seq).run(); });
+    guarded([&] {
+        Transaction transaction(*this);
+        forgetWords(sqlUpToRowids, [&](Statement &select) { select.bind(1, chatId).bind(2, seq); });
+        Statement(*this, sqlDeleteUpTo).bind(1, chatId).bind(2, seq).run();
+        transaction.commit();
+    });
 }
 
 // ---- users ---------------------------------------------------------------------------------

@@ -8,6 +8,10 @@
 // only the whole-table reads at start (loadChats, loadUsers, pendingMessages) and the deletes
 // of a whole chat's history grow with the size of the cache.
 //
+// Beside `messages` sits the word index of the local search (data/MessageWords.h): every save and
+// delete here writes it in the same transaction, and a file whose index is missing or stale is
+// indexed again on a worker while the app runs.
+//
 // Failures of SQLite are thrown as LocalDbError. A file SQLite reports as not a database or
 // corrupt is never used again: it is moved aside (with its "-wal" and "-shm" files) and a
 // fresh, empty cache takes its place, which the service then refills. A stored row that
@@ -17,11 +21,13 @@
 #include "models/ChatMessage.h"
 #include "models/PublicUser.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -47,7 +53,7 @@ private:
 
 class LocalDb {
 public:
-    static constexpr int schemaVersion = 5;
+    static constexpr int schemaVersion = 6;
     static constexpr std::chrono::milliseconds defaultBusyTimeout{2000};
     static constexpr int pageSize = 60; // messagesBefore and the default of latestMessages
     static constexpr int foundKept = 50;
@@ -67,6 +73,8 @@ public:
     void close();
     bool closed() const { return m_db == nullptr; }
     const QString &path() const { return m_path; }
+    // Whether kept messages are being indexed on the worker.
+    bool indexing() const;
 
     // Writes (save*, delete*, remove*, clear*) do nothing once closed; reads then throw.
 
@@ -114,6 +122,11 @@ private:
 
     void openHandle();
     void prepareFile();
+    // Whether the word index needs nothing made or marked; also notes whether it is kept.
+    bool wordsInStep();
+    // Makes the index (again, when `stale`) and its backlog, inside the opening transaction.
+    void prepareWords(bool stale);
+    void startIndexing();
     void closeHandle();
     void closeUnreadable();
     [[noreturn]] void throwError(int code) const;
@@ -129,6 +142,9 @@ private:
 
     void insertChat(const Chat &chat);
     void insertMessage(const ChatMessage &message);
+    // Removes from the word index the messages `rowidsSql` selects (bound by `bind`).
+    template<typename Bind>
+    void forgetWords(std::string_view rowidsSql, Bind bind);
     void insertUser(const PublicUser &user);
     QList<ChatMessage> readMessages(sqlite3_stmt *stmt);
 
@@ -136,6 +152,9 @@ private:
     std::chrono::milliseconds m_busyTimeout;
     sqlite3 *m_db = nullptr;
     std::unordered_map<std::string_view, sqlite3_stmt *> m_statements;
+    bool m_words = false; // the word index is kept in this file
+    std::shared_ptr<std::atomic<bool>> m_stopIndexing;
+    QFuture<void> m_indexing;
 };
 
 } // namespace quillmar

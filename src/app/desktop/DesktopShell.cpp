@@ -626,7 +626,7 @@ void DesktopShell::syncColumn()
             m_searchNavigator->setObjectName(QStringLiteral("search-navigator"));
             m_searchToPane = std::make_unique<ChatsToPane>();
             m_searchNavigator->addObserver(m_searchToPane.get());
-            m_searchNavigator->push(new SearchScreen(QString(), 0), ui::PageOptions{.name = QStringLiteral("search")});
+            m_searchNavigator->push(new SearchScreen(m_services, QString(), 0), ui::PageOptions{.name = QStringLiteral("search")});
             // The search's back action on its first page ends searching; the page itself stays.
             QPointer<DesktopShell> self(this);
             m_searchNavigator->setOnFirstPop([self] {

@@ -2,6 +2,7 @@
 
 #include "screens/chat/ChatScreen.h"
 #include "screens/contacts/ImportChatScreen.h"
+#include "screens/share/ShareToScreen.h"
 #include "screens/signin/LinkDesktopScreen.h"
 #include "screens/text/OpenAnyLink.h"
 #include "startup/Services.h"
@@ -70,9 +71,13 @@ void Openers::approveDesktopSignIn(ui::Navigator &navigator, QString token)
                   QStringLiteral("Openers::approveDesktopSignIn"));
 }
 
-void Openers::openShareTo(ui::Navigator &, IncomingShare)
+void Openers::openShareTo(ui::Navigator &navigator, IncomingShare share)
 {
-    asked("sharing into a chat");
+    if (!m_services) {
+        asked("sharing into a chat");
+        return;
+    }
+    openCompact(&navigator, new ShareToScreen(*m_services, std::move(share)));
 }
 
 QCoro::Task<std::shared_ptr<ChatExportShare>> Openers::chatExportFrom(IncomingShare share,

@@ -3,9 +3,9 @@
 // profiles by username, message links, desktop sign-in approvals, the share-to screen and the
 // chat import. Chats open where every screen opens them (the shell's pane on the desktop, a chat
 // page otherwise); invitations, usernames and message links open through the link openers, a
-// desktop sign-in through its approval sheet. The openers whose screens do not exist yet (the
-// share-to screen) only note that they were asked (never what they were given, which can be a
-// code or a token).
+// desktop sign-in through its approval sheet, a share through the share-to screen as a compact
+// page. Without services the openers only note that they were asked (never what they were given,
+// which can be a code or a token).
 
 #include "state/ChatExportShare.h"
 #include "state/ShareInbox.h"

@@ -125,7 +125,8 @@ IncomingShare ShareInbox::shareOfFiles(const QStringList &paths)
 {
     IncomingShare share;
     const QMimeDatabase types;
-    for (const QString &path : paths) {
+    share.more = paths.size() > kFilesAtOnce;
+    for (const QString &path : paths.mid(0, kFilesAtOnce)) {
         const QFileInfo info(path);
         SharedFile file;
         file.path = info.absoluteFilePath();

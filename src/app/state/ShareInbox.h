@@ -62,8 +62,10 @@ public:
     // Asks the host for waiting content.
     void take();
 
+    // Files passed on in one share; `more` says there were others.
+    static constexpr int kFilesAtOnce = 10;
     // The share of these files of this computer (paths already checked): name, media type and
-    // size of each.
+    // size of the first kFilesAtOnce, `more` set past them.
     static IncomingShare shareOfFiles(const QStringList &paths);
     // Makes them the pending share; no files: nothing.
     void publishFiles(const QStringList &paths);

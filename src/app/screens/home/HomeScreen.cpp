@@ -47,6 +47,7 @@
 #include "ui/Badge.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "screens/search/SearchScreen.h"
 #include "widgets/SeamPage.h"
 #include "widgets/SectionCard.h"
 
@@ -644,8 +645,7 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
             openCompact(this, new MyBotsScreen(m_services));
         };
         page->onFindBots = [this] {
-            openCompact(this, new SeamPage(QStringLiteral("Search"),
-                                           QStringLiteral("Search comes with its own screen: \u201cbot\u201d on its Bots tab.")));
+            openCompact(this, new SearchScreen(m_services, QStringLiteral("bot"), GlobalSearch::Bots));
         };
         return page;
     }
@@ -730,7 +730,7 @@ void HomeScreen::act(const QString &value, QRect anchor)
     const QList<ChatPtr> chats = selectedChats(store, *m_selection);
     const SelectionFacts facts = selectionFacts(chats, Timestamp::now().msecsSinceEpoch());
     if (value == QLatin1String("search")) {
-        openCompact(this, new SeamPage(QStringLiteral("Search"), QStringLiteral("Search comes with its own screen.")));
+        openCompact(this, new SearchScreen(m_services));
     } else if (value == QLatin1String("more")) {
         // The menu opens 6 below the button, as wide as it.
         startDetached(openMenu(moreItems(), anchor.translated(0, anchor.height() + 6), true), kPlace);

@@ -397,7 +397,7 @@ QCoro::Task<> ChatHeaderActions::searchChat()
     if (!m_screen)
         co_return;
     QPointer<ChatHeaderActions> self(this);
-    const std::optional<qint64> seq = co_await ChatSearchScreen::open(m_screen, m_services.api(), m_chatId);
+    const std::optional<qint64> seq = co_await ChatSearchScreen::open(m_screen, m_services, m_chatId);
     if (self && self->mounted() && seq && self->jumpTo)
         self->jumpTo(*seq);
 }
