@@ -120,6 +120,9 @@ private:
     // The bots' side (DemoBots.cpp): their commands, inline answers, button callbacks, reply
     // keys that share a contact or a chat; and the keyboards the demo's bot chat starts with.
     std::optional<test::FakeReply> botRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The account's settings pages (DemoSettings.cpp): privacy and notification settings, the
+    // calls exceptions, blocked people, signed-in devices and the account-deletion page.
+    std::optional<test::FakeReply> settingsRoute(const test::FakeRequest &request, const QStringList &parts);
     // Locations (DemoLocations.cpp): sending one, moving and stopping a live one, and a place and a
     // running live location in a quiet private chat of the seed.
     std::optional<test::FakeReply> locationRoute(const test::FakeRequest &request, const QStringList &parts);
@@ -187,6 +190,9 @@ private:
     void livelyTick();
 
     World m_world;
+    QJsonObject m_accountSettings;            // none until first asked (DemoSettings.cpp)
+    QList<qint64> m_callsAllow, m_callsDeny;  // the calls exceptions
+    QJsonArray m_sessions;                    // the signed-in devices; seeded when first asked
     QList<DemoContact> m_contacts; // the user's contact list, in the order it grew
     bool m_contactsSeeded = false;
     bool m_panelsSeeded = false;

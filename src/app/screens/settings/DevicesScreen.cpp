@@ -77,7 +77,7 @@ public:
         lines->setSpacing(2);
         auto *name = new ui::Text(session.device, ui::Text::Role::bodyLarge);
         name->setObjectName(QStringLiteral("device-name"));
-        name->setStyle(ui::lookOf(this).textTheme.bodyLarge.withWeight(QFont::DemiBold));
+        name->setWeight(600);
         lines->addWidget(name);
         QStringList app;
         if (!session.appVersion.isEmpty())
@@ -112,7 +112,7 @@ public:
         state->setObjectName(QStringLiteral("device-status"));
         if (session.current) {
             state->setColor(QColor::fromRgba(0xFF1E8E3E));
-            state->setStyle(ui::lookOf(this).textTheme.bodySmall.withWeight(QFont::DemiBold));
+            state->setWeight(600);
         } else {
             state->setColorRole(&theme::ColorScheme::onSurfaceVariant);
         }

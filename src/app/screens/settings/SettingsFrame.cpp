@@ -21,6 +21,43 @@
 
 namespace quillmar {
 
+namespace {
+
+// The cards in one column that takes the height its width needs: footers and subtitles wrap, and
+// every card stays whole whatever the width.
+class CardColumn : public QWidget {
+public:
+    CardColumn()
+    {
+        m_rows = new QVBoxLayout(this);
+        m_rows->setContentsMargins(0, 0, 0, 24);
+        m_rows->setSpacing(0);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QVBoxLayout *rows() const { return m_rows; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { fit(); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            fit();
+        return QWidget::event(event);
+    }
+
+private:
+    void fit()
+    {
+        if (width() <= 0)
+            return;
+        setFixedHeight(m_rows->hasHeightForWidth() ? m_rows->totalHeightForWidth(width())
+                                                   : m_rows->totalSizeHint().height());
+    }
+    QVBoxLayout *m_rows;
+};
+
+} // namespace
+
 SettingsFrame::SettingsFrame(QString title, QWidget *parent)
     : QWidget(parent), m_bar(new ui::AppBar(std::move(title))), m_page(new ui::ScrollPage), m_holder(new QWidget)
 {
@@ -75,10 +112,8 @@ void SettingsFrame::showFailed(const QString &text, std::function<void()> retry)
 
 void SettingsFrame::showCards(const QList<QWidget *> &cards, bool rise, std::chrono::milliseconds step)
 {
-    auto *column = new QWidget;
-    auto *rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 24);
-    rows->setSpacing(0);
+    auto *column = new CardColumn;
+    QVBoxLayout *rows = column->rows();
     const bool animate = rise && !m_risen;
     int position = 0;
     for (QWidget *card : cards) {
