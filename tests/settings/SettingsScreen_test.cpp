@@ -17,7 +17,9 @@
 #include "screens/settings/NotificationSettingsScreen.h"
 #include "screens/settings/PrivacyScreen.h"
 #include "screens/settings/SettingsScreen.h"
+#include "screens/settings/SettingsRows.h"
 #include "screens/settings/StorageScreen.h"
+#include "platform/AppLifecycle.h"
 #include "screens/signin/EmailScreen.h"
 #include "screens/signin/PhoneLoginScreen.h"
 #include "screens/stickers/StickersScreen.h"
@@ -331,6 +333,21 @@ TEST_F(SettingsRoot, CountsFollowOneChatAtATimeAndOnlyWhenTheirNumberChanges)
     ASSERT_TRUE(waitUntil([&] { return valueOf(page, "settings-my-channels") == "2"; }, 5s));
     EXPECT_EQ(page->countChanges(), countChanges + 1);
     EXPECT_EQ(page->rebuilds(), rebuilds);
+}
+
+TEST_F(SettingsRoot, TheIncomingCallsRowReadsAgainOnlyWhenTheAppComesBack)
+{
+    open();
+    auto *page = openSettings();
+    auto *calls = page->findChild<settings::IncomingCallsRow *>("incoming-calls");
+    ASSERT_NE(calls, nullptr);
+    const int reads = calls->reads();
+    emit services().appLifecycle().stateChanged(AppLifecycleState::paused);
+    EXPECT_EQ(calls->reads(), reads);
+    emit services().appLifecycle().stateChanged(AppLifecycleState::resumed);
+    EXPECT_EQ(calls->reads(), reads + 1);
+    EXPECT_FALSE(calls->shown()) << "the desktop has no call set-up to show";
+    EXPECT_FALSE(calls->isVisibleTo(page));
 }
 
 TEST_F(SettingsRoot, TextsThatSendPeopleToSettingsNameRowsThatExist)

@@ -85,25 +85,23 @@ public:
     void setQuery(const QString &query)
     {
         m_query = query.trimmed().toLower();
-        rebuild();
+        refilter();
     }
-    // The list or one record changed.
+    // The list or one record changed: the names of changed records are lowered again.
     void rebuild()
     {
-        beginResetModel();
-        m_shown.clear();
-        QHash<qint64, Lowered> kept;
+        QHash<const Chat *, QString> known;
+        known.reserve(m_all.size());
+        for (const Entry &entry : std::as_const(m_all))
+            known.insert(entry.chat.get(), entry.lowered);
+        QList<Entry> all;
+        all.reserve(m_store.chats().size());
         for (const ChatPtr &chat : m_store.chats()) {
-            auto known = m_lowered.constFind(chat->id);
-            Lowered lowered = known != m_lowered.constEnd() && known->record == chat.get()
-                                  ? *known
-                                  : Lowered{chat.get(), chat->displayName().toLower()};
-            kept.insert(chat->id, lowered);
-            if (m_query.isEmpty() || lowered.name.contains(m_query))
-                m_shown.append(chat);
+            const auto found = known.constFind(chat.get());
+            all.append({chat, found != known.constEnd() ? *found : chat->displayName().toLower()});
         }
-        m_lowered = std::move(kept);
-        endResetModel();
+        m_all = std::move(all);
+        refilter();
     }
     void tickedChanged(qint64 chatId)
     {
@@ -115,15 +113,25 @@ public:
     }
 
 private:
-    struct Lowered {
-        const Chat *record;
-        QString name;
+    struct Entry {
+        ChatPtr chat;
+        QString lowered;
     };
+    void refilter()
+    {
+        beginResetModel();
+        m_shown.clear();
+        for (const Entry &entry : std::as_const(m_all))
+            if (m_query.isEmpty() || entry.lowered.contains(m_query))
+                m_shown.append(entry.chat);
+        endResetModel();
+    }
+
     ChatStore &m_store;
     const QList<qint64> &m_picked;
     QString m_query;
+    QList<Entry> m_all; // the listed chats with their lowered names
     QList<ChatPtr> m_shown;
-    QHash<qint64, Lowered> m_lowered;
 };
 
 namespace {
