@@ -1,12 +1,14 @@
-// Log out (its other options by how many accounts are saved, the question and cancelling it) and
-// edit profile: the photo at once and a cancelled pick, saving with and without a username change,
-// a username refused after the profile update (the page stays, the session keeps the old user),
-// and the checks that block a save.
+// Log out (its other options by how many accounts are saved, the question and cancelling it, a
+// sign-out that fails) and edit profile: the photo at once and a cancelled pick, saving with and
+// without a username change, a username refused after the profile update (the page stays, the
+// session keeps the old user), and the checks that block a save.
 
 #include "settings/SettingsFixture.h"
 
 #include "screens/settings/EditProfileScreen.h"
 #include "screens/settings/LogOutScreen.h"
+#include "platform/Auth.h"
+#include "startup/Services.h"
 #include "state/SessionController.h"
 #include "ui/CleanField.h"
 #include "ui/CleanKit.h"
@@ -22,6 +24,44 @@ using namespace quillmar;
 using namespace quillmar::test;
 
 namespace {
+
+// The platform's sign-in of a slot, whose sign-out fails while `refuse` is set.
+class RefusingSignOut : public Auth {
+public:
+    explicit RefusingSignOut(Auth &inner) : m_inner(inner)
+    {
+        connect(&inner, &Auth::stateChanged, this, &Auth::stateChanged);
+    }
+    std::shared_ptr<AuthUser> currentUser() const override { return m_inner.currentUser(); }
+    bool carriesEmail() const override { return m_inner.carriesEmail(); }
+    QCoro::Task<> signOut() override
+    {
+        if (refuse)
+            throw AuthError(QStringLiteral("network-request-failed"));
+        co_await m_inner.signOut();
+    }
+    QCoro::Task<> signInWithEmailAndPassword(QString email, QString password) override
+    {
+        return m_inner.signInWithEmailAndPassword(std::move(email), std::move(password));
+    }
+    QCoro::Task<> createUserWithEmailAndPassword(QString email, QString password) override
+    {
+        return m_inner.createUserWithEmailAndPassword(std::move(email), std::move(password));
+    }
+    QCoro::Task<> sendPasswordResetEmail(QString email) override
+    {
+        return m_inner.sendPasswordResetEmail(std::move(email));
+    }
+    QCoro::Task<> signInWithCustomToken(QString token) override
+    {
+        return m_inner.signInWithCustomToken(std::move(token));
+    }
+
+    bool refuse = true;
+
+private:
+    Auth &m_inner;
+};
 
 class Profile : public SettingsTest {
 protected:
@@ -94,6 +134,28 @@ TEST_F(Profile, LogOutOffersAnotherAccountAndAsksFirst)
     answer(std::nullopt); // dismissed: still signed in, still here
     EXPECT_TRUE(services().session().user().has_value());
     EXPECT_TRUE(page->isVisible());
+    click(waitPart(page, "logout-confirm"));
+    answer(true);
+    ASSERT_TRUE(waitUntil([&] { return !services().session().user().has_value(); }, 5s));
+}
+
+TEST_F(Profile, AFailingSignOutSaysWhyAndKeepsTheUserHere)
+{
+    saveAccounts(1);
+    auto auth = std::make_shared<RefusingSignOut>(platformAuthOf(Accounts::kDefaultSlot));
+    openMany(int(chats.size()), [auth](const QString &slot) -> Auth & {
+        return slot == Accounts::kDefaultSlot ? *auth : platformAuthOf(slot);
+    });
+    ASSERT_TRUE(services().session().user().has_value());
+    auto *page = show(new LogOutScreen(services()));
+    click(waitPart(page, "logout-confirm"));
+    answer(true);
+    EXPECT_TRUE(waitNotice("No internet connection."));
+    EXPECT_TRUE(services().session().user().has_value());
+    EXPECT_TRUE(page->isVisible());
+
+    // Once the sign-out goes through, the page goes and the shell's first page is left.
+    auth->refuse = false;
     click(waitPart(page, "logout-confirm"));
     answer(true);
     ASSERT_TRUE(waitUntil([&] { return !services().session().user().has_value(); }, 5s));

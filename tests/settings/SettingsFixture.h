@@ -178,10 +178,10 @@ protected:
         settle(200ms);
     }
 
-    // As open(), for a long chat list.
-    void openMany(int listed)
+    // As open(), for a long chat list, or with each account slot's sign-in picked by `authOf`.
+    void openMany(int listed, Accounts::AuthOf authOf = {})
     {
-        tree = std::make_unique<TestTree>(folder.path());
+        tree = std::make_unique<TestTree>(folder.path(), std::move(authOf));
         window = std::make_unique<QWidget>();
         window->resize(1180, 760);
         app = new App(*tree->services, *tree->openers, window.get());

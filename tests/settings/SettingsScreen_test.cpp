@@ -30,6 +30,8 @@
 #include "ui/Text.h"
 #include "widgets/SettingsRow.h"
 
+#include "support/FakeUrlLauncher.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -176,6 +178,8 @@ TEST_F(SettingsRoot, SignedInRowsAndWhatEachOpens)
         {"settings-username-row", [&] { return opened<EditProfileScreen>() != nullptr; }},
         {"settings-phone", [&] { return opened<signin::PhoneLoginScreen>() != nullptr; }},
         {"settings-email", [&] { return opened<signin::EmailScreen>() != nullptr; }},
+        {"settings-my-channels", [&] { return shown("my-channels") != nullptr; }},
+        {"settings-my-groups", [&] { return shown("my-groups") != nullptr; }},
     };
     for (const auto &[key, shows] : opens) {
         SCOPED_TRACE(key);
@@ -187,6 +191,21 @@ TEST_F(SettingsRoot, SignedInRowsAndWhatEachOpens)
         if (!page->isVisible())
             page = openSettings();
     }
+
+    // "My link" shows the link sheet with its explanation; the policy and the terms go to the
+    // outside browser at the service's web site.
+    click(row(page, "my-link"));
+    QWidget *sheet = shown("link-copy-box");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(textsIn(ui::Navigator::of(sheet)->routeOf(sheet)->page())
+                    .contains("Anyone with your link can open a chat with you, in Quillmar or a browser."));
+    close(sheet, std::nullopt);
+    FakeUrlLauncher launcher;
+    click(row(page, "settings-policy"));
+    click(row(page, "settings-terms"));
+    ASSERT_TRUE(waitUntil([&] { return launcher.opened.size() == 2; }, 3s));
+    EXPECT_EQ(launcher.opened, QList<QUrl>({QUrl(webOrigin() + "/privacy"), QUrl(webOrigin() + "/terms")}));
+    EXPECT_TRUE(page->isVisible());
 }
 
 
