@@ -4,6 +4,8 @@
 // they should.
 #include "support/FakeFilePicker.h"
 #include "support/FileDialogs.h"
+#include "support/FakeService.h"
+#include "support/TestServices.h"
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/backgrounds/PhotoBackgroundScreen.h"
@@ -391,11 +393,15 @@ TEST_F(Pickers, AChatOfItsOwnAndBackToTheOthers)
 
 TEST_F(Pickers, SettingsRowOpensThePickerWithoutAChat)
 {
+    // The settings page reads the service tree (signed out here: nobody is known).
+    test::FakeService service;
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+    test::TestTree tree(support.path());
     navigator = new ui::Navigator;
     host = std::make_unique<widgets::TopNoticeMessenger>(navigator);
     host->resize(560, 800);
     navigator->resize(560, 800);
-    auto *page = new SettingsScreen(settings);
+    auto *page = new SettingsScreen(*tree.services);
     navigator->push(page);
     host->show();
     press(page, "settings-background");

@@ -231,7 +231,8 @@ TEST_F(TapsTest, TheSheetSavesThePickAndShowsAnOutsideChoiceFirst)
 
 TEST_F(TapsTest, TheSettingsRowShowsTheChoiceAndOpensTheSheet)
 {
-    auto *page = new SettingsScreen(nullptr);
+    open();
+    auto *page = new SettingsScreen(*tree->services);
     root().push(page);
     settle(400ms);
     auto *row = page->findChild<widgets::SettingsRow *>(QStringLiteral("settings-quick-reaction"));

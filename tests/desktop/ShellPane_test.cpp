@@ -89,7 +89,7 @@ TEST_F(Pane, ChatsOpenInThePaneFreshEachTimeAndCloseEverythingOverTheShell)
     // Opening the same chat again builds a new screen; a compact page over the shell closes.
     ChatScreen *first = shown();
     const int serial = pane.serial();
-    quillmar::openCompact(&s, new SettingsScreen);
+    quillmar::openCompact(&s, new SettingsScreen(*tree->services));
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
     quillmar::openChat(&s, new ChatScreen(*tree->services, 2));
     settle(300ms);
@@ -143,7 +143,7 @@ TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResu
     desktop::DesktopShell &s = *shell();
 
     // 1180 × 760: asked for 480 the card is 480 × 696, centred.
-    ui::RouteResult closed = quillmar::openCompact(&s, new SettingsScreen);
+    ui::RouteResult closed = quillmar::openCompact(&s, new SettingsScreen(*tree->services));
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
     CompactBox *box = card();
     settle(250ms);
@@ -168,7 +168,7 @@ TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResu
     EXPECT_EQ(root().depth(), 1);
 
     // The screen going back with a result closes the card with it.
-    ui::RouteResult saved = quillmar::openCompact(&s, new SettingsScreen, 560);
+    ui::RouteResult saved = quillmar::openCompact(&s, new SettingsScreen(*tree->services), 560);
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
     EXPECT_EQ(card()->cardRect().size(), QSize(560, 696));
     card()->navigator()->pop(QVariant(QStringLiteral("saved")));
@@ -177,7 +177,7 @@ TEST_F(Pane, ACompactPageIsACentredCardThatGoesBackPageByPageAndHandsBackItsResu
     EXPECT_EQ(saved.value()->toString(), "saved");
 
     // A chat opened inside a card closes it and shows in the pane.
-    quillmar::openCompact(&s, new SettingsScreen);
+    quillmar::openCompact(&s, new SettingsScreen(*tree->services));
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
     card()->navigator()->push(new ChatScreen(*tree->services, 3));
     ASSERT_TRUE(waitUntil([&] { return s.pane().chatId() == std::optional<qint64>(3); }, 2s));
@@ -443,7 +443,7 @@ TEST(WithoutAShell, ChatsAndCompactPagesAreOrdinaryPages)
     navigator->push(home);
     window.show();
 
-    auto *settings = new SettingsScreen;
+    auto *settings = new SeamPage("Settings", {});
     ui::RouteResult result = quillmar::openCompact(home, settings);
     EXPECT_EQ(navigator->depth(), 2);
     EXPECT_EQ(navigator->topRoute()->page(), settings);

@@ -12,6 +12,7 @@
 #include "screens/home/ChatListView.h"
 #include "screens/search/SearchScreen.h"
 #include "screens/settings/SettingsScreen.h"
+#include "ui/Bars.h"
 #include "state/ThemeSettings.h"
 #include "support/Pictures.h"
 #include "theme/Theme.h"
@@ -356,10 +357,14 @@ TEST_F(Shell, RailEntriesAndThePlaceMenuOpenTheirPagesOverTheShell)
     DesktopShell &s = *shell();
     ui::Navigator &root = app->navigator();
     auto cardTitle = [&]() -> QString {
-        for (auto *box : window->findChildren<desktop::CompactBox *>())
-            if (box->isVisible() && box->screen())
-                if (auto *page = qobject_cast<PlaceholderPage *>(box->screen()))
-                    return page->title();
+        for (auto *box : window->findChildren<desktop::CompactBox *>()) {
+            if (!box->isVisible() || !box->screen())
+                continue;
+            if (auto *page = qobject_cast<PlaceholderPage *>(box->screen()))
+                return page->title();
+            if (auto *bar = box->screen()->findChild<ui::AppBar *>())
+                return bar->title(); // the settings pages name themselves in their bar
+        }
         return {};
     };
     auto closeAll = [&] {
@@ -640,7 +645,7 @@ TEST_F(Shell, ScreenshotsWithThirtyChatsInLightAndDark)
     EXPECT_FALSE(header && header->isVisible()) << "no chat left in the pane";
     EXPECT_EQ(empty.pixelColor(38, 740), desktop::DesktopColors::dark().rail);
     theme().set(ThemeMode::Light);
-    auto *settings = new SettingsScreen;
+    auto *settings = new SettingsScreen(*tree->services);
     quillmar::openCompact(shell(), settings);
     settle(450ms);
     const QImage compact = window->grab().toImage();

@@ -620,6 +620,14 @@ std::optional<FakeReply> DemoService::stageRoute(const FakeRequest &request, con
                 return badRequest(QStringLiteral("The name must not be empty."));
             m_world.me.name = trimmed;
         }
+        if (const QJsonValue bio = body->value(QLatin1String("bio")); bio.isString())
+            m_world.me.bio = bio.toString().trimmed().left(140);
+        if (const QJsonValue photo = body->value(QLatin1String("photo_media_id")); photo.isString()) {
+            if (photo.toString().isEmpty())
+                m_world.me.photoId.reset();
+            else if (m_world.media.contains(photo.toString()))
+                m_world.me.photoId = photo.toString();
+        }
         return FakeReply::json(stagedMe());
     }
     if (method == "PUT" && route == QLatin1String("/v1/me/username")) {
@@ -695,6 +703,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*staff);
     if (std::optional<FakeReply> found = searchRoute(request, parts))
         return std::move(*found);
+    if (std::optional<FakeReply> settings = settingsRoute(request, parts))
+        return std::move(*settings);
     if (area == QLatin1String("reports") && parts.size() == 2 && method == "POST") {
         // Reports are kept by nobody here: the demo says what came in.
         const std::optional<QJsonObject> body = bodyObject(request);

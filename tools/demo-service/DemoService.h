@@ -128,6 +128,9 @@ private:
     std::optional<test::FakeReply> staffRoute(const test::FakeRequest &request, const QStringList &parts);
     // The user's left-but-owned channel and an unavailable channel (DemoMyChats.cpp).
     std::optional<test::FakeReply> myChatsRoute(const test::FakeRequest &request, const QStringList &parts);
+    // The account's settings pages (DemoSettings.cpp): privacy and notification settings, the
+    // calls exceptions, blocked people, signed-in devices and the account-deletion page.
+    std::optional<test::FakeReply> settingsRoute(const test::FakeRequest &request, const QStringList &parts);
     // Locations (DemoLocations.cpp): sending one, moving and stopping a live one, and a place and a
     // running live location in a quiet private chat of the seed.
     std::optional<test::FakeReply> locationRoute(const test::FakeRequest &request, const QStringList &parts);
@@ -201,6 +204,9 @@ private:
     QSet<qint64> m_bannedUsers;   // accounts the console banned
     bool m_awayGone = false;        // the left channel was come back to or deleted
     bool m_unavailableLeft = false; // the unavailable channel was left
+    QJsonObject m_accountSettings;            // none until first asked (DemoSettings.cpp)
+    QList<qint64> m_callsAllow, m_callsDeny;  // the calls exceptions
+    QJsonArray m_sessions;                    // the signed-in devices; seeded when first asked
     QList<DemoContact> m_contacts; // the user's contact list, in the order it grew
     bool m_contactsSeeded = false;
     bool m_panelsSeeded = false;

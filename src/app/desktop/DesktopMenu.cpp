@@ -427,7 +427,7 @@ private:
     {
         Services &services = m_services;
         entry(entries, QStringLiteral("profile"), QStringLiteral("account_circle"), QStringLiteral("My profile"),
-              [this] { go(new EditProfileScreen); });
+              [this, &services] { go(new EditProfileScreen(services)); });
         entry(entries, QStringLiteral("new-group"), QStringLiteral("group_add"), QStringLiteral("New group"), [this] {
             QPointer<ui::Navigator> root = m_root;
             close();
@@ -454,7 +454,7 @@ private:
         entry(entries, QStringLiteral("bots"), QStringLiteral("smart_toy"), QStringLiteral("My bots"),
               [this, &services] { go(new MyBotsScreen(services)); });
         entry(entries, QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("Settings"),
-              [this, &services] { go(new SettingsScreen(&services.appearance())); });
+              [this, &services] { go(new SettingsScreen(services)); });
         entry(entries, QStringLiteral("shortcuts"), QStringLiteral("keyboard"), QStringLiteral("Keyboard shortcuts"),
               [this] { go(new ShortcutsScreen); });
         EntryRow *night = entry(entries, QStringLiteral("night"), QStringLiteral("dark_mode"), QStringLiteral("Night mode"),

@@ -534,7 +534,7 @@ void DesktopShell::buildRail()
     column->addWidget(m_night);
     m_settings = new RailItem(QStringLiteral("Settings"), QStringLiteral("settings"));
     m_settings->setObjectName(QStringLiteral("rail-settings"));
-    connect(m_settings, &RailItem::clicked, this, [this] { openCompact(this, new SettingsScreen(&m_services.appearance())); });
+    connect(m_settings, &RailItem::clicked, this, [this] { openCompact(this, new SettingsScreen(m_services)); });
     column->addWidget(m_settings);
 }
 
@@ -788,7 +788,7 @@ void DesktopShell::showNotes()
 
 void DesktopShell::openFolderEditor(std::optional<ChatFolder> folder)
 {
-    openCompact(this, new FolderEditScreen(std::move(folder)));
+    openCompact(this, new FolderEditScreen(m_services, std::move(folder)));
 }
 
 void DesktopShell::placeMenu(int index, QPoint windowPos)
@@ -818,10 +818,10 @@ void DesktopShell::placeMenu(int index, QPoint windowPos)
             for (const ChatPtr &chat : unread)
                 self->m_services.store().room(chat->id)->markRead();
         } else if (*picked == QLatin1String("edit")) {
-            ui::RouteResult closed = openCompact(self, new FolderEditScreen(place.folder));
+            ui::RouteResult closed = openCompact(self, new FolderEditScreen(self->m_services, place.folder));
             co_await closed;
         } else if (*picked == QLatin1String("new")) {
-            ui::RouteResult closed = openCompact(self, new FolderEditScreen(std::nullopt));
+            ui::RouteResult closed = openCompact(self, new FolderEditScreen(self->m_services, std::nullopt));
             co_await closed;
         }
     };
@@ -947,7 +947,7 @@ void DesktopShell::keyPressEvent(QKeyEvent *event)
     else if (is(ctrl, Qt::Key_N))
         action = [this] { openCompact(this, new FindPeopleScreen(m_services)); };
     else if (is(ctrl, Qt::Key_Comma))
-        action = [this] { openCompact(this, new SettingsScreen(&m_services.appearance())); };
+        action = [this] { openCompact(this, new SettingsScreen(m_services)); };
     else if (is(ctrl, Qt::Key_Slash) || is(Qt::NoModifier, Qt::Key_F1))
         action = [this] { showShortcuts(this); };
     else if (is(ctrl, Qt::Key_M))

@@ -402,14 +402,17 @@ QCoro::Task<qint64> MediaCache::sizeOnDisk()
 QCoro::Task<> MediaCache::clear()
 {
     const QString folder = root();
-    if (QFileInfo(folder).isDir() && !QDir(folder).removeRecursively())
-        throw std::runtime_error("the media folder cannot be deleted");
+    // The deletion runs on a worker; the future is named first (see the g++ 12 rules).
+    QFuture<bool> deleting = QtConcurrent::run([folder] { return !QFileInfo(folder).isDir() || QDir(folder).removeRecursively(); });
+    const bool deleted = co_await deleting;
+    // Forgotten either way: a deletion that stopped half-way may have taken any of them.
     m_rootDir.reset();
     m_rootAsked = false;
     m_files.clear();
     m_thumbs.clear();
     Q_EMIT changed();
-    co_return;
+    if (!deleted)
+        throw std::runtime_error("the media folder cannot be deleted");
 }
 
 void MediaCache::note(const QJsonObject &record)

@@ -293,6 +293,8 @@ private:
     friend class ChatStoreTestAccess;
     // Hands the service's answers to moves and stops of live locations to takeUpdated.
     friend class LiveLocation;
+    // The settings pages' calls: the notification switches, the storage count and clearing.
+    friend class StoreSettings;
 
     struct ButtonWait {
         std::shared_ptr<Gate> gate = std::make_shared<Gate>();

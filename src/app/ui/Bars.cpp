@@ -86,7 +86,10 @@ void AppBar::paintEvent(QPaintEvent *)
     const auto &look = lookOf(this);
     const auto s = schemeOf(this);
     QPainter painter(this);
-    painter.fillRect(rect(), &look == &theme::CurrentTheme::instance().theme() ? s.surface : look.appBar.background);
+    if (m_fillOf)
+        painter.fillRect(rect(), m_fillOf(this));
+    else
+        painter.fillRect(rect(), &look == &theme::CurrentTheme::instance().theme() ? s.surface : look.appBar.background);
     const double left = m_leading ? 8 + 40 + 8 : 16;
     double right = width() - 16;
     if (!m_actions.empty())

@@ -6,6 +6,7 @@
 
 #include "ui/Accessible.h"
 
+#include <QColor>
 #include <QStringList>
 #include <QWidget>
 
@@ -29,6 +30,9 @@ public:
     // The back arrow ("Back") before the title, which leaves `page`'s route; returns the arrow.
     IconButton *setBackLeaving(QWidget *page);
     void addAction(QWidget *widget);
+    // The bar's fill read from its theme at every paint (a settings page's bar shares the page's
+    // colour); null: the theme's own bar colour.
+    void setFillOf(QColor (*fillOf)(const QWidget *)) { m_fillOf = fillOf; update(); }
     QSize sizeHint() const override { return {360, 64}; }
 
     static constexpr int barHeight = 64;
@@ -42,6 +46,7 @@ private:
     QString m_title;
     QWidget *m_leading = nullptr;
     std::vector<QWidget *> m_actions;
+    QColor (*m_fillOf)(const QWidget *) = nullptr;
 };
 
 // A row of choices with an animated indicator; the base of the tab bar and the navigation bar.

@@ -681,7 +681,7 @@ void HomeScreen::layoutPages()
         QWidget *built = page == callsPage
                              ? static_cast<QWidget *>(new calls::CallsTab(m_services.api(), m_services.store(),
                                                                    m_services.calls(), &m_services.photos()))
-                             : new SettingsScreen(&m_services.appearance());
+                             : new SettingsScreen(m_services);
         QWidget *empty = m_pages->widget(page);
         m_pages->insertWidget(page, built);
         m_pages->removeWidget(empty);
@@ -979,7 +979,7 @@ QCoro::Task<> HomeScreen::editFolder(std::optional<ChatFolder> folder)
     ui::Navigator *navigator = ui::Navigator::of(this);
     if (!navigator)
         co_return;
-    ui::RouteResult result = navigator->push(new FolderEditScreen(folder));
+    ui::RouteResult result = navigator->push(new FolderEditScreen(m_services, folder));
     const std::optional<QVariant> answer = co_await result;
     if (!self || !answer)
         co_return;

@@ -1,18 +1,66 @@
 #pragma once
-// Editing the user's own profile. Until the screen is built this page names itself.
+// Editing the user's own profile: the photo changes at once, on its own (chosen, taken or
+// removed); name, username and bio are saved together. Every answer the service gives goes to the
+// session, which shows the new profile everywhere. A username refused after the profile was
+// updated keeps the page open with the reason, and the session keeps the user as it was.
 
-#include "widgets/SeamPage.h"
+#include "models/PublicUser.h"
+#include "screens/signin/UsernameField.h"
+
+#include <QWidget>
+#include <QCoro/QCoroTask>
+
+#include <optional>
 
 namespace quillmar {
 
-class EditProfileScreen : public SeamPage {
+class Services;
+
+namespace widgets {
+class Avatar;
+class CleanField;
+class CleanPage;
+} // namespace widgets
+namespace ui {
+class Progress;
+}
+
+class EditProfileScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit EditProfileScreen(QWidget *parent = nullptr)
-        : SeamPage(QStringLiteral("My profile"), QStringLiteral("Your profile comes with its own screen."), parent)
-    {
-        setObjectName(QStringLiteral("edit-profile"));
-    }
+    // Needs a signed-in user.
+    explicit EditProfileScreen(Services &services, QWidget *parent = nullptr);
+
+    QCoro::Task<> save();
+    // The photo sheet, then the choice.
+    QCoro::Task<> changePhoto();
+    // "gallery", "camera" or "remove".
+    QCoro::Task<> photoChoice(QString choice);
+
+    bool saving() const { return m_saving; }
+    bool photoBusy() const { return m_photoBusy; }
+    const std::optional<QString> &localPhoto() const { return m_localPhoto; }
+    widgets::CleanField *nameField() const { return m_name; }
+    widgets::CleanField *bioField() const { return m_bio; }
+    signin::UsernameField *usernameField() const { return m_usernameField; }
+    widgets::CleanPage *page() const { return m_page; }
+
+private:
+    void showPhoto();
+    void say(const QString &text);
+
+    Services &m_services;
+    Me m_me;
+    QString m_username;
+    signin::UsernameStatus m_usernameStatus = signin::UsernameStatus::available;
+    bool m_saving = false;
+    bool m_photoBusy = false;
+    std::optional<QString> m_localPhoto;
+    widgets::CleanPage *m_page = nullptr;
+    widgets::CleanField *m_name = nullptr;
+    widgets::CleanField *m_bio = nullptr;
+    signin::UsernameField *m_usernameField = nullptr;
+    QWidget *m_photoSlot = nullptr;
 };
 
 } // namespace quillmar

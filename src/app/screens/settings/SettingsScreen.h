@@ -1,34 +1,49 @@
 #pragma once
-// The settings tree and the folder editor. Until they are built these pages name themselves
-// (the folder editor also the folder it edits); the settings page already has its rows
-// "Chat background", which opens the background picker for every chat, and "Quick reaction",
-// which shows the chosen emoji and opens the sheet that picks it.
+// The root of the settings tree: who is signed in (the profile header with its copyable id), the
+// saved accounts to switch to or add, and the rows that lead to every settings, tools and
+// information page. It keeps no state of its own: it rebuilds from the session and its accounts,
+// and the counts on "My channels" and "My groups" follow the chat store's granular signals,
+// changing only when their number does.
 
-#include "models/ChatFolder.h"
-#include "widgets/SeamPage.h"
+#include "screens/settings/FolderEditScreen.h"
 
-#include <optional>
+#include <QSet>
+#include <QWidget>
 
 namespace quillmar {
 
-class Appearance;
+class Services;
+class SettingsFrame;
 
-class SettingsScreen : public SeamPage {
+namespace widgets {
+class SettingsRow;
+}
+
+class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    // Without the theme settings there is no "Chat background" row.
-    explicit SettingsScreen(Appearance *theme = nullptr, QWidget *parent = nullptr);
-};
+    explicit SettingsScreen(Services &services, QWidget *parent = nullptr);
 
-class FolderEditScreen : public SeamPage {
-    Q_OBJECT
-public:
-    // Without a folder: a new folder.
-    explicit FolderEditScreen(std::optional<ChatFolder> folder = std::nullopt, QWidget *parent = nullptr);
-    const std::optional<ChatFolder> &folder() const { return m_folder; }
+    // The number of listed chats of the kind ("channel" or "group") the user administers.
+    int count(const QString &kind) const;
+    // How often the page was rebuilt, and how often a count's text changed.
+    int rebuilds() const { return m_rebuilds; }
+    int countChanges() const { return m_countChanges; }
 
 private:
-    std::optional<ChatFolder> m_folder;
+    void rebuild();
+    void recount();
+    void recountChat(qint64 chatId);
+    void showCounts();
+
+    Services &m_services;
+    SettingsFrame *m_frame;
+    QSet<qint64> m_channels;
+    QSet<qint64> m_groups;
+    widgets::SettingsRow *m_channelsRow = nullptr;
+    widgets::SettingsRow *m_groupsRow = nullptr;
+    int m_rebuilds = 0;
+    int m_countChanges = 0;
 };
 
 } // namespace quillmar
