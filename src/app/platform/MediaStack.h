@@ -17,6 +17,7 @@
 
 namespace quillmar {
 
+class AudioOutputs;
 class AudioPlayer;
 class CameraFeed;
 class CameraLayer;
@@ -47,6 +48,8 @@ public:
     virtual std::unique_ptr<CameraFeed> cameraFeed() = 0;
     // The cameras that record quick videos.
     virtual std::shared_ptr<CameraLayer> cameraLayer() = 0;
+    // The audio output devices, watched for changes.
+    virtual std::unique_ptr<AudioOutputs> audioOutputs() = 0;
 };
 
 // The module could not be loaded (missing, or one of its libraries is); the text says why.

@@ -2,6 +2,7 @@
 #include "media/QtAudioPlayer.h"
 #include "media/QtGifPlayer.h"
 #include "media/QtVideoPlayer.h"
+#include "platform/AudioOutputs.h"
 #include "platform/GstMediaSource.h"
 #include "platform/GstPeerConnection.h"
 #include "platform/GstVoiceRecorder.h"
@@ -10,9 +11,31 @@
 #include "platform/QtCameraFeed.h"
 #include "platform/QtSoundPlayer.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 namespace quillmar {
 
 namespace {
+
+// Qt Multimedia's outputs: their ids are the sound server's names, not route kinds.
+class QtAudioOutputs : public AudioOutputs {
+public:
+    QtAudioOutputs()
+    {
+        connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, &AudioOutputs::changed);
+    }
+    QList<AudioOutputDevice> list() const override
+    {
+        QList<AudioOutputDevice> outputs;
+        for (const QAudioDevice &device : QMediaDevices::audioOutputs())
+            outputs << AudioOutputDevice{QString::fromUtf8(device.id()), device.description()};
+        return outputs;
+    }
+
+private:
+    QMediaDevices m_devices;
+};
 
 class SystemMediaStack : public MediaStack {
 public:
@@ -39,6 +62,7 @@ public:
     std::unique_ptr<SoundPlayer> soundPlayer() override { return makeQtSoundPlayer(); }
     std::unique_ptr<CameraFeed> cameraFeed() override { return makeQtCameraFeed(); }
     std::shared_ptr<CameraLayer> cameraLayer() override { return makeQtCameraLayer(); }
+    std::unique_ptr<AudioOutputs> audioOutputs() override { return std::make_unique<QtAudioOutputs>(); }
 };
 
 } // namespace
