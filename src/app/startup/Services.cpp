@@ -5,6 +5,7 @@
 #include "api/ApiClient.h"
 #include "calls/CallLineWatch.h"
 #include "calls/CallService.h"
+#include "calls/FileCallTrail.h"
 #include "calls/SystemAudioOutputs.h"
 #include "state/LiveLocation.h"
 #include "config/AppConfig.h"
@@ -178,6 +179,7 @@ CallService &Services::calls()
             parts.media = deferredSystemMedia(); // the stack loads at the first call
             parts.quality = std::make_unique<CallLineWatch>();
             parts.audio = std::make_unique<SystemAudioOutputs>();
+            parts.trail = std::make_unique<FileCallTrail>();
             if (m_parts.callParts)
                 m_parts.callParts(parts);
             m_calls = std::make_unique<CallService>(*m_api, chats, std::move(parts));
