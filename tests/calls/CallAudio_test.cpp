@@ -88,6 +88,20 @@ public:
         return *calls;
     }
 
+    // A running voice call on a phone with the earpiece and the speaker, the earpiece in use;
+    // `announce` tells of changes.
+    CallService &phoneCall(Outputs *&announce)
+    {
+        bridge.devices = {FakeBridge::device("earpiece"), FakeBridge::device("speaker")};
+        bridge.active = {{"kind", "earpiece"}};
+        bridge.install();
+        auto outputs = std::make_unique<Outputs>();
+        announce = outputs.get();
+        CallService &service = makeWith(std::move(outputs));
+        active9();
+        return service;
+    }
+
     FakeBridge bridge;
 };
 
@@ -138,14 +152,8 @@ TEST_F(CallAudioTest, OnTheDesktopACallStartsOnTheLoudspeakerAndTheToggleOnlyFli
 
 TEST_F(CallAudioTest, AHeadsetWinsAtTheStartAndWhenItIsPluggedIn)
 {
-    bridge.devices = {FakeBridge::device("earpiece"), FakeBridge::device("speaker")};
-    bridge.active = {{"kind", "earpiece"}};
-    bridge.install();
-    auto outputs = std::make_unique<Outputs>();
-    Outputs *announce = outputs.get();
-    CallService &calls = makeWith(std::move(outputs));
-    FakePeerConnection &pc = active9();
-    (void)pc;
+    Outputs *announce = nullptr;
+    CallService &calls = phoneCall(announce);
     EXPECT_EQ(keysOf(calls.routes()), (QStringList{"earpiece", "speaker"}));
     EXPECT_EQ(calls.routeKey(), "earpiece"); // a voice call without a headset
     EXPECT_EQ(notesNamed("audio_routes").first().value("src"), "phone");
@@ -166,13 +174,8 @@ TEST_F(CallAudioTest, AHeadsetWinsAtTheStartAndWhenItIsPluggedIn)
 
 TEST_F(CallAudioTest, TheWantedRouteIsAppliedAgainThreeTimesWhenTheSystemMovesTheSound)
 {
-    bridge.devices = {FakeBridge::device("earpiece"), FakeBridge::device("speaker")};
-    bridge.active = {{"kind", "earpiece"}};
-    bridge.install();
-    auto outputs = std::make_unique<Outputs>();
-    Outputs *announce = outputs.get();
-    CallService &calls = makeWith(std::move(outputs));
-    active9();
+    Outputs *announce = nullptr;
+    CallService &calls = phoneCall(announce);
     settle(4200ms); // past the starting route's two later looks
     bridge.systemKeeps = "earpiece";
     bridge.selectTimes.clear();
