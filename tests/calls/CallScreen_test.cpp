@@ -169,8 +169,11 @@ TEST_F(CallScreenTest, AVoiceCallShowsThePictureTheNameAndTheStatusWithoutCamera
 
     click(find("call-mute"));
     EXPECT_TRUE(calls->muted());
-    click(find("call-sound"));
+    // Without routes the call started on the loudspeaker; the toggle turns it to the earpiece.
     EXPECT_TRUE(calls->speakerOn());
+    click(find("call-sound"));
+    EXPECT_FALSE(calls->speakerOn());
+    EXPECT_EQ(calls->routeKey(), "earpiece");
 }
 
 TEST_F(CallScreenTest, TheOtherSidesVideoHidesTheControlsOnAClickAndTheTileSwaps)

@@ -1,6 +1,7 @@
 // Two call controllers with real peer connections (webrtcbin over libnice) call each other over
 // loopback through the scripted call relay: no STUN, no TURN, candidates on 127.0.0.1 only.
 #include "api/ApiClient.h"
+#include "calls/CallLineWatch.h"
 #include "calls/CallService.h"
 #include "platform/GstMediaSource.h"
 #include "platform/GstPeerConnection.h"
@@ -12,6 +13,7 @@
 #include "support/RunTask.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -124,14 +126,21 @@ protected:
         side.peers = peers.get();
         parts.peers = std::move(peers);
         parts.timings = timings;
+        if (quality)
+            parts.quality = quality(side);
         side.calls = std::make_unique<CallService>(*side.api, *side.store, std::move(parts));
         QObject::connect(side.calls.get(), &CallService::noted, [&side](const QJsonObject &note) { side.notes << note; });
         side.calls->start(userId, &side.owner);
     }
 
-    void makeBoth(std::chrono::milliseconds giveUp = 15s)
+    // The statistics watcher of each side (none: the controller's inert default).
+    std::function<std::unique_ptr<CallQuality>(Side &)> quality;
+
+    void makeBoth(std::chrono::milliseconds giveUp = 15s, std::chrono::milliseconds statsEvery = 8s)
     {
         CallTimings t;
+        t.statsFirst = std::min<std::chrono::milliseconds>(2s, statsEvery);
+        t.statsEvery = statsEvery;
         t.poll = 100ms;
         t.pollSlowTicks = 3;
         t.dropDelay = 500ms;
@@ -214,6 +223,66 @@ TEST_F(RealCall, AVideoCallCarriesSoundAndPictureBothWaysAndSurvivesARestart)
     // The closing note names what of the configuration webrtcbin has no place for.
     EXPECT_EQ(ann.lastNote("end").value("unmapped").toArray(),
               (QJsonArray{"continualGatheringPolicy", "iceCandidatePoolSize"}));
+}
+
+namespace {
+
+// A watcher that trusts webrtcbin's frame counts, which it does not give.
+class TrustingWatch : public CallQuality {
+public:
+    QCoro::Task<> noteStats(PeerConnection &pc, CallWatch &call) override
+    {
+        QList<StatsReport> reports = co_await pc.statistics();
+        for (StatsReport &report : reports) {
+            report.values.remove("framesDecoded");
+            report.values.remove("framesEncoded");
+        }
+        const StatsNote made = CallLineWatch::statsNote(reports, call.video(), call.cameraOff(), call.peerCameraOn());
+        call.note("stats", made.fields);
+        co_await CallLineWatch::watchVideo(made.fields, call);
+    }
+};
+
+} // namespace
+
+TEST_F(RealCall, AHealthyVideoCallIsNeverRepairedAndItsEncoderTakesTheCap)
+{
+    // Ann watches with webrtcbin's counts alone, Bob with the watcher's own.
+    quality = [this](Side &side) -> std::unique_ptr<CallQuality> {
+        if (&side == &ann)
+            return std::make_unique<TrustingWatch>();
+        return std::make_unique<CallLineWatch>();
+    };
+    makeBoth(15s, 300ms);
+    callBob(true);
+    ASSERT_TRUE(framesFlow("video", 8s));
+    GstPeerConnection *pc = bob.peers->last;
+    ASSERT_TRUE(pc);
+    // Capped at the connection; a lower cap reaches the encoder and reads back.
+    EXPECT_EQ(pc->videoBitrate(), 900000);
+    const QList<RtpSenderInfo> senders = pc->senders();
+    const auto video = std::find_if(senders.begin(), senders.end(), [](const RtpSenderInfo &s) { return s.trackKind == "video"; });
+    ASSERT_NE(video, senders.end());
+    EXPECT_EQ(video->encodings.value(0).maxBitrate, 900000);
+    pc->setEncodings(int(video - senders.begin()), {RtpEncoding{200000}});
+    EXPECT_EQ(pc->videoBitrate(), 200000);
+    EXPECT_EQ(pc->senders().value(int(video - senders.begin())).encodings.value(0).maxBitrate, 200000);
+
+    ASSERT_TRUE(waitUntil([&] { return bob.notesNamed("stats") >= 10; }, 15s));
+    EXPECT_EQ(bob.notesNamed("video_fix"), 0) << QJsonDocument(bob.lastNote("video_fix")).toJson().toStdString();
+    EXPECT_EQ(bob.calls->cameraRestarts(), 0);
+    const QJsonObject stats = bob.lastNote("stats");
+    EXPECT_GT(stats.value("v_decoded").toInt(), 0) << QJsonDocument(stats).toJson().toStdString();
+    EXPECT_GT(stats.value("v_encoded").toInt(), 0);
+    EXPECT_TRUE(stats.value("local").toString().startsWith("host/")) << QJsonDocument(stats).toJson().toStdString();
+    EXPECT_GT(stats.value("a_recv").toInt(), 0);
+    EXPECT_GT(stats.value("v_recv").toInt(), 0);
+    EXPECT_EQ(stats.value("v_codec_out"), "video/VP8");
+    EXPECT_TRUE(stats.value("rtt").isDouble());
+    // The trusting watcher repairs a healthy call over counts that are not there.
+    EXPECT_GT(ann.notesNamed("video_fix"), 0);
+    run(ann.calls->hangUp());
+    EXPECT_TRUE(bothOver());
 }
 
 TEST_F(RealCall, AnOfferWithoutVp8IsAnsweredInH264)

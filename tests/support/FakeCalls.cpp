@@ -72,6 +72,34 @@ void FakePeerConnection::close()
     closed = true;
 }
 
+QCoro::Task<QList<StatsReport>> FakePeerConnection::statistics()
+{
+    if (statsFailure)
+        throw PeerError(statsFailure->toStdString());
+    // A copy: g++ 12 moves a member named in co_return.
+    QList<StatsReport> reports = stats;
+    co_return reports;
+}
+
+QList<RtpSenderInfo> FakePeerConnection::senders() const
+{
+    QList<RtpSenderInfo> list;
+    for (const auto &track : tracks) {
+        RtpSenderInfo sender{track->kind, {RtpEncoding{}}};
+        if (track->kind == QLatin1String("video") && !videoCaps.isEmpty())
+            sender.encodings.first().maxBitrate = videoCaps.last();
+        list << sender;
+    }
+    return list;
+}
+
+void FakePeerConnection::setEncodings(int sender, const QList<RtpEncoding> &encodings)
+{
+    if (sender >= 0 && sender < tracks.size() && tracks[sender]->kind == QLatin1String("video") && !encodings.isEmpty() &&
+        encodings.first().maxBitrate)
+        videoCaps << *encodings.first().maxBitrate;
+}
+
 std::unique_ptr<PeerConnection> FakePeerFactory::create(const QJsonObject &configuration)
 {
     auto made = std::make_unique<FakePeerConnection>(counts, configuration);

@@ -42,9 +42,20 @@ public:
     {
         localRenderer = local;
         remoteRenderer = remote;
+        ++rendererSets;
     }
     FrameSink *localRenderer = nullptr;
     FrameSink *remoteRenderer = nullptr;
+    int rendererSets = 0;
+
+    // The statistics each run gets (a set failure throws instead); the senders are the tracks,
+    // the video's one encoding carrying the last cap written.
+    QCoro::Task<QList<StatsReport>> statistics() override;
+    QList<RtpSenderInfo> senders() const override;
+    void setEncodings(int sender, const QList<RtpEncoding> &encodings) override;
+    QList<StatsReport> stats;
+    std::optional<QString> statsFailure;
+    QList<qint64> videoCaps; // every cap written, in order
     // The tracks added, in order.
     QList<std::shared_ptr<LocalTrack>> tracks;
 

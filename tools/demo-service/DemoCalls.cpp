@@ -133,8 +133,15 @@ FakeReply DemoService::callRoute(const FakeRequest &request, const QStringList &
         return FakeReply::json(answer);
     }
     if (parts.size() == 4 && method == "POST") {
-        if (what == QLatin1String("signal") || what == QLatin1String("report"))
+        if (what == QLatin1String("signal"))
             return ok();
+        if (what == QLatin1String("report")) {
+            // The call's summary, for the person at the terminal.
+            m_options.say(QStringLiteral("Call %1 report: %2")
+                              .arg(callId)
+                              .arg(QString::fromUtf8(QJsonDocument(request.json().toObject()).toJson(QJsonDocument::Compact))));
+            return ok();
+        }
         if (what == QLatin1String("hangup") || what == QLatin1String("failed") || what == QLatin1String("decline")) {
             endCall(callId, what == QLatin1String("hangup") ? QStringLiteral("ended")
                                 : what == QLatin1String("failed") ? QStringLiteral("failed")

@@ -280,8 +280,13 @@ std::optional<FakeReply> DemoService::signInRoute(const FakeRequest &request, Fa
     if (route.startsWith(QLatin1String("/v1/auth/phone/")))
         if (std::optional<FakeReply> phone = phoneRoute(request))
             return std::move(*phone);
-    if (method == "POST" && route == QLatin1String("/v1/debug/log"))
+    if (method == "POST" && route == QLatin1String("/v1/debug/log")) {
+        // Each note as it came (a call's steps, the client's error reports), one a line.
+        for (const QJsonValue &event : request.json().toObject().value(QStringLiteral("events")).toArray())
+            m_options.say(QStringLiteral("Note: ") +
+                          QString::fromUtf8(QJsonDocument(event.toObject()).toJson(QJsonDocument::Compact)));
         return ok();
+    }
     if (method == "GET" && route == QLatin1String("/v1/desktop/version")) {
         // The running build, as the client gives it; a newer one only when asked to offer it.
         const qint64 build = QUrlQuery(QUrl(request.path).query()).queryItemValue(QStringLiteral("build")).toLongLong();

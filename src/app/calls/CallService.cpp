@@ -53,6 +53,45 @@ std::unique_ptr<T> orDefault(std::unique_ptr<T> given)
 
 } // namespace
 
+// What the quality watcher reads and does of the controller.
+class CallService::Watch : public CallWatch {
+public:
+    explicit Watch(CallService &calls) : m_calls(calls) {}
+    CallLine &line() override { return m_calls.m_line; }
+    bool video() const override { return m_calls.m_video; }
+    bool active() const override { return m_calls.m_phase == CallPhase::active; }
+    bool cameraOff() const override { return m_calls.m_cameraOff; }
+    bool peerCameraOn() const override { return m_calls.m_peerCameraOn; }
+    bool weakConnection() const override { return m_calls.m_weakConnection; }
+    void setWeakConnection(bool weak) override
+    {
+        m_calls.m_weakConnection = weak;
+        m_calls.notify();
+    }
+    void note(const QString &ev, QJsonObject fields) override { m_calls._note(ev, std::move(fields)); }
+    void sendNotes() override { m_calls._sendNotes(); }
+    void showRemoteAgain() override
+    {
+        m_calls.m_remoteRenderer.push(QImage());
+        if (m_calls.m_pc)
+            m_calls.m_pc->setRenderers(m_calls.m_video ? &m_calls.m_localRenderer : nullptr, &m_calls.m_remoteRenderer);
+        m_calls.notify();
+    }
+    void askPeerForVideo() override
+    {
+        if (!m_calls.m_call)
+            return;
+        const QJsonObject data{{QStringLiteral("camera_off"), m_calls.m_cameraOff},
+                               {QStringLiteral("front"), m_calls.m_frontCamera},
+                               {QStringLiteral("video_help"), true}};
+        calls::detachQuietly(m_calls._sendSignal(m_calls.m_call->id, QStringLiteral("media"), data));
+    }
+    QCoro::Task<> restartCamera(QString why) override { return m_calls._restartCamera(std::move(why)); }
+
+private:
+    CallService &m_calls;
+};
+
 CallService::CallService(ApiClient &api, ChatStore &store, QObject *parent)
     : CallService(api, store, CallParts(), parent)
 {
@@ -69,6 +108,10 @@ CallService::CallService(ApiClient &api, ChatStore &store, CallParts parts, QObj
     m_parts.notices = orDefault(std::move(m_parts.notices));
     m_parts.views = orDefault(std::move(m_parts.views));
     m_parts.quality = orDefault(std::move(m_parts.quality));
+    m_parts.audio = orDefault(std::move(m_parts.audio));
+    connect(m_parts.audio.get(), &CallAudioOutputs::outputsChanged, this, &CallService::_audioChanged);
+    connect(m_parts.audio.get(), &CallAudioOutputs::bridgeCalled, this, &CallService::_onBridge);
+    m_watch = std::make_unique<Watch>(*this);
     m_engineTag = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000, 36).mid(4);
 
     const CallTimings &t = m_parts.timings;
@@ -118,6 +161,10 @@ CallService::CallService(ApiClient &api, ChatStore &store, CallParts parts, QObj
     });
     m_releaseWatch.setInterval(t.releaseWatchTick);
     connect(&m_releaseWatch, &QTimer::timeout, this, &CallService::_watchAfterRelease);
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { calls::detach(_refreshRoutes()); });
+    m_audioChangeTimer.setSingleShot(true);
+    connect(&m_audioChangeTimer, &QTimer::timeout, this, [this] { calls::detach(_refreshRoutes(true)); });
     m_statsTimer.setInterval(t.statsEvery);
     connect(&m_statsTimer, &QTimer::timeout, this, &CallService::_runStats);
 }
@@ -129,7 +176,7 @@ void CallService::_runStats()
     QPointer<PeerConnection> pc(m_pc.get());
     calls::detachQuietly([](QPointer<CallService> self, QPointer<PeerConnection> pc) -> QCoro::Task<> {
         if (pc)
-            co_await self->m_parts.quality->noteStats(*pc);
+            co_await self->m_parts.quality->noteStats(*pc, *self->m_watch);
         if (self)
             self->_sendNotes();
     }(this, pc));
@@ -616,10 +663,13 @@ void CallService::_teardown()
     QJsonObject end{{QStringLiteral("phase"), callPhaseName(m_phase)},
                     {QStringLiteral("eng"), m_engineTag},
                     {QStringLiteral("restarts"), m_restarts},
-                    {QStringLiteral("path"), m_path}};
+                    {QStringLiteral("path"), m_line.path}};
     // What of the configuration the WebRTC stack could not take (key names only).
     if (m_pc && !m_pc->unmappedConfiguration().isEmpty())
         end.insert(QStringLiteral("unmapped"), QJsonArray::fromStringList(m_pc->unmappedConfiguration()));
+    // A stack without the pair's round trip gives the one its RTCP reports measured.
+    if (!m_line.rttFrom.isEmpty())
+        end.insert(QStringLiteral("rtt_from"), m_line.rttFrom);
     _note(QStringLiteral("end"), end);
     m_reconnectTimer.stop();
     m_reconnecting = false;
@@ -701,8 +751,7 @@ void CallService::_reset()
     m_status.clear();
     m_connectedAt.reset();
     m_muted = false;
-    m_speakerOn = false;
-    m_routeKey = QStringLiteral("earpiece");
+    _resetRoutes();
     m_cameraOff = false;
     m_peerCameraOn = false;
     m_weakConnection = false;
@@ -713,7 +762,6 @@ void CallService::_reset()
     m_endDisplayTimer.stop();
     m_cameraRestarts = 0;
     m_cameraRestarting = false;
-    m_nothingSent = 0;
 
     m_iceServers.clear();
     m_pendingCandidates.clear();
@@ -724,7 +772,7 @@ void CallService::_reset()
     m_setupStart.reset();
     m_setupMs.reset();
     m_relay = false;
-    m_path = QStringLiteral("unknown");
+    m_line = CallLine{};
     m_reportSent = false;
     m_seenSignals.clear();
     m_lastSignalN = 0;
@@ -949,12 +997,6 @@ void CallService::toggleCamera()
     notify();
 }
 
-void CallService::toggleSpeaker()
-{
-    m_speakerOn = !m_speakerOn;
-    notify();
-}
-
 QCoro::Task<> CallService::switchCamera()
 {
     if (!m_stream || m_stream->tracksOf(QStringLiteral("video")).isEmpty())
@@ -1009,16 +1051,20 @@ void CallService::_sendReport(const QString &outcome)
 {
     if (!m_call || m_reportSent || !m_setupStart)
         return;
-    if (!m_connectedAt && outcome != QLatin1String("failed") && m_setupStart->elapsed() < 10'000)
+    if (!m_connectedAt && outcome != QLatin1String("failed") && m_setupStart->elapsed() < m_parts.timings.reportUnconnectedAfter.count())
         return;
     m_reportSent = true;
     QJsonObject report{{QStringLiteral("connected"), m_connectedAt.has_value()},
-                       {QStringLiteral("path"), m_path},
+                       {QStringLiteral("path"), m_line.path},
                        {QStringLiteral("relay_ok"), m_relay},
                        {QStringLiteral("restarts"), m_restarts},
                        {QStringLiteral("outcome"), !m_connectedAt ? QStringLiteral("failed") : outcome}};
     if (m_setupMs)
         report.insert(QStringLiteral("setup_ms"), *m_setupMs);
+    if (m_line.rttMs)
+        report.insert(QStringLiteral("rtt_ms"), *m_line.rttMs);
+    if (m_line.lossPermille)
+        report.insert(QStringLiteral("loss_permille"), *m_line.lossPermille);
     calls::detachQuietly(m_api.callReport(m_call->id, report));
 }
 

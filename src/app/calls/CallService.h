@@ -7,6 +7,7 @@
 // every change of its public state. Nothing is built at construction beyond plain state: the
 // WebRTC stack is made when the first call needs it.
 
+#include "calls/AudioRoute.h"
 #include "calls/CallParts.h"
 #include "calls/CallPhase.h"
 #include "models/CallInfo.h"
@@ -65,6 +66,8 @@ public:
     bool muted() const { return m_muted; }
     bool speakerOn() const { return m_speakerOn; }
     const QString &routeKey() const { return m_routeKey; }
+    // The selectable audio outputs of the call (wearables apart); empty on the desktop.
+    const QList<AudioRoute> &routes() const { return m_routes; }
     bool cameraOff() const { return m_cameraOff; }
     bool peerCameraOn() const { return m_peerCameraOn; }
     bool weakConnection() const { return m_weakConnection; }
@@ -91,8 +94,12 @@ public:
     void showScreen() { _openScreen(); }
     void toggleMute();
     void toggleCamera();
-    // Without audio routes to choose from (the desktop), the loudspeaker flag alone.
+    // The earpiece when the loudspeaker is on, else the loudspeaker, as the person's choice.
+    // Without routes (the desktop) only what the views show changes.
     void toggleSpeaker();
+    // Selects the route of `key`; returns after the views were told, then asks the phone's
+    // audio bridge to move the sound (the desktop has none: the sound stays where it plays).
+    QCoro::Task<> selectRoute(QString key, bool byPerson = true);
     QCoro::Task<> switchCamera();
 
     // The end display's text for a reason: the busy, declined, missed and failed texts, else
@@ -169,6 +176,14 @@ private:
     QCoro::Task<> _sendSignal(qint64 callId, QString kind, QJsonObject data);
     void _sendMediaState(bool restartPlease = false);
 
+    // ---- audio output (CallAudio.cpp) ----
+    QCoro::Task<> _refreshRoutes(bool moved = false);
+    void _audioChanged();
+    QCoro::Task<QVariant> _audioCall(QString method, QVariantMap arguments = {});
+    QCoro::Task<> _startRoutes();
+    void _resetRoutes();
+    void _onBridge(const QString &method, const QVariant &value);
+
     // ---- notes and report ----
     void _note(const QString &ev, QJsonObject fields = {});
     void _runStats();
@@ -235,7 +250,6 @@ private:
     bool m_relay = false;
     std::optional<QElapsedTimer> m_setupStart;
     std::optional<qint64> m_setupMs;
-    QString m_path = QStringLiteral("unknown");
     bool m_reportSent = false;
 
     QTimer m_noAnswerTimer;
@@ -252,9 +266,24 @@ private:
     // The own camera: restarts in this call (at most 2), one at a time.
     int m_cameraRestarts = 0;
     bool m_cameraRestarting = false;
-    int m_nothingSent = 0; // polls in a row that encoded no own video
+    // The line as the quality watcher judged it, and the watcher's view of this controller.
+    CallLine m_line;
+    class Watch;
+    std::unique_ptr<CallWatch> m_watch;
 
     QList<QJsonObject> m_notes;
+
+    // The audio outputs of the call.
+    QList<AudioRoute> m_routes;
+    QList<AudioRoute> m_watchRoutes;
+    std::optional<QString> m_wantedRouteKey;
+    std::optional<QElapsedTimer> m_lastSelection;
+    int m_reapplies = 0;
+    QString m_routeDescription;
+    bool m_bluetoothAsked = false;
+    bool m_audioWatched = false;
+    QTimer m_refreshTimer;
+    QTimer m_audioChangeTimer;
 };
 
 } // namespace quillmar

@@ -67,8 +67,8 @@ QCoro::Task<std::shared_ptr<LocalStream>> CallService::_prepareMedia()
         m_renderersUsed = true;
         m_localRenderer.setMirrored(m_frontCamera);
     }
-    // The desktop has no audio routes to watch or choose: the sound goes where the system sends it.
     m_parts.trail->mark(QStringLiteral("media: routes"));
+    co_await _startRoutes();
     co_return stream;
 }
 
@@ -129,7 +129,7 @@ QCoro::Task<> CallService::_restartCamera(QString why)
             fresh->removeTrack(track);
             m_renderersUsed = true;
             m_localRenderer.setMirrored(m_frontCamera);
-            m_nothingSent = 0;
+            m_line.nothingSent = 0;
             notify();
         } catch (const std::exception &error) {
             failure = QString::fromUtf8(error.what());
@@ -425,7 +425,7 @@ void CallService::_onConnectionState(PeerState state)
             if (current(epoch))
                 _runStats();
         });
-        m_parts.quality->capVideo(*m_pc);
+        m_parts.quality->capVideo(*m_pc, *m_watch);
         if (m_phase != CallPhase::active) {
             m_phase = CallPhase::active;
             if (!m_connectedAt)
@@ -518,7 +518,7 @@ QCoro::Task<> CallService::_connectionLost()
     _note(QStringLiteral("gave_up"), {{QStringLiteral("connected_before"), connectedBefore}});
     if (m_pc) {
         try {
-            co_await m_parts.quality->noteStats(*m_pc);
+            co_await m_parts.quality->noteStats(*m_pc, *m_watch);
         } catch (const std::exception &) {
         }
         if (!self || !current(epoch))

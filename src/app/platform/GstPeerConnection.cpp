@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
@@ -43,6 +44,7 @@ public:
     bool done = false;
     std::optional<QString> error;
     SessionDescription description;
+    QList<StatsReport> stats;
     void finish()
     {
         done = true;
@@ -170,6 +172,33 @@ GstElement *make(const char *factory)
     return element;
 }
 
+// The encoder's target bitrate in bits per second: vp8enc counts bits, x264enc kilobits.
+bool isX264(GstElement *encoder)
+{
+    GstElementFactory *factory = gst_element_get_factory(encoder);
+    return factory && g_str_equal(GST_OBJECT_NAME(factory), "x264enc");
+}
+
+void setEncoderBitrate(GstElement *encoder, qint64 bps)
+{
+    if (isX264(encoder))
+        g_object_set(encoder, "bitrate", guint(std::max<qint64>(1, bps / 1000)), nullptr);
+    else
+        g_object_set(encoder, "target-bitrate", gint(std::clamp<qint64>(bps, 0, G_MAXINT)), nullptr);
+}
+
+qint64 encoderBitrate(GstElement *encoder)
+{
+    if (isX264(encoder)) {
+        guint kbps = 0;
+        g_object_get(encoder, "bitrate", &kbps, nullptr);
+        return qint64(kbps) * 1000;
+    }
+    gint bps = 0;
+    g_object_get(encoder, "target-bitrate", &bps, nullptr);
+    return bps;
+}
+
 } // namespace
 
 // Shared between the connection (UI thread) and the GStreamer threads. Everything the threads
@@ -183,6 +212,10 @@ struct GstPeerConnection::Shared {
     std::atomic<qint64> lastPacket{0};
     std::atomic<int> audioFrames{0};
     std::atomic<int> videoFrames{0};
+    std::atomic<int> encodedFrames{0}; // own video frames out of the encoder
+    // The kinds of the streams that arrived, by their SSRC (from the pads' caps).
+    QMutex kindsLock;
+    QHash<quint32, QString> incomingKinds;
     // Where decoded frames go: the own camera's preview and the other side's video. Cleared on
     // close, before the pipeline stops, so nothing is pushed afterwards.
     std::atomic<FrameSink *> localFrames{nullptr};
@@ -363,8 +396,14 @@ void onIncomingPad(GstElement *, GstPad *pad, gpointer data)
     GstCaps *caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
-    const gchar *media = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media");
+    const GstStructure *described = gst_caps_get_structure(caps, 0);
+    const gchar *media = gst_structure_get_string(described, "media");
     const QString kind = QString::fromUtf8(media ? media : "");
+    guint ssrc = 0;
+    if (gst_structure_get_uint(described, "ssrc", &ssrc)) {
+        QMutexLocker lock(&shared->kindsLock);
+        shared->incomingKinds.insert(ssrc, kind);
+    }
     gst_caps_unref(caps);
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, notePacket, holdShared(shared), dropSharedPlain);
     GstElement *decode = gst_element_factory_make("decodebin", nullptr);
@@ -486,6 +525,101 @@ QCoro::Task<> finished(std::shared_ptr<Operation> operation)
         co_await qCoro(operation.get(), &Operation::finished);
     if (operation->error)
         throw PeerError(operation->error->toStdString());
+}
+
+// "packets-lost" as the W3C model spells it: "packetsLost".
+QString camelName(const char *name)
+{
+    QString out;
+    bool up = false;
+    for (const char *c = name; *c; ++c) {
+        if (*c == '-') {
+            up = true;
+            continue;
+        }
+        out += up ? QChar::fromLatin1(*c).toUpper() : QChar::fromLatin1(*c);
+        up = false;
+    }
+    return out;
+}
+
+QJsonValue jsonOf(const GValue *value)
+{
+    const GType type = G_VALUE_TYPE(value);
+    if (type == G_TYPE_STRING)
+        return QString::fromUtf8(g_value_get_string(value));
+    if (type == G_TYPE_BOOLEAN)
+        return bool(g_value_get_boolean(value));
+    if (type == G_TYPE_INT)
+        return g_value_get_int(value);
+    if (type == G_TYPE_UINT)
+        return qint64(g_value_get_uint(value));
+    if (type == G_TYPE_INT64)
+        return qint64(g_value_get_int64(value));
+    if (type == G_TYPE_UINT64)
+        return qint64(g_value_get_uint64(value));
+    if (type == G_TYPE_DOUBLE)
+        return g_value_get_double(value);
+    if (type == G_TYPE_FLOAT)
+        return double(g_value_get_float(value));
+    if (G_TYPE_IS_ENUM(type)) {
+        GEnumClass *enums = G_ENUM_CLASS(g_type_class_ref(type));
+        const GEnumValue *found = g_enum_get_value(enums, g_value_get_enum(value));
+        const QJsonValue nick = found ? QJsonValue(QString::fromUtf8(found->value_nick)) : QJsonValue();
+        g_type_class_unref(enums);
+        return nick;
+    }
+    return {}; // nested structures of the elements: not part of the model
+}
+
+gboolean collectValue(GQuark field, const GValue *value, gpointer data)
+{
+    auto *values = static_cast<QJsonObject *>(data);
+    const QJsonValue json = jsonOf(value);
+    if (!json.isNull() && !json.isUndefined())
+        values->insert(camelName(g_quark_to_string(field)), json);
+    return TRUE;
+}
+
+gboolean collectReport(GQuark, const GValue *value, gpointer data)
+{
+    if (G_VALUE_TYPE(value) != GST_TYPE_STRUCTURE)
+        return TRUE;
+    const GstStructure *inner = gst_value_get_structure(value);
+    StatsReport report;
+    gst_structure_foreach(inner, collectValue, &report.values);
+    report.id = report.values.take(QStringLiteral("id")).toString();
+    report.type = report.values.take(QStringLiteral("type")).toString();
+    static_cast<QList<StatsReport> *>(data)->append(report);
+    return TRUE;
+}
+
+struct StatsContext {
+    std::shared_ptr<Operation> keep;
+};
+
+void onStats(GstPromise *promise, gpointer data)
+{
+    auto *context = static_cast<StatsContext *>(data);
+    QList<StatsReport> reports;
+    std::optional<QString> error;
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
+        error = QStringLiteral("the statistics were interrupted");
+    else if (const GstStructure *reply = gst_promise_get_reply(promise))
+        gst_structure_foreach(reply, collectReport, &reports);
+    std::shared_ptr<Operation> keep = context->keep;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [keep, error, reports] {
+            if (keep->done)
+                return;
+            keep->error = error;
+            keep->stats = reports;
+            keep->finish();
+        },
+        Qt::QueuedConnection);
+    gst_promise_unref(promise);
+    delete context;
 }
 
 } // namespace
@@ -611,6 +745,7 @@ void GstPeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
     // The video's encoder is chosen once the codec is known (our offer, or the other side's);
     // its place among the m-lines is taken now.
     GstPad *sink = gst_element_request_pad_simple(m_shared->webrtc, "sink_%u");
+    m_senderKinds << track->kind;
     if (track->kind == QLatin1String("video")) {
         if (m_videoSink)
             gst_object_unref(m_videoSink);
@@ -704,8 +839,9 @@ void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const 
             gst_element_link(tee, preview);
         chain(make("queue"));
         chain(make("videoconvert"));
+        GstElement *encode = nullptr;
         if (h264) {
-            GstElement *encode = chain(make("x264enc"));
+            encode = chain(make("x264enc"));
             gst_util_set_object_arg(G_OBJECT(encode), "tune", "zerolatency");
             gst_util_set_object_arg(G_OBJECT(encode), "speed-preset", "ultrafast");
             g_object_set(encode, "key-int-max", 30, nullptr);
@@ -716,11 +852,17 @@ void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const 
             GstElement *pay = chain(make("rtph264pay"));
             g_object_set(pay, "pt", payload, "config-interval", -1, nullptr);
         } else {
-            GstElement *encode = chain(make("vp8enc"));
+            encode = chain(make("vp8enc"));
             g_object_set(encode, "deadline", G_GINT64_CONSTANT(1), "keyframe-max-dist", 30, nullptr);
             GstElement *pay = chain(make("rtpvp8pay"));
             g_object_set(pay, "pt", payload, nullptr);
         }
+        gst_object_set_name(GST_OBJECT(encode), "encoder");
+        if (m_videoCap)
+            setEncoderBitrate(encode, *m_videoCap);
+        GstPad *encoded = gst_element_get_static_pad(encode, "src");
+        gst_pad_add_probe(encoded, GST_PAD_PROBE_TYPE_BUFFER, countFrames, &m_shared->encodedFrames, nullptr);
+        gst_object_unref(encoded);
     }
     GstElement *rtpCaps = chain(make("capsfilter"));
     const QString capsText =
@@ -1117,6 +1259,112 @@ void GstPeerConnection::close()
     m_shared->pipeline = nullptr;
     m_shared->webrtc = nullptr;
     --g_livePipelines;
+}
+
+QCoro::Task<QList<StatsReport>> GstPeerConnection::statistics()
+{
+    if (m_closed)
+        throw PeerError("the connection is closed");
+    auto operation = std::make_shared<Operation>();
+    m_shared->pending.append(operation);
+    auto *context = new StatsContext{operation};
+    GstPromise *promise = gst_promise_new_with_change_func(onStats, context, nullptr);
+    g_signal_emit_by_name(m_shared->webrtc, "get-stats", nullptr, promise);
+    co_await finished(operation);
+    QList<StatsReport> reports = operation->stats;
+    // With one bundled transport webrtcbin 1.22 calls every stream "audio" and gives each the
+    // same empty codec: the kind of a stream that arrived is read from its pad, the kind and
+    // codec of one sent from the encoder's codec report of its SSRC. A stream known neither
+    // way (a retransmission, a probe) keeps no kind, so it counts for neither.
+    QHash<qint64, const StatsReport *> sentCodecs;
+    for (const StatsReport &report : reports) {
+        if (report.type == QLatin1String("codec") && report.values.contains(QStringLiteral("ssrc")) &&
+            report.values.value(QStringLiteral("mimeType")).isString())
+            sentCodecs.insert(report.values.value(QStringLiteral("ssrc")).toInteger(), &report);
+    }
+    QHash<quint32, QString> incoming;
+    {
+        QMutexLocker lock(&m_shared->kindsLock);
+        incoming = m_shared->incomingKinds;
+    }
+    QList<std::pair<int, QString>> kinds; // by the report's place
+    for (int i = 0; i < reports.size(); ++i) {
+        StatsReport &report = reports[i];
+        const bool in = report.type == QLatin1String("inbound-rtp");
+        const bool out = report.type == QLatin1String("outbound-rtp");
+        if (!in && !out)
+            continue;
+        const qint64 ssrc = report.values.value(QStringLiteral("ssrc")).toInteger(-1);
+        QString kind;
+        if (in) {
+            kind = incoming.value(quint32(ssrc));
+        } else if (const StatsReport *codec = sentCodecs.value(ssrc)) {
+            kind = codec->values.value(QStringLiteral("mimeType")).toString().section(QLatin1Char('/'), 0, 0).toLower();
+            report.values.insert(QStringLiteral("codecId"), codec->id);
+        }
+        report.values.remove(QStringLiteral("mediaType"));
+        if (kind.isEmpty()) {
+            report.values.remove(QStringLiteral("kind"));
+            continue;
+        }
+        report.values.insert(QStringLiteral("kind"), kind);
+        // webrtcbin counts no frames: ours are the frames out of the decoder (drawn) and out of
+        // the encoder (sent).
+        if (kind == QLatin1String("video") && in)
+            report.values.insert(QStringLiteral("framesDecoded"), m_shared->videoFrames.load());
+        else if (kind == QLatin1String("video"))
+            report.values.insert(QStringLiteral("framesEncoded"), m_shared->encodedFrames.load());
+    }
+    co_return reports;
+}
+
+QList<RtpSenderInfo> GstPeerConnection::senders() const
+{
+    QList<RtpSenderInfo> senders;
+    for (const QString &kind : m_senderKinds) {
+        RtpSenderInfo sender{kind, {RtpEncoding{}}};
+        if (kind == QLatin1String("video"))
+            sender.encodings.first().maxBitrate = videoBitrate();
+        senders << sender;
+    }
+    return senders;
+}
+
+void GstPeerConnection::setEncodings(int sender, const QList<RtpEncoding> &encodings)
+{
+    if (m_closed)
+        throw PeerError("the connection is closed");
+    if (sender < 0 || sender >= m_senderKinds.size() || encodings.size() != 1)
+        throw PeerError("the sender takes one encoding");
+    if (m_senderKinds[sender] != QLatin1String("video") || !encodings.first().maxBitrate)
+        return;
+    m_videoCap = *encodings.first().maxBitrate;
+    if (GstElement *encoder = _encoder()) {
+        setEncoderBitrate(encoder, *m_videoCap);
+        gst_object_unref(encoder);
+    }
+}
+
+qint64 GstPeerConnection::videoBitrate() const
+{
+    if (GstElement *encoder = _encoder()) {
+        const qint64 bps = encoderBitrate(encoder);
+        gst_object_unref(encoder);
+        return bps;
+    }
+    return m_videoCap.value_or(0);
+}
+
+GstElement *GstPeerConnection::_encoder() const
+{
+    if (m_closed)
+        return nullptr;
+    GstElement *bin = gst_bin_get_by_name(GST_BIN(m_shared->pipeline), "video-out");
+    if (!bin)
+        return nullptr;
+    GstElement *encoder = gst_bin_get_by_name(GST_BIN(bin), "encoder");
+    gst_object_unref(bin);
+    return encoder;
 }
 
 int GstPeerConnection::framesReceived(const QString &kind) const

@@ -51,6 +51,13 @@ public:
     QCoro::Task<> addIceCandidate(IceCandidate candidate) override;
     void close() override;
     QStringList unmappedConfiguration() const override { return m_unmapped; }
+    // webrtcbin's statistics under the W3C names, with our own frame counts (webrtcbin has none).
+    QCoro::Task<QList<StatsReport>> statistics() override;
+    // One encoding per sender; the video's maximum bitrate is its encoder's target bitrate.
+    QList<RtpSenderInfo> senders() const override;
+    void setEncodings(int sender, const QList<RtpEncoding> &encodings) override;
+    // The video encoder's target bitrate now (the cap before the encoder is made; 0 without).
+    qint64 videoBitrate() const;
 
     // Decoded frames of the other side so far, by kind ("audio", "video").
     int framesReceived(const QString &kind) const;
@@ -77,6 +84,7 @@ private:
     QString _withAgentCredentials(QString sdp) const;
     void _resendLocalCandidates();
     void _watch();
+    _GstElement *_encoder() const; // a new reference, or null
 
     std::shared_ptr<Shared> m_shared;
     GstPeerOptions m_options;
@@ -94,6 +102,8 @@ private:
     QString m_videoCodec = QStringLiteral("VP8");
     QString m_probeName;
     int m_videoPayload = 96;
+    QStringList m_senderKinds;
+    std::optional<qint64> m_videoCap;
     QTimer m_watch;
     PeerState m_baseState = PeerState::New;
     PeerState m_reported = PeerState::New;

@@ -18,6 +18,7 @@
 
 namespace quillmar {
 
+class AudioOutputs;
 class AudioPlayer;
 class CameraFeed;
 class CameraLayer;
@@ -51,6 +52,8 @@ public:
     virtual std::shared_ptr<CameraLayer> cameraLayer() = 0;
     // Where the device is, over the host's geolocation service (see Positions.h).
     virtual std::shared_ptr<PositionSource> positions(const QString &desktopId) = 0;
+    // The audio output devices, watched for changes.
+    virtual std::unique_ptr<AudioOutputs> audioOutputs() = 0;
 };
 
 // The module could not be loaded (missing, or one of its libraries is); the text says why.

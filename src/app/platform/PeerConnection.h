@@ -121,6 +121,26 @@ public:
     QCoro::Task<std::shared_ptr<LocalStream>> getUserMedia(MediaRequest request) override;
 };
 
+// One report of the connection's statistics, as the W3C statistics model names them: `type`
+// ("inbound-rtp", "candidate-pair", ...) and the values by their camel-case names
+// ("packetsLost", "candidateType", ...). Keys the stack does not give are absent.
+struct StatsReport {
+    QString id;
+    QString type;
+    QJsonObject values;
+};
+
+// One encoding of a sender; the stack fills what it knows.
+struct RtpEncoding {
+    std::optional<qint64> maxBitrate; // bits per second
+};
+
+// A sender of the connection: the kind of its track and its encodings.
+struct RtpSenderInfo {
+    QString trackKind; // "audio" or "video"
+    QList<RtpEncoding> encodings;
+};
+
 class PeerConnection : public QObject {
     Q_OBJECT
 public:
@@ -145,6 +165,12 @@ public:
     virtual void close() = 0;
     // Configuration keys the stack had no place for (names only, never values).
     virtual QStringList unmappedConfiguration() const { return {}; }
+    // The statistics of the connection now. Throws a PeerError when the stack gives none.
+    virtual QCoro::Task<QList<StatsReport>> statistics() { co_return QList<StatsReport>{}; }
+    // The senders in order, and their encodings written back (by the sender's place). Writing
+    // throws a PeerError when the stack refuses the parameters.
+    virtual QList<RtpSenderInfo> senders() const { return {}; }
+    virtual void setEncodings(int /*sender*/, const QList<RtpEncoding> & /*encodings*/) {}
 
 Q_SIGNALS:
     void localCandidate(const quillmar::IceCandidate &candidate);

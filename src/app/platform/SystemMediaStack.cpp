@@ -2,6 +2,7 @@
 #include "media/QtAudioPlayer.h"
 #include "media/QtGifPlayer.h"
 #include "media/QtVideoPlayer.h"
+#include "platform/AudioOutputs.h"
 #include "platform/GstMediaSource.h"
 #include "platform/GstPeerConnection.h"
 #include "platform/GstVoiceRecorder.h"
@@ -11,9 +12,31 @@
 #include "platform/QtPositions.h"
 #include "platform/QtSoundPlayer.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 namespace quillmar {
 
 namespace {
+
+// Qt Multimedia's outputs: their ids are the sound server's names, not route kinds.
+class QtAudioOutputs : public AudioOutputs {
+public:
+    QtAudioOutputs()
+    {
+        connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, &AudioOutputs::changed);
+    }
+    QList<AudioOutputDevice> list() const override
+    {
+        QList<AudioOutputDevice> outputs;
+        for (const QAudioDevice &device : QMediaDevices::audioOutputs())
+            outputs << AudioOutputDevice{QString::fromUtf8(device.id()), device.description()};
+        return outputs;
+    }
+
+private:
+    QMediaDevices m_devices;
+};
 
 class SystemMediaStack : public MediaStack {
 public:
@@ -44,6 +67,7 @@ public:
     {
         return makeQtPositions(desktopId);
     }
+    std::unique_ptr<AudioOutputs> audioOutputs() override { return std::make_unique<QtAudioOutputs>(); }
 };
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "startup/ChatOpener.h"
 
 #include "api/ApiClient.h"
+#include "calls/CallLineWatch.h"
 #include "calls/CallService.h"
+#include "calls/FileCallTrail.h"
+#include "calls/SystemAudioOutputs.h"
 #include "state/LiveLocation.h"
 #include "config/AppConfig.h"
 #include "media/MediaCache.h"
@@ -174,6 +177,9 @@ CallService &Services::calls()
             // The system's microphone and cameras.
             CallParts parts;
             parts.media = deferredSystemMedia(); // the stack loads at the first call
+            parts.quality = std::make_unique<CallLineWatch>();
+            parts.audio = std::make_unique<SystemAudioOutputs>();
+            parts.trail = std::make_unique<FileCallTrail>();
             if (m_parts.callParts)
                 m_parts.callParts(parts);
             m_calls = std::make_unique<CallService>(*m_api, chats, std::move(parts));

@@ -53,6 +53,22 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items, MenuStyle style, QWidget *pare
     connect(this, &PopupMenu::chosen, this, [this](const QVariant &id) { close(id); });
 }
 
+void PopupMenu::setItems(std::vector<MenuItem> items)
+{
+    std::optional<QVariant> kept;
+    if (m_highlight && *m_highlight < int(m_items.size()))
+        kept = m_items[std::size_t(*m_highlight)].id;
+    m_items = std::move(items);
+    m_highlight.reset();
+    m_hoverRow = -1;
+    for (std::size_t i = 0; kept && i < m_items.size(); ++i) {
+        if (m_items[i].id == *kept)
+            m_highlight = int(i);
+    }
+    updateGeometry();
+    update();
+}
+
 void PopupMenu::setCardOptions(MenuCardOptions options)
 {
     m_card = std::move(options);

@@ -76,6 +76,9 @@ public:
     explicit PopupMenu(std::vector<MenuItem> items, MenuStyle style = MenuStyle::standard, QWidget *parent = nullptr);
 
     const std::vector<MenuItem> &items() const { return m_items; }
+    // New entries in place of the shown ones (a list that follows its source); the highlight
+    // stays on the entry of the same id when there is one.
+    void setItems(std::vector<MenuItem> items);
     MenuStyle menuStyle() const { return m_style; }
     const MenuMetrics &metrics() const { return m_card.metrics ? *m_card.metrics : MenuMetrics::of(m_style); }
     void setCardOptions(MenuCardOptions options);

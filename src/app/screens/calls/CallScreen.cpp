@@ -4,6 +4,7 @@
 #include "calls/CallService.h"
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
+#include "screens/calls/AudioRoutes.h"
 #include "screens/calls/IncomingControls.h"
 #include "state/ChatStore.h"
 #include "theme/Palettes.h"
@@ -502,9 +503,29 @@ public:
                 flip = [&c] { calls::detach(c.switchCamera()); };
             m_flip->set(QStringLiteral("switch_camera"), QStringLiteral("Flip"), flip, std::nullopt, false);
         }
-        // No audio routes on the desktop: the loudspeaker toggle, moving no sound.
-        m_sound->set(c.speakerOn() ? QStringLiteral("volume_up") : QStringLiteral("volume_down"), QStringLiteral("Speaker"),
-                     [&c] { c.toggleSpeaker(); }, std::nullopt, c.speakerOn());
+        const QList<AudioRoute> routes = c.routes();
+        if (std::any_of(routes.begin(), routes.end(), [](const AudioRoute &r) { return r.isHeadset(); })) {
+            // A headset to choose: the button names the current route and opens the list.
+            const auto current = std::find_if(routes.begin(), routes.end(), [&c](const AudioRoute &r) { return r.key() == c.routeKey(); });
+            const QString kind = current != routes.end() ? current->kind : c.routeKey().section(QLatin1Char(':'), 0, 0);
+            const QString label = kind == QLatin1String("bluetooth")       ? QStringLiteral("Bluetooth")
+                                  : kind == QLatin1String("wired-headset") ? QStringLiteral("Headphones")
+                                  : kind == QLatin1String("speaker")       ? QStringLiteral("Speaker")
+                                                                           : QStringLiteral("Earpiece");
+            RoundButton *anchor = m_sound;
+            m_sound->set(audioRouteIcon(kind), label,
+                         [&c, anchor] {
+                             calls::detach(showAudioRoutes(
+                                 anchor, c, [&c] { return c.routeKey(); },
+                                 [&c](const QString &key) { calls::detach(c.selectRoute(key, true)); },
+                                 [&c] { return c.routes(); }));
+                         },
+                         std::nullopt, c.speakerOn(), true);
+        } else {
+            // Without a headset (the desktop lists none): the loudspeaker toggle.
+            m_sound->set(c.speakerOn() ? QStringLiteral("volume_up") : QStringLiteral("volume_down"), QStringLiteral("Speaker"),
+                         [&c] { c.toggleSpeaker(); }, std::nullopt, c.speakerOn());
+        }
         if (c.microphoneMissing()) {
             // Nothing to mute: the call sends silence.
             m_mute->set(QStringLiteral("mic_off"), QStringLiteral("No mic"), {}, std::nullopt, false);
