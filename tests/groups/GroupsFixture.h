@@ -88,7 +88,15 @@ protected:
     }
     // The navigator the compact pages stand on.
     ui::Navigator *pages(QWidget *page) const { return ui::Navigator::of(page); }
-    QJsonObject lastBody(const QString &route) const { return service.requestsTo(route).last().json().toObject(); }
+    // The body of the last request to `route` other than a GET.
+    QJsonObject lastBody(const QString &route) const
+    {
+        const QList<FakeRequest> sent = service.requestsTo(route);
+        for (auto it = sent.crbegin(); it != sent.crend(); ++it)
+            if (it->method != "GET")
+                return it->json().toObject();
+        return {};
+    }
     QString noticeText() const
     {
         auto *notices = widgets::TopNoticeMessenger::maybeOf(shell());

@@ -17,12 +17,6 @@ StandInPage::StandInPage(QString title, QString line, QWidget *parent)
     setObjectName(QStringLiteral("stand-in"));
 }
 
-GroupInfoScreen::GroupInfoScreen(qint64 chatId, QWidget *parent)
-    : StandInPage(QStringLiteral("GroupInfoScreen"), QStringLiteral("Info of chat ") + QString::number(chatId), parent),
-      m_chatId(chatId)
-{
-}
-
 QStringList UserProfileScreen::actionLabels()
 {
     return {QStringLiteral("Mute"), QStringLiteral("Block"), QStringLiteral("Unblock"), QStringLiteral("Report"),

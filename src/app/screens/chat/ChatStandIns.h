@@ -29,16 +29,6 @@ private:
     QString m_line;
 };
 
-class GroupInfoScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit GroupInfoScreen(qint64 chatId, QWidget *parent = nullptr);
-    qint64 chatId() const { return m_chatId; }
-
-private:
-    qint64 m_chatId;
-};
-
 // A user's profile; its buttons run the actions the chat screen gave it.
 class UserProfileScreen : public StandInPage {
     Q_OBJECT

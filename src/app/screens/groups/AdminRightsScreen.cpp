@@ -204,7 +204,8 @@ QCoro::Task<> AdminRightsScreen::dismiss()
     question.message = m_member.user.displayName() + QStringLiteral(" stays in the chat without admin rights.");
     question.confirm = QStringLiteral("Dismiss");
     question.destructive = true;
-    const bool yes = co_await ui::confirmed(ui::showQuestion(*navigator, question));
+    ui::RouteResult asked = ui::showQuestion(*navigator, question);
+    const bool yes = co_await ui::confirmed(std::move(asked));
     if (!yes || !self)
         co_return;
     std::shared_ptr<ChatRoom> room = m_services.store().room(m_chatId);

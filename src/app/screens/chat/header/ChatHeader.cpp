@@ -11,6 +11,7 @@
 #include "screens/chat/menu/ReportDialog.h"
 #include "screens/contacts/ContactSheet.h"
 #include "screens/groups/ChannelPreviewScreen.h"
+#include "screens/groups/GroupInfoScreen.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/insights/InsightsScreen.h"
 #include "screens/search/ChatSearchScreen.h"
@@ -353,7 +354,7 @@ QCoro::Task<> ChatHeaderActions::openInfo()
     if (!given || given->notes || !m_screen)
         co_return;
     if (given->isMulti()) {
-        auto *info = new GroupInfoScreen(given->id);
+        auto *info = new groups::GroupInfoScreen(m_services, given->id);
         co_await openCompact(m_screen, info);
         co_return;
     }
