@@ -779,7 +779,7 @@ QCoro::Task<> HomeScreen::runMore(QString value)
     if (value == QLatin1String("group")) {
         co_await startNewGroup(this, m_services);
     } else if (value == QLatin1String("channel")) {
-        openCompact(this, new NewChannelScreen);
+        openCompact(this, new NewChannelScreen(m_services));
     } else if (value == QLatin1String("link")) {
         co_await text::joinWithLinkDialog(text::linkPlacesOf(m_services), this);
     } else if (value == QLatin1String("contacts")) {
@@ -1041,7 +1041,7 @@ QCoro::Task<> HomeScreen::runNew(QString value)
     else if (value == QLatin1String("group"))
         co_await startNewGroup(this, m_services);
     else if (value == QLatin1String("channel"))
-        openCompact(this, new NewChannelScreen);
+        openCompact(this, new NewChannelScreen(m_services));
     else if (value == QLatin1String("bot"))
         openCompact(this, new SeamPage(QStringLiteral("New bot"), QStringLiteral("The bot forge comes with its own screen.")));
 }

@@ -473,7 +473,7 @@ QCoro::Task<> ChatHeaderActions::openForwardSource(ForwardInfo forward)
         self->notice(*failure);
         co_return;
     }
-    nav->push(new ChannelPreviewScreen(self->m_services.api(), QString::number(chatId)));
+    nav->push(new ChannelPreviewScreen(self->m_services, QString::number(chatId)));
 }
 
 QCoro::Task<> ChatHeaderActions::openStory(StoryRef story)
