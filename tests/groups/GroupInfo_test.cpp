@@ -385,3 +385,23 @@ TEST_F(GroupInfo, FollowsTheStoreWithoutACopy)
     EXPECT_TRUE(screen->cardKeys().isEmpty());
     EXPECT_EQ(noticeText(), "");
 }
+
+TEST_F(GroupInfo, ARoleChangedHereOrElsewhereBringsTheMembersListBack)
+{
+    int memberLoads = 0;
+    service.on("GET", "/v1/chats/20/members", [&](const FakeRequest &) {
+        ++memberLoads;
+        return FakeReply::json(members);
+    });
+    service.on("PUT", "/v1/chats/20/members/104/role", FakeReply::json(QJsonObject{}));
+    service.on("GET", "/v1/chats/20", [this](const FakeRequest &) { return FakeReply::json(group); });
+    openChats();
+    GroupInfoScreen *screen = openInfo(kGroup);
+    QSignalSpy said(store().room(kGroup).get(), &ChatRoom::membersChanged);
+    const int before = memberLoads;
+    // The store drops the members it had: the room says so and the page fetches them again.
+    members[4] = memberJson(104, "Dee Park", "admin", "", {"pin"}, 7);
+    run(store().room(kGroup)->setRole(104, "admin", RoleDetails().withRights({"pin"})));
+    EXPECT_GE(said.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return memberLoads > before && rowNames(*screen).at(4) == "Dee Park [Admin]"; }, 3s));
+}

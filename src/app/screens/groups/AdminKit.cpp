@@ -21,6 +21,16 @@ theme::TextStyle chipStyle(const QWidget *widget)
 
 } // namespace
 
+QString kindWord(const Chat &chat)
+{
+    return chat.isChannel() ? QStringLiteral("channel") : QStringLiteral("group");
+}
+
+QString peopleNoun(const Chat &chat)
+{
+    return chat.isChannel() ? QStringLiteral("subscribers") : QStringLiteral("members");
+}
+
 const QStringList &adminRightKeys()
 {
     static const QStringList keys{

@@ -3,6 +3,7 @@
 // of an admin's rights, the role chip ("Owner", the admin's title, or "Admin") as a widget and as
 // a painter for painted lists, and the rounded people search field.
 
+#include "models/Chat.h"
 #include "models/Member.h"
 #include "ui/SearchLine.h"
 
@@ -12,6 +13,10 @@
 class QPainter;
 
 namespace quillmar::groups {
+
+// The words texts choose by the chat's kind: "channel" or "group", "subscribers" or "members".
+QString kindWord(const Chat &chat);
+QString peopleNoun(const Chat &chat);
 
 // The nine admin right keys, in the order the rights editor lists them.
 const QStringList &adminRightKeys();

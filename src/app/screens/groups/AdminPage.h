@@ -4,16 +4,20 @@
 // the shared "Couldn't load this" panel with "Try again" after a failed load, or the content.
 // Short messages are the page's 4-second notices.
 
+#include "api/ApiException.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QStackedLayout;
 
 namespace quillmar {
-class ApiException;
 namespace ui {
 class IconButton;
 class Progress;
@@ -69,6 +73,28 @@ public:
     // "Can't reach the server. Check your internet." without an answer, else the detail or
     // "Couldn't load this (code)".
     static QString loadFailure(const ApiException &error);
+
+    // The page's load: the ring while `request` runs; a refusal shows "Couldn't load this" with
+    // "Try again" running `again`. None when it failed or the page went meanwhile.
+    template<typename T>
+    QCoro::Task<std::optional<T>> fetch(QCoro::Task<T> request, std::function<void()> again)
+    {
+        QPointer<AdminPage> self(this);
+        showLoading();
+        std::optional<T> value;
+        try {
+            value = co_await std::move(request);
+        } catch (const ApiException &error) {
+            if (self)
+                self->showFailed(loadFailure(error), std::move(again));
+            co_return std::nullopt;
+        }
+        if (!self)
+            co_return std::nullopt;
+        if (QWidget *shown = self->content())
+            self->showContent(shown); // a retry after a failure shows the content again
+        co_return value;
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

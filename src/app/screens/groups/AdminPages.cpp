@@ -104,20 +104,13 @@ AdminsScreen::AdminsScreen(Services &services, qint64 chatId, QWidget *parent)
 QCoro::Task<> AdminsScreen::load()
 {
     QPointer<AdminsScreen> self(this);
-    showLoading();
-    std::shared_ptr<ChatRoom> room = m_room;
-    try {
-        co_await room->members(true);
-    } catch (const ApiException &error) {
+    std::function<void()> again = [self] {
         if (self)
-            self->showFailed(loadFailure(error), [self] {
-                if (self)
-                    startDetached(self->load(), kPlace);
-            });
-        co_return;
-    }
-    if (self)
-        self->show();
+            startDetached(self->load(), kPlace);
+    };
+    const std::optional<QList<Member>> got = co_await fetch(m_room->members(true), std::move(again));
+    if (got && self)
+        show();
 }
 
 void AdminsScreen::show()
@@ -191,21 +184,14 @@ RemovedPeopleScreen::RemovedPeopleScreen(Services &services, qint64 chatId, QWid
 QCoro::Task<> RemovedPeopleScreen::load()
 {
     QPointer<RemovedPeopleScreen> self(this);
-    showLoading();
-    QList<PublicUser> people;
-    try {
-        people = co_await m_services.api().removedPeople(m_chatId);
-    } catch (const ApiException &error) {
+    std::function<void()> again = [self] {
         if (self)
-            self->showFailed(loadFailure(error), [self] {
-                if (self)
-                    startDetached(self->load(), kPlace);
-            });
+            startDetached(self->load(), kPlace);
+    };
+    const std::optional<QList<PublicUser>> got = co_await fetch(m_services.api().removedPeople(m_chatId), std::move(again));
+    if (!got || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    m_people = people;
+    m_people = *got;
     show();
 }
 
@@ -285,21 +271,14 @@ InviteLinksScreen::InviteLinksScreen(Services &services, qint64 chatId, QWidget 
 QCoro::Task<> InviteLinksScreen::load()
 {
     QPointer<InviteLinksScreen> self(this);
-    showLoading();
-    QList<InviteLinkInfo> links;
-    try {
-        links = co_await m_services.api().inviteLinks(m_chatId);
-    } catch (const ApiException &error) {
+    std::function<void()> again = [self] {
         if (self)
-            self->showFailed(loadFailure(error), [self] {
-                if (self)
-                    startDetached(self->load(), kPlace);
-            });
+            startDetached(self->load(), kPlace);
+    };
+    const std::optional<QList<InviteLinkInfo>> got = co_await fetch(m_services.api().inviteLinks(m_chatId), std::move(again));
+    if (!got || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    m_links = links;
+    m_links = *got;
     show();
 }
 
@@ -473,21 +452,14 @@ JoinRequestsScreen::JoinRequestsScreen(Services &services, qint64 chatId, std::o
 QCoro::Task<> JoinRequestsScreen::load()
 {
     QPointer<JoinRequestsScreen> self(this);
-    showLoading();
-    QList<JoinRequestInfo> requests;
-    try {
-        requests = co_await m_services.api().joinRequests(m_chatId, m_linkId);
-    } catch (const ApiException &error) {
+    std::function<void()> again = [self] {
         if (self)
-            self->showFailed(loadFailure(error), [self] {
-                if (self)
-                    startDetached(self->load(), kPlace);
-            });
+            startDetached(self->load(), kPlace);
+    };
+    const std::optional<QList<JoinRequestInfo>> got = co_await fetch(m_services.api().joinRequests(m_chatId, m_linkId), std::move(again));
+    if (!got || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    m_requests = requests;
+    m_requests = *got;
     show();
 }
 

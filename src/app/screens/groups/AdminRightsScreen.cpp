@@ -162,6 +162,25 @@ void AdminRightsScreen::sayFailure(const ApiException &error)
     say(error.status == 0 ? unreachedFailureText(QStringLiteral("save")) : quillmar::failureText(error, QStringLiteral("save")));
 }
 
+QCoro::Task<bool> AdminRightsScreen::change(QString role, RoleDetails details)
+{
+    QPointer<AdminRightsScreen> self(this);
+    std::shared_ptr<ChatRoom> room = m_services.store().room(m_chatId);
+    setBusy(true);
+    try {
+        co_await room->setRole(m_member.user.id, role, details);
+    } catch (const ApiException &error) {
+        if (self) {
+            self->setBusy(false);
+            self->sayFailure(error);
+        }
+        co_return false;
+    }
+    if (self)
+        setBusy(false);
+    co_return self != nullptr;
+}
+
 QCoro::Task<> AdminRightsScreen::save()
 {
     if (m_busy)
@@ -170,20 +189,9 @@ QCoro::Task<> AdminRightsScreen::save()
     const bool wasAdmin = m_member.isAdmin();
     const QString name = m_member.user.displayName();
     const RoleDetails details = RoleDetails().withRights(rights()).withTitle(m_title->text().trimmed());
-    std::shared_ptr<ChatRoom> room = m_services.store().room(m_chatId);
-    setBusy(true);
-    try {
-        co_await room->setRole(m_member.user.id, QStringLiteral("admin"), details);
-    } catch (const ApiException &error) {
-        if (self) {
-            self->setBusy(false);
-            self->sayFailure(error);
-        }
+    const bool done = co_await change(QStringLiteral("admin"), details);
+    if (!done || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
     // The notice outlives this page: it belongs to the window.
     if (!wasAdmin)
         if (widgets::TopNoticeMessenger *notices = widgets::TopNoticeMessenger::maybeOf(this))
@@ -208,21 +216,10 @@ QCoro::Task<> AdminRightsScreen::dismiss()
     const bool yes = co_await ui::confirmed(std::move(asked));
     if (!yes || !self)
         co_return;
-    std::shared_ptr<ChatRoom> room = m_services.store().room(m_chatId);
-    setBusy(true);
-    try {
-        co_await room->setRole(m_member.user.id, QStringLiteral("member"));
-    } catch (const ApiException &error) {
-        if (self) {
-            self->setBusy(false);
-            self->sayFailure(error);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-    close(true);
+    const RoleDetails none;
+    const bool done = co_await change(QStringLiteral("member"), none);
+    if (done && self)
+        close(true);
 }
 
 } // namespace quillmar::groups

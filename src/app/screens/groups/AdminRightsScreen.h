@@ -4,6 +4,7 @@
 // outside the chat, role "left", is added by it), says so and closes; an admin can also be made a
 // plain member again. Rights the signed-in user does not hold cannot be handed out.
 
+#include "api/ChatChanges.h"
 #include "models/Member.h"
 #include "screens/groups/AdminPage.h"
 
@@ -41,6 +42,8 @@ public:
 
 private:
     void setBusy(bool busy);
+    // One role change of the member; false (after its notice) when refused or the page went.
+    QCoro::Task<bool> change(QString role, RoleDetails details);
     void sayFailure(const ApiException &error);
 
     Services &m_services;

@@ -54,16 +54,6 @@ namespace {
 
 const QString kPlace = QStringLiteral("group info");
 
-QString kindWord(const Chat &chat)
-{
-    return chat.isChannel() ? QStringLiteral("channel") : QStringLiteral("group");
-}
-
-QString peopleNoun(const Chat &chat)
-{
-    return chat.isChannel() ? QStringLiteral("subscribers") : QStringLiteral("members");
-}
-
 // The description with its links, which open where links open.
 class AboutText : public QWidget {
 public:

@@ -34,16 +34,6 @@ namespace {
 
 const QString kPlace = QStringLiteral("group members");
 
-QString kindWordOf(const Chat &chat)
-{
-    return chat.isChannel() ? QStringLiteral("channel") : QStringLiteral("group");
-}
-
-QString peopleNounOf(const Chat &chat)
-{
-    return chat.isChannel() ? QStringLiteral("subscribers") : QStringLiteral("members");
-}
-
 struct Offer {
     bool canRemove = false;
     bool canPromote = false;
@@ -97,7 +87,7 @@ QCoro::Task<> GroupInfoScreen::memberActions(qint64 userId, std::optional<QPoint
     if (ids.isEmpty())
         co_return;
     const QString name = member.user.displayName();
-    const QString kind = kindWordOf(*chat);
+    const QString kind = kindWord(*chat);
     const QString adminLabel = member.role == QLatin1String("admin") ? QStringLiteral("Admin permissions") : QStringLiteral("Make admin");
     QPointer<GroupInfoScreen> self(this);
     std::optional<QString> picked;
@@ -159,7 +149,7 @@ QCoro::Task<> GroupInfoScreen::runMemberAction(Member member, QString id)
         co_return;
     QPointer<GroupInfoScreen> self(this);
     const QString name = member.user.displayName();
-    const QString kind = kindWordOf(*chat);
+    const QString kind = kindWord(*chat);
     std::shared_ptr<ChatRoom> room = m_room;
     if (id == QLatin1String("copyname")) {
         if (member.user.username)
@@ -228,7 +218,7 @@ QCoro::Task<> GroupInfoScreen::addMembers()
         co_return;
     QPointer<GroupInfoScreen> self(this);
     const bool channel = chat->isChannel();
-    const QString noun = peopleNounOf(*chat);
+    const QString noun = peopleNoun(*chat);
     QSet<qint64> excluded;
     if (const std::optional<QList<Member>> cached = m_room->cachedMembers())
         for (const Member &member : *cached)
@@ -244,7 +234,7 @@ QCoro::Task<> GroupInfoScreen::addMembers()
         auto *icon = new ui::Icon(QStringLiteral("link"), 44);
         icon->setColorRole(&theme::ColorScheme::primary);
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *title = new ui::Text(QStringLiteral("People join this ") + kindWordOf(*chat) + QStringLiteral(" by themselves now"),
+        auto *title = new ui::Text(QStringLiteral("People join this ") + kindWord(*chat) + QStringLiteral(" by themselves now"),
                                    ui::Text::Role::titleMedium);
         title->setAlignment(Qt::AlignHCenter);
         title->setMaxLines(2);
