@@ -112,6 +112,9 @@ TEST_F(Preview, AMemberGoesStraightToTheChatANonMemberToAPreview)
     ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }, 3s));
     EXPECT_EQ(handed.first().first().toLongLong(), kChannel);
     EXPECT_FALSE(store().chat(kChannel)->preview) << "the chat the store knows, no preview";
+    // The chat goes to the shell's pane, which closes the compact pages: the next opens after.
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }, 3s));
+    settle(300ms);
 
     page = openPreview("@open air/x");
     QSignalSpy handedPreview(page.data(), &ChannelPreviewScreen::handedOver);
