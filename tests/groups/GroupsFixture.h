@@ -70,6 +70,10 @@ protected:
                    [this](const FakeRequest &) { return FakeReply::json(members); });
         service.on("GET", QString("/v1/chats/%1/messages").arg(kGroup), FakeReply::json(QJsonArray{}));
         service.on("GET", QString("/v1/chats/%1/messages").arg(kChannel), FakeReply::json(QJsonArray{}));
+        for (const qint64 chatId : {kGroup, kChannel}) {
+            service.on("GET", QString("/v1/chats/%1/shared/counts").arg(chatId), FakeReply::json(QJsonObject{}));
+            service.on("GET", QString("/v1/chats/%1/shared").arg(chatId), FakeReply::json(QJsonArray{}));
+        }
     }
     // Signs in with the group and the channel as given (after changes to `group`, `channel`).
     void openChats()

@@ -57,8 +57,8 @@ const QString kPlace = QStringLiteral("group info");
 // The description with its links, which open where links open.
 class AboutText : public QWidget {
 public:
-    AboutText(QString text, QColor link, ChatOpener &opener, QWidget *parent = nullptr)
-        : QWidget(parent), m_opener(opener), m_text(std::move(text)), m_link(link)
+    AboutText(QString text, ChatOpener &opener, QWidget *parent = nullptr)
+        : QWidget(parent), m_opener(opener), m_text(std::move(text))
     {
         setObjectName(QStringLiteral("about-text"));
         setAccessibleName(m_text);
@@ -98,13 +98,15 @@ private:
         const theme::Theme &look = ui::lookOf(this);
         theme::TextStyle style = look.textTheme.bodyLarge.withColor(ui::schemeOf(this).onSurface);
         style.lineHeight = 1.35;
-        if (!m_laid || m_laidStyle != style)
-            m_laid = std::make_unique<text::LinkedText>(m_text, style, m_link), m_laidStyle = style;
+        // Laid out again when the theme (and with it the text's or the links' colour) changed.
+        const QColor link = ui::schemeOf(this).primary;
+        if (!m_laid || m_laidStyle != style || m_laidLink != link)
+            m_laid = std::make_unique<text::LinkedText>(m_text, style, link), m_laidStyle = style, m_laidLink = link;
         return *m_laid;
     }
     ChatOpener &m_opener;
     QString m_text;
-    QColor m_link;
+    mutable QColor m_laidLink;
     mutable std::unique_ptr<text::LinkedText> m_laid;
     mutable theme::TextStyle m_laidStyle;
 };
@@ -427,9 +429,10 @@ QWidget *GroupInfoScreen::header(const Chat &chat)
     if (chat.photoUrl == std::nullopt || chat.photoUrl->isEmpty())
         avatar->setIcon(chat.isChannel() ? QStringLiteral("campaign") : QStringLiteral("group"));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
-    auto *title = new widgets::TickedTitle(chat.title, chat.verified,
-                                           ui::lookOf(this).textTheme.headlineSmall.withColor(ui::schemeOf(this).onSurface), 22,
-                                           box);
+    // No colour of its own: the title paints in the scheme's on-surface colour of the moment.
+    theme::TextStyle titleStyle = ui::lookOf(this).textTheme.headlineSmall;
+    titleStyle.color = QColor();
+    auto *title = new widgets::TickedTitle(chat.title, chat.verified, titleStyle, 22, box);
     title->setObjectName(QStringLiteral("info-title"));
     column->addWidget(title);
     auto *line = new ui::Text(headerLine(), ui::Text::Role::bodyMedium, box);
@@ -461,7 +464,8 @@ void GroupInfoScreen::rebuildInfo(const Chat &chat)
                                .services = &m_services};
         m_media = new SharedMedia(deps, m_chatId);
         m_media->setObjectName(QStringLiteral("shared-") + QString::number(m_chatId));
-        m_scroll->addSection(m_media);
+        // Inset as the section cards are, so its edges line up with theirs.
+        m_scroll->addSection(padded(m_media, QMargins(16, 8, 16, 8)));
         if (!chat.isChannel()) {
             auto *add = new AddRow(QStringLiteral("Add members"));
             connect(add, &ui::Control::clicked, this, [this] { startDetached(addMembers(), kPlace); });
@@ -525,7 +529,7 @@ void GroupInfoScreen::rebuildInfo(const Chat &chat)
             auto *label = new ui::Text(QStringLiteral("About"), ui::Text::Role::labelMedium);
             label->setColorRole(&theme::ColorScheme::primary);
             column->addWidget(label);
-            column->addWidget(new AboutText(chat.description, ui::schemeOf(this).primary, m_services.chats()));
+            column->addWidget(new AboutText(chat.description, m_services.chats()));
             children.append(about);
         }
         if (chat.username) {
