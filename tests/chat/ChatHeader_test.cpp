@@ -16,6 +16,7 @@
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/parts/RowHeads.h"
 #include "screens/groups/ChannelPreviewScreen.h"
+#include "screens/groups/GroupInfoScreen.h"
 #include "screens/insights/InsightsScreen.h"
 #include "screens/profile/UserProfileScreen.h"
 #include "screens/search/ChatSearchScreen.h"
@@ -581,7 +582,7 @@ TEST_F(HeaderTest, EachEntryDoesWhatItSays)
     startDetached(groupHeader.select("live"), "test.live");
     EXPECT_TRUE(waitUntil([&] { return anywhere<StandInPage>(standIn("openLive")) != nullptr; }, 3s));
     startDetached(groupHeader.select("info"), "test.info");
-    EXPECT_TRUE(waitUntil([&] { return anywhere<GroupInfoScreen>() != nullptr; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return anywhere<groups::GroupInfoScreen>() != nullptr; }, 3s));
     startDetached(groupHeader.select("insights"), "test.insights");
     EXPECT_TRUE(waitUntil([&] {
         InsightsScreen *page = anywhere<InsightsScreen>([](InsightsScreen *s) { return !qobject_cast<ActivityScreen *>(s); });

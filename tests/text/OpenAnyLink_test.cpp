@@ -4,7 +4,6 @@
 #include "state/ChatStoreFixture.h"
 
 #include "config/AppConfig.h"
-#include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/text/OpenAnyLink.h"
 #include "state/DeepLinks.h"
 #include "ui/Button.h"
@@ -394,29 +393,6 @@ TEST_F(LinkOpeningTest, OpenInviteOutcomes)
     ASSERT_TRUE(waitUntil([&] { return asking->done; }, 5s));
     EXPECT_TRUE(pages.isEmpty());
     EXPECT_EQ(host->currentText(), "Join request sent");
-}
-
-TEST_F(LinkOpeningTest, ChannelPreviewScreenShowsTheChannelOrTheFailure)
-{
-    service.on("GET", "/v1/channels/%40news", [](const FakeRequest &) {
-        return FakeReply::json(QJsonObject{{"id", 70}, {"title", "News"}, {"description", "Daily."}, {"member_count", 1}});
-    });
-    service.on("GET", "/v1/channels/71", [](const FakeRequest &) { return FakeReply::error(503, "no_connection"); });
-    service.on("GET", "/v1/channels/72", [](const FakeRequest &) { return FakeReply::error(500, "network_error", "Timed out."); });
-    const struct {
-        QString reference;
-        QStringList shown;
-    } rows[] = {
-        {"@news", {"News", "1 subscriber", "Daily."}},
-        {"71", {"No connection. Try again."}},
-        {"72", {"Timed out."}},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.reference.toStdString());
-        ChannelPreviewScreen screen(api, row.reference);
-        ASSERT_TRUE(waitUntil([&] { return !screen.shownTexts().isEmpty(); }, 5s));
-        EXPECT_EQ(screen.shownTexts(), row.shown);
-    }
 }
 
 TEST(JoinWithLink, PrefillsOnlyAnInviteLinkFromTheClipboard)

@@ -694,6 +694,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         return std::move(*phone);
     if (std::optional<FakeReply> qr = desktopQrRoute(request, parts))
         return std::move(*qr);
+    if (std::optional<FakeReply> groups = groupRoute(request, parts))
+        return std::move(*groups);
     if (std::optional<FakeReply> people = peopleRoute(request, parts))
         return std::move(*people);
     if (std::optional<FakeReply> links = linkRoute(request, parts))

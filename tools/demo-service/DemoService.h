@@ -5,6 +5,7 @@
 // marks that move. Everything is kept in memory; nothing is written to disk.
 
 #include "DemoStickers.h"
+#include "DemoGroups.h"
 #include "DemoWorld.h"
 
 #include "support/server/FakeService.h"
@@ -166,6 +167,12 @@ private:
     std::optional<test::FakeReply> stageRoute(const test::FakeRequest &request, const QStringList &parts);
     std::optional<test::FakeReply> phoneRoute(const test::FakeRequest &request);
     std::optional<test::FakeReply> desktopQrRoute(const test::FakeRequest &request, const QStringList &parts);
+    // Managing groups and channels (DemoGroups.cpp): members and roles, removals, invite links,
+    // join requests, new channels, deleting with the owner's proof; none for other requests.
+    std::optional<test::FakeReply> groupRoute(const test::FakeRequest &request, const QStringList &parts);
+    GroupBook &bookOf(const Chat &chat);
+    bool ownerProven(const test::FakeRequest &request) const;
+    QHash<qint64, GroupBook> m_groupBooks; // by chat id
     // The login password's settings, the owner's code and the account's e-mail (DemoCredentials.cpp).
     std::optional<test::FakeReply> credentialRoute(const test::FakeRequest &request);
     QJsonObject passwordState() const;

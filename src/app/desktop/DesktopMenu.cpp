@@ -435,7 +435,7 @@ private:
                 startDetached(startNewGroup(root, m_services), kPlace);
         });
         entry(entries, QStringLiteral("new-channel"), QStringLiteral("campaign"), QStringLiteral("New channel"),
-              [this] { go(new NewChannelScreen); });
+              [this] { go(new NewChannelScreen(m_services)); });
         entry(entries, QStringLiteral("find-people"), QStringLiteral("person_search"), QStringLiteral("Find people"),
               [this, &services] { go(new FindPeopleScreen(services)); });
         entry(entries, QStringLiteral("calls"), QStringLiteral("call"), QStringLiteral("Calls"),

@@ -522,6 +522,8 @@ private:
     // the record as kept.
     QCoro::Task<ChatPtr> _adoptChat(ChatPtr fetched);
     void _forget(qint64 chatId);
+    // Drops the chat's cached members (or one of them) and tells the chat's room.
+    void _forgetMembers(qint64 chatId, std::optional<qint64> userId = std::nullopt);
     QCoro::Task<> _removeMessages(qint64 chatId, QList<qint64> seqs);
     void _cleared(qint64 chatId, qint64 seq);
     QCoro::Task<> _sync();

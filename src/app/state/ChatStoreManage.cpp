@@ -430,7 +430,7 @@ QCoro::Task<QList<qint64>> ChatStore::addMembers(qint64 chatId, QList<qint64> us
     const QList<qint64> skipped = chat->skippedUserIds;
     if (!run.current())
         co_return skipped;
-    _people.forgetMembers(chatId);
+    _forgetMembers(chatId);
     chat = co_await _adoptChat(chat);
     co_return skipped;
 }
@@ -441,7 +441,7 @@ QCoro::Task<> ChatStore::removeMember(qint64 chatId, qint64 userId, bool ban)
     co_await _api.removeMember(chatId, userId, ban);
     if (!run.current())
         co_return;
-    _people.removeMember(chatId, userId);
+    _forgetMembers(chatId, userId);
     co_await refreshChat(chatId);
 }
 
@@ -451,7 +451,7 @@ QCoro::Task<> ChatStore::setRole(qint64 chatId, qint64 userId, QString role, Rol
     co_await _api.setRole(chatId, userId, role, details);
     if (!run.current())
         co_return;
-    _people.forgetMembers(chatId);
+    _forgetMembers(chatId);
     co_await refreshChat(chatId);
 }
 

@@ -55,6 +55,16 @@ QCoro::Task<QList<Member>> ChatStore::members(qint64 chatId, bool refresh)
     co_return list;
 }
 
+void ChatStore::_forgetMembers(qint64 chatId, std::optional<qint64> userId)
+{
+    if (userId)
+        _people.removeMember(chatId, *userId);
+    else
+        _people.forgetMembers(chatId);
+    if (const auto room = _roomOf(chatId); room && !room->_removed)
+        Q_EMIT room->membersChanged();
+}
+
 std::optional<QList<Member>> ChatStore::cachedMembers(qint64 chatId) const
 {
     return _people.members(chatId);

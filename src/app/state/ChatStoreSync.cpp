@@ -149,7 +149,7 @@ QCoro::Task<> ChatStore::_onServerMessage(MessagePtr message, bool fromAck, bool
         chat = now;
     _needUsersFor(chat, {stored});
     if (stored->isService())
-        _people.forgetMembers(chatId);
+        _forgetMembers(chatId);
 
     const qint64 seq = message->seq.value_or(0);
     auto changedChat = std::make_shared<Chat>(*chat);
@@ -255,7 +255,7 @@ QCoro::Task<> ChatStore::refreshChat(qint64 chatId)
     }
     if (!run.current())
         co_return;
-    _people.forgetMembers(chatId);
+    _forgetMembers(chatId);
     const ChatPtr known = _chats.value(chatId);
     if (known && _requestsSetAt.contains(chatId) && _requestsSetAt.value(chatId) > started)
         fetched->pendingRequests = known->pendingRequests;

@@ -87,6 +87,8 @@ SettingsRow::SettingsRow(SettingsRowOptions options, QWidget *parent) : ui::Cont
     } else {
         m_title = new ui::Text(m_options.title, ui::Text::Role::bodyLarge, this);
         m_title->setStyle(titleStyle);
+        // The style's colour is the theme's of the moment: the title follows the scheme instead.
+        m_title->setColorRole(&theme::ColorScheme::onSurface);
         m_title->setMaxLines(2);
         texts->addWidget(m_title);
     }

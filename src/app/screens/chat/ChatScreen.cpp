@@ -35,6 +35,7 @@
 
 #include "screens/chat/list/MessageList.h"
 #include "screens/media/MediaGalleryScreen.h"
+#include "screens/groups/AdminPages.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "state/Appearance.h"
@@ -102,6 +103,8 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     layout->addWidget(new chat::Reveal(new chat::ChatLiveBanner(services, chatId, this), this)); // above the join requests
     m_requests = new chat::JoinRequestsBar(&services.appearance(), this);
     m_requests->hide();
+    connect(m_requests, &chat::JoinRequestsBar::reviewAsked, this,
+            [this](qint64 chatId) { openCompact(this, new groups::JoinRequestsScreen(m_services, chatId)); });
     layout->addWidget(m_requests);
     connect(&services.appearance(), &Appearance::requestsHidden, this, &ChatScreen::refreshBars);
     m_list = new chat::MessageListView(this);

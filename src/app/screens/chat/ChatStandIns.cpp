@@ -17,12 +17,6 @@ StandInPage::StandInPage(QString title, QString line, QWidget *parent)
     setObjectName(QStringLiteral("stand-in"));
 }
 
-GroupInfoScreen::GroupInfoScreen(qint64 chatId, QWidget *parent)
-    : StandInPage(QStringLiteral("GroupInfoScreen"), QStringLiteral("Info of chat ") + QString::number(chatId), parent),
-      m_chatId(chatId)
-{
-}
-
 QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start)
 {
     if (!context || !chat)

@@ -1,8 +1,7 @@
 #pragma once
 // Pages the chat screen opens whose own screens come later: each names itself and what it was
 // opened for, so a person trying the app sees where the way leads. Replaced in place by the real
-// screens: the live (`openLive`), a group's or channel's info (`GroupInfoScreen`) and the story
-// viewer (`watchStories`).
+// screens: the live (`openLive`) and the story viewer (`watchStories`).
 
 #include "models/Chat.h"
 #include "models/Story.h"
@@ -26,16 +25,6 @@ public:
 
 private:
     QString m_line;
-};
-
-class GroupInfoScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit GroupInfoScreen(qint64 chatId, QWidget *parent = nullptr);
-    qint64 chatId() const { return m_chatId; }
-
-private:
-    qint64 m_chatId;
 };
 
 // The live of `chat`: joined, or started when `start`.

@@ -1,18 +1,61 @@
 #pragma once
-// Creating a channel. Until the screen is built this page names itself.
+// Creating a channel in one form: a name, an optional description and photo, and whether it is
+// public (found in search, reached by its link name) or private (only by invite link). A created
+// channel clears the pages down to the first and opens its chat.
 
-#include "widgets/SeamPage.h"
+#include "screens/signin/UsernameField.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
 
 namespace quillmar {
 
-class NewChannelScreen : public SeamPage {
+class Services;
+
+namespace widgets {
+class CleanField;
+class CleanPage;
+} // namespace widgets
+
+class NewChannelScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit NewChannelScreen(QWidget *parent = nullptr)
-        : SeamPage(QStringLiteral("New channel"), QStringLiteral("New channels come with their own screen."), parent)
-    {
-        setObjectName(QStringLiteral("new-channel"));
-    }
+    explicit NewChannelScreen(Services &services, QWidget *parent = nullptr);
+
+    QCoro::Task<> create();
+    QCoro::Task<> pickPhoto();
+    void setPublic(bool isPublic);
+
+    bool isPublic() const { return m_public; }
+    bool busy() const { return m_busy; }
+    widgets::CleanPage *page() const { return m_page; }
+    widgets::CleanField *nameField() const { return m_name; }
+    widgets::CleanField *descriptionField() const { return m_description; }
+    // The link field while "Public" is chosen.
+    signin::UsernameField *linkField() const { return m_link; }
+    std::optional<QString> photoPath() const { return m_photoPath; }
+
+private:
+    void showPhoto();
+    void showJoin();
+    void notice(const QString &text);
+
+    Services &m_services;
+    std::optional<QString> m_photoPath;
+    bool m_public = true;
+    QString m_username;
+    signin::UsernameStatus m_usernameStatus = signin::UsernameStatus::empty;
+    bool m_busy = false;
+    widgets::CleanPage *m_page;
+    QWidget *m_photoSlot;
+    QWidget *m_joinSlot;
+    widgets::CleanField *m_name;
+    widgets::CleanField *m_description;
+    signin::UsernameField *m_link = nullptr;
 };
 
 } // namespace quillmar

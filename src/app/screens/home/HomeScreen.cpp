@@ -783,7 +783,7 @@ QCoro::Task<> HomeScreen::runMore(QString value)
     if (value == QLatin1String("group")) {
         co_await startNewGroup(this, m_services);
     } else if (value == QLatin1String("channel")) {
-        openCompact(this, new NewChannelScreen);
+        openCompact(this, new NewChannelScreen(m_services));
     } else if (value == QLatin1String("link")) {
         co_await text::joinWithLinkDialog(text::linkPlacesOf(m_services), this);
     } else if (value == QLatin1String("contacts")) {
@@ -1045,7 +1045,7 @@ QCoro::Task<> HomeScreen::runNew(QString value)
     else if (value == QLatin1String("group"))
         co_await startNewGroup(this, m_services);
     else if (value == QLatin1String("channel"))
-        openCompact(this, new NewChannelScreen);
+        openCompact(this, new NewChannelScreen(m_services));
     else if (value == QLatin1String("bot"))
         co_await openForge(this, m_services);
 }

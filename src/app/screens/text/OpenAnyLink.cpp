@@ -131,8 +131,7 @@ LinkPlaces linkPlacesOf(Services &services)
         // "/start".
         return tree->chats().chatPage(chatId, atSeq, start.value_or(QString()));
     };
-    ApiClient *api = &services.api();
-    places.channelPage = [api](QString reference) -> QWidget * { return new ChannelPreviewScreen(*api, reference); };
+    places.channelPage = [tree](QString reference) -> QWidget * { return new ChannelPreviewScreen(*tree, reference); };
     return places;
 }
 

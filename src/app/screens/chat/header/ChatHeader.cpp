@@ -11,6 +11,7 @@
 #include "screens/chat/menu/ReportDialog.h"
 #include "screens/contacts/ContactSheet.h"
 #include "screens/groups/ChannelPreviewScreen.h"
+#include "screens/groups/GroupInfoScreen.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/insights/InsightsScreen.h"
 #include "screens/profile/UserProfileScreen.h"
@@ -354,7 +355,7 @@ QCoro::Task<> ChatHeaderActions::openInfo()
     if (!given || given->notes || !m_screen)
         co_return;
     if (given->isMulti()) {
-        auto *info = new GroupInfoScreen(given->id);
+        auto *info = new groups::GroupInfoScreen(m_services, given->id);
         co_await openCompact(m_screen, info);
         co_return;
     }
@@ -476,7 +477,7 @@ QCoro::Task<> ChatHeaderActions::openForwardSource(ForwardInfo forward)
         self->notice(*failure);
         co_return;
     }
-    nav->push(new ChannelPreviewScreen(self->m_services.api(), QString::number(chatId)));
+    nav->push(new ChannelPreviewScreen(self->m_services, QString::number(chatId)));
 }
 
 QCoro::Task<> ChatHeaderActions::openStory(StoryRef story)

@@ -1,0 +1,136 @@
+// The members page of a group with 10,000 cached members beside a bare QListView over the same
+// names filtered with QString::contains:
+//   First paint  the page made, shown and painted over the cached members;
+//   Keystroke    one search keystroke ("Person 12"): the matching rows listed and painted.
+// Target: both within 2x of the bare view. The debug test build runs this code unoptimised
+// beside Qt's optimised library: a Release build gives the numbers that count.
+//
+//   quillmar_GroupMembers_bench
+#include "BenchContacts.h"
+
+#include "api/ApiClient.h"
+#include "media/MediaCache.h"
+#include "screens/groups/GroupInfoScreen.h"
+#include "screens/groups/PeopleList.h"
+#include "startup/Services.h"
+#include "state/Accounts.h"
+#include "state/ChatRoom.h"
+#include "state/ChatStore.h"
+#include "state/PushService.h"
+#include "state/ThemeSettings.h"
+
+#include "support/FakeService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QListView>
+#include <QStringListModel>
+
+#include <cstdio>
+
+using namespace quillmar;
+using namespace quillmar::bench;
+
+namespace {
+
+constexpr qint64 kUser = 42;
+constexpr qint64 kGroup = 3; // a group of the account
+constexpr int kMembers = 10000;
+constexpr int kRuns = 9;
+
+QJsonArray memberList()
+{
+    QJsonArray list;
+    list.append(QJsonObject{{"user", QJsonObject{{"id", kUser}, {"name", "Me"}}}, {"role", "owner"}});
+    for (int i = 1; i < kMembers; ++i)
+        list.append(QJsonObject{{"user", QJsonObject{{"id", 5000 + i}, {"name", QStringLiteral("Person %1").arg(i)},
+                                                      {"username", QStringLiteral("person_%1").arg(i)}}},
+                                {"role", i % 500 == 0 ? "admin" : "member"}});
+    return list;
+}
+
+// Paints `widget` now, as a shown window would.
+void paintNow(QWidget *widget)
+{
+    widget->repaint();
+    QCoreApplication::processEvents();
+}
+
+void members(const QString &folder)
+{
+    test::FakeService service;
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+    const QJsonArray answer = memberList();
+    service.on("GET", QStringLiteral("/v1/chats/%1/members").arg(kGroup), test::FakeReply::json(answer));
+    buildAccount(kUser, accountChats());
+    Services::Parts parts;
+    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName), &platformAuthOf);
+    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
+        co_return QString("tok");
+    });
+    parts.push = std::make_unique<PushService>(*parts.api);
+    parts.media = std::make_unique<MediaCache>();
+    parts.theme = ThemeSettings::loadFrom(folder);
+    Services services(std::move(parts));
+    QObject owner;
+    auto started = services.store().start(kUser, &owner);
+    runUntil([&] { return services.store().chats().size() == kChats; });
+    std::shared_ptr<ChatRoom> room = services.store().room(kGroup);
+    auto fetch = room->members(true);
+    runUntil([&] { return room->cachedMembers().has_value(); });
+
+    QStringList names;
+    for (const QJsonValue &member : answer)
+        names.append(member.toObject().value("user").toObject().value("name").toString());
+
+    std::unique_ptr<groups::GroupInfoScreen> page;
+    const double ours = medianMs(kRuns, [&] {
+        page = std::make_unique<groups::GroupInfoScreen>(services, kGroup, true);
+        page->resize(480, 760);
+        page->show();
+        paintNow(page.get());
+    });
+    const qsizetype listed = page->memberList()->people().rows().size();
+    QStringListModel model;
+    std::unique_ptr<QListView> bareView;
+    const double bare = medianMs(kRuns, [&] {
+        bareView = std::make_unique<QListView>();
+        bareView->setUniformItemSizes(true);
+        model.setStringList(names);
+        bareView->setModel(&model);
+        bareView->resize(480, 760);
+        bareView->show();
+        paintNow(bareView.get());
+    });
+    std::printf("First paint %8.3f ms   bare %8.3f ms   ratio %.2f   (%lld rows)\n", ours, bare, ours / bare, qlonglong(listed));
+
+    int round = 0;
+    const double ourKey = medianMs(kRuns, [&] {
+        page->searchFor(++round % 2 ? QStringLiteral("Person 12") : QStringLiteral("Person 1"));
+        paintNow(page.get());
+    });
+    const double bareKey = medianMs(kRuns, [&] {
+        const QString wanted = ++round % 2 ? QStringLiteral("person 12") : QStringLiteral("person 1");
+        QStringList shown;
+        for (const QString &name : std::as_const(names))
+            if (name.contains(wanted, Qt::CaseInsensitive))
+                shown.append(name);
+        model.setStringList(shown);
+        paintNow(bareView.get());
+    });
+    std::printf("Keystroke   %8.3f ms   bare %8.3f ms   ratio %.2f\n", ourKey, bareKey, ourKey / bareKey);
+    page.reset();
+    services.store().dispose();
+    runUntil([&] { return !services.store().myId(); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const BenchHome home;
+    QApplication app(argc, argv);
+    members(home.path());
+    return 0;
+}

@@ -1,0 +1,198 @@
+#include "screens/groups/NewChannelScreen.h"
+
+#include "api/ApiException.h"
+#include "api/FailureText.h"
+#include "config/AppConfig.h"
+#include "media/MediaTools.h"
+#include "models/Chat.h"
+#include "screens/groups/GroupPhoto.h"
+#include "startup/ChatOpener.h"
+#include "startup/Services.h"
+#include "state/ChatStore.h"
+#include "ui/CleanField.h"
+#include "ui/CleanKit.h"
+#include "ui/Navigator.h"
+#include "ui/Route.h"
+#include "util/Detached.h"
+#include "widgets/TopNotice.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quillmar {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPlace = QStringLiteral("new channel");
+
+QWidget *slot()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return box;
+}
+
+void clear(QWidget *box)
+{
+    while (QLayoutItem *item = box->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("new-channel"));
+    m_photoSlot = slot();
+    m_joinSlot = slot();
+    m_name = new widgets::CleanField({.label = QStringLiteral("Channel name"), .hint = QStringLiteral("Name your channel"),
+                                      .maxLength = 128});
+    m_description = new widgets::CleanField({.label = QStringLiteral("Description (optional)"),
+                                             .hint = QStringLiteral("What is it about?"),
+                                             .maxLength = 255,
+                                             .maxLines = 3});
+    QPointer<NewChannelScreen> self(this);
+    m_page = new widgets::CleanPage(
+        {.title = QStringLiteral("New channel"),
+         .subtitle = QStringLiteral("A place to post to many people at once. Only you and the admins you choose can post."),
+         .actionLabel = QStringLiteral("Create channel"),
+         .onAction = [self] {
+             if (self)
+                 startDetached(self->create(), kPlace);
+         }},
+        {m_photoSlot, new widgets::CleanSection(QStringLiteral("Channel")), m_name, m_description, m_joinSlot}, this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_page);
+    showPhoto();
+    showJoin();
+}
+
+void NewChannelScreen::showPhoto()
+{
+    clear(m_photoSlot);
+    QPointer<NewChannelScreen> self(this);
+    m_photoSlot->layout()->addWidget(new widgets::CleanPhoto(
+        groupPhotoView(m_photoPath, std::nullopt, m_services.photos()),
+        m_photoPath ? QStringLiteral("Change photo") : QStringLiteral("Add a photo"), [self] {
+            if (self)
+                startDetached(self->pickPhoto(), kPlace);
+        }));
+}
+
+void NewChannelScreen::showJoin()
+{
+    clear(m_joinSlot);
+    m_link = nullptr;
+    QLayout *box = m_joinSlot->layout();
+    box->addWidget(new widgets::CleanSection(QStringLiteral("Who can join")));
+    QPointer<NewChannelScreen> self(this);
+    box->addWidget(new widgets::CleanChoice(QStringLiteral("Public"), QStringLiteral("Anyone can find it in search and join"),
+                                            m_public, [self] {
+                                                if (self)
+                                                    self->setPublic(true);
+                                            }));
+    box->addWidget(new widgets::CleanChoice(QStringLiteral("Private"), QStringLiteral("Only people with an invite link"),
+                                            !m_public, [self] {
+                                                if (self)
+                                                    self->setPublic(false);
+                                            }));
+    if (!m_public)
+        return;
+    signin::UsernameFieldOptions options;
+    options.clean = true;
+    options.label = QStringLiteral("Link");
+    options.help = QStringLiteral("Its link: ") + webDomain() +
+                   QStringLiteral("/@ and this name. 5 to 32 letters, numbers or underscores.");
+    options.initial = m_username;
+    options.onChanged = [self](const QString &trimmed, signin::UsernameStatus status) {
+        if (!self)
+            return;
+        self->m_username = trimmed;
+        self->m_usernameStatus = status;
+    };
+    m_link = new signin::UsernameField(m_services.api(), options);
+    box->addWidget(m_link);
+}
+
+void NewChannelScreen::setPublic(bool isPublic)
+{
+    if (isPublic == m_public)
+        return;
+    m_public = isPublic;
+    // Deferred: the choice that was tapped is deleted by the rebuild.
+    QMetaObject::invokeMethod(this, &NewChannelScreen::showJoin, Qt::QueuedConnection);
+}
+
+QCoro::Task<> NewChannelScreen::pickPhoto()
+{
+    QPointer<NewChannelScreen> self(this);
+    const std::optional<QString> path = co_await pickAvatar(false);
+    if (!self || !path)
+        co_return;
+    m_photoPath = path;
+    showPhoto();
+}
+
+void NewChannelScreen::notice(const QString &text)
+{
+    if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(this))
+        host->showNotice({.text = text, .duration = 4s, .from = this});
+}
+
+QCoro::Task<> NewChannelScreen::create()
+{
+    if (m_busy)
+        co_return;
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty()) {
+        notice(QStringLiteral("Give the channel a name"));
+        co_return;
+    }
+    if (m_public && m_usernameStatus != signin::UsernameStatus::available) {
+        notice(QStringLiteral("Pick an available public link, or make it private"));
+        co_return;
+    }
+    m_busy = true;
+    m_page->setBusy(true);
+    QPointer<NewChannelScreen> self(this);
+    const QString description = m_description->text().trimmed();
+    const std::optional<QString> username = m_public ? std::optional<QString>(m_username) : std::nullopt;
+    ChatStore &store = m_services.store();
+    ChatPtr chat;
+    std::optional<ApiException> failure;
+    try {
+        chat = co_await store.createChannel(name, description, m_photoPath, username);
+    } catch (const ApiException &error) {
+        failure.emplace(error);
+    } catch (...) {
+        if (self) {
+            self->m_busy = false;
+            self->m_page->setBusy(false);
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_page->setBusy(false);
+    if (failure) {
+        notice(failure->code == QLatin1String("username_taken") ? QStringLiteral("That link was just taken")
+                                                                 : failureText(*failure, QStringLiteral("create")));
+        co_return;
+    }
+    if (!chat)
+        co_return; // the store stopped meanwhile: nothing to open
+    ui::Navigator *root = ui::Navigator::rootOf(this);
+    if (root)
+        root->popUntil([](ui::Route *route) { return route->isFirst(); });
+    m_services.chats().openChat(root, chat->id);
+}
+
+} // namespace quillmar
