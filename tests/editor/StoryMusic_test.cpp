@@ -317,3 +317,33 @@ TEST_F(Music, ThePageGoingAwayWhileTheSheetIsOpenReleasesTheCandidate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Music, Pictures)
+{
+    const QString shots = QStringLiteral(QUILLMAR_EDITOR_SHOTS);
+    QDir().mkpath(shots);
+    for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+        const QString suffix = brightness == Brightness::Dark ? "-dark.png" : "-light.png";
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        QTest::qWait(400);
+        if (!page->music()->song()) {
+            window.grab().save(QDir(shots).filePath("story-add-music" + suffix));
+            picker.answer(QStringList{song("Some_Band - Night Drive.mp3")});
+            addMusic();
+        } else {
+            QTest::mouseClick(chip(), Qt::LeftButton, {}, QPoint(20, chip()->height() / 2));
+        }
+        ASSERT_TRUE(sheetOpen());
+        QTest::qWait(300);
+        window.grab().save(QDir(shots).filePath("song-sheet" + suffix));
+        press("song-done");
+        ASSERT_TRUE(sheetClosed());
+        QTest::qWait(300);
+        window.grab().save(QDir(shots).filePath("story-song-chip" + suffix));
+    }
+    theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+}
+
+} // namespace

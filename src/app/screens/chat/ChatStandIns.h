@@ -2,8 +2,7 @@
 // Pages the chat screen opens whose own screens come later: each names itself and what it was
 // opened for, so a person trying the app sees where the way leads. Replaced in place by the real
 // screens: the live (`openLive`), a group's or channel's info (`GroupInfoScreen`), a user's profile
-// (`UserProfileScreen`, with the five actions the chat screen hands it) and the story viewer
-// (`watchStories`).
+// (`UserProfileScreen`, with the five actions the chat screen hands it).
 
 #include "models/Chat.h"
 #include "models/Story.h"
@@ -57,7 +56,5 @@ private:
 
 // The live of `chat`: joined, or started when `start`.
 QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start);
-// The story viewer over one group, starting at `storyId`.
-QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 storyId);
 
 } // namespace quillmar::chat

@@ -333,6 +333,11 @@ public:
         m_performer->setHint(QStringLiteral("Performer"));
         m_performer->lineEdit()->setMaxLength(120);
         m_performer->setText(song.performer);
+        // The sheet is dark whatever the app's brightness: the typed text is light on it.
+        theme::TextStyle typed = sheetTheme().textTheme.bodyLarge;
+        typed.color = sheetTheme().scheme.onSurface;
+        m_title->setTextStyle(typed);
+        m_performer->setTextStyle(typed);
         fields->addWidget(m_title);
         fields->addWidget(m_performer);
         top->addLayout(fields, 1);
