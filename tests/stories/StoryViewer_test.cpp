@@ -12,10 +12,15 @@
 #include "screens/media/StoryMusic.h"
 #include "screens/media/StoryWidgetView.h"
 #include "screens/stories/NewStory.h"
+#include "screens/stories/StoryRing.h"
 #include "screens/stories/StoryTimes.h"
+#include "screens/chat/ChatScreen.h"
+#include "screens/home/ChatListView.h"
+#include "startup/ChatOpener.h"
 #include "screens/stories/StoryViewerScreen.h"
 #include "screens/stories/StoryViewers.h"
 #include "ui/Button.h"
+#include "ui/ListView.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "util/Detached.h"
@@ -189,7 +194,7 @@ protected:
         window->show();
         ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 5s));
         settle();
-        ASSERT_TRUE(waitUntil([&] { return store().stories().size() == 4; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return store().stories().size() == stories.size(); }, 5s));
     }
     void tapAt(StoryViewerScreen *viewer, double fx)
     {
@@ -577,6 +582,158 @@ TEST_F(Viewer, Pictures)
         navigator().topRoute()->pop();
         settle(400ms);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoryRings, SizesAndTheSharedClock)
+{
+    struct Case {
+        double radius, ring, gap, inner;
+    };
+    for (const Case &c : {Case{20, 2.0, 1.8, 16.2}, Case{26, 2.21, 1.95, 21.84}, Case{64, 4.0, 3.5, 56.5}, Case{10, 2.0, 1.8, 6.2}}) {
+        const RingSizes sizes = ringSizes(c.radius);
+        EXPECT_NEAR(sizes.ring, c.ring, 1e-9) << c.radius;
+        EXPECT_NEAR(sizes.gap, c.gap, 1e-9) << c.radius;
+        EXPECT_NEAR(sizes.inner, c.inner, 1e-9) << c.radius;
+    }
+    RingClock &clock = RingClock::instance();
+    const int before = clock.holders();
+    {
+        StoryRing ring(RingState::fresh, new QWidget, 2, 2);
+        EXPECT_TRUE(ring.turning());
+        EXPECT_TRUE(clock.running());
+        EXPECT_EQ(clock.holders(), before + 1);
+        ring.setState(RingState::seen);
+        EXPECT_FALSE(ring.turning()) << "a seen ring lets the clock go";
+        EXPECT_EQ(clock.holders(), before);
+        ring.setState(RingState::fresh);
+        EXPECT_EQ(clock.holders(), before + 1);
+        StoryRing still(RingState::none, new QWidget, 2, 2);
+        EXPECT_FALSE(still.turning());
+        EXPECT_EQ(still.sizeHint() - still.child()->sizeHint(), QSize(8, 8)) << "no ring keeps the ring's space";
+    }
+    EXPECT_EQ(clock.holders(), before) << "a ring that goes lets the clock go";
+    if (before == 0) {
+        EXPECT_FALSE(clock.running());
+    }
+}
+
+TEST_F(Viewer, AvatarsRingAndOpenTheirStories)
+{
+    openHomeWithStories();
+    QList<double> asked;
+    const auto builder = [&](double radius, QWidget *parent) -> QWidget * {
+        asked << radius;
+        auto *plain = new QWidget(parent);
+        plain->setObjectName("plain");
+        return plain;
+    };
+    auto *host = new QWidget(home()); // on the home, under the window's navigator
+    host->setGeometry(0, 120, 300, 140);
+    auto *ann = new StoryAvatar(*tree->services, 21, 26, builder, true, host);
+    auto *stranger = new StoryAvatar(*tree->services, 99, 64, builder, true, host);
+    auto *me = new StoryAvatar(*tree->services, 7, 20, builder, true, host);
+    stranger->move(100, 0);
+    me->move(240, 0);
+    host->show();
+    host->raise();
+    ASSERT_NE(ann->ring(), nullptr);
+    EXPECT_EQ(ann->ring()->state(), RingState::fresh);
+    EXPECT_TRUE(ann->ring()->turning());
+    EXPECT_EQ(ann->size(), QSize(52, 52)) << "the ring stays within the avatar's size";
+    EXPECT_EQ(stranger->ring(), nullptr);
+    EXPECT_EQ(me->ring(), nullptr) << "the user's own stories never ring";
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_NEAR(asked[0], 21.84, 1e-9);
+    EXPECT_EQ(asked[1], 64);
+    EXPECT_EQ(asked[2], 20);
+
+    // A tap on the stranger does nothing; on Ann it opens her stories.
+    QTest::mouseClick(stranger, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::qWait(50);
+    EXPECT_EQ(window->findChild<StoryViewerScreen *>(), nullptr);
+    QObject::connect(ann, &StoryAvatar::opened, [] {});
+    QTest::mouseClick(ann, Qt::LeftButton, {}, QPoint(1, 1)); // a corner opens too
+    StoryViewerScreen *viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (viewer = window->findChild<StoryViewerScreen *>()) != nullptr; }, 3s));
+    EXPECT_EQ(viewer->groups().size(), 1);
+    EXPECT_EQ(viewer->group().user.id, 21);
+    // Watching both of Ann's stories turns her ring still, while the viewer is open.
+    ASSERT_TRUE(settled(viewer));
+    viewer->next();
+    ASSERT_TRUE(waitUntil([&] { return ann->ring() && ann->ring()->state() == RingState::seen; }, 5s));
+    EXPECT_FALSE(ann->ring()->turning());
+    viewer->leave();
+}
+
+TEST_F(Viewer, ChatListRowsAndTheHeaderRing)
+{
+    QJsonObject team = shellChat(3, "group", "Team", 0, /*muted*/ true);
+    team.insert("verified", true);
+    chats = QJsonArray{shellChat(1, "private", "Ann Lee"), shellChat(2, "private", "Helper", 0, false, true), team};
+    QJsonArray annStories{storyJson(1, "photo", false)};
+    QJsonArray botStories{storyJson(2, "photo", false)};
+    stories = QJsonArray{groupJson(101, "Ann Lee", false, annStories), groupJson(102, "Helper", false, botStories)};
+    openHomeWithStories();
+    ASSERT_TRUE(waitUntil([&] { return store().chats().size() == 3 && store().stories().size() == 2; }, 5s));
+    settle(300ms);
+    auto *list = home()->findChild<home::ChatListView *>("list-all");
+    ASSERT_NE(list, nullptr);
+    const int row = list->rowOfChat(1);
+    ASSERT_GE(row, 0);
+    QWidget *viewport = list->listView()->viewport();
+    const QRect rect = list->listView()->visualRect(row);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(rect.left() + 14 + 26, rect.center().y()));
+    StoryViewerScreen *viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (viewer = window->findChild<StoryViewerScreen *>()) != nullptr; }, 3s))
+        << "a click on the ring opens the peer's stories";
+    EXPECT_EQ(viewer->group().user.id, 101);
+    QPointer<StoryViewerScreen> closing(viewer);
+    viewer->leave();
+    ASSERT_TRUE(waitUntil([&] { return !closing; }, 3s));
+    settle(300ms);
+    // The bot's row has no ring: its avatar opens the chat.
+    const QRect botRect = list->listView()->visualRect(list->rowOfChat(2));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(botRect.left() + 14 + 26, botRect.center().y()));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<ChatScreen *>() != nullptr; }, 3s));
+    EXPECT_EQ(window->findChild<StoryViewerScreen *>(), nullptr);
+    navigator().pop();
+    settle(500ms);
+
+    // The chat's header: the avatar with Ann's ring opens her stories; a muted, verified chat shows both marks.
+    tree->services->chats().openChat(home(), 1);
+    ChatScreen *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = window->findChild<ChatScreen *>()) != nullptr; }, 3s));
+    settle(500ms);
+    auto *avatar = screen->findChild<StoryAvatar *>("header-avatar");
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(avatar->ring(), nullptr);
+    EXPECT_EQ(avatar->radius(), 20);
+    EXPECT_FALSE(screen->findChild<QWidget *>("header-verified")->isVisible());
+    EXPECT_FALSE(screen->findChild<QWidget *>("header-muted")->isVisible());
+    QTest::mouseClick(avatar, Qt::LeftButton, {}, avatar->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<StoryViewerScreen *>() != nullptr; }, 3s));
+    QPointer<StoryViewerScreen> open(window->findChild<StoryViewerScreen *>());
+    open->leave();
+    ASSERT_TRUE(waitUntil([&] { return !open; }, 3s));
+    navigator().pop();
+    settle(500ms);
+    tree->services->chats().openChat(home(), 3);
+    ASSERT_TRUE(waitUntil([&] { return (screen = window->findChild<ChatScreen *>()) != nullptr && screen->title() == "Team"; }, 3s));
+    settle(500ms);
+    QWidget *seal = screen->findChild<QWidget *>("header-verified");
+    QWidget *speaker = screen->findChild<QWidget *>("header-muted");
+    ASSERT_TRUE(seal && speaker);
+    EXPECT_TRUE(seal->isVisible());
+    EXPECT_TRUE(speaker->isVisible());
+    EXPECT_LT(seal->geometry().right(), speaker->geometry().left()) << "the seal, then the speaker, after the title";
+    EXPECT_EQ(screen->findChild<StoryAvatar *>("header-avatar")->ring(), nullptr) << "a group carries no ring";
+    const QString shots = QStringLiteral(QUILLMAR_SHOTS_DIR);
+    QDir().mkpath(shots);
+    window->grab().save(QDir(shots).filePath("header-muted-verified-light.png"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
+#include "models/Story.h"
 #include "models/UnavailableChat.h"
 #include "state/MessageLabels.h"
 #include "util/ListTime.h"
@@ -164,6 +165,8 @@ Q_SIGNALS:
     void unavailableOpened(const UnavailableChat &chat);
     // A right click on a chat row while nothing is selected (window coordinates of the pointer).
     void chatRightClicked(const ChatPtr &chat, QPoint windowPos);
+    // A click on the story ring of a row's avatar while nothing is selected.
+    void storyOpened(const StoryGroup &group);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -194,6 +197,12 @@ private:
     void paintUnavailable(QPainter &painter, const QRect &rect, qint64 id) const;
     void paintSuggested(QPainter &painter, const QRect &rect) const;
     QString rowKeyAt(int row) const;
+    // Story rings (ChatListRings.cpp): the clock held while a listed row's ring turns, and a
+    // click on a ring.
+    void followRings();
+    bool openedRing(int row);
+    QPoint m_pressAt;
+    bool m_ringsTurn = false;
 
     ChatStore &m_store;
     QPointer<HomeTabs> m_settings;
