@@ -12,6 +12,7 @@
 #include "screens/media/StoryMusic.h"
 #include "screens/media/StoryWidgetView.h"
 #include "screens/stories/NewStory.h"
+#include "screens/stories/StoriesTab.h"
 #include "screens/stories/StoryRing.h"
 #include "screens/stories/StoryTimes.h"
 #include "screens/chat/ChatScreen.h"
@@ -734,6 +735,105 @@ TEST_F(Viewer, ChatListRowsAndTheHeaderRing)
     const QString shots = QStringLiteral(QUILLMAR_SHOTS_DIR);
     QDir().mkpath(shots);
     window->grab().save(QDir(shots).filePath("header-muted-verified-light.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoriesTabSections, OwnNewAndSeenWithoutEmptyGroups)
+{
+    const auto group = [](qint64 id, bool mine, QList<bool> seen, QList<std::optional<qint64>> views = {}) {
+        StoryGroup g;
+        g.user.id = id;
+        g.mine = mine;
+        for (int i = 0; i < seen.size(); ++i)
+            g.stories.append(Story{.id = id * 10 + i, .seen = seen[i], .views = views.value(i)});
+        return g;
+    };
+    const StoriesTab::Sections sections =
+        StoriesTab::sectionsOf({group(1, false, {true, false}), group(2, false, {}), group(7, true, {true}),
+                                group(3, false, {true, true}), group(8, true, {false})});
+    ASSERT_TRUE(sections.own);
+    EXPECT_EQ(sections.own->user.id, 7) << "the first own group";
+    ASSERT_EQ(sections.unwatched.size(), 1);
+    EXPECT_EQ(sections.unwatched[0].user.id, 1);
+    ASSERT_EQ(sections.watched.size(), 1) << "a group without stories is neither new nor seen";
+    EXPECT_EQ(sections.watched[0].user.id, 3);
+    EXPECT_EQ(myStoryLine(group(7, true, {true})), QStringLiteral("1 story  ·  0 views"));
+    EXPECT_EQ(myStoryLine(group(7, true, {true, true, false}, {1, std::nullopt, 0})), QStringLiteral("3 stories  ·  1 view"));
+    EXPECT_EQ(myStoryLine(group(7, true, {true, true}, {2, 3})), QStringLiteral("2 stories  ·  5 views"));
+}
+
+TEST_F(Viewer, TheStoriesTabFollowsWhatTheViewerMarksSeen)
+{
+    openHomeWithStories();
+    EXPECT_TRUE(home()->storiesDot());
+    clickPage(1);
+    settle(300ms);
+    auto *tab = home()->findChild<StoriesTab *>();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(home()->storyButton() && home()->storyButton()->isVisible());
+    EXPECT_EQ(home()->storyButton()->accessibleName(), "New story");
+    EXPECT_FALSE(home()->newButton()->isVisible());
+    const auto lineOf = [&](const char *row) {
+        QWidget *w = tab->findChild<QWidget *>(QLatin1String(row));
+        auto *line = w ? w->findChild<ui::Text *>("story-row-line") : nullptr;
+        return line ? line->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(lineOf("my-story"), QStringLiteral("1 story  ·  2 views"));
+    EXPECT_EQ(tab->findChild<QWidget *>("my-story-plus"), nullptr);
+    EXPECT_EQ(lineOf("story-row-21"), QStringLiteral("5 min ago  ·  2 stories"));
+    EXPECT_EQ(tab->findChild<QWidget *>("story-row-23"), nullptr) << "the group without stories has no row";
+    EXPECT_EQ(tab->findChild<QWidget *>("stories-seen"), nullptr);
+    EXPECT_EQ(tab->findChild<QWidget *>("stories-empty"), nullptr);
+
+    // Ann's row opens the viewer on "New" only; watching both her stories moves her to "Seen".
+    QWidget *ann = tab->findChild<QWidget *>("story-row-21");
+    QTest::mouseClick(ann, Qt::LeftButton, {}, ann->rect().center());
+    StoryViewerScreen *viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (viewer = window->findChild<StoryViewerScreen *>()) != nullptr; }, 3s));
+    EXPECT_EQ(viewer->groups().size(), 2) << "the New section's people";
+    ASSERT_TRUE(settled(viewer));
+    viewer->next();
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *seen = tab->findChild<QWidget *>("stories-seen");
+        return seen && seen->findChild<QWidget *>("story-row-21");
+    }, 5s)) << "moved while the viewer is still open";
+    EXPECT_TRUE(home()->storiesDot()) << "Bob's stories are still new";
+    viewer->leave();
+    const QString shots = QStringLiteral(QUILLMAR_SHOTS_DIR);
+    QDir().mkpath(shots);
+    for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+        theme().set(mode);
+        settle(500ms);
+        window->grab().save(QDir(shots).filePath(mode == ThemeMode::Dark ? "tab-dark.png" : "tab-light.png"));
+    }
+}
+
+TEST_F(Viewer, TheStoriesTabWithoutStories)
+{
+    stories = QJsonArray{groupJson(23, "Nobody", false, QJsonArray())};
+    openHomeWithStories();
+    EXPECT_FALSE(home()->storiesDot()) << "a group without stories is not new";
+    clickPage(1);
+    settle(300ms);
+    auto *tab = home()->findChild<StoriesTab *>();
+    ASSERT_NE(tab, nullptr);
+    QWidget *mine = tab->findChild<QWidget *>("my-story");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->findChild<ui::Text *>("story-row-line")->text(), "Share a photo or video for 24 hours");
+    EXPECT_NE(tab->findChild<QWidget *>("my-story-plus"), nullptr);
+    EXPECT_NE(tab->findChild<QWidget *>("stories-empty"), nullptr);
+    EXPECT_EQ(tab->findChild<QWidget *>("stories-new"), nullptr);
+    // A tap on "My story" without stories starts a new one.
+    QTest::mouseClick(mine, Qt::LeftButton, {}, QPoint(100, mine->height() / 2));
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("new-story-sheet") != nullptr; }, 3s));
+    const QString shots = QStringLiteral(QUILLMAR_SHOTS_DIR);
+    settle(400ms);
+    navigator().topRoute()->pop();
+    settle(400ms);
+    window->grab().save(QDir(shots).filePath("tab-empty-light.png"));
 }
 
 } // namespace

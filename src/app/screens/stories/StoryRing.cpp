@@ -268,10 +268,13 @@ void StoryAvatar::follow()
 
 void StoryAvatar::rebuild()
 {
-    delete m_ringWidget;
-    m_ringWidget = nullptr;
-    if (m_avatar && m_avatar->parent() == this)
+    // The ring owns the avatar inside it; without a ring the avatar is this widget's own.
+    if (m_ringWidget) {
+        delete m_ringWidget;
+        m_ringWidget = nullptr;
+    } else {
         delete m_avatar;
+    }
     m_avatar = nullptr;
     if (!m_group) {
         m_avatar = m_builder ? m_builder(m_radius, this) : new QWidget(this);
