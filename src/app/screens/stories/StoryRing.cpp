@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <array>
@@ -128,12 +129,18 @@ QColor ringSurface(const QWidget *widget)
     return pick.isValid() ? pick : scheme.surface;
 }
 
-void paintRing(QPainter &painter, const QRectF &box, RingState state, double ring, double gap, const QColor &surface,
-               double turn)
+namespace {
+
+// One ring drawn into a picture of `side` device pixels.
+QPixmap drawnRing(int side, qreal ratio, RingState state, double ring, const QColor &surface, double turn)
 {
-    painter.save();
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    const QRectF box(0, 0, side / ratio, side / ratio);
     if (state != RingState::none) {
         std::array<QColor, 6> colours;
         for (size_t i = 0; i < colours.size(); ++i) {
@@ -148,8 +155,35 @@ void paintRing(QPainter &painter, const QRectF &box, RingState state, double rin
     }
     painter.setBrush(surface);
     painter.drawEllipse(box.adjusted(ring, ring, -ring, -ring));
-    painter.restore();
-    Q_UNUSED(gap);
+    painter.end();
+    return QPixmap::fromImage(std::move(image));
+}
+
+} // namespace
+
+void paintRing(QPainter &painter, const QRectF &box, RingState state, double ring, double gap, const QColor &surface,
+               double turn)
+{
+    Q_UNUSED(gap); // the plain circle inside the ring is the surface; the avatar covers its middle
+    // A sweep gradient is costly to fill: each look (and each of 150 steps of a turn) is drawn
+    // once into a picture that every ring of that size shares.
+    constexpr int kSteps = 150;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int side = std::max(1, int(std::ceil(box.width() * ratio)));
+    const int step = state == RingState::fresh ? int(std::floor(turn * kSteps)) % kSteps : 0;
+    const QString key = QStringLiteral("story-ring:%1:%2:%3:%4:%5:%6")
+                            .arg(side)
+                            .arg(ratio)
+                            .arg(ring)
+                            .arg(surface.rgba())
+                            .arg(int(state))
+                            .arg(step);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = drawnRing(side, ratio, state, ring, surface, double(step) / kSteps);
+        QPixmapCache::insert(key, picture);
+    }
+    painter.drawPixmap(box, picture, QRectF(picture.rect()));
 }
 
 // ---- the ring widget ------------------------------------------------------------------------------------
