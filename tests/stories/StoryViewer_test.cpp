@@ -681,6 +681,19 @@ TEST_F(Viewer, ChatListRowsAndTheHeaderRing)
     openHomeWithStories();
     ASSERT_TRUE(waitUntil([&] { return store().chats().size() == 3 && store().stories().size() == 2; }, 5s));
     settle(300ms);
+    const QString shots = QStringLiteral(QUILLMAR_SHOTS_DIR);
+    QDir().mkpath(shots);
+    // The rings in the list, light and dark.
+    const auto bothThemes = [&](const QString &name) {
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            theme().set(mode);
+            settle(400ms);
+            window->grab().save(QDir(shots).filePath(name + (mode == ThemeMode::Dark ? "-dark.png" : "-light.png")));
+        }
+        theme().set(ThemeMode::Light);
+        settle(300ms);
+    };
+    bothThemes("list-rings");
     auto *list = home()->findChild<home::ChatListView *>("list-all");
     ASSERT_NE(list, nullptr);
     const int row = list->rowOfChat(1);
@@ -715,6 +728,7 @@ TEST_F(Viewer, ChatListRowsAndTheHeaderRing)
     EXPECT_EQ(avatar->radius(), 20);
     EXPECT_FALSE(screen->findChild<QWidget *>("header-verified")->isVisible());
     EXPECT_FALSE(screen->findChild<QWidget *>("header-muted")->isVisible());
+    bothThemes("header-ring");
     QTest::mouseClick(avatar, Qt::LeftButton, {}, avatar->rect().center());
     ASSERT_TRUE(waitUntil([&] { return window->findChild<StoryViewerScreen *>() != nullptr; }, 3s));
     QPointer<StoryViewerScreen> open(window->findChild<StoryViewerScreen *>());
@@ -732,9 +746,7 @@ TEST_F(Viewer, ChatListRowsAndTheHeaderRing)
     EXPECT_TRUE(speaker->isVisible());
     EXPECT_LT(seal->geometry().right(), speaker->geometry().left()) << "the seal, then the speaker, after the title";
     EXPECT_EQ(screen->findChild<StoryAvatar *>("header-avatar")->ring(), nullptr) << "a group carries no ring";
-    const QString shots = QStringLiteral(QUILLMAR_SHOTS_DIR);
-    QDir().mkpath(shots);
-    window->grab().save(QDir(shots).filePath("header-muted-verified-light.png"));
+    bothThemes("header-muted-verified");
 }
 
 } // namespace

@@ -898,15 +898,22 @@ QCoro::Task<> StoryViewerScreen::openLink(QString url)
         hold(false);
 }
 
-QCoro::Task<> StoryViewerScreen::deleteStory()
+ui::Navigator *StoryViewerScreen::heldOverOwn()
 {
     if (m_groups.isEmpty() || !mine())
-        co_return;
-    QPointer<StoryViewerScreen> self(this);
+        return nullptr;
     ui::Navigator *navigator = ui::Navigator::rootOf(this);
+    if (navigator)
+        hold(true);
+    return navigator;
+}
+
+QCoro::Task<> StoryViewerScreen::deleteStory()
+{
+    QPointer<StoryViewerScreen> self(this);
+    ui::Navigator *navigator = heldOverOwn();
     if (!navigator)
         co_return;
-    hold(true);
     const Story current = story();
     ui::QuestionOptions question;
     question.title = QStringLiteral("Delete this story?");
@@ -933,13 +940,10 @@ QCoro::Task<> StoryViewerScreen::deleteStory()
 
 QCoro::Task<> StoryViewerScreen::showViewers()
 {
-    if (m_groups.isEmpty() || !mine())
-        co_return;
     QPointer<StoryViewerScreen> self(this);
-    ui::Navigator *navigator = ui::Navigator::rootOf(this);
+    ui::Navigator *navigator = heldOverOwn();
     if (!navigator)
         co_return;
-    hold(true);
     co_await showStoryViewers(*navigator, m_services, story());
     if (self)
         hold(false);

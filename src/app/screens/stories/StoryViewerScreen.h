@@ -37,6 +37,7 @@ class VideoOverlay;
 namespace ui {
 class Button;
 class IconButton;
+class Navigator;
 class SnackBarHost;
 class Text;
 } // namespace ui
@@ -120,6 +121,8 @@ private:
     QRectF segmentRect(int index) const;
     void run(QCoro::Task<> task, const char *where);
     void say(const QString &text);
+    // The navigator for a sheet or dialog over the user's own story, the viewer held; null when none.
+    ui::Navigator *heldOverOwn();
 
     Services &m_services;
     VideoPlayerFactory m_videos;
