@@ -518,6 +518,7 @@ public:
         m_column->addLayout(m_answers);
         m_add = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Add an answer"), this);
         m_add->setObjectName(QStringLiteral("story-poll-add"));
+        m_add->setIcon(QStringLiteral("add"));
         m_column->addWidget(m_add, 0, Qt::AlignLeft);
         m_error = new ui::Text(QString(), ui::Text::Role::bodySmall, this);
         m_error->setObjectName(QStringLiteral("story-poll-error"));
@@ -537,6 +538,8 @@ public:
             addAnswer(text);
         setFocusProxy(m_question->lineEdit());
         connect(m_add, &ui::Button::clicked, this, [this] { addAnswer({}); });
+        // Return goes on to the next field, as on a form.
+        connect(m_question, &ui::TextField::submitted, this, [this] { focusAnswer(0); });
         connect(button, &ui::Button::clicked, this, &PollSheet::save);
     }
 
@@ -594,7 +597,14 @@ private:
         m_fields.append(field);
         m_removes.append(remove);
         connect(remove, &ui::IconButton::clicked, this, [this, field] { removeAnswer(field); });
+        connect(field, &ui::TextField::submitted, this, [this, field] { focusAnswer(int(m_fields.indexOf(field)) + 1); });
         refresh();
+    }
+
+    void focusAnswer(int index)
+    {
+        if (index >= 0 && index < m_fields.size())
+            m_fields[index]->lineEdit()->setFocus(Qt::TabFocusReason);
     }
 
     void removeAnswer(ui::TextField *field)
