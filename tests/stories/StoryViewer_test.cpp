@@ -454,6 +454,41 @@ TEST_F(Viewer, OwnStoryViewersAndDeletion)
     EXPECT_EQ(service.requestsTo("/v1/stories/9").size(), 1);
 }
 
+TEST_F(Viewer, TheOwnBarsButtonsAndEscape)
+{
+    openHomeWithStories();
+    service.on("GET", "/v1/stories/9/viewers", FakeReply::json(QJsonArray{}));
+    StoryViewerScreen *viewer = watch(own(), 0);
+    ASSERT_NE(viewer, nullptr);
+    const auto click = [&](const char *name) {
+        auto *button = viewer->findChild<ui::Button *>(QLatin1String(name));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    click("story-views");
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<ui::Text *>("viewers-heading") != nullptr; }, 3s));
+    EXPECT_EQ(window->findChild<ui::Text *>("viewers-heading")->text(), "Nobody has seen it yet");
+    EXPECT_TRUE(viewer->held());
+    navigator().topRoute()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !viewer->held() && !navigator().isTransitioning(); }, 3s));
+
+    // "Add" closes the viewer first, then asks for the new story's source on the screen beneath.
+    QPointer<StoryViewerScreen> closing(viewer);
+    click("story-add");
+    ASSERT_TRUE(waitUntil([&] { return !closing && window->findChild<QWidget *>("new-story-sheet") != nullptr; }, 3s));
+    navigator().topRoute()->pop();
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("new-story-sheet") == nullptr && navigator().depth() == 1; }, 3s));
+
+    // Escape closes someone else's story as well.
+    viewer = watch(others(), 0);
+    ASSERT_NE(viewer, nullptr);
+    closing = viewer;
+    viewer->setFocus();
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !closing; }, 3s));
+    EXPECT_EQ(songs.live, 0);
+}
+
 TEST_F(Viewer, QuickSwitchesLeaveOneVideoAndOneSong)
 {
     // Every load waits until the test lets it go, so five switches overlap inside one load.
