@@ -22,6 +22,8 @@
 #include "screens/stories/StoryViewers.h"
 #include "ui/Button.h"
 #include "ui/ListView.h"
+#include "ui/PullToRefresh.h"
+#include "ui/ScrollPage.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "util/Detached.h"
@@ -881,6 +883,39 @@ TEST_F(Viewer, TheStoriesTabWithoutStories)
     navigator().topRoute()->pop();
     settle(400ms);
     window->grab().save(QDir(shots).filePath("tab-empty-light.png"));
+
+    // Pulling the page down reloads the stories: a failed reload leaves the page as it was, a
+    // good one brings Ann's new story in.
+    auto *page = tab->findChild<ui::ScrollPage *>();
+    ASSERT_NE(page, nullptr);
+    QAbstractScrollArea *area = page->scrollArea();
+    const auto pull = [&] {
+        QWidget *viewport = area->viewport();
+        const QPointF from(viewport->width() / 2.0, 40);
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 6; ++i)
+            send(QEvent::MouseMove, from + QPointF(0, 40 * i), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + QPointF(0, 240), Qt::NoButton);
+    };
+    const qsizetype loads = service.requestsTo("/v1/stories").size();
+    service.once("GET", "/v1/stories", FakeReply::error(500, "down"));
+    pull();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/v1/stories").size() == loads + 1; }, 3s));
+    settle(300ms);
+    EXPECT_NE(tab->findChild<QWidget *>("stories-empty"), nullptr) << "a failed refresh leaves the list as it was";
+    stories = QJsonArray{groupJson(21, "Ann Lee", false, QJsonArray{storyJson(1, "photo", false)})};
+    ASSERT_TRUE(waitUntil([&] { return !tab->findChild<ui::PullToRefresh *>() || !tab->findChild<ui::PullToRefresh *>()->refreshing(); }, 3s));
+    pull();
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *fresh = tab->findChild<QWidget *>("stories-new");
+        return fresh && fresh->findChild<QWidget *>("story-row-21");
+    }, 5s));
+    EXPECT_EQ(tab->findChild<QWidget *>("stories-empty"), nullptr);
+    EXPECT_TRUE(home()->storiesDot());
 }
 
 } // namespace
