@@ -722,6 +722,7 @@ TEST_F(Viewer, ChatListRowsAndTheHeaderRing)
     QDir().mkpath(shots);
     // The rings in the list, light and dark.
     const auto bothThemes = [&](const QString &name) {
+        QTest::mouseMove(window.get(), QPoint(window->width() / 2, window->height() / 2)); // no tooltip in the picture
         for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
             theme().set(mode);
             settle(400ms);
