@@ -859,6 +859,10 @@ TEST_F(Viewer, TheStoriesTabFollowsWhatTheViewerMarksSeen)
         settle(500ms);
         window->grab().save(QDir(shots).filePath(mode == ThemeMode::Dark ? "tab-dark.png" : "tab-light.png"));
     }
+    // The camera button starts a new story.
+    QWidget *camera = home()->storyButton();
+    QTest::mouseClick(camera, Qt::LeftButton, {}, camera->rect().center());
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("new-story-sheet") != nullptr; }, 3s));
 }
 
 TEST_F(Viewer, TheStoriesTabWithoutStories)
