@@ -15,6 +15,7 @@
 #include "screens/chat/ChatStandIns.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/parts/RowHeads.h"
+#include "screens/chat/parts/StoryThumb.h"
 #include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/groups/GroupInfoScreen.h"
 #include "screens/insights/InsightsScreen.h"
@@ -421,6 +422,10 @@ TEST(StoryQuote, HeadingPreviewAndWidth)
     QBuffer buffer(&png);
     picture.save(&buffer, "PNG");
     const QString good = QString::fromLatin1(png.toBase64());
+    // Past the text cap: never read, whatever it holds.
+    QString huge = good;
+    while (huge.size() <= chat::kStoryThumbTextCap)
+        huge += good;
     const Timestamp past = Timestamp::fromMsecs(QDateTime::currentMSecsSinceEpoch() - 60000);
     const Timestamp later = Timestamp::fromMsecs(QDateTime::currentMSecsSinceEpoch() + 3600000);
     struct Case {
@@ -435,6 +440,7 @@ TEST(StoryQuote, HeadingPreviewAndWidth)
         {"no expiry known", good, std::nullopt, "Story", true},
         {"no picture", std::nullopt, past, "Expired story", false},
         {"a picture that does not decode", QStringLiteral("%%not base64%%"), later, "Story", false},
+        {"a thumb past the length cap", huge, later, "Story", false},
     };
     for (const Case &c : cases) {
         StoryRef story;
@@ -455,6 +461,28 @@ TEST(StoryQuote, HeadingPreviewAndWidth)
     EXPECT_EQ(narrow.width(), 160) << "a long label is cut, the quote stays within the bubble";
     const StoryQuoteView wide(story, QStringLiteral("Bo's story"), Qt::blue, Qt::black, 300, 1);
     EXPECT_LT(wide.width(), 160) << "as narrow as its content";
+}
+
+TEST(StoryQuote, ALargePictureDecodesAtThePreviewSizeOnly)
+{
+    const auto encoded = [](QSize size, const char *format) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        picture.save(&buffer, format, 10);
+        return QString::fromLatin1(bytes.toBase64());
+    };
+    // 2400 × 1800 decodes straight at the size that covers the box (17 MB whole, over the limit).
+    for (const char *format : {"JPEG", "PNG"}) {
+        const QString text = encoded(QSize(2400, 1800), format);
+        ASSERT_LT(text.size(), chat::kStoryThumbTextCap) << format;
+        const QImage decoded = chat::decodeStoryThumb(text, QSize(60, 84));
+        ASSERT_FALSE(decoded.isNull()) << format;
+        EXPECT_EQ(decoded.size(), QSize(112, 84)) << format << ": it covers the box";
+    }
+    EXPECT_EQ(chat::decodeStoryThumb(encoded(QSize(40, 30), "PNG"), QSize(60, 84)).size(), QSize(40, 30))
+        << "a small one is never blown up";
 }
 
 TEST_F(HeaderTest, ACommandLinkSendsNothing)

@@ -1,5 +1,6 @@
 // Story records: groups, stories, widgets, songs, viewers and the story reference of a reply.
 #include "models/Story.h"
+#include "models/StorySongs.h"
 
 #include "ModelCases.h"
 
@@ -125,6 +126,37 @@ TEST(StoryMusicRecord, StartAndLabel)
 
     const StorySong song{.title = "  Song ", .performer = "\tBand\n", .start = std::chrono::milliseconds(12346)};
     EXPECT_EQ(song.toJson("up1"), obj(R"({"media_id": "up1", "title": "Song", "performer": "Band", "start": 12.346})"));
+}
+
+TEST(StorySongRecord, GuessFromNameAndLabel)
+{
+    struct Case {
+        const char *name, *title, *performer;
+    };
+    for (const Case &c : {Case{"Some_Band - Night Drive.mp3", "Night Drive", "Some Band"},
+                          Case{"A \u2013 B \u2014 C.flac", "B - C", "A"},
+                          Case{"track01.mp3", "track01", ""},
+                          Case{"Band-Song.mp3", "Band-Song", ""},
+                          Case{".mp3", ".mp3", ""},
+                          Case{"  Two   Blanks\t-  Here .ogg", "Here", "Two Blanks"},
+                          Case{" - Only Title.mp3", "- Only Title", ""},
+                          Case{"dots.in.name - x.y.wav", "x.y", "dots.in.name"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(guessFromName(QString::fromUtf8(c.name)),
+                  (SongGuess{QString::fromUtf8(c.title), QString::fromUtf8(c.performer)}));
+    }
+    struct Label {
+        const char *title, *performer, *label;
+    };
+    for (const Label &c : {Label{"Night Drive", "Some Band", "Night Drive · Some Band"}, Label{"", "", "track01.mp3"},
+                           Label{"Night Drive", "", "Night Drive"}, Label{"", "Some Band", "Some Band"},
+                           Label{" t ", "", " t "}}) {
+        const StorySong song{.fileName = "track01.mp3", .title = QString::fromUtf8(c.title),
+                             .performer = QString::fromUtf8(c.performer)};
+        EXPECT_EQ(songLabel(song), QString::fromUtf8(c.label)) << c.title << "|" << c.performer;
+    }
+    const StorySong song{.title = " Night Drive ", .start = std::chrono::milliseconds(75500)};
+    EXPECT_EQ(song.toJson("m"), obj(R"({"media_id": "m", "title": "Night Drive", "performer": "", "start": 75.5})"));
 }
 
 TEST(StoryGroupRecord, UnseenAndStrictKeys)

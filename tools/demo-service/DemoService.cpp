@@ -794,12 +794,8 @@ FakeReply DemoService::signedInRoute(const FakeRequest &request, const QStringLi
         }
         return notFound(request);
     }
-    if (area == QLatin1String("stories") && parts.size() == 2 && method == "GET") {
-        if (m_myStories.isEmpty())
-            return FakeReply::json(QJsonArray{});
-        QJsonObject mine{{"user", m_world.userJson(m_world.me)}, {"mine", true}, {"stories", m_myStories}};
-        return FakeReply::json(QJsonArray{mine});
-    }
+    if (std::optional<FakeReply> stories = area == QLatin1String("stories") ? storyRoute(request, parts) : std::nullopt)
+        return std::move(*stories);
     if (area == QLatin1String("stories") && parts.size() == 2 && method == "POST")
         return postStory(request);
     if (area == QLatin1String("channels") && parts.size() == 2 && method == "GET")

@@ -158,6 +158,9 @@ private:
     test::FakeReply uploadRoute(const test::FakeRequest &request, const QStringList &parts);
     // A story the user posts, with its link and poll widgets; it is listed as the user's own.
     test::FakeReply postStory(const test::FakeRequest &request);
+    // The stories list, views, votes, viewers and deleting (DemoFriendStories.cpp); none for other requests.
+    std::optional<test::FakeReply> storyRoute(const test::FakeRequest &request, const QStringList &parts);
+    void seedFriendStories();
     test::FakeReply notFound(const test::FakeRequest &request);
     test::FakeReply callRoute(const test::FakeRequest &request, const QStringList &parts);
     // The contact list, and making and editing groups and channels; none for other requests.
@@ -222,6 +225,9 @@ private:
     QJsonArray m_stickerSets;
     DemoStickers m_stickers; // the packs screens' routes over m_stickerSets
     QJsonArray m_myStories; // what the user posted, oldest first
+    QJsonArray m_friendStories; // a friend's, oldest first
+    qint64 m_storyFriend = 0;
+    bool m_friendStoriesSeeded = false;
     Options m_options;
     test::FakeService m_server;
     QHash<QString, QrRequest> m_qr;        // by secret

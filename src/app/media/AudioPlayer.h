@@ -28,6 +28,8 @@ public:
     virtual QCoro::Task<> stop() = 0;
     virtual QCoro::Task<> seek(std::chrono::milliseconds position) = 0;
     virtual QCoro::Task<> setSpeed(double speed) = 0;
+    // 0 (silent) to 1; an adapter without a volume ignores it.
+    virtual QCoro::Task<> setVolume(double) { co_return; }
     virtual void dispose() = 0;
 
 Q_SIGNALS:

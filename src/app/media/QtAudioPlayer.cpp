@@ -100,6 +100,13 @@ QCoro::Task<> QtAudioPlayer::setSpeed(double speed)
     co_return;
 }
 
+QCoro::Task<> QtAudioPlayer::setVolume(double volume)
+{
+    player();
+    m_output->setVolume(float(volume));
+    co_return;
+}
+
 void QtAudioPlayer::dispose()
 {
     if (m_disposed)

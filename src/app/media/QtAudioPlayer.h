@@ -26,6 +26,7 @@ public:
     QCoro::Task<> stop() override;
     QCoro::Task<> seek(std::chrono::milliseconds position) override;
     QCoro::Task<> setSpeed(double speed) override;
+    QCoro::Task<> setVolume(double volume) override;
     void dispose() override;
 
 private:

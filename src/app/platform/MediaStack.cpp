@@ -86,6 +86,11 @@ public:
         AudioPlayer &player = inner();
         co_await player.setSpeed(speed);
     }
+    QCoro::Task<> setVolume(double volume) override
+    {
+        AudioPlayer &player = inner();
+        co_await player.setVolume(volume);
+    }
     void dispose() override
     {
         m_disposed = true;

@@ -9,6 +9,7 @@
 #include "screens/chat/header/ChatHeader.h"
 #include "screens/chat/header/ChatHeaderFade.h"
 #include "screens/chat/header/ChatLiveBanner.h"
+#include "screens/chat/header/HeaderFace.h"
 #include "screens/chat/header/PinnedBar.h"
 #include "screens/chat/header/Reveal.h"
 #include "screens/chat/ChatKeys.h"
@@ -152,6 +153,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     ui::Tooltip::attach(m_back, QStringLiteral("Back"));
     m_back->hide();
     connect(m_back, &ui::Control::clicked, this, &ChatScreen::goBack);
+    m_face = new chat::HeaderFace(m_services, this);
     m_newest = new ui::IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Newest messages"), this);
     m_newest->setFilled(true);
     ui::Tooltip::attach(m_newest, QStringLiteral("Newest messages"));
@@ -391,12 +393,15 @@ void ChatScreen::refresh()
     }
     m_hadChat = true;
     m_headerBar->setChat(*chat);
+    m_face->set(*chat);
+    layOutHeader();
     const chat::Subtitle subtitle = chat::chatSubtitle(
         {.chat = *chat, .connecting = store.showConnecting(), .typing = m_room->typingText()});
     if (m_title != chat->displayName() || m_subtitle != subtitle.text || m_subtitlePrimary != subtitle.primary) {
         m_title = chat->displayName();
         m_subtitle = subtitle.text;
         m_subtitlePrimary = subtitle.primary;
+        layOutHeader();
         update(0, 0, width(), headerHeight);
     }
     chat::MessageListView::Inputs inputs;
@@ -608,7 +613,9 @@ QString ChatScreen::emptyText() const
 
 int ChatScreen::titleLeft() const
 {
-    return m_back->isHidden() ? 16 : 4 + 40 + 8;
+    // After the back arrow and the chat's avatar.
+    const int avatarLeft = m_back->isHidden() ? 12 : 4 + 40 + 4;
+    return m_face && m_face->avatar() ? avatarLeft + 40 + 10 : avatarLeft + 4;
 }
 
 void ChatScreen::goBack()
@@ -638,6 +645,16 @@ void ChatScreen::layOutHeader()
     // The title area starts after the back arrow.
     const int barLeft = m_back->isHidden() ? 0 : 4 + 40;
     m_headerBar->setGeometry(barLeft, 0, width() - 8 - 40 - barLeft, headerHeight);
+    if (m_face) {
+        m_face->place(m_back->isHidden() ? 12 : 4 + 40 + 4, headerHeight);
+        // The seal and the speaker follow the title where it ends.
+        const theme::Theme &theme = theme::CurrentTheme::instance().theme();
+        const int left = titleLeft();
+        const double room = std::max(0.0, width() - left - 16 - m_face->marksWidth());
+        const double titleWidth =
+            std::min(room, ui::textSize(theme::ChatType::headerTitle(theme.scheme.onSurface), m_title).width());
+        m_face->placeMarks(left, std::ceil(titleWidth), m_subtitle.isEmpty() ? headerHeight / 2.0 : 8 + 11);
+    }
 }
 
 void ChatScreen::resizeEvent(QResizeEvent *event)
@@ -813,11 +830,12 @@ void ChatScreen::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), theme.scheme.surface);
     painter.fillRect(QRect(0, 0, width(), headerHeight), theme.scheme.surfaceContainer);
     const int left = titleLeft();
+    const double marks = m_face ? m_face->marksWidth() : 0;
     if (m_subtitle.isEmpty()) {
-        ui::drawText(painter, QRectF(left, 0, width() - left - 16, headerHeight),
+        ui::drawText(painter, QRectF(left, 0, std::max(0.0, width() - left - 16 - marks), headerHeight),
                      theme::ChatType::headerTitle(theme.scheme.onSurface), m_title);
     } else {
-        ui::drawText(painter, QRectF(left, 8, width() - left - 16, 22),
+        ui::drawText(painter, QRectF(left, 8, std::max(0.0, width() - left - 16 - marks), 22),
                      theme::ChatType::headerTitle(theme.scheme.onSurface), m_title);
         const QColor colour = m_subtitlePrimary ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
         ui::drawText(painter, QRectF(left, 30, width() - left - 16, 18), theme::ChatType::headerSubtitle(colour),

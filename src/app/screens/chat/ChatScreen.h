@@ -41,6 +41,7 @@ class JoinMute;
 class JoinRequestsBar;
 class ChatHeaderActions;
 class ChatHeaderBar;
+class HeaderFace;
 class ChatKeys;
 class QuickReactionTaps;
 class MessageActions;
@@ -188,6 +189,7 @@ private:
     chat::HeldReactions *m_heldReactions = nullptr;
     chat::ChatHeaderActions *m_header = nullptr;
     chat::ChatHeaderBar *m_headerBar = nullptr;
+    chat::HeaderFace *m_face = nullptr;
     chat::ChatKeys *m_chatKeys = nullptr;
     chat::QuickReactionTaps *m_taps = nullptr;
     chat::ListTouch *m_touch = nullptr;

@@ -27,13 +27,4 @@ QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start)
     co_await openCompact(context, page, 560);
 }
 
-QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 storyId)
-{
-    if (!context)
-        co_return;
-    const QString line = QStringLiteral("Story ") + QString::number(storyId) + QStringLiteral(" of ") + group.user.name;
-    auto *page = new StandInPage(QStringLiteral("watchStories"), line);
-    co_await openCompact(context, page, 560);
-}
-
 } // namespace quillmar::chat

@@ -1,7 +1,7 @@
 #pragma once
 // Pages the chat screen opens whose own screens come later: each names itself and what it was
 // opened for, so a person trying the app sees where the way leads. Replaced in place by the real
-// screens: the live (`openLive`) and the story viewer (`watchStories`).
+// screens: the live (`openLive`).
 
 #include "models/Chat.h"
 #include "models/Story.h"
@@ -29,7 +29,5 @@ private:
 
 // The live of `chat`: joined, or started when `start`.
 QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start);
-// The story viewer over one group, starting at `storyId`.
-QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 storyId);
 
 } // namespace quillmar::chat

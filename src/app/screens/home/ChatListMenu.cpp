@@ -6,6 +6,7 @@
 #include "screens/chat/ChatTidy.h"
 #include "screens/groups/UnavailableChatScreen.h"
 #include "screens/home/ChatListView.h"
+#include "screens/stories/StoryViewerScreen.h"
 #include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -247,6 +248,10 @@ void connectChatList(ChatListView &list, Services &services)
     QObject::connect(&list, &ChatListView::chatOpened, &list, [tree, view](qint64 chatId) {
         if (view)
             tree->chats().openChat(view, chatId);
+    });
+    QObject::connect(&list, &ChatListView::storyOpened, &list, [tree, view](const StoryGroup &group) {
+        if (view)
+            startDetached(watchStories(view, *tree, QList<StoryGroup>{group}, group), kPlace);
     });
     QObject::connect(&list, &ChatListView::chatRightClicked, &list, [tree, view](const ChatPtr &chat, QPoint windowPos) {
         if (view)

@@ -11,6 +11,7 @@
 #include "ui/ListView.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "screens/stories/StoryRing.h"
 #include "widgets/Avatar.h"
 #include "widgets/Badges.h"
 #include "util/Detached.h"
@@ -408,7 +409,7 @@ ChatListView::ChatListView(ChatStore &store, HomeTabs *settings, ChatSelection *
     });
 
     connect(m_list, &ui::ListView::rowClicked, this, [this](int row) {
-        if (!std::exchange(m_longPressed, false))
+        if (!std::exchange(m_longPressed, false) && !openedRing(row))
             activate(row);
     });
     connect(m_list, &ui::ListView::rowActivated, this, &ChatListView::activate);
@@ -441,6 +442,22 @@ ChatListView::ChatListView(ChatStore &store, HomeTabs *settings, ChatSelection *
     connect(&m_store, &ChatStore::chatChanged, this, [this, told](qint64 id) {
         told();
         follow(id, true);
+    });
+    connect(&m_store, &ChatStore::storiesChanged, this, &ChatListView::followRings);
+    connect(&RingClock::instance(), &RingClock::ticked, this, [this] {
+        if (!m_ringsTurn)
+            return;
+        // Only the turning rings' boxes repaint.
+        for (int row : m_list->visibleRows()) {
+            if (row < 0 || row >= int(m_model->keys.size()) || m_model->keys[std::size_t(row)].kind != RowKind::chat)
+                continue;
+            const ChatPtr chat = m_store.chat(m_model->keys[std::size_t(row)].id);
+            if (chat && ringStateOf(m_store, *chat) == RingState::fresh) {
+                const QRect r = m_list->visualRect(row);
+                m_list->viewport()->update(QRect(r.left() + kLeft - 1, r.center().y() - kAvatarRadius - 1,
+                                                 2 * kAvatarRadius + 3, 2 * kAvatarRadius + 3));
+            }
+        }
     });
     connect(&m_store, &ChatStore::archivedChanged, this, [this, told] {
         told();
@@ -490,6 +507,7 @@ ChatListView::ChatListView(ChatStore &store, HomeTabs *settings, ChatSelection *
 
 ChatListView::~ChatListView()
 {
+    RingClock::instance().release(this);
     m_list->setModel(nullptr);
 }
 
@@ -657,7 +675,7 @@ void ChatListView::rebuild()
     m_empty->update();
     // What is on screen is painted again from the store; no row is built anew and heights that
     // were measured stay.
-    m_list->viewport()->update();
+    followRings();
 }
 
 ListKey ChatListView::listKey(const Chat &chat) const
@@ -1030,7 +1048,15 @@ void ChatListView::paintTile(QPainter &painter, const QRect &rect, qint64 chatId
         if (!chat->notes && photoFor)
             if (const auto address = widgets::Avatar::photoAddressFor(chat->avatarUrl(), kAvatarRadius))
                 photo = tile.picture(*address, photoFor);
-        widgets::Avatar::paintListed(painter, avatar, p, chat->id, chat->displayName(), chat->notes, photo);
+        // A peer with stories: the ring in the avatar's box, the avatar smaller inside it.
+        QRectF face = avatar;
+        if (const RingState ring = ringStateOf(m_store, *chat); ring != RingState::none) {
+            const RingSizes sizes = ringSizes(kAvatarRadius);
+            paintRing(painter, avatar, ring, sizes.ring, sizes.gap, p.background, RingClock::instance().turn());
+            const double in = sizes.ring + sizes.gap;
+            face = avatar.adjusted(in, in, -in, -in);
+        }
+        widgets::Avatar::paintListed(painter, face, p, chat->id, chat->displayName(), chat->notes, photo);
         painter.setPen(Qt::NoPen);
         if (look.selected) {
             const QRectF mark(avatar.right() - 22 + 2, avatar.bottom() - 22 + 2, 22, 22);
@@ -1387,6 +1413,7 @@ bool ChatListView::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         const int row = m_list->rowAt(mouse->position().toPoint());
         m_pressRow = row;
+        m_pressAt = mouse->position().toPoint();
         m_longPressed = false;
         if (row >= 0 && m_model->keys[std::size_t(row)].kind == RowKind::chat) {
             // Start reading the chat's messages while the click completes.
@@ -1459,6 +1486,45 @@ void showListPhotos(ChatListView &list, PhotoLoader &photos)
             loader->release(address, sizeIn());
     });
     QObject::connect(&photos, &PhotoLoader::loaded, &list, [view] { view->listView()->viewport()->update(); });
+}
+
+// ---- story rings --------------------------------------------------------------------------------
+
+void ChatListView::followRings()
+{
+    // The shared clock runs while a listed row's ring turns.
+    bool turns = false;
+    for (const ChatPtr &chat : std::as_const(m_main))
+        if (ringStateOf(m_store, *chat) == RingState::fresh) {
+            turns = true;
+            break;
+        }
+    if (turns != m_ringsTurn) {
+        m_ringsTurn = turns;
+        if (turns)
+            RingClock::instance().hold(this);
+        else
+            RingClock::instance().release(this);
+    }
+    m_list->viewport()->update();
+}
+
+bool ChatListView::openedRing(int row)
+{
+    if (row < 0 || row >= int(m_model->keys.size()) || m_model->keys[std::size_t(row)].kind != RowKind::chat)
+        return false;
+    if (m_selection && m_selection->active())
+        return false; // while selecting, a click on the avatar selects as anywhere else
+    const QRect r = m_list->visualRect(row);
+    const QRectF avatar(r.left() + kLeft, r.center().y() + 0.5 - kAvatarRadius, 2 * kAvatarRadius, 2 * kAvatarRadius);
+    if (!avatar.contains(QPointF(m_pressAt)))
+        return false;
+    const ChatPtr chat = m_store.chat(m_model->keys[std::size_t(row)].id);
+    const std::optional<StoryGroup> group = chat ? storyGroupOf(m_store, *chat) : std::nullopt;
+    if (!group)
+        return false;
+    Q_EMIT storyOpened(*group);
+    return true;
 }
 
 } // namespace quillmar::home

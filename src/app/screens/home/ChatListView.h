@@ -13,6 +13,7 @@
 
 #include "models/Chat.h"
 #include "models/ChatFolder.h"
+#include "models/Story.h"
 #include "models/UnavailableChat.h"
 #include "state/MessageLabels.h"
 #include "util/ListTime.h"
@@ -166,6 +167,8 @@ Q_SIGNALS:
     void chatRightClicked(const ChatPtr &chat, QPoint windowPos);
     // A suggested channel's card was pressed.
     void suggestedOpened(qint64 channelId);
+    // A click on the story ring of a row's avatar while nothing is selected.
+    void storyOpened(const StoryGroup &group);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -206,6 +209,12 @@ public:
     int suggestedRow() const;
 protected:
     QString rowKeyAt(int row) const;
+    // Story rings (ChatListRings.cpp): the clock held while a listed row's ring turns, and a
+    // click on a ring.
+    void followRings();
+    bool openedRing(int row);
+    QPoint m_pressAt;
+    bool m_ringsTurn = false;
 
     ChatStore &m_store;
     QPointer<HomeTabs> m_settings;

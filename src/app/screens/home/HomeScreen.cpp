@@ -48,6 +48,8 @@
 #include "ui/Look.h"
 #include "ui/Paint.h"
 #include "screens/search/SearchScreen.h"
+#include "screens/stories/NewStory.h"
+#include "screens/stories/StoriesTab.h"
 #include "widgets/SeamPage.h"
 #include "widgets/SectionCard.h"
 
@@ -284,6 +286,11 @@ protected:
             painter.setPen(colour);
             painter.drawText(QRect(r.left(), pill.bottom() + 2, r.width(), 20), Qt::AlignCenter,
                              QString::fromLatin1(labels[i]));
+            if (i == 1 && m_home.storiesDot()) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(palette.accent);
+                painter.drawEllipse(QRectF(pill.center().x() + 8, pill.top() + 2, 8, 8));
+            }
             if (i == 0) {
                 const QString badge = m_home.chatsBadge();
                 if (!badge.isEmpty()) {
@@ -349,10 +356,13 @@ private:
 
 class NewChatButton : public QWidget {
 public:
-    NewChatButton(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+    NewChatButton(std::function<void()> onTap, QWidget *parent, QString icon = QStringLiteral("edit"),
+                  QString tooltip = QStringLiteral("New chat or group"))
+        : QWidget(parent), m_onTap(std::move(onTap)), m_icon(std::move(icon))
     {
         setFixedSize(56, 56);
-        ui::Tooltip::attach(this, QStringLiteral("New chat or group"));
+        ui::Tooltip::attach(this, tooltip);
+        setAccessibleName(tooltip);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -360,7 +370,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintFloatingDisc(painter, *this, QStringLiteral("edit"));
+        paintFloatingDisc(painter, *this, m_icon);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -370,6 +380,7 @@ protected:
 
 private:
     std::function<void()> m_onTap;
+    QString m_icon;
 };
 
 // ---- the home ---------------------------------------------------------------------------------
@@ -414,8 +425,14 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     m_tabPages = new QStackedWidget(m_chats);
     chatsColumn->addWidget(m_tabPages);
     m_pages->addWidget(m_chats);
-    auto *stories = new SeamPage(QStringLiteral("Stories"), QStringLiteral("Stories come with their own screen."));
+    auto *stories = new StoriesTab(services);
     m_pages->addWidget(stories);
+    // The stories page's floating button: the camera, "New story".
+    m_storyButton = new NewChatButton([this] { startDetached(newStory(this, m_services), QStringLiteral("home new story")); },
+                                      this, QStringLiteral("photo_camera"), QStringLiteral("New story"));
+    m_storyButton->setObjectName(QStringLiteral("home-new-story"));
+    m_storyButton->hide();
+    connect(&services.store(), &ChatStore::storiesChanged, m_nav, qOverload<>(&QWidget::update));
     m_built.insert(chatsPage, m_chats);
     m_built.insert(storiesPage, stories);
     m_pages->addWidget(new QWidget); // the Calls page, built on first visit
@@ -694,6 +711,8 @@ void HomeScreen::layoutPages()
     m_nav->setVisible(!m_selection->active());
     m_newButton->setVisible(page == chatsPage && !m_selection->active());
     m_newButton->raise();
+    m_storyButton->setVisible(page == storiesPage && !m_selection->active());
+    m_storyButton->raise();
     resizeEvent(nullptr);
     m_top->update();
     m_nav->update();
@@ -1014,6 +1033,17 @@ void HomeScreen::resizeEvent(QResizeEvent *event)
     // 16 from the right edge and 16 above the bottom bar.
     const int bottom = height() - (m_nav->isVisibleTo(this) ? m_nav->height() : 0) - 16;
     m_newButton->move(width() - 16 - m_newButton->width(), bottom - m_newButton->height());
+    if (m_storyButton)
+        m_storyButton->move(width() - 16 - m_storyButton->width(), bottom - m_storyButton->height());
+}
+
+bool HomeScreen::storiesDot() const
+{
+    // Some group that is not the user's own has a story not yet seen.
+    for (const StoryGroup &group : m_services.store().stories())
+        if (!group.mine && !group.stories.isEmpty() && !group.allSeen())
+            return true;
+    return false;
 }
 
 void HomeScreen::openAccounts(QRect area)

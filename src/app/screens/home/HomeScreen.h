@@ -114,6 +114,9 @@ public:
     // The floating "New chat or group" button (Chats only, hidden while something is selected)
     // and what a choice of its new menu does.
     QWidget *newButton() const { return m_newButton; }
+    QWidget *storyButton() const { return m_storyButton; }
+    // The Stories destination's dot: someone else's story not yet seen.
+    bool storiesDot() const;
     QCoro::Task<> openNewMenu();
     // Opens the accounts card above `area` (this widget's coordinates; the Settings destination).
     void openAccounts(QRect area);
@@ -165,6 +168,7 @@ private:
     HomeTabStrip *m_strip = nullptr;
     HomeNavBar *m_nav = nullptr;
     QWidget *m_newButton = nullptr;
+    QWidget *m_storyButton = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_chats = nullptr;
     QStackedWidget *m_tabPages = nullptr;

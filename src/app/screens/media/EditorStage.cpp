@@ -128,8 +128,7 @@ QSizeF ItemGeometry::sizeOf(const Item &item, double W)
         const QSizeF natural = StoryWidgetView::naturalSize(*item.storyWidget);
         if (natural.width() <= 0)
             return {};
-        const double k = item.storyWidget->w * W / natural.width();
-        return natural * k;
+        return natural * storyCardScale(*item.storyWidget, W);
     }
     }
     return {};
@@ -414,7 +413,7 @@ void EditorStage::paintCards(QPainter &painter)
             continue;
         painter.save();
         placeItem(painter, item);
-        const double k = item->storyWidget->w * W / natural.width();
+        const double k = storyCardScale(*item->storyWidget, W);
         painter.scale(k, k);
         painter.translate(-natural.width() / 2, -natural.height() / 2);
         StoryWidgetView::paint(painter, *item->storyWidget, false);

@@ -7,6 +7,7 @@
 #include "screens/emoji/StickerPanel.h"
 #include "screens/media/DrawTools.h"
 #include "screens/media/EditorKit.h"
+#include "screens/media/EditorMusic.h"
 #include "screens/media/EditorStage.h"
 #include "screens/media/StoryWidgetView.h"
 #include "state/ChatStore.h"
@@ -177,6 +178,11 @@ MediaEditorScreen::MediaEditorScreen(LocalAttachment attachment, std::optional<E
     bottom->addWidget(m_pill, 0, Qt::AlignBottom);
     m_drawBar = new DrawBar(*m_state, this);
     m_drawBar->hide();
+    if (story) {
+        m_music = new EditorMusic(this);
+        connect(m_music, &EditorMusic::message, this, &MediaEditorScreen::say);
+        connect(m_music, &EditorMusic::changed, this, &MediaEditorScreen::layoutStage);
+    }
     m_messages = new ui::SnackBarHost(this);
 
     connect(m_stage, &EditorStage::tapped, this, [this](TapOutcome outcome) {
@@ -324,6 +330,10 @@ void MediaEditorScreen::rebuild()
     if (m_caption)
         m_caption->setEnabled(!s.busy());
     m_pill->setBusy(s.busy(), s.progress(), s.story() ? QStringLiteral("Sharing") : QString());
+    if (m_music) {
+        m_music->setBusy(s.busy());
+        m_music->pill()->setVisible(!s.drawingTool() && !typing);
+    }
     m_spinner->setVisible(!s.aspect());
     m_stage->setVisible(bool(s.aspect()));
     layoutStage();
@@ -339,6 +349,13 @@ void MediaEditorScreen::layoutStage()
     m_drawBar->setGeometry(0, h - bottomHeight, w, bottomHeight);
     const QRect area(0, kTopHeight, w, std::max(0, h - kTopHeight - bottomHeight));
     m_area->setGeometry(area);
+    if (m_music) {
+        // Centred, 10 below the top of the stage's area.
+        QWidget *pill = m_music->pill();
+        const QSize size = pill->sizeHint().boundedTo(QSize(std::max(0, w - 32), 48));
+        pill->setGeometry((w - size.width()) / 2, area.top() + 10, size.width(), size.height());
+        pill->raise();
+    }
     m_spinner->move((area.width() - m_spinner->width()) / 2, (area.height() - m_spinner->height()) / 2);
     if (const std::optional<double> aspect = m_state->aspect()) {
         const QSizeF fitted = EditorStage::fit(QSizeF(area.size()), *aspect);
@@ -516,7 +533,12 @@ QCoro::Task<> MediaEditorScreen::share()
             if (self)
                 self->m_state->setProgress(fraction);
         };
-        co_await m_needs.store->postStory(*result, caption, std::nullopt, progress, widgets);
+        std::optional<StorySong> song;
+        if (m_music) {
+            m_music->holdForShare();
+            song = m_music->song();
+        }
+        co_await m_needs.store->postStory(*result, caption, song, progress, widgets);
     } catch (const ApiException &error) {
         if (error.code == ApiException::kNetworkError)
             failure = QStringLiteral("Couldn't share the story. Check your connection.");
@@ -534,9 +556,13 @@ QCoro::Task<> MediaEditorScreen::share()
             co_return;
         m_state->setBusy(false);
         m_state->setProgress(std::nullopt);
+        if (m_music)
+            m_music->resumeAfterFailedShare();
         say(failure);
         co_return;
     }
+    if (self && m_music)
+        m_music->handOver(); // postStory deleted the song's copy
     // Up: the files the export replaced are no longer needed by anyone.
     for (const QString &path : replaced)
         co_await cleanOutbox(path);

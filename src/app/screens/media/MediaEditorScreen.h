@@ -28,6 +28,7 @@ namespace quillmar {
 class ApiClient;
 class ChatStore;
 class DrawBar;
+class EditorMusic;
 class EditorStage;
 class PhotoLoader;
 class RoundIconButton;
@@ -59,6 +60,7 @@ public:
     QPlainTextEdit *caption() const { return m_caption; }
     QString hint() const;
     ui::SnackBarHost *messages() const { return m_messages; }
+    EditorMusic *music() const { return m_music; }
 
     // The controls' operations.
     void close();
@@ -102,6 +104,7 @@ private:
     EditorPill *m_pill = nullptr;
     QPlainTextEdit *m_caption = nullptr;
     DrawBar *m_drawBar;
+    EditorMusic *m_music = nullptr;
     ui::SnackBarHost *m_messages;
     bool m_closing = false;
 };

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -35,15 +37,6 @@ theme::TextStyle cardText(double size, int weight, QRgb colour, double spacing =
     style.letterSpacing = spacing;
     style.color = QColor::fromRgba(colour);
     return style;
-}
-
-QString votesText(qint64 votes)
-{
-    if (votes == 0)
-        return QStringLiteral("No votes yet");
-    if (votes == 1)
-        return QStringLiteral("1 vote");
-    return QString::number(votes) + QStringLiteral(" votes");
 }
 
 void shadowed(QPainter &painter, const QRectF &box, double radius)
@@ -67,6 +60,76 @@ double questionHeight(const StoryWidget &item)
 
 } // namespace
 
+// ---- placing -----------------------------------------------------------------------------------
+
+double storyCardScale(const StoryWidget &item, double boxWidth)
+{
+    const QSizeF natural = StoryWidgetView::naturalSize(item);
+    return natural.width() > 0 ? item.w * boxWidth / natural.width() : 1.0;
+}
+
+StoryPlacement placementOf(const StoryWidget &item, QSizeF box)
+{
+    return {QPointF(item.x * box.width(), item.y * box.height()), storyCardScale(item, box.width()), item.angle,
+            StoryWidgetView::naturalSize(item)};
+}
+
+QTransform StoryPlacement::transform() const
+{
+    // y points down, so a positive turn of QTransform::rotate is clockwise on screen.
+    QTransform t;
+    t.translate(centre.x(), centre.y());
+    t.rotateRadians(angle);
+    t.scale(scale, scale);
+    t.translate(-natural.width() / 2, -natural.height() / 2);
+    return t;
+}
+
+QPolygonF StoryPlacement::outline() const
+{
+    return transform().map(QPolygonF(QRectF(QPointF(0, 0), natural)));
+}
+
+QPointF StoryPlacement::toCard(QPointF boxPoint) const
+{
+    return transform().inverted().map(boxPoint);
+}
+
+bool StoryPlacement::hits(QPointF boxPoint) const
+{
+    return QRectF(QPointF(0, 0), natural).contains(toCard(boxPoint));
+}
+
+// ---- the card -----------------------------------------------------------------------------------
+
+std::optional<double> StoryWidgetView::fractionOf(const StoryWidget &item, int i, bool showResults)
+{
+    const qint64 votes = item.votes();
+    if (!showResults || votes <= 0)
+        return std::nullopt;
+    return std::clamp(double(item.counts.value(i, 0)) / double(votes), 0.0, 1.0);
+}
+
+QString StoryWidgetView::percentText(std::optional<double> fraction)
+{
+    // std::lround rounds half away from zero.
+    return QString::number(std::lround(std::clamp(fraction.value_or(0.0), 0.0, 1.0) * 100)) + QLatin1Char('%');
+}
+
+QString StoryWidgetView::votesText(qint64 votes)
+{
+    if (votes == 0)
+        return QStringLiteral("No votes yet");
+    if (votes == 1)
+        return QStringLiteral("1 vote");
+    return QString::number(votes) + QStringLiteral(" votes");
+}
+
+QString StoryWidgetView::chipText(const StoryWidget &item)
+{
+    return item.linkText().toUpper();
+}
+
 StoryWidgetView::StoryWidgetView(StoryWidget item, bool showResults, std::function<void(int)> onVote,
                                  std::function<void()> onOpenLink, QWidget *parent)
     : QWidget(parent), m_item(std::move(item)), m_showResults(showResults), m_onVote(std::move(onVote)),
@@ -76,13 +139,56 @@ StoryWidgetView::StoryWidgetView(StoryWidget item, bool showResults, std::functi
     if (!m_onVote && !m_onOpenLink)
         setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(m_item.isPoll() ? m_item.question : m_item.linkText());
+    m_glide = new QVariantAnimation(this);
+    m_glide->setStartValue(0.0);
+    m_glide->setEndValue(1.0);
+    m_glide->setDuration(kBarMs);
+    m_glide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double t = value.toDouble();
+        for (int i = 0; i < m_bars.size(); ++i) {
+            const double to = fractionOf(m_item, i, m_showResults).value_or(0.0);
+            m_bars[i] = m_barFrom.value(i, 0.0) + (to - m_barFrom.value(i, 0.0)) * t;
+        }
+        update();
+        Q_EMIT repaintNeeded();
+    });
+    m_bars = QList<double>(m_item.options.size(), 0.0);
+    if (m_showResults)
+        glideBars();
+}
+
+void StoryWidgetView::glideBars()
+{
+    m_barFrom = m_bars;
+    m_barFrom.resize(m_item.options.size(), 0.0);
+    m_bars = m_barFrom;
+    m_glide->stop();
+    m_glide->start();
 }
 
 void StoryWidgetView::setItem(StoryWidget item)
 {
+    const bool sharesChanged = item.counts != m_item.counts || item.options.size() != m_item.options.size();
     m_item = std::move(item);
+    if (m_showResults && sharesChanged)
+        glideBars();
     updateGeometry();
     update();
+    Q_EMIT repaintNeeded();
+}
+
+void StoryWidgetView::setShowResults(bool showResults)
+{
+    if (m_showResults == showResults)
+        return;
+    m_showResults = showResults;
+    if (showResults) {
+        m_bars = QList<double>(m_item.options.size(), 0.0); // the bars grow from nothing when they first appear
+        glideBars();
+    }
+    update();
+    Q_EMIT repaintNeeded();
 }
 
 QSize StoryWidgetView::sizeHint() const
@@ -94,15 +200,16 @@ QSizeF StoryWidgetView::naturalSize(const StoryWidget &item)
 {
     if (item.isPoll()) {
         const qsizetype rows = item.options.size();
-        double h = kPad + questionHeight(item) + 12 + rows * kRowHeight + std::max<qsizetype>(0, rows - 1) * kRowGap + kPad;
+        // The total, when shown, sits in the bottom padding.
+        const double h = kPad + questionHeight(item) + 12 + rows * kRowHeight + std::max<qsizetype>(0, rows - 1) * kRowGap + kPad + 8;
         return {kPollWidth, h};
     }
     const QFontMetricsF metrics(cardText(15, 800, kBlue, 0.6).font());
-    const double text = metrics.horizontalAdvance(item.linkText().toUpper());
+    const double text = metrics.horizontalAdvance(chipText(item));
     return {std::ceil(12 + 28 + 10 + text + 16), kChipHeight};
 }
 
-void StoryWidgetView::paint(QPainter &painter, const StoryWidget &item, bool showResults)
+void StoryWidgetView::paint(QPainter &painter, const StoryWidget &item, bool showResults, const QList<double> *bars)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -115,7 +222,7 @@ void StoryWidgetView::paint(QPainter &painter, const StoryWidget &item, bool sho
         painter.drawEllipse(disc);
         ui::drawIcon(painter, disc, QStringLiteral("link"), Qt::white, 18);
         ui::drawText(painter, QRectF(disc.right() + 10, 0, size.width() - disc.right() - 10 - 12, kChipHeight),
-                     cardText(15, 800, kBlue, 0.6), item.linkText().toUpper());
+                     cardText(15, 800, kBlue, 0.6), chipText(item));
         painter.restore();
         return;
     }
@@ -124,7 +231,6 @@ void StoryWidgetView::paint(QPainter &painter, const StoryWidget &item, bool sho
     const double qh = questionHeight(item);
     ui::drawText(painter, QRectF(kPad, kPad, kPollWidth - 2 * kPad, qh), cardText(16, 700, kDark), item.question,
                  Qt::AlignHCenter | Qt::AlignTop, 4);
-    const qint64 votes = item.votes();
     double y = kPad + qh + 12;
     for (int i = 0; i < item.options.size(); ++i) {
         const QRectF row(kPad, y, kPollWidth - 2 * kPad, kRowHeight);
@@ -132,19 +238,25 @@ void StoryWidgetView::paint(QPainter &painter, const StoryWidget &item, bool sho
         painter.setBrush(QColor::fromRgba(kRowBase));
         painter.drawPath(ui::roundedRect(row, 12));
         const bool selected = item.myVote && *item.myVote == i;
-        double fraction = 0;
-        if (showResults && votes > 0)
-            fraction = std::clamp(double(item.counts.value(i, 0)) / double(votes), 0.0, 1.0);
         if (showResults) {
+            const std::optional<double> share = fractionOf(item, i, true);
+            const double bar = bars ? std::clamp(bars->value(i, 0.0), 0.0, 1.0) : share.value_or(0.0);
             painter.save();
             painter.setClipPath(ui::roundedRect(row, 12));
             painter.setBrush(selected ? QColor(0xCF, 0xE3, 0xFF) : QColor(0xDD, 0xE3, 0xEC));
-            painter.drawRect(QRectF(row.left(), row.top(), row.width() * fraction, row.height()));
+            painter.drawRect(QRectF(row.left(), row.top(), row.width() * bar, row.height()));
             painter.restore();
-            const QString share = QString::number(std::lround(fraction * 100)) + QLatin1Char('%');
-            ui::drawText(painter, row.adjusted(12, 0, -12, 0), cardText(14, 700, kDark), item.options[i],
+            double left = 12;
+            if (selected) {
+                const QRectF mark(row.left() + 10, row.center().y() - 9, 18, 18);
+                painter.setBrush(QColor::fromRgba(kBlue));
+                painter.drawEllipse(mark);
+                ui::drawIcon(painter, mark, QStringLiteral("check"), Qt::white, 14);
+                left = 34;
+            }
+            ui::drawText(painter, row.adjusted(left, 0, -52, 0), cardText(14, 700, kDark), item.options[i],
                          Qt::AlignLeft | Qt::AlignVCenter, 2);
-            ui::drawText(painter, row.adjusted(12, 0, -12, 0), cardText(14, 700, kDark), share,
+            ui::drawText(painter, row.adjusted(12, 0, -12, 0), cardText(14, 700, kDark), percentText(share),
                          Qt::AlignRight | Qt::AlignVCenter);
         } else {
             ui::drawText(painter, row.adjusted(12, 0, -12, 0), cardText(14, 700, kBlue), item.options[i],
@@ -153,9 +265,14 @@ void StoryWidgetView::paint(QPainter &painter, const StoryWidget &item, bool sho
         y += kRowHeight + kRowGap;
     }
     if (showResults)
-        ui::drawText(painter, QRectF(0, size.height() - kPad + 1, kPollWidth, 14), cardText(12, 500, 0xFF6B7280),
-                     votesText(votes), Qt::AlignHCenter | Qt::AlignVCenter);
+        ui::drawText(painter, QRectF(0, size.height() - kPad - 6, kPollWidth, 16), cardText(12, 500, 0xFF6B7280),
+                     votesText(item.votes()), Qt::AlignHCenter | Qt::AlignVCenter);
     painter.restore();
+}
+
+void StoryWidgetView::paintCard(QPainter &painter) const
+{
+    paint(painter, m_item, m_showResults, &m_bars);
 }
 
 void StoryWidgetView::paintEvent(QPaintEvent *)
@@ -164,25 +281,88 @@ void StoryWidgetView::paintEvent(QPaintEvent *)
     const QSizeF natural = naturalSize(m_item);
     if (natural.width() > 0)
         painter.scale(width() / natural.width(), width() / natural.width());
-    paint(painter, m_item, m_showResults);
+    paintCard(painter);
 }
 
-void StoryWidgetView::mouseReleaseEvent(QMouseEvent *event)
+int StoryWidgetView::answerAt(QPointF at) const
 {
-    if (!rect().contains(event->position().toPoint()))
+    if (!m_item.isPoll() || at.x() < kPad || at.x() > kPollWidth - kPad)
+        return -1;
+    const double y = at.y() - (kPad + questionHeight(m_item) + 12);
+    if (y < 0)
+        return -1;
+    const int row = int(std::floor(y / (kRowHeight + kRowGap)));
+    if (row < 0 || row >= m_item.options.size() || y - row * (kRowHeight + kRowGap) > kRowHeight)
+        return -1;
+    return row;
+}
+
+void StoryWidgetView::tapAt(QPointF at)
+{
+    if (!QRectF(QPointF(0, 0), naturalSize(m_item)).contains(at))
         return;
     if (!m_item.isPoll()) {
         if (m_onOpenLink)
             m_onOpenLink();
         return;
     }
-    if (!m_onVote)
+    const int row = answerAt(at);
+    if (row >= 0 && m_onVote)
+        m_onVote(row);
+}
+
+void StoryWidgetView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!rect().contains(event->position().toPoint()))
         return;
     const double k = width() / naturalSize(m_item).width();
-    const double y = event->position().y() / k - (kPad + questionHeight(m_item) + 12);
-    const int row = int(std::floor(y / (kRowHeight + kRowGap)));
-    if (row >= 0 && row < m_item.options.size())
-        m_onVote(row);
+    tapAt(event->position() / k);
+}
+
+PlacedStoryWidget::PlacedStoryWidget(StoryWidgetView *child, QWidget *parent) : QWidget(parent), m_child(child)
+{
+    child->setParent(this);
+    child->hide(); // it keeps the card's state; this widget draws it turned
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(child->accessibleName());
+    if (child->testAttribute(Qt::WA_TransparentForMouseEvents))
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(child, &StoryWidgetView::repaintNeeded, this, qOverload<>(&QWidget::update));
+}
+
+StoryPlacement PlacedStoryWidget::placement() const
+{
+    return placementOf(m_child->item(), QSizeF(size()));
+}
+
+void PlacedStoryWidget::resizeEvent(QResizeEvent *)
+{
+    // Presses outside the turned card fall through to what lies beneath.
+    setMask(QRegion(placement().outline().toPolygon()));
+}
+
+void PlacedStoryWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(placement().transform());
+    m_child->paintCard(painter);
+}
+
+void PlacedStoryWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (placement().hits(event->position()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void PlacedStoryWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const StoryPlacement place = placement();
+    if (!place.hits(event->position()))
+        return;
+    m_child->tapAt(place.toCard(event->position()));
 }
 
 // ---- the sheets ---------------------------------------------------------------------------------
@@ -338,6 +518,7 @@ public:
         m_column->addLayout(m_answers);
         m_add = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Add an answer"), this);
         m_add->setObjectName(QStringLiteral("story-poll-add"));
+        m_add->setIcon(QStringLiteral("add"));
         m_column->addWidget(m_add, 0, Qt::AlignLeft);
         m_error = new ui::Text(QString(), ui::Text::Role::bodySmall, this);
         m_error->setObjectName(QStringLiteral("story-poll-error"));
@@ -357,6 +538,8 @@ public:
             addAnswer(text);
         setFocusProxy(m_question->lineEdit());
         connect(m_add, &ui::Button::clicked, this, [this] { addAnswer({}); });
+        // Return goes on to the next field, as on a form.
+        connect(m_question, &ui::TextField::submitted, this, [this] { focusAnswer(0); });
         connect(button, &ui::Button::clicked, this, &PollSheet::save);
     }
 
@@ -414,7 +597,14 @@ private:
         m_fields.append(field);
         m_removes.append(remove);
         connect(remove, &ui::IconButton::clicked, this, [this, field] { removeAnswer(field); });
+        connect(field, &ui::TextField::submitted, this, [this, field] { focusAnswer(int(m_fields.indexOf(field)) + 1); });
         refresh();
+    }
+
+    void focusAnswer(int index)
+    {
+        if (index >= 0 && index < m_fields.size())
+            m_fields[index]->lineEdit()->setFocus(Qt::TabFocusReason);
     }
 
     void removeAnswer(ui::TextField *field)

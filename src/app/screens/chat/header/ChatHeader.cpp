@@ -20,6 +20,7 @@
 #include "screens/text/OpenAnyLink.h"
 #include "startup/ChatOpener.h"
 #include "startup/Services.h"
+#include "screens/stories/StoryViewerScreen.h"
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
 #include "theme/Theme.h"
@@ -510,7 +511,9 @@ QCoro::Task<> ChatHeaderActions::openStory(StoryRef story)
         co_return;
     }
     const StoryGroup found = *group;
-    co_await watchStories(m_screen, found, story.id);
+    QList<StoryGroup> groups;
+    groups.append(found);
+    co_await quillmar::watchStories(m_screen, m_services, groups, found, story.id);
 }
 
 void ChatHeaderActions::followTaps(MessageListView &list)

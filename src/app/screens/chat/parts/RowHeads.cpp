@@ -1,4 +1,5 @@
 #include "screens/chat/parts/RowHeads.h"
+#include "screens/chat/parts/StoryThumb.h"
 
 #include "theme/Theme.h"
 #include "ui/Look.h"
@@ -53,10 +54,10 @@ QPainterPath endRounded(const QRectF &box, double radius)
 // The story's small picture scaled to cover the preview box at `ratio`, its corners rounded 5.
 QImage coverPreview(const QString &base64, qreal ratio)
 {
-    const QImage decoded = QImage::fromData(QByteArray::fromBase64(base64.toLatin1()));
+    const QSize target(int(std::ceil(previewW * ratio)), int(std::ceil(previewH * ratio)));
+    const QImage decoded = decodeStoryThumb(base64, target);
     if (decoded.isNull())
         return {};
-    const QSize target(int(std::ceil(previewW * ratio)), int(std::ceil(previewH * ratio)));
     const QImage scaled = decoded.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QImage out(target, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
