@@ -13,6 +13,7 @@
 #include "platform/MediaStack.h"
 #include "platform/PhoneAuth.h"
 #include "platform/AppLifecycle.h"
+#include "platform/LiveRoom.h"
 #include "platform/Platform.h"
 #include "state/Accounts.h"
 #include "state/AppUpdates.h"
@@ -101,6 +102,11 @@ ChatOpener &Services::chats()
     if (!m_chats)
         m_chats = m_parts.chats ? m_parts.chats(*this) : std::make_unique<NoChats>();
     return *m_chats;
+}
+
+std::unique_ptr<LiveRoom> Services::makeLiveRoom()
+{
+    return m_parts.liveRoom ? m_parts.liveRoom() : nullptr;
 }
 
 VoicePlayer &Services::voice()

@@ -52,16 +52,6 @@ UserProfileScreen::UserProfileScreen(qint64 chatId, Actions actions, QWidget *pa
     }
 }
 
-QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start)
-{
-    if (!context || !chat)
-        co_return;
-    const QString line = (start ? QStringLiteral("Start a live in ") : QStringLiteral("Join the live of "))
-        + chat->displayName();
-    auto *page = new StandInPage(QStringLiteral("openLive"), line);
-    co_await openCompact(context, page, 560);
-}
-
 QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 storyId)
 {
     if (!context)

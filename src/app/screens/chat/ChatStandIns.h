@@ -55,8 +55,6 @@ private:
     qint64 m_chatId;
 };
 
-// The live of `chat`: joined, or started when `start`.
-QCoro::Task<> openLive(QWidget *context, ChatPtr chat, bool start);
 // The story viewer over one group, starting at `storyId`.
 QCoro::Task<> watchStories(QWidget *context, const StoryGroup &group, qint64 storyId);
 

@@ -13,6 +13,7 @@
 #include "screens/groups/ChannelPreviewScreen.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/insights/InsightsScreen.h"
+#include "screens/live/OpenLive.h"
 #include "screens/search/ChatSearchScreen.h"
 #include "screens/stickers/StickerSetScreen.h"
 #include "screens/text/OpenAnyLink.h"
@@ -260,7 +261,7 @@ QCoro::Task<> ChatHeaderActions::select(QString value)
     QPointer<QWidget> screen = m_screen;
     ChatStore &store = m_services.store();
     if (value == QLatin1String("live")) {
-        co_await openLive(screen, chat, !chat->live);
+        co_await live::openLive(m_services, screen, chat, !chat->live);
     } else if (value == QLatin1String("search")) {
         co_await searchChat();
     } else if (value == QLatin1String("info")) {
