@@ -32,7 +32,7 @@ class Text;
 namespace live {
 
 class Round;
-class StageArea;
+class LiveStage;
 
 class LiveScreen : public QWidget {
     Q_OBJECT
@@ -95,7 +95,7 @@ private:
     ui::Text *m_title;
     ui::Text *m_line;
     ui::Text *m_count;
-    StageArea *m_stage;
+    LiveStage *m_stage;
     Round *m_mic;
     Round *m_camera;
     Round *m_flip;
