@@ -21,11 +21,14 @@
 #include "widgets/FrameView.h"
 #include "widgets/Motion.h"
 
+#include "platform/WireLiveRoom.h"
 #include "support/FakeLiveRoom.h"
+#include "support/room/FakeRoomServer.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -481,6 +484,36 @@ TEST_F(LiveTest, TheBackActionClosesDirectlyOnlyWhileJoiningOrFailed)
     answer("Just leave");
     ASSERT_TRUE(waitUntil([&] { return !live; }, 3s));
     EXPECT_EQ(liveDeletes(), 0);
+}
+
+TEST_F(LiveTest, OurRoomClientOverLoopbackToTheFakeRoomServer)
+{
+    FakeRoomServer server;
+    server.people = {{.sid = "PA_a", .identity = "ann", .name = "Ann", .video = true}};
+    open();
+    tree->liveRooms = [] { return std::make_unique<WireLiveRoom>(); };
+    QJsonObject info = liveJson(true, 9, true, false);
+    info.insert("url", server.url());
+    showLive(info);
+    ASSERT_TRUE(waitUntil([&] { return joined(); }, 3s));
+    EXPECT_FALSE(live->error());
+    EXPECT_EQ(live->watching(), 2);
+    server.setSpeakers({"PA_a"});
+    ASSERT_TRUE(waitUntil([&] { return live->noticeText() == "Ann is speaking"; }, 2s)) << "no media held: no tile";
+    EXPECT_EQ(live->lineText(), "Ann speaking");
+    EXPECT_EQ(QUrlQuery(server.joins.first()).queryItemValue("access_token"), "room-token-1");
+    tap("live-leave");
+    ASSERT_TRUE(waitUntil([&] { return !live; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return server.openSockets() == 0; }, 3s));
+    EXPECT_TRUE(server.received.contains("leave"));
+
+    // Closed while the join waits: the socket goes with the screen.
+    server.joinDelay = 5s;
+    showLive(info);
+    ASSERT_TRUE(waitUntil([&] { return server.openSockets() == 1; }, 3s));
+    root().topRoute()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !live; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return server.openSockets() == 0; }, 2s)) << "nothing stays open behind a closed screen";
 }
 
 TEST_F(LiveTest, Screenshots)

@@ -14,6 +14,7 @@
 #include "platform/PhoneAuth.h"
 #include "platform/AppLifecycle.h"
 #include "platform/LiveRoom.h"
+#include "platform/WireLiveRoom.h"
 #include "platform/Platform.h"
 #include "state/Accounts.h"
 #include "state/AppUpdates.h"
@@ -106,7 +107,7 @@ ChatOpener &Services::chats()
 
 std::unique_ptr<LiveRoom> Services::makeLiveRoom()
 {
-    return m_parts.liveRoom ? m_parts.liveRoom() : nullptr;
+    return m_parts.liveRoom ? m_parts.liveRoom() : std::make_unique<WireLiveRoom>();
 }
 
 VoicePlayer &Services::voice()
