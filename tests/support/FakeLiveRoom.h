@@ -96,30 +96,8 @@ public:
     }
     bool microphoneOn() const override { return m_mic; }
     bool cameraOn() const override { return m_camera; }
-    QCoro::Task<> setMicrophone(bool on) override
-    {
-        *log << (on ? QStringLiteral("mic on") : QStringLiteral("mic off"));
-        QPointer<FakeLiveRoom> self(this);
-        co_await QCoro::sleepFor(switchTime);
-        if (!self || m_disposed)
-            co_return;
-        if (failMicrophone)
-            throw LiveRoomError("no microphone");
-        m_mic = on;
-        Q_EMIT changed();
-    }
-    QCoro::Task<> setCamera(bool on) override
-    {
-        *log << (on ? QStringLiteral("camera on") : QStringLiteral("camera off"));
-        QPointer<FakeLiveRoom> self(this);
-        co_await QCoro::sleepFor(switchTime);
-        if (!self || m_disposed)
-            co_return;
-        if (failCamera)
-            throw LiveRoomError("no camera");
-        m_camera = on;
-        Q_EMIT changed();
-    }
+    QCoro::Task<> setMicrophone(bool on) override { return flipSwitch(QStringLiteral("mic"), m_mic, failMicrophone, on); }
+    QCoro::Task<> setCamera(bool on) override { return flipSwitch(QStringLiteral("camera"), m_camera, failCamera, on); }
     QList<LiveParticipant> remoteParticipants() const override { return m_joined ? m_remotes : QList<LiveParticipant>{}; }
     QStringList activeSpeakers() const override { return m_joined ? m_speakers : QStringList{}; }
     QCoro::Task<> switchCamera(bool front) override
@@ -152,6 +130,19 @@ public:
     }
 
 private:
+    QCoro::Task<> flipSwitch(QString what, bool &state, const bool &fail, bool on)
+    {
+        *log << what + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+        QPointer<FakeLiveRoom> self(this);
+        co_await QCoro::sleepFor(switchTime);
+        if (!self || m_disposed)
+            co_return;
+        if (fail)
+            throw LiveRoomError("the device refused");
+        state = on;
+        Q_EMIT changed();
+    }
+
     QList<LiveParticipant> m_remotes;
     QStringList m_speakers;
     std::map<QString, std::unique_ptr<FrameSink>> m_sinks;

@@ -202,37 +202,34 @@ QCoro::Task<> LiveScreen::join()
 
 QCoro::Task<> LiveScreen::setMicrophone(bool on)
 {
-    if (m_busy || !m_room || !m_room->localParticipant())
-        co_return;
-    QPointer<LiveScreen> self(this);
-    m_busy = true;
-    rebuild();
-    try {
-        co_await m_room->setMicrophone(on);
-    } catch (const std::exception &) {
-        if (self)
-            notify(on ? QStringLiteral("Couldn't turn the microphone on. Allow it for Quillmar in the phone's settings.")
-                      : QStringLiteral("Couldn't change the microphone."));
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    rebuild();
+    return switchDevice(false, on);
 }
 
 QCoro::Task<> LiveScreen::setCamera(bool on)
 {
+    return switchDevice(true, on);
+}
+
+QCoro::Task<> LiveScreen::switchDevice(bool camera, bool on)
+{
+    // One change at a time: a press while one runs is dropped.
     if (m_busy || !m_room || !m_room->localParticipant())
         co_return;
     QPointer<LiveScreen> self(this);
     m_busy = true;
     rebuild();
     try {
-        co_await m_room->setCamera(on);
+        if (camera)
+            co_await m_room->setCamera(on);
+        else
+            co_await m_room->setMicrophone(on);
     } catch (const std::exception &) {
-        if (self)
-            notify(on ? QStringLiteral("Couldn't turn the camera on. Allow it for Quillmar in the phone's settings.")
-                      : QStringLiteral("Couldn't change the camera."));
+        if (self) {
+            const QString device = camera ? QStringLiteral("camera") : QStringLiteral("microphone");
+            notify(on ? QStringLiteral("Couldn't turn the ") + device
+                            + QStringLiteral(" on. Allow it for Quillmar in the phone's settings.")
+                      : QStringLiteral("Couldn't change the ") + device + QStringLiteral("."));
+        }
     }
     if (!self)
         co_return;

@@ -74,6 +74,7 @@ protected:
 
 private:
     QCoro::Task<> join();
+    QCoro::Task<> switchDevice(bool camera, bool on);
     void rebuild();
     void onClosed();
     void closeScreen();
