@@ -4,8 +4,13 @@
 // QImages) into a plain widget of the same size. The counters give the UI-thread time per frame
 // of each and their ratio, the frames the UI thread took against those the branch pushed (the
 // rest were replaced before the UI thread came: newest only), and the most wake-ups ever queued.
+// The live screen's stage runs the same way with five 640×480 / 24 fps cameras at once (one big
+// tile over a strip of four), against the bare loop painting the same frames into five plain
+// widgets of the tiles' sizes: the same counters, the same target for their ratio.
+#include "live/LiveTiles.h"
 #include "platform/FrameSink.h"
 #include "platform/GstFrames.h"
+#include "screens/live/LiveStage.h"
 #include "widgets/FrameView.h"
 
 #include "QtBenchMain.h"
@@ -19,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <deque>
+#include <memory>
+#include <vector>
 
 using namespace quillmar;
 
@@ -107,8 +114,84 @@ void renderCallVideo(benchmark::State &state)
     }
 }
 
+void renderLiveStage(benchmark::State &state)
+{
+    constexpr int kCameras = 5;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<FrameSink>> sinks;
+        QList<live::LiveTile> tiles;
+        for (int i = 0; i < kCameras; ++i) {
+            sinks.push_back(std::make_unique<FrameSink>());
+            const QString id = QStringLiteral("p%1").arg(i);
+            tiles.append(live::LiveTile{.participant = LiveParticipant{.identity = id, .name = id},
+                                        .video = LiveVideo{.trackId = QStringLiteral("TR_") + id, .sink = sinks.back().get()}});
+        }
+        live::LiveStage stage;
+        stage.resize(420, 860);
+        stage.setTiles(tiles);
+        stage.show();
+        (void)QTest::qWaitForWindowExposed(&stage);
+        const QList<widgets::FrameView *> views = stage.views();
+        std::vector<std::deque<QImage>> kept(kCameras);
+        qint64 uiNs = 0;
+        int taken = 0;
+        for (int i = 0; i < kCameras; ++i) {
+            widgets::FrameView *view = views.value(i);
+            QObject::connect(sinks[i].get(), &FrameSink::frameReady, view, [&, view, i] {
+                QElapsedTimer timer;
+                timer.start();
+                view->repaint();
+                uiNs += timer.nsecsElapsed();
+                ++taken;
+                if (kept[i].size() < 300)
+                    kept[i].push_back(view->currentFrame());
+            }, Qt::DirectConnection);
+        }
+        std::vector<std::unique_ptr<VideoTestFeed>> feeds;
+        for (int i = 0; i < kCameras; ++i) {
+            feeds.push_back(std::make_unique<VideoTestFeed>(*sinks[i]));
+            feeds.back()->start(640, 480, 24);
+        }
+        QElapsedTimer run;
+        run.start();
+        while (run.elapsed() < kSeconds * 1000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (auto &feed : feeds)
+            feed->stop();
+        QApplication::processEvents();
+
+        qint64 bareNs = 0;
+        int barePainted = 0;
+        for (int i = 0; i < kCameras; ++i) {
+            BareView bare;
+            bare.resize(views.value(i)->size());
+            bare.show();
+            (void)QTest::qWaitForWindowExposed(&bare);
+            for (const QImage &frame : kept[i]) {
+                QElapsedTimer timer;
+                timer.start();
+                bare.frame = frame;
+                bare.repaint();
+                bareNs += timer.nsecsElapsed();
+                ++barePainted;
+            }
+        }
+        qint64 pushed = 0;
+        for (const auto &sink : sinks)
+            pushed += sink->pushed();
+        const double uiUs = taken ? double(uiNs) / taken / 1000.0 : 0;
+        const double bareUs = barePainted ? double(bareNs) / barePainted / 1000.0 : 0;
+        state.counters["ui_us_per_frame"] = uiUs;
+        state.counters["bare_us_per_frame"] = bareUs;
+        state.counters["ratio"] = bareUs > 0 ? uiUs / bareUs : 0;
+        state.counters["frames_taken"] = taken;
+        state.counters["frames_pushed"] = double(pushed);
+    }
+}
+
 } // namespace
 
+BENCHMARK(renderLiveStage)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(renderCallVideo)->Args({640, 480, 24})->Args({1280, 720, 30})->Iterations(1)->Unit(benchmark::kSecond);
 
 QUILLMAR_QT_BENCHMARK_MAIN();

@@ -41,6 +41,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   gstreamer1.0-libav gstreamer1.0-plugins-ugly
+  # lives: the room server's signalling messages
+  libprotobuf-dev protobuf-compiler
   # Qt Multimedia over GStreamer: the camera of the file pickers, playback of voice notes and GIFs
   # in bubbles; gst-launch makes the tests' sample media
   qt6-multimedia-dev gstreamer1.0-tools

@@ -12,7 +12,6 @@
 #include "screens/chat/menu/MessageMenu.h"
 #include "screens/chat/menu/Selection.h"
 #include "screens/chat/ChatScreen.h"
-#include "screens/chat/ChatStandIns.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/parts/RowHeads.h"
 #include "screens/chat/parts/StoryThumb.h"
@@ -557,9 +556,6 @@ TEST_F(HeaderTest, EachEntryDoesWhatItSays)
     showChat();
     ChatHeaderActions &header = screen->header();
     auto pick = [&](const char *value) { startDetached(header.select(value), "test.select"); };
-    auto standIn = [](const char *title) {
-        return [title](StandInPage *page) { return page->title() == QLatin1String(title); };
-    };
 
     pick("info");
     EXPECT_TRUE(waitUntil([&] { return anywhere<UserProfileScreen>() != nullptr; }, 3s)) << "the person's profile";
@@ -608,7 +604,10 @@ TEST_F(HeaderTest, EachEntryDoesWhatItSays)
     ASSERT_TRUE(waitUntil([&] { return groupScreen->loaded() && !stack->isTransitioning(); }, 5s));
     ChatHeaderActions &groupHeader = groupScreen->header();
     startDetached(groupHeader.select("live"), "test.live");
-    EXPECT_TRUE(waitUntil([&] { return anywhere<StandInPage>(standIn("openLive")) != nullptr; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return shown<QWidget>("live-start-sheet") != nullptr; }, 3s)) << "no live runs: the start sheet";
+    settle(400ms);
+    stack->topRoute()->pop();
+    settle(400ms);
     startDetached(groupHeader.select("info"), "test.info");
     EXPECT_TRUE(waitUntil([&] { return anywhere<groups::GroupInfoScreen>() != nullptr; }, 3s));
     startDetached(groupHeader.select("insights"), "test.insights");
@@ -713,11 +712,11 @@ TEST_F(HeaderTest, TheLiveBannerShowsWhileAGroupIsLiveAndATapJoins)
     EXPECT_EQ(slot->animation().duration(), 180);
     ASSERT_TRUE(waitUntil([&] { return slot->height() == ChatLiveBanner::kHeight; }, 2s));
     EXPECT_EQ(banner->mapTo(groupScreen, QPoint(0, 0)).y(), 56) << "right under the header";
+    service.on("GET", "/v1/chats/6/live", FakeReply::error(403, "live_not_set_up"));
     click(banner);
-    EXPECT_TRUE(waitUntil([&] {
-        auto *page = anywhere<StandInPage>([](StandInPage *p) { return p->title() == QLatin1String("openLive"); });
-        return page && page->line() == "Join the live of Crew";
-    }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return notice() == "Live is not switched on for Quillmar yet."; }, 3s))
+        << "the banner asks for the running live";
+    EXPECT_EQ(service.requestsTo("/v1/chats/6/live").size(), 1);
     // The live ends: the banner shrinks away.
     ChatStoreTestAccess::editChat(store(), 6, [](Chat &c) { c.live = false; });
     Q_EMIT store().chatChanged(6);

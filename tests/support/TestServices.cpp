@@ -113,6 +113,7 @@ TestTree::TestTree(const QString &folder, Accounts::AuthOf authOf, bool withReal
         contacts = made.get();
         return made;
     };
+    parts.liveRoom = [this]() -> std::unique_ptr<LiveRoom> { return liveRooms ? liveRooms() : nullptr; };
     parts.calls = [this](ApiClient &api, ChatStore &store) {
         auto made = std::make_unique<RecordingCalls>(api, store);
         calls = made.get();

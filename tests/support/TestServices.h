@@ -4,6 +4,7 @@
 // doubles for the services and openers of later subsystems.
 
 #include "calls/CallService.h"
+#include "platform/LiveRoom.h"
 #include "root/Openers.h"
 #include "startup/Services.h"
 #include "state/Accounts.h"
@@ -76,6 +77,8 @@ struct TestTree {
     ContactsService *realContacts = nullptr;
     RecordingCalls *calls = nullptr;
     CountingUpdates *updates = nullptr;
+    // The room of each live screen (none: the screen's join fails).
+    LiveRoomMaker liveRooms;
     // What the tests hand to the app root beside the service tree.
     std::unique_ptr<RecordingOpeners> recordingOpeners = std::make_unique<RecordingOpeners>();
     RecordingOpeners *openers = recordingOpeners.get();

@@ -91,6 +91,25 @@ TEST(FrameView, ACoverFitFrameFillsTheViewMirroredOnRequestAndAClearEmptiesIt)
     EXPECT_TRUE(view.currentFrame().isNull());
 }
 
+TEST(FrameView, ARoundedContainedFrameLeavesItsLetterboxEmpty)
+{
+    // A wide frame in a square view, whole and rounded: bands above and below, no second copy.
+    for (const bool hardEdge : {false, true}) {
+        widgets::FrameView view;
+        view.resize(200, 200);
+        view.setCover(false);
+        view.setCornerRadius(12);
+        view.setHardEdge(hardEdge);
+        QImage frame(100, 50, QImage::Format_RGB32);
+        frame.fill(Qt::blue);
+        view.setFrame(frame);
+        const QImage shot = view.grab().toImage();
+        EXPECT_EQ(shot.pixelColor(100, 100), QColor(Qt::blue)) << hardEdge;
+        EXPECT_NE(shot.pixelColor(100, 20), QColor(Qt::blue)) << hardEdge << ": the band above";
+        EXPECT_NE(shot.pixelColor(100, 180), QColor(Qt::blue)) << hardEdge << ": the band below";
+    }
+}
+
 TEST(FrameView, DecodedFramesArriveAsImagesAndASizeChangeMidStreamShowsAtOnce)
 {
     FrameSink sink;

@@ -84,6 +84,8 @@ FakeReply DemoService::chatRoute(const FakeRequest &request, Chat &chat, const Q
         return std::move(*tools);
     if (std::optional<FakeReply> polls = pollRoute(request, chat, rest))
         return std::move(*polls);
+    if (std::optional<FakeReply> live = liveRoute(request, chat, rest))
+        return std::move(*live);
     if (FakeReply reply; messageActionRoute(request, chat, rest, reply))
         return reply;
     if (rest.size() == 1 && what == QLatin1String("messages") && method == "GET") {

@@ -138,6 +138,11 @@ private:
     void seedLocations();
     void seedBots();
     std::optional<test::FakeReply> pollRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
+    // A chat's live: asked for, started and ended (DemoLive.cpp); none for other requests. The
+    // lives' room server runs on loopback from the first ask.
+    std::optional<test::FakeReply> liveRoute(const test::FakeRequest &request, Chat &chat, const QStringList &rest);
+    QString liveRoomUrl();
+    std::shared_ptr<QObject> m_liveRooms;
     // A command sent in a bot's chat (the message `seq`) gets the bot's one-line answer a moment later.
     void botAnswersCommand(qint64 chatId, qint64 seq);
     int m_botAnswers = 0;

@@ -16,6 +16,8 @@
 #include "platform/MediaStack.h"
 #include "platform/PhoneAuth.h"
 #include "platform/AppLifecycle.h"
+#include "platform/LiveRoom.h"
+#include "platform/WireLiveRoom.h"
 #include "platform/Platform.h"
 #include "state/Accounts.h"
 #include "state/AppUpdates.h"
@@ -104,6 +106,11 @@ ChatOpener &Services::chats()
     if (!m_chats)
         m_chats = m_parts.chats ? m_parts.chats(*this) : std::make_unique<NoChats>();
     return *m_chats;
+}
+
+std::unique_ptr<LiveRoom> Services::makeLiveRoom()
+{
+    return m_parts.liveRoom ? m_parts.liveRoom() : std::make_unique<WireLiveRoom>();
 }
 
 VoicePlayer &Services::voice()

@@ -29,6 +29,7 @@ class ChatOpener;
 class ChatStore;
 class ContactsService;
 class LiveLocation;
+class LiveRoom;
 class AppLifecycle;
 class MediaCache;
 class PhotoLoader;
@@ -83,6 +84,8 @@ public:
         std::function<void(Services &, ChatStore &)> storeMade;
         std::function<void(Services &)> ending;
         std::function<void(CallParts &)> callParts;
+        // The conferencing room of each live screen (none: our own room client).
+        std::function<std::unique_ptr<LiveRoom>()> liveRoom;
     };
 
     // The entries' names in the order of publication.
@@ -114,6 +117,8 @@ public:
     AppLifecycle &appLifecycle() const { return *m_lifecycle; }
     // How a screen opens a chat, a chat at a message, or a link's target.
     ChatOpener &chats();
+    // A new room for a live screen, as start-up picked the room client.
+    std::unique_ptr<LiveRoom> makeLiveRoom();
 
     // The entries in the order they came into being (ready ones first, then by first use).
     const QStringList &built() const { return m_built; }

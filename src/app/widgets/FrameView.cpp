@@ -126,7 +126,8 @@ void FrameView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);
-    painter.drawRoundedRect(box, m_radius, m_radius);
+    // The picture's own rectangle: a contained frame leaves the letterbox empty.
+    painter.drawRoundedRect(box.intersected(target), m_radius, m_radius);
 }
 
 void FrameView::mousePressEvent(QMouseEvent *event)

@@ -5,7 +5,6 @@
 #include "calls/CallService.h"
 #include "screens/backgrounds/ChatBackgroundScreen.h"
 #include "screens/chat/ChatPageRoute.h"
-#include "screens/chat/ChatStandIns.h"
 #include "screens/chat/ChatTidy.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/menu/ReportDialog.h"
@@ -15,6 +14,7 @@
 #include "screens/chat/ChatTidy.h"
 #include "screens/insights/InsightsScreen.h"
 #include "screens/profile/UserProfileScreen.h"
+#include "screens/live/OpenLive.h"
 #include "screens/search/ChatSearchScreen.h"
 #include "screens/stickers/StickerSetScreen.h"
 #include "screens/text/OpenAnyLink.h"
@@ -263,7 +263,7 @@ QCoro::Task<> ChatHeaderActions::select(QString value)
     QPointer<QWidget> screen = m_screen;
     ChatStore &store = m_services.store();
     if (value == QLatin1String("live")) {
-        co_await openLive(screen, chat, !chat->live);
+        co_await live::openLive(m_services, screen, chat, !chat->live);
     } else if (value == QLatin1String("search")) {
         co_await searchChat();
     } else if (value == QLatin1String("info")) {

@@ -1,6 +1,6 @@
 #include "screens/chat/header/ChatLiveBanner.h"
 
-#include "screens/chat/ChatStandIns.h"
+#include "screens/live/OpenLive.h"
 #include "startup/Services.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
@@ -28,7 +28,7 @@ ChatLiveBanner::ChatLiveBanner(Services &services, qint64 chatId, QWidget *paren
     connect(this, &ui::Control::clicked, this, [this] {
         const ChatPtr chat = m_services.store().chat(m_chatId);
         if (m_shown && chat)
-            startDetached(openLive(this, chat, false), QStringLiteral("ChatLiveBanner.join"));
+            startDetached(live::openLive(m_services, this, chat, false), QStringLiteral("ChatLiveBanner.join"));
     });
     connect(m_room.get(), &ChatRoom::chatChanged, this, &ChatLiveBanner::refresh);
     connect(&services.store(), &ChatStore::chatsReset, this, &ChatLiveBanner::refresh);

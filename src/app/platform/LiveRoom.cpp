@@ -1,0 +1,3 @@
+#include "platform/LiveRoom.h"
+
+// The room's signals are generated from the header; nothing else lives here.
