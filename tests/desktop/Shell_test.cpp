@@ -20,6 +20,7 @@
 #include "ui/Navigator.h"
 #include "ui/Tooltip.h"
 #include "widgets/Opening.h"
+#include "widgets/PlaceholderPage.h"
 #include "widgets/TopNotice.h"
 
 #include <QCoreApplication>

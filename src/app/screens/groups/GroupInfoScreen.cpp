@@ -470,13 +470,8 @@ void GroupInfoScreen::rebuildInfo(const Chat &chat)
             auto *add = new AddRow(QStringLiteral("Add members"));
             connect(add, &ui::Control::clicked, this, [this] { startDetached(addMembers(), kPlace); });
             m_addButton = add;
+            // The card's list shows its rows whole: with nothing to scroll it hands the wheel to the page.
             m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            // The card's list shows its rows whole: the wheel scrolls the page.
-            m_list->setWheelHook([this](QWheelEvent *event) {
-                if (m_scroll)
-                    QCoreApplication::sendEvent(m_scroll->findChild<QAbstractScrollArea *>(QString(), Qt::FindDirectChildrenOnly)->viewport(), event);
-                return true;
-            });
             m_search = new PeopleSearchField(QStringLiteral("Search ") + peopleNoun(chat));
             connect(m_search, &PeopleSearchField::changed, this, &GroupInfoScreen::searchFor);
             auto *card = keep(QStringLiteral("members"),
@@ -975,7 +970,7 @@ QCoro::Task<> GroupInfoScreen::choose(QString value)
 QCoro::Task<> GroupInfoScreen::search()
 {
     QPointer<GroupInfoScreen> self(this);
-    const std::optional<qint64> seq = co_await ChatSearchScreen::open(this, m_services.api(), m_chatId);
+    const std::optional<qint64> seq = co_await ChatSearchScreen::open(this, m_services, m_chatId);
     if (self && seq)
         m_services.chats().openAtMessage(this, m_chatId, *seq);
 }

@@ -148,7 +148,7 @@ QCoro::Task<> MyChatsScreen::makeNew()
         ui::Navigator *navigator = ui::Navigator::of(this);
         if (!navigator)
             co_return;
-        ui::RouteResult shown = navigator->push(new NewChannelScreen, {.name = QStringLiteral("new-channel"), .popOnEscape = true});
+        ui::RouteResult shown = navigator->push(new NewChannelScreen(m_services), {.name = QStringLiteral("new-channel"), .popOnEscape = true});
         co_await shown;
         co_return;
     }

@@ -267,7 +267,7 @@ void connectChatList(ChatListView &list, Services &services)
     QObject::connect(&list, &ChatListView::suggestedOpened, &list, [tree, view](qint64 channelId) {
         if (!view)
             return;
-        ui::RouteResult shown = openCompact(view, new ChannelPreviewScreen(tree->api(), QString::number(channelId)));
+        ui::RouteResult shown = openCompact(view, new ChannelPreviewScreen(*tree, QString::number(channelId)));
         startDetached([](ui::RouteResult closed, Services *services) -> QCoro::Task<> {
             co_await closed;
             co_await services->store().loadSuggested();

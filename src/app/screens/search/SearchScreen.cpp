@@ -561,7 +561,7 @@ QCoro::Task<> SearchScreen::openRow(SearchRow row)
         if (chat && !chat->preview)
             openChat(row.id);
         else
-            openCompact(this, new ChannelPreviewScreen(m_services.api(), QString::number(row.id)));
+            openCompact(this, new ChannelPreviewScreen(m_services, QString::number(row.id)));
         co_return;
     }
     case SearchRow::Kind::Message:

@@ -9,6 +9,7 @@
 #include "screens/contacts/ImportGuideScreen.h"
 #include "screens/contacts/InviteFriendsScreen.h"
 #include "screens/groups/MyBotsScreen.h"
+#include "screens/groups/MyChatsScreen.h"
 #include "screens/settings/DevicesScreen.h"
 #include "screens/settings/EditProfileScreen.h"
 #include "screens/settings/LogOutScreen.h"
@@ -19,6 +20,7 @@
 #include "screens/settings/StorageScreen.h"
 #include "screens/signin/EmailScreen.h"
 #include "screens/signin/PhoneLoginScreen.h"
+#include "screens/staff/ModerationScreen.h"
 #include "screens/stickers/StickersScreen.h"
 #include "screens/text/LinkSheet.h"
 #include "startup/Services.h"
@@ -38,7 +40,6 @@
 #include "widgets/Avatar.h"
 #include "widgets/Motion.h"
 #include "widgets/Opening.h"
-#include "widgets/SeamPage.h"
 #include "widgets/SectionCard.h"
 #include "widgets/SettingsRow.h"
 #include "widgets/TopNotice.h"
@@ -57,14 +58,6 @@ namespace {
 
 const QString kPlace = QStringLiteral("SettingsScreen");
 const QString kVersion = QStringLiteral("Quillmar 1.59.75");
-
-// Pages other pieces of the app will bring; until then they name themselves.
-QWidget *standIn(const QString &title, const QString &name)
-{
-    auto *page = new SeamPage(title, title + QStringLiteral(" come with their own screen."));
-    page->setObjectName(name);
-    return page;
-}
 
 // A painted disc of the primary colour (the add-account circle, the camera badge).
 class Disc : public QWidget {
@@ -524,13 +517,13 @@ void SettingsScreen::rebuild()
                          .color = QColor::fromRgba(0xFF0B8FD9),
                          .title = QStringLiteral("My channels"),
                          .value = QString::number(m_channels.size()),
-                         .onTap = open([] { return standIn(QStringLiteral("My channels"), QStringLiteral("my-channels")); }),
+                         .onTap = open([this] { return new MyChatsScreen(m_services, QStringLiteral("channel")); }),
                          .key = QStringLiteral("settings-my-channels")});
     m_groupsRow = row({.icon = QStringLiteral("groups"),
                        .color = QColor::fromRgba(0xFF34A853),
                        .title = QStringLiteral("My groups"),
                        .value = QString::number(m_groups.size()),
-                       .onTap = open([] { return standIn(QStringLiteral("My groups"), QStringLiteral("my-groups")); }),
+                       .onTap = open([this] { return new MyChatsScreen(m_services, QStringLiteral("group")); }),
                        .key = QStringLiteral("settings-my-groups")});
     QList<QWidget *> tools{row({.icon = QStringLiteral("person_add"),
                                 .color = QColor::fromRgba(0xFFEA580C),
@@ -547,13 +540,13 @@ void SettingsScreen::rebuild()
                            row({.icon = QStringLiteral("smart_toy"),
                                 .color = QColor::fromRgba(0xFF8B5CF6),
                                 .title = QStringLiteral("My bots"),
-                                .onTap = open([] { return new MyBotsScreen; }),
+                                .onTap = open([this] { return new MyBotsScreen(m_services); }),
                                 .key = QStringLiteral("settings-bots")})};
     if (me && me->isStaff)
         tools << row({.icon = QStringLiteral("shield"),
                       .color = QColor::fromRgba(0xFF475569),
                       .title = QStringLiteral("Moderation"),
-                      .onTap = open([] { return standIn(QStringLiteral("Moderation"), QStringLiteral("moderation")); }),
+                      .onTap = open([this] { return new ModerationScreen(m_services); }),
                       .key = QStringLiteral("settings-moderation")});
     cards << new widgets::SectionCard({.title = QStringLiteral("Tools"), .children = tools});
 
