@@ -10,6 +10,7 @@
 #include "support/RunTask.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -166,12 +167,12 @@ TEST_F(CallPushes, TheRingingReportsTroublesNeverReachTheRing)
     // One that takes longer than its limit: given up on, well before the answer comes.
     road.ringingLimit = 200ms;
     FakeReply slow = FakeReply::json(QJsonObject{{"id", 7}});
-    slow.headDelay = 6s;
+    slow.headDelay = 1500ms;
     service.once("POST", "/v1/calls/7/ringing", slow);
     QElapsedTimer clock;
     clock.start();
     push(call);
-    EXPECT_LT(clock.elapsed(), 5000) << "the answer would take 6 s";
+    EXPECT_LT(clock.elapsed(), 1000) << "the answer would take 1.5 s";
     EXPECT_EQ(kit.log.size(), 2);
     // The request given up on still goes out; let it arrive before counting anew.
     ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 2; }, 5s));
@@ -182,6 +183,10 @@ TEST_F(CallPushes, TheRingingReportsTroublesNeverReachTheRing)
     push(call);
     EXPECT_EQ(kit.log.size(), 3);
     EXPECT_TRUE(service.requests().isEmpty());
+
+    // The request given up on holds its client until its late answer came; let it come, so no
+    // client outlives the test.
+    QTest::qWait(int(std::max<qint64>(0, 2500 - clock.elapsed())));
 }
 
 TEST_F(CallPushes, AnEndedOrAnsweredCallEndsItsSystemEntryWithoutARequest)
