@@ -49,6 +49,7 @@ public:
     }
     std::unique_ptr<VoiceRecorder> voiceRecorder() override { return std::make_unique<GstVoiceRecorder>(); }
     std::unique_ptr<AudioPlayer> audioPlayer() override { return std::make_unique<QtAudioPlayer>(); }
+    std::unique_ptr<AudioOutputs> audioOutputs() override { return std::make_unique<QtAudioOutputs>(); }
     std::unique_ptr<VideoPlayer> videoPlayer(const QString &path) override
     {
         return std::make_unique<QtVideoPlayer>(path);
@@ -62,7 +63,6 @@ public:
     std::unique_ptr<SoundPlayer> soundPlayer() override { return makeQtSoundPlayer(); }
     std::unique_ptr<CameraFeed> cameraFeed() override { return makeQtCameraFeed(); }
     std::shared_ptr<CameraLayer> cameraLayer() override { return makeQtCameraLayer(); }
-    std::unique_ptr<AudioOutputs> audioOutputs() override { return std::make_unique<QtAudioOutputs>(); }
 };
 
 } // namespace
