@@ -150,6 +150,23 @@ TEST_F(CallAudioTest, OnTheDesktopACallStartsOnTheLoudspeakerAndTheToggleOnlyFli
     }
 }
 
+TEST_F(CallAudioTest, ABridgeThatListsNothingIsStillToldToStopWatching)
+{
+    // No devices, and no word of the route in use, even after a choice.
+    bridge.devices = {};
+    bridge.active = {};
+    bridge.systemKeeps = QString();
+    bridge.install();
+    CallService &calls = makeWith();
+    active9();
+    ASSERT_TRUE(waitUntil([&] { return bridge.requests.contains("watch"); }));
+    EXPECT_TRUE(calls.routes().isEmpty());
+    settle(1800ms); // the check after the starting choice forgets the wanted route
+    run(calls.hangUp());
+    settle(400ms);
+    EXPECT_EQ(bridge.requests.count("unwatch"), 1);
+}
+
 TEST_F(CallAudioTest, AHeadsetWinsAtTheStartAndWhenItIsPluggedIn)
 {
     Outputs *announce = nullptr;
