@@ -150,6 +150,23 @@ TEST_F(CallAudioTest, OnTheDesktopACallStartsOnTheLoudspeakerAndTheToggleOnlyFli
     }
 }
 
+TEST_F(CallAudioTest, ABridgeThatListsNothingIsStillToldToStopWatching)
+{
+    // No devices, and no word of the route in use, even after a choice.
+    bridge.devices = {};
+    bridge.active = {};
+    bridge.systemKeeps = QString();
+    bridge.install();
+    CallService &calls = makeWith();
+    active9();
+    ASSERT_TRUE(waitUntil([&] { return bridge.requests.contains("watch"); }));
+    EXPECT_TRUE(calls.routes().isEmpty());
+    settle(1800ms); // the check after the starting choice forgets the wanted route
+    run(calls.hangUp());
+    settle(400ms);
+    EXPECT_EQ(bridge.requests.count("unwatch"), 1);
+}
+
 TEST_F(CallAudioTest, AHeadsetWinsAtTheStartAndWhenItIsPluggedIn)
 {
     Outputs *announce = nullptr;
@@ -187,7 +204,7 @@ TEST_F(CallAudioTest, TheWantedRouteIsAppliedAgainThreeTimesWhenTheSystemMovesTh
     ASSERT_TRUE(waitUntil([&] { return notesNamed("audio_again").size() == 3; }, 9s));
     ASSERT_GE(bridge.selectTimes.size(), 4);
     const qint64 first = bridge.selectTimes[1] - chosen;
-    EXPECT_GE(first, 1550);
+    EXPECT_GE(first, 1545); // 1550 after the choice, which the bridge heard a moment later
     EXPECT_LT(first, 1800);
     for (int i = 2; i < 4; ++i)
         EXPECT_GE(bridge.selectTimes[i] - bridge.selectTimes[i - 1], 1500); // one check per choice

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 
 using namespace quillmar;
@@ -16,6 +17,27 @@ using namespace quillmar::test;
 using quillmar::calls::CallBar;
 
 namespace {
+
+// A page of the app under the bar, painted in the current theme, so the pictures show the bar
+// over light and dark content.
+class ThemedPage : public QWidget {
+public:
+    ThemedPage()
+    {
+        connect(&theme::CurrentTheme::instance(), &theme::CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const theme::Theme &look = theme::themeOf(this);
+        painter.fillRect(rect(), look.pageBackground);
+        painter.setPen(look.scheme.onSurface);
+        painter.drawText(QRect(16, 0, width() - 32, 56), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Chats"));
+        painter.fillRect(QRect(0, 56, width(), 1), look.scheme.outlineVariant);
+    }
+};
 
 class CallBarTest : public CallFixture {
 public:
@@ -34,7 +56,7 @@ public:
         t.dropDelay = 20s;
         CallService &service = make(t);
         navigator = new ui::Navigator;
-        navigator->push(new QWidget);
+        navigator->push(new ThemedPage);
         layer = new CallBarLayer(navigator, &service);
         layer->resize(640, 480);
         layer->show();

@@ -102,25 +102,24 @@ TEST(CallLineWatch, TheNoteReadsTheReportsByTheirNamesAndLeavesOutWhatIsMissing)
         report("out-v", "outbound-rtp", {{"kind", "video"}, {"packetsSent", 800}, {"framesEncoded", 118}}),
         report("src-v", "media-source", {{"kind", "video"}, {"width", 320}, {"height", 240}, {"framesPerSecond", 15}}),
     };
-    const StatsNote made = CallLineWatch::statsNote(reports, true, false, true);
+    const QJsonObject made = CallLineWatch::statsNote(reports, true, false, true);
     const QJsonObject expected{{"local", "relay/udp"}, {"remote", "srflx/udp"}, {"rtt", 0.25}, {"a_lost", 3},
                                {"a_recv", 400}, {"a_jitter", 0.01}, {"a_sent", 410}, {"v_recv", 900},
                                {"v_decoded", 120}, {"v_size", "640x480"}, {"v_codec_in", "video/VP8"},
                                {"v_sent", 800}, {"v_encoded", 118}, {"cam", "320x240@15"},
                                {"cam_off", false}, {"peer_cam", true}};
-    EXPECT_EQ(text(made.fields), text(expected));
-    EXPECT_EQ(made.rttFrom, "remote-inbound-rtp");
+    EXPECT_EQ(text(made), text(expected));
 
-    // A pair that says it succeeded gives its own round trip; voice calls leave the camera keys out.
-    const StatsNote pair = CallLineWatch::statsNote(
+    // A pair that says it succeeded gives its own round trip, before the RTCP reports' one; voice
+    // calls leave the camera keys out.
+    const QJsonObject pair = CallLineWatch::statsNote(
         {report("p", "candidate-pair", {{"state", "succeeded"}, {"selected", true}, {"currentRoundTripTime", 0.04},
                                         {"localCandidateId", "l"}, {"remoteCandidateId", "r"}}),
          report("l", "local-candidate", {{"candidateType", "host"}, {"protocol", "udp"}}),
          report("r", "remote-candidate", {{"candidateType", "host"}, {"protocol", "udp"}}),
          report("rin", "remote-inbound-rtp", {{"roundTripTime", 0.3}})},
         false, false, false);
-    EXPECT_EQ(text(pair.fields), text({{"local", "host/udp"}, {"remote", "host/udp"}, {"rtt", 0.04}}));
-    EXPECT_EQ(pair.rttFrom, "candidate-pair");
+    EXPECT_EQ(text(pair), text({{"local", "host/udp"}, {"remote", "host/udp"}, {"rtt", 0.04}}));
 }
 
 TEST(CallLineWatch, TheLineIsJudgedOverIntervalsAndTheCapFollows)
@@ -334,8 +333,6 @@ TEST_F(CallQualityTest, EachCallSendsOneReportAndOnlyWhenItSays)
              pc.stats << audio(5, 995);
              ASSERT_TRUE(waitUntil([&] { return !t.notesNamed("stats").isEmpty(); }));
              run(calls.hangUp());
-             // The closing note says the round trip came from the RTCP reports.
-             EXPECT_EQ(t.notesNamed("end").value(0).value("rtt_from"), "remote-inbound-rtp");
          },
          QJsonObject{{"connected", true}, {"path", "direct"}, {"relay_ok", false}, {"restarts", 0}, {"outcome", "ended"},
                      {"rtt_ms", 42}, {"loss_permille", 5}}},

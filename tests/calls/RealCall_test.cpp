@@ -237,9 +237,9 @@ public:
             report.values.remove("framesDecoded");
             report.values.remove("framesEncoded");
         }
-        const StatsNote made = CallLineWatch::statsNote(reports, call.video(), call.cameraOff(), call.peerCameraOn());
-        call.note("stats", made.fields);
-        co_await CallLineWatch::watchVideo(made.fields, call);
+        const QJsonObject stats = CallLineWatch::statsNote(reports, call.video(), call.cameraOff(), call.peerCameraOn());
+        call.note("stats", stats);
+        co_await CallLineWatch::watchVideo(stats, call);
     }
 };
 

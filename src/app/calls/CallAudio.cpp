@@ -245,6 +245,7 @@ QCoro::Task<> CallService::_startRoutes()
         m_audioWatched = true;
         m_parts.audio->watch();
     }
+    m_bridgeWatching = true;
     calls::detachQuietly(_audioCall(QStringLiteral("watch")));
     co_await _refreshRoutes();
     if (!self || !current(epoch))
@@ -263,7 +264,8 @@ QCoro::Task<> CallService::_startRoutes()
 
 void CallService::_resetRoutes()
 {
-    const bool had = !m_routes.isEmpty() || !m_watchRoutes.isEmpty() || m_wantedRouteKey || m_refreshTimer.isActive();
+    const bool watching = m_bridgeWatching;
+    m_bridgeWatching = false;
     m_routes.clear();
     m_watchRoutes.clear();
     m_routeKey = QStringLiteral("earpiece");
@@ -275,7 +277,7 @@ void CallService::_resetRoutes()
     m_bluetoothAsked = false;
     m_refreshTimer.stop();
     m_audioChangeTimer.stop();
-    if (had)
+    if (watching)
         calls::detachQuietly(_audioCall(QStringLiteral("unwatch")));
 }
 

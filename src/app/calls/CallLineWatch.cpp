@@ -36,7 +36,7 @@ double number(const QJsonObject &stats, const char *key)
 
 } // namespace
 
-StatsNote CallLineWatch::statsNote(const QList<StatsReport> &reports, bool video, bool cameraOff, bool peerCameraOn)
+QJsonObject CallLineWatch::statsNote(const QList<StatsReport> &reports, bool video, bool cameraOff, bool peerCameraOn)
 {
     QHash<QString, const StatsReport *> byId;
     for (const StatsReport &report : reports)
@@ -57,8 +57,7 @@ StatsNote CallLineWatch::statsNote(const QList<StatsReport> &reports, bool video
             copy(note, key, *found, "mimeType");
     };
 
-    StatsNote made;
-    QJsonObject &note = made.fields;
+    QJsonObject note;
     QJsonValue pairRtt(QJsonValue::Undefined), remoteRtt(QJsonValue::Undefined);
     const auto takePair = [&](const QJsonObject &pair) {
         note.insert(QStringLiteral("local"), candidate(pair.value(QStringLiteral("localCandidateId"))));
@@ -116,18 +115,15 @@ StatsNote CallLineWatch::statsNote(const QList<StatsReport> &reports, bool video
         }
     }
     // The pair's own round trip first; a stack without it measures one on the RTCP reports.
-    if (!pairRtt.isUndefined()) {
+    if (!pairRtt.isUndefined())
         note.insert(QStringLiteral("rtt"), pairRtt);
-        made.rttFrom = QStringLiteral("candidate-pair");
-    } else if (!remoteRtt.isUndefined()) {
+    else if (!remoteRtt.isUndefined())
         note.insert(QStringLiteral("rtt"), remoteRtt);
-        made.rttFrom = QStringLiteral("remote-inbound-rtp");
-    }
     if (video) {
         note.insert(QStringLiteral("cam_off"), cameraOff);
         note.insert(QStringLiteral("peer_cam"), peerCameraOn);
     }
-    return made;
+    return note;
 }
 
 QCoro::Task<> CallLineWatch::noteStats(PeerConnection &pc, CallWatch &call)
@@ -139,12 +135,10 @@ QCoro::Task<> CallLineWatch::noteStats(PeerConnection &pc, CallWatch &call)
         const QList<StatsReport> reports = co_await pc.statistics();
         if (!alive)
             co_return;
-        StatsNote made = statsNote(reports, call.video(), call.cameraOff(), call.peerCameraOn());
-        if (!made.rttFrom.isEmpty())
-            call.line().rttFrom = made.rttFrom;
-        call.note(QStringLiteral("stats"), made.fields);
-        judgeLine(made.fields, pc, call);
-        co_await watchVideo(made.fields, call);
+        const QJsonObject stats = statsNote(reports, call.video(), call.cameraOff(), call.peerCameraOn());
+        call.note(QStringLiteral("stats"), stats);
+        judgeLine(stats, pc, call);
+        co_await watchVideo(stats, call);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

@@ -12,12 +12,6 @@
 
 namespace quillmar {
 
-// The "stats" note of one run, with where its round trip came from (empty without one).
-struct StatsNote {
-    QJsonObject fields;
-    QString rttFrom;
-};
-
 // The video bitrate caps by level, in bits per second.
 inline constexpr qint64 kVideoCaps[] = {900'000, 450'000, 200'000};
 
@@ -28,7 +22,7 @@ public:
 
     // The note's keys from the reports (later reports of a kind overwrite earlier ones);
     // `cam_off` and `peer_cam` only when `video`.
-    static StatsNote statsNote(const QList<StatsReport> &reports, bool video, bool cameraOff, bool peerCameraOn);
+    static QJsonObject statsNote(const QList<StatsReport> &reports, bool video, bool cameraOff, bool peerCameraOn);
     static void judgeLine(const QJsonObject &stats, PeerConnection &pc, CallWatch &call);
     static QCoro::Task<> watchVideo(const QJsonObject &stats, CallWatch &call);
 };

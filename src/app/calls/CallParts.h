@@ -119,7 +119,6 @@ struct CallLine {
     int capLevel = 0; // into the video caps 900000, 450000 and 200000 bits per second
     std::optional<int> lossPermille;
     std::optional<int> rttMs;
-    QString rttFrom;  // the report the round trip was read from ("candidate-pair", "remote-inbound-rtp")
     QString path = QStringLiteral("unknown"); // "direct" or "relay" once a pair is known
     int notDrawn = 0;    // runs in a row whose remote video was not decoded
     int nothingSent = 0; // runs in a row that encoded no own video

@@ -162,6 +162,8 @@ CallService::CallService(ApiClient &api, ChatStore &store, CallParts parts, QObj
     m_releaseWatch.setInterval(t.releaseWatchTick);
     connect(&m_releaseWatch, &QTimer::timeout, this, &CallService::_watchAfterRelease);
     m_refreshTimer.setSingleShot(true);
+    // The re-apply waits for an exact time after the choice: a coarse timer may fire 5 % early.
+    m_refreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { calls::detach(_refreshRoutes()); });
     m_audioChangeTimer.setSingleShot(true);
     connect(&m_audioChangeTimer, &QTimer::timeout, this, [this] { calls::detach(_refreshRoutes(true)); });
@@ -667,9 +669,6 @@ void CallService::_teardown()
     // What of the configuration the WebRTC stack could not take (key names only).
     if (m_pc && !m_pc->unmappedConfiguration().isEmpty())
         end.insert(QStringLiteral("unmapped"), QJsonArray::fromStringList(m_pc->unmappedConfiguration()));
-    // A stack without the pair's round trip gives the one its RTCP reports measured.
-    if (!m_line.rttFrom.isEmpty())
-        end.insert(QStringLiteral("rtt_from"), m_line.rttFrom);
     _note(QStringLiteral("end"), end);
     m_reconnectTimer.stop();
     m_reconnecting = false;

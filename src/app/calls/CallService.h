@@ -281,7 +281,8 @@ private:
     int m_reapplies = 0;
     QString m_routeDescription;
     bool m_bluetoothAsked = false;
-    bool m_audioWatched = false;
+    bool m_audioWatched = false;   // the media stack's device changes are listened to (once)
+    bool m_bridgeWatching = false; // the phone bridge was asked to report changes for this call
     QTimer m_refreshTimer;
     QTimer m_audioChangeTimer;
 };

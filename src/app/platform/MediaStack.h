@@ -40,6 +40,8 @@ public:
     // The recorder over the system's microphone.
     virtual std::unique_ptr<VoiceRecorder> voiceRecorder() = 0;
     virtual std::unique_ptr<AudioPlayer> audioPlayer() = 0;
+    // The audio output devices, watched for changes.
+    virtual std::unique_ptr<AudioOutputs> audioOutputs() = 0;
     virtual std::unique_ptr<VideoPlayer> videoPlayer(const QString &path) = 0;
     virtual std::unique_ptr<GifPlayer> gifPlayer(const QString &path) = 0;
     // A photo or a video from the camera written near `target` (see FilePicker).
@@ -52,8 +54,6 @@ public:
     virtual std::shared_ptr<CameraLayer> cameraLayer() = 0;
     // Where the device is, over the host's geolocation service (see Positions.h).
     virtual std::shared_ptr<PositionSource> positions(const QString &desktopId) = 0;
-    // The audio output devices, watched for changes.
-    virtual std::unique_ptr<AudioOutputs> audioOutputs() = 0;
 };
 
 // The module could not be loaded (missing, or one of its libraries is); the text says why.

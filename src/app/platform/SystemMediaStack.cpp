@@ -50,6 +50,7 @@ public:
     }
     std::unique_ptr<VoiceRecorder> voiceRecorder() override { return std::make_unique<GstVoiceRecorder>(); }
     std::unique_ptr<AudioPlayer> audioPlayer() override { return std::make_unique<QtAudioPlayer>(); }
+    std::unique_ptr<AudioOutputs> audioOutputs() override { return std::make_unique<QtAudioOutputs>(); }
     std::unique_ptr<VideoPlayer> videoPlayer(const QString &path) override
     {
         return std::make_unique<QtVideoPlayer>(path);
@@ -67,7 +68,6 @@ public:
     {
         return makeQtPositions(desktopId);
     }
-    std::unique_ptr<AudioOutputs> audioOutputs() override { return std::make_unique<QtAudioOutputs>(); }
 };
 
 } // namespace
