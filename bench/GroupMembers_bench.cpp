@@ -92,6 +92,13 @@ void members(const QString &folder)
         paintNow(page.get());
     });
     const qsizetype listed = page->memberList()->people().rows().size();
+    // Where the first paint goes: making the page, and showing and painting it.
+    page.reset();
+    const double made = medianMs(kRuns, [&] {
+        page = std::make_unique<groups::GroupInfoScreen>(services, kGroup, true);
+        page->resize(480, 760);
+    });
+    std::printf("  of which making the page %8.3f ms\n", made);
     QStringListModel model;
     std::unique_ptr<QListView> bareView;
     const double bare = medianMs(kRuns, [&] {

@@ -781,23 +781,33 @@ void GroupInfoScreen::refreshMembers()
     const QList<Member> all = cached.value_or(QList<Member>());
     const std::optional<qint64> me = m_services.store().myId();
     const QString wanted = m_searchText.trimmed();
-    QList<PersonRow> rows;
-    qsizetype matches = 0;
-    for (const Member &member : all) {
-        if (!memberMatches(member, wanted))
-            continue;
-        ++matches;
-        if (!m_membersOnly && rows.size() >= kCardMembers)
-            continue;
-        PersonRow row;
-        row.user = member.user;
-        row.name = me && member.user.id == *me ? QStringLiteral("You") : member.user.displayName();
-        if (member.user.username)
-            row.subtitle = QLatin1Char('@') + *member.user.username;
-        row.chip = roleChipText(member);
-        rows.append(std::move(row));
+    // The rows are made again only when the store's list, the search or the user changed: the
+    // same list (the store's records are shared, not copied) gives the same rows.
+    const bool same = m_shown && m_shown->members.isSharedWith(all) && m_shown->search == wanted && m_shown->me == me;
+    if (!same) {
+        QList<PersonRow> rows;
+        rows.reserve(m_membersOnly ? all.size() : std::min<qsizetype>(all.size(), kCardMembers));
+        const QString text = memberSearchText(wanted);
+        const QString you = QStringLiteral("You");
+        qsizetype matches = 0;
+        for (const Member &member : all) {
+            if (!memberMatchesText(member, text))
+                continue;
+            ++matches;
+            if (!m_membersOnly && rows.size() >= kCardMembers)
+                continue;
+            PersonRow row;
+            row.user = member.user;
+            row.name = me && member.user.id == *me ? you : member.user.displayName();
+            if (member.user.username)
+                row.subtitle = QLatin1Char('@') + *member.user.username;
+            row.chip = roleChipText(member);
+            rows.append(std::move(row));
+        }
+        m_list->setRows(std::move(rows));
+        m_shown = Shown{all, wanted, me, matches};
     }
-    m_list->setRows(rows);
+    const qsizetype matches = m_shown->matches;
     const bool waiting = m_loading && !cached;
     m_membersRing->setVisible(waiting);
     QString text;
@@ -818,7 +828,7 @@ void GroupInfoScreen::refreshMembers()
     } else if (m_membersCard) {
         // The card shows its rows whole; the page scrolls.
         m_search->parentWidget()->setVisible(all.size() > 4);
-        m_list->setVisible(!rows.isEmpty());
+        m_list->setVisible(!m_list->people().rows().isEmpty());
         m_list->setFixedHeight(std::max(1, m_list->contentHeight()));
     }
 }

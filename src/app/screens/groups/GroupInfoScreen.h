@@ -141,6 +141,14 @@ private:
     bool m_loading = true;
     bool m_fetching = false; // a members request runs
     QString m_searchText;
+    // What the member rows were last made from, and how many members matched.
+    struct Shown {
+        QList<Member> members;
+        QString search;
+        std::optional<qint64> me;
+        qsizetype matches = 0;
+    };
+    std::optional<Shown> m_shown;
 
     // The content: rebuilt cards above the parts that stay (shared media, members).
     QWidget *m_column = nullptr;
