@@ -10,8 +10,11 @@
 #include "screens/groups/GroupInfoScreen.h"
 #include "screens/groups/PeopleList.h"
 #include "state/ChatRoom.h"
+#include "ui/Dialog.h"
+#include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
+#include "ui/Text.h"
 #include "ui/Toggles.h"
 #include "util/Detached.h"
 #include "widgets/SectionCard.h"
@@ -404,4 +407,29 @@ TEST_F(GroupInfo, ARoleChangedHereOrElsewhereBringsTheMembersListBack)
     run(store().room(kGroup)->setRole(104, "admin", RoleDetails().withRights({"pin"})));
     EXPECT_GE(said.size(), 1);
     ASSERT_TRUE(waitUntil([&] { return memberLoads > before && rowNames(*screen).at(4) == "Dee Park [Admin]"; }, 3s));
+}
+
+TEST_F(GroupInfo, ATapOnAMemberOffersTheSheetAndItsChoiceRuns)
+{
+    openChats();
+    GroupInfoScreen *page = openInfo(kGroup, true);
+    startDetached(page->memberActions(103), "test");
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<QWidget *>("member-sheet")) != nullptr; }, 3s));
+    settle(400ms);
+    EXPECT_EQ(sheet->findChild<ui::Text *>("member-sheet-name")->text(), "Cy New");
+    QStringList shown;
+    for (ui::ListRow *row : sheet->findChildren<ui::ListRow *>())
+        shown << row->objectName() + ": " + row->content().title;
+    EXPECT_EQ(shown, (QStringList{"member-message: Message Cy New", "member-admin: Make admin", "member-owner: Make group owner",
+                                  "member-remove: Remove from group", "member-ban: Remove and block"}));
+    saveShots(window.get(), "member-sheet");
+    QTest::mouseClick(sheet->findChild<ui::ListRow *>("member-remove"), Qt::LeftButton);
+    // The choice runs: the question of a plain removal.
+    ASSERT_TRUE(waitUntil([&] {
+        for (ui::AlertContent *alert : window->findChildren<ui::AlertContent *>())
+            if (alert->isVisible() && alert->alert().message == "Cy New will be removed.")
+                return true;
+        return false;
+    }, 3s));
 }

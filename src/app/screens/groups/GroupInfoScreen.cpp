@@ -227,7 +227,7 @@ GroupInfoScreen::GroupInfoScreen(Services &services, qint64 chatId, bool members
         connect(removed, &ui::Control::clicked, this, [this] { push(new RemovedPeopleScreen(m_services, m_chatId)); });
         bar()->addAction(removed);
         m_removedButton = removed;
-        m_search = new PeopleSearchField(QStringLiteral("Search by name or @username"));
+        m_search = new PeopleSearchField(QStringLiteral("Search by name or @username"), true);
         connect(m_search, &PeopleSearchField::changed, this, &GroupInfoScreen::searchFor);
         addUnderBar(padded(m_search, QMargins(16, 0, 16, 8)));
     }
