@@ -14,6 +14,7 @@
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
+#include "ui/ScrollPage.h"
 #include "ui/Text.h"
 #include "ui/Toggles.h"
 #include "util/Detached.h"
@@ -21,6 +22,8 @@
 #include "widgets/SettingsRow.h"
 
 #include <QGraphicsEffect>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace quillmar;
@@ -142,8 +145,15 @@ TEST_F(GroupInfo, EachRoleSeesItsCardsRowsMenuAndMemberActions)
             EXPECT_EQ(screen->row("admins")->options().value, "3") << "the owner and two admins";
             EXPECT_EQ(rowNames(*screen).first(), "You [Owner]");
         }
-        if (c.chatId == kGroup && QString(c.name) == "owner")
+        if (c.chatId == kGroup && QString(c.name) == "owner") {
             saveShots(screen, "group-info-owner");
+            // The lower half: permissions, shared media and the members card.
+            QScrollBar *bar = screen->findChild<ui::ScrollPage *>()->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            settle();
+            saveShots(screen, "group-info-owner-end");
+            bar->setValue(0);
+        }
         if (c.chatId == kChannel) {
             EXPECT_TRUE(screen->headerLine().startsWith("Public channel  \u00B7  ")) << screen->headerLine().toStdString();
             EXPECT_EQ(screen->memberList()->isVisible(), false);

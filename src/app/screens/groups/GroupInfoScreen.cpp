@@ -826,7 +826,10 @@ void GroupInfoScreen::refreshMembers()
         footer->setVisible(wanted.isEmpty());
         m_list->setVisible(matches > 0);
     } else if (m_membersCard) {
-        // The card shows its rows whole; the page scrolls.
+        // The card shows its rows whole; the page scrolls. Boxes with nothing to show leave the
+        // card, so it draws no empty rows between its lines.
+        m_membersRing->parentWidget()->setVisible(waiting);
+        m_membersText->parentWidget()->setVisible(!text.isEmpty());
         m_search->parentWidget()->setVisible(all.size() > 4);
         m_list->setVisible(!m_list->people().rows().isEmpty());
         m_list->setFixedHeight(std::max(1, m_list->contentHeight()));
