@@ -1,7 +1,8 @@
 // The members page of a group with 10,000 cached members beside a bare QListView over the same
 // names filtered with QString::contains:
 //   First paint  the page made, shown and painted over the cached members;
-//   Keystroke    one search keystroke ("Person 12"): the matching rows listed and painted.
+//   Keystroke    one search keystroke ("Person 12"): the matching rows listed and painted;
+//   and the information page's first paint, whose members card lists them all too.
 // Target: both within 2x of the bare view. The debug test build runs this code unoptimised
 // beside Qt's optimised library: a Release build gives the numbers that count.
 //
@@ -128,6 +129,17 @@ void members(const QString &folder)
     });
     std::printf("Keystroke   %8.3f ms   bare %8.3f ms   ratio %.2f\n", ourKey, bareKey, ourKey / bareKey);
     page.reset();
+    // The information page lists every member in its card as well, below the other cards.
+    std::unique_ptr<groups::GroupInfoScreen> info;
+    const double infoPaint = medianMs(kRuns, [&] {
+        info = std::make_unique<groups::GroupInfoScreen>(services, kGroup, false);
+        info->resize(480, 760);
+        info->show();
+        paintNow(info.get());
+    });
+    std::printf("Info page first paint %8.3f ms (%lld rows in its members card)\n", infoPaint,
+                qlonglong(info->memberList()->people().rows().size()));
+    info.reset();
     services.store().dispose();
     runUntil([&] { return !services.store().myId(); });
 }

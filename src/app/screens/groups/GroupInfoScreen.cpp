@@ -786,7 +786,7 @@ void GroupInfoScreen::refreshMembers()
     const bool same = m_shown && m_shown->members.isSharedWith(all) && m_shown->search == wanted && m_shown->me == me;
     if (!same) {
         QList<PersonRow> rows;
-        rows.reserve(m_membersOnly ? all.size() : std::min<qsizetype>(all.size(), kCardMembers));
+        rows.reserve(all.size());
         const QString text = memberSearchText(wanted);
         const QString you = QStringLiteral("You");
         qsizetype matches = 0;
@@ -794,8 +794,6 @@ void GroupInfoScreen::refreshMembers()
             if (!memberMatchesText(member, text))
                 continue;
             ++matches;
-            if (!m_membersOnly && rows.size() >= kCardMembers)
-                continue;
             PersonRow row;
             row.user = member.user;
             row.name = me && member.user.id == *me ? you : member.user.displayName();

@@ -50,9 +50,6 @@ class PeopleSearchField;
 class GroupInfoScreen : public AdminPage {
     Q_OBJECT
 public:
-    // Rows the information page lists at most in its members card (the members page lists all).
-    static constexpr int kCardMembers = 50;
-
     GroupInfoScreen(Services &services, qint64 chatId, bool membersOnly = false, QWidget *parent = nullptr);
     ~GroupInfoScreen() override;
 
