@@ -7,6 +7,7 @@
 #include "models/ChannelPreview.h"
 #include "screens/contacts/PeoplePickerScreen.h"
 #include "screens/groups/AdminKit.h"
+#include "screens/groups/AdminPages.h"
 #include "screens/groups/GroupInfoScreen.h"
 #include "screens/groups/PeopleList.h"
 #include "state/ChatRoom.h"
@@ -359,15 +360,32 @@ TEST_F(GroupInfo, MembersSearchAddRemoveAndHandOver)
 TEST_F(GroupInfo, NoRoomLeftOffersTheInviteLinksOrABot)
 {
     group = mergedWith(group, {{"add_room", 0}});
-    openChats();
-    GroupInfoScreen *screen = openInfo(kGroup);
-    startDetached(screen->addMembers(), "test");
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("add-full") != nullptr; }, 3s));
-    settle(300ms);
-    QTest::mouseClick(window->findChild<QWidget *>("add-full-bot"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return topPage<PeoplePickerScreen>(screen) != nullptr; }, 3s));
-    EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().title, "Add a bot");
-    EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().byHandLimit, 0);
+    service.on("GET", "/v1/chats/20/invites", FakeReply::json(QJsonArray{}));
+    for (const char *button : {"add-full-links", "add-full-bot"}) {
+        SCOPED_TRACE(button);
+        openChats();
+        GroupInfoScreen *screen = openInfo(kGroup);
+        startDetached(screen->addMembers(), "test");
+        ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("add-full") != nullptr; }, 3s));
+        settle(300ms);
+        EXPECT_EQ(window->findChild<ui::Text *>("add-full-text")->text(),
+                  "Only the first 50 members can be added by hand. Share the invite link and everyone who wants to be "
+                  "here can join with one tap.");
+        QTest::mouseClick(window->findChild<QWidget *>(button), Qt::LeftButton);
+        if (QString(button) == "add-full-links") {
+            ASSERT_TRUE(waitUntil([&] { return topPage<InviteLinksScreen>(screen) != nullptr; }, 3s));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return topPage<PeoplePickerScreen>(screen) != nullptr; }, 3s));
+            EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().title, "Add a bot");
+            EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().byHandLimit, 0);
+            EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().note,
+                      "Find the bot by its @username. People join with the invite link.");
+        }
+        TearDown();
+        SetUp();
+        group = mergedWith(group, {{"add_room", 0}});
+        service.on("GET", "/v1/chats/20/invites", FakeReply::json(QJsonArray{}));
+    }
 }
 
 TEST_F(GroupInfo, FollowsTheStoreWithoutACopy)
