@@ -141,6 +141,7 @@ private:
     // What the member rows were last made from, and how many members matched.
     struct Shown {
         QList<Member> members;
+        QList<int> picked; // the shown rows' places in `members`
         QString search;
         std::optional<qint64> me;
         qsizetype matches = 0;
