@@ -3,7 +3,7 @@
 //   First paint  the page made, shown and painted over the cached members;
 //   Keystroke    one search keystroke ("Person 12"): the matching rows listed and painted;
 //   and the information page's first paint, whose members card lists them all too.
-// Each also in this thread's CPU time, which a busy machine does not inflate.
+// The first paint also in this thread's CPU time, which a busy machine does not inflate.
 // Target: both within 2x of the bare view. The debug test build runs this code unoptimised
 // beside Qt's optimised library: a Release build gives the numbers that count.
 //
