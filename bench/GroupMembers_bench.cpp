@@ -1,7 +1,9 @@
 // The members page of a group with 10,000 cached members beside a bare QListView over the same
 // names filtered with QString::contains:
 //   First paint  the page made, shown and painted over the cached members;
-//   Keystroke    one search keystroke ("Person 12"): the matching rows listed and painted.
+//   Keystroke    one search keystroke ("Person 12"): the matching rows listed and painted;
+//   and the information page's first paint, whose members card lists them all too.
+// The first paint also in this thread's CPU time, which a busy machine does not inflate.
 // Target: both within 2x of the bare view. The debug test build runs this code unoptimised
 // beside Qt's optimised library: a Release build gives the numbers that count.
 //
@@ -27,7 +29,10 @@
 #include <QListView>
 #include <QStringListModel>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 using namespace quillmar;
 using namespace quillmar::bench;
@@ -48,6 +53,23 @@ QJsonArray memberList()
                                                       {"username", QStringLiteral("person_%1").arg(i)}}},
                                 {"role", i % 500 == 0 ? "admin" : "member"}});
     return list;
+}
+
+// The median of `runs` runs of `work` in this thread's CPU time: on a busy machine the wall clock
+// also counts the time other processes held the CPU.
+template<typename Work>
+double medianCpuMs(int runs, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        times.push_back((end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 // Paints `widget` now, as a shown window would.
@@ -92,6 +114,20 @@ void members(const QString &folder)
         paintNow(page.get());
     });
     const qsizetype listed = page->memberList()->people().rows().size();
+    // Where the first paint goes: making the page, and showing and painting it.
+    page.reset();
+    const double made = medianMs(kRuns, [&] {
+        page = std::make_unique<groups::GroupInfoScreen>(services, kGroup, true);
+        page->resize(480, 760);
+    });
+    std::printf("  of which making the page %8.3f ms\n", made);
+    page.reset();
+    const double oursCpu = medianCpuMs(kRuns, [&] {
+        page = std::make_unique<groups::GroupInfoScreen>(services, kGroup, true);
+        page->resize(480, 760);
+        page->show();
+        paintNow(page.get());
+    });
     QStringListModel model;
     std::unique_ptr<QListView> bareView;
     const double bare = medianMs(kRuns, [&] {
@@ -104,6 +140,16 @@ void members(const QString &folder)
         paintNow(bareView.get());
     });
     std::printf("First paint %8.3f ms   bare %8.3f ms   ratio %.2f   (%lld rows)\n", ours, bare, ours / bare, qlonglong(listed));
+    const double bareCpu = medianCpuMs(kRuns, [&] {
+        bareView = std::make_unique<QListView>();
+        bareView->setUniformItemSizes(true);
+        model.setStringList(names);
+        bareView->setModel(&model);
+        bareView->resize(480, 760);
+        bareView->show();
+        paintNow(bareView.get());
+    });
+    std::printf("  in CPU time %8.3f ms   bare %8.3f ms   ratio %.2f\n", oursCpu, bareCpu, oursCpu / bareCpu);
 
     int round = 0;
     const double ourKey = medianMs(kRuns, [&] {
@@ -121,6 +167,17 @@ void members(const QString &folder)
     });
     std::printf("Keystroke   %8.3f ms   bare %8.3f ms   ratio %.2f\n", ourKey, bareKey, ourKey / bareKey);
     page.reset();
+    // The information page lists every member in its card as well, below the other cards.
+    std::unique_ptr<groups::GroupInfoScreen> info;
+    const double infoPaint = medianMs(kRuns, [&] {
+        info = std::make_unique<groups::GroupInfoScreen>(services, kGroup, false);
+        info->resize(480, 760);
+        info->show();
+        paintNow(info.get());
+    });
+    std::printf("Info page first paint %8.3f ms (%lld rows in its members card)\n", infoPaint,
+                qlonglong(info->memberList()->people().rows().size()));
+    info.reset();
     services.store().dispose();
     runUntil([&] { return !services.store().myId(); });
 }

@@ -7,17 +7,24 @@
 #include "models/ChannelPreview.h"
 #include "screens/contacts/PeoplePickerScreen.h"
 #include "screens/groups/AdminKit.h"
+#include "screens/groups/AdminPages.h"
 #include "screens/groups/GroupInfoScreen.h"
 #include "screens/groups/PeopleList.h"
 #include "state/ChatRoom.h"
+#include "ui/Dialog.h"
+#include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
+#include "ui/ScrollPage.h"
+#include "ui/Text.h"
 #include "ui/Toggles.h"
 #include "util/Detached.h"
 #include "widgets/SectionCard.h"
 #include "widgets/SettingsRow.h"
 
 #include <QGraphicsEffect>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace quillmar;
@@ -139,8 +146,15 @@ TEST_F(GroupInfo, EachRoleSeesItsCardsRowsMenuAndMemberActions)
             EXPECT_EQ(screen->row("admins")->options().value, "3") << "the owner and two admins";
             EXPECT_EQ(rowNames(*screen).first(), "You [Owner]");
         }
-        if (c.chatId == kGroup && QString(c.name) == "owner")
+        if (c.chatId == kGroup && QString(c.name) == "owner") {
             saveShots(screen, "group-info-owner");
+            // The lower half: permissions, shared media and the members card.
+            QScrollBar *bar = screen->findChild<ui::ScrollPage *>()->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            settle();
+            saveShots(screen, "group-info-owner-end");
+            bar->setValue(0);
+        }
         if (c.chatId == kChannel) {
             EXPECT_TRUE(screen->headerLine().startsWith("Public channel  \u00B7  ")) << screen->headerLine().toStdString();
             EXPECT_EQ(screen->memberList()->isVisible(), false);
@@ -346,15 +360,32 @@ TEST_F(GroupInfo, MembersSearchAddRemoveAndHandOver)
 TEST_F(GroupInfo, NoRoomLeftOffersTheInviteLinksOrABot)
 {
     group = mergedWith(group, {{"add_room", 0}});
-    openChats();
-    GroupInfoScreen *screen = openInfo(kGroup);
-    startDetached(screen->addMembers(), "test");
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("add-full") != nullptr; }, 3s));
-    settle(300ms);
-    QTest::mouseClick(window->findChild<QWidget *>("add-full-bot"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return topPage<PeoplePickerScreen>(screen) != nullptr; }, 3s));
-    EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().title, "Add a bot");
-    EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().byHandLimit, 0);
+    service.on("GET", "/v1/chats/20/invites", FakeReply::json(QJsonArray{}));
+    for (const char *button : {"add-full-links", "add-full-bot"}) {
+        SCOPED_TRACE(button);
+        openChats();
+        GroupInfoScreen *screen = openInfo(kGroup);
+        startDetached(screen->addMembers(), "test");
+        ASSERT_TRUE(waitUntil([&] { return window->findChild<QWidget *>("add-full") != nullptr; }, 3s));
+        settle(300ms);
+        EXPECT_EQ(window->findChild<ui::Text *>("add-full-text")->text(),
+                  "Only the first 50 members can be added by hand. Share the invite link and everyone who wants to be "
+                  "here can join with one tap.");
+        QTest::mouseClick(window->findChild<QWidget *>(button), Qt::LeftButton);
+        if (QString(button) == "add-full-links") {
+            ASSERT_TRUE(waitUntil([&] { return topPage<InviteLinksScreen>(screen) != nullptr; }, 3s));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return topPage<PeoplePickerScreen>(screen) != nullptr; }, 3s));
+            EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().title, "Add a bot");
+            EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().byHandLimit, 0);
+            EXPECT_EQ(topPage<PeoplePickerScreen>(screen)->options().note,
+                      "Find the bot by its @username. People join with the invite link.");
+        }
+        TearDown();
+        SetUp();
+        group = mergedWith(group, {{"add_room", 0}});
+        service.on("GET", "/v1/chats/20/invites", FakeReply::json(QJsonArray{}));
+    }
 }
 
 TEST_F(GroupInfo, FollowsTheStoreWithoutACopy)
@@ -404,4 +435,29 @@ TEST_F(GroupInfo, ARoleChangedHereOrElsewhereBringsTheMembersListBack)
     run(store().room(kGroup)->setRole(104, "admin", RoleDetails().withRights({"pin"})));
     EXPECT_GE(said.size(), 1);
     ASSERT_TRUE(waitUntil([&] { return memberLoads > before && rowNames(*screen).at(4) == "Dee Park [Admin]"; }, 3s));
+}
+
+TEST_F(GroupInfo, ATapOnAMemberOffersTheSheetAndItsChoiceRuns)
+{
+    openChats();
+    GroupInfoScreen *page = openInfo(kGroup, true);
+    startDetached(page->memberActions(103), "test");
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<QWidget *>("member-sheet")) != nullptr; }, 3s));
+    settle(400ms);
+    EXPECT_EQ(sheet->findChild<ui::Text *>("member-sheet-name")->text(), "Cy New");
+    QStringList shown;
+    for (ui::ListRow *row : sheet->findChildren<ui::ListRow *>())
+        shown << row->objectName() + ": " + row->content().title;
+    EXPECT_EQ(shown, (QStringList{"member-message: Message Cy New", "member-admin: Make admin", "member-owner: Make group owner",
+                                  "member-remove: Remove from group", "member-ban: Remove and block"}));
+    saveShots(window.get(), "member-sheet");
+    QTest::mouseClick(sheet->findChild<ui::ListRow *>("member-remove"), Qt::LeftButton);
+    // The choice runs: the question of a plain removal.
+    ASSERT_TRUE(waitUntil([&] {
+        for (ui::AlertContent *alert : window->findChildren<ui::AlertContent *>())
+            if (alert->isVisible() && alert->alert().message == "Cy New will be removed.")
+                return true;
+        return false;
+    }, 3s));
 }

@@ -57,16 +57,26 @@ QString rightName(const QString &key)
     return names.value(key, key);
 }
 
-bool memberMatches(const Member &member, const QString &search)
+QString memberSearchText(const QString &search)
 {
     QString wanted = search.trimmed().toLower();
     if (const qsizetype at = wanted.indexOf(QLatin1Char('@')); at >= 0)
         wanted.remove(at, 1);
+    return wanted;
+}
+
+bool memberMatchesText(const Member &member, const QString &wanted)
+{
     if (wanted.isEmpty())
         return true;
     if (member.user.displayName().toLower().contains(wanted))
         return true;
     return member.user.username && member.user.username->toLower().contains(wanted);
+}
+
+bool memberMatches(const Member &member, const QString &search)
+{
+    return memberMatchesText(member, memberSearchText(search));
 }
 
 QString rightsSummary(const Member &member)

@@ -26,6 +26,10 @@ QString rightName(const QString &key);
 // The search text trimmed, lower-cased and without its first "@": empty matches everyone; else
 // the member matches when the lower-cased name or username contains it.
 bool memberMatches(const Member &member, const QString &search);
+// The same in two steps, for a search over many members: the search text made ready once, then
+// each member matched against it.
+QString memberSearchText(const QString &search);
+bool memberMatchesText(const Member &member, const QString &wanted);
 // "Can do everything", "All permissions", "All permissions except adding admins", "No
 // permissions (title only)", up to two rights by name, or "<count> of 9 permissions".
 QString rightsSummary(const Member &member);

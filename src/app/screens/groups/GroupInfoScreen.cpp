@@ -227,7 +227,7 @@ GroupInfoScreen::GroupInfoScreen(Services &services, qint64 chatId, bool members
         connect(removed, &ui::Control::clicked, this, [this] { push(new RemovedPeopleScreen(m_services, m_chatId)); });
         bar()->addAction(removed);
         m_removedButton = removed;
-        m_search = new PeopleSearchField(QStringLiteral("Search by name or @username"));
+        m_search = new PeopleSearchField(QStringLiteral("Search by name or @username"), true);
         connect(m_search, &PeopleSearchField::changed, this, &GroupInfoScreen::searchFor);
         addUnderBar(padded(m_search, QMargins(16, 0, 16, 8)));
     }
@@ -771,28 +771,49 @@ void GroupInfoScreen::refreshMembers()
     if (!chat || !m_list)
         return;
     const std::optional<QList<Member>> cached = m_room->cachedMembers();
-    if (!cached && m_fetching && !m_list->people().rows().isEmpty())
+    if (!cached && m_fetching && m_list->people().rowCount() > 0)
         return; // the list being fetched again replaces these rows
     const QList<Member> all = cached.value_or(QList<Member>());
     const std::optional<qint64> me = m_services.store().myId();
     const QString wanted = m_searchText.trimmed();
-    QList<PersonRow> rows;
-    qsizetype matches = 0;
-    for (const Member &member : all) {
-        if (!memberMatches(member, wanted))
-            continue;
-        ++matches;
-        if (!m_membersOnly && rows.size() >= kCardMembers)
-            continue;
-        PersonRow row;
-        row.user = member.user;
-        row.name = me && member.user.id == *me ? QStringLiteral("You") : member.user.displayName();
-        if (member.user.username)
-            row.subtitle = QLatin1Char('@') + *member.user.username;
-        row.chip = roleChipText(member);
-        rows.append(std::move(row));
+    // The rows are made again only when the store's list, the search or the user changed: the
+    // same list (the store's records are shared, not copied) gives the same rows.
+    const bool same = m_shown && m_shown->members.isSharedWith(all) && m_shown->search == wanted && m_shown->me == me;
+    if (!same) {
+        // The matching members by their place in the store's list; their rows are made when shown.
+        const QString text = memberSearchText(wanted);
+        QList<int> picked;
+        QList<qint64> ids;
+        for (int i = 0; i < int(all.size()); ++i) {
+            if (!memberMatchesText(all.at(i), text))
+                continue;
+            picked.append(i);
+            ids.append(all.at(i).user.id);
+        }
+        const qsizetype matches = picked.size();
+        PeopleModel::Source source;
+        source.ids = std::move(ids);
+        source.make = [all, picked, me](int row) {
+            const Member &member = all.at(picked.at(row));
+            PersonRow made;
+            made.user = member.user;
+            made.name = me && member.user.id == *me ? QStringLiteral("You") : member.user.displayName();
+            if (member.user.username)
+                made.subtitle = QLatin1Char('@') + *member.user.username;
+            made.chip = roleChipText(member);
+            return made;
+        };
+        // With the same people in the same order, a row changes when its member's record did (or
+        // the signed-in user did).
+        if (m_shown && m_shown->me == me) {
+            source.changed = [old = m_shown->members, oldPicked = m_shown->picked, all, picked](int row) {
+                return row >= oldPicked.size() || !(old.at(oldPicked.at(row)) == all.at(picked.at(row)));
+            };
+        }
+        m_list->people().setSource(std::move(source));
+        m_shown = Shown{all, picked, wanted, me, matches};
     }
-    m_list->setRows(rows);
+    const qsizetype matches = m_shown->matches;
     const bool waiting = m_loading && !cached;
     m_membersRing->setVisible(waiting);
     QString text;
@@ -811,9 +832,12 @@ void GroupInfoScreen::refreshMembers()
         footer->setVisible(wanted.isEmpty());
         m_list->setVisible(matches > 0);
     } else if (m_membersCard) {
-        // The card shows its rows whole; the page scrolls.
+        // The card shows its rows whole; the page scrolls. Boxes with nothing to show leave the
+        // card, so it draws no empty rows between its lines.
+        m_membersRing->parentWidget()->setVisible(waiting);
+        m_membersText->parentWidget()->setVisible(!text.isEmpty());
         m_search->parentWidget()->setVisible(all.size() > 4);
-        m_list->setVisible(!rows.isEmpty());
+        m_list->setVisible(m_list->people().rowCount() > 0);
         m_list->setFixedHeight(std::max(1, m_list->contentHeight()));
     }
 }

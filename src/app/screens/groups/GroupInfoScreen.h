@@ -50,9 +50,6 @@ class PeopleSearchField;
 class GroupInfoScreen : public AdminPage {
     Q_OBJECT
 public:
-    // Rows the information page lists at most in its members card (the members page lists all).
-    static constexpr int kCardMembers = 50;
-
     GroupInfoScreen(Services &services, qint64 chatId, bool membersOnly = false, QWidget *parent = nullptr);
     ~GroupInfoScreen() override;
 
@@ -141,6 +138,15 @@ private:
     bool m_loading = true;
     bool m_fetching = false; // a members request runs
     QString m_searchText;
+    // What the member rows were last made from, and how many members matched.
+    struct Shown {
+        QList<Member> members;
+        QList<int> picked; // the shown rows' places in `members`
+        QString search;
+        std::optional<qint64> me;
+        qsizetype matches = 0;
+    };
+    std::optional<Shown> m_shown;
 
     // The content: rebuilt cards above the parts that stay (shared media, members).
     QWidget *m_column = nullptr;

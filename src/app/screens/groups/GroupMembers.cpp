@@ -17,14 +17,19 @@
 #include "ui/Button.h"
 #include "ui/Dialog.h"
 #include "ui/Icon.h"
+#include "ui/ListRow.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/Paint.h"
 #include "ui/Route.h"
-#include "ui/RowSheet.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
+#include "widgets/Avatar.h"
 #include "widgets/UsernameRow.h"
 
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -52,6 +57,102 @@ Offer offerFor(const Chat &chat, const Member &member, std::optional<qint64> me)
                          (iOwn || (chat.can(QStringLiteral("admins")) && member.promotedBy && member.promotedBy == me));
     offer.owner = iOwn;
     return offer;
+}
+
+// One choice of the member sheet; a danger choice has its icon and title in the error colour.
+class ChoiceRow : public ui::ListRow {
+public:
+    ChoiceRow(ui::ListRowContent content, bool danger, QWidget *parent = nullptr)
+        : ui::ListRow(std::move(content), parent), m_danger(danger)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!m_danger) {
+            ui::ListRow::paintEvent(event);
+            return;
+        }
+        const theme::Theme &look = ui::lookOf(this);
+        const theme::ColorScheme scheme = ui::schemeOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRect(QRectF(rect()));
+        if (overlayOpacity() > 0)
+            painter.fillPath(shape, ui::withOpacity(scheme.onSurface, overlayOpacity()));
+        ink().paint(painter, shape, scheme.onSurface, 0.12);
+        const QRectF area(rect());
+        ui::drawIcon(painter, QRectF(area.left() + 16, area.center().y() - 12, 24, 24), content().icon, scheme.error, 24);
+        const double left = area.left() + 56;
+        const double width = std::max(0.0, area.right() - 16 - left);
+        const double titleHeight = look.listRow.title.lineHeightPx();
+        const double subtitleHeight = content().subtitle.isEmpty() ? 0 : look.listRow.subtitle.lineHeightPx();
+        const double top = area.center().y() - (titleHeight + subtitleHeight) / 2;
+        ui::drawText(painter, QRectF(left, top, width, titleHeight), look.listRow.title, content().title,
+                     Qt::AlignLeft | Qt::AlignTop, 1, scheme.error);
+        if (subtitleHeight > 0)
+            ui::drawText(painter, QRectF(left, top + titleHeight, width, subtitleHeight), look.listRow.subtitle,
+                         content().subtitle, Qt::AlignLeft | Qt::AlignTop, 1, scheme.onSurfaceVariant);
+    }
+
+private:
+    bool m_danger;
+};
+
+struct Choice {
+    QString icon;
+    QString title;
+    QString subtitle;
+    QString name; // the row's object name
+    QString value;
+    bool danger = false;
+};
+
+// The sheet of one member: the avatar, the name and "@username" over a divider, then the choices.
+QWidget *memberSheet(const Member &member, PhotoLoader &photos, const QList<Choice> &choices,
+                     std::shared_ptr<QPointer<ui::Route>> route)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("member-sheet"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    auto *head = new QWidget(content);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(16, 4, 16, 12);
+    headRow->setSpacing(14);
+    const QString name = member.user.displayName();
+    auto *avatar = new widgets::Avatar(name, member.user.photoUrl, 20, head);
+    avatar->setPhotos(&photos);
+    headRow->addWidget(avatar);
+    auto *words = new QVBoxLayout;
+    words->setSpacing(2);
+    auto *title = new ui::Text(name, ui::Text::Role::titleMedium, head);
+    title->setObjectName(QStringLiteral("member-sheet-name"));
+    title->setMaxLines(1);
+    words->addWidget(title);
+    if (member.user.username) {
+        auto *handle = new ui::Text(QLatin1Char('@') + *member.user.username, ui::Text::Role::bodySmall, head);
+        handle->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+        handle->setMaxLines(1);
+        words->addWidget(handle);
+    }
+    headRow->addLayout(words, 1);
+    column->addWidget(head);
+    column->addWidget(new ui::Divider(content));
+    for (const Choice &choice : choices) {
+        auto *row = new ChoiceRow({choice.icon, choice.title, choice.subtitle, {}}, choice.danger, content);
+        row->setObjectName(choice.name);
+        row->setAccessibleName(choice.title);
+        QObject::connect(row, &ui::Control::clicked, row, [route, value = choice.value] {
+            if (*route && (*route)->isActive())
+                (*route)->pop(value);
+        });
+        column->addWidget(row);
+    }
+    return content;
 }
 
 } // namespace
@@ -106,33 +207,28 @@ QCoro::Task<> GroupInfoScreen::memberActions(qint64 userId, std::optional<QPoint
         }
         picked = co_await ui::showContextMenu(this, groups, *at);
     } else {
-        QList<ui::SheetRow> rows;
-        rows.append({{QStringLiteral("chat_bubble"), QStringLiteral("Message ") + name, {}, {}}, QStringLiteral("member-message"),
-                     QStringLiteral("message")});
+        QList<Choice> choices;
+        choices.append({QStringLiteral("chat_bubble"), QStringLiteral("Message ") + name, {}, QStringLiteral("member-message"),
+                        QStringLiteral("message")});
         if (ids.contains(QStringLiteral("admin")))
-            rows.append({{QStringLiteral("add_moderator"), adminLabel,
-                          member.role == QLatin1String("admin") ? rightsSummary(member) : QStringLiteral("Choose what they may do"),
-                          {}},
-                         QStringLiteral("member-admin"),
-                         QStringLiteral("admin")});
+            choices.append({QStringLiteral("add_moderator"), adminLabel,
+                            member.role == QLatin1String("admin") ? rightsSummary(member) : QStringLiteral("Choose what they may do"),
+                            QStringLiteral("member-admin"), QStringLiteral("admin")});
         if (ids.contains(QStringLiteral("owner")))
-            rows.append({{QStringLiteral("workspace_premium"), QStringLiteral("Make ") + kind + QStringLiteral(" owner"), {}, {}},
-                         QStringLiteral("member-owner"),
-                         QStringLiteral("owner")});
+            choices.append({QStringLiteral("workspace_premium"), QStringLiteral("Make ") + kind + QStringLiteral(" owner"), {},
+                            QStringLiteral("member-owner"), QStringLiteral("owner")});
         if (ids.contains(QStringLiteral("remove"))) {
-            rows.append({{QStringLiteral("person_remove"), QStringLiteral("Remove from ") + kind,
-                          QStringLiteral("They can come back with a link"), {}},
-                         QStringLiteral("member-remove"),
-                         QStringLiteral("remove")});
-            rows.append({{QStringLiteral("block"), QStringLiteral("Remove and block"),
-                          QStringLiteral("For spam: they can't come back, even with a link"), {}},
-                         QStringLiteral("member-ban"),
-                         QStringLiteral("ban")});
+            choices.append({QStringLiteral("person_remove"), QStringLiteral("Remove from ") + kind,
+                            QStringLiteral("They can come back with a link"), QStringLiteral("member-remove"),
+                            QStringLiteral("remove"), true});
+            choices.append({QStringLiteral("block"), QStringLiteral("Remove and block"),
+                            QStringLiteral("For spam: they can't come back, even with a link"), QStringLiteral("member-ban"),
+                            QStringLiteral("ban"), true});
         }
-        QString title = name;
-        if (member.user.username)
-            title += QStringLiteral("  \u00B7  @") + *member.user.username;
-        const std::optional<QVariant> chosen = co_await ui::showRowSheet(*navigator, title, rows, true, QStringLiteral("member-sheet"));
+        auto route = std::make_shared<QPointer<ui::Route>>();
+        ui::RouteResult shown = ui::showBottomSheet(*navigator, memberSheet(member, m_services.photos(), choices, route));
+        *route = shown.route();
+        const std::optional<QVariant> chosen = co_await shown.task();
         if (chosen)
             picked = chosen->toString();
     }

@@ -15,11 +15,13 @@ namespace quillmar::groups {
 
 QVariant PeopleModel::data(const QModelIndex &index, int role) const
 {
-    const PersonRow *row = at(index.row());
-    if (!index.isValid() || !row)
+    if (!index.isValid() || index.row() >= int(m_ids.size()))
         return {};
-    if (role == kKeyRole)
-        return QString::number(row->user.id);
+    if (role == kKeyRole) // known without making the row
+        return QString::number(m_ids.at(index.row()));
+    const PersonRow *row = at(index.row());
+    if (!row)
+        return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return row->chip.isEmpty() ? row->name : row->name + QStringLiteral(", ") + row->chip;
     return {};
@@ -27,22 +29,63 @@ QVariant PeopleModel::data(const QModelIndex &index, int role) const
 
 void PeopleModel::setRows(QList<PersonRow> rows)
 {
-    bool samePeople = rows.size() == m_rows.size();
-    for (qsizetype i = 0; samePeople && i < rows.size(); ++i)
-        samePeople = rows.at(i).user.id == m_rows.at(i).user.id;
-    if (!samePeople) {
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const PersonRow &row : std::as_const(rows))
+        ids.append(row.user.id);
+    auto given = std::make_shared<QList<PersonRow>>(std::move(rows));
+    Source source;
+    source.ids = std::move(ids);
+    source.make = [given](int row) { return given->at(row); };
+    // Rows already made are compared with the new ones; the others are made from the new list.
+    source.changed = [this, given](int row) {
+        const auto made = m_made.find(row);
+        return made == m_made.end() || !(made->second == given->at(row));
+    };
+    setSource(std::move(source));
+}
+
+void PeopleModel::setSource(Source source)
+{
+    if (source.ids != m_ids) {
         beginResetModel();
-        m_rows = std::move(rows);
+        m_ids = std::move(source.ids);
+        m_make = std::move(source.make);
+        m_made.clear();
         endResetModel();
         return;
     }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i) == m_rows.at(i))
-            continue;
-        m_rows[i] = rows.at(i);
-        const QModelIndex changed = index(int(i));
-        Q_EMIT dataChanged(changed, changed);
+    QList<int> changed;
+    for (int row = 0; row < int(m_ids.size()); ++row)
+        if (!source.changed || source.changed(row))
+            changed.append(row);
+    m_make = std::move(source.make);
+    for (const int row : std::as_const(changed)) {
+        m_made.erase(row);
+        const QModelIndex at = index(row);
+        Q_EMIT dataChanged(at, at);
     }
+    // Rows not made yet are made from the new source when asked; made rows that did not change
+    // stay as they are.
+}
+
+QList<PersonRow> PeopleModel::rows() const
+{
+    QList<PersonRow> all;
+    all.reserve(m_ids.size());
+    for (int row = 0; row < int(m_ids.size()); ++row)
+        all.append(*at(row));
+    return all;
+}
+
+const PersonRow *PeopleModel::at(int row) const
+{
+    if (row < 0 || row >= int(m_ids.size()) || !m_make)
+        return nullptr;
+    auto made = m_made.find(row);
+    if (made == m_made.end())
+        made = m_made.emplace(row, m_make(row)).first;
+    return &made->second;
 }
 
 namespace {
@@ -145,7 +188,8 @@ PeopleList::PeopleList(PhotoLoader &photos, int endRoom, QWidget *parent) : ui::
 
 int PeopleList::contentHeight() const
 {
-    return int(m_model.rows().size()) * kRowHeight + (m_model.rows().isEmpty() ? 0 : m_endRoom);
+    const int count = m_model.rowCount();
+    return count * kRowHeight + (count == 0 ? 0 : m_endRoom);
 }
 
 } // namespace quillmar::groups

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+#include <unordered_map>
+
 namespace quillmar {
 class PhotoLoader;
 }
@@ -31,15 +34,27 @@ public:
     static constexpr int kKeyRole = Qt::UserRole + 1;
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_ids.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     // The same people in the same order change only the rows that differ; anything else resets.
     void setRows(QList<PersonRow> rows);
-    const QList<PersonRow> &rows() const { return m_rows; }
-    const PersonRow *at(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
+    // Rows made only when first asked for (a list of thousands costs what its shown rows cost):
+    // `ids` in order; `make(i)` makes row i; with the same people in the same order, `changed(i)`
+    // says which rows to make again.
+    struct Source {
+        QList<qint64> ids;
+        std::function<PersonRow(int)> make;
+        std::function<bool(int)> changed;
+    };
+    void setSource(Source source);
+    // Every row (made now where it was not yet).
+    QList<PersonRow> rows() const;
+    const PersonRow *at(int row) const;
 
 private:
-    QList<PersonRow> m_rows;
+    QList<qint64> m_ids;
+    std::function<PersonRow(int)> m_make;
+    mutable std::unordered_map<int, PersonRow> m_made;
 };
 
 class PeopleList : public ui::ListView {
