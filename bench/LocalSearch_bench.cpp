@@ -46,8 +46,14 @@ constexpr int kChatsHere = 40;
 
 QJsonObject chatOf(qint64 id)
 {
-    return QJsonObject{{"id", id}, {"type", "group"}, {"title", QStringLiteral("Group %1").arg(id)}, {"last_seq", 0},
-                       {"my_last_read_seq", 0}, {"unread_count", 0}};
+    constexpr qint64 last = kMessages / kChatsHere;
+    return QJsonObject{{"id", id},
+                       {"type", "group"},
+                       {"title", QStringLiteral("Group %1").arg(id)},
+                       {"last_seq", last},
+                       {"my_last_read_seq", last},
+                       {"unread_count", 0},
+                       {"last_message", messageJson(id, last, baseTime())}};
 }
 
 void buildMessages()
@@ -139,6 +145,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
 
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("building %d messages in %d chats...\n", kMessages, kChatsHere);
     buildMessages();
     const QString path = LocalDb::pathFor(kUser);
