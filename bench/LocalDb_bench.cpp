@@ -5,6 +5,7 @@
 //   quillmar_LocalDb_bench                     all of them
 //   quillmar_LocalDb_bench --benchmark_filter=Insert
 #include "data/LocalDb.h"
+#include "data/MessageWords.h"
 #include "util/Json.h"
 
 #include <QFile>
@@ -35,12 +36,22 @@ constexpr const char *kSchema =
     "CREATE TABLE users (id INTEGER PRIMARY KEY, data TEXT NOT NULL);"
     "CREATE TABLE drafts (chat_id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
     "CREATE TABLE found (key TEXT PRIMARY KEY, data TEXT NOT NULL, at INTEGER NOT NULL);"
-    "PRAGMA user_version = 5;";
+    "CREATE VIRTUAL TABLE message_words USING fts5(words, tokenize = 'unicode61 remove_diacritics 0');"
+    "CREATE TABLE message_words_backlog (next_rowid INTEGER NOT NULL, last_rowid INTEGER NOT NULL);"
+    "PRAGMA user_version = 6;";
 #define COLUMNS                                                                                    \
     "chat_id, sender_id, client_msg_id, seq, text, reply_to_seq, created_at, edited_at, deleted, " \
     "status, kind, media, local, extra"
 constexpr const char *kInsert =
-    "INSERT OR REPLACE INTO messages (" COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+    "INSERT INTO messages (" COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+    "ON CONFLICT (chat_id, sender_id, client_msg_id) DO UPDATE SET seq = excluded.seq, text = excluded.text, "
+    "reply_to_seq = excluded.reply_to_seq, created_at = excluded.created_at, edited_at = excluded.edited_at, "
+    "deleted = excluded.deleted, status = excluded.status, kind = excluded.kind, media = excluded.media, "
+    "local = excluded.local, extra = excluded.extra";
+// The message's words in the search's index, keyed by its rowid.
+constexpr const char *kInsertWords =
+    "INSERT OR REPLACE INTO message_words (rowid, words) VALUES ((SELECT rowid FROM messages WHERE chat_id = ?1 "
+    "AND sender_id = ?2 AND client_msg_id = ?3), ?4)";
 constexpr const char *kLatestUnsequenced =
     "SELECT " COLUMNS " FROM messages WHERE chat_id = ?1 AND seq IS NULL ORDER BY created_at DESC LIMIT ?2";
 constexpr const char *kLatestSequenced =
@@ -111,12 +122,14 @@ public:
         if (version == 0)
             sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
         sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
+        sqlite3_prepare_v3(db, kInsertWords, -1, SQLITE_PREPARE_PERSISTENT, &insertWords, nullptr);
         sqlite3_prepare_v3(db, kLatestUnsequenced, -1, SQLITE_PREPARE_PERSISTENT, &unsequenced, nullptr);
         sqlite3_prepare_v3(db, kLatestSequenced, -1, SQLITE_PREPARE_PERSISTENT, &sequenced, nullptr);
     }
     ~BareDb()
     {
         sqlite3_finalize(insert);
+        sqlite3_finalize(insertWords);
         sqlite3_finalize(unsequenced);
         sqlite3_finalize(sequenced);
         sqlite3_close_v2(db);
@@ -145,9 +158,19 @@ public:
                     sqlite3_bind_int64(insert, i + 1, value.toLongLong());
                 }
             }
-            const int code = sqlite3_step(insert);
+            int code = sqlite3_step(insert);
             sqlite3_reset(insert);
             sqlite3_clear_bindings(insert);
+            if (code == SQLITE_DONE) {
+                const QByteArray clientId = message.clientMsgId.toUtf8();
+                const QByteArray words = messageWords::indexedText(message.text).toUtf8();
+                sqlite3_bind_int64(insertWords, 1, message.chatId);
+                sqlite3_bind_int64(insertWords, 2, message.senderId);
+                sqlite3_bind_text(insertWords, 3, clientId.constData(), int(clientId.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(insertWords, 4, words.constData(), int(words.size()), SQLITE_TRANSIENT);
+                code = sqlite3_step(insertWords);
+                sqlite3_reset(insertWords);
+            }
             if (code != SQLITE_DONE) {
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                 return false;
@@ -173,6 +196,7 @@ public:
     }
 
     sqlite3 *db = nullptr;
+    sqlite3_stmt *insertWords = nullptr;
 
 private:
     static void readRows(sqlite3_stmt *stmt, QList<ChatMessage> &into)

@@ -1,97 +1,217 @@
-// The search over 100,000 kept messages beside bare sqlite3 running a like query on the same
-// file: the same table, order and page size, so the difference is the word matching and the row
-// reading. The query's words are rare, so both sides read the whole table.
+// The search over 100,000 kept messages, from the query to its first results painted in the
+// search's "Messages" tab, beside bare sqlite3 running the same search on the same file (its own
+// connection opened, the statement prepared and its rows read, as the app does per search). Once
+// through the word index, once by the scan that serves while a file is indexed, each beside its
+// bare twin: an FTS5 MATCH joined back to `messages`, and a LIKE over every row. A rare word (5
+// hits) and a common one (a full first page). Target: within 2x of bare sqlite3. The debug test
+// build runs unoptimised beside an optimised SQLite: a Release build gives the numbers that count.
 //
-//   quillmar_LocalSearch_bench
+//   quillmar_LocalSearch_bench [runs]
+#include "BenchAccount.h"
+
+#include "api/ApiClient.h"
 #include "data/LocalDb.h"
-#include "data/LocalSearch.h"
+#include "media/MediaCache.h"
+#include "screens/search/GlobalSearch.h"
+#include "screens/search/SearchScreen.h"
+#include "startup/Services.h"
+#include "state/Accounts.h"
+#include "state/ChatStore.h"
+#include "state/PushService.h"
+#include "state/ThemeSettings.h"
+#include "ui/ListView.h"
+#include "ui/SearchLine.h"
 
+#include "support/FakeService.h"
+
+#include <QApplication>
 #include <QDir>
-#include <QJsonObject>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
+#include <QElapsedTimer>
+#include <QWebSocket>
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 using namespace quillmar;
+using namespace quillmar::bench;
 
 namespace {
 
+constexpr qint64 kUser = 42;
 constexpr int kMessages = 100000;
-constexpr int kPage = 30;
+constexpr int kChatsHere = 40;
 
-struct Kept {
-    QTemporaryDir folder;
-    QString path;
-    Kept()
-    {
-        path = QDir(folder.path()).filePath("quillmar_7.db");
-        auto db = LocalDb::openFile(path);
-        static const QStringList words{"morning", "tomorrow", "café", "walk", "photos", "train", "meeting", "dinner"};
-        QList<ChatMessage> batch;
-        for (int i = 0; i < kMessages; ++i) {
-            QString text = words[i % words.size()] + QLatin1Char(' ') + words[(i / 3) % words.size()]
-                           + QStringLiteral(" and some more words for message %1").arg(i);
-            if (i % 20000 == 7)
-                text += QStringLiteral(" Zanzibar");
-            batch.append(ChatMessage::fromServiceJson(QJsonObject{
-                {"chat_id", 1 + i % 40},
-                {"client_msg_id", QStringLiteral("b-%1").arg(i)},
-                {"sender_id", 100 + i % 7},
-                {"seq", i + 1},
-                {"kind", "text"},
-                {"text", text},
-                {"created_at", QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC).toString(Qt::ISODate)}}));
-            if (batch.size() == 1000) {
-                db->saveMessages(batch);
-                batch.clear();
-            }
+QJsonObject chatOf(qint64 id)
+{
+    constexpr qint64 last = kMessages / kChatsHere;
+    return QJsonObject{{"id", id},
+                       {"type", "group"},
+                       {"title", QStringLiteral("Group %1").arg(id)},
+                       {"last_seq", last},
+                       {"my_last_read_seq", last},
+                       {"unread_count", 0},
+                       {"last_message", messageJson(id, last, baseTime())}};
+}
+
+void buildMessages()
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(LocalDb::pathFor(kUser) + suffix);
+    auto db = LocalDb::open(kUser);
+    static const QStringList words{"morning", "tomorrow", "café", "walk", "photos", "train", "meeting", "dinner"};
+    QList<ChatMessage> batch;
+    for (int i = 0; i < kMessages; ++i) {
+        QString text = words[i % words.size()] + QLatin1Char(' ') + words[(i / 3) % words.size()]
+                       + QStringLiteral(" and some more words for message %1").arg(i);
+        if (i % 20000 == 7)
+            text += QStringLiteral(" Zanzibar");
+        batch.append(ChatMessage::fromServiceJson(QJsonObject{
+            {"chat_id", 1 + i % kChatsHere},
+            {"client_msg_id", QStringLiteral("b-%1").arg(i)},
+            {"sender_id", 100 + i % 7},
+            {"seq", i / kChatsHere + 1},
+            {"kind", "text"},
+            {"text", text},
+            {"created_at", QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC).toString(Qt::ISODate)}}));
+        if (batch.size() == 5000) {
+            db->saveMessages(batch);
+            batch.clear();
         }
     }
-};
-
-Kept &kept()
-{
-    static Kept file;
-    return file;
+    db->saveMessages(batch);
 }
 
-void LocalSearchFirstPage(benchmark::State &state)
+void execOn(const QString &path, const char *sql)
 {
-    const QString path = kept().path;
-    for (auto _ : state) {
-        const LocalHits hits = LocalSearch::run(path, QStringLiteral("zanzi"), std::nullopt, kPage);
-        benchmark::DoNotOptimize(hits.messages.size());
-    }
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
-BENCHMARK(LocalSearchFirstPage)->Unit(benchmark::kMillisecond);
 
-void BareSqliteLike(benchmark::State &state)
+// The bare side: the same columns, order and page, on a connection of its own.
+int bareSearch(const QByteArray &path, bool index, const QByteArray &word)
 {
-    const QByteArray path = kept().path.toUtf8();
-    for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT chat_id, sender_id, client_msg_id, seq, text, reply_to_seq, created_at, edited_at, "
-                           "deleted, status, kind, media, local, extra FROM messages WHERE deleted = 0 AND seq IS NOT "
-                           "NULL AND kind <> 'service' AND text LIKE ?1 ORDER BY created_at DESC, chat_id DESC, seq DESC "
-                           "LIMIT ?2",
-                           -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, "%zanzi%", -1, SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, kPage);
-        int rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            ++rows;
-        sqlite3_finalize(stmt);
-        sqlite3_close_v2(db);
-        benchmark::DoNotOptimize(rows);
-    }
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = index ? "SELECT chat_id, sender_id, client_msg_id, seq, text, reply_to_seq, created_at, edited_at, "
+                              "deleted, status, kind, media, local, extra FROM messages WHERE deleted = 0 AND seq IS "
+                              "NOT NULL AND kind <> 'service' AND rowid IN (SELECT rowid FROM message_words WHERE "
+                              "message_words MATCH ?1) ORDER BY created_at DESC, chat_id DESC, seq DESC LIMIT ?2"
+                            : "SELECT chat_id, sender_id, client_msg_id, seq, text, reply_to_seq, created_at, edited_at, "
+                              "deleted, status, kind, media, local, extra FROM messages WHERE deleted = 0 AND seq IS "
+                              "NOT NULL AND kind <> 'service' AND text LIKE ?1 ORDER BY created_at DESC, chat_id DESC, "
+                              "seq DESC LIMIT ?2";
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    const QByteArray pattern = index ? "\"" + word + "\"*" : "%" + word + "%";
+    sqlite3_bind_text(stmt, 1, pattern.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(stmt, 2, GlobalSearch::kLocalHits);
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        ++rows;
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return rows;
 }
-BENCHMARK(BareSqliteLike)->Unit(benchmark::kMillisecond);
+
+// From setting the query to the list repainted with its first rows, in ms.
+double toFirstPainted(SearchScreen &screen, const QString &query, int &shown)
+{
+    GlobalSearch &search = screen.search();
+    screen.line().setText(QString());
+    search.runNow();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    screen.line().setText(query);
+    search.runNow();
+    runUntil([&] { return search.current(GlobalSearch::Messages) && !search.rows(GlobalSearch::Messages).isEmpty(); });
+    screen.list(GlobalSearch::Messages).viewport()->repaint();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    shown = int(search.rows(GlobalSearch::Messages).size());
+    runUntil([&] { return !search.running(GlobalSearch::Messages); }); // the service's answer, not timed
+    return ms;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    const BenchHome home;
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("building %d messages in %d chats...\n", kMessages, kChatsHere);
+    buildMessages();
+    const QString path = LocalDb::pathFor(kUser);
+
+    test::FakeService service;
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+    QJsonArray chats;
+    for (qint64 id = 1; id <= kChatsHere; ++id)
+        chats.append(chatOf(id));
+    service.on("GET", "/v1/chats", test::FakeReply::json(chats));
+    service.on("GET", "/v1/users", test::FakeReply::json(QJsonArray{}));
+    service.on("GET", "/v1/me/folders", test::FakeReply::json(QJsonObject{{"folders", QJsonArray{}}}));
+    service.on("GET", "/v1/messages/search", test::FakeReply::json(QJsonArray{}));
+    QObject::connect(&service, &test::FakeService::webSocketMessage, &service, [](QWebSocket *socket, const QString &text) {
+        if (QJsonDocument::fromJson(text.toUtf8()).object().value("type") == QLatin1String("auth"))
+            QTimer::singleShot(0, socket, [socket] { socket->sendTextMessage(R"({"type":"ready"})"); });
+    });
+
+    Services::Parts parts;
+    parts.accounts = Accounts::loadFrom(QDir(home.path()).filePath(Accounts::kFileName), &platformAuthOf);
+    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
+        co_return QString("tok");
+    });
+    parts.push = std::make_unique<PushService>(*parts.api);
+    parts.media = std::make_unique<MediaCache>();
+    parts.theme = ThemeSettings::loadFrom(home.path());
+    Services services(std::move(parts));
+    services.store().setPlaySound([](const QString &) {});
+    QObject owner;
+    auto started = services.store().start(kUser, &owner);
+    runUntil([&] { return services.store().chats().size() == kChatsHere; });
+
+    SearchScreen screen(services, QString(), GlobalSearch::Messages);
+    screen.resize(480, 760);
+    screen.show();
+    idleFor(200);
+
+    const QByteArray bytes = QFile::encodeName(path);
+    struct Query {
+        const char *name;
+        QString text;
+        QByteArray bare;
+    };
+    const Query queries[] = {{"rare word", QStringLiteral("zanzi"), "zanzi"}, {"common word", QStringLiteral("photo"), "photo"}};
+    for (const bool index : {true, false}) {
+        // The scan serves while a file is indexed: a waiting backlog (of nothing) stands for that.
+        execOn(path, index ? "DELETE FROM message_words_backlog"
+                           : "DELETE FROM message_words_backlog; INSERT INTO message_words_backlog VALUES (1, 0)");
+        for (const Query &query : queries) {
+            int shown = 0, bareRows = 0;
+            toFirstPainted(screen, query.text, shown); // once to warm the file's pages
+            std::vector<double> ours, bare;
+            for (int i = 0; i < runs; ++i) {
+                ours.push_back(toFirstPainted(screen, query.text, shown));
+                QElapsedTimer clock;
+                clock.start();
+                bareRows = bareSearch(bytes, index, query.bare);
+                bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+            }
+            const double a = median(ours), b = median(bare);
+            std::printf("%-5s %-12s first results painted %8.3f ms   bare sqlite3 %8.3f ms   ratio %.2f (target 2x)   "
+                        "%d rows, bare %d\n",
+                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows);
+        }
+    }
+    services.store().dispose();
+    runUntil([&] { return !services.store().myId(); });
+    return 0;
+}

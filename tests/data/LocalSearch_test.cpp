@@ -124,6 +124,8 @@ TEST_F(LocalSearchTest, EveryWordMustBeginAWordAndDeletedMessagesNeverMatch)
         {"HELLO", {"1:1"}},          // capitals; the deleted and the service message are left out
         {"cafe", {"1:2"}},           // folded accents
         {"PLAIT vous", {"1:2"}},
+        {"un", {"1:2"}},             // found before the text's first accent, and after it
+        {"noir", {"1:2"}},
         {"orld", {}},                // inside a longer word
         {"photo", {"1:3"}},
         {"photos.", {"1:3"}},        // punctuation

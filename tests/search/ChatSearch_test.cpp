@@ -106,6 +106,7 @@ TEST_F(SearchTest, TheInChatSearchOpensBesideTheChatAndFindsAsYouType)
     EXPECT_TRUE(spoken.startsWith("You, ")) << spoken.toStdString();
     EXPECT_TRUE(spoken.contains(listTime(search->results()[2].createdAt.dateTime()))) << spoken.toStdString();
     EXPECT_TRUE(search->list().model()->index(0, 0).data(Qt::AccessibleTextRole).toString().startsWith("Ann Lee, "));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(QUILLMAR_SEARCH_SHOTS)));
     for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
         theme::CurrentTheme::instance().setBrightness(brightness);
         ASSERT_TRUE(waitUntil([] { return !ui::ThemeAnimator::instance().isAnimating(); }, 3s));

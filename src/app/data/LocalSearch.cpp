@@ -11,7 +11,7 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cctype>
+#include <cstdint>
 #include <vector>
 #include <memory>
 
@@ -35,10 +35,12 @@ constexpr const char *kIndexSql = QUILLMAR_SEARCH_SELECT
 // ASCII, and for them folding is lower-casing, so they are matched on their bytes without a copy.
 struct Matcher {
     QStringList words;
-    std::vector<QByteArray> ascii; // empty unless every word is ASCII
+    std::vector<QByteArray> ascii; // empty unless every word is ASCII (and there are at most 64)
 
     explicit Matcher(QStringList folded) : words(std::move(folded))
     {
+        if (words.size() > 64)
+            return;
         for (const QString &word : std::as_const(words)) {
             const QByteArray bytes = word.toUtf8();
             if (bytes.size() != word.size()) {
@@ -55,32 +57,37 @@ bool asciiLetter(unsigned char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Whether `text` is ASCII; when it is, `matched` says whether every word begins a word of it.
+// One pass over `text`: false at its first non-ASCII byte before every word is found (the text is
+// then matched the general way); otherwise true, with `matched` saying whether every word begins
+// a word of it. Words found before that byte are found either way: a word's start depends only on
+// the bytes before it.
 bool asciiWordsBegin(const unsigned char *text, int length, const std::vector<QByteArray> &words, bool &matched)
 {
-    for (int i = 0; i < length; ++i)
-        if (text[i] >= 0x80)
+    const std::size_t count = words.size();
+    std::uint64_t left = count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+    for (int i = 0; i < length && left != 0;) {
+        const unsigned char c = text[i];
+        if (c >= 0x80)
             return false;
-    std::vector<bool> found(words.size(), false);
-    std::size_t left = words.size();
-    for (int i = 0; i < length && left > 0;) {
-        if (!asciiLetter(text[i])) {
+        if (!asciiLetter(c)) {
             ++i;
             continue;
         }
-        int end = i;
+        int end = i + 1;
         while (end < length && asciiLetter(text[end]))
             ++end;
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            if (found[w] || words[w].size() > end - i)
+        for (std::size_t w = 0; w < count; ++w) {
+            if (!(left & (std::uint64_t(1) << w)))
                 continue;
-            bool same = true;
-            for (int k = 0; k < words[w].size() && same; ++k)
-                same = char(std::tolower(text[i + k])) == words[w][k];
-            if (same) {
-                found[w] = true;
-                --left;
-            }
+            const char *word = words[w].constData();
+            const int size = int(words[w].size());
+            if (size > end - i)
+                continue;
+            int k = 0;
+            while (k < size && char(text[i + k] | ((text[i + k] >= 'A' && text[i + k] <= 'Z') ? 0x20 : 0)) == word[k])
+                ++k;
+            if (k == size)
+                left &= ~(std::uint64_t(1) << w);
         }
         i = end;
     }

@@ -77,6 +77,8 @@ void Openers::openShareTo(ui::Navigator &navigator, IncomingShare share)
         asked("sharing into a chat");
         return;
     }
+    // Counts only: what is shared is never logged.
+    logNote(QStringLiteral("share: the share page opened with %1 file(s)").arg(share.files.size()));
     openCompact(&navigator, new ShareToScreen(*m_services, std::move(share)));
 }
 
