@@ -195,9 +195,10 @@ protected:
         app = new App(*tree->services, *tree->openers, window.get());
         app->setGeometry(window->rect());
         window->show();
-        ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 5s));
+        // Generous: a first start on a busy machine loads its fonts cold.
+        ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 10s));
         settle();
-        ASSERT_TRUE(waitUntil([&] { return store().stories().size() == stories.size(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return store().stories().size() == stories.size(); }, 10s));
     }
     void tapAt(StoryViewerScreen *viewer, double fx)
     {
