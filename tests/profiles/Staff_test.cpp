@@ -13,6 +13,7 @@
 #include "ui/Progress.h"
 #include "ui/TextField.h"
 #include "util/Detached.h"
+#include "widgets/Avatar.h"
 #include "widgets/Opening.h"
 
 #include <QBuffer>
@@ -178,6 +179,7 @@ TEST_F(StaffTest, ReportRowsAndPagesSayWhatTheReportIs)
     ASSERT_TRUE(waitUntil([&] { return (page = window->findChild<ReportDetailScreen *>()) != nullptr; }, 3s));
     EXPECT_TRUE(page->findChild<ui::Text *>("report-by")->text().endsWith(" · 3 open reports on this"));
     EXPECT_EQ(page->findChild<ui::ListRow *>("report-user")->content().subtitle, "@bob · id 104");
+    EXPECT_TRUE(page->findChild<widgets::Avatar *>("report-user-avatar")) << "the person's own avatar leads the row";
     for (const char *action : {"report-dismiss", "report-delete_message", "report-ban_user", "report-suspend_chat"})
         EXPECT_TRUE(page->findChild<QWidget *>(action)) << action;
 }

@@ -390,10 +390,20 @@ void ReportDetailScreen::rebuild()
         parts << QStringLiteral("id ") + QString::number(r.targetUser->id);
         if (r.targetUserBanned)
             parts << QStringLiteral("BANNED");
-        auto *person = new ui::ListRow({.icon = QStringLiteral("person"), .title = r.targetUser->displayName(),
-                                        .subtitle = parts.join(QStringLiteral(" · "))});
+        // The person's own avatar leads the row.
+        auto *personBox = new QWidget;
+        auto *personRow = new QHBoxLayout(personBox);
+        personRow->setContentsMargins(8, 0, 0, 0);
+        personRow->setSpacing(0);
+        auto *avatar = new widgets::Avatar(r.targetUser->displayName(), r.targetUser->photoUrl, 20);
+        avatar->setObjectName(QStringLiteral("report-user-avatar"));
+        avatar->setPhotos(&m_services.photos());
+        avatar->setFixedSize(40, 40);
+        personRow->addWidget(avatar, 0, Qt::AlignVCenter);
+        auto *person = new ui::ListRow({.title = r.targetUser->displayName(), .subtitle = parts.join(QStringLiteral(" · "))});
         person->setObjectName(QStringLiteral("report-user"));
-        rows->addWidget(person);
+        personRow->addWidget(person, 1);
+        rows->addWidget(personBox);
     }
     if (r.targetChatTitle) {
         QStringList parts;
