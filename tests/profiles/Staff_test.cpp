@@ -173,6 +173,9 @@ TEST_F(StaffTest, ReportRowsAndPagesSayWhatTheReportIs)
         EXPECT_EQ(row->findChild<QWidget *>("report-flag") != nullptr, c.flagged);
         EXPECT_EQ(row->content().trailing.isEmpty(), c.flagged) << "the time unless flagged";
     }
+    // A row of two lines shows both: it stands taller than a row of one.
+    EXPECT_GT(list->findChild<ui::ListRow *>("report-5")->sizeHint().height(),
+              list->findChild<ui::ListRow *>("report-2")->sizeHint().height() + 10);
     // The page of the first: the count after the time, the user, the chat, the evidence.
     click(list->findChild<QWidget *>("report-1"));
     ReportDetailScreen *page = nullptr;

@@ -291,7 +291,8 @@ void StaffReportList::rebuild()
         auto *row = new ui::ListRow({.icon = icon,
                                      .title = reportRowTitle(report),
                                      .subtitle = reportRowLines(report).join(QLatin1Char('\n')),
-                                     .trailing = flagged ? QString() : listTime(report.createdAt)});
+                                     .trailing = flagged ? QString() : listTime(report.createdAt),
+                                     .subtitleLines = 3});
         row->setObjectName(QStringLiteral("report-") + QString::number(report.id));
         if (flagged) {
             auto *flag = new QWidget;
