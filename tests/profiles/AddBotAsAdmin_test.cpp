@@ -213,6 +213,7 @@ TEST_F(BotChooserTest, TheSearchFieldComesWithTheSeventhChatAndStaysWhileItFilte
     botadmin::ChooseChatScreen *groups = openChooser(false);
     ASSERT_TRUE(groups->searchShown()) << "seven groups";
     EXPECT_EQ(groups->searchField()->placeholderText(), "Search your groups");
+    EXPECT_TRUE(waitUntil([&] { return groups->searchField()->hasFocus(); }, 2s)) << "typing goes to the search";
     QTest::keyClicks(groups->searchField(), "CH");
     settle();
     EXPECT_EQ(rowsOf(groups), (QStringList{"Chess | 4 members", "Choir | 4 members"}));

@@ -51,7 +51,14 @@ ChooseChatScreen::ChooseChatScreen(Services &services, PublicUser bot, bool chan
     connect(&store, &ChatStore::chatsRemoved, this, &ChooseChatScreen::scheduleRebuild);
     connect(&store, &ChatStore::chatsReset, this, &ChooseChatScreen::scheduleRebuild);
     rebuild();
-    setFocusProxy(m_search);
+}
+
+void ChooseChatScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Typing goes to the search while it shows.
+    if (searchShown())
+        m_search->setFocus(Qt::OtherFocusReason);
 }
 
 void ChooseChatScreen::paintEvent(QPaintEvent *)
