@@ -5,6 +5,7 @@
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
 #include "screens/chat/list/MessageRows.h"
+#include "screens/groups/AvatarRow.h"
 #include "screens/staff/StaffParts.h"
 #include "startup/Services.h"
 #include "state/MessageLabels.h"
@@ -288,8 +289,7 @@ void StaffReportList::rebuild()
         const QString icon = report.targetType == QLatin1String("message") ? QStringLiteral("chat_bubble")
                              : report.targetType == QLatin1String("chat")  ? QStringLiteral("group")
                                                                            : QStringLiteral("person");
-        auto *row = new ui::ListRow({.icon = icon,
-                                     .title = reportRowTitle(report),
+        auto *row = new ui::ListRow({.title = reportRowTitle(report),
                                      .subtitle = reportRowLines(report).join(QLatin1Char('\n')),
                                      .trailing = flagged ? QString() : listTime(report.createdAt),
                                      .subtitleLines = 3});
@@ -315,7 +315,16 @@ void StaffReportList::rebuild()
         });
         if (i > 0)
             column->addWidget(new ui::Divider);
-        column->addWidget(row);
+        // The target's kind in a round badge leads the row.
+        auto *line = new QWidget;
+        auto *lineRow = new QHBoxLayout(line);
+        lineRow->setContentsMargins(8, 0, 0, 0);
+        lineRow->setSpacing(0);
+        auto *badge = new IconDisc(icon, 40, 22, 0.12);
+        badge->setObjectName(QStringLiteral("report-badge"));
+        lineRow->addWidget(badge, 0, Qt::AlignVCenter);
+        lineRow->addWidget(row, 1);
+        column->addWidget(line);
     }
     if (!m_reports->isEmpty())
         page->addSection(rows);
