@@ -177,7 +177,8 @@ TEST_F(StaffTest, ReportRowsAndPagesSayWhatTheReportIs)
     EXPECT_GT(list->findChild<ui::ListRow *>("report-5")->sizeHint().height(),
               list->findChild<ui::ListRow *>("report-2")->sizeHint().height() + 10);
     // The page of the first: the count after the time, the user, the chat, the evidence.
-    click(list->findChild<QWidget *>("report-1"));
+    // The first row's badge opens it as the row does.
+    click(list->findChild<QWidget *>("report-badge"));
     ReportDetailScreen *page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = window->findChild<ReportDetailScreen *>()) != nullptr; }, 3s));
     EXPECT_TRUE(page->findChild<ui::Text *>("report-by")->text().endsWith(" · 3 open reports on this"));

@@ -320,9 +320,15 @@ void StaffReportList::rebuild()
         auto *lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(8, 0, 0, 0);
         lineRow->setSpacing(0);
-        auto *badge = new IconDisc(icon, 40, 22, 0.12);
-        badge->setObjectName(QStringLiteral("report-badge"));
-        lineRow->addWidget(badge, 0, Qt::AlignVCenter);
+        // A press on the badge opens the report as one on the row does.
+        auto *badgeTap = new ui::Control;
+        badgeTap->setObjectName(QStringLiteral("report-badge"));
+        badgeTap->setFocusPolicy(Qt::NoFocus);
+        badgeTap->setFixedSize(40, 40);
+        auto *badge = new IconDisc(icon, 40, 22, 0.12, std::nullopt, badgeTap);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(badgeTap, &ui::Control::clicked, row, &ui::Control::click);
+        lineRow->addWidget(badgeTap, 0, Qt::AlignVCenter);
         lineRow->addWidget(row, 1);
         column->addWidget(line);
     }
