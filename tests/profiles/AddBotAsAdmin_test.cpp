@@ -227,6 +227,19 @@ TEST_F(BotChooserTest, TheSearchFieldComesWithTheSeventhChatAndStaysWhileItFilte
     EXPECT_TRUE(textOf(groups, "choose-chat-none").isEmpty());
 }
 
+TEST_F(BotChooserTest, FollowsTheChatStoreWhileOpen)
+{
+    open();
+    botadmin::ChooseChatScreen *groups = openChooser(false);
+    ASSERT_TRUE(groups->searchShown());
+    // A group that goes away leaves the list, and with six left the search goes too.
+    push(QJsonObject{{"type", "chat_removed"}, {"chat_id", 40}});
+    ASSERT_TRUE(waitUntil([&] { return !groups->searchShown(); }, 3s));
+    settle();
+    EXPECT_FALSE(rowsOf(groups).contains("Family | 4 members"));
+    EXPECT_EQ(rowsOf(groups).size(), 6);
+}
+
 TEST_F(BotChooserTest, WithNothingToManageItSaysSo)
 {
     chats = QJsonArray{shellChat(5, "private", "Helper Bot", 0, false, true), managed(37, "channel", "Half", "admin", QJsonArray{"admins"}),
