@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quillmar;
@@ -350,11 +351,14 @@ TEST_F(BotsTest, TheForgeMissingSaysWhyAndAFailedListRetries)
     service.on("GET", "/v1/bots", FakeReply::error(503, "maintenance"));
     openWithContacts();
     auto *screen = new MyBotsScreen(*tree->services);
+    QSignalSpy loads(screen, &MyBotsScreen::loaded);
     openCompact(shell(), screen);
     ASSERT_TRUE(waitUntil([&] { return screen->error() == QString("maintenance"); }, 3s));
     click(screen->findChild<QWidget *>("bots-new"));
     EXPECT_TRUE(waitUntil([&] { return noticeText() == "No such user"; }, 3s));
     EXPECT_FALSE(paneChat() && paneChat()->chatId() == 40);
+    // The list loads again after the forge; that answer (still failing) must be in before the retry.
+    ASSERT_TRUE(waitUntil([&] { return loads.count() == 2; }, 3s));
     service.on("GET", "/v1/bots", [this](const FakeRequest &) { return FakeReply::json(bots); });
     screen->retry();
     ASSERT_TRUE(waitUntil([&] { return !screen->error() && screen->bots(); }, 3s));

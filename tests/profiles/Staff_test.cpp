@@ -13,6 +13,7 @@
 #include "ui/Progress.h"
 #include "ui/TextField.h"
 #include "util/Detached.h"
+#include "widgets/Avatar.h"
 #include "widgets/Opening.h"
 
 #include <QBuffer>
@@ -172,12 +173,17 @@ TEST_F(StaffTest, ReportRowsAndPagesSayWhatTheReportIs)
         EXPECT_EQ(row->findChild<QWidget *>("report-flag") != nullptr, c.flagged);
         EXPECT_EQ(row->content().trailing.isEmpty(), c.flagged) << "the time unless flagged";
     }
+    // A row of two lines shows both: it stands taller than a row of one.
+    EXPECT_GT(list->findChild<ui::ListRow *>("report-5")->sizeHint().height(),
+              list->findChild<ui::ListRow *>("report-2")->sizeHint().height() + 10);
     // The page of the first: the count after the time, the user, the chat, the evidence.
-    click(list->findChild<QWidget *>("report-1"));
+    // The first row's badge opens it as the row does.
+    click(list->findChild<QWidget *>("report-badge"));
     ReportDetailScreen *page = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (page = window->findChild<ReportDetailScreen *>()) != nullptr; }, 3s));
     EXPECT_TRUE(page->findChild<ui::Text *>("report-by")->text().endsWith(" · 3 open reports on this"));
     EXPECT_EQ(page->findChild<ui::ListRow *>("report-user")->content().subtitle, "@bob · id 104");
+    EXPECT_TRUE(page->findChild<widgets::Avatar *>("report-user-avatar")) << "the person's own avatar leads the row";
     for (const char *action : {"report-dismiss", "report-delete_message", "report-ban_user", "report-suspend_chat"})
         EXPECT_TRUE(page->findChild<QWidget *>(action)) << action;
 }

@@ -109,7 +109,8 @@ TEST_F(SuggestedTest, PicturesOfTheStrip)
         ASSERT_TRUE(waitUntil([] { return !ui::ThemeAnimator::instance().isAnimating(); }, 3s));
         view->listView()->scrollToBottom();
         settle(400ms);
-        EXPECT_TRUE(view->grab().save(QDir(shots).filePath(
+        // The whole window: the list paints on the shell's surface, not on its own.
+        EXPECT_TRUE(window->grab().save(QDir(shots).filePath(
             brightness == theme::Brightness::Dark ? "suggested-dark.png" : "suggested-light.png")));
     }
     theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);

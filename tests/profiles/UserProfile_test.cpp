@@ -19,6 +19,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -389,6 +390,53 @@ TEST_F(ProfileTest, PicturesOfTheProfiles)
             EXPECT_TRUE(card()->grab().save(QDir(shots).filePath(name + suffix)));
             close();
         }
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
+}
+
+TEST_F(ProfileTest, PicturesOfThePhotoViewer)
+{
+    realMedia = true;
+    QImage face(320, 240, QImage::Format_RGB32);
+    face.fill(QColor(60, 120, 200));
+    {
+        QPainter painter(&face);
+        painter.fillRect(QRect(100, 60, 120, 120), QColor(240, 200, 80));
+    }
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        face.save(&buffer, "PNG");
+    }
+    service.on("GET", "/v1/media/face2", FakeReply::raw(200, png, "image/png"));
+    service.on("GET", "/v1/users/140", FakeReply::json(QJsonObject{{"id", 140}, {"name", "Eve Sun"}, {"photo_url", "/v1/media/face2"}}));
+    const QString shots = QStringLiteral(QUILLMAR_PROFILE_SHOTS);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    openWithContacts();
+    for (const auto brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        ASSERT_TRUE(waitUntil([] { return !ui::ThemeAnimator::instance().isAnimating(); }, 3s));
+        UserProfileScreen::Options options = withUser(140, "Eve Sun");
+        options.user->photoUrl = QStringLiteral("/v1/media/face2");
+        UserProfileScreen *page = openProfile(std::move(options));
+        auto *button = page->findChild<QWidget *>("profile-photo-button");
+        ASSERT_TRUE(button) << "a person with a photo opens it from the avatar";
+        click(button);
+        ProfilePhotoViewer *viewer = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (viewer = window->findChild<ProfilePhotoViewer *>()) && viewer->isVisible(); }, 3s));
+        // The picture arrives: the middle of the page turns from black to the photo.
+        EXPECT_TRUE(waitUntil([&] {
+            const QImage shot = viewer->grab().toImage();
+            const QColor c = shot.pixelColor(shot.rect().center());
+            return c.red() > 150 && c.green() > 150;
+        }, 5s));
+        settle(400ms);
+        EXPECT_TRUE(window->grab().save(QDir(shots).filePath(
+            brightness == theme::Brightness::Dark ? "profile-photo-dark.png" : "profile-photo-light.png")));
+        ui::Navigator::rootOf(viewer)->routeOf(viewer)->pop();
+        settle(400ms);
+        close();
     }
     theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
 }

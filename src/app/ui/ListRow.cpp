@@ -5,11 +5,26 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quillmar::ui {
+
+namespace {
+
+// The subtitle's lines as drawn: its own line breaks, up to the row's limit.
+int subtitleLinesOf(const ListRowContent &row)
+{
+    if (row.subtitle.isEmpty())
+        return 0;
+    return std::clamp(int(row.subtitle.count(QLatin1Char('\n'))) + 1, 1, std::max(1, row.subtitleLines));
+}
+
+} // namespace
 
 int listRowHeight(const ListRowContent &row)
 {
-    return row.subtitle.isEmpty() ? 56 : 72;
+    const int lines = subtitleLinesOf(row);
+    return lines == 0 ? 56 : 72 + (lines - 1) * 20;
 }
 
 void paintListRow(QPainter &painter, const QRectF &rect, const ListRowContent &row, const theme::Theme &look,
@@ -33,12 +48,16 @@ void paintListRow(QPainter &painter, const QRectF &rect, const ListRowContent &r
         return;
     }
     const double titleHeight = look.listRow.title.lineHeightPx();
-    const double subtitleHeight = look.listRow.subtitle.lineHeightPx();
+    const int lines = subtitleLinesOf(row);
+    const double subtitleHeight = look.listRow.subtitle.lineHeightPx() * lines;
     const double top = text.center().y() - (titleHeight + subtitleHeight) / 2;
     drawText(painter, QRectF(text.left(), top, text.width(), titleHeight), look.listRow.title, row.title,
              Qt::AlignLeft | Qt::AlignTop, 1, scheme.onSurface);
+    QString subtitle = row.subtitle;
+    if (lines > 1)
+        subtitle.replace(QLatin1Char('\n'), QChar::LineSeparator);
     drawText(painter, QRectF(text.left(), top + titleHeight, text.width(), subtitleHeight), look.listRow.subtitle,
-             row.subtitle, Qt::AlignLeft | Qt::AlignTop, 1, scheme.onSurfaceVariant);
+             subtitle, Qt::AlignLeft | Qt::AlignTop, lines, scheme.onSurfaceVariant);
 }
 
 ListRow::ListRow(ListRowContent content, QWidget *parent) : Control(parent), m_content(std::move(content))

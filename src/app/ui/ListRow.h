@@ -14,6 +14,7 @@ struct ListRowContent {
     QString title;
     QString subtitle;
     QString trailing;
+    int subtitleLines = 1; // the subtitle's lines ("\n" breaks one) at most
 };
 
 // Paints a row's content into `rect` (no background); the list view's delegates use it too.

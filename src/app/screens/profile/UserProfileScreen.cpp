@@ -8,6 +8,7 @@
 #include "platform/ShareLayer.h"
 #include "screens/chat/ChatBars.h"
 #include "screens/chat/menu/ReportDialog.h"
+#include "screens/bots/ChooseChatScreen.h"
 #include "screens/contacts/ContactSheet.h"
 #include "screens/media/SharedMedia.h"
 #include "screens/profile/ProfilePhotoViewer.h"
@@ -33,7 +34,6 @@
 #include "util/Links.h"
 #include "widgets/Avatar.h"
 #include "widgets/Badges.h"
-#include "widgets/SeamPage.h"
 #include "widgets/SectionCard.h"
 #include "widgets/SettingsRow.h"
 #include "widgets/TopNotice.h"
@@ -528,6 +528,9 @@ QWidget *UserProfileScreen::buildHeader(const PublicUser &who, const ChatPtr &sh
     column->setSpacing(8);
     const QString name = shownName();
 
+    // MERGE SEAM: the stories' `StoryAvatar` (user id: the person's, none for a bot; radius 64;
+    // opens stories on tap) wraps this avatar once it joins: its builder at radius 64 is the one
+    // below, with the photo viewer; inside a ring it draws the avatar at the ring's radius.
     auto *avatar = new widgets::Avatar(name, who.photoUrl, 60);
     avatar->setObjectName(QStringLiteral("avatar-") + QString::number(who.id));
     avatar->setPhotos(&m_services.photos());
@@ -753,10 +756,8 @@ QWidget *UserProfileScreen::buildBotCard(const PublicUser &who)
                                                       self->m_addBot(self, bot, channels);
                                                       return;
                                                   }
-                                                  if (ui::Navigator *navigator = ui::Navigator::rootOf(self))
-                                                      navigator->push(new SeamPage(
-                                                          channels ? QStringLiteral("Add to channel") : QStringLiteral("Add to group"),
-                                                          QStringLiteral("Choosing where to add the bot comes with its own screen.")));
+                                                  startDetached(botadmin::addBotAsAdmin(self, self->m_services, bot, channels),
+                                                                QStringLiteral("profile.addBotAsAdmin"));
                                               }});
         row->titleText()->setColorRole(&theme::ColorScheme::primary);
         addRow(rows, row, key);

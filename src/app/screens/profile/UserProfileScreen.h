@@ -87,7 +87,8 @@ public:
     void openPhoto();
     // Copies `text` and says `word` + " copied" for 4 s.
     void copy(const QString &text, const QString &word);
-    // Adding the bot to a group or channel as admin: what happens then is the caller's.
+    // Adding the bot to a group or channel as admin: the chooser and the rights editor unless
+    // replaced here.
     void setAddBotAsAdmin(std::function<void(QWidget *context, const PublicUser &bot, bool channels)> add)
     {
         m_addBot = std::move(add);

@@ -5,6 +5,7 @@
 #include "config/AppConfig.h"
 #include "media/PhotoLoader.h"
 #include "screens/chat/list/MessageRows.h"
+#include "screens/groups/AvatarRow.h"
 #include "screens/staff/StaffParts.h"
 #include "startup/Services.h"
 #include "state/MessageLabels.h"
@@ -288,10 +289,10 @@ void StaffReportList::rebuild()
         const QString icon = report.targetType == QLatin1String("message") ? QStringLiteral("chat_bubble")
                              : report.targetType == QLatin1String("chat")  ? QStringLiteral("group")
                                                                            : QStringLiteral("person");
-        auto *row = new ui::ListRow({.icon = icon,
-                                     .title = reportRowTitle(report),
+        auto *row = new ui::ListRow({.title = reportRowTitle(report),
                                      .subtitle = reportRowLines(report).join(QLatin1Char('\n')),
-                                     .trailing = flagged ? QString() : listTime(report.createdAt)});
+                                     .trailing = flagged ? QString() : listTime(report.createdAt),
+                                     .subtitleLines = 3});
         row->setObjectName(QStringLiteral("report-") + QString::number(report.id));
         if (flagged) {
             auto *flag = new QWidget;
@@ -314,7 +315,22 @@ void StaffReportList::rebuild()
         });
         if (i > 0)
             column->addWidget(new ui::Divider);
-        column->addWidget(row);
+        // The target's kind in a round badge leads the row.
+        auto *line = new QWidget;
+        auto *lineRow = new QHBoxLayout(line);
+        lineRow->setContentsMargins(8, 0, 0, 0);
+        lineRow->setSpacing(0);
+        // A press on the badge opens the report as one on the row does.
+        auto *badgeTap = new ui::Control;
+        badgeTap->setObjectName(QStringLiteral("report-badge"));
+        badgeTap->setFocusPolicy(Qt::NoFocus);
+        badgeTap->setFixedSize(40, 40);
+        auto *badge = new IconDisc(icon, 40, 22, 0.12, std::nullopt, badgeTap);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(badgeTap, &ui::Control::clicked, row, &ui::Control::click);
+        lineRow->addWidget(badgeTap, 0, Qt::AlignVCenter);
+        lineRow->addWidget(row, 1);
+        column->addWidget(line);
     }
     if (!m_reports->isEmpty())
         page->addSection(rows);
@@ -390,10 +406,20 @@ void ReportDetailScreen::rebuild()
         parts << QStringLiteral("id ") + QString::number(r.targetUser->id);
         if (r.targetUserBanned)
             parts << QStringLiteral("BANNED");
-        auto *person = new ui::ListRow({.icon = QStringLiteral("person"), .title = r.targetUser->displayName(),
-                                        .subtitle = parts.join(QStringLiteral(" · "))});
+        // The person's own avatar leads the row.
+        auto *personBox = new QWidget;
+        auto *personRow = new QHBoxLayout(personBox);
+        personRow->setContentsMargins(8, 0, 0, 0);
+        personRow->setSpacing(0);
+        auto *avatar = new widgets::Avatar(r.targetUser->displayName(), r.targetUser->photoUrl, 20);
+        avatar->setObjectName(QStringLiteral("report-user-avatar"));
+        avatar->setPhotos(&m_services.photos());
+        avatar->setFixedSize(40, 40);
+        personRow->addWidget(avatar, 0, Qt::AlignVCenter);
+        auto *person = new ui::ListRow({.title = r.targetUser->displayName(), .subtitle = parts.join(QStringLiteral(" · "))});
         person->setObjectName(QStringLiteral("report-user"));
-        rows->addWidget(person);
+        personRow->addWidget(person, 1);
+        rows->addWidget(personBox);
     }
     if (r.targetChatTitle) {
         QStringList parts;
