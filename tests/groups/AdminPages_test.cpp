@@ -9,6 +9,7 @@
 #include "screens/groups/AdminPages.h"
 #include "screens/groups/AdminRightsScreen.h"
 #include "screens/groups/PeopleList.h"
+#include "screens/profile/UserProfileScreen.h"
 #include "ui/Button.h"
 #include "util/Detached.h"
 #include "widgets/SettingsRow.h"
@@ -145,6 +146,28 @@ TEST_F(AdminPages, JoinRequestsAreApprovedOrDismissedOneOrAll)
     run(page->decide(false));
     EXPECT_EQ(lastBody("/v1/chats/20/join-requests/dismiss"), (QJsonObject{{"user_ids", QJsonValue()}, {"invite_id", QJsonValue()}}));
     EXPECT_TRUE(page->requests().isEmpty());
+}
+
+TEST_F(AdminPages, ATapOnARequestOpensTheProfileWithTheDecisionAtItsFoot)
+{
+    service.on("GET", "/v1/chats/20/join-requests",
+               FakeReply::json(QJsonArray{QJsonObject{{"user", userJson(401, "Newt Comer")}, {"requested_at", "2026-12-31T09:00:00Z"}}}));
+    service.on("POST", "/v1/chats/20/join-requests/approve", FakeReply::json(QJsonObject{}));
+    service.on("GET", "/v1/chats/20", [this](const FakeRequest &) { return FakeReply::json(group); });
+    openChats();
+    auto *page = new JoinRequestsScreen(*tree->services, kGroup);
+    openCompact(shell(), page);
+    ASSERT_TRUE(waitUntil([&] { return page->requests().size() == 1 && page->findChild<PeopleList *>(); }, 3s));
+    emit page->findChild<PeopleList *>()->personTapped(401);
+    UserProfileScreen *profile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (profile = shell()->window()->findChild<UserProfileScreen *>()) != nullptr; }, 3s));
+    auto *approve = profile->findChild<ui::Button *>("request-approve");
+    ASSERT_TRUE(approve);
+    ASSERT_TRUE(waitUntil([&] { return approve->isVisible(); }, 3s)) << "the decision stands at the profile's foot";
+    QTest::mouseClick(approve, Qt::LeftButton, {}, approve->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return page->requests().isEmpty(); }, 3s));
+    EXPECT_EQ(lastBody("/v1/chats/20/join-requests/approve"), (QJsonObject{{"user_ids", QJsonArray{401}}, {"invite_id", QJsonValue()}}));
+    EXPECT_TRUE(waitUntil([&] { return !shell()->window()->findChild<UserProfileScreen *>(); }, 3s)) << "the profile closed";
 }
 
 TEST_F(AdminPages, TheChatsJoinRequestsBarOpensTheRequests)

@@ -5,8 +5,8 @@
 #include "people/PeopleFixture.h"
 
 #include "screens/bots/AddBotAsAdmin.h"
-#include "screens/bots/AdminRightsSeam.h"
 #include "screens/bots/ChooseChatScreen.h"
+#include "screens/groups/AdminRightsScreen.h"
 #include "screens/groups/AvatarRow.h"
 #include "screens/profile/UserProfileScreen.h"
 #include "support/RunTask.h"
@@ -272,7 +272,7 @@ TEST_F(BotChooserTest, FromTheBotsProfileToTheRightsEditor)
     ASSERT_TRUE(waitUntil([&] { return shownPage<botadmin::ChooseChatScreen>() != nullptr; }, 3s));
     close(shownPage<botadmin::ChooseChatScreen>());
     EXPECT_EQ(lookups, 0);
-    EXPECT_FALSE(shownPage<botadmin::AdminRightsStandIn>());
+    EXPECT_FALSE(shownPage<groups::AdminRightsScreen>());
 
     // Choosing "Family": the lookup fails, so the editor opens for the bot from outside.
     QTest::mouseClick(profile->row("profile-add-group"), Qt::LeftButton, {}, profile->row("profile-add-group")->rect().center());
@@ -281,8 +281,8 @@ TEST_F(BotChooserTest, FromTheBotsProfileToTheRightsEditor)
     auto *family = shownPage<botadmin::ChooseChatScreen>()->findChild<AvatarRow *>("choose-chat-40");
     ASSERT_TRUE(family);
     QTest::mouseClick(family, Qt::LeftButton, {}, family->rect().center());
-    ASSERT_TRUE(waitUntil([&] { return shownPage<botadmin::AdminRightsStandIn>() != nullptr; }, 3s));
-    const botadmin::AdminRightsStandIn *editor = shownPage<botadmin::AdminRightsStandIn>();
+    ASSERT_TRUE(waitUntil([&] { return shownPage<groups::AdminRightsScreen>() != nullptr; }, 3s));
+    const groups::AdminRightsScreen *editor = shownPage<groups::AdminRightsScreen>();
     EXPECT_EQ(lookups, 1);
     EXPECT_EQ(editor->chatId(), 40);
     EXPECT_EQ(editor->member().role, "left");

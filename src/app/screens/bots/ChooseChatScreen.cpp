@@ -1,8 +1,9 @@
 #include "screens/bots/ChooseChatScreen.h"
 
 #include "screens/bots/AddBotAsAdmin.h"
-#include "screens/bots/AdminRightsSeam.h"
 #include "theme/Theme.h"
+#include "screens/groups/AdminKit.h"
+#include "screens/groups/AdminRightsScreen.h"
 #include "screens/groups/AvatarRow.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -31,10 +32,8 @@ ChooseChatScreen::ChooseChatScreen(Services &services, PublicUser bot, bool chan
     m_bar = new ui::AppBar(title(channels), this);
     m_bar->setBackLeaving(this);
     column->addWidget(m_bar);
-    // MERGE SEAM: the group administration's `PeopleSearchField` takes this line's place.
-    m_search = new ui::SearchLine({.placeholder = searchHint(channels)}, this);
+    m_search = new groups::PeopleSearchField(searchHint(channels), false, this);
     m_search->setObjectName(QStringLiteral("choose-chat-search"));
-    m_search->setAccessibleName(searchHint(channels));
     auto *searchBox = new QWidget(this);
     auto *searchRow = new QVBoxLayout(searchBox);
     searchRow->setContentsMargins(24, 0, 24, 8);
@@ -182,7 +181,7 @@ QCoro::Task<> addBotAsAdmin(QWidget *context, Services &services, PublicUser bot
     if (!navigator)
         co_return;
     ui::RouteResult edited =
-        navigator->push(adminRightsPage(services, chatId, *member), {.name = QStringLiteral("admin-rights"), .popOnEscape = true});
+        navigator->push(new groups::AdminRightsScreen(services, chatId, *member), {.name = QStringLiteral("admin-rights"), .popOnEscape = true});
     co_await edited;
 }
 

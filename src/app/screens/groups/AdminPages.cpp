@@ -6,13 +6,16 @@
 #include "screens/groups/AdminRightsScreen.h"
 #include "screens/groups/GroupInfoScreen.h"
 #include "screens/groups/PeopleList.h"
+#include "screens/profile/UserProfileScreen.h"
 #include "startup/Services.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
+#include "ui/Button.h"
 #include "ui/Dialog.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/RowSheet.h"
+#include "ui/Route.h"
 #include "ui/ScrollPage.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
@@ -20,6 +23,7 @@
 #include "widgets/SettingsRow.h"
 
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -498,16 +502,36 @@ void JoinRequestsScreen::show()
 
 QCoro::Task<> JoinRequestsScreen::ask(qint64 userId)
 {
+    // The person's profile, with the decision in its bottom bar.
     QPointer<JoinRequestsScreen> self(this);
     ui::Navigator *navigator = ui::Navigator::of(this);
     const auto it = std::find_if(m_requests.cbegin(), m_requests.cend(), [&](const JoinRequestInfo &r) { return r.user.id == userId; });
     if (!navigator || it == m_requests.cend())
         co_return;
-    const QList<ui::SheetRow> rows{
-        {{QStringLiteral("how_to_reg"), QStringLiteral("Let in"), {}, {}}, QStringLiteral("approve"), true},
-        {{QStringLiteral("person_remove"), QStringLiteral("Dismiss"), {}, {}}, QStringLiteral("dismiss"), false},
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("request-decision"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 16, 12);
+    row->setSpacing(12);
+    auto *dismiss = new ui::Button(ui::Button::Kind::Tonal, QStringLiteral("Dismiss"));
+    dismiss->setObjectName(QStringLiteral("request-dismiss"));
+    auto *approve = new ui::Button(ui::Button::Kind::Filled, QStringLiteral("Let in"));
+    approve->setObjectName(QStringLiteral("request-approve"));
+    row->addWidget(dismiss, 1);
+    row->addWidget(approve, 1);
+    UserProfileScreen::Options options;
+    options.user = it->user;
+    options.bottom = bar;
+    auto *profile = new UserProfileScreen(m_services, std::move(options));
+    ui::RouteResult shown = navigator->push(profile, {.name = QStringLiteral("request-profile"), .popOnEscape = true});
+    const auto decideWith = [profile](bool let) {
+        if (ui::Navigator *on = ui::Navigator::of(profile))
+            if (ui::Route *route = on->routeOf(profile))
+                route->pop(QVariant(let));
     };
-    const std::optional<QVariant> picked = co_await ui::showRowSheet(*navigator, it->user.displayName(), rows);
+    connect(approve, &ui::Control::clicked, profile, [decideWith] { decideWith(true); });
+    connect(dismiss, &ui::Control::clicked, profile, [decideWith] { decideWith(false); });
+    const std::optional<QVariant> picked = co_await shown;
     if (picked && self)
         co_await decide(picked->toBool(), userId);
 }

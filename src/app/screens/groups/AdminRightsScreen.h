@@ -27,6 +27,7 @@ class AdminRightsScreen : public AdminPage {
 public:
     AdminRightsScreen(Services &services, qint64 chatId, Member member, QWidget *parent = nullptr);
 
+    qint64 chatId() const { return m_chatId; }
     const Member &member() const { return m_member; }
     // The rights ticked now, in the editor's order.
     QStringList rights() const;

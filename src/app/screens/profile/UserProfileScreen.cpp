@@ -1,5 +1,7 @@
 #include "screens/profile/UserProfileScreen.h"
 
+#include "screens/stories/StoryRing.h"
+
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "calls/CallService.h"
@@ -12,6 +14,7 @@
 #include "screens/contacts/ContactSheet.h"
 #include "screens/media/SharedMedia.h"
 #include "screens/profile/ProfilePhotoViewer.h"
+#include "screens/stories/StoryRing.h"
 #include "screens/text/LinkedText.h"
 #include "startup/ChatOpener.h"
 #include "startup/Services.h"
@@ -528,30 +531,39 @@ QWidget *UserProfileScreen::buildHeader(const PublicUser &who, const ChatPtr &sh
     column->setSpacing(8);
     const QString name = shownName();
 
-    // MERGE SEAM: the stories' `StoryAvatar` (user id: the person's, none for a bot; radius 64;
-    // opens stories on tap) wraps this avatar once it joins: its builder at radius 64 is the one
-    // below, with the photo viewer; inside a ring it draws the avatar at the ring's radius.
-    auto *avatar = new widgets::Avatar(name, who.photoUrl, 60);
-    avatar->setObjectName(QStringLiteral("avatar-") + QString::number(who.id));
-    avatar->setPhotos(&m_services.photos());
-    avatar->setFixedSize(128, 128);
-    if (who.photoUrl && !who.photoUrl->isEmpty()) {
-        auto *tap = new ui::Control;
+    // The avatar carries the ring of the person's stories (a tap on the ring opens them). Without
+    // a ring it fills the 128 box and, with a photo, opens the photo viewer; inside a ring it is the
+    // ring's own, at the radius the ring leaves it.
+    QPointer<UserProfileScreen> self(this);
+    PhotoLoader *photos = &m_services.photos();
+    const qint64 id = who.id;
+    const std::optional<QString> photo = who.photoUrl;
+    const auto build = [self, name, photo, photos, id](double radius, QWidget *parent) -> QWidget * {
+        const bool ringed = radius < 64;
+        auto *avatar = new widgets::Avatar(name, photo, ringed ? radius : 60);
+        avatar->setObjectName(QStringLiteral("avatar-") + QString::number(id));
+        avatar->setPhotos(photos);
+        if (ringed || !photo || photo->isEmpty()) {
+            avatar->setParent(parent);
+            return avatar;
+        }
+        avatar->setFixedSize(128, 128);
+        auto *tap = new ui::Control(parent);
         tap->setObjectName(QStringLiteral("profile-photo-button"));
         tap->setAccessibleName(QStringLiteral("Photo"));
         tap->setCursor(Qt::PointingHandCursor);
         tap->setFixedSize(128, 128);
         avatar->setParent(tap);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QPointer<UserProfileScreen> self(this);
-        connect(tap, &ui::Control::clicked, this, [self] {
+        QObject::connect(tap, &ui::Control::clicked, tap, [self] {
             if (self)
                 self->openPhoto();
         });
-        column->addWidget(centred(tap));
-    } else {
-        column->addWidget(centred(avatar));
-    }
+        return tap;
+    };
+    auto *ringed = new StoryAvatar(m_services, who.isBot ? std::nullopt : std::optional<qint64>(who.id), 64, build, true);
+    ringed->setObjectName(QStringLiteral("profile-story-avatar"));
+    column->addWidget(centred(ringed));
 
     auto *nameLine = new QWidget;
     auto *nameRow = new QHBoxLayout(nameLine);
@@ -591,7 +603,6 @@ QWidget *UserProfileScreen::buildHeader(const PublicUser &who, const ChatPtr &sh
     auto *row = new QHBoxLayout(actions);
     row->setContentsMargins(12, 8, 12, 0);
     row->setSpacing(0);
-    QPointer<UserProfileScreen> self(this);
     const auto add = [&](const QString &key, const QString &icon, const QString &label, std::function<void()> run) {
         auto *tile = new ActionTile(icon, label);
         tile->setObjectName(QStringLiteral("profile-") + key);
