@@ -71,7 +71,7 @@ TEST(WireLiveRoom, JoinsAndFollowsTheRoom)
     ASSERT_EQ(people[0].videos.size(), 1);
     EXPECT_FALSE(people[0].videos[0].muted);
     EXPECT_TRUE(people[1].videos[0].muted);
-    EXPECT_EQ(people[0].videos[0].sink, nullptr) << "no media is held without the subscriber connection";
+    EXPECT_EQ(people[0].videos[0].sink, nullptr) << "no pictures are held without media";
 
     QSignalSpy changes(&room, &LiveRoom::changed);
     // A later arrival, who speaks (loudest first), a mute, a leaver.
@@ -97,7 +97,7 @@ TEST(WireLiveRoom, JoinsAndFollowsTheRoom)
     // Pings at the join's interval (1 s here).
     ASSERT_TRUE(waitUntil([&] { return server.received.contains("ping"); }, 2500ms));
 
-    // Media cannot be switched on yet: that is said, not pretended.
+    // Without media on this machine nothing can be switched on: that is said, not pretended.
     EXPECT_THROW(run(room.setMicrophone(true)), LiveRoomError);
     EXPECT_THROW(run(room.setCamera(true)), LiveRoomError);
     EXPECT_FALSE(room.microphoneOn() || room.cameraOn());
