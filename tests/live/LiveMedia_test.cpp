@@ -92,6 +92,8 @@ TEST(LiveMedia, WhatTheClientPublishesArrivesAndTheOthersPicturesBecomeFrames)
     const qsizetype offerAt = m.server.received.indexOf("offer");
     EXPECT_TRUE(addAt >= 0 && offerAt > addAt) << "each track is announced before it is offered";
     EXPECT_TRUE(m.server.received.contains("answer")) << "the server's offer is answered";
+    ASSERT_EQ(m.server.offers.size(), 2) << "one offer for each track published";
+    EXPECT_TRUE(m.server.offers.last().contains("m=audio") && m.server.offers.last().contains("m=video"));
 
     // Off: the track stays published and is muted at the server; no local tile.
     run(m.room->setCamera(false));
@@ -107,6 +109,58 @@ TEST(LiveMedia, WhatTheClientPublishesArrivesAndTheOthersPicturesBecomeFrames)
     run(m.room->disconnect());
     ASSERT_TRUE(waitUntil([&] { return !m.server.receiver() && !m.server.sender(); }, 5s));
     EXPECT_FALSE(m.room->microphoneOn() || m.room->cameraOn());
+}
+
+// A computer with two (test) cameras: the flip moves to the other one.
+class TwoCameras : public MediaSource {
+public:
+    struct Stream : LocalStream {
+        int *switches;
+        explicit Stream(int *counter) : switches(counter) {}
+        QCoro::Task<bool> switchCamera() override
+        {
+            ++*switches;
+            co_return true;
+        }
+    };
+    QCoro::Task<std::shared_ptr<LocalStream>> getUserMedia(MediaRequest request) override
+    {
+        auto made = std::make_shared<Stream>(&switches);
+        made->tracks = (co_await TestMediaSource().getUserMedia(request))->tracks;
+        co_return made;
+    }
+    int switches = 0;
+};
+
+TEST(LiveMedia, TheFlipMovesToTheOtherCameraAndThePictureGoesOn)
+{
+    MediaRoom m;
+    auto cameras = std::make_shared<TwoCameras>();
+    LiveMedia media;
+    media.peers = [] { return std::make_unique<GstPeerConnectionFactory>(loopback()); };
+    media.source = [cameras] {
+        struct Shared : MediaSource {
+            std::shared_ptr<TwoCameras> inner;
+            QCoro::Task<std::shared_ptr<LocalStream>> getUserMedia(MediaRequest request) override
+            {
+                co_return co_await inner->getUserMedia(request);
+            }
+        };
+        auto made = std::make_unique<Shared>();
+        made->inner = cameras;
+        return made;
+    };
+    m.room = std::make_unique<WireLiveRoom>(WireLiveRoom::SocketMaker{}, 10s, std::move(media));
+    // Without a camera on there is nothing to flip.
+    run(m.room->connectTo(m.server.url(), "room-token-1"));
+    EXPECT_THROW(run(m.room->switchCamera(false)), LiveRoomError);
+    run(m.room->setCamera(true), 15s);
+    EXPECT_TRUE(m.room->localParticipant()->videos.first().mirrored) << "the front camera's own picture is mirrored";
+    run(m.room->switchCamera(false));
+    EXPECT_EQ(cameras->switches, 1);
+    EXPECT_FALSE(m.room->localParticipant()->videos.first().mirrored);
+    const int before = m.framesAtServer("video");
+    ASSERT_TRUE(waitUntil([&] { return m.framesAtServer("video") > before + 5; }, 10s)) << "the other camera's picture arrives";
 }
 
 TEST(LiveMedia, SomeoneWhoTurnsUpLaterIsOfferedAndShows)

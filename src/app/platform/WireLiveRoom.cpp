@@ -600,6 +600,9 @@ QCoro::Task<> WireLiveRoom::switchCamera(bool front)
         co_return;
     if (!moved)
         throw LiveRoomError("there is no other camera");
+    // The track now names the other camera: its branch is built again.
+    if (m_publisher && m_camera.track)
+        m_publisher->replaceVideoTrack(m_camera.track);
     m_front = front;
     m_localFrames->setMirrored(front);
     for (LiveVideo &v : m_local.videos)

@@ -237,8 +237,8 @@ void FakeRoomServer::answerPublisherDetached(const QString &sdp)
 QCoro::Task<> FakeRoomServer::answerPublisher(QString sdp)
 {
     // The protocol's order: every track in the offer was announced before it.
-    const int offered = int(sdp.count(QStringLiteral("\nm=audio"))) + int(sdp.count(QStringLiteral("\nm=video")))
-                        + (sdp.startsWith(QStringLiteral("m=")) ? 1 : 0);
+    offers << sdp;
+    const int offered = int(sdp.count(QStringLiteral("\nm=audio"))) + int(sdp.count(QStringLiteral("\nm=video")));
     if (offered > announced.size()) {
         faults << QStringLiteral("an offer before its track was announced");
         co_return;

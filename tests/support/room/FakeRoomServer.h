@@ -70,6 +70,7 @@ public:
     // track was announced", ...).
     QStringList announced;
     QStringList faults;
+    QStringList offers; // the client's publisher offers (SDP)
 
     void addPerson(const Person &person);
     void removePerson(const QString &sid);
