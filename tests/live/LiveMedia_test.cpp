@@ -13,6 +13,7 @@
 
 #include "live_signal.pb.h"
 
+#include <QSignalSpy>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -102,8 +103,10 @@ TEST(LiveMedia, WhatTheClientPublishesArrivesAndTheOthersPicturesBecomeFrames)
     ASSERT_TRUE(waitUntil([&] { return m.server.received.contains("mute"); }, 2s));
 
     // A muted publication holds no pictures.
+    QSignalSpy unsubscribed(m.room.get(), &LiveRoom::trackUnsubscribed);
     m.server.muteTrack("TR_PA_a", true);
     ASSERT_TRUE(waitUntil([&] { return m.remoteFrames("ann") == -1; }, 2s));
+    EXPECT_EQ(unsubscribed.size(), 1);
 
     // Leaving: nothing stays published at the server.
     run(m.room->disconnect());

@@ -530,6 +530,7 @@ void WireLiveRoom::send(const QByteArray &frame)
 void WireLiveRoom::holdRemoteVideo()
 {
     // The subscriber's pictures belong to the first remote video that is not muted.
+    const QString held = m_remoteVideoSid;
     m_remoteVideoSid.clear();
     for (Remote &r : m_remotes)
         for (LiveVideo &v : r.participant.videos) {
@@ -539,6 +540,8 @@ void WireLiveRoom::holdRemoteVideo()
                 m_remoteVideoSid = v.trackId;
             }
         }
+    if (!held.isEmpty() && m_remoteVideoSid.isEmpty())
+        Q_EMIT trackUnsubscribed();
 }
 
 void WireLiveRoom::dropMedia()
