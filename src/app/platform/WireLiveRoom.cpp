@@ -136,6 +136,19 @@ void WireLiveRoom::onFrame(const QByteArray &frame)
         m_remotes.clear();
         for (const quillmar::room::ParticipantInfo &other : join.other_participants())
             m_remotes.append(Remote{QString::fromStdString(other.sid()), participantOf(other)});
+        // The room's own ICE servers, for both connections (the credentials are never logged).
+        m_iceServers = QJsonArray();
+        for (const quillmar::room::ICEServer &ice : join.ice_servers()) {
+            QJsonArray urls;
+            for (const std::string &url : ice.urls())
+                urls.append(QString::fromStdString(url));
+            QJsonObject server{{QStringLiteral("urls"), urls}};
+            if (!ice.username().empty())
+                server.insert(QStringLiteral("username"), QString::fromStdString(ice.username()));
+            if (!ice.credential().empty())
+                server.insert(QStringLiteral("credential"), QString::fromStdString(ice.credential()));
+            m_iceServers.append(server);
+        }
         m_joined = true;
         const int interval = std::clamp(join.ping_interval(), 1, 300);
         m_ping.start(std::chrono::seconds(interval));
@@ -429,7 +442,7 @@ PeerConnection *WireLiveRoom::peer(bool subscriber)
         return slot.get();
     if (!m_peers)
         m_peers = m_media.peers();
-    QJsonObject configuration{{QStringLiteral("iceServers"), QJsonArray()},
+    QJsonObject configuration{{QStringLiteral("iceServers"), m_iceServers},
                               {QStringLiteral("sdpSemantics"), QStringLiteral("unified-plan")},
                               {QStringLiteral("bundlePolicy"), QStringLiteral("max-bundle")},
                               {QStringLiteral("rtcpMuxPolicy"), QStringLiteral("require")}};
@@ -455,9 +468,10 @@ PeerConnection *WireLiveRoom::peer(bool subscriber)
 QCoro::Task<> WireLiveRoom::answerOffer(SessionDescription offer)
 {
     QPointer<WireLiveRoom> self(this);
-    PeerConnection *subscriber = peer(true);
+    PeerConnection *subscriber = nullptr;
     const auto gone = [&] { return !self || m_disposed || m_cancelled || !m_joined || m_subscriber.get() != subscriber; };
     try {
+        subscriber = peer(true);
         co_await subscriber->setRemoteDescription(offer);
         if (gone())
             co_return;
@@ -471,8 +485,9 @@ QCoro::Task<> WireLiveRoom::answerOffer(SessionDescription offer)
         request.mutable_answer()->set_type(answer.type.toStdString());
         request.mutable_answer()->set_sdp(answer.sdp.toStdString());
         send(encoded(request));
-    } catch (const PeerError &) {
-        // The server's offer is outside input: one that does not parse is dropped.
+    } catch (const std::exception &) {
+        // The server's offer is outside input: one that does not parse is dropped (as is every
+        // offer where this machine has no media).
         logNote(QStringLiteral("live room: an offer that could not be answered was dropped"));
     }
 }
@@ -495,8 +510,13 @@ void WireLiveRoom::addCandidate(const QString &init, bool subscriber)
     const QJsonObject object = QJsonDocument::fromJson(init.toUtf8()).object();
     const QString candidate = object.value(QStringLiteral("candidate")).toString();
     // The server's candidates for the subscriber may come before its offer.
-    if (subscriber && !m_subscriber && m_media.peers && !candidate.isEmpty())
-        peer(true);
+    if (subscriber && !m_subscriber && m_media.peers && !candidate.isEmpty()) {
+        try {
+            peer(true);
+        } catch (const std::exception &) {
+            return; // no media on this machine
+        }
+    }
     PeerConnection *connection = subscriber ? m_subscriber.get() : m_publisher.get();
     if (candidate.isEmpty() || !connection) {
         if (candidate.isEmpty())

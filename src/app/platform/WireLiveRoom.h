@@ -17,6 +17,7 @@
 #include "platform/PeerConnection.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -130,6 +131,7 @@ private:
     QString m_remoteVideoSid; // the remote video the subscriber's pictures belong to
     bool m_remoteVideoArrived = false;
     bool m_front = true;
+    QJsonArray m_iceServers; // from the join answer
 };
 
 } // namespace quillmar
