@@ -163,3 +163,18 @@ TEST(WireLiveRoom, NoAnswerToTheJoinFailsIt)
     EXPECT_THROW(run(room.connectTo(server.url(), "room-token-1")), LiveRoomError);
     ASSERT_TRUE(waitUntil([&] { return server.openSockets() == 0; }, 2s));
 }
+
+TEST(WireLiveRoom, ARoomThatAnswersNoPingIsLost)
+{
+    FakeRoomServer server;
+    server.pingInterval = 1;
+    server.pingTimeout = 2;
+    CountedRoom counted;
+    run(counted.room->connectTo(server.url(), "room-token-1"));
+    QSignalSpy ended(counted.room.get(), &LiveRoom::disconnected);
+    waitUntil([] { return false; }, 3500ms);
+    EXPECT_EQ(ended.size(), 0) << "answered pings keep the room";
+    server.answerPings = false;
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }, 5s)) << "a room that hangs is taken as lost";
+    EXPECT_FALSE(counted.room->localParticipant());
+}

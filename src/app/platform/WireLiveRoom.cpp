@@ -151,6 +151,9 @@ void WireLiveRoom::onFrame(const QByteArray &frame)
         }
         m_joined = true;
         const int interval = std::clamp(join.ping_interval(), 1, 300);
+        // A room that answers no ping for the join's timeout is gone (at least two pings' time).
+        m_pingTimeout = std::chrono::seconds(std::max(join.ping_timeout(), 2 * interval));
+        m_lastPong.start();
         m_ping.start(std::chrono::seconds(interval));
         settle();
         return;
@@ -242,8 +245,10 @@ void WireLiveRoom::onFrame(const QByteArray &frame)
             addCandidate(QString::fromStdString(response.trickle().candidateinit()),
                          response.trickle().target() == quillmar::room::SUBSCRIBER);
         return;
+    case R::kPong:
+        m_lastPong.start();
+        return;
     default:
-        // Pongs: the pings only keep the link alive.
         return;
     }
 }
@@ -276,6 +281,15 @@ void WireLiveRoom::sendPing()
 {
     if (!m_socket || !m_joined)
         return;
+    if (m_lastPong.isValid() && m_lastPong.elapsed() > m_pingTimeout.count()) {
+        // Cut, not closed: a room that hangs would not answer the close either.
+        logNote(QStringLiteral("live room: the room answered no ping in time"));
+        m_ping.stop();
+        m_socket->abort();
+        if (m_joined)
+            onClosed();
+        return;
+    }
     quillmar::room::SignalRequest request;
     request.set_ping(QDateTime::currentMSecsSinceEpoch());
     m_socket->sendBinaryMessage(encoded(request));

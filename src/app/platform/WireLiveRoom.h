@@ -2,7 +2,7 @@
 // Our own client of the room server's signalling protocol (the messages in live_signal.proto,
 // protocol version 9): one WebSocket to the live record's address, with the token in the join
 // address's query. It joins, keeps the link alive with pings at the interval the join answer
-// gives, follows the participants, their video publications and mutes, and who is speaking, and
+// gives (a room that answers none within the join's ping timeout is taken as lost), follows the participants, their video publications and mutes, and who is speaking, and
 // hears the room's end. Every frame from the server is checked by type; a malformed one is noted
 // and dropped. The token goes only where liveSocketAddress allows, and is never logged or kept
 // beyond the socket.
@@ -16,6 +16,7 @@
 #include "platform/LiveRoom.h"
 #include "platform/PeerConnection.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
@@ -98,6 +99,8 @@ private:
     std::chrono::milliseconds m_joinTimeout;
     QPointer<QWebSocket> m_socket;
     QTimer m_ping;
+    QElapsedTimer m_lastPong;
+    std::chrono::milliseconds m_pingTimeout{30000};
     bool m_joining = false;
     bool m_settled = false;
     bool m_joined = false;

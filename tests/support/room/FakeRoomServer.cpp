@@ -133,7 +133,7 @@ void FakeRoomServer::onConnection()
             for (const Person &person : people)
                 fill(*join->add_other_participants(), person, room::ParticipantInfo::ACTIVE);
             join->set_ping_interval(pingInterval);
-            join->set_ping_timeout(pingInterval * 3);
+            join->set_ping_timeout(pingTimeout);
             socket->sendBinaryMessage(bytesOf(response));
             startDetachedOffer();
         });
@@ -159,6 +159,13 @@ void FakeRoomServer::onRequest(const QByteArray &frame)
         send(bytesOf(response));
         break;
     }
+    case room::SignalRequest::kPing:
+        if (answerPings) {
+            room::SignalResponse response;
+            response.set_pong(request.ping());
+            send(bytesOf(response));
+        }
+        break;
     case room::SignalRequest::kOffer:
         answerPublisherDetached(QString::fromStdString(request.offer().sdp()));
         break;

@@ -53,6 +53,8 @@ public:
     QList<Person> people;                     // the others, as a join finds them
     std::chrono::milliseconds joinDelay{0};   // before the join answer
     int pingInterval = 10;                    // seconds, as the join answer names it
+    int pingTimeout = 30;                     // seconds, likewise
+    bool answerPings = true;                  // false: a room that hangs
     // Media: where the server's peer connections and its test pictures come from (none: no media).
     PeerConnectionFactory *peers = nullptr;
     MediaSource *pictures = nullptr;
