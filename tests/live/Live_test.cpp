@@ -21,6 +21,8 @@
 #include "widgets/FrameView.h"
 #include "widgets/Motion.h"
 
+#include "platform/FrameSink.h"
+#include "platform/GstPeerConnection.h"
 #include "platform/WireLiveRoom.h"
 #include "support/FakeLiveRoom.h"
 #include "support/room/FakeRoomServer.h"
@@ -514,6 +516,54 @@ TEST_F(LiveTest, OurRoomClientOverLoopbackToTheFakeRoomServer)
     root().topRoute()->pop();
     ASSERT_TRUE(waitUntil([&] { return !live; }, 3s));
     ASSERT_TRUE(waitUntil([&] { return server.openSockets() == 0; }, 2s)) << "nothing stays open behind a closed screen";
+}
+
+// With media over loopback: the starter goes on with microphone and camera and they arrive at the
+// room server; the other camera is a tile with frames, and the own one follows it.
+TEST_F(LiveTest, WithMediaTheStarterPublishesAndTheOtherCameraIsATileWithFrames)
+{
+    GstPeerOptions options;
+    options.localAddresses = {QStringLiteral("127.0.0.1")};
+    options.silent = true;
+    GstPeerConnectionFactory serverPeers(options);
+    TestMediaSource pictures;
+    FakeRoomServer server;
+    server.peers = &serverPeers;
+    server.pictures = &pictures;
+    server.people = {{.sid = "PA_a", .identity = "ann", .name = "Ann", .video = true}};
+    open();
+    tree->liveRooms = [options] {
+        LiveMedia media;
+        media.peers = [options] { return std::make_unique<GstPeerConnectionFactory>(options); };
+        media.source = [] { return std::make_unique<TestMediaSource>(); };
+        return std::make_unique<WireLiveRoom>(WireLiveRoom::SocketMaker{}, 10s, std::move(media));
+    };
+    QJsonObject info = liveJson(true, 7, true, true);
+    info.insert("url", server.url());
+    showLive(info);
+    ASSERT_TRUE(waitUntil([&] { return live && live->room()->cameraOn() && live->room()->microphoneOn(); }, 20s))
+        << server.faults.join("; ").toStdString();
+    const auto framesAtServer = [&] {
+        auto *receiver = qobject_cast<GstPeerConnection *>(server.receiver());
+        return receiver ? receiver->framesReceived("video") : 0;
+    };
+    ASSERT_TRUE(waitUntil([&] { return framesAtServer() > 0; }, 15s)) << "the own test camera arrives at the room";
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<live::LiveTile> tiles = live->tiles();
+        return tiles.size() == 2 && tiles[0].participant.identity == "ann" && tiles[0].video.sink->pushed() > 0;
+    }, 15s)) << "Ann's test picture is a tile with frames";
+    EXPECT_TRUE(live->tiles()[1].participant.local);
+    EXPECT_EQ(live->controlLabels(), (QStringList{"Mute", "Camera off", "Flip", "Leave", "End"}));
+    settle(300ms);
+    const QString shots = QDir::current().filePath("live-shots");
+    QDir().mkpath(shots);
+    EXPECT_TRUE(stackWindow->grab().save(shots + "/live-media.png"));
+
+    tap("live-leave");
+    answer("Just leave");
+    ASSERT_TRUE(waitUntil([&] { return !live; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !server.receiver() && !server.sender(); }, 5s)) << "nothing stays published";
+    EXPECT_EQ(liveDeletes(), 0);
 }
 
 TEST_F(LiveTest, Screenshots)

@@ -71,7 +71,7 @@ TEST(WireLiveRoom, JoinsAndFollowsTheRoom)
     ASSERT_EQ(people[0].videos.size(), 1);
     EXPECT_FALSE(people[0].videos[0].muted);
     EXPECT_TRUE(people[1].videos[0].muted);
-    EXPECT_EQ(people[0].videos[0].sink, nullptr) << "no media is held without the subscriber connection";
+    EXPECT_EQ(people[0].videos[0].sink, nullptr) << "no pictures are held without media";
 
     QSignalSpy changes(&room, &LiveRoom::changed);
     // A later arrival, who speaks (loudest first), a mute, a leaver.
@@ -97,7 +97,7 @@ TEST(WireLiveRoom, JoinsAndFollowsTheRoom)
     // Pings at the join's interval (1 s here).
     ASSERT_TRUE(waitUntil([&] { return server.received.contains("ping"); }, 2500ms));
 
-    // Media cannot be switched on yet: that is said, not pretended.
+    // Without media on this machine nothing can be switched on: that is said, not pretended.
     EXPECT_THROW(run(room.setMicrophone(true)), LiveRoomError);
     EXPECT_THROW(run(room.setCamera(true)), LiveRoomError);
     EXPECT_FALSE(room.microphoneOn() || room.cameraOn());
@@ -162,4 +162,19 @@ TEST(WireLiveRoom, NoAnswerToTheJoinFailsIt)
     WireLiveRoom room({}, 300ms);
     EXPECT_THROW(run(room.connectTo(server.url(), "room-token-1")), LiveRoomError);
     ASSERT_TRUE(waitUntil([&] { return server.openSockets() == 0; }, 2s));
+}
+
+TEST(WireLiveRoom, ARoomThatAnswersNoPingIsLost)
+{
+    FakeRoomServer server;
+    server.pingInterval = 1;
+    server.pingTimeout = 2;
+    CountedRoom counted;
+    run(counted.room->connectTo(server.url(), "room-token-1"));
+    QSignalSpy ended(counted.room.get(), &LiveRoom::disconnected);
+    waitUntil([] { return false; }, 3500ms);
+    EXPECT_EQ(ended.size(), 0) << "answered pings keep the room";
+    server.answerPings = false;
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }, 5s)) << "a room that hangs is taken as lost";
+    EXPECT_FALSE(counted.room->localParticipant());
 }

@@ -1,10 +1,13 @@
 // The demo's lives: the running live of the seed's live chats, starting one in a group or channel
 // the user runs, and ending it. Their room is the fake room server on loopback, where "Transit
-// Desk" is on camera and speaking (no media flows: the room server serves none).
+// Desk" is on camera and speaking: its end sends a moving test picture and a tone, and receives
+// what the user turns on. Without the media stack the room runs without media.
 #include "DemoService.h"
 
 #include "DemoReplies.h"
 
+#include "platform/MediaStack.h"
+#include "platform/PeerConnection.h"
 #include "support/room/FakeRoomServer.h"
 
 #include <QJsonObject>
@@ -33,23 +36,38 @@ QJsonObject liveJson(const Chat &chat, std::optional<qint64> startedBy, const QS
     return live;
 }
 
+// The room server with the media it serves.
+struct LiveRoomHost : QObject {
+    std::unique_ptr<PeerConnectionFactory> peers;
+    TestMediaSource pictures;
+    test::FakeRoomServer server{this};
+};
+
 } // namespace
 
 QString DemoService::liveRoomUrl()
 {
     if (!m_liveRooms) {
-        auto rooms = std::make_shared<test::FakeRoomServer>();
+        auto host = std::make_shared<LiveRoomHost>();
+        try {
+            host->peers = m_options.livePeers ? m_options.livePeers() : mediaStack().peerConnections();
+            host->server.peers = host->peers.get();
+            host->server.pictures = &host->pictures;
+        } catch (const MediaStackMissing &e) {
+            qWarning("demo lives run without media: %s", e.what());
+        }
+        test::FakeRoomServer *rooms = &host->server;
         rooms->people = {{.sid = QStringLiteral("PA_desk"), .identity = QStringLiteral("transit-desk"),
                           .name = QStringLiteral("Transit Desk"), .video = true}};
         rooms->pingInterval = 10;
-        test::FakeRoomServer *server = rooms.get();
+        test::FakeRoomServer *server = rooms;
         auto *speaking = new QTimer(server);
         speaking->setInterval(2000);
         QObject::connect(speaking, &QTimer::timeout, server, [server] { server->setSpeakers({QStringLiteral("PA_desk")}); });
         speaking->start();
-        m_liveRooms = rooms;
+        m_liveRooms = host;
     }
-    return static_cast<test::FakeRoomServer *>(m_liveRooms.get())->url();
+    return static_cast<LiveRoomHost *>(m_liveRooms.get())->server.url();
 }
 
 std::optional<FakeReply> DemoService::liveRoute(const FakeRequest &request, Chat &chat, const QStringList &rest)

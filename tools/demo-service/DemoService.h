@@ -19,9 +19,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWebSocket;
+
+namespace quillmar {
+class PeerConnectionFactory;
+}
 
 namespace quillmar::demo {
 
@@ -51,6 +56,9 @@ struct Options {
     // The desktop version check offers a newer build (on the default web domain) when set, and
     // nothing newer otherwise.
     bool offerUpdate = false;
+    // The peer connections of the lives' room (none: the media stack's, loaded when the first
+    // live is asked for; without it the room runs without media).
+    std::function<std::unique_ptr<PeerConnectionFactory>()> livePeers;
     // Where the service says what happens (the person at the terminal reads it).
     std::function<void(const QString &)> say;
 };

@@ -1,14 +1,20 @@
 #include "platform/WireLiveRoom.h"
 
+#include "platform/FrameSink.h"
 #include "platform/LiveAddress.h"
 #include "util/Log.h"
 
 #include "live_signal.pb.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QCoro/QCoroSignal>
+
+#include "util/Detached.h"
 
 #include <algorithm>
 
@@ -39,9 +45,11 @@ QByteArray encoded(const quillmar::room::SignalRequest &request)
 
 } // namespace
 
-WireLiveRoom::WireLiveRoom(SocketMaker makeSocket, std::chrono::milliseconds joinTimeout)
-    : m_makeSocket(std::move(makeSocket)), m_joinTimeout(joinTimeout)
+WireLiveRoom::WireLiveRoom(SocketMaker makeSocket, std::chrono::milliseconds joinTimeout, LiveMedia media)
+    : m_makeSocket(std::move(makeSocket)), m_joinTimeout(joinTimeout), m_media(std::move(media)),
+      m_localFrames(new FrameSink(this)), m_remoteFrames(new FrameSink(this))
 {
+    m_localFrames->setMirrored(true);
     QObject::connect(&m_ping, &QTimer::timeout, this, &WireLiveRoom::sendPing);
 }
 
@@ -128,8 +136,24 @@ void WireLiveRoom::onFrame(const QByteArray &frame)
         m_remotes.clear();
         for (const quillmar::room::ParticipantInfo &other : join.other_participants())
             m_remotes.append(Remote{QString::fromStdString(other.sid()), participantOf(other)});
+        // The room's own ICE servers, for both connections (the credentials are never logged).
+        m_iceServers = QJsonArray();
+        for (const quillmar::room::ICEServer &ice : join.ice_servers()) {
+            QJsonArray urls;
+            for (const std::string &url : ice.urls())
+                urls.append(QString::fromStdString(url));
+            QJsonObject server{{QStringLiteral("urls"), urls}};
+            if (!ice.username().empty())
+                server.insert(QStringLiteral("username"), QString::fromStdString(ice.username()));
+            if (!ice.credential().empty())
+                server.insert(QStringLiteral("credential"), QString::fromStdString(ice.credential()));
+            m_iceServers.append(server);
+        }
         m_joined = true;
         const int interval = std::clamp(join.ping_interval(), 1, 300);
+        // A room that answers no ping for the join's timeout is gone (at least two pings' time).
+        m_pingTimeout = std::chrono::seconds(std::max(join.ping_timeout(), 2 * interval));
+        m_lastPong.start();
         m_ping.start(std::chrono::seconds(interval));
         settle();
         return;
@@ -152,6 +176,7 @@ void WireLiveRoom::onFrame(const QByteArray &frame)
                 m_remotes.append(Remote{sid, participantOf(info)});
             }
         }
+        holdRemoteVideo();
         Q_EMIT changed();
         return;
     }
@@ -178,6 +203,7 @@ void WireLiveRoom::onFrame(const QByteArray &frame)
             for (LiveVideo &v : r.participant.videos)
                 if (v.trackId == sid)
                     v.muted = response.mute().muted();
+        holdRemoteVideo();
         Q_EMIT changed();
         return;
     }
@@ -185,8 +211,44 @@ void WireLiveRoom::onFrame(const QByteArray &frame)
         m_ended = true;
         closeSocket();
         return;
+    case R::kTrackPublished: {
+        if (!m_joined)
+            return;
+        const QString cid = QString::fromStdString(response.track_published().cid());
+        const QString sid = QString::fromStdString(response.track_published().track().sid());
+        if (cid.isEmpty() || sid.isEmpty()) {
+            logNote(QStringLiteral("live room: a track publication without its ids was dropped"));
+            return;
+        }
+        m_publishedSids.insert(cid, sid);
+        Q_EMIT trackPublished(cid);
+        return;
+    }
+    case R::kAnswer: {
+        if (!m_joined || !m_publisher)
+            return;
+        m_publisherAnswer = SessionDescription{QString::fromStdString(response.answer().type()),
+                                               QString::fromStdString(response.answer().sdp())};
+        Q_EMIT publisherAnswered();
+        return;
+    }
+    case R::kOffer: {
+        if (!m_joined || !m_media.peers)
+            return;
+        startDetached(answerOffer(SessionDescription{QString::fromStdString(response.offer().type()),
+                                                     QString::fromStdString(response.offer().sdp())}),
+                      QStringLiteral("WireLiveRoom.answer"));
+        return;
+    }
+    case R::kTrickle:
+        if (m_joined)
+            addCandidate(QString::fromStdString(response.trickle().candidateinit()),
+                         response.trickle().target() == quillmar::room::SUBSCRIBER);
+        return;
+    case R::kPong:
+        m_lastPong.start();
+        return;
     default:
-        // Offers, answers, candidates and pongs belong to the media connections and the pings.
         return;
     }
 }
@@ -210,6 +272,7 @@ void WireLiveRoom::onClosed()
     }
     const bool wasJoined = m_joined;
     m_joined = false;
+    dropMedia();
     if (wasJoined && !m_disposed && !m_cancelled)
         Q_EMIT disconnected();
 }
@@ -218,6 +281,15 @@ void WireLiveRoom::sendPing()
 {
     if (!m_socket || !m_joined)
         return;
+    if (m_lastPong.isValid() && m_lastPong.elapsed() > m_pingTimeout.count()) {
+        // Cut, not closed: a room that hangs would not answer the close either.
+        logNote(QStringLiteral("live room: the room answered no ping in time"));
+        m_ping.stop();
+        m_socket->abort();
+        if (m_joined)
+            onClosed();
+        return;
+    }
     quillmar::room::SignalRequest request;
     request.set_ping(QDateTime::currentMSecsSinceEpoch());
     m_socket->sendBinaryMessage(encoded(request));
@@ -252,16 +324,281 @@ std::optional<LiveParticipant> WireLiveRoom::localParticipant() const
 
 QCoro::Task<> WireLiveRoom::setMicrophone(bool on)
 {
-    if (on)
-        throw LiveRoomError("no publisher connection");
-    co_return;
+    return setTrack(QStringLiteral("audio"), on);
 }
 
 QCoro::Task<> WireLiveRoom::setCamera(bool on)
 {
-    if (on)
-        throw LiveRoomError("no publisher connection");
-    co_return;
+    return setTrack(QStringLiteral("video"), on);
+}
+
+QCoro::Task<> WireLiveRoom::setTrack(QString kind, bool on)
+{
+    if (!m_joined)
+        throw LiveRoomError("the room is not joined");
+    const bool video = kind == QLatin1String("video");
+    Published &published = video ? m_camera : m_mic;
+    if (on && !published.track) {
+        co_await publish(kind);
+        co_return;
+    }
+    if (published.track && published.track->enabled != on) {
+        published.track->enabled = on;
+        if (m_publisher)
+            m_publisher->trackChanged(*published.track);
+        sendMute(published.sid, !on);
+    }
+    (video ? m_cameraOn : m_micOn) = on;
+    if (video)
+        m_local.videos = on ? QList<LiveVideo>{LiveVideo{.trackId = m_camera.sid, .sink = m_localFrames, .muted = false,
+                                                         .mirrored = m_front}}
+                            : QList<LiveVideo>{};
+    Q_EMIT changed();
+}
+
+QCoro::Task<> WireLiveRoom::publish(QString kind)
+{
+    if (!m_media.peers || !m_media.source)
+        throw LiveRoomError("no media on this machine");
+    const bool video = kind == QLatin1String("video");
+    QPointer<WireLiveRoom> self(this);
+    if (!m_source)
+        m_source = m_media.source();
+    MediaRequest request;
+    request.audio = !video;
+    request.video = video;
+    request.front = m_front;
+    std::shared_ptr<LocalStream> stream = co_await m_source->getUserMedia(request);
+    const auto goneSince = [&] { return !self || m_disposed || m_cancelled || !m_joined; };
+    if (goneSince()) {
+        stream->release();
+        throw LiveRoomError("the room went away");
+    }
+    const std::shared_ptr<LocalTrack> track = stream->tracksOf(kind).value(0);
+    if (!track) {
+        stream->release();
+        throw LiveRoomError("no such device");
+    }
+    Published &published = video ? m_camera : m_mic;
+    published = Published{stream, track, {}};
+
+    // Announced first; offered once the server has published it.
+    quillmar::room::SignalRequest announce;
+    quillmar::room::AddTrackRequest *add = announce.mutable_add_track();
+    add->set_cid(track->id.toStdString());
+    add->set_name(video ? "camera" : "microphone");
+    add->set_type(video ? quillmar::room::VIDEO : quillmar::room::AUDIO);
+    add->set_source(video ? quillmar::room::CAMERA : quillmar::room::MICROPHONE);
+    if (video) {
+        add->set_width(320);
+        add->set_height(240);
+    }
+    send(encoded(announce));
+    if (!m_publishedSids.contains(track->id))
+        co_await qCoro(this, &WireLiveRoom::trackPublished, m_joinTimeout);
+    if (goneSince())
+        throw LiveRoomError("the room went away");
+    if (!m_publishedSids.contains(track->id)) {
+        stream->release();
+        published = {};
+        throw LiveRoomError("the room did not publish the track");
+    }
+    published.sid = m_publishedSids.value(track->id);
+
+    try {
+        co_await offerPublished(track);
+    } catch (const std::exception &e) {
+        if (goneSince())
+            throw LiveRoomError("the room went away");
+        stream->release();
+        published = {};
+        throw LiveRoomError(std::string("the track could not be offered: ") + e.what());
+    }
+    if (goneSince())
+        throw LiveRoomError("the room went away");
+    (video ? m_cameraOn : m_micOn) = true;
+    if (video)
+        m_local.videos = {LiveVideo{.trackId = published.sid, .sink = m_localFrames, .muted = false, .mirrored = m_front}};
+    Q_EMIT changed();
+}
+
+QCoro::Task<> WireLiveRoom::offerPublished(std::shared_ptr<LocalTrack> track)
+{
+    QPointer<WireLiveRoom> self(this);
+    const auto goneSince = [&] { return !self || m_disposed || m_cancelled || !m_joined; };
+    PeerConnection *publisher = peer(false);
+    publisher->addTrack(track);
+    const SessionDescription offer = co_await publisher->createOffer(false);
+    if (goneSince())
+        throw LiveRoomError("the room went away");
+    co_await publisher->setLocalDescription(offer);
+    if (goneSince())
+        throw LiveRoomError("the room went away");
+    m_publisherAnswer.reset();
+    quillmar::room::SignalRequest request2;
+    request2.mutable_offer()->set_type(offer.type.toStdString());
+    request2.mutable_offer()->set_sdp(offer.sdp.toStdString());
+    send(encoded(request2));
+    if (!m_publisherAnswer)
+        co_await qCoro(this, &WireLiveRoom::publisherAnswered, m_joinTimeout);
+    if (goneSince())
+        throw LiveRoomError("the room went away");
+    if (!m_publisherAnswer)
+        throw LiveRoomError("the room did not answer the offer");
+    const SessionDescription answer = *m_publisherAnswer;
+    co_await publisher->setRemoteDescription(answer);
+}
+
+PeerConnection *WireLiveRoom::peer(bool subscriber)
+{
+    std::unique_ptr<PeerConnection> &slot = subscriber ? m_subscriber : m_publisher;
+    if (slot)
+        return slot.get();
+    if (!m_peers)
+        m_peers = m_media.peers();
+    QJsonObject configuration{{QStringLiteral("iceServers"), m_iceServers},
+                              {QStringLiteral("sdpSemantics"), QStringLiteral("unified-plan")},
+                              {QStringLiteral("bundlePolicy"), QStringLiteral("max-bundle")},
+                              {QStringLiteral("rtcpMuxPolicy"), QStringLiteral("require")}};
+    slot = m_peers->create(configuration);
+    PeerConnection *made = slot.get();
+    QObject::connect(made, &PeerConnection::localCandidate, this,
+                     [this, subscriber](const IceCandidate &candidate) { sendTrickle(candidate, subscriber); });
+    if (subscriber) {
+        made->setRenderers(nullptr, m_remoteFrames);
+        QObject::connect(made, &PeerConnection::remoteTrack, this, [this](const QString &kind, int) {
+            if (kind != QLatin1String("video"))
+                return;
+            m_remoteVideoArrived = true;
+            holdRemoteVideo();
+            Q_EMIT trackSubscribed();
+        });
+    } else {
+        made->setRenderers(m_localFrames, nullptr);
+    }
+    return made;
+}
+
+QCoro::Task<> WireLiveRoom::answerOffer(SessionDescription offer)
+{
+    QPointer<WireLiveRoom> self(this);
+    PeerConnection *subscriber = nullptr;
+    const auto gone = [&] { return !self || m_disposed || m_cancelled || !m_joined || m_subscriber.get() != subscriber; };
+    try {
+        subscriber = peer(true);
+        co_await subscriber->setRemoteDescription(offer);
+        if (gone())
+            co_return;
+        const SessionDescription answer = co_await subscriber->createAnswer();
+        if (gone())
+            co_return;
+        co_await subscriber->setLocalDescription(answer);
+        if (gone())
+            co_return;
+        quillmar::room::SignalRequest request;
+        request.mutable_answer()->set_type(answer.type.toStdString());
+        request.mutable_answer()->set_sdp(answer.sdp.toStdString());
+        send(encoded(request));
+    } catch (const std::exception &) {
+        // The server's offer is outside input: one that does not parse is dropped (as is every
+        // offer where this machine has no media).
+        logNote(QStringLiteral("live room: an offer that could not be answered was dropped"));
+    }
+}
+
+void WireLiveRoom::sendTrickle(const IceCandidate &candidate, bool subscriber)
+{
+    QJsonObject init{{QStringLiteral("candidate"), candidate.candidate}};
+    if (candidate.sdpMid)
+        init.insert(QStringLiteral("sdpMid"), *candidate.sdpMid);
+    if (candidate.sdpMLineIndex)
+        init.insert(QStringLiteral("sdpMLineIndex"), *candidate.sdpMLineIndex);
+    quillmar::room::SignalRequest request;
+    request.mutable_trickle()->set_candidateinit(QJsonDocument(init).toJson(QJsonDocument::Compact).toStdString());
+    request.mutable_trickle()->set_target(subscriber ? quillmar::room::SUBSCRIBER : quillmar::room::PUBLISHER);
+    send(encoded(request));
+}
+
+void WireLiveRoom::addCandidate(const QString &init, bool subscriber)
+{
+    const QJsonObject object = QJsonDocument::fromJson(init.toUtf8()).object();
+    const QString candidate = object.value(QStringLiteral("candidate")).toString();
+    // The server's candidates for the subscriber may come before its offer.
+    if (subscriber && !m_subscriber && m_media.peers && !candidate.isEmpty()) {
+        try {
+            peer(true);
+        } catch (const std::exception &) {
+            return; // no media on this machine
+        }
+    }
+    PeerConnection *connection = subscriber ? m_subscriber.get() : m_publisher.get();
+    if (candidate.isEmpty() || !connection) {
+        if (candidate.isEmpty())
+            logNote(QStringLiteral("live room: a candidate without its text was dropped"));
+        return;
+    }
+    IceCandidate found{candidate, std::nullopt, std::nullopt};
+    if (object.value(QStringLiteral("sdpMid")).isString())
+        found.sdpMid = object.value(QStringLiteral("sdpMid")).toString();
+    if (object.value(QStringLiteral("sdpMLineIndex")).isDouble())
+        found.sdpMLineIndex = object.value(QStringLiteral("sdpMLineIndex")).toInt();
+    startDetached(connection->addIceCandidate(found), QStringLiteral("WireLiveRoom.candidate"));
+}
+
+void WireLiveRoom::sendMute(const QString &sid, bool muted)
+{
+    if (sid.isEmpty())
+        return;
+    quillmar::room::SignalRequest request;
+    request.mutable_mute()->set_sid(sid.toStdString());
+    request.mutable_mute()->set_muted(muted);
+    send(encoded(request));
+}
+
+void WireLiveRoom::send(const QByteArray &frame)
+{
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->sendBinaryMessage(frame);
+}
+
+void WireLiveRoom::holdRemoteVideo()
+{
+    // The subscriber's pictures belong to the first remote video that is not muted.
+    const QString held = m_remoteVideoSid;
+    m_remoteVideoSid.clear();
+    for (Remote &r : m_remotes)
+        for (LiveVideo &v : r.participant.videos) {
+            v.sink = nullptr;
+            if (m_remoteVideoArrived && m_remoteVideoSid.isEmpty() && !v.muted) {
+                v.sink = m_remoteFrames;
+                m_remoteVideoSid = v.trackId;
+            }
+        }
+    if (!held.isEmpty() && m_remoteVideoSid.isEmpty())
+        Q_EMIT trackUnsubscribed();
+}
+
+void WireLiveRoom::dropMedia()
+{
+    // Nothing stays published: the connections close and the devices are let go.
+    // Closed now, deleted from the event loop: a step of theirs may still be on its way out.
+    for (std::unique_ptr<PeerConnection> *connection : {&m_publisher, &m_subscriber}) {
+        if (!*connection)
+            continue;
+        (*connection)->close();
+        QObject::disconnect(connection->get(), nullptr, this, nullptr);
+        connection->release()->deleteLater();
+    }
+    for (Published *published : {&m_mic, &m_camera}) {
+        if (published->stream)
+            published->stream->release();
+        *published = {};
+    }
+    m_micOn = m_cameraOn = false;
+    m_local.videos.clear();
+    m_remoteVideoArrived = false;
+    m_publishedSids.clear();
+    m_publisherAnswer.reset();
 }
 
 QList<LiveParticipant> WireLiveRoom::remoteParticipants() const
@@ -290,16 +627,31 @@ QStringList WireLiveRoom::activeSpeakers() const
     return identities;
 }
 
-QCoro::Task<> WireLiveRoom::switchCamera(bool)
+QCoro::Task<> WireLiveRoom::switchCamera(bool front)
 {
-    throw LiveRoomError("no camera is published");
-    co_return;
+    if (!m_camera.stream || !m_cameraOn)
+        throw LiveRoomError("no camera is published");
+    QPointer<WireLiveRoom> self(this);
+    const bool moved = co_await m_camera.stream->switchCamera();
+    if (!self)
+        co_return;
+    if (!moved)
+        throw LiveRoomError("there is no other camera");
+    // The track now names the other camera: its branch is built again.
+    if (m_publisher && m_camera.track)
+        m_publisher->replaceVideoTrack(m_camera.track);
+    m_front = front;
+    m_localFrames->setMirrored(front);
+    for (LiveVideo &v : m_local.videos)
+        v.mirrored = front;
+    Q_EMIT changed();
 }
 
 QCoro::Task<> WireLiveRoom::disconnect()
 {
     m_cancelled = true;
     sendLeave();
+    dropMedia();
     closeSocket();
     if (m_joining)
         settle();
@@ -313,6 +665,7 @@ void WireLiveRoom::dispose()
     m_disposed = true;
     m_cancelled = true;
     m_ping.stop();
+    dropMedia();
     if (m_joining)
         settle();
     if (QWebSocket *socket = m_socket) {

@@ -2,16 +2,23 @@
 // Our own client of the room server's signalling protocol (the messages in live_signal.proto,
 // protocol version 9): one WebSocket to the live record's address, with the token in the join
 // address's query. It joins, keeps the link alive with pings at the interval the join answer
-// gives, follows the participants, their video publications and mutes, and who is speaking, and
+// gives (a room that answers none within the join's ping timeout is taken as lost), follows the participants, their video publications and mutes, and who is speaking, and
 // hears the room's end. Every frame from the server is checked by type; a malformed one is noted
 // and dropped. The token goes only where liveSocketAddress allows, and is never logged or kept
-// beyond the socket. Publishing and receiving media need the publisher and subscriber peer
-// connections, which this client does not have yet: switching the microphone or camera on fails,
-// and nobody's video is held.
+// beyond the socket.
+//
+// Media go over two peer connections: the publisher carries the own microphone and camera (each
+// track announced with add_track and offered only once the server has published it, one video
+// layer), the subscriber receives what the server offers and answers it. Candidates of each go
+// with their target. A switched-off track stays published and muted. Without peer connections
+// (no media on this machine) switching on fails.
 
 #include "platform/LiveRoom.h"
+#include "platform/PeerConnection.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -23,6 +30,14 @@ class QWebSocket;
 
 namespace quillmar {
 
+class FrameSink;
+
+// Where a room's media come from: its peer connections and the microphone and camera.
+struct LiveMedia {
+    std::function<std::unique_ptr<PeerConnectionFactory>()> peers;
+    std::function<std::unique_ptr<MediaSource>()> source;
+};
+
 class WireLiveRoom : public LiveRoom {
     Q_OBJECT
 public:
@@ -30,13 +45,14 @@ public:
     using SocketMaker = std::function<QWebSocket *()>;
     static constexpr int kProtocol = 9;
 
-    explicit WireLiveRoom(SocketMaker makeSocket = {}, std::chrono::milliseconds joinTimeout = std::chrono::seconds(15));
+    explicit WireLiveRoom(SocketMaker makeSocket = {}, std::chrono::milliseconds joinTimeout = std::chrono::seconds(15),
+                          LiveMedia media = {});
     ~WireLiveRoom() override;
 
     QCoro::Task<> connectTo(QString url, QString token) override;
     std::optional<LiveParticipant> localParticipant() const override;
-    bool microphoneOn() const override { return false; }
-    bool cameraOn() const override { return false; }
+    bool microphoneOn() const override { return m_micOn; }
+    bool cameraOn() const override { return m_cameraOn; }
     QCoro::Task<> setMicrophone(bool on) override;
     QCoro::Task<> setCamera(bool on) override;
     QList<LiveParticipant> remoteParticipants() const override;
@@ -51,6 +67,9 @@ public:
 Q_SIGNALS:
     // The join came to an end: answered, refused, cut or called off.
     void joinSettled();
+    // The server published an announced track, or answered the publisher's offer.
+    void trackPublished(const QString &cid);
+    void publisherAnswered();
 
 private:
     struct Remote {
@@ -64,11 +83,24 @@ private:
     void sendPing();
     void sendLeave();
     void closeSocket();
+    void send(const QByteArray &frame);
+    void sendTrickle(const IceCandidate &candidate, bool subscriber);
+    void addCandidate(const QString &init, bool subscriber);
+    void sendMute(const QString &sid, bool muted);
+    QCoro::Task<> setTrack(QString kind, bool on);
+    QCoro::Task<> publish(QString kind);
+    QCoro::Task<> offerPublished(std::shared_ptr<LocalTrack> track);
+    QCoro::Task<> answerOffer(SessionDescription offer);
+    PeerConnection *peer(bool subscriber);
+    void holdRemoteVideo();
+    void dropMedia();
 
     SocketMaker m_makeSocket;
     std::chrono::milliseconds m_joinTimeout;
     QPointer<QWebSocket> m_socket;
     QTimer m_ping;
+    QElapsedTimer m_lastPong;
+    std::chrono::milliseconds m_pingTimeout{30000};
     bool m_joining = false;
     bool m_settled = false;
     bool m_joined = false;
@@ -79,6 +111,30 @@ private:
     LiveParticipant m_local;
     QList<Remote> m_remotes; // in the room's order
     QStringList m_speakerSids; // active, loudest first
+
+    // Media.
+    LiveMedia m_media;
+    std::unique_ptr<PeerConnectionFactory> m_peers;
+    std::unique_ptr<MediaSource> m_source;
+    std::unique_ptr<PeerConnection> m_publisher;
+    std::unique_ptr<PeerConnection> m_subscriber;
+    struct Published {
+        std::shared_ptr<LocalStream> stream;
+        std::shared_ptr<LocalTrack> track;
+        QString sid;
+    };
+    Published m_mic;
+    Published m_camera;
+    bool m_micOn = false;
+    bool m_cameraOn = false;
+    QHash<QString, QString> m_publishedSids; // cid -> the server's track sid
+    std::optional<SessionDescription> m_publisherAnswer;
+    FrameSink *m_localFrames = nullptr;
+    FrameSink *m_remoteFrames = nullptr;
+    QString m_remoteVideoSid; // the remote video the subscriber's pictures belong to
+    bool m_remoteVideoArrived = false;
+    bool m_front = true;
+    QJsonArray m_iceServers; // from the join answer
 };
 
 } // namespace quillmar

@@ -110,7 +110,14 @@ ChatOpener &Services::chats()
 
 std::unique_ptr<LiveRoom> Services::makeLiveRoom()
 {
-    return m_parts.liveRoom ? m_parts.liveRoom() : std::make_unique<WireLiveRoom>();
+    if (m_parts.liveRoom)
+        return m_parts.liveRoom();
+    // The media stack is loaded only when a live first turns a microphone or camera on, or is
+    // offered someone's.
+    LiveMedia media;
+    media.peers = [] { return mediaStack().peerConnections(); };
+    media.source = [] { return mediaStack().systemMedia(); };
+    return std::make_unique<WireLiveRoom>(WireLiveRoom::SocketMaker{}, std::chrono::seconds(15), std::move(media));
 }
 
 VoicePlayer &Services::voice()

@@ -65,6 +65,12 @@ void SegmentedChoice::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void SegmentedChoice::setIcons(QStringList icons)
+{
+    m_icons = std::move(icons);
+    update();
+}
+
 void SegmentedChoice::paintEvent(QPaintEvent *)
 {
     const auto &look = lookOf(this);
@@ -84,10 +90,11 @@ void SegmentedChoice::paintEvent(QPaintEvent *)
             painter.fillRect(segment, withOpacity(s.onSurface, 0.12));
         const QColor fg = chosen ? s.onSecondaryContainer : s.onSurface;
         const QSizeF text = textSize(look.textTheme.labelLarge, m_options[i], segment.width() - 16);
-        const double iconSpace = chosen ? 18 + 8 : 0;
+        const QString icon = chosen ? QStringLiteral("check") : m_icons.value(i);
+        const double iconSpace = icon.isEmpty() ? 0 : 18 + 8;
         const double left = segment.center().x() - (text.width() + iconSpace) / 2;
-        if (chosen)
-            drawIcon(painter, QRectF(left, segment.center().y() - 9, 18, 18), QStringLiteral("check"), fg, 18);
+        if (!icon.isEmpty())
+            drawIcon(painter, QRectF(left, segment.center().y() - 9, 18, 18), icon, fg, 18);
         drawText(painter, QRectF(left + iconSpace, segment.top(), text.width() + 1, segment.height()),
                  look.textTheme.labelLarge, m_options[i], Qt::AlignLeft | Qt::AlignVCenter, 1, fg);
         if (i > 0)

@@ -1,6 +1,6 @@
 #pragma once
 // Segmented choice (one of a few options, the chosen one filled with the secondary container and a
-// check mark) and chips (filter chips that toggle, action chips that are pressed). Labels are plain
+// check mark in place of its icon, when it has one) and chips (filter chips that toggle, action chips that are pressed). Labels are plain
 // text. The segmented choice moves with Left/Right and chooses with Space or Enter.
 
 #include "ui/Accessible.h"
@@ -16,6 +16,8 @@ public:
     explicit SegmentedChoice(QStringList options, QWidget *parent = nullptr);
     int selected() const { return m_selected; }
     void setSelected(int index);
+    // An icon name for each option, shown while it is not chosen.
+    void setIcons(QStringList icons);
     int focusedSegment() const { return m_focus; }
     QSize sizeHint() const override;
     QRectF segmentRect(int index) const;
@@ -31,6 +33,7 @@ protected:
 
 private:
     QStringList m_options;
+    QStringList m_icons;
     int m_selected = 0;
     int m_focus = 0;
 };

@@ -2,16 +2,43 @@
 
 #include "live_signal.pb.h"
 
+#include "platform/PeerConnection.h"
+
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace quillmar::test {
+
+using quillmar::IceCandidate;
+using quillmar::LocalStream;
+using quillmar::LocalTrack;
+using quillmar::MediaRequest;
+using quillmar::PeerConnection;
+using quillmar::SessionDescription;
 
 namespace {
 
 namespace room = quillmar::room;
+
+QString ufragOf(const QString &sdp)
+{
+    const qsizetype at = sdp.indexOf(QStringLiteral("a=ice-ufrag:"));
+    if (at < 0)
+        return {};
+    const qsizetype from = at + 12;
+    qsizetype end = sdp.indexOf(QLatin1Char('\r'), from);
+    if (end < 0)
+        end = sdp.indexOf(QLatin1Char('\n'), from);
+    return sdp.mid(from, end < 0 ? -1 : end - from).trimmed();
+}
 
 template<typename Message>
 QByteArray bytesOf(const Message &message)
@@ -64,6 +91,7 @@ FakeRoomServer::FakeRoomServer(QObject *parent)
 
 FakeRoomServer::~FakeRoomServer()
 {
+    dropMedia();
     for (QWebSocket *socket : m_sockets)
         socket->abort();
 }
@@ -87,16 +115,13 @@ void FakeRoomServer::onConnection()
         socket->setParent(this);
         m_sockets << socket;
         joins << socket->requestUrl();
-        connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &frame) {
-            room::SignalRequest request;
-            const QString kind = request.ParseFromArray(frame.constData(), int(frame.size())) ? kindOf(request)
-                                                                                               : QStringLiteral("malformed");
-            received << kind;
-            Q_EMIT requestArrived(kind);
-        });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, &FakeRoomServer::onRequest);
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             m_sockets.removeAll(socket);
             socket->deleteLater();
+            // The client has gone: nothing it published stays.
+            if (m_sockets.isEmpty())
+                dropMedia();
         });
         QTimer::singleShot(joinDelay, socket, [this, socket] {
             room::SignalResponse response;
@@ -108,10 +133,209 @@ void FakeRoomServer::onConnection()
             for (const Person &person : people)
                 fill(*join->add_other_participants(), person, room::ParticipantInfo::ACTIVE);
             join->set_ping_interval(pingInterval);
-            join->set_ping_timeout(pingInterval * 3);
+            join->set_ping_timeout(pingTimeout);
             socket->sendBinaryMessage(bytesOf(response));
+            startDetachedOffer();
         });
     }
+}
+
+void FakeRoomServer::onRequest(const QByteArray &frame)
+{
+    room::SignalRequest request;
+    const QString kind = request.ParseFromArray(frame.constData(), int(frame.size())) ? kindOf(request)
+                                                                                       : QStringLiteral("malformed");
+    received << kind;
+    switch (request.message_case()) {
+    case room::SignalRequest::kAddTrack: {
+        const QString cid = QString::fromStdString(request.add_track().cid());
+        announced << cid;
+        room::SignalResponse response;
+        response.mutable_track_published()->set_cid(request.add_track().cid());
+        room::TrackInfo *track = response.mutable_track_published()->mutable_track();
+        track->set_sid(("TR_me_" + cid).toStdString());
+        track->set_type(request.add_track().type());
+        track->set_source(request.add_track().source());
+        send(bytesOf(response));
+        break;
+    }
+    case room::SignalRequest::kPing:
+        if (answerPings) {
+            room::SignalResponse response;
+            response.set_pong(request.ping());
+            send(bytesOf(response));
+        }
+        break;
+    case room::SignalRequest::kOffer:
+        answerPublisherDetached(QString::fromStdString(request.offer().sdp()));
+        break;
+    case room::SignalRequest::kAnswer:
+        if (m_sender && m_offered && !m_publisherUfrag.isEmpty()
+            && ufragOf(QString::fromStdString(request.answer().sdp())) == m_publisherUfrag) {
+            // The subscriber's offer answered by the publisher connection: it gets no media.
+            faults << QStringLiteral("the subscriber's offer answered on the publisher connection");
+        } else if (m_sender && m_offered) {
+            PeerConnection *sender = m_sender.get();
+            const SessionDescription answer{QStringLiteral("answer"), QString::fromStdString(request.answer().sdp())};
+            [](PeerConnection *peer, SessionDescription description, QPointer<FakeRoomServer> self) -> QCoro::Task<> {
+                try {
+                    co_await peer->setRemoteDescription(description);
+                } catch (const std::exception &) {
+                    if (self)
+                        self->faults << QStringLiteral("an answer that does not fit the subscriber's offer");
+                }
+            }(sender, answer, QPointer<FakeRoomServer>(this));
+        } else {
+            faults << QStringLiteral("an answer without an offer");
+        }
+        break;
+    case room::SignalRequest::kTrickle: {
+        const bool subscriber = request.trickle().target() == room::SUBSCRIBER;
+        PeerConnection *peer = subscriber ? m_sender.get() : m_receiver.get();
+        const QJsonObject init = QJsonDocument::fromJson(QByteArray::fromStdString(request.trickle().candidateinit())).object();
+        if (peer) {
+            IceCandidate candidate{init.value("candidate").toString(), std::nullopt, std::nullopt};
+            if (init.value("sdpMid").isString())
+                candidate.sdpMid = init.value("sdpMid").toString();
+            if (init.value("sdpMLineIndex").isDouble())
+                candidate.sdpMLineIndex = init.value("sdpMLineIndex").toInt();
+            [](PeerConnection *p, IceCandidate c) -> QCoro::Task<> {
+                try {
+                    co_await p->addIceCandidate(c);
+                } catch (const std::exception &) {
+                }
+            }(peer, candidate);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    Q_EMIT requestArrived(kind);
+}
+
+void FakeRoomServer::sendCandidate(const IceCandidate &candidate, bool subscriber)
+{
+    QJsonObject init{{"candidate", candidate.candidate}};
+    if (candidate.sdpMid)
+        init.insert("sdpMid", *candidate.sdpMid);
+    if (candidate.sdpMLineIndex)
+        init.insert("sdpMLineIndex", *candidate.sdpMLineIndex);
+    room::SignalResponse response;
+    response.mutable_trickle()->set_candidateinit(QJsonDocument(init).toJson(QJsonDocument::Compact).toStdString());
+    response.mutable_trickle()->set_target(subscriber ? room::SUBSCRIBER : room::PUBLISHER);
+    send(bytesOf(response));
+}
+
+void FakeRoomServer::answerPublisherDetached(const QString &sdp)
+{
+    QPointer<FakeRoomServer> self(this);
+    [](QPointer<FakeRoomServer> self, QString sdp) -> QCoro::Task<> {
+        try {
+            if (self)
+                co_await self->answerPublisher(sdp);
+        } catch (const std::exception &) {
+            if (self)
+                self->faults << QStringLiteral("a publisher offer that could not be answered");
+        }
+    }(self, sdp);
+}
+
+QCoro::Task<> FakeRoomServer::answerPublisher(QString sdp)
+{
+    // The protocol's order: every track in the offer was announced before it.
+    offers << sdp;
+    const int offered = int(sdp.count(QStringLiteral("\nm=audio"))) + int(sdp.count(QStringLiteral("\nm=video")));
+    if (offered > announced.size()) {
+        faults << QStringLiteral("an offer before its track was announced");
+        co_return;
+    }
+    if (!peers)
+        co_return;
+    m_publisherUfrag = ufragOf(sdp);
+    QPointer<FakeRoomServer> self(this);
+    if (!m_receiver) {
+        m_receiver = peers->create(QJsonObject{{"iceServers", QJsonArray()}});
+        connect(m_receiver.get(), &PeerConnection::localCandidate, this,
+                [this](const IceCandidate &candidate) { sendCandidate(candidate, false); });
+    }
+    PeerConnection *receiver = m_receiver.get();
+    const SessionDescription offer{QStringLiteral("offer"), sdp};
+    co_await receiver->setRemoteDescription(offer);
+    if (!self || m_receiver.get() != receiver)
+        co_return;
+    const SessionDescription answer = co_await receiver->createAnswer();
+    if (!self || m_receiver.get() != receiver)
+        co_return;
+    co_await receiver->setLocalDescription(answer);
+    if (!self || m_receiver.get() != receiver)
+        co_return;
+    room::SignalResponse response;
+    response.mutable_answer()->set_type("answer");
+    response.mutable_answer()->set_sdp(answer.sdp.toStdString());
+    send(bytesOf(response));
+}
+
+void FakeRoomServer::startDetachedOffer()
+{
+    [](QPointer<FakeRoomServer> self) -> QCoro::Task<> {
+        try {
+            if (self)
+                co_await self->offerPictures();
+        } catch (const std::exception &) {
+            if (self)
+                self->faults << QStringLiteral("the subscriber offer could not be made");
+        }
+    }(QPointer<FakeRoomServer>(this));
+}
+
+QCoro::Task<> FakeRoomServer::offerPictures()
+{
+    // One test picture for the others' cameras, offered once someone in the room has video on.
+    if (!peers || !pictures || m_sender || m_sockets.isEmpty())
+        co_return;
+    const bool anyVideo = std::any_of(people.begin(), people.end(), [](const Person &p) { return p.video; });
+    if (!anyVideo)
+        co_return;
+    QPointer<FakeRoomServer> self(this);
+    m_sender = peers->create(QJsonObject{{"iceServers", QJsonArray()}});
+    PeerConnection *sender = m_sender.get();
+    connect(sender, &PeerConnection::localCandidate, this,
+            [this](const IceCandidate &candidate) { sendCandidate(candidate, true); });
+    MediaRequest request;
+    request.audio = true;
+    request.video = true;
+    std::shared_ptr<LocalStream> stream = co_await pictures->getUserMedia(request);
+    if (!self || m_sender.get() != sender)
+        co_return;
+    for (const std::shared_ptr<LocalTrack> &track : stream->tracks)
+        sender->addTrack(track);
+    const SessionDescription offer = co_await sender->createOffer(false);
+    if (!self || m_sender.get() != sender)
+        co_return;
+    co_await sender->setLocalDescription(offer);
+    if (!self || m_sender.get() != sender)
+        co_return;
+    m_offered = true;
+    room::SignalResponse response;
+    response.mutable_offer()->set_type("offer");
+    response.mutable_offer()->set_sdp(offer.sdp.toStdString());
+    send(bytesOf(response));
+}
+
+void FakeRoomServer::dropMedia()
+{
+    // Closed now, deleted from the event loop: a step of theirs may still be on its way out.
+    for (std::unique_ptr<PeerConnection> *connection : {&m_receiver, &m_sender}) {
+        if (!*connection)
+            continue;
+        (*connection)->close();
+        QObject::disconnect(connection->get(), nullptr, this, nullptr);
+        connection->release()->deleteLater();
+    }
+    m_offered = false;
+    m_publisherUfrag.clear();
+    announced.clear();
 }
 
 void FakeRoomServer::send(const QByteArray &frame)
@@ -126,6 +350,8 @@ void FakeRoomServer::addPerson(const Person &person)
     room::SignalResponse response;
     fill(*response.mutable_update()->add_participants(), person, room::ParticipantInfo::ACTIVE);
     send(bytesOf(response));
+    // A later camera is offered on the subscriber connection.
+    startDetachedOffer();
 }
 
 void FakeRoomServer::removePerson(const QString &sid)

@@ -3,7 +3,14 @@
 // room's signalling messages. A test scripts who is in the room when one joins, how long the join
 // answer takes and the ping interval it names; then moves people in and out, changes who speaks,
 // mutes a track, sends a malformed frame or ends the room. It records the join addresses and
-// every request that arrived, by kind. Media are not served: no peer connection answers.
+// every request that arrived, by kind.
+//
+// Given peer connections, it serves media as the room server does: it publishes each announced
+// track (add_track) and answers the client's publisher offer with a receiving end of its own,
+// but only when every track in the offer was announced before; and it offers the others' test
+// pictures on the subscriber connection, taking the client's answer there (not one made by the
+// client's publisher connection). Candidates go with
+// their target. Without peer connections no media are served.
 
 #include <QObject>
 #include <QStringList>
@@ -12,7 +19,16 @@
 #include <chrono>
 #include <memory>
 
+#include <QCoro/QCoroTask>
+
 class QWebSocket;
+
+namespace quillmar {
+class PeerConnection;
+class PeerConnectionFactory;
+class MediaSource;
+struct IceCandidate;
+} // namespace quillmar
 class QWebSocketServer;
 
 namespace quillmar::test {
@@ -37,12 +53,26 @@ public:
     QList<Person> people;                     // the others, as a join finds them
     std::chrono::milliseconds joinDelay{0};   // before the join answer
     int pingInterval = 10;                    // seconds, as the join answer names it
+    int pingTimeout = 30;                     // seconds, likewise
+    bool answerPings = true;                  // false: a room that hangs
+    // Media: where the server's peer connections and its test pictures come from (none: no media).
+    PeerConnectionFactory *peers = nullptr;
+    MediaSource *pictures = nullptr;
 
     // What arrived: each join's address, and each request's kind ("ping", "leave", "add_track",
     // "offer", ..., "malformed") in order.
     QList<QUrl> joins;
     QStringList received;
     int openSockets() const;
+    // The end that receives what the client publishes, and the one that sends the others'
+    // pictures (null until made, and again once the client has gone).
+    PeerConnection *receiver() const { return m_receiver.get(); }
+    PeerConnection *sender() const { return m_sender.get(); }
+    // The tracks the client announced (their cids), and protocol faults seen ("an offer before its
+    // track was announced", ...).
+    QStringList announced;
+    QStringList faults;
+    QStringList offers; // the client's publisher offers (SDP)
 
     void addPerson(const Person &person);
     void removePerson(const QString &sid);
@@ -58,10 +88,21 @@ Q_SIGNALS:
 
 private:
     void onConnection();
+    void onRequest(const QByteArray &frame);
     void send(const QByteArray &frame);
+    void sendCandidate(const quillmar::IceCandidate &candidate, bool subscriber);
+    QCoro::Task<> answerPublisher(QString sdp);
+    QCoro::Task<> offerPictures();
+    void answerPublisherDetached(const QString &sdp);
+    void startDetachedOffer();
+    void dropMedia();
 
     std::unique_ptr<QWebSocketServer> m_server;
     QList<QWebSocket *> m_sockets;
+    std::unique_ptr<PeerConnection> m_receiver;
+    std::unique_ptr<PeerConnection> m_sender;
+    bool m_offered = false;
+    QString m_publisherUfrag; // the client's publisher connection, from its offer
 };
 
 } // namespace quillmar::test

@@ -63,6 +63,7 @@ public:
         column->addWidget(m_title);
 
         m_kind = new ui::SegmentedChoice({QStringLiteral("With video"), QStringLiteral("Sound only")}, this);
+        m_kind->setIcons({QStringLiteral("videocam"), QStringLiteral("mic")});
         m_kind->setObjectName(QStringLiteral("live-kind"));
         column->addWidget(m_kind);
 
