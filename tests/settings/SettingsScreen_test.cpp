@@ -27,6 +27,7 @@
 #include "state/Appearance.h"
 #include "state/SessionController.h"
 #include "ui/Choice.h"
+#include "ui/Look.h"
 #include "ui/Text.h"
 #include "widgets/SettingsRow.h"
 
@@ -310,6 +311,11 @@ TEST_F(SettingsRoot, TheThemeRowSwitchesTheWholeAppAndFollowsTheAppearance)
     settle(200ms);
     EXPECT_EQ(theme().mode(), ThemeMode::Dark);
     EXPECT_TRUE(theme::CurrentTheme::instance().theme().isDark());
+    // The rows' titles take the dark scheme's colour with it, not the one they were made with.
+    widgets::SettingsRow *notifications = row(page, "settings-notifications");
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_EQ(notifications->titleText()->color(), ui::schemeOf(notifications).onSurface);
+    EXPECT_TRUE(ui::schemeOf(notifications).isDark());
     theme().set(ThemeMode::System);
     settle(100ms);
     EXPECT_EQ(choice->selected(), 0);
