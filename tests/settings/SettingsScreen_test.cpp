@@ -28,12 +28,15 @@
 #include "state/SessionController.h"
 #include "ui/Choice.h"
 #include "ui/Look.h"
+#include "ui/ScrollPage.h"
 #include "ui/Text.h"
 #include "widgets/SettingsRow.h"
 
 #include "support/FakeUrlLauncher.h"
 
 #include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QGuiApplication>
 
 #include <functional>
@@ -164,6 +167,14 @@ TEST_F(SettingsRoot, SignedInRowsAndWhatEachOpens)
     EXPECT_FALSE(page->findChild<QWidget *>("incoming-calls")->isVisibleTo(page)) << "no call set-up on the desktop";
     EXPECT_EQ(waitPart<ui::Text>(page, "settings-version")->text(), "Quillmar 1.59.75");
     shoot("settings");
+    // And its lower half: the preferences with the theme row, tools and about.
+    if (auto *scroll = page->findChild<ui::ScrollPage *>()) {
+        scroll->scrollArea()->verticalScrollBar()->setValue(scroll->scrollArea()->verticalScrollBar()->maximum() * 3 / 5);
+        shoot("settings-preferences");
+        scroll->scrollArea()->verticalScrollBar()->setValue(scroll->scrollArea()->verticalScrollBar()->maximum());
+        shoot("settings-end");
+        scroll->scrollArea()->verticalScrollBar()->setValue(0);
+    }
 
     const std::pair<const char *, std::function<bool()>> opens[] = {
         {"settings-devices", [&] { return opened<DevicesScreen>() != nullptr; }},
