@@ -87,6 +87,19 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(QJsonObject{{"active", "[DEFAULT]"}, {"accounts", saved}}).toJson());
     }
+    // Each saved login answers as its own user (the fixture's answer is user 7 for any), so a
+    // switch stays on the account switched to.
+    void answerByLogin()
+    {
+        service.on("POST", "/v1/auth/session", [](const FakeRequest &request) {
+            const bool eight = request.header("Authorization").value_or(QByteArray()).endsWith("login-token-8");
+            return FakeReply::json(QJsonObject{{"user", QJsonObject{{"id", eight ? 8 : 7},
+                                                                    {"name", eight ? "Eight" : "Seven"},
+                                                                    {"username", eight ? "eight" : "seven"},
+                                                                    {"profile_complete", true},
+                                                                    {"needs_phone", false}}}});
+        });
+    }
     SettingsScreen *openSettings()
     {
         auto *page = show(new SettingsScreen(services()));
@@ -294,6 +307,7 @@ TEST_F(SettingsRoot, SignedOutShowsOnlyTheSharedCardsAndNoEditAction)
 TEST_F(SettingsRoot, TheIdChipCopiesDigitsAndASwitchGoesBackToTheFirstPage)
 {
     saveAccounts(2);
+    answerByLogin();
     open();
     auto *page = openSettings();
     QGuiApplication::clipboard()->clear();
@@ -309,6 +323,19 @@ TEST_F(SettingsRoot, TheIdChipCopiesDigitsAndASwitchGoesBackToTheFirstPage)
     ASSERT_TRUE(waitUntil([&] { return services().accounts().active() == "account2"; }, 5s));
     ui::Navigator &root = app->navigator();
     ASSERT_TRUE(waitUntil([&] { return root.depth() == 1; }, 3s));
+    settle(500ms);
+    EXPECT_EQ(services().accounts().active(), "account2");
+}
+
+TEST_F(SettingsRoot, TheHeadersUsernameCopiesItselfAndTheAvatarOpensTheProfileEditor)
+{
+    open();
+    auto *page = openSettings();
+    click(waitPart(page, "settings-username"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "@seven");
+    EXPECT_EQ(notice(), "Username copied");
+    click(waitPart(page, "settings-avatar"));
+    EXPECT_NE(opened<EditProfileScreen>(), nullptr);
 }
 
 TEST_F(SettingsRoot, TheThemeRowSwitchesTheWholeAppAndFollowsTheAppearance)
