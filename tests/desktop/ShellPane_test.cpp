@@ -265,7 +265,7 @@ TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
         QString title;
         int width;
     };
-    // Ctrl+N opens the find-people screen itself ("New chat"); the others are still named pages.
+    // Ctrl+N opens the find-people screen itself ("New chat"), Ctrl+, the settings screen.
     key(Qt::Key_N, ctrl);
     ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }, 2s));
     EXPECT_NE(qobject_cast<FindPeopleScreen *>(card()->screen()), nullptr);
@@ -282,9 +282,7 @@ TEST_F(Pane, KeysStepFromChatToChatOfThePlaceAndOpenTheMainPages)
         if (page.title == "Keyboard shortcuts") {
             EXPECT_NE(qobject_cast<desktop::ShortcutsScreen *>(card()->screen()), nullptr);
         } else {
-            auto *screen = qobject_cast<PlaceholderPage *>(card()->screen());
-            ASSERT_NE(screen, nullptr);
-            EXPECT_EQ(screen->title(), page.title);
+            EXPECT_NE(qobject_cast<SettingsScreen *>(card()->screen()), nullptr);
         }
         EXPECT_EQ(card()->cardRect().width(), page.width);
         root().popUntil([](ui::Route *route) { return route->isFirst(); });
