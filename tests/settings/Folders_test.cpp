@@ -170,6 +170,7 @@ TEST_F(Folders, TheFirstFolderGetsIdOneAndASearchNarrowsTheList)
     page->searchField()->clear();
     EXPECT_FALSE(page->emptyLine()->isVisible());
     page->nameField()->setText("News");
+    EXPECT_EQ(page->nameField()->counterText(), "4/24");
     shoot("folder-new");
     EXPECT_EQ(save(page), 1);
 }

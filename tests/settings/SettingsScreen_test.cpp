@@ -27,12 +27,16 @@
 #include "state/Appearance.h"
 #include "state/SessionController.h"
 #include "ui/Choice.h"
+#include "ui/Look.h"
+#include "ui/ScrollPage.h"
 #include "ui/Text.h"
 #include "widgets/SettingsRow.h"
 
 #include "support/FakeUrlLauncher.h"
 
 #include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QGuiApplication>
 
 #include <functional>
@@ -82,6 +86,19 @@ protected:
         QFile file(folder.filePath("accounts.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(QJsonObject{{"active", "[DEFAULT]"}, {"accounts", saved}}).toJson());
+    }
+    // Each saved login answers as its own user (the fixture's answer is user 7 for any), so a
+    // switch stays on the account switched to.
+    void answerByLogin()
+    {
+        service.on("POST", "/v1/auth/session", [](const FakeRequest &request) {
+            const bool eight = request.header("Authorization").value_or(QByteArray()).endsWith("login-token-8");
+            return FakeReply::json(QJsonObject{{"user", QJsonObject{{"id", eight ? 8 : 7},
+                                                                    {"name", eight ? "Eight" : "Seven"},
+                                                                    {"username", eight ? "eight" : "seven"},
+                                                                    {"profile_complete", true},
+                                                                    {"needs_phone", false}}}});
+        });
     }
     SettingsScreen *openSettings()
     {
@@ -163,6 +180,14 @@ TEST_F(SettingsRoot, SignedInRowsAndWhatEachOpens)
     EXPECT_FALSE(page->findChild<QWidget *>("incoming-calls")->isVisibleTo(page)) << "no call set-up on the desktop";
     EXPECT_EQ(waitPart<ui::Text>(page, "settings-version")->text(), "Quillmar 1.59.75");
     shoot("settings");
+    // And its lower half: the preferences with the theme row, tools and about.
+    if (auto *scroll = page->findChild<ui::ScrollPage *>()) {
+        scroll->scrollArea()->verticalScrollBar()->setValue(scroll->scrollArea()->verticalScrollBar()->maximum() * 3 / 5);
+        shoot("settings-preferences");
+        scroll->scrollArea()->verticalScrollBar()->setValue(scroll->scrollArea()->verticalScrollBar()->maximum());
+        shoot("settings-end");
+        scroll->scrollArea()->verticalScrollBar()->setValue(0);
+    }
 
     const std::pair<const char *, std::function<bool()>> opens[] = {
         {"settings-devices", [&] { return opened<DevicesScreen>() != nullptr; }},
@@ -282,6 +307,7 @@ TEST_F(SettingsRoot, SignedOutShowsOnlyTheSharedCardsAndNoEditAction)
 TEST_F(SettingsRoot, TheIdChipCopiesDigitsAndASwitchGoesBackToTheFirstPage)
 {
     saveAccounts(2);
+    answerByLogin();
     open();
     auto *page = openSettings();
     QGuiApplication::clipboard()->clear();
@@ -297,6 +323,19 @@ TEST_F(SettingsRoot, TheIdChipCopiesDigitsAndASwitchGoesBackToTheFirstPage)
     ASSERT_TRUE(waitUntil([&] { return services().accounts().active() == "account2"; }, 5s));
     ui::Navigator &root = app->navigator();
     ASSERT_TRUE(waitUntil([&] { return root.depth() == 1; }, 3s));
+    settle(500ms);
+    EXPECT_EQ(services().accounts().active(), "account2");
+}
+
+TEST_F(SettingsRoot, TheHeadersUsernameCopiesItselfAndTheAvatarOpensTheProfileEditor)
+{
+    open();
+    auto *page = openSettings();
+    click(waitPart(page, "settings-username"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "@seven");
+    EXPECT_EQ(notice(), "Username copied");
+    click(waitPart(page, "settings-avatar"));
+    EXPECT_NE(opened<EditProfileScreen>(), nullptr);
 }
 
 TEST_F(SettingsRoot, TheThemeRowSwitchesTheWholeAppAndFollowsTheAppearance)
@@ -310,6 +349,11 @@ TEST_F(SettingsRoot, TheThemeRowSwitchesTheWholeAppAndFollowsTheAppearance)
     settle(200ms);
     EXPECT_EQ(theme().mode(), ThemeMode::Dark);
     EXPECT_TRUE(theme::CurrentTheme::instance().theme().isDark());
+    // The rows' titles take the dark scheme's colour with it, not the one they were made with.
+    widgets::SettingsRow *notifications = row(page, "settings-notifications");
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_EQ(notifications->titleText()->color(), ui::schemeOf(notifications).onSurface);
+    EXPECT_TRUE(ui::schemeOf(notifications).isDark());
     theme().set(ThemeMode::System);
     settle(100ms);
     EXPECT_EQ(choice->selected(), 0);

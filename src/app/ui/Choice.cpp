@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -44,8 +45,73 @@ void SegmentedChoice::setSelected(int index)
     m_selected = index;
     m_focus = index;
     setAccessibleName(m_options.value(index));
+    if (m_raised) {
+        m_slide->stop();
+        m_slide->setStartValue(m_liftedAt);
+        m_slide->setEndValue(double(index));
+        m_slide->start();
+    }
     update();
     emit selectedChanged(index);
+}
+
+void SegmentedChoice::setRaised(QStringList icons)
+{
+    m_icons = std::move(icons);
+    m_raised = true;
+    m_liftedAt = m_selected;
+    if (!m_slide) {
+        m_slide = new QVariantAnimation(this);
+        m_slide->setDuration(200);
+        m_slide->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_liftedAt = value.toDouble();
+            update();
+        });
+    }
+    update();
+}
+
+void SegmentedChoice::paintRaised(QPainter &painter)
+{
+    const auto &look = lookOf(this);
+    const auto s = schemeOf(this);
+    const bool dark = s.isDark();
+    const QRectF box = QRectF(rect());
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(roundedRect(box, 12), dark ? s.surfaceContainerHighest : s.surfaceContainerHigh);
+    const QRectF inner = box.adjusted(3, 3, -3, -3);
+    const qsizetype count = std::max<qsizetype>(1, m_options.size());
+    const double width = inner.width() / double(count);
+    auto place = [&](double at) { return QRectF(inner.left() + at * width, inner.top(), width, inner.height()); };
+
+    // The lifted card with its soft shadow below it.
+    const QRectF card = place(m_liftedAt);
+    for (int ring = 0; ring < 3; ++ring)
+        painter.fillPath(roundedRect(card.translated(0, 1).adjusted(-ring, -ring + 1, ring, ring), 9 + ring),
+                         withOpacity(Qt::black, 0.1 / 3));
+    QColor lifted = dark ? s.surfaceBright : s.surfaceContainerLowest;
+    if (!lifted.isValid())
+        lifted = s.surface;
+    painter.fillPath(roundedRect(card, 9), lifted);
+
+    for (int i = 0; i < m_options.size(); ++i) {
+        const QRectF segment = place(i);
+        const bool chosen = i == m_selected;
+        if (hasFocus() && i == m_focus)
+            painter.fillPath(roundedRect(segment, 9), withOpacity(s.onSurface, 0.08));
+        theme::TextStyle label = look.textTheme.labelLarge;
+        label.weight = chosen ? 600 : 500;
+        const QString icon = m_icons.value(i);
+        const double iconSpace = icon.isEmpty() ? 0 : 16 + 6;
+        const QSizeF text = textSize(label, m_options[i], segment.width() - 12 - iconSpace);
+        const double left = segment.center().x() - (text.width() + iconSpace) / 2;
+        if (!icon.isEmpty())
+            drawIcon(painter, QRectF(left, segment.center().y() - 8, 16, 16), icon,
+                     chosen ? s.primary : s.onSurfaceVariant, 16);
+        drawText(painter, QRectF(left + iconSpace, segment.top(), text.width() + 1, segment.height()), label,
+                 m_options[i], Qt::AlignLeft | Qt::AlignVCenter, 1, chosen ? s.onSurface : s.onSurfaceVariant);
+    }
 }
 
 void SegmentedChoice::mouseReleaseEvent(QMouseEvent *event)
@@ -77,6 +143,10 @@ void SegmentedChoice::paintEvent(QPaintEvent *)
     const auto s = schemeOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_raised) {
+        paintRaised(painter);
+        return;
+    }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath outline = roundedRect(box, box.height() / 2);
     painter.save();

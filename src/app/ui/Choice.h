@@ -8,6 +8,9 @@
 
 #include <QStringList>
 
+class QPainter;
+class QVariantAnimation;
+
 namespace quillmar::ui {
 
 class SegmentedChoice : public QWidget, public AccessibleItems {
@@ -22,6 +25,10 @@ public:
     QSize sizeHint() const override;
     QRectF segmentRect(int index) const;
     std::vector<AccessibleItem> accessibleItems() const override;
+    // The raised look: the segments lie on a filled track and the chosen one is lifted on a card
+    // that slides to a new choice; `icons` (one name per option) lead the labels.
+    void setRaised(QStringList icons);
+    bool isRaised() const { return m_raised; }
 
 signals:
     void selectedChanged(int index);
@@ -32,10 +39,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void paintRaised(QPainter &painter);
+
     QStringList m_options;
     QStringList m_icons;
     int m_selected = 0;
     int m_focus = 0;
+    QStringList m_icons;
+    bool m_raised = false;
+    double m_liftedAt = 0; // where the lifted card stands, in segments
+    QVariantAnimation *m_slide = nullptr;
 };
 
 class Chip : public Control {

@@ -16,6 +16,9 @@ constexpr int kPadding = 16;
 constexpr int kTop = 8; // room above the box for the floating label
 constexpr int kSupportingGap = 4;
 constexpr int kMaxSupportingLines = 3;
+constexpr int kIcon = 24;        // a leading icon, 12 in from the box's edge
+constexpr int kIconLeft = 12;
+constexpr int kCounterGap = 16; // between the supporting text and the counter
 } // namespace
 
 TextField::TextField(QWidget *parent) : QWidget(parent)
@@ -73,6 +76,31 @@ void TextField::setErrorText(const QString &error)
     m_edit->setAccessibleDescription(error.isEmpty() ? m_helper : error);
     updateGeometry();
     refresh();
+}
+
+void TextField::setLeadingIcon(const QString &name)
+{
+    m_leading = name;
+    refresh();
+}
+
+void TextField::setCounterShown(bool shown)
+{
+    m_counter = shown;
+    updateGeometry();
+    refresh();
+}
+
+QString TextField::counterText() const
+{
+    if (!m_counter)
+        return {};
+    return QString::number(m_edit->text().size()) + QLatin1Char('/') + QString::number(m_edit->maxLength());
+}
+
+double TextField::textLeft() const
+{
+    return m_leading.isEmpty() ? kPadding : kIconLeft + kIcon + 16;
 }
 
 void TextField::setObscured(bool obscured)
@@ -160,11 +188,16 @@ double TextField::outlineWidth() const
 int TextField::supportingHeight(int width) const
 {
     const QString text = supportingText();
-    if (text.isEmpty())
+    const QString counter = counterText();
+    if (text.isEmpty() && counter.isEmpty())
         return 0;
     const auto &look = lookOf(this);
-    return kSupportingGap
-           + int(std::ceil(textSize(look.textTheme.bodySmall, text, width - 2 * kPadding, kMaxSupportingLines).height()));
+    const double counterWidth = counter.isEmpty() ? 0 : textSize(look.textTheme.bodySmall, counter).width() + kCounterGap;
+    const double lines = std::max(textSize(look.textTheme.bodySmall, text.isEmpty() ? counter : text,
+                                           width - 2 * kPadding - counterWidth, kMaxSupportingLines)
+                                      .height(),
+                                  textSize(look.textTheme.bodySmall, QStringLiteral("0")).height());
+    return kSupportingGap + int(std::ceil(lines));
 }
 
 int TextField::heightForWidth(int width) const
@@ -218,7 +251,8 @@ void TextField::refresh()
 void TextField::placeEdit()
 {
     const int editHeight = m_textStyle ? std::min(boxHeight - 8, int(std::ceil(m_textStyle->lineHeightPx())) + 4) : 24;
-    m_edit->setGeometry(kPadding, kTop + (boxHeight - editHeight) / 2, std::max(0, width() - 2 * kPadding), editHeight);
+    const int left = int(textLeft());
+    m_edit->setGeometry(left, kTop + (boxHeight - editHeight) / 2, std::max(0, width() - left - kPadding), editHeight);
     if (m_centred && m_edit->text().isEmpty() && !m_hint.isEmpty()) {
         // The edit's own left margin, then the hint's start.
         const int left = int(std::floor(hintRect().left())) - m_edit->x() - 1;
@@ -278,7 +312,7 @@ void TextField::paintEvent(QPaintEvent *)
     theme::TextStyle labelStyle = resting;
     labelStyle.size = resting.size + (floating.size - resting.size) * t;
     labelStyle.lineHeight = 1.2;
-    const QSizeF labelSize = textSize(labelStyle, m_label, width() - 2 * kPadding);
+    const QSizeF labelSize = textSize(labelStyle, m_label, width() - textLeft() - kPadding);
     const double gap = look.textField.gapPadding;
 
     painter.save();
@@ -303,9 +337,14 @@ void TextField::paintEvent(QPaintEvent *)
             labelColour = withOpacity(s.onSurface, 0.38);
         if (!m_edit->hasFocus() && m_error.isEmpty() && isEnabled())
             labelColour = s.onSurfaceVariant;
-        drawText(painter, QRectF(kPadding, y, width() - 2 * kPadding, labelSize.height()), labelStyle, m_label,
+        // Resting, the label stands where the text begins; floating, on the outline's gap.
+        const double x = textLeft() + (kPadding - textLeft()) * t;
+        drawText(painter, QRectF(x, y, width() - x - kPadding, labelSize.height()), labelStyle, m_label,
                  Qt::AlignLeft | Qt::AlignVCenter, 1, labelColour);
     }
+    if (!m_leading.isEmpty())
+        drawIcon(painter, QRectF(kIconLeft, kTop + (boxHeight - kIcon) / 2.0, kIcon, kIcon), m_leading,
+                 isEnabled() ? s.onSurfaceVariant : withOpacity(s.onSurface, 0.38), kIcon);
     if (isHintVisible()) {
         theme::TextStyle hint = look.textField.hint;
         if (m_textStyle)
@@ -313,10 +352,19 @@ void TextField::paintEvent(QPaintEvent *)
         drawText(painter, hintRect(), hint, m_hint, Qt::AlignLeft | Qt::AlignVCenter, 1);
     }
     const QString supporting = supportingText();
+    const QString counter = counterText();
+    const double top = kTop + boxHeight + kSupportingGap;
+    double counterWidth = 0;
+    if (!counter.isEmpty()) {
+        counterWidth = textSize(look.textTheme.bodySmall, counter).width() + 1;
+        drawText(painter, QRectF(width() - kPadding - counterWidth, top, counterWidth, height() - top),
+                 look.textTheme.bodySmall, counter, Qt::AlignRight | Qt::AlignTop, 1,
+                 isEnabled() ? s.onSurfaceVariant : withOpacity(s.onSurface, 0.38));
+        counterWidth += kCounterGap;
+    }
     if (!supporting.isEmpty()) {
         const QColor fg = !m_error.isEmpty() ? s.error : isEnabled() ? s.onSurfaceVariant : withOpacity(s.onSurface, 0.38);
-        const double top = kTop + boxHeight + kSupportingGap;
-        drawText(painter, QRectF(kPadding, top, width() - 2 * kPadding, height() - top),
+        drawText(painter, QRectF(kPadding, top, width() - 2 * kPadding - counterWidth, height() - top),
                  look.textTheme.bodySmall, supporting, Qt::AlignLeft | Qt::AlignTop, kMaxSupportingLines, fg);
     }
 }

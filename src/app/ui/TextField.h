@@ -36,6 +36,11 @@ public:
     // The typed text and the hint centred. While the field is empty its caret stands just before
     // the hint, never over it.
     void setCentred(bool centred);
+    // An icon in front of the text inside the box (none by default).
+    void setLeadingIcon(const QString &name);
+    // A "typed/limit" counter under the box, at its right, for a field with a length limit.
+    void setCounterShown(bool shown);
+    QString counterText() const; // empty without a counter
     // Where the hint is drawn (in the field's coordinates).
     QRectF hintRect() const;
     QString label() const { return m_label; }
@@ -74,7 +79,10 @@ private:
     int supportingHeight(int width) const;
 
     QLineEdit *m_edit;
-    QString m_label, m_hint, m_helper, m_error;
+    double textLeft() const;
+
+    QString m_label, m_hint, m_helper, m_error, m_leading;
+    bool m_counter = false;
     double m_float = 0;
     bool m_hovered = false;
     bool m_centred = false;

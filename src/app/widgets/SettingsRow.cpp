@@ -80,7 +80,8 @@ SettingsRow::SettingsRow(SettingsRowOptions options, QWidget *parent) : ui::Cont
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addStretch(1); // the column stands centred in the row
-    const theme::TextStyle titleStyle = look.textTheme.bodyLarge;
+    // Without the style's own colour: the title follows the theme when it changes.
+    const theme::TextStyle titleStyle = look.textTheme.bodyLarge.withColor(QColor());
     if (m_options.fitTitle) {
         m_fitTitle = new FitText(m_options.title, titleStyle, this);
         texts->addWidget(m_fitTitle);

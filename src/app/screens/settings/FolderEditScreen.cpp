@@ -254,6 +254,8 @@ FolderEditScreen::FolderEditScreen(Services &services, std::optional<ChatFolder>
     m_name->setLabel(QStringLiteral("Folder name"));
     m_name->setHint(QStringLiteral("Work, Family, Study…"));
     m_name->lineEdit()->setMaxLength(24);
+    m_name->setLeadingIcon(QStringLiteral("folder"));
+    m_name->setCounterShown(true);
     m_name->setText(m_folder ? m_folder->name : QString());
     connect(m_name, &ui::TextField::textChanged, this, [this] {
         if (!m_name->errorText().isEmpty())

@@ -83,6 +83,7 @@ QWidget *themeRow(Appearance *appearance)
     choice->setObjectName(QStringLiteral("settings-theme-choice"));
     choice->setAccessibleName(QStringLiteral("Theme"));
     choice->setSelected(segmentOf(appearance->mode()));
+    choice->setRaised({QStringLiteral("brightness_auto"), QStringLiteral("light_mode"), QStringLiteral("dark_mode")});
     column->addWidget(choice);
     QPointer<Appearance> held(appearance);
     QObject::connect(choice, &ui::SegmentedChoice::selectedChanged, choice, [held](int index) {

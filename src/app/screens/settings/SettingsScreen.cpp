@@ -108,6 +108,7 @@ public:
         row->addWidget(avatar, 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(0);
+        lines->addStretch(1); // the name alone stands level with the avatar
         auto *name = new ui::Text(account.name, ui::Text::Role::bodyLarge);
         name->setObjectName(QStringLiteral("account-name"));
         if (current)
@@ -119,6 +120,7 @@ public:
             below->setColorRole(&theme::ColorScheme::onSurfaceVariant);
             lines->addWidget(below);
         }
+        lines->addStretch(1);
         row->addLayout(lines, 1);
         if (current) {
             auto *check = new ui::Icon(QStringLiteral("check_circle"), 22);

@@ -124,7 +124,8 @@ void StorageScreen::rebuild()
     auto *size = new ui::Text(m_size ? formatBytes(*m_size) : QStringLiteral("Measuring…"), ui::Text::Role::headlineMedium);
     size->setObjectName(QStringLiteral("storage-size"));
     size->setAlignment(Qt::AlignHCenter);
-    theme::TextStyle figures = ui::lookOf(this).textTheme.headlineMedium;
+    // Without the style's own colour, so the figure follows a change of theme.
+    theme::TextStyle figures = ui::lookOf(this).textTheme.headlineMedium.withColor(QColor());
     figures.tabularFigures = true;
     size->setStyle(figures);
     headerColumn->addWidget(size);
