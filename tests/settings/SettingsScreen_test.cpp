@@ -11,6 +11,7 @@
 #include "screens/contacts/ImportGuideScreen.h"
 #include "screens/contacts/InviteFriendsScreen.h"
 #include "screens/groups/MyBotsScreen.h"
+#include "screens/groups/MyChatsScreen.h"
 #include "screens/settings/DevicesScreen.h"
 #include "screens/settings/EditProfileScreen.h"
 #include "screens/settings/LogOutScreen.h"
@@ -203,8 +204,8 @@ TEST_F(SettingsRoot, SignedInRowsAndWhatEachOpens)
         {"settings-username-row", [&] { return opened<EditProfileScreen>() != nullptr; }},
         {"settings-phone", [&] { return opened<signin::PhoneLoginScreen>() != nullptr; }},
         {"settings-email", [&] { return opened<signin::EmailScreen>() != nullptr; }},
-        {"settings-my-channels", [&] { return shown("my-channels") != nullptr; }},
-        {"settings-my-groups", [&] { return shown("my-groups") != nullptr; }},
+        {"settings-my-channels", [&] { return opened<MyChatsScreen>() && opened<MyChatsScreen>()->channels(); }},
+        {"settings-my-groups", [&] { return opened<MyChatsScreen>() && !opened<MyChatsScreen>()->channels(); }},
     };
     for (const auto &[key, shows] : opens) {
         SCOPED_TRACE(key);

@@ -1,7 +1,8 @@
 #pragma once
 // Segmented choice (one of a few options, the chosen one filled with the secondary container and a
-// check mark in place of its icon, when it has one) and chips (filter chips that toggle, action chips that are pressed). Labels are plain
-// text. The segmented choice moves with Left/Right and chooses with Space or Enter.
+// check mark in place of its icon, when it has one) and chips (filter chips that toggle, action
+// chips that are pressed). Labels are plain text. The segmented choice moves with Left/Right and
+// chooses with Space or Enter.
 
 #include "ui/Accessible.h"
 #include "ui/Control.h"
@@ -42,10 +43,9 @@ private:
     void paintRaised(QPainter &painter);
 
     QStringList m_options;
-    QStringList m_icons;
+    QStringList m_icons; // one icon name per option, or none
     int m_selected = 0;
     int m_focus = 0;
-    QStringList m_icons;
     bool m_raised = false;
     double m_liftedAt = 0; // where the lifted card stands, in segments
     QVariantAnimation *m_slide = nullptr;
