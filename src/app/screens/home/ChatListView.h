@@ -155,6 +155,15 @@ public:
     // The rows' kept texts and pictures (the rows near the screen only).
     const TileCaches &tiles() const { return *m_tiles; }
 
+    // The suggested channels' strip, in the coordinates of its row: "Hide" and each card.
+    QRectF suggestedHideRect(const QRect &row) const;
+    QRectF suggestionRect(const QRect &row, int index) const;
+    // Scrolls the strip sideways by `dx` (kept within its cards).
+    void scrollSuggested(double dx);
+    double suggestedScroll() const { return m_suggestedScroll; }
+    // The row of the strip, or -1.
+    int suggestedRow() const;
+
 Q_SIGNALS:
     // A row kept no longer held the picture of this address: its decoded copy may go.
     void photoReleased(const QString &address);
@@ -198,16 +207,6 @@ private:
     void paintArchived(QPainter &painter, const QRect &rect) const;
     void paintUnavailable(QPainter &painter, const QRect &rect, qint64 id) const;
     void paintSuggested(QPainter &painter, const QRect &rect) const;
-public:
-    // The suggested channels' strip, in the coordinates of its row: "Hide" and each card.
-    QRectF suggestedHideRect(const QRect &row) const;
-    QRectF suggestionRect(const QRect &row, int index) const;
-    // Scrolls the strip sideways by `dx` (kept within its cards).
-    void scrollSuggested(double dx);
-    double suggestedScroll() const { return m_suggestedScroll; }
-    // The row of the strip, or -1.
-    int suggestedRow() const;
-protected:
     QString rowKeyAt(int row) const;
     // Story rings (ChatListRings.cpp): the clock held while a listed row's ring turns, and a
     // click on a ring.
