@@ -1265,11 +1265,14 @@ QCoro::Task<QList<StatsReport>> GstPeerConnection::statistics()
 {
     if (m_closed)
         throw PeerError("the connection is closed");
+    // The connection may be deleted while the report is on its way: past the wait only the
+    // shared state (kept alive here) is read, never this object.
+    const std::shared_ptr<Shared> shared = m_shared;
     auto operation = std::make_shared<Operation>();
-    m_shared->pending.append(operation);
+    shared->pending.append(operation);
     auto *context = new StatsContext{operation};
     GstPromise *promise = gst_promise_new_with_change_func(onStats, context, nullptr);
-    g_signal_emit_by_name(m_shared->webrtc, "get-stats", nullptr, promise);
+    g_signal_emit_by_name(shared->webrtc, "get-stats", nullptr, promise);
     co_await finished(operation);
     QList<StatsReport> reports = operation->stats;
     // With one bundled transport webrtcbin 1.22 calls every stream "audio" and gives each the
@@ -1284,8 +1287,8 @@ QCoro::Task<QList<StatsReport>> GstPeerConnection::statistics()
     }
     QHash<quint32, QString> incoming;
     {
-        QMutexLocker lock(&m_shared->kindsLock);
-        incoming = m_shared->incomingKinds;
+        QMutexLocker lock(&shared->kindsLock);
+        incoming = shared->incomingKinds;
     }
     QList<std::pair<int, QString>> kinds; // by the report's place
     for (int i = 0; i < reports.size(); ++i) {
@@ -1311,9 +1314,9 @@ QCoro::Task<QList<StatsReport>> GstPeerConnection::statistics()
         // webrtcbin counts no frames: ours are the frames out of the decoder (drawn) and out of
         // the encoder (sent).
         if (kind == QLatin1String("video") && in)
-            report.values.insert(QStringLiteral("framesDecoded"), m_shared->videoFrames.load());
+            report.values.insert(QStringLiteral("framesDecoded"), shared->videoFrames.load());
         else if (kind == QLatin1String("video"))
-            report.values.insert(QStringLiteral("framesEncoded"), m_shared->encodedFrames.load());
+            report.values.insert(QStringLiteral("framesEncoded"), shared->encodedFrames.load());
     }
     co_return reports;
 }
