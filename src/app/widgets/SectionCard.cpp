@@ -149,4 +149,31 @@ QPainterPath cardShapeFor(const QWidget *widget)
     return {};
 }
 
+QPainterPath CardRow::feedbackShape() const
+{
+    QPainterPath shape;
+    shape.addRect(QRectF(rect()));
+    if (const QPainterPath card = cardShapeFor(this); !card.isEmpty())
+        shape = shape.intersected(card);
+    return shape;
+}
+
+void CardRow::paintFeedback(QPainter &painter) const
+{
+    const QPainterPath shape = feedbackShape();
+    const QColor tint = ui::schemeOf(this).onSurface;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (overlayOpacity() > 0)
+        painter.fillPath(shape, ui::withOpacity(tint, overlayOpacity()));
+    ink().paint(painter, shape, tint, 0.12);
+    painter.restore();
+}
+
+void CardRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintFeedback(painter);
+}
+
 } // namespace quillmar::widgets

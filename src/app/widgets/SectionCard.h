@@ -4,6 +4,8 @@
 // state and calls no service; every paint reads the theme, so a light/dark switch changes the
 // fill, the border and the rows' colours at once.
 
+#include "ui/Control.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -54,5 +56,19 @@ private:
 // The rounded shape of the card `widget` stands in, in `widget`'s coordinates; an empty path
 // outside a card. Rows clip their press feedback to it.
 QPainterPath cardShapeFor(const QWidget *widget);
+
+// A pressable row that may stand in a card: its hover, focus and press feedback keep to the row
+// and to the card's rounded corners. Rows that draw more paint the feedback first.
+class CardRow : public ui::Control {
+    Q_OBJECT
+public:
+    using ui::Control::Control;
+
+protected:
+    // The row's rectangle, with the card's rounded corners where it meets them.
+    QPainterPath feedbackShape() const;
+    void paintFeedback(QPainter &painter) const;
+    void paintEvent(QPaintEvent *event) override;
+};
 
 } // namespace quillmar::widgets

@@ -57,7 +57,7 @@ QColor SettingsRow::destructiveRed(const QWidget *widget)
     return QColor::fromRgba(ui::schemeOf(widget).isDark() ? kRedDark : kRedLight);
 }
 
-SettingsRow::SettingsRow(SettingsRowOptions options, QWidget *parent) : ui::Control(parent), m_options(std::move(options))
+SettingsRow::SettingsRow(SettingsRowOptions options, QWidget *parent) : CardRow(parent), m_options(std::move(options))
 {
     const theme::Theme &look = ui::lookOf(this);
     setMinimumHeight(54);
@@ -161,17 +161,7 @@ void SettingsRow::paintEvent(QPaintEvent *)
     if (!m_options.onTap)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRect(QRectF(rect()));
-    // Inside a card the feedback keeps to the card's rounded corners.
-    const QPainterPath card = cardShapeFor(this);
-    if (!card.isEmpty())
-        shape = shape.intersected(card);
-    const QColor tint = ui::schemeOf(this).onSurface;
-    if (overlayOpacity() > 0)
-        painter.fillPath(shape, ui::withOpacity(tint, overlayOpacity()));
-    ink().paint(painter, shape, tint, 0.12);
+    paintFeedback(painter);
 }
 
 } // namespace quillmar::widgets

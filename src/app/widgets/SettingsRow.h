@@ -4,7 +4,7 @@
 // has an action and is not destructive. The whole row is one tap target with a ripple; a row
 // without an action is inert (its trailing control stays usable by itself).
 
-#include "ui/Control.h"
+#include "widgets/SectionCard.h"
 
 #include <QColor>
 #include <QString>
@@ -33,7 +33,7 @@ struct SettingsRowOptions {
     QString key; // keeps the row's identity in a list whose rows come and go
 };
 
-class SettingsRow : public ui::Control {
+class SettingsRow : public CardRow {
     Q_OBJECT
 public:
     static constexpr QRgb kRedLight = 0xFFD92D20;

@@ -11,7 +11,7 @@
 namespace quillmar {
 
 AvatarRow::AvatarRow(QString name, std::optional<QString> photoUrl, QString line, PhotoLoader &photos, QWidget *parent)
-    : ui::Control(parent), m_name(std::move(name)), m_line(std::move(line))
+    : widgets::CardRow(parent), m_name(std::move(name)), m_line(std::move(line))
 {
     setAccessibleName(m_name);
     setAccessibleDescription(m_line);
@@ -29,14 +29,8 @@ void AvatarRow::paintEvent(QPaintEvent *)
     const theme::Theme &look = theme::themeOf(this);
     const theme::ColorScheme scheme = ui::schemeOf(this);
     QPainter painter(this);
+    paintFeedback(painter);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape = widgets::cardShapeFor(this);
-    if (shape.isEmpty())
-        shape.addRect(QRectF(rect()));
-    QColor overlay = scheme.onSurface;
-    overlay.setAlphaF(overlayOpacity());
-    painter.fillPath(shape, overlay);
-    ink().paint(painter, shape, scheme.onSurface, 0.12);
     theme::TextStyle title = look.textTheme.titleMedium;
     title.size = 16;
     title.weight = QFont::Medium;
@@ -47,7 +41,7 @@ void AvatarRow::paintEvent(QPaintEvent *)
                  Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurfaceVariant);
     ui::drawIcon(painter, QRectF(width() - 40, 20, 24, 24), QStringLiteral("chevron_right"), scheme.onSurfaceVariant, 22);
     if (hasVisibleFocus())
-        ui::drawFocusRing(painter, shape, scheme.primary);
+        ui::drawFocusRing(painter, feedbackShape(), scheme.primary);
 }
 
 IconDisc::IconDisc(QString icon, int side, int iconSize, double fill, std::optional<QColor> tint, QWidget *parent)

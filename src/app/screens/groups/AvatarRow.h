@@ -3,7 +3,7 @@
 // line (16, medium) above a second line, and a chevron. The accessible name is the name and the
 // description the second line.
 
-#include "ui/Control.h"
+#include "widgets/SectionCard.h"
 
 #include <QColor>
 #include <QString>
@@ -14,7 +14,7 @@ namespace quillmar {
 
 class PhotoLoader;
 
-class AvatarRow : public ui::Control {
+class AvatarRow : public widgets::CardRow {
     Q_OBJECT
 public:
     AvatarRow(QString name, std::optional<QString> photoUrl, QString line, PhotoLoader &photos, QWidget *parent = nullptr);

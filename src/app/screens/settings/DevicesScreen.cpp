@@ -63,7 +63,7 @@ private:
 
 // One session: the badge, the name, the app and platform line, the place line, the status; at
 // the end a ring while it is being signed out, else the sign-out icon when it can be tapped.
-class DeviceRow : public ui::Control {
+class DeviceRow : public widgets::CardRow {
 public:
     DeviceRow(const DeviceSession &session, const QString &status, bool busy, bool tappable)
     {
@@ -131,19 +131,6 @@ public:
         setEnabled(tappable && !busy);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape = widgets::cardShapeFor(this);
-        if (shape.isEmpty())
-            shape.addRect(rect());
-        QColor overlay = ui::schemeOf(this).onSurface;
-        overlay.setAlphaF(float(overlayOpacity()));
-        painter.fillPath(shape, overlay);
-        ink().paint(painter, shape, ui::schemeOf(this).onSurface, 0.12);
-    }
 };
 
 const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

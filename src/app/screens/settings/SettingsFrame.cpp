@@ -185,7 +185,7 @@ widgets::SettingsRow *switchRow(widgets::SettingsRowOptions options, bool on, bo
 }
 
 OptionRow::OptionRow(const QString &title, const QString &subtitle, bool selected, QWidget *parent)
-    : ui::Control(parent), m_radio(new ui::Radio)
+    : widgets::CardRow(parent), m_radio(new ui::Radio)
 {
     setAccessibleName(title);
     m_radio->setChecked(selected);
@@ -214,18 +214,6 @@ bool OptionRow::isSelected() const
     return m_radio->isChecked();
 }
 
-void OptionRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape = widgets::cardShapeFor(this);
-    if (shape.isEmpty())
-        shape.addRect(rect());
-    QColor overlay = ui::schemeOf(this).onSurface;
-    overlay.setAlphaF(float(overlayOpacity()));
-    painter.fillPath(shape, overlay);
-    ink().paint(painter, shape, ui::schemeOf(this).onSurface, 0.12);
-}
 
 ui::Text *mutedLine(const QString &text, QMargins padding)
 {

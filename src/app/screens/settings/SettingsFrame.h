@@ -66,14 +66,11 @@ widgets::SettingsRow *switchRow(widgets::SettingsRowOptions options, bool on, bo
                                 std::function<void(bool)> flip);
 
 // One radio option of a choice: the radio, the title and, when given, a second line under it.
-class OptionRow : public ui::Control {
+class OptionRow : public widgets::CardRow {
     Q_OBJECT
 public:
     OptionRow(const QString &title, const QString &subtitle, bool selected, QWidget *parent = nullptr);
     bool isSelected() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     ui::Radio *m_radio;

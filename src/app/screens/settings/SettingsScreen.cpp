@@ -94,7 +94,7 @@ private:
 
 // A row of the accounts card: the avatar, the name over its subtitle, a check for the current
 // account or "Switch" for another.
-class AccountRowView : public ui::Control {
+class AccountRowView : public widgets::CardRow {
 public:
     AccountRowView(const AccountRow &account, const QString &subtitle, bool current, PhotoLoader *photos)
     {
@@ -135,22 +135,9 @@ public:
         setEnabled(!current);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape = widgets::cardShapeFor(this);
-        if (shape.isEmpty())
-            shape.addRect(rect());
-        QColor overlay = ui::schemeOf(this).onSurface;
-        overlay.setAlphaF(float(overlayOpacity()));
-        painter.fillPath(shape, overlay);
-        ink().paint(painter, shape, ui::schemeOf(this).onSurface, 0.12);
-    }
 };
 
-class AddAccountRow : public ui::Control {
+class AddAccountRow : public widgets::CardRow {
 public:
     AddAccountRow()
     {
@@ -165,19 +152,6 @@ public:
         row->addWidget(label, 1);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape = widgets::cardShapeFor(this);
-        if (shape.isEmpty())
-            shape.addRect(rect());
-        QColor overlay = ui::schemeOf(this).onSurface;
-        overlay.setAlphaF(float(overlayOpacity()));
-        painter.fillPath(shape, overlay);
-        ink().paint(painter, shape, ui::schemeOf(this).onSurface, 0.12);
-    }
 };
 
 // The id chip: "ID " and the number with a copy icon, on a faint pill.

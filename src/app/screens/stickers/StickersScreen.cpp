@@ -61,10 +61,10 @@ private:
 };
 
 // One row of the card: the picture, the title over its subtitle, and a chevron; a tap runs it.
-class PackRow : public ui::Control {
+class PackRow : public widgets::CardRow {
 public:
     PackRow(QWidget *picture, const QString &title, const QString &subtitle, bool chevron, QWidget *parent = nullptr)
-        : ui::Control(parent)
+        : widgets::CardRow(parent)
     {
         setAccessibleName(title);
         auto *row = new QHBoxLayout(this);
@@ -89,19 +89,6 @@ public:
             row->addWidget(new ui::Icon(QStringLiteral("chevron_right"), 24, this), 0, Qt::AlignVCenter);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape = widgets::cardShapeFor(this);
-        if (shape.isEmpty())
-            shape.addRect(rect());
-        QColor overlay = ui::schemeOf(this).onSurface;
-        overlay.setAlphaF(float(overlayOpacity()));
-        painter.fillPath(shape, overlay);
-        ink().paint(painter, shape, ui::schemeOf(this).onSurface, 0.12);
-    }
 };
 
 } // namespace
