@@ -5,6 +5,7 @@
 #include "ui/ScrollBars.h"
 #include "ui/ScrollPage.h"
 #include "ui/Text.h"
+#include "widgets/SectionCard.h"
 
 #include "support/RunTask.h"
 
@@ -123,4 +124,26 @@ TEST(EmptyState, ShowsItsIconTitleTextAndRunsItsAction)
     EXPECT_EQ(pressed, 1);
     empty.setAction({}, {});
     EXPECT_EQ(empty.action(), nullptr);
+}
+
+TEST(ScrollPage, ACardWhoseFooterWrapsKeepsItsRowsWhole)
+{
+    // The footer takes two lines at these widths, more than the card's preferred height allows.
+    struct Row : QWidget {
+        QSize sizeHint() const override { return {200, 60}; }
+    };
+    Backed window;
+    auto *page = new ScrollPage(&window);
+    auto *row = new Row;
+    row->setMinimumHeight(20);
+    page->addSection(new widgets::SectionCard(
+        {.title = "Left", .children = {row}, .footer = "You left these, so they are off your chat list, but you are still the owner."}));
+    window.show();
+    for (const int width : {470, 430}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        page->setGeometry(window.rect());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row->height(), 60);
+    }
 }

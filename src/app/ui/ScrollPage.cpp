@@ -33,16 +33,20 @@ Sections::Sections(Gap gap, QWidget *parent) : QWidget(parent), m_column(new QVB
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_column->setAlignment(Qt::AlignTop); // room beyond the sections stays below them
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Room beyond the sections stays below them. Not by the column's alignment: an aligned layout
+    // keeps to its preferred height, so a section that wraps to more lines at its width (a card's
+    // footer) would squeeze its rows.
+    m_column->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void Sections::add(QWidget *section, Qt::Alignment align, std::optional<Gap> gapBefore)
 {
     auto *space = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_column->addSpacerItem(space);
-    m_column->addWidget(section, 0, align);
+    const int end = m_column->count() - 1; // before the closing stretch
+    m_column->insertSpacerItem(end, space);
+    m_column->insertWidget(end + 1, section, 0, align);
     section->installEventFilter(this);
     m_items.append({section, space, gapBefore});
     respace();
