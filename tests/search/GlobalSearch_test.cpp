@@ -238,6 +238,9 @@ TEST_F(GlobalSearchTest, MessagesKeptHereComeFirstAndTheServiceAddsOnlyWhatIsNew
     QJsonObject older = hitJson(3, "Ann Lee", 5, "annual plans").value("message").toObject();
     older.insert("created_at", "2026-01-01T08:00:00Z");
     service.on("GET", "/v1/chats/3/messages", FakeReply::json(QJsonArray{older, kept}));
+    QJsonObject ann = chats[0].toObject();
+    ann.insert("photo_url", "/media/ann.jpg");
+    chats[0] = ann;
     open();
     tree->services->chats().openChat(shell(), 3);
     ASSERT_TRUE(waitUntil([&] { return store().room(3)->messages().size() >= 2; }, 5s));
@@ -247,4 +250,7 @@ TEST_F(GlobalSearchTest, MessagesKeptHereComeFirstAndTheServiceAddsOnlyWhatIsNew
     EXPECT_EQ(keys(GlobalSearch::Messages), (QStringList{"msg:3:8", "msg:3:5", "msg:2:4"}))
         << "the kept ones newest first, then the service's page less what was listed";
     EXPECT_EQ(page->search().rows(GlobalSearch::Messages).value(1).title, "Ann Lee");
+    ASSERT_TRUE(store().chat(3) && store().chat(3)->photoUrl);
+    EXPECT_EQ(page->search().rows(GlobalSearch::Messages).value(0).photoUrl, store().chat(3)->photoUrl)
+        << "a found message shows its chat's picture";
 }

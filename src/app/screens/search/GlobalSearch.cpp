@@ -90,9 +90,15 @@ SearchRow rowOfChannel(const ChannelPreview &channel)
     return row;
 }
 
-SearchRow rowOfHit(const SearchHitInfo &hit, SearchRow::Kind kind)
+// A found message's row carries its chat's picture where the store knows the chat, so it looks as
+// the chat's own row does.
+SearchRow rowOfHit(const SearchHitInfo &hit, SearchRow::Kind kind, const ChatStore &store)
 {
     SearchRow row;
+    if (const ChatPtr chat = store.chat(hit.chatId)) {
+        row.photoUrl = chat->photoUrl;
+        row.notes = chat->notes;
+    }
     row.kind = kind;
     row.key = QStringLiteral("msg:%1:%2").arg(hit.chatId).arg(hit.message.seq.value_or(0));
     row.id = hit.chatId;
@@ -341,7 +347,7 @@ QCoro::Task<> GlobalSearch::fetch(int tab, int generation)
                 if (stale())
                     co_return;
                 for (const SearchHitInfo &hit : hits)
-                    append(m_tabs[tab], rowOfHit(hit, SearchRow::Kind::Message));
+                    append(m_tabs[tab], rowOfHit(hit, SearchRow::Kind::Message, m_store));
             }
         } else if (tab == Channels || tab == People || tab == Bots) {
             const QString kind = tab == Channels ? QStringLiteral("channels")
@@ -375,7 +381,7 @@ QCoro::Task<> GlobalSearch::fetch(int tab, int generation)
                     const ChatPtr chat = m_store.chat(message.chatId);
                     hit.chatTitle = chat ? chat->displayName() : QString();
                     hit.message = message;
-                    append(m_tabs[tab], rowOfHit(hit, SearchRow::Kind::Message));
+                    append(m_tabs[tab], rowOfHit(hit, SearchRow::Kind::Message, m_store));
                 }
                 emit rowsChanged(tab);
             }
@@ -385,7 +391,7 @@ QCoro::Task<> GlobalSearch::fetch(int tab, int generation)
             TabState &state = m_tabs[tab];
             state.offset += hits.size();
             for (const SearchHitInfo &hit : hits)
-                append(state, rowOfHit(hit, SearchRow::Kind::Message));
+                append(state, rowOfHit(hit, SearchRow::Kind::Message, m_store));
             state.more = hits.size() >= kPage;
         } else {
             const QString words = searchWords(query).isEmpty() ? QString() : query;
@@ -395,7 +401,7 @@ QCoro::Task<> GlobalSearch::fetch(int tab, int generation)
             TabState &state = m_tabs[tab];
             state.offset += hits.size();
             for (const SearchHitInfo &hit : hits)
-                append(state, rowOfHit(hit, SearchRow::Kind::Shared));
+                append(state, rowOfHit(hit, SearchRow::Kind::Shared, m_store));
             state.more = hits.size() >= kPage;
         }
     } catch (const ApiException &error) {
