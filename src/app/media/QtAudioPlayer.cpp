@@ -6,6 +6,7 @@
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QUrl>
 
 #include <stdexcept>
@@ -66,12 +67,16 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> QtAudioPlayer::open(QStrin
 
 QCoro::Task<> QtAudioPlayer::play()
 {
-    QMediaPlayer &media = player();
-    media.play();
-    while (media.playbackState() == QMediaPlayer::PlayingState && media.error() == QMediaPlayer::NoError)
-        co_await nextSignal(&media, &QMediaPlayer::playbackStateChanged);
-    if (media.error() != QMediaPlayer::NoError)
-        throw std::runtime_error(media.errorString().toStdString());
+    // The player may be deleted while it plays (a story moves on): the wait then ends, and nothing
+    // of the player is read after it.
+    QPointer<QMediaPlayer> media = &player();
+    media->play();
+    while (media->playbackState() == QMediaPlayer::PlayingState && media->error() == QMediaPlayer::NoError) {
+        if (!co_await nextSignal(media.data(), &QMediaPlayer::playbackStateChanged) || !media)
+            co_return;
+    }
+    if (media->error() != QMediaPlayer::NoError)
+        throw std::runtime_error(media->errorString().toStdString());
 }
 
 QCoro::Task<> QtAudioPlayer::pause()
