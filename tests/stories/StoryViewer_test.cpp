@@ -27,6 +27,7 @@
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "util/Detached.h"
+#include "widgets/FrameView.h"
 #include "widgets/TopNotice.h"
 #include "ui/Text.h"
 
@@ -273,6 +274,17 @@ TEST_F(Viewer, TapsWalkStoriesAndGroupsAndTheEndCloses)
     EXPECT_EQ(where(viewer), "21:2");
     ASSERT_NE(viewer->video(), nullptr);
     EXPECT_EQ(viewer->barDuration(), 8s) << "a video shows its own length";
+    {
+        // The top bar, the owner and the media's drawn overlay lie on a layer above the playing
+        // video (a widget of its own), and that layer takes no presses.
+        const QObjectList &children = viewer->children();
+        QWidget *layer = viewer->findChild<QWidget *>("story-over-media", Qt::FindDirectChildrenOnly);
+        auto *video = viewer->findChild<widgets::FrameView *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(layer && video && video->isVisible());
+        EXPECT_GT(children.indexOf(layer), children.indexOf(video));
+        EXPECT_EQ(layer->geometry(), viewer->rect());
+        EXPECT_TRUE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
     EXPECT_EQ(songs.running(), 0) << "the song went with its story";
     tapAt(viewer, 0.8);
     ASSERT_TRUE(settled(viewer));

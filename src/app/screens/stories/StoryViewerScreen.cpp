@@ -112,6 +112,27 @@ void setStoryVideoFactory(VideoPlayerFactory factory)
     videoFactory() = std::move(factory);
 }
 
+// The layer over the media: a playing video is a widget of its own, so what lies over the
+// media is painted one layer above it.
+class OverMedia : public QWidget {
+public:
+    explicit OverMedia(StoryViewerScreen *screen) : QWidget(screen), m_screen(screen)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("story-over-media"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_screen->paintOverMedia(painter);
+    }
+
+private:
+    StoryViewerScreen *m_screen;
+};
+
 StoryViewerScreen::StoryViewerScreen(Services &services, QList<StoryGroup> groups, int startGroup,
                                      std::optional<qint64> startStory, VideoPlayerFactory videos, QWidget *parent)
     : QWidget(parent), m_services(services), m_videos(std::move(videos)), m_startStory(startStory)
@@ -177,6 +198,7 @@ StoryViewerScreen::StoryViewerScreen(Services &services, QList<StoryGroup> group
     m_frames->setCover(true);
     m_frames->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_frames->hide();
+    m_overMedia = new OverMedia(this);
     m_overlay = new VideoOverlay(&m_services.media(), &m_services.photos(), this);
     connect(m_overlay, &VideoOverlay::changed, this, qOverload<>(&QWidget::update));
     connect(&m_services.photos(), &PhotoLoader::fileLoaded, this, [this](const QString &path) {
@@ -614,7 +636,13 @@ void StoryViewerScreen::rebuildOverlays()
     m_views->setLabel(viewsText(current.views));
     m_reply->setPlaceholderText(QStringLiteral("Reply to ") + firstWord(g.user.displayName()) + QStringLiteral("…"));
     m_spinner->setVisible(!m_file && !m_failed);
-    // The overlays stay above the media and the cards.
+    // Over the media: its painted layer, then the placed cards, then the controls.
+    m_overMedia->raise();
+    for (PlacedStoryWidget *placed : std::as_const(m_placed))
+        placed->raise();
+    if (m_avatar)
+        m_avatar->raise();
+    m_spinner->raise();
     m_chip->raise();
     m_caption->raise();
     m_close->parentWidget()->raise();
@@ -661,6 +689,7 @@ void StoryViewerScreen::layoutChildren()
     const QRect area = storyArea();
     const QRectF box = mediaBox();
     m_frames->setGeometry(box.toAlignedRect());
+    m_overMedia->setGeometry(rect());
     for (PlacedStoryWidget *placed : std::as_const(m_placed))
         placed->setGeometry(box.toAlignedRect());
     m_spinner->move(area.center() - QPoint(m_spinner->width() / 2, m_spinner->height() / 2));
@@ -710,6 +739,18 @@ void StoryViewerScreen::paintEvent(QPaintEvent *event)
         if (!photo.isNull())
             painter.drawPixmap(box, photo, QRectF(photo.rect()));
     }
+    painter.restore();
+}
+
+void StoryViewerScreen::paintOverMedia(QPainter &painter)
+{
+    if (m_groups.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect area = storyArea();
+    const QRectF box = mediaBox();
+    painter.save();
+    painter.setClipPath(ui::roundedRect(QRectF(area), kCorner));
     if (m_file)
         m_overlay->paint(painter, box, devicePixelRatioF());
     // The top overlay: the gradient, the segments, the owner and the time.

@@ -95,6 +95,10 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // What lies over the media: its drawn overlay, the top shade with the segments, the owner and
+    // the time, and the caption's shade. A layer of its own paints it, above a playing video.
+    void paintOverMedia(QPainter &painter);
+    friend class OverMedia;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -156,6 +160,7 @@ private:
     double m_speedY = 0;
 
     widgets::FrameView *m_frames;
+    QWidget *m_overMedia = nullptr; // paints paintOverMedia() above m_frames, taking no input
     VideoOverlay *m_overlay;
     Spinner *m_spinner;
     widgets::Avatar *m_avatar = nullptr;
