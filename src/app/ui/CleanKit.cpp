@@ -1,12 +1,14 @@
 #include "ui/CleanKit.h"
 
 #include "ui/Bars.h"
+#include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Icon.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Progress.h"
+#include "ui/Route.h"
 #include "ui/ScrollPage.h"
 #include "ui/Text.h"
 
@@ -15,6 +17,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quillmar::widgets {
@@ -611,6 +614,37 @@ void CleanPhotoBlank::paintEvent(QPaintEvent *)
     QPainter painter(this);
     ui::drawIconDisc(painter, QRectF(rect()), QStringLiteral("add_a_photo"), ui::schemeOf(this).primary, 0.14,
                      iconSize());
+}
+
+QCoro::Task<std::optional<QString>> askPhotoSource(QWidget *context, const QString &name, bool canRemove)
+{
+    ui::Navigator *navigator = context ? ui::Navigator::rootOf(context) : nullptr;
+    if (!navigator)
+        co_return std::nullopt;
+    auto *content = new QWidget;
+    content->setObjectName(name);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 0, 20, 12);
+    column->setSpacing(0);
+    ui::RouteResult result = ui::showBottomSheet(*navigator, content);
+    QPointer<ui::Route> route = result.route();
+    const auto entry = [&](const QString &id, const QString &icon, const QString &title) {
+        auto *tile = new CleanTile({.icon = icon, .title = title, .onTap = [route, id] {
+                                        if (route && route->isActive())
+                                            route->pop(QVariant(id));
+                                    },
+                                    .accent = true});
+        tile->setObjectName(QStringLiteral("photo-") + id);
+        column->addWidget(tile);
+    };
+    entry(QStringLiteral("gallery"), QStringLiteral("photo_library"), QStringLiteral("Choose from gallery"));
+    entry(QStringLiteral("camera"), QStringLiteral("photo_camera"), QStringLiteral("Take a photo"));
+    if (canRemove)
+        entry(QStringLiteral("remove"), QStringLiteral("delete"), QStringLiteral("Remove photo"));
+    const std::optional<QVariant> answer = co_await result;
+    if (!answer)
+        co_return std::nullopt;
+    co_return answer->toString();
 }
 
 } // namespace quillmar::widgets

@@ -9,11 +9,13 @@
 #include "theme/Theme.h"
 #include "ui/Control.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -262,5 +264,9 @@ protected:
 private:
     int m_size;
 };
+
+// The sheet that asks where a new photo comes from: "gallery", "camera" or, when `canRemove`,
+// "remove"; none when dismissed. `name` names the sheet's content (for tests and accessibility).
+QCoro::Task<std::optional<QString>> askPhotoSource(QWidget *context, const QString &name, bool canRemove);
 
 } // namespace quillmar::widgets

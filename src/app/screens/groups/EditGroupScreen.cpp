@@ -158,34 +158,11 @@ void EditGroupScreen::setPublic(bool isPublic)
 
 QCoro::Task<> EditGroupScreen::photoMenu()
 {
-    ui::Navigator *navigator = ui::Navigator::rootOf(this);
-    if (!navigator)
-        co_return;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("group-photo-menu"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 0, 20, 12);
-    column->setSpacing(0);
-    ui::RouteResult result = ui::showBottomSheet(*navigator, content);
-    QPointer<ui::Route> route = result.route();
-    const auto entry = [&](const QString &id, const QString &icon, const QString &title) {
-        auto *tile = new widgets::CleanTile({.icon = icon, .title = title, .onTap = [route, id] {
-                                                 if (route && route->isActive())
-                                                     route->pop(QVariant(id));
-                                             },
-                                             .accent = true});
-        tile->setObjectName(QStringLiteral("photo-") + id);
-        column->addWidget(tile);
-    };
-    entry(QStringLiteral("gallery"), QStringLiteral("photo_library"), QStringLiteral("Choose from gallery"));
-    entry(QStringLiteral("camera"), QStringLiteral("photo_camera"), QStringLiteral("Take a photo"));
-    if (canRemovePhoto())
-        entry(QStringLiteral("remove"), QStringLiteral("delete"), QStringLiteral("Remove photo"));
     QPointer<EditGroupScreen> self(this);
-    const std::optional<QVariant> answer = co_await result;
-    if (!self || !answer)
+    const std::optional<QString> choice = co_await widgets::askPhotoSource(this, QStringLiteral("group-photo-menu"), canRemovePhoto());
+    if (!self || !choice)
         co_return;
-    co_await photoChoice(answer->toString());
+    co_await photoChoice(*choice);
 }
 
 QCoro::Task<> EditGroupScreen::photoChoice(QString choice)

@@ -223,35 +223,13 @@ QCoro::Task<> EditProfileScreen::save()
 
 QCoro::Task<> EditProfileScreen::changePhoto()
 {
-    ui::Navigator *navigator = ui::Navigator::rootOf(this);
-    if (!navigator)
-        co_return;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("profile-photo-menu"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 0, 20, 12);
-    column->setSpacing(0);
-    ui::RouteResult result = ui::showBottomSheet(*navigator, content);
-    QPointer<ui::Route> route = result.route();
-    const auto entry = [&](const QString &id, const QString &icon, const QString &title) {
-        auto *tile = new widgets::CleanTile({.icon = icon, .title = title, .onTap = [route, id] {
-                                                 if (route && route->isActive())
-                                                     route->pop(QVariant(id));
-                                             },
-                                             .accent = true});
-        tile->setObjectName(QStringLiteral("photo-") + id);
-        column->addWidget(tile);
-    };
-    entry(QStringLiteral("gallery"), QStringLiteral("photo_library"), QStringLiteral("Choose from gallery"));
-    entry(QStringLiteral("camera"), QStringLiteral("photo_camera"), QStringLiteral("Take a photo"));
-    const Me now = m_services.session().user().value_or(m_me);
-    if (now.photoUrl && !now.photoUrl->isEmpty())
-        entry(QStringLiteral("remove"), QStringLiteral("delete"), QStringLiteral("Remove photo"));
     QPointer<EditProfileScreen> self(this);
-    const std::optional<QVariant> answer = co_await result;
-    if (!self || !answer)
+    const Me now = m_services.session().user().value_or(m_me);
+    const std::optional<QString> choice =
+        co_await widgets::askPhotoSource(this, QStringLiteral("profile-photo-menu"), now.photoUrl && !now.photoUrl->isEmpty());
+    if (!self || !choice)
         co_return;
-    co_await photoChoice(answer->toString());
+    co_await photoChoice(*choice);
 }
 
 QCoro::Task<> EditProfileScreen::photoChoice(QString choice)
