@@ -244,4 +244,19 @@ TEST_F(Profile, ThePhotoChangesAtOnceAndACancelledPickChangesNothing)
     EXPECT_EQ(services().session().user()->photoUrl, QString("/v1/media/new-photo"));
 }
 
+TEST_F(Profile, ACameraThatIsMissingSaysSoAndLeavesThePhoto)
+{
+    me(meJson("Seven", "seven"));
+    FakeFilePicker picker;
+    open();
+    auto *page = show(new EditProfileScreen(services()));
+    picker.answer(FakeFilePicker::Fail{});
+    run(page->photoChoice("camera"));
+    EXPECT_EQ(picker.asked, QStringList{"photo"});
+    EXPECT_EQ(notice(), "Couldn't change the photo: no camera found");
+    EXPECT_FALSE(page->photoBusy());
+    EXPECT_FALSE(page->localPhoto().has_value());
+    EXPECT_TRUE(service.requestsTo("/v1/me").isEmpty());
+}
+
 } // namespace

@@ -174,7 +174,15 @@ QCoro::Task<> EditGroupScreen::photoChoice(QString choice)
         co_return;
     }
     QPointer<EditGroupScreen> self(this);
-    const std::optional<QString> path = co_await pickAvatar(choice == QLatin1String("camera"));
+    std::optional<QString> path;
+    try {
+        path = co_await pickAvatar(choice == QLatin1String("camera"));
+    } catch (const std::exception &error) {
+        // No camera, a camera that does not start, a picture that cannot be read: said in words.
+        if (self)
+            notice(QStringLiteral("Couldn't change the photo: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
     if (!self || !path)
         co_return;
     m_newPhotoPath = path;

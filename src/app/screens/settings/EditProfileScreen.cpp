@@ -268,12 +268,10 @@ QCoro::Task<> EditProfileScreen::photoChoice(QString choice)
             m_localPhoto.reset();
             say(failureText(error, QStringLiteral("change the photo")));
         }
-    } catch (...) {
-        if (self) {
-            m_photoBusy = false;
-            showPhoto();
-        }
-        throw;
+    } catch (const std::exception &error) {
+        // No camera, a camera that does not start, a picture that cannot be read: said in words.
+        if (self)
+            say(QStringLiteral("Couldn't change the photo: ") + QString::fromUtf8(error.what()));
     }
     if (!self)
         co_return;
