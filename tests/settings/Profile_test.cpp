@@ -244,12 +244,15 @@ TEST_F(Profile, ThePhotoChangesAtOnceAndACancelledPickChangesNothing)
     EXPECT_EQ(services().session().user()->photoUrl, QString("/v1/media/new-photo"));
 }
 
-TEST_F(Profile, ACameraThatIsMissingSaysSoAndLeavesThePhoto)
+TEST_F(Profile, TheNameHasTheKeysAndAMissingCameraSaysSoAndLeavesThePhoto)
 {
     me(meJson("Seven", "seven"));
     FakeFilePicker picker;
     open();
     auto *page = show(new EditProfileScreen(services()));
+    auto *name = page->findChild<widgets::CleanField *>("profile-name");
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(waitUntil([&] { return name->lineEdit()->hasFocus(); }, 2s)) << "the keys go to the name at once";
     picker.answer(FakeFilePicker::Fail{});
     run(page->photoChoice("camera"));
     EXPECT_EQ(picker.asked, QStringList{"photo"});

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
+#include "ui/Route.h"
 #include "ui/Paint.h"
 #include "ui/ScreenSize.h"
 
@@ -119,7 +120,15 @@ void CompactBox::keyPressEvent(QKeyEvent *event)
 
 void CompactBox::showEvent(QShowEvent *)
 {
-    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
+    if (hasFocus() || isAncestorOf(QApplication::focusWidget()))
+        return;
+    // The field the page asked for (its form's first field, a search line), else the card itself,
+    // so that its keys (Escape) work.
+    ui::Route *top = m_navigator->topRoute();
+    QWidget *asked = top ? top->lastFocus() : nullptr;
+    if (asked && top->page() && top->page()->isAncestorOf(asked) && asked->isVisibleTo(this))
+        asked->setFocus(Qt::OtherFocusReason);
+    else
         setFocus(Qt::OtherFocusReason);
 }
 

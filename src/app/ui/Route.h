@@ -89,6 +89,9 @@ public:
     Kind kind() const { return m_kind; }
     bool isPopup() const { return m_kind == Kind::Popup; }
     QWidget *page() const { return m_page.data(); }
+    // The field of the page that had the keys last (or that the page asked for while it was
+    // built), given them again when the route is on top.
+    QWidget *lastFocus() const { return m_lastFocus.data(); }
     QString name() const;
     Navigator *navigator() const;
     const PageOptions &pageOptions() const { return m_pageOptions; }

@@ -148,6 +148,8 @@ EditProfileScreen::EditProfileScreen(Services &services, QWidget *parent)
     showPhoto();
     // The photo follows the signed-in user (a change from elsewhere, or this page's own).
     connect(&services.session(), &SessionController::changed, this, &EditProfileScreen::showPhoto);
+    // The keys go to the name at once.
+    m_name->lineEdit()->setFocus();
 }
 
 void EditProfileScreen::showPhoto()
