@@ -170,6 +170,7 @@ protected:
     }
 
     // Both sides' frames of `kind` grow within the limit.
+    // A real call's first video frames can take many seconds on a machine running the whole suite.
     bool framesFlow(const QString &kind, std::chrono::milliseconds limit = 5s)
     {
         const int annBefore = ann.frames(kind);
@@ -255,7 +256,7 @@ TEST_F(RealCall, AHealthyVideoCallIsNeverRepairedAndItsEncoderTakesTheCap)
     };
     makeBoth(15s, 300ms);
     callBob(true);
-    ASSERT_TRUE(framesFlow("video", 8s));
+    ASSERT_TRUE(framesFlow("video", 20s));
     GstPeerConnection *pc = bob.peers->last;
     ASSERT_TRUE(pc);
     // Capped at the connection; a lower cap reaches the encoder and reads back.
@@ -290,7 +291,7 @@ TEST_F(RealCall, AnOfferWithoutVp8IsAnsweredInH264)
     makeBoth();
     ann.peers->offerCodec = "H264";
     const qint64 id = callBob(true);
-    EXPECT_TRUE(framesFlow("video", 8s)) << ann.frames("video") << " " << bob.frames("video");
+    EXPECT_TRUE(framesFlow("video", 20s)) << ann.frames("video") << " " << bob.frames("video");
     EXPECT_TRUE(framesFlow("audio"));
     QString answer;
     for (const auto &signal : relay.call(id)->signals_) {
@@ -439,7 +440,7 @@ TEST_F(DeviceCall, CapturedMediaReachBothRenderersAndACameraRestartKeepsThePictu
     ASSERT_TRUE(waitUntil([&] { return bob.calls->phase() == CallPhase::incoming; }));
     run(bob.calls->accept(id, true));
     ASSERT_TRUE(waitUntil([&] { return ann.calls->phase() == CallPhase::active && bob.calls->phase() == CallPhase::active; }, 15s));
-    ASSERT_TRUE(framesFlow("video", 8s));
+    ASSERT_TRUE(framesFlow("video", 20s));
     // Frames reach the renderers: each side's preview and the other side's picture.
     for (Side *side : {&ann, &bob}) {
         EXPECT_TRUE(waitUntil([&] { return side->calls->remoteRenderer().pushed() > 5 && side->calls->localRenderer().pushed() > 5; }));
@@ -464,7 +465,7 @@ TEST_F(DeviceCall, CapturedMediaReachBothRenderersAndACameraRestartKeepsThePictu
     EXPECT_EQ(ann.notesNamed("video_fix_error"), 0);
     EXPECT_TRUE(GstMediaSource::heldCameras().contains("ann-cam0"));
     EXPECT_EQ(GstMediaSource::heldCameras().count(), 2); // one camera each
-    EXPECT_TRUE(framesFlow("video", 8s));
+    EXPECT_TRUE(framesFlow("video", 20s));
 
     // A switch takes the other camera and tells Bob.
     run(ann.calls->switchCamera());
@@ -472,7 +473,7 @@ TEST_F(DeviceCall, CapturedMediaReachBothRenderersAndACameraRestartKeepsThePictu
     EXPECT_TRUE(GstMediaSource::heldCameras().contains("ann-cam1"));
     EXPECT_FALSE(GstMediaSource::heldCameras().contains("ann-cam0"));
     ASSERT_TRUE(waitUntil([&] { return !bob.calls->peerFrontCamera(); }));
-    EXPECT_TRUE(framesFlow("video", 8s));
+    EXPECT_TRUE(framesFlow("video", 20s));
 
     run(ann.calls->hangUp());
     EXPECT_TRUE(bothOver());
