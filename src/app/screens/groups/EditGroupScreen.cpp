@@ -6,6 +6,7 @@
 #include "config/AppConfig.h"
 #include "media/MediaTools.h"
 #include "screens/groups/GroupPhoto.h"
+#include "screens/groups/WhoCanJoin.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "ui/BottomSheet.h"
@@ -47,8 +48,6 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
     else
         m_chat.id = chatId;
     const bool channel = m_chat.isChannel();
-    m_username = m_chat.username.value_or(QString());
-    m_public = m_chat.username.has_value();
 
     m_photoSlot = new QWidget;
     new QVBoxLayout(m_photoSlot);
@@ -65,11 +64,13 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
     QList<QWidget *> children{m_photoSlot, new widgets::CleanSection(channel ? QStringLiteral("Channel") : QStringLiteral("Group")),
                               m_title, m_description};
     if (channel) {
-        m_joinSlot = new QWidget;
-        new QVBoxLayout(m_joinSlot);
-        m_joinSlot->layout()->setContentsMargins(0, 0, 0, 0);
-        m_joinSlot->layout()->setSpacing(0);
-        children << m_joinSlot;
+        m_join = new groups::WhoCanJoin(services.api(),
+                                        {.publicLine = QStringLiteral("Anyone can find it in search, read it and join"),
+                                         .isPublic = m_chat.username.has_value(),
+                                         .username = m_chat.username.value_or(QString()),
+                                         .current = m_chat.username,
+                                         .status = signin::UsernameStatus::available});
+        children << m_join;
     }
     QPointer<EditGroupScreen> self(this);
     m_page = new widgets::CleanPage(
@@ -84,8 +85,6 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_page);
     showPhoto();
-    if (channel)
-        showJoin();
 }
 
 bool EditGroupScreen::canRemovePhoto() const
@@ -110,50 +109,25 @@ void EditGroupScreen::showPhoto()
             new widgets::CleanNote(QStringLiteral("New photo: ") + formatBytes(QFileInfo(*m_newPhotoPath).size())));
 }
 
-void EditGroupScreen::showJoin()
-{
-    // The link field keeps its text across a switch: it is made again only from _username.
-    clear(m_joinSlot);
-    m_link = nullptr;
-    QLayout *slot = m_joinSlot->layout();
-    slot->addWidget(new widgets::CleanSection(QStringLiteral("Who can join")));
-    QPointer<EditGroupScreen> self(this);
-    slot->addWidget(new widgets::CleanChoice(QStringLiteral("Public"), QStringLiteral("Anyone can find it in search, read it and join"),
-                                             m_public, [self] {
-                                                 if (self)
-                                                     self->setPublic(true);
-                                             }));
-    slot->addWidget(new widgets::CleanChoice(QStringLiteral("Private"), QStringLiteral("Only people with an invite link"),
-                                             !m_public, [self] {
-                                                 if (self)
-                                                     self->setPublic(false);
-                                             }));
-    if (!m_public)
-        return;
-    signin::UsernameFieldOptions options;
-    options.clean = true;
-    options.label = QStringLiteral("Link");
-    options.help = QStringLiteral("Its link: ") + webDomain()
-        + QStringLiteral("/@ and this name. 5 to 32 letters, numbers or underscores.");
-    options.initial = m_username;
-    options.current = m_chat.username;
-    options.onChanged = [self](const QString &trimmed, signin::UsernameStatus status) {
-        if (!self)
-            return;
-        self->m_username = trimmed;
-        self->m_usernameStatus = status;
-    };
-    m_link = new signin::UsernameField(m_services.api(), options);
-    slot->addWidget(m_link);
-}
-
 void EditGroupScreen::setPublic(bool isPublic)
 {
-    if (isPublic == m_public)
-        return;
-    m_public = isPublic;
-    // Deferred: the choice that was tapped is deleted by the rebuild.
-    QMetaObject::invokeMethod(this, &EditGroupScreen::showJoin, Qt::QueuedConnection);
+    if (m_join)
+        m_join->setPublic(isPublic);
+}
+
+bool EditGroupScreen::isPublic() const
+{
+    return m_join && m_join->isPublic();
+}
+
+QWidget *EditGroupScreen::joinSection() const
+{
+    return m_join;
+}
+
+signin::UsernameField *EditGroupScreen::linkField() const
+{
+    return m_join ? m_join->linkField() : nullptr;
 }
 
 QCoro::Task<> EditGroupScreen::photoMenu()
@@ -211,8 +185,8 @@ QCoro::Task<> EditGroupScreen::save()
         co_return;
     std::optional<QString> username;
     if (m_chat.isChannel()) {
-        const QString decided = m_public ? m_username.trimmed() : QString();
-        if (m_public && m_usernameStatus != signin::UsernameStatus::available) {
+        const QString decided = m_join->isPublic() ? m_join->username().trimmed() : QString();
+        if (m_join->isPublic() && m_join->usernameStatus() != signin::UsernameStatus::available) {
             notice(QStringLiteral("Pick an available public link"));
             co_return;
         }

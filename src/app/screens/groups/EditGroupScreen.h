@@ -16,6 +16,9 @@ namespace quillmar {
 
 class Services;
 
+namespace groups {
+class WhoCanJoin;
+}
 namespace widgets {
 class CleanField;
 class CleanPage;
@@ -37,16 +40,16 @@ public:
     widgets::CleanPage *page() const { return m_page; }
     widgets::CleanField *nameField() const { return m_title; }
     widgets::CleanField *descriptionField() const { return m_description; }
-    signin::UsernameField *linkField() const { return m_link; }
-    QWidget *joinSection() const { return m_joinSlot; }
+    signin::UsernameField *linkField() const;
+    // "Who can join", for channels only.
+    QWidget *joinSection() const;
     std::optional<QString> newPhotoPath() const { return m_newPhotoPath; }
     bool removesPhoto() const { return m_removePhoto; }
-    bool isPublic() const { return m_public; }
+    bool isPublic() const;
     bool busy() const { return m_busy; }
 
 private:
     void showPhoto();
-    void showJoin();
     void setBusy(bool busy);
     void notice(const QString &text);
 
@@ -55,16 +58,12 @@ private:
     std::optional<QString> m_newPhotoPath;
     bool m_removePhoto = false;
     bool m_busy = false;
-    QString m_username;
-    bool m_public = false;
-    signin::UsernameStatus m_usernameStatus = signin::UsernameStatus::available;
 
     widgets::CleanPage *m_page;
     QWidget *m_photoSlot;
     widgets::CleanField *m_title;
     widgets::CleanField *m_description;
-    QWidget *m_joinSlot = nullptr;
-    signin::UsernameField *m_link = nullptr;
+    groups::WhoCanJoin *m_join = nullptr;
 };
 
 } // namespace quillmar

@@ -2,10 +2,10 @@
 
 #include "api/ApiException.h"
 #include "api/FailureText.h"
-#include "config/AppConfig.h"
 #include "media/MediaTools.h"
 #include "models/Chat.h"
 #include "screens/groups/GroupPhoto.h"
+#include "screens/groups/WhoCanJoin.h"
 #include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
@@ -50,7 +50,7 @@ NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidge
 {
     setObjectName(QStringLiteral("new-channel"));
     m_photoSlot = slot();
-    m_joinSlot = slot();
+    m_join = new groups::WhoCanJoin(services.api(), {.publicLine = QStringLiteral("Anyone can find it in search and join")});
     m_name = new widgets::CleanField({.label = QStringLiteral("Channel name"), .hint = QStringLiteral("Name your channel"),
                                       .maxLength = 128});
     m_description = new widgets::CleanField({.label = QStringLiteral("Description (optional)"),
@@ -66,12 +66,11 @@ NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidge
              if (self)
                  startDetached(self->create(), kPlace);
          }},
-        {m_photoSlot, new widgets::CleanSection(QStringLiteral("Channel")), m_name, m_description, m_joinSlot}, this);
+        {m_photoSlot, new widgets::CleanSection(QStringLiteral("Channel")), m_name, m_description, m_join}, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_page);
     showPhoto();
-    showJoin();
 }
 
 void NewChannelScreen::showPhoto()
@@ -86,48 +85,19 @@ void NewChannelScreen::showPhoto()
         }));
 }
 
-void NewChannelScreen::showJoin()
-{
-    clear(m_joinSlot);
-    m_link = nullptr;
-    QLayout *box = m_joinSlot->layout();
-    box->addWidget(new widgets::CleanSection(QStringLiteral("Who can join")));
-    QPointer<NewChannelScreen> self(this);
-    box->addWidget(new widgets::CleanChoice(QStringLiteral("Public"), QStringLiteral("Anyone can find it in search and join"),
-                                            m_public, [self] {
-                                                if (self)
-                                                    self->setPublic(true);
-                                            }));
-    box->addWidget(new widgets::CleanChoice(QStringLiteral("Private"), QStringLiteral("Only people with an invite link"),
-                                            !m_public, [self] {
-                                                if (self)
-                                                    self->setPublic(false);
-                                            }));
-    if (!m_public)
-        return;
-    signin::UsernameFieldOptions options;
-    options.clean = true;
-    options.label = QStringLiteral("Link");
-    options.help = QStringLiteral("Its link: ") + webDomain() +
-                   QStringLiteral("/@ and this name. 5 to 32 letters, numbers or underscores.");
-    options.initial = m_username;
-    options.onChanged = [self](const QString &trimmed, signin::UsernameStatus status) {
-        if (!self)
-            return;
-        self->m_username = trimmed;
-        self->m_usernameStatus = status;
-    };
-    m_link = new signin::UsernameField(m_services.api(), options);
-    box->addWidget(m_link);
-}
-
 void NewChannelScreen::setPublic(bool isPublic)
 {
-    if (isPublic == m_public)
-        return;
-    m_public = isPublic;
-    // Deferred: the choice that was tapped is deleted by the rebuild.
-    QMetaObject::invokeMethod(this, &NewChannelScreen::showJoin, Qt::QueuedConnection);
+    m_join->setPublic(isPublic);
+}
+
+bool NewChannelScreen::isPublic() const
+{
+    return m_join->isPublic();
+}
+
+signin::UsernameField *NewChannelScreen::linkField() const
+{
+    return m_join->linkField();
 }
 
 QCoro::Task<> NewChannelScreen::pickPhoto()
@@ -155,7 +125,7 @@ QCoro::Task<> NewChannelScreen::create()
         notice(QStringLiteral("Give the channel a name"));
         co_return;
     }
-    if (m_public && m_usernameStatus != signin::UsernameStatus::available) {
+    if (m_join->isPublic() && m_join->usernameStatus() != signin::UsernameStatus::available) {
         notice(QStringLiteral("Pick an available public link, or make it private"));
         co_return;
     }
@@ -163,7 +133,7 @@ QCoro::Task<> NewChannelScreen::create()
     m_page->setBusy(true);
     QPointer<NewChannelScreen> self(this);
     const QString description = m_description->text().trimmed();
-    const std::optional<QString> username = m_public ? std::optional<QString>(m_username) : std::nullopt;
+    const std::optional<QString> username = m_join->isPublic() ? std::optional<QString>(m_join->username()) : std::nullopt;
     ChatStore &store = m_services.store();
     ChatPtr chat;
     std::optional<ApiException> failure;

@@ -16,6 +16,9 @@ namespace quillmar {
 
 class Services;
 
+namespace groups {
+class WhoCanJoin;
+}
 namespace widgets {
 class CleanField;
 class CleanPage;
@@ -30,32 +33,27 @@ public:
     QCoro::Task<> pickPhoto();
     void setPublic(bool isPublic);
 
-    bool isPublic() const { return m_public; }
+    bool isPublic() const;
     bool busy() const { return m_busy; }
     widgets::CleanPage *page() const { return m_page; }
     widgets::CleanField *nameField() const { return m_name; }
     widgets::CleanField *descriptionField() const { return m_description; }
     // The link field while "Public" is chosen.
-    signin::UsernameField *linkField() const { return m_link; }
+    signin::UsernameField *linkField() const;
     std::optional<QString> photoPath() const { return m_photoPath; }
 
 private:
     void showPhoto();
-    void showJoin();
     void notice(const QString &text);
 
     Services &m_services;
     std::optional<QString> m_photoPath;
-    bool m_public = true;
-    QString m_username;
-    signin::UsernameStatus m_usernameStatus = signin::UsernameStatus::empty;
     bool m_busy = false;
     widgets::CleanPage *m_page;
     QWidget *m_photoSlot;
-    QWidget *m_joinSlot;
+    groups::WhoCanJoin *m_join;
     widgets::CleanField *m_name;
     widgets::CleanField *m_description;
-    signin::UsernameField *m_link = nullptr;
 };
 
 } // namespace quillmar
