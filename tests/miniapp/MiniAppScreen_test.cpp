@@ -10,6 +10,7 @@
 
 #include "api/ApiClient.h"
 #include "ui/Navigator.h"
+#include "ui/Text.h"
 #include "widgets/TopNotice.h"
 
 #include "support/PointedService.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QOpenGLContext>
+#include <QProcessEnvironment>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -221,16 +223,28 @@ TEST(MiniAppView, RootIsRefusedUnlessTheSandboxWasTurnedOff)
 
 TEST_F(MiniAppTest, ARefusalIsShownInPlaceOfTheAppAndNothingIsLaunched)
 {
-    setMiniAppViewRefusal([] { return QStringLiteral("Not here"); });
+    const QString refusal = webMiniAppViewRefusal(true, QProcessEnvironment());
+    setMiniAppViewRefusal([refusal] { return refusal; });
     answerLaunch(service.baseUrl() + "/app");
     open(QStringLiteral("https://app.example/start"));
     const bool settled = test::waitUntil([&] { return topPage() && topPage()->stage() != "loading"; });
     setMiniAppViewRefusal({});
     ASSERT_TRUE(settled);
     EXPECT_EQ(topPage()->stage(), "unavailable");
-    EXPECT_EQ(topPage()->message(), "Not here");
+    EXPECT_EQ(topPage()->message(), refusal);
     EXPECT_EQ(launches(), 0);
     EXPECT_EQ(log.made, 0);
+
+    // The whole explanation reads: wrapped over several lines, none cut.
+    test::waitUntil([] { return false; }, 500ms); // the page has slid in
+    auto *text = topPage()->findChild<ui::Text *>(QStringLiteral("mini-app-message"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->isElided());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GT(text->height(), 3 * text->fontMetrics().height()) << "several lines";
+    EXPECT_LE(text->width(), window.width());
+    QDir().mkpath(QStringLiteral(QUILLMAR_SHOTS_DIR));
+    EXPECT_TRUE(topPage()->grab().save(QStringLiteral(QUILLMAR_SHOTS_DIR "/mini-app-refused.png")));
 }
 
 TEST_F(MiniAppTest, TheRealViewIsLoadedWhenOpenedAndShowsThePageWithInitData)

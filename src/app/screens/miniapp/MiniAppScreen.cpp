@@ -10,9 +10,9 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Progress.h"
+#include "ui/Text.h"
 #include "util/Detached.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -85,14 +85,18 @@ MiniAppScreen::MiniAppScreen(Places places, Target target, QWidget *parent)
     m_bar->setLeading(close);
     column->addWidget(m_bar);
     m_progress = new ui::Progress(ui::Progress::Shape::Circular, this);
-    m_text = new QLabel(this);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setAlignment(Qt::AlignCenter);
-    m_text->setWordWrap(true);
+    // A failure or refusal in words, wrapped in a column of reading width.
+    m_text = new ui::Text(QString(), ui::Text::Role::bodyLarge, this);
+    m_text->setColorRole(&theme::ColorScheme::onSurfaceVariant);
+    m_text->setObjectName(QStringLiteral("mini-app-message"));
+    m_text->setMaxLines(0);
+    m_text->setAlignment(Qt::AlignHCenter);
+    m_text->setPreferredWidth(420);
+    m_text->setContentsMargins(24, 12, 24, 12);
     m_text->hide();
     column->addStretch(1);
     column->addWidget(m_progress, 0, Qt::AlignCenter);
-    column->addWidget(m_text, 0, Qt::AlignCenter);
+    column->addWidget(m_text, 0, Qt::AlignHCenter);
     column->addStretch(1);
     ui::followTheme(this);
 }

@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 
 namespace quillmar {
 
@@ -30,6 +29,7 @@ class Services;
 namespace ui {
 class AppBar;
 class Progress;
+class Text;
 }
 
 class MiniAppScreen : public QWidget {
@@ -83,7 +83,7 @@ private:
     Target m_target;
     ui::AppBar *m_bar = nullptr;
     ui::Progress *m_progress = nullptr;
-    QLabel *m_text = nullptr;
+    ui::Text *m_text = nullptr;
     std::unique_ptr<MiniAppView> m_view;
     QString m_stage = QStringLiteral("loading");
     QUrl m_loaded;
