@@ -243,7 +243,8 @@ TEST_F(AccountSettings, TheDeletionPageOpensOnlyAsAWebAddressAndOnlyOnce)
     click(waitPart(page, "privacy-delete"));
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }, 3s));
     EXPECT_TRUE(page->deleting());
-    click(waitPart(page, "privacy-delete")); // while the link loads: nothing
+    // While the link loads the row is inert: even a press sent to it straight does nothing.
+    QTest::mouseClick(waitPart(page, "privacy-delete"), Qt::LeftButton);
     settle(200ms);
     EXPECT_EQ(held.size(), 1);
     held.takeFirst()(FakeReply::json(QJsonObject{{"url", link}}));

@@ -19,6 +19,7 @@
 #include "widgets/TopNotice.h"
 
 #include <QDir>
+#include <QScrollArea>
 #include <QTest>
 
 namespace quillmar::test {
@@ -105,6 +106,20 @@ protected:
                     return false;
             return widget->isEnabled();
         }, 3s);
+        // Scrolled to, as a user would, then pressed only where a real press reaches it: a
+        // widget that lets presses fall through, or one covered by another, would never see it.
+        for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(widget, 0, 0);
+                break;
+            }
+        QApplication::processEvents();
+        QWidget *window = widget->window();
+        const QPoint spot = widget->mapTo(window, widget->rect().center());
+        QWidget *hit = window->childAt(spot);
+        EXPECT_TRUE(!window->rect().contains(spot) || (hit && (hit == widget || widget->isAncestorOf(hit))))
+            << "a press on " << widget->objectName().toStdString() << " reaches "
+            << (hit ? hit->metaObject()->className() + std::string(" ") + hit->objectName().toStdString() : "nothing");
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
         settle(60ms);
     }

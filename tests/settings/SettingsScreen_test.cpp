@@ -5,6 +5,7 @@
 // administered group among 10,000 chats re-renders nothing; becoming a channel's admin moves the
 // count); and the texts elsewhere that send people to rows that now exist.
 
+#include "media/QuickVideoCamera.h"
 #include "settings/SettingsFixture.h"
 
 #include "screens/backgrounds/ChatBackgroundScreen.h"
@@ -217,6 +218,17 @@ TEST_F(SettingsRoot, SignedInRowsAndWhatEachOpens)
         if (!page->isVisible())
             page = openSettings();
     }
+
+    // The quick video camera row asks which camera quick videos start with and shows the answer.
+    QuickVideoCamera::forget();
+    click(row(page, "settings-quick-video"));
+    QWidget *cameras = shown("quick-video-camera-sheet");
+    ASSERT_NE(cameras, nullptr) << "a tap asks";
+    click(cameras->findChild<ui::Control *>("camera-back"));
+    EXPECT_TRUE(waitUntil([&] { return valueOf(page, "settings-quick-video") == "Back camera"; }, 3s));
+    EXPECT_EQ(QuickVideoCamera::chosen(), std::optional<QString>("back"));
+    QFile::remove(QDir(appSupportDir()).filePath("quick_video.json"));
+    QuickVideoCamera::forget();
 
     // "My link" shows the link sheet with its explanation; the policy and the terms go to the
     // outside browser at the service's web site.

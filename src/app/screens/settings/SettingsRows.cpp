@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace quillmar::settings {
 
 namespace {
@@ -127,35 +129,40 @@ widgets::SettingsRow *quickReactionRow(QWidget *page)
 
 widgets::SettingsRow *quickVideoCameraRow(QWidget *page)
 {
-    auto *row = new widgets::SettingsRow({.icon = QStringLiteral("videocam"),
-                                          .color = QColor::fromRgba(0xFF8B5CF6),
-                                          .title = QStringLiteral("Quick video camera"),
-                                          .value = QStringLiteral("…"),
-                                          .key = QStringLiteral("settings-quick-video")});
+    // The row is made before its tap can name it: the tap reaches it through this pointer.
+    auto held = std::make_shared<QPointer<widgets::SettingsRow>>();
+    QPointer<QWidget> context(page);
+    auto *row = new widgets::SettingsRow(
+        {.icon = QStringLiteral("videocam"),
+         .color = QColor::fromRgba(0xFF8B5CF6),
+         .title = QStringLiteral("Quick video camera"),
+         .value = QStringLiteral("…"),
+         .onTap =
+             [held, context] {
+                 startDetached(
+                     [](QPointer<widgets::SettingsRow> row, QPointer<QWidget> where) -> QCoro::Task<> {
+                         if (!where)
+                             co_return;
+                         const std::optional<QString> picked =
+                             co_await askQuickVideoCamera(where, QuickVideoCamera::chosen());
+                         if (picked)
+                             QuickVideoCamera::choose(*picked);
+                         if (row && row->valueText()) // a result after the row left is dropped
+                             row->valueText()->setText(QuickVideoCamera::label());
+                     }(*held, context),
+                     kPlace);
+             },
+         .key = QStringLiteral("settings-quick-video")});
     row->setObjectName(QStringLiteral("settings-quick-video"));
-    QPointer<widgets::SettingsRow> held(row);
+    *held = row;
     // Read as the row appears (the store reads its file on the first question).
     QMetaObject::invokeMethod(
         row,
         [held] {
-            if (held && held->valueText())
-                held->valueText()->setText(QuickVideoCamera::label());
+            if (*held && (*held)->valueText())
+                (*held)->valueText()->setText(QuickVideoCamera::label());
         },
         Qt::QueuedConnection);
-    QPointer<QWidget> context(page);
-    QObject::connect(row, &ui::Control::clicked, row, [held, context] {
-        startDetached(
-            [](QPointer<widgets::SettingsRow> row, QPointer<QWidget> where) -> QCoro::Task<> {
-                if (!where)
-                    co_return;
-                const std::optional<QString> picked = co_await askQuickVideoCamera(where, QuickVideoCamera::chosen());
-                if (picked)
-                    QuickVideoCamera::choose(*picked);
-                if (row && row->valueText()) // a result after the row left is dropped
-                    row->valueText()->setText(QuickVideoCamera::label());
-            }(held, context),
-            kPlace);
-    });
     return row;
 }
 
