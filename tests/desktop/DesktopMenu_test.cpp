@@ -4,6 +4,7 @@
 // pictures of the menu in both themes.
 
 #include "desktop/ShellFixture.h"
+#include "support/Press.h"
 
 #include "desktop/CompactPage.h"
 #include "desktop/DesktopMenu.h"
@@ -99,7 +100,7 @@ protected:
     }
     static void click(QWidget *widget)
     {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        clickAsUser(widget);
         settle(60ms);
     }
     template <typename T = QWidget>

@@ -8,6 +8,7 @@
 #include "screens/bots/BotDetailScreen.h"
 #include "screens/groups/MyBotsScreen.h"
 #include "support/FakeFilePicker.h"
+#include "support/Press.h"
 #include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/CleanField.h"
@@ -86,8 +87,7 @@ protected:
     }
     static void click(QWidget *widget)
     {
-        ASSERT_TRUE(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        clickAsUser(widget);
     }
     QWidget *dialogButton(const char *name) const { return window->findChild<QWidget *>(name); }
     // Answers the question the page asked ("Delete", "New key": true).

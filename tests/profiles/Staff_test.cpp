@@ -2,6 +2,7 @@
 // rows and page over a table of reports, the actions with their notes, evidence pictures (only
 // safe ids, signed), tabs that load again when they come back, and banning from the user search.
 #include "people/PeopleFixture.h"
+#include "support/Press.h"
 
 #include "screens/staff/ModerationScreen.h"
 #include "screens/staff/ReportScreens.h"
@@ -54,8 +55,7 @@ protected:
     }
     static void click(QWidget *widget)
     {
-        ASSERT_TRUE(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        clickAsUser(widget);
     }
     // Types `note` into the prompt on top and confirms it.
     void confirmNote(QWidget *from, const QString &note)

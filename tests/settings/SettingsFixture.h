@@ -6,6 +6,7 @@
 // page in both themes into settings-shots/ in the tests' build folder.
 
 #include "desktop/ShellFixture.h"
+#include "support/Press.h"
 
 #include "config/AppConfig.h"
 #include "desktop/CompactPage.h"
@@ -19,7 +20,6 @@
 #include "widgets/TopNotice.h"
 
 #include <QDir>
-#include <QScrollArea>
 #include <QTest>
 
 namespace quillmar::test {
@@ -99,28 +99,8 @@ protected:
     static void click(QWidget *widget)
     {
         ASSERT_NE(widget, nullptr);
-        waitUntil([&] {
-            for (ui::Navigator *navigator = ui::Navigator::of(widget); navigator;
-                 navigator = navigator->parentWidget() ? ui::Navigator::of(navigator->parentWidget()) : nullptr)
-                if (navigator->isTransitioning())
-                    return false;
-            return widget->isEnabled();
-        }, 3s);
-        // Scrolled to, as a user would, then pressed only where a real press reaches it: a
-        // widget that lets presses fall through, or one covered by another, would never see it.
-        for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
-            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-                scroll->ensureWidgetVisible(widget, 0, 0);
-                break;
-            }
-        QApplication::processEvents();
-        QWidget *window = widget->window();
-        const QPoint spot = widget->mapTo(window, widget->rect().center());
-        QWidget *hit = window->childAt(spot);
-        EXPECT_TRUE(!window->rect().contains(spot) || (hit && (hit == widget || widget->isAncestorOf(hit))))
-            << "a press on " << widget->objectName().toStdString() << " reaches "
-            << (hit ? hit->metaObject()->className() + std::string(" ") + hit->objectName().toStdString() : "nothing");
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        waitUntil([&] { return widget->isEnabled(); }, 3s);
+        clickAsUser(widget);
         settle(60ms);
     }
     QString notice() const

@@ -107,6 +107,8 @@ TEST(SettingsKit, TheRowsEndFollowsItsActionTrailingAndDestructiveFlag)
         SCOPED_TRACE(c.what);
         int taps = 0;
         auto *control = c.trailing ? new QWidget : nullptr;
+        if (control)
+            control->setFixedSize(24, 24);
         SettingsRow *r = row("Title", c.action ? std::function<void()>([&] { ++taps; }) : std::function<void()>(),
                              c.value ? "On" : "", control, c.destructive);
         auto *card = new SectionCard({.title = "Section", .children = {r}, .footer = "A footer"});
@@ -118,7 +120,14 @@ TEST(SettingsKit, TheRowsEndFollowsItsActionTrailingAndDestructiveFlag)
         }
         QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(100, r->height() / 2));
         EXPECT_EQ(taps, c.action ? 1 : 0);
-        EXPECT_EQ(r->testAttribute(Qt::WA_TransparentForMouseEvents), !c.action);
+        // The trailing control takes a real press (found under the pointer), with or without
+        // the row's own action.
+        if (control) {
+            QWidget *window = r->window();
+            const QPoint spot = control->mapTo(window, control->rect().center());
+            QWidget *hit = window->childAt(spot);
+            EXPECT_TRUE(hit == control || control->isAncestorOf(hit));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "widgets/SectionCard.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -66,9 +67,10 @@ SettingsRow::SettingsRow(SettingsRowOptions options, QWidget *parent) : CardRow(
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     } else {
-        // Inert: presses fall through to nothing, the trailing control still takes its own.
+        // Inert: the row itself answers no press (see the mouse events below), while its trailing
+        // control still takes its own. Letting presses through the whole row would take them from
+        // the trailing control too: Qt finds no widget under the pointer inside such a row.
         setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
     auto *row = new QHBoxLayout(this);
@@ -154,6 +156,30 @@ void SettingsRow::activate()
 {
     if (m_options.onTap)
         m_options.onTap();
+}
+
+void SettingsRow::mousePressEvent(QMouseEvent *event)
+{
+    if (m_options.onTap)
+        ui::Control::mousePressEvent(event);
+    else
+        event->ignore();
+}
+
+void SettingsRow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_options.onTap)
+        ui::Control::mouseMoveEvent(event);
+    else
+        event->ignore();
+}
+
+void SettingsRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_options.onTap)
+        ui::Control::mouseReleaseEvent(event);
+    else
+        event->ignore();
 }
 
 void SettingsRow::paintEvent(QPaintEvent *)
