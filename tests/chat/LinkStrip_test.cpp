@@ -109,14 +109,12 @@ TEST_F(LinkStripTest, ClosingHidesOnlyThatLinksStrip)
     Composer composer;
     composer.setLinkPreviews(&api, &previews);
     QStringList dropped;
-    ComposerActions actions;
-    actions.dropPreview = [&](const QString &link) {
+    QObject::connect(&composer, &Composer::previewDropped, [&](const QString &link) {
         dropped << link;
         ComposerState state = composer.state();
         state.noPreviewLink = link;
         composer.setState(state);
-    };
-    composer.setActions(actions);
+    });
     composer.resize(480, 200);
     composer.show();
     composer.setText(QStringLiteral("see https://f.example/one"));

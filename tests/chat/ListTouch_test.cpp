@@ -12,6 +12,7 @@
 #include "screens/chat/list/ListTouch.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/menu/MessageMenu.h"
+#include "ui/Menu.h"
 #include "screens/chat/menu/ReactionStrip.h"
 #include "screens/chat/menu/Selection.h"
 #include "state/QuickReaction.h"
@@ -112,10 +113,12 @@ TEST_F(TouchTest, ATapWaitsForASecondThenOpensTheMenuAndTwoTapsReactOnce)
     // A finger on the menu's "Reply" makes the message the reply target.
     ASSERT_TRUE(waitUntil([&] { return menu()->card()->isVisible(); }, 2s));
     settle(300ms);
-    QWidget *reply = menu()->card()->findChild<QWidget *>("mm-reply");
-    ASSERT_NE(reply, nullptr);
-    QTest::touchEvent(reply, finger.get()).press(0, reply->rect().center());
-    QTest::touchEvent(reply, finger.get()).release(0, reply->rect().center());
+    const QRect replyRow = menu()->rowRect("reply");
+    ASSERT_FALSE(replyRow.isEmpty());
+    QWidget *card = menu()->card();
+    const QPoint reply = card->mapFrom(menu(), replyRow.center());
+    QTest::touchEvent(card, finger.get()).press(0, reply);
+    QTest::touchEvent(card, finger.get()).release(0, reply);
     ASSERT_TRUE(waitUntil([&] { return screen->sending().replyTo() != nullptr; }, 3s));
     EXPECT_EQ(screen->sending().replyTo()->seq, 38);
     ASSERT_TRUE(waitUntil([&] { return menu() == nullptr; }, 2s));

@@ -2,6 +2,7 @@
 // the rows), its seven animation values against the Bézier curves they are named after, and the
 // overlay's answers to taps.
 #include "screens/chat/menu/MessageMenu.h"
+#include "ui/Menu.h"
 #include "theme/MotionCurves.h"
 #include "ui/Navigator.h"
 
@@ -130,14 +131,15 @@ TEST(MessageMenuLayout, PillWidthCardHeightAndSeparators)
     inputs.groups = {rows(2, "a"), {}, rows(1, "c")};
     MessageMenu menu(inputs, {});
     menu.resize(480, 760);
-    // The card's widgets: two groups make one 9-high band between them.
-    int bands = 0;
-    for (QWidget *child : menu.card()->findChildren<QWidget *>())
-        if (child->height() == 9)
-            ++bands;
-    EXPECT_EQ(bands, 1);
-    EXPECT_NE(menu.card()->findChild<QWidget *>("mm-a0"), nullptr);
-    EXPECT_NE(menu.card()->findChild<QWidget *>("mm-c0"), nullptr);
+    // The card's rows: two groups make one 9-high band between them, and the empty one none.
+    const QStringList ids{"a0", "a1", "c0"};
+    ASSERT_EQ(int(menu.card()->items().size()), int(ids.size()));
+    for (const QString &id : ids)
+        EXPECT_FALSE(menu.rowRect(id).isEmpty()) << id.toStdString();
+    const QRect a1 = menu.rowRect("a1");
+    EXPECT_EQ(menu.rowRect("a0").top() - menu.card()->y(), 6) << "the card's end above the first row";
+    EXPECT_EQ(menu.rowRect("c0").top() - (a1.top() + a1.height()), 9);
+    EXPECT_EQ(menu.card()->sizeHint().height(), int(naturalCardHeight(inputs.groups)));
 }
 
 namespace {
@@ -205,8 +207,7 @@ TEST(MessageMenuOverlay, TapsOnTheBackdropOrBubbleAnswerNothingAndRowsTheirId)
         {"the backdrop", [](MessageMenu &) { return QPoint(400, 700); }, std::nullopt, 0},
         {"the bubble's picture", [](MessageMenu &) { return QPoint(120, 130); }, std::nullopt, 0},
         {"a row", [](MessageMenu &menu) {
-             QWidget *row = menu.card()->findChild<QWidget *>("mm-r1");
-             return row->mapTo(&menu, row->rect().center());
+             return menu.rowRect("r1").center();
          }, QStringLiteral("r1"), 1},
         {"an emoji of the pill", [](MessageMenu &menu) {
              QWidget *row = menu.pill()->row();

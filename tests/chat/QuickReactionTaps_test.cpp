@@ -10,6 +10,7 @@
 #include "screens/chat/composer/ChatSending.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/menu/MessageMenu.h"
+#include "ui/Menu.h"
 #include "screens/chat/menu/QuickReactionSheet.h"
 #include "screens/settings/SettingsScreen.h"
 #include "ui/Text.h"
@@ -184,9 +185,9 @@ TEST_F(TapsTest, ATouchTapWaitsThenOpensTheMessageMenu)
     EXPECT_NEAR(pill.bottom(), top.y() - 8, 1);
     EXPECT_NEAR(pill.left(), top.x(), 1) << "others' messages: from the bubble's left edge";
     // "Reply" makes the message the reply target.
-    QWidget *reply = menu->card()->findChild<QWidget *>("mm-reply");
-    ASSERT_NE(reply, nullptr);
-    QTest::mouseClick(reply, Qt::LeftButton, {}, reply->rect().center());
+    const QRect reply = menu->rowRect("reply");
+    ASSERT_FALSE(reply.isEmpty());
+    QTest::mouseClick(menu->card(), Qt::LeftButton, {}, menu->card()->mapFrom(menu, reply.center()));
     ASSERT_TRUE(waitUntil([&] { return screen->sending().replyTo() != nullptr; }, 3s));
     EXPECT_EQ(screen->sending().replyTo()->seq, 1);
     ASSERT_TRUE(waitUntil([&] { return stackWindow->findChild<MessageMenu *>() == nullptr; }, 2s)) << "closed";

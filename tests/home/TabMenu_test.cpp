@@ -16,6 +16,7 @@
 #include "ui/Button.h"
 #include "ui/Dialog.h"
 #include "ui/ListRow.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Toggles.h"
 
@@ -128,6 +129,43 @@ TEST(TabMenuRows, CardAndLitTabPlacement)
     EXPECT_TRUE(menu.scrolls());
 }
 
+// The card is the kit's menu: an empty group between two others still leaves its divider, and
+// the keyboard moves over the rows and answers, or closes without an answer.
+TEST(TabMenuRows, TheCardKeepsEmptyGroupsDividersAndTakesTheKeyboard)
+{
+    TabFacts emptyFolder;
+    emptyFolder.folderTab = true;
+    const TabMenuGroups groups = tabMenuGroups(emptyFolder); // reorder, edit | (none) | unread ...
+    TabMenu menu(heldAt({40, 58, 80, 42}), groups);
+    menu.resize(420, 760);
+    menu.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    EXPECT_EQ(menu.rowRect("unread").top() - menu.rowRect("edit").bottom(), 2 * TabMenuMetrics::kDivider);
+    EXPECT_EQ(menu.rowRect("reorder").top(), menu.cardRect().top() + TabMenuMetrics::kEnds);
+    EXPECT_EQ(menu.card()->sizeHint().height(), tabMenuContentHeight(groups));
+
+    struct Case {
+        const char *name;
+        QList<int> keys;
+        std::optional<QString> answer;
+    };
+    const Case cases[] = {
+        {"down twice, enter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, QString("edit")},
+        {"up wraps to the last", {Qt::Key_Up, Qt::Key_Return}, QString("delete")},
+        {"escape", {Qt::Key_Down, Qt::Key_Escape}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        TabMenu fresh(heldAt({40, 58, 80, 42}), groups);
+        fresh.resize(420, 760);
+        std::optional<std::optional<QString>> answered;
+        QObject::connect(&fresh, &TabMenu::answered, [&](std::optional<QString> id) { answered = id; });
+        for (int key : c.keys)
+            QTest::keyClick(fresh.card(), Qt::Key(key));
+        ASSERT_TRUE(answered.has_value()) << c.name;
+        EXPECT_EQ(*answered, c.answer) << c.name;
+    }
+}
+
 TEST(ArrangeTabsOrder, MovesAndFolderOrders)
 {
     const QStringList keys{"user", "channel", "folder-5", "group", "folder-6", "bot"};
@@ -181,8 +219,13 @@ protected:
     {
         const QPoint at = menu.rowRect(id).center().toPoint();
         ASSERT_FALSE(at.isNull()) << id.toStdString();
-        QTest::mousePress(&menu, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(&menu, Qt::LeftButton, {}, at);
+        // The row is on the card, the widget under the point.
+        QWidget *under = menu.childAt(at);
+        ASSERT_EQ(under, menu.card()) << id.toStdString();
+        const QPoint local = under->mapFrom(&menu, at);
+        QTest::mouseMove(under, local);
+        QTest::mousePress(under, Qt::LeftButton, {}, local);
+        QTest::mouseRelease(under, Qt::LeftButton, {}, local);
         settle(250ms);
     }
 

@@ -15,7 +15,7 @@
 #include "state/ChatStore.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
-#include "ui/TextField.h"
+#include "ui/SearchLine.h"
 #include "widgets/ChatPickList.h"
 #include "util/Links.h"
 
@@ -254,7 +254,7 @@ TEST_F(ViewerActionsTest, ForwardOpensTheChooserWithTheOneMessageAndReplyClosesF
     auto *bar = chooser->findChild<ui::AppBar *>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->title(), "Forward to") << "one message";
-    QTest::keyClicks(chooser->search()->lineEdit(), "notes");
+    QTest::keyClicks(chooser->search(), "notes");
     EXPECT_EQ(chooser->list()->shown(), QList<qint64>{5}) << "the typed name narrows the list";
     for (theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark}) {
         theme::CurrentTheme::instance().setBrightness(b);

@@ -79,6 +79,9 @@ TEST_F(AddEmailSheetTest, RefusalsAreSaidInTheSheet)
         {[]() -> bool { throw ApiException(409, "email_in_use"); }, "This email is already used by another Quillmar account."},
         {[]() -> bool { throw ApiException::network(); }, "Can't reach the server. Check your internet."},
         {[]() -> bool { throw ApiException(400, "odd"); }, "Couldn't add it (odd)."},
+        {[]() -> bool { throw ApiException(400, "odd", QString("Try a shorter one.")); }, "Try a shorter one."},
+        // An empty detail says nothing: the coded text instead of an empty line.
+        {[]() -> bool { throw ApiException(400, "odd", QString()); }, "Couldn't add it (odd)."},
     };
     for (const auto &row : rows) {
         AddEmailSheet *sheet = open({row.answer});

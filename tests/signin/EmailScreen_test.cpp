@@ -3,6 +3,7 @@
 // removing, and "password_needed" leaving for the first page.
 #include "screens/signin/EmailScreen.h"
 
+#include "api/ApiException.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/CleanField.h"
@@ -104,6 +105,23 @@ TEST(EmailWords, AnAddressIsCheckedBeforeItIsSent)
     };
     for (const auto &row : rows)
         EXPECT_EQ(looksLikeEmail(row.address), row.fine) << row.address.toStdString();
+}
+
+TEST(EmailWords, ARefusalIsSaidByItsReasonTheServicesWordsOrItsCode)
+{
+    const struct {
+        ApiException error;
+        QString said;
+    } rows[] = {
+        {ApiException(409, "email_in_use"), "This email is already used by another Quillmar account."},
+        {ApiException(409, "same_email"), "That is the email already on this account."},
+        {ApiException(400, "odd", QString("Not that one.")), "Not that one."},
+        {ApiException(400, "odd"), "Couldn't do that (odd)."},
+        // An empty detail says nothing: the coded text instead of an empty line.
+        {ApiException(400, "odd", QString()), "Couldn't do that (odd)."},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(sayEmailError(std::make_exception_ptr(row.error)), row.said) << row.said.toStdString();
 }
 
 TEST_F(EmailTest, WithoutAnEmailOneCodeToTheNewAddressAddsIt)

@@ -476,9 +476,7 @@ TEST(FormattingController, TheComposersListenersHearOnlyTheUsersWriting)
 {
     chat::Composer composer;
     int heard = 0;
-    chat::ComposerActions actions;
-    actions.changed = [&](const QString &) { ++heard; };
-    composer.setActions(actions);
+    QObject::connect(&composer, &chat::Composer::edited, [&](const QString &) { ++heard; });
     composer.show();
     composer.setText("**a\nb** and __c__");
     test::waitUntil([] { return false; }, 50ms);

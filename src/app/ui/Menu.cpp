@@ -110,9 +110,16 @@ int PopupMenu::rowTop(int index) const
     const MenuMetrics &m = metrics();
     int y = m.ends + headerHeight() + (m_header ? m.divider : 0);
     for (int i = 0; i <= index && i < int(m_items.size()); ++i)
-        if (i > 0 && m_items[std::size_t(i)].separatorBefore)
-            y += m.divider;
+        y += dividersBefore(i) * m.divider;
     return y + index * m.rowHeight;
+}
+
+int PopupMenu::dividersBefore(int index) const
+{
+    if (index <= 0 || index >= int(m_items.size()))
+        return 0;
+    const MenuItem &item = m_items[std::size_t(index)];
+    return (item.separatorBefore ? 1 : 0) + std::max(0, item.emptyGroupsBefore);
 }
 
 int PopupMenu::contentHeight() const
@@ -224,6 +231,8 @@ void PopupMenu::choose(int index)
 
 void PopupMenu::close(std::optional<QVariant> result)
 {
+    if (!m_card.closesRoute)
+        return;
     if (auto *navigator = Navigator::of(this))
         if (Route *route = navigator->routeOf(this)) {
             if (result)
@@ -331,24 +340,33 @@ void PopupMenu::paintEvent(QPaintEvent *)
                             : desktop          ? colours.menu
                             : dark             ? QColor(0x1C2630)
                                                : QColor(Qt::white));
-    if (!desktop && dark && !m_card.fill) {
-        painter.setPen(QPen(withOpacity(QColor(Qt::white), 0.06), 1));
+    const QColor outline = m_card.outline                       ? m_card.outline(this)
+                           : !desktop && dark && !m_card.fill ? withOpacity(QColor(Qt::white), 0.06)
+                                                              : QColor();
+    if (outline.isValid()) {
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
     painter.setClipPath(shape);
-    const QColor line = desktop ? withOpacity(scheme.outlineVariant, dark ? 0.35 : 0.6) : look.divider.color;
+    const QColor line = m_card.divider ? m_card.divider(this)
+                        : desktop      ? withOpacity(scheme.outlineVariant, dark ? 0.35 : 0.6)
+                                       : look.divider.color;
     const QColor danger = desktop ? colours.danger : scheme.error;
     const theme::TextStyle style = labelStyle(this, m_style);
     const bool icons = hasIcons();
     for (int i = 0; i < int(m_items.size()); ++i) {
         const MenuItem &item = m_items[std::size_t(i)];
         const QRect row = itemRect(i);
-        if ((i > 0 && item.separatorBefore) || (i == 0 && m_header))
-            painter.fillRect(QRectF(0, row.top() - m.divider / 2.0 - 0.5, width(), 1), line);
+        const int dividers = i == 0 && m_header ? 1 : dividersBefore(i);
+        for (int k = 0; k < dividers; ++k)
+            painter.fillRect(QRectF(0, row.top() - k * m.divider - m.divider / 2.0 - 0.5, width(), 1), line);
         if (!row.intersects(rect()))
             continue;
         if (m_highlight == i) {
-            if (desktop)
+            if (m_card.highlight)
+                painter.fillPath(roundedRect(QRectF(row), m.rowRadius), m_card.highlight(this, hasFocus()));
+            else if (desktop)
                 painter.fillPath(roundedRect(QRectF(row), m.rowRadius), colours.menuHighlight);
             else
                 painter.fillRect(row, withOpacity(scheme.onSurface, hasFocus() ? 0.1 : 0.08));

@@ -39,6 +39,7 @@ struct MenuItem {
     bool destructive = false;
     bool enabled = true;
     bool separatorBefore = false;
+    int emptyGroupsBefore = 0; // groups without entries just before this one: a divider each
     QString subtitle; // a second line, for cards whose rows draw one
     QColor tint;      // the entry's own colour, for cards whose rows draw one
 };
@@ -60,14 +61,21 @@ struct MenuMetrics {
     static const MenuMetrics &of(MenuStyle style);
 };
 
-// A card on the menu with a look of its own: its measures in place of the style's, its colour,
-// whether it casts the menu's shadow (not when the layer under it draws one) and how a row is drawn
-// in place of the icon and the label. The keyboard, the pointer and the answer stay the menu's.
+// A card on the menu with a look of its own: its measures in place of the style's, its colours
+// (fill, a hairline round it, the highlighted row's and the dividers'), whether it casts the
+// menu's shadow (not when the layer under it draws one) and how a row is drawn in place of the
+// icon and the label. The keyboard, the pointer and the answer stay the menu's.
 struct MenuCardOptions {
     std::optional<MenuMetrics> metrics;
     std::function<QColor(const QWidget *menu)> fill;
+    std::function<QColor(const QWidget *menu)> outline; // none, or an invalid colour: no hairline
+    std::function<QColor(const QWidget *menu, bool focused)> highlight;
+    std::function<QColor(const QWidget *menu)> divider;
     bool shadow = true;
     std::function<void(QPainter &painter, const QWidget *menu, const MenuItem &item, const QRectF &row)> paintRow;
+    // Whether a choice or Escape closes the route the menu is on; a card inside a view of its own
+    // that closes in its own way answers `chosen` and `dismissed` itself.
+    bool closesRoute = true;
 };
 
 class PopupMenu : public QWidget, public AccessibleItems {
@@ -115,6 +123,7 @@ protected:
 private:
     int headerHeight() const;
     int rowTop(int index) const; // unscrolled
+    int dividersBefore(int index) const;
     int contentHeight() const;
     bool hasIcons() const;
     double labelStart() const;

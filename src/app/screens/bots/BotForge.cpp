@@ -1,5 +1,6 @@
 #include "screens/bots/BotForge.h"
 
+#include "api/FailureText.h"
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "startup/ChatOpener.h"
@@ -40,9 +41,7 @@ QCoro::Task<std::optional<qint64>> openForge(QWidget *context, Services &service
         const PublicUser forge = co_await services.api().findByUsername(QStringLiteral("ForgeBot"));
         chat = co_await services.store().openPrivateChat(forge);
     } catch (const ApiException &error) {
-        failure = error.detail && !error.detail->isEmpty()
-            ? *error.detail
-            : QStringLiteral("Couldn't open @ForgeBot (") + error.code + QStringLiteral(").");
+        failure = failureText(error, QStringLiteral("open @ForgeBot"), QStringLiteral("."));
     } catch (...) {
         failure = QStringLiteral("Couldn't open @ForgeBot. Check your connection.");
     }

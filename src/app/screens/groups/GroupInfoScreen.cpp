@@ -1,5 +1,6 @@
 #include "screens/groups/GroupInfoScreen.h"
 
+#include "api/FailureText.h"
 #include "api/ApiException.h"
 #include "api/ChatChanges.h"
 #include "screens/chat/menu/ReportDialog.h"
@@ -889,9 +890,7 @@ QCoro::Task<> GroupInfoScreen::load(bool refresh)
         if (self)
             self->m_fetching = false;
         if (self)
-            self->say(error.detail && !error.detail->isEmpty()
-                          ? *error.detail
-                          : QStringLiteral("Couldn't load members (") + error.code + QLatin1Char(')'));
+            self->say(quillmar::failureText(error, QStringLiteral("load members")));
     }
     if (!self)
         co_return;

@@ -3,6 +3,7 @@
 #include "screens/groups/GroupInfoScreen.h"
 
 #include "api/ApiException.h"
+#include "api/FailureText.h"
 #include "api/ChatChanges.h"
 #include "screens/contacts/PeoplePickerScreen.h"
 #include "screens/groups/AdminKit.h"
@@ -256,8 +257,7 @@ QCoro::Task<> GroupInfoScreen::runMemberAction(Member member, QString id)
             opened = co_await m_services.store().openPrivateChat(member.user);
         } catch (const ApiException &error) {
             if (self)
-                say(error.detail && !error.detail->isEmpty() ? *error.detail
-                                                             : QStringLiteral("Couldn't open the chat (") + error.code + QLatin1Char(')'));
+                say(quillmar::failureText(error, QStringLiteral("open the chat")));
             co_return;
         }
         if (self && opened)

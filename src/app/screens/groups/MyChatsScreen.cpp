@@ -1,5 +1,6 @@
 #include "screens/groups/MyChatsScreen.h"
 
+#include "api/FailureText.h"
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "screens/groups/AvatarRow.h"
@@ -199,8 +200,7 @@ QCoro::Task<> MyChatsScreen::comeBack(Chat chat)
     try {
         back = co_await m_services.store().room(chatId)->comeBack();
     } catch (const ApiException &error) {
-        failure = error.detail && !error.detail->isEmpty() ? *error.detail
-                                                           : QStringLiteral("Couldn't open it (") + error.code + QStringLiteral(")");
+        failure = quillmar::failureText(error, QStringLiteral("open it"));
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "screens/groups/ReactionsScreen.h"
 
+#include "api/FailureText.h"
 #include "api/ApiException.h"
 #include "api/ChatChanges.h"
 #include "models/Chat.h"
@@ -402,9 +403,7 @@ QCoro::Task<> ReactionsScreen::save()
                                                      : GroupChanges().withReactions(wanted());
         co_await m_services.store().room(m_chatId)->updateGroup(changes);
     } catch (const ApiException &error) {
-        failure = error.detail && !error.detail->isEmpty()
-                      ? *error.detail
-                      : QStringLiteral("Couldn't save the reactions (") + error.code + QLatin1Char(')');
+        failure = quillmar::failureText(error, QStringLiteral("save the reactions"));
     } catch (const std::exception &error) {
         failure = QStringLiteral("Couldn't save the reactions: ") + QString::fromUtf8(error.what());
     }

@@ -1,5 +1,6 @@
 #include "screens/groups/UnavailableChatScreen.h"
 
+#include "api/FailureText.h"
 #include "api/ApiException.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
@@ -152,8 +153,7 @@ QCoro::Task<> UnavailableChatScreen::leave()
         failure = error.code == ApiException::kNetworkError ? QStringLiteral("No connection. Try again.")
             : error.code == QLatin1String("owner_must_transfer")
             ? QStringLiteral("You own this ") + kindWord() + QStringLiteral(", so you can't leave it while others are in it.")
-            : error.detail && !error.detail->isEmpty() ? *error.detail
-                                                       : QStringLiteral("Couldn't leave (") + error.code + QStringLiteral(").");
+                                                       : quillmar::failureText(error, QStringLiteral("leave"), QStringLiteral("."));
     } catch (...) {
         failure = QStringLiteral("No connection. Try again.");
     }

@@ -2,7 +2,9 @@
 
 #include "screens/home/ChatsPalette.h"
 #include "theme/Theme.h"
+#include "ui/FadeScale.h"
 #include "ui/Look.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/Route.h"
@@ -10,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -78,37 +79,133 @@ QRectF litTabRect(const HeldTab &held)
 
 QString tabCountText(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
 
+namespace {
+
+std::vector<ui::MenuItem> cardItems(const TabMenuGroups &groups)
+{
+    std::vector<ui::MenuItem> items;
+    int emptyGroups = 0;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<TabMenuItem> &group = groups.at(g);
+        if (group.isEmpty()) {
+            // Between two groups an empty one leaves a divider of its own.
+            if (g > 0 && !items.empty())
+                ++emptyGroups;
+            continue;
+        }
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            const TabMenuItem &entry = group.at(i);
+            ui::MenuItem item = ui::menuItem(entry.id, entry.icon, entry.label, entry.destructive);
+            if (i == 0 && !items.empty()) {
+                item.separatorBefore = true;
+                item.emptyGroupsBefore = emptyGroups;
+            }
+            items.push_back(std::move(item));
+        }
+        if (!items.empty())
+            emptyGroups = 0;
+    }
+    return items;
+}
+
+// A row: the icon at 20 in the subtitle colour, 14 of space, the label at 15 medium in the title
+// colour (both in the error colour for a destructive row), cut with an ellipsis.
+void paintTabRow(QPainter &painter, const QWidget *menu, const ui::MenuItem &item, const QRectF &row)
+{
+    const ChatsPalette &palette = ChatsPalette::of(menu);
+    const auto scheme = ui::schemeOf(menu);
+    const QColor text = item.destructive ? scheme.error : palette.title;
+    const QColor icon = item.destructive ? scheme.error : palette.subtitle;
+    ui::drawIcon(painter, QRectF(row.left() + 16, row.top(), 20, row.height()).toRect(), item.icon, icon, 20);
+    const double labelLeft = row.left() + 16 + 20 + 14;
+    const double labelWidth = row.right() - 16 - labelLeft;
+    const QFont font = rowFont();
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(QRectF(labelLeft, row.top(), labelWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(item.label, Qt::ElideRight, labelWidth));
+}
+
+ui::MenuCardOptions tabCardOptions()
+{
+    ui::MenuMetrics metrics = ui::MenuMetrics::of(ui::MenuStyle::standard);
+    metrics.rowHeight = M::kRow;
+    metrics.ends = M::kEnds;
+    metrics.divider = M::kDivider;
+    metrics.minWidth = metrics.maxWidth = M::kCardWidth;
+    metrics.inset = 0;
+    metrics.radius = 16;
+    metrics.rowRadius = 0;
+    return {.metrics = metrics,
+            .fill = [](const QWidget *menu) {
+                return ChatsPalette::of(menu).dark ? QColor(0x1e, 0x26, 0x33) : QColor(Qt::white);
+            },
+            .outline = [](const QWidget *menu) {
+                return ChatsPalette::of(menu).dark ? QColor(255, 255, 255, 20) : QColor();
+            },
+            .highlight = [](const QWidget *menu, bool) {
+                QColor hover = ChatsPalette::of(menu).title;
+                hover.setAlphaF(0.05f);
+                return hover;
+            },
+            .divider = [](const QWidget *menu) { return ChatsPalette::of(menu).divider; },
+            .shadow = false, // the menu draws the card's soft shadow under it
+            .paintRow = paintTabRow};
+}
+
+} // namespace
+
 TabMenu::TabMenu(HeldTab held, TabMenuGroups groups, QWidget *parent)
-    : QWidget(parent), m_held(std::move(held)), m_groups(std::move(groups))
+    : QWidget(parent), m_held(std::move(held)), m_groups(std::move(groups)),
+      m_card(new ui::PopupMenu(cardItems(m_groups), ui::MenuStyle::standard, this)),
+      m_grow(new ui::FadeScaleEffect(Qt::TopLeftCorner, 0.9, m_card))
 {
     setObjectName(QStringLiteral("tab-menu-outside"));
     setAccessibleName(QStringLiteral("Tab menu"));
-    setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    int y = M::kEnds;
-    for (const auto &group : m_groups) {
-        if (!m_lines.isEmpty()) {
-            m_lines.append({y, std::nullopt});
-            y += M::kDivider;
-        }
-        for (const TabMenuItem &item : group) {
-            m_lines.append({y, item});
-            y += M::kRow;
-        }
-    }
+    m_card->setObjectName(QStringLiteral("tab-menu-card"));
+    m_card->setCardOptions(tabCardOptions());
+    m_card->setGraphicsEffect(m_grow);
+    m_grow->setProgress(1);
+    connect(m_card, &ui::PopupMenu::chosen, this, [this](const QVariant &id) { answer(id.toString()); });
+    connect(m_card, &ui::PopupMenu::dismissed, this, [this] { answer(std::nullopt); });
+    setFocusProxy(m_card);
 }
 
 void TabMenu::setRoute(ui::Route *route)
 {
     m_route = route;
     if (route)
-        connect(route, &ui::Route::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(route, &ui::Route::valueChanged, this, &TabMenu::follow);
+    follow();
+}
+
+void TabMenu::follow()
+{
+    m_grow->setProgress(progress());
+    update();
 }
 
 void TabMenu::setKeyboardInset(double inset)
 {
     m_keyboard = inset;
+    placeCard();
     update();
+}
+
+void TabMenu::placeCard()
+{
+    m_card->setGeometry(cardRect().toRect());
+}
+
+void TabMenu::resizeEvent(QResizeEvent *)
+{
+    placeCard();
+}
+
+void TabMenu::showEvent(QShowEvent *)
+{
+    m_card->setFocus(Qt::PopupFocusReason);
 }
 
 QRectF TabMenu::cardRect() const { return tabMenuCardRect(size(), m_held, m_groups, m_keyboard); }
@@ -126,26 +223,11 @@ double TabMenu::progress() const
 
 QRectF TabMenu::rowRect(const QString &id) const
 {
-    const QRectF card = cardRect();
-    for (const Line &line : m_lines)
-        if (line.row && line.row->id == id)
-            return QRectF(card.left(), card.top() + line.top - m_scroll, card.width(), M::kRow);
+    const std::vector<ui::MenuItem> &items = m_card->items();
+    for (int i = 0; i < int(items.size()); ++i)
+        if (items[std::size_t(i)].id.toString() == id)
+            return QRectF(m_card->itemRect(i).translated(m_card->pos()));
     return {};
-}
-
-int TabMenu::lineAt(QPointF pos) const
-{
-    const QRectF card = cardRect();
-    if (!card.contains(pos))
-        return -1;
-    const double y = pos.y() - card.top() + m_scroll;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const Line &line = m_lines.at(i);
-        const int h = line.row ? M::kRow : M::kDivider;
-        if (y >= line.top && y < line.top + h)
-            return line.row ? i : -1;
-    }
-    return -1;
 }
 
 void TabMenu::answer(std::optional<QString> id)
@@ -176,14 +258,15 @@ void TabMenu::paintEvent(QPaintEvent *)
     paintLitTab(painter);
     painter.restore();
 
+    // The card's shadow, growing with the card (which draws itself over it).
     painter.save();
     painter.setOpacity(t);
-    const QRectF card = cardRect();
+    const QRectF card = QRectF(m_card->geometry());
     const double cardScale = 0.9 + 0.1 * t;
     painter.translate(card.topLeft());
     painter.scale(cardScale, cardScale);
     painter.translate(-card.topLeft());
-    paintCard(painter, card);
+    ui::paintSoftShadow(painter, card, 16, 16, 0.22);
     painter.restore();
 }
 
@@ -223,96 +306,13 @@ void TabMenu::paintLitTab(QPainter &painter)
     painter.restore();
 }
 
-void TabMenu::paintCard(QPainter &painter, const QRectF &card)
-{
-    const ChatsPalette &palette = ChatsPalette::of(this);
-    const auto scheme = ui::schemeOf(this);
-    ui::paintSoftShadow(painter, card, 16, 16, 0.22);
-    QPainterPath shape;
-    shape.addRoundedRect(card, 16, 16);
-    painter.setPen(palette.dark ? QPen(QColor(255, 255, 255, 20), 1) : Qt::NoPen);
-    painter.setBrush(palette.dark ? QColor(0x1e, 0x26, 0x33) : QColor(Qt::white));
-    painter.drawPath(shape);
-    painter.setClipPath(shape, Qt::IntersectClip);
-    const QFont font = rowFont();
-    const QFontMetricsF metrics(font);
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const Line &line = m_lines.at(i);
-        const double top = card.top() + line.top - m_scroll;
-        if (!line.row) {
-            painter.fillRect(QRectF(card.left(), top + M::kDivider / 2.0 - 0.5, card.width(), 1), palette.divider);
-            continue;
-        }
-        const QRectF row(card.left(), top, card.width(), M::kRow);
-        if (!row.intersects(card))
-            continue;
-        if (i == m_hover || i == m_pressed) {
-            QColor hover = palette.title;
-            hover.setAlphaF(i == m_pressed ? 0.1 : 0.05);
-            painter.fillRect(row, hover);
-        }
-        const TabMenuItem &item = *line.row;
-        const QColor text = item.destructive ? scheme.error : palette.title;
-        const QColor icon = item.destructive ? scheme.error : palette.subtitle;
-        ui::drawIcon(painter, QRectF(row.left() + 16, row.top(), 20, row.height()).toRect(), item.icon, icon, 20);
-        const double labelLeft = row.left() + 16 + 20 + 14;
-        const double labelWidth = row.right() - 16 - labelLeft;
-        painter.setFont(font);
-        painter.setPen(text);
-        painter.drawText(QRectF(labelLeft, row.top(), labelWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(item.label, Qt::ElideRight, labelWidth));
-    }
-}
-
-void TabMenu::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_pressed = lineAt(event->position());
-    update();
-}
-
 void TabMenu::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    // The card answers its own rows; its padding and dividers answer nothing. The lit tab and
+    // the dimmed area close the menu alike.
+    if (event->button() != Qt::LeftButton || m_card->geometry().contains(event->position().toPoint()))
         return;
-    const QPointF pos = event->position();
-    const int pressed = std::exchange(m_pressed, -1);
-    update();
-    if (cardRect().contains(pos)) {
-        // A row answers when the press began and ended on it; the card's padding and dividers
-        // answer nothing.
-        const int line = lineAt(pos);
-        if (line >= 0 && line == pressed)
-            answer(m_lines.at(line).row->id);
-        return;
-    }
-    // The lit tab and the dimmed area close the menu alike.
     answer(std::nullopt);
-}
-
-void TabMenu::mouseMoveEvent(QMouseEvent *event)
-{
-    const int hover = lineAt(event->position());
-    if (hover != m_hover) {
-        m_hover = hover;
-        update();
-    }
-}
-
-void TabMenu::leaveEvent(QEvent *)
-{
-    m_hover = -1;
-    update();
-}
-
-void TabMenu::wheelEvent(QWheelEvent *event)
-{
-    if (!scrolls())
-        return;
-    const int most = int(tabMenuContentHeight(m_groups) - cardRect().height());
-    m_scroll = std::clamp(m_scroll - event->angleDelta().y() / 3, 0, std::max(most, 0));
-    update();
 }
 
 QCoro::Task<std::optional<QString>> showTabMenu(QWidget *context, TabMenuGroups groups, HeldTab held)

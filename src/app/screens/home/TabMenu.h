@@ -5,9 +5,10 @@
 // Back closes it). Every group after the first is preceded by a divider, empty groups included:
 // an empty group between two others leaves two dividers in a row.
 //
-// The whole menu is one painted widget over the root navigator, animated from its route's value
-// (ease-out cubic opening, ease-in cubic closing): the dimming and the lit tab fade in, the lit
-// tab grows from 0.94 and the card from 0.9 about its top-left corner.
+// The menu is one widget over the root navigator, animated from its route's value (ease-out cubic
+// opening, ease-in cubic closing): the dimming and the lit tab fade in, the lit tab grows from
+// 0.94 and the card from 0.9 about its top-left corner. The card is the kit's menu with this
+// menu's measures and colours, so it takes the keyboard: Up and Down, Enter, Escape.
 
 #include "models/ChatFolder.h"
 
@@ -21,6 +22,8 @@
 #include <optional>
 
 namespace quillmar::ui {
+class FadeScaleEffect;
+class PopupMenu;
 class Route;
 }
 
@@ -80,9 +83,10 @@ public:
     // A row's rectangle in this widget's coordinates (scrolled), empty when there is no such row.
     QRectF rowRect(const QString &id) const;
     bool scrolls() const;
-    int scrollOffset() const { return m_scroll; }
     // The animation's eased progress.
     double progress() const;
+    // The card: the kit's menu in this menu's look, which takes the keyboard.
+    ui::PopupMenu *card() const { return m_card; }
 
     const TabMenuGroups &groups() const { return m_groups; }
 
@@ -92,30 +96,22 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    struct Line {
-        int top;                      // in the card's content, unscrolled
-        std::optional<TabMenuItem> row; // none: a divider
-    };
-    void paintCard(QPainter &painter, const QRectF &card);
     void paintLitTab(QPainter &painter);
-    int lineAt(QPointF pos) const;
+    void placeCard();
+    void follow();
     void answer(std::optional<QString> id);
 
     HeldTab m_held;
     TabMenuGroups m_groups;
-    QList<Line> m_lines;
+    ui::PopupMenu *m_card;
+    ui::FadeScaleEffect *m_grow;
     QPointer<ui::Route> m_route;
     double m_keyboard = 0;
-    int m_scroll = 0;
-    int m_hover = -1;
-    int m_pressed = -1;
     bool m_answered = false;
 };
 

@@ -1,5 +1,6 @@
 #include "screens/location/SendLocationScreen.h"
 
+#include "api/FailureText.h"
 #include "api/ApiException.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
@@ -252,9 +253,7 @@ QCoro::Task<> SendLocationScreen::send(std::optional<qint64> livePeriod)
             co_return;
         m_sending = false;
         refresh();
-        const QString text = error.detail && !error.detail->isEmpty()
-                                 ? *error.detail
-                                 : QStringLiteral("Couldn't send the location (") + error.code + QStringLiteral(").");
+        const QString text = failureText(error, QStringLiteral("send the location"), QStringLiteral("."));
         if (ui::SnackBarHost *host = ui::SnackBarHost::of(this))
             host->show(ui::SnackBarRequest{text, {}, {}, std::chrono::milliseconds(4000)});
         co_return;

@@ -1,5 +1,6 @@
 #include "screens/media/MediaEditorScreen.h"
 
+#include "api/FailureText.h"
 #include "api/ApiException.h"
 #include "media/MediaTools.h"
 #include "platform/Haptics.h"
@@ -542,10 +543,8 @@ QCoro::Task<> MediaEditorScreen::share()
     } catch (const ApiException &error) {
         if (error.code == ApiException::kNetworkError)
             failure = QStringLiteral("Couldn't share the story. Check your connection.");
-        else if (error.detail && !error.detail->isEmpty())
-            failure = *error.detail;
         else
-            failure = QStringLiteral("Couldn't share the story (") + error.code + QStringLiteral(").");
+            failure = failureText(error, QStringLiteral("share the story"), QStringLiteral("."));
     } catch (...) {
         failure = QStringLiteral("Couldn't share the story. Check your connection.");
     }

@@ -1,5 +1,6 @@
 #include "screens/settings/AddEmailSheet.h"
 
+#include "api/FailureText.h"
 #include "api/ApiException.h"
 #include "state/SessionController.h"
 #include "ui/BottomSheet.h"
@@ -42,9 +43,7 @@ QString sayRefusal(const ApiException &error)
         return QStringLiteral("This email is already used by another Quillmar account.");
     if (error.status == 0)
         return ApiException::kCantReach;
-    if (error.detail)
-        return *error.detail;
-    return QStringLiteral("Couldn't add it (") + error.code + QStringLiteral(").");
+    return failureText(error, QStringLiteral("add it"), QStringLiteral("."));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "screens/settings/FolderEditScreen.h"
 
+#include "api/FailureText.h"
 #include "api/ApiException.h"
 #include "models/Chat.h"
 #include "startup/Services.h"
@@ -43,9 +44,7 @@ QString whyFailed(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const ApiException &refusal) {
-        if (refusal.detail && !refusal.detail->isEmpty())
-            return *refusal.detail;
-        return QStringLiteral("Couldn't save (") + refusal.code + QStringLiteral(")");
+        return failureText(refusal, QStringLiteral("save"));
     } catch (...) {
         return QStringLiteral("No connection. Try again.");
     }

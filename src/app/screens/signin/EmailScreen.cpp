@@ -1,5 +1,6 @@
 #include "screens/signin/EmailScreen.h"
 
+#include "api/FailureText.h"
 #include "screens/signin/OwnerProof.h"
 
 #include "api/ApiClient.h"
@@ -48,9 +49,7 @@ QString sayEmailError(const std::exception_ptr &error)
             return QStringLiteral("That is the email already on this account.");
         if (refused.status == 0)
             return ApiException::kCantReach;
-        if (refused.detail)
-            return *refused.detail;
-        return QStringLiteral("Couldn't do that (") + refused.code + QStringLiteral(").");
+        return failureText(refused, QStringLiteral("do that"), QStringLiteral("."));
     } catch (...) {
         return authErrorText(std::current_exception());
     }

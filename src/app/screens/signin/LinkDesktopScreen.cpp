@@ -1,5 +1,6 @@
 #include "screens/signin/LinkDesktopScreen.h"
 
+#include "api/FailureText.h"
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "config/AppConfig.h"
@@ -133,9 +134,7 @@ QCoro::Task<bool> approveDesktopSignIn(ui::Navigator &navigator, ApiClient &api,
         asking = co_await api.desktopQrInfo(token);
     } catch (const ApiException &error) {
         if (context)
-            widgets::say(context, error.detail && !error.detail->isEmpty()
-                                      ? *error.detail
-                                      : QStringLiteral("Couldn't check that code (") + error.code + QStringLiteral(")."));
+            widgets::say(context, failureText(error, QStringLiteral("check that code"), QStringLiteral(".")));
         co_return false;
     }
     if (!context)
@@ -149,9 +148,7 @@ QCoro::Task<bool> approveDesktopSignIn(ui::Navigator &navigator, ApiClient &api,
         co_await api.approveDesktopQr(token);
     } catch (const ApiException &error) {
         if (context)
-            widgets::say(context, error.detail && !error.detail->isEmpty()
-                                      ? *error.detail
-                                      : QStringLiteral("Couldn't sign it in (") + error.code + QStringLiteral(")."));
+            widgets::say(context, failureText(error, QStringLiteral("sign it in"), QStringLiteral(".")));
         co_return false;
     }
     if (context)

@@ -84,23 +84,25 @@ std::optional<QString> albumId(const ChatMessage &message)
 ChatSending::ChatSending(ChatStore &store, qint64 chatId, Composer &composer, QWidget *screen)
     : QObject(screen), m_store(store), m_chatId(chatId), m_composer(composer), m_screen(screen)
 {
-    ComposerActions actions;
-    actions.submit = [this](bool silent) { startDetached(submit(silent), QStringLiteral("ChatSending.submit")); };
-    actions.cancel = [this] { cancel(); };
-    actions.attach = [this] { startDetached(attach(), QStringLiteral("ChatSending.attach")); };
-    actions.attachWhileEditing = [this] {
+    connect(&m_composer, &Composer::submitted, this,
+            [this](bool silent) { startDetached(submit(silent), QStringLiteral("ChatSending.submit")); });
+    connect(&m_composer, &Composer::cancelled, this, [this] { cancel(); });
+    connect(&m_composer, &Composer::attachPressed, this,
+            [this] { startDetached(attach(), QStringLiteral("ChatSending.attach")); });
+    connect(&m_composer, &Composer::attachWhileEditingPressed, this, [this] {
         startDetached(attachWhileEditing(), QStringLiteral("ChatSending.attachWhileEditing"));
-    };
-    actions.togglePanel = [this] { togglePanel(); };
-    actions.pasteMedia = [this] { return pasteMedia(); };
-    actions.editLast = [this] { return editLast(); };
-    actions.dropPreview = [this](const QString &link) { dismissLink(link); };
-    actions.voice = [this](LocalAttachment recording) { return sendVoice(std::move(recording)); };
-    actions.snack = [this](const QString &text) { snack(text); };
-    actions.changed = [this](const QString &text) {
+    });
+    connect(&m_composer, &Composer::panelToggled, this, [this] { togglePanel(); });
+    connect(&m_composer, &Composer::previewDropped, this, [this](const QString &link) { dismissLink(link); });
+    connect(&m_composer, &Composer::edited, this, [this](const QString &text) {
         if (!text.trimmed().isEmpty())
             m_store.room(m_chatId)->typing();
-    };
+    });
+    ComposerActions actions;
+    actions.pasteMedia = [this] { return pasteMedia(); };
+    actions.editLast = [this] { return editLast(); };
+    actions.voice = [this](LocalAttachment recording) { return sendVoice(std::move(recording)); };
+    actions.snack = [this](const QString &text) { snack(text); };
     m_composer.setActions(std::move(actions));
     render();
 }

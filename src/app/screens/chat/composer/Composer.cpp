@@ -191,19 +191,13 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     m_banner = banner;
     m_bannerClose = banner->close;
     m_bannerClose->setObjectName(QStringLiteral("composer-cancel"));
-    connect(m_bannerClose, &ui::IconButton::clicked, this, [this] {
-        if (m_actions.cancel)
-            m_actions.cancel();
-    });
+    connect(m_bannerClose, &ui::IconButton::clicked, this, &Composer::cancelled);
     column->addWidget(m_banner);
 
     auto *link = new LinkStrip(this);
     m_linkRow = link;
     m_linkClose = link->closeButton();
-    connect(link, &LinkStrip::closed, this, [this](const QString &closed) {
-        if (m_actions.dropPreview)
-            m_actions.dropPreview(closed);
-    });
+    connect(link, &LinkStrip::closed, this, &Composer::previewDropped);
     column->addWidget(m_linkRow);
 
     auto *row = new QHBoxLayout;
@@ -228,32 +222,24 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     inside->setSpacing(2);
     m_emoji = new ui::IconButton(QStringLiteral("emoji_emotions"), QStringLiteral("Emoji, GIFs and stickers"), pill);
     m_emoji->setObjectName(QStringLiteral("composer-emoji"));
-    connect(m_emoji, &ui::IconButton::clicked, this, [this] {
-        if (m_actions.togglePanel)
-            m_actions.togglePanel();
-    });
+    connect(m_emoji, &ui::IconButton::clicked, this, &Composer::panelToggled);
     inside->addWidget(m_emoji, 0, Qt::AlignBottom);
     m_field->setParent(pill);
     inside->addWidget(m_field, 1, Qt::AlignVCenter);
     m_attach = new ui::IconButton(QStringLiteral("attach_file"), QStringLiteral("Attach"), pill);
     m_attach->setObjectName(QStringLiteral("composer-attach"));
     connect(m_attach, &ui::IconButton::clicked, this, [this] {
-        if (m_state.editing) {
-            if (m_state.editAttach && m_actions.attachWhileEditing)
-                m_actions.attachWhileEditing();
-        } else if (m_actions.attach) {
-            m_actions.attach();
-        }
+        if (!m_state.editing)
+            emit attachPressed();
+        else if (m_state.editAttach)
+            emit attachWhileEditingPressed();
     });
     inside->addWidget(m_attach, 0, Qt::AlignBottom);
     row->addWidget(pill, 1);
 
     m_send = new RoundSend(QStringLiteral("send"), QStringLiteral("Send"), this);
     m_send->setObjectName(QStringLiteral("composer-send"));
-    connect(m_send, &RoundSend::tapped, this, [this] {
-        if (m_actions.submit)
-            m_actions.submit(false);
-    });
+    connect(m_send, &RoundSend::tapped, this, [this] { emit submitted(false); });
     connect(m_send, &RoundSend::held, this, [this] {
         if (!m_state.editing)
             openSendMenu();
@@ -276,8 +262,8 @@ Composer::Composer(QWidget *parent) : QWidget(parent)
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         rebuild();
         // Only the user's own changes count as writing (not a draft, an edit or a text put back).
-        if (m_actions.changed && !m_settingText)
-            m_actions.changed(text());
+        if (!m_settingText)
+            emit edited(text());
     });
     // At most kMaxLength characters: whatever an insertion puts past it is taken out again.
     connect(m_field->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
@@ -548,8 +534,8 @@ void Composer::openSendMenu()
     std::vector<ui::MenuItem> items{quiet};
     QPointer<Composer> self(this);
     ui::showMenu(*navigator, std::move(items), m_send).onDone([self](const std::optional<QVariant> &value) {
-        if (self && value && value->toString() == QLatin1String("quiet") && self->m_actions.submit)
-            self->m_actions.submit(true);
+        if (self && value && value->toString() == QLatin1String("quiet"))
+            emit self->submitted(true);
     });
 }
 
@@ -560,8 +546,8 @@ bool Composer::key(QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (key == Qt::Key_Escape) {
-        if ((m_state.editing || m_state.replyTo) && m_actions.cancel) {
-            m_actions.cancel();
+        if (m_state.editing || m_state.replyTo) {
+            emit cancelled();
             return true;
         }
         return false;
@@ -578,8 +564,7 @@ bool Composer::key(QKeyEvent *event)
             return true;
         if (!m_state.editing && markupBlank(text()))
             return true;
-        if (m_actions.submit)
-            m_actions.submit(false);
+        emit submitted(false);
         return true;
     }
     if (key == Qt::Key_Up && mods == Qt::NoModifier) {

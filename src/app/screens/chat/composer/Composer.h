@@ -101,6 +101,21 @@ public:
     // The send menu under the send button ("Send without sound").
     void openSendMenu();
 
+signals:
+    // Send, Enter, or "Send without sound" (`silent`).
+    void submitted(bool silent);
+    // The banner's close, or Escape while replying or editing: the reply or the edit is dropped.
+    void cancelled();
+    // The attach button on a new message, and on an edited message that may take media.
+    void attachPressed();
+    void attachWhileEditingPressed();
+    // The emoji button.
+    void panelToggled();
+    // The link preview's close: no preview for `link`.
+    void previewDropped(const QString &link);
+    // The user's own change of the text (not a draft, an edit or a text put back).
+    void edited(const QString &text);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the composer bar shows (its state, handed by the chat screen's sending state) and what its
-// buttons and keys run. Apart from the bar, so what the bar holds (the record button) can run
-// them without knowing the bar.
+// What the composer bar shows (its state, handed by the chat screen's sending state) and what it
+// asks of its host. Apart from the bar, so what the bar holds (the record button) can run them
+// without knowing the bar.
 
 #include "models/ChatMessage.h"
 #include "models/MediaInfo.h"
@@ -27,18 +27,13 @@ struct ComposerState {
     QString editAttachLabel;       // "Add a photo, video or file" or "Replace"
 };
 
+// What the composer asks of its host and waits for: the bar tells what its buttons and keys did by
+// its signals (Composer.h); these answer something, or are run by the record button it holds.
 struct ComposerActions {
-    std::function<void(bool silent)> submit;
-    std::function<void()> cancel;
-    std::function<void()> attach;
-    std::function<void()> attachWhileEditing;
-    std::function<void()> togglePanel;
     std::function<QCoro::Task<>(LocalAttachment)> voice; // send a finished voice message or quick video
     std::function<void(const QString &)> snack;          // a short notice at the bottom
     std::function<bool()> pasteMedia;    // true when the clipboard's files or picture were taken
     std::function<bool()> editLast;      // true when an edit started
-    std::function<void(const QString &)> dropPreview;
-    std::function<void(const QString &)> changed; // the text changed
 };
 
 } // namespace quillmar::chat

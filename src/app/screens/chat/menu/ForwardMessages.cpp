@@ -7,7 +7,7 @@
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/ScrollPage.h"
-#include "ui/TextField.h"
+#include "ui/SearchLine.h"
 #include "ui/Tooltip.h"
 #include "widgets/ChatPickList.h"
 #include "widgets/Opening.h"
@@ -68,9 +68,8 @@ ForwardScreen::ForwardScreen(ChatStore &store, int messageCount, QWidget *parent
     bar->addAction(m_send);
     column->addWidget(bar);
 
-    m_search = new ui::TextField(this);
+    m_search = new ui::SearchLine(ui::SearchLineOptions{}, this);
     m_search->setObjectName(QStringLiteral("forward-search"));
-    m_search->setHint(QStringLiteral("Search"));
     auto *searchRow = new QWidget(this);
     auto *searchLayout = new QVBoxLayout(searchRow);
     searchLayout->setContentsMargins(16, 8, 16, 8);
@@ -89,10 +88,10 @@ ForwardScreen::ForwardScreen(ChatStore &store, int messageCount, QWidget *parent
     page->addSection(m_list);
     column->addWidget(page, 1);
     connect(m_list, &widgets::ChatPickList::tickedChanged, this, [this] { tickChanged(); });
-    connect(m_search->lineEdit(), &QLineEdit::textChanged, m_list, &widgets::ChatPickList::setQuery);
+    connect(m_search, &QLineEdit::textChanged, m_list, &widgets::ChatPickList::setQuery);
     // Down from the field goes into the list.
-    m_search->lineEdit()->installEventFilter(this);
-    setFocusProxy(m_search->lineEdit());
+    m_search->installEventFilter(this);
+    setFocusProxy(m_search);
 }
 
 QList<qint64> ForwardScreen::ticked() const
@@ -107,7 +106,7 @@ QList<qint64> ForwardScreen::listed() const
 
 bool ForwardScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_search->lineEdit() && event->type() == QEvent::KeyPress &&
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
         m_list->setFocus();
         return true;

@@ -23,7 +23,7 @@ struct ForwardOutcome;
 
 namespace ui {
 class IconButton;
-class TextField;
+class SearchLine;
 } // namespace ui
 
 namespace widgets {
@@ -38,7 +38,7 @@ public:
     QList<qint64> ticked() const;
     QList<qint64> listed() const;
     widgets::ChatPickList *list() const { return m_list; }
-    ui::TextField *search() const { return m_search; }
+    ui::SearchLine *search() const { return m_search; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,7 +47,7 @@ protected:
 private:
     void tickChanged();
     widgets::ChatPickList *m_list = nullptr;
-    ui::TextField *m_search = nullptr;
+    ui::SearchLine *m_search = nullptr;
     ui::IconButton *m_send = nullptr;
 };
 

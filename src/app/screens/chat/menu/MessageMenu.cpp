@@ -5,7 +5,7 @@
 #include "theme/MotionCurves.h"
 #include "theme/TextRoles.h"
 #include "theme/Theme.h"
-#include "ui/Control.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/PopGuard.h"
@@ -17,7 +17,6 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVariantAnimation>
-#include <QWheelEvent>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
@@ -183,123 +182,51 @@ void paintBox(QPainter &painter, const QRectF &box, double radius)
 }
 
 // One row of the card: the icon at 21, 14 of space, the label at 15.5 weight 500.
-class MenuRow : public ui::Control {
-public:
-    MenuRow(MessageMenuItem item, QWidget *parent) : ui::Control(parent), m_item(std::move(item))
-    {
-        setObjectName(QStringLiteral("mm-") + m_item.id);
-        setAccessibleName(m_item.label);
-        setFixedHeight(int(menu::kRow));
-        setCursor(Qt::PointingHandCursor);
-    }
-    const MessageMenuItem &item() const { return m_item; }
+void paintMessageRow(QPainter &painter, const QWidget *menu, const ui::MenuItem &item, const QRectF &row)
+{
+    const auto &scheme = theme::CurrentTheme::instance().theme().scheme;
+    const QColor iconColour = item.destructive ? scheme.error : scheme.onSurfaceVariant;
+    const QColor textColour = item.destructive ? scheme.error : scheme.onSurface;
+    ui::drawIcon(painter, QRectF(row.left() + 16, row.top() + (row.height() - 21) / 2.0, 21, 21), item.icon,
+                 iconColour, 21);
+    const double left = row.left() + 16 + 21 + 14;
+    ui::drawText(painter, QRectF(left, row.top(), row.right() - left - 16, row.height()),
+                 theme::TextRoles::menuEntry(theme::themeOf(menu).textTheme).withColor(textColour), item.label,
+                 Qt::AlignVCenter | Qt::AlignLeft);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const auto &scheme = theme::CurrentTheme::instance().theme().scheme;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (overlayOpacity() > 0) {
-            QColor ink = scheme.onSurface;
-            ink.setAlphaF(float(overlayOpacity()));
-            painter.fillRect(rect(), ink);
-        }
-        const QColor iconColour = m_item.destructive ? scheme.error : scheme.onSurfaceVariant;
-        const QColor textColour = m_item.destructive ? scheme.error : scheme.onSurface;
-        ui::drawIcon(painter, QRectF(16, (height() - 21) / 2.0, 21, 21), m_item.icon, iconColour, 21);
-        const double left = 16 + 21 + 14;
-        ui::drawText(painter, QRectF(left, 0, width() - left - 16, height()),
-                     theme::TextRoles::menuEntry(theme::themeOf(this).textTheme).withColor(textColour), m_item.label,
-                     Qt::AlignVCenter | Qt::AlignLeft);
+// The card: the kit's menu with the rows of the non-empty groups, a line between groups (a centred
+// 1-wide rule in outline-variant at half strength), corners of 18; it scrolls by the wheel when it
+// is given less height than the rows need. The message menu closes it in its own way.
+ui::PopupMenu *makeMessageCard(const QList<QList<MessageMenuItem>> &groups, QWidget *parent)
+{
+    QList<std::vector<ui::MenuItem>> items;
+    for (const QList<MessageMenuItem> &group : nonEmptyGroups(groups)) {
+        std::vector<ui::MenuItem> rows;
+        for (const MessageMenuItem &item : group)
+            rows.push_back(ui::menuItem(item.id, item.icon, item.label, item.destructive));
+        items.append(std::move(rows));
     }
-
-private:
-    MessageMenuItem m_item;
-};
-
-// The band between two groups: a centred 1-wide rule in outline-variant at half strength.
-class MenuLine : public QWidget {
-public:
-    explicit MenuLine(QWidget *parent) : QWidget(parent) { setFixedHeight(int(menu::kSeparator)); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QColor line = theme::CurrentTheme::instance().theme().scheme.outlineVariant;
-        line.setAlphaF(0.5f);
-        QPainter(this).fillRect(QRectF(0, 4, width(), 1), line);
-    }
-};
-
-// The card: rows of the non-empty groups with a line between groups; it scrolls by the wheel when
-// it is given less height than the rows need.
-class MenuCard : public QWidget {
-public:
-    MenuCard(const QList<QList<MessageMenuItem>> &groups, std::function<void(const QString &)> pick, QWidget *parent)
-        : QWidget(parent), m_content(new QWidget(this))
-    {
-        setObjectName(QStringLiteral("message-menu-card"));
-        int y = 6;
-        bool first = true;
-        for (const QList<MessageMenuItem> &group : nonEmptyGroups(groups)) {
-            if (!first) {
-                auto *line = new MenuLine(m_content);
-                line->setGeometry(0, y, 0, int(menu::kSeparator));
-                m_parts.append(line);
-                y += int(menu::kSeparator);
-            }
-            first = false;
-            for (const MessageMenuItem &item : group) {
-                auto *row = new MenuRow(item, m_content);
-                QObject::connect(row, &ui::Control::clicked, row, [pick, id = item.id] { pick(id); });
-                row->setGeometry(0, y, 0, int(menu::kRow));
-                m_parts.append(row);
-                y += int(menu::kRow);
-            }
-        }
-        m_natural = y + 6;
-    }
-    int offset() const { return m_offset; }
-    int natural() const { return m_natural; }
-    bool scrolls() const { return m_natural > height() + 0.5; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        m_content->setGeometry(0, -m_offset, width(), m_natural);
-        for (QWidget *part : m_parts)
-            part->setGeometry(0, part->y(), width(), part->height());
-        scrollTo(m_offset);
-    }
-    void wheelEvent(QWheelEvent *event) override
-    {
-        if (!scrolls())
-            return;
-        scrollTo(m_offset - event->angleDelta().y() / 2);
-        event->accept();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintBox(painter, QRectF(rect()), 18);
-    }
-
-private:
-    void scrollTo(int offset)
-    {
-        m_offset = std::clamp(offset, 0, std::max(0, m_natural - height()));
-        m_content->move(0, -m_offset);
-        // The rows keep inside the curved corners.
-        QPainterPath clip = ui::roundedRect(QRectF(0, m_offset, width(), height()), 18);
-        m_content->setMask(QRegion(clip.toFillPolygon().toPolygon()));
-    }
-
-    QWidget *m_content;
-    QList<QWidget *> m_parts;
-    int m_natural = 0;
-    int m_offset = 0;
-};
+    auto *card = new ui::PopupMenu(ui::menuGroups(items), ui::MenuStyle::standard, parent);
+    card->setObjectName(QStringLiteral("message-menu-card"));
+    ui::MenuMetrics metrics = ui::MenuMetrics::of(ui::MenuStyle::standard);
+    metrics.rowHeight = int(menu::kRow);
+    metrics.ends = int(menu::kCardEnds / 2);
+    metrics.divider = int(menu::kSeparator);
+    metrics.minWidth = 0;
+    metrics.maxWidth = int(menu::kCardMaxWidth);
+    metrics.radius = 18;
+    card->setCardOptions({.metrics = metrics,
+                          .divider = [](const QWidget *) {
+                              QColor line = theme::CurrentTheme::instance().theme().scheme.outlineVariant;
+                              line.setAlphaF(0.5f);
+                              return line;
+                          },
+                          .shadow = false,
+                          .paintRow = paintMessageRow,
+                          .closesRoute = false});
+    return card;
+}
 
 } // namespace
 
@@ -374,8 +301,19 @@ MessageMenu::MessageMenu(MessageMenuInputs inputs, std::function<void(std::optio
         m_pill = new ReactionsPill(m_inputs.reactions, m_inputs.myReaction,
                                    [this](const QString &emoji) { pick(QStringLiteral("react:") + emoji); }, any, this);
     }
-    m_card = new MenuCard(m_inputs.groups, [this](const QString &id) { pick(id); }, this);
+    m_card = makeMessageCard(m_inputs.groups, this);
+    connect(m_card, &ui::PopupMenu::chosen, this, [this](const QVariant &id) { pick(id.toString()); });
+    connect(m_card, &ui::PopupMenu::dismissed, this, [this] { pick(std::nullopt); });
     setProgress(0, false);
+}
+
+QRect MessageMenu::rowRect(const QString &id) const
+{
+    const std::vector<ui::MenuItem> &items = m_card->items();
+    for (int i = 0; i < int(items.size()); ++i)
+        if (items[std::size_t(i)].id.toString() == id)
+            return m_card->itemRect(i).translated(m_card->pos());
+    return {};
 }
 
 void MessageMenu::pick(std::optional<QString> result)

@@ -25,6 +25,10 @@
 #include <functional>
 #include <optional>
 
+namespace quillmar::ui {
+class PopupMenu;
+}
+
 namespace quillmar::chat {
 
 class ReactionsPill;
@@ -111,7 +115,10 @@ public:
     const MenuMotion &motion() const { return m_motion; }
     bool closing() const { return m_closing; }
     ReactionsPill *pill() const { return m_pill; }
-    QWidget *card() const { return m_card; }
+    // The card of action rows: the kit's menu, which takes the keyboard (Up, Down, Enter, Escape).
+    ui::PopupMenu *card() const { return m_card; }
+    // A row of the card in this widget's coordinates (empty when there is none).
+    QRect rowRect(const QString &id) const;
     // Every way out: a result plays the selection click first.
     void pick(std::optional<QString> result);
     // The menu runs its own opening (300 ms) once shown and its closing (200 ms) before it answers:
@@ -139,7 +146,7 @@ private:
     bool m_picked = false;
     bool m_pressedOutside = false;
     ReactionsPill *m_pill = nullptr;
-    QWidget *m_card = nullptr;
+    ui::PopupMenu *m_card = nullptr;
     class QVariantAnimation *m_run = nullptr;
 };
 
