@@ -1,8 +1,8 @@
 // Scrolling the shared-media grid of 600 photos (paged in from the fake service, their files in
 // the media cache's folder) beside a plain QListView in icon mode over the same thumbnails, by
 // the same pixel steps, in one run: frame times (median, 95th percentile) of each, target within
-// 2x. A toy grid with one widget per cell (a label holding its thumbnail, in a plain scroll area)
-// is measured beside them, to show what painting the cells in one view saves. Run it by hand from
+// 2x. A toy grid with one widget per cell (a label holding its ready-scaled thumbnail, in a plain
+// scroll area) is measured beside them by the same steps, as a third figure. Run it by hand from
 // the build folder.
 #include "BenchAccount.h"
 #include "BenchScroll.h"
