@@ -1,7 +1,9 @@
 // Scrolling the shared-media grid of 600 photos (paged in from the fake service, their files in
 // the media cache's folder) beside a plain QListView in icon mode over the same thumbnails, by
 // the same pixel steps, in one run: frame times (median, 95th percentile) of each, target within
-// 2x. Run it by hand from the build folder.
+// 2x. A toy grid with one widget per cell (a label holding its ready-scaled thumbnail, in a plain
+// scroll area) is measured beside them by the same steps, as a third figure. Run it by hand from
+// the build folder.
 #include "BenchAccount.h"
 #include "BenchScroll.h"
 #include "BenchStills.h"
@@ -21,8 +23,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGridLayout>
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QScrollArea>
@@ -134,10 +138,31 @@ int main(int argc, char **argv)
     idleFor(200);
     const std::vector<double> baseline = scrollFrames(plain.verticalScrollBar(), plain.viewport(), 40);
 
-    const Stats a = statsOf(shared), b = statsOf(baseline);
+    // The toy: a widget per cell.
+    QScrollArea toy;
+    auto *cells = new QWidget;
+    auto *grid = new QGridLayout(cells);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    for (int i = 0; i < kItems; ++i) {
+        auto *label = new QLabel;
+        label->setFixedSize(cell, cell);
+        label->setPixmap(QPixmap::fromImage(pictures[i % 3].scaled(cell, cell, Qt::KeepAspectRatioByExpanding,
+                                                                   Qt::SmoothTransformation)));
+        grid->addWidget(label, i / 3, i % 3);
+    }
+    toy.setWidget(cells);
+    toy.resize(420, 800);
+    toy.show();
+    idleFor(200);
+    const std::vector<double> perWidget = scrollFrames(toy.verticalScrollBar(), toy.viewport(), 40);
+
+    const Stats a = statsOf(shared), b = statsOf(baseline), c = statsOf(perWidget);
     std::printf("shared-media grid, %d photos, %zu frames: median %.3f ms p95 %.3f ms; QListView icon mode: median "
                 "%.3f ms p95 %.3f ms; ratio median %.2fx p95 %.2fx (target 2x); %d items loaded\n",
                 kItems, shared.size(), a.median, a.p95, b.median, b.p95, a.median / b.median, a.p95 / b.p95,
                 int(section->items("media").size()));
+    std::printf("toy with a widget per cell: median %.3f ms p95 %.3f ms; ratio to QListView median %.2fx p95 %.2fx\n",
+                c.median, c.p95, c.median / b.median, c.p95 / b.p95);
     return 0;
 }

@@ -2,8 +2,9 @@
 // rule), the first page of 18 and "Show older" until an empty page, the one retry of a network
 // failure, "Try again", answers arriving after the section went; and, as tables, linkIn (with the
 // link card's rule through it), the link row and the context menu per kind of message; a tap on a
-// file, voice or audio row opening or playing it through the chat's own tile. Pictures of the
-// tabs, light and dark.
+// file, voice or audio row opening or playing it through the chat's own tile; a press held on a
+// cell or row showing the message in its chat; the tab bar's growing underline, its sideways
+// scroll and its keys. Pictures of the tabs, light and dark.
 #include "screens/media/SharedMedia.h"
 
 #include "media/PhotoLoader.h"
@@ -11,10 +12,12 @@
 #include "screens/chat/parts/ContentTile.h"
 #include "screens/chat/parts/LinkPreview.h"
 #include "screens/media/SharedRows.h"
+#include "startup/ChatOpener.h"
 #include "ui/Button.h"
 
 #include "media/ViewerFixture.h"
 #include "state/ChatStoreFixture.h"
+#include "support/FakeMotion.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LoggedAudio.h"
 #include "support/RunTask.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QUrlQuery>
 
 #include <deque>
@@ -151,6 +155,20 @@ TEST_F(SharedMediaTest, EighteenThenShowOlderUntilAnEmptyPage)
     EXPECT_TRUE(asked[1].contains("limit=60") && asked[1].contains("before_seq=83")) << asked[1].toStdString();
     EXPECT_EQ(s->items("media").size(), 18);
     EXPECT_FALSE(s->olderButton()->isVisibleTo(s)) << "an empty older page hides it";
+
+    // The toy shows what the guard holds back: a load that does not ask whether one runs sends a
+    // request for each of the two presses.
+    const auto unguarded = [this]() -> QCoro::Task<> {
+        // Named first: g++ 12 destroys temporaries inside a co_await expression twice.
+        const QString kind = QStringLiteral("media");
+        const std::optional<qint64> before = 83;
+        co_await api.sharedMessages(1, kind, before, SharedMedia::kOlderPage);
+    };
+    QCoro::Task<> first = unguarded();
+    QCoro::Task<> second = unguarded();
+    run(std::move(first));
+    run(std::move(second));
+    EXPECT_EQ(asked.size(), 4) << "without the guard, two presses ask twice";
 }
 
 TEST_F(SharedMediaTest, ANetworkFailureIsTriedOnceMoreAndThenOffersTryAgain)
@@ -362,4 +380,163 @@ TEST_F(SharedMediaTest, ATapOnAFileVoiceOrAudioRowOpensOrPlaysItThroughItsChatTi
         audioLog.clear();
         section.reset();
     }
+}
+
+namespace {
+
+// Records where a chat was asked to open; opens nothing.
+struct RecordingOpener : ChatOpener {
+    QWidget *chatPage(qint64 chatId, std::optional<qint64> atSeq, QString) override
+    {
+        opened.append({chatId, atSeq.value_or(-1)});
+        return nullptr;
+    }
+    QCoro::Task<> openLink(QWidget *, QString) override { co_return; }
+    QList<std::pair<qint64, qint64>> opened;
+};
+
+} // namespace
+
+TEST_F(SharedMediaTest, APressHeldOnACellOrRowShowsTheMessageInItsChatAndItsReleaseDoesNothingMore)
+{
+    struct Case {
+        QString tab, kind, text;
+        bool note;
+        bool hold; // else a plain tap
+        QList<std::pair<qint64, qint64>> opened;
+    };
+    const QList<std::pair<qint64, qint64>> atSeven{{1, 7}};
+    const QList<Case> cases{
+        {"media", "photo", "", false, true, atSeven},
+        {"links", "text", "read https://news.example/a", false, true, atSeven},
+        {"files", "file", "", false, true, atSeven},
+        {"voice", "voice", "", false, true, atSeven},
+        {"voice", "video", "", true, true, atSeven},
+        // A quick video's row opens the chat at the message on a tap as well.
+        {"voice", "video", "", true, false, atSeven},
+    };
+    QTemporaryDir files;
+    FileCache cache;
+    const QString downloaded = files.filePath("downloaded");
+    QFile(downloaded).open(QIODevice::WriteOnly);
+    cache.file = downloaded;
+    QStringList audioLog;
+    VoicePlayer player{[&audioLog] { return std::make_unique<QuietAudio>(audioLog); }};
+    test::FakeUrlLauncher launcher;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind.toStdString() + (c.note ? " (quick)" : "") + " in " + c.tab.toStdString() +
+                     (c.hold ? ", held" : ", tapped"));
+        QJsonObject m = messageJson(1, 7, 9, c.text, 7);
+        m.insert("kind", c.kind);
+        if (c.kind != "text")
+            m.insert("media", QJsonObject{{"id", "m7"}, {"kind", c.kind}, {"size", 2048}, {"name", "r.pdf"},
+                                          {"mime", c.kind == "voice" ? "audio/ogg" : "application/pdf"},
+                                          {"duration_ms", 9000}, {"note", c.note}});
+        answers = {c.tab == "media" ? FakeReply::json(QJsonArray{m}) : FakeReply::json(QJsonArray())};
+        if (c.tab != "media")
+            answers.push_back(FakeReply::json(QJsonArray{m}));
+        RecordingOpener opener;
+        section = std::make_unique<SharedMedia>(
+            SharedMedia::Deps{*store, api, cache, photos, &opener, nullptr, &player}, 1, host.place);
+        section->setGeometry(0, 0, 420, 700);
+        section->show();
+        SharedMedia *s = section.get();
+        ASSERT_TRUE(settled("media"));
+        s->pick(c.tab);
+        ASSERT_TRUE(settled(c.tab));
+        ASSERT_EQ(s->items(c.tab).size(), 1);
+        SharedBody *body = s->body();
+        ASSERT_TRUE(waitUntil([&] { return body->isVisible() && body->height() > 0; }, 2s));
+        const QRect item = body->itemRect(0);
+        // Off the tile's own button and waveform: the date line under a row, a grid cell's middle.
+        const QPoint at = c.tab == "media" ? item.center() : QPoint(item.center().x(), item.bottom() - 6);
+        if (c.hold) {
+            QTest::mousePress(body, Qt::LeftButton, {}, at);
+            ASSERT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }, 2s)) << "the hold shows it in the chat";
+            QTest::mouseRelease(body, Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(body, Qt::LeftButton, {}, at);
+        }
+        waitUntil([] { return false; }, 150ms);
+        EXPECT_EQ(opener.opened, c.opened);
+        EXPECT_TRUE(launcher.opened.isEmpty()) << "no file opened";
+        EXPECT_FALSE(player.currentId().has_value()) << "nothing plays";
+
+        // A press that moves away before the half second is no long press (and, let go off the
+        // rows, no tap).
+        opener.opened.clear();
+        const QPoint away(at.x(), item.bottom() + 30);
+        QTest::mousePress(body, Qt::LeftButton, {}, at);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(away), body->mapToGlobal(QPointF(away)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(body, &drag);
+        waitUntil([] { return false; }, 700ms);
+        QTest::mouseRelease(body, Qt::LeftButton, {}, away);
+        EXPECT_TRUE(opener.opened.isEmpty());
+        run(player.stop());
+        launcher.opened.clear();
+        audioLog.clear();
+        section.reset();
+    }
+}
+
+TEST_F(SharedMediaTest, TheChosenTabsBarGrowsInAsTheOldOneShrinksAndTheRowScrollsSideways)
+{
+    MotionScope motion;
+    counts = QJsonObject{{"media", 9999}, {"files", 12345}, {"links", 40}, {"voice", 300}, {"gifs", 2}};
+    answers.push_back(FakeReply::json(pageOf(30, 3)));
+    SharedMedia *s = open();
+    s->setGeometry(0, 0, 240, 500); // narrower than its tabs
+    ASSERT_TRUE(waitUntil([&] { return s->tabStrip()->shown().size() == 5; }, 5s));
+    SharedTabStrip *strip = s->tabStrip();
+    ASSERT_GT(strip->sizeHint().width(), strip->width()) << "the tabs overflow the card";
+    EXPECT_EQ(strip->barWidth("media"), SharedTabStrip::kBar);
+    EXPECT_EQ(strip->barWidth("files"), 0);
+
+    // A click on the second tab: its bar grows while the first one's shrinks, both over 180 ms.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect("files").center());
+    ASSERT_EQ(s->tab(), "files");
+    EXPECT_EQ(strip->barWidth("files"), 0) << "it grows, not jumps";
+    EXPECT_EQ(strip->barWidth("media"), SharedTabStrip::kBar) << "the old bar shrinks from where it was";
+    ASSERT_TRUE(waitUntil([&] { return strip->barWidth("files") == SharedTabStrip::kBar; }, 2s));
+    EXPECT_EQ(strip->barWidth("media"), 0);
+
+    // The keyboard walks the tabs, and the chosen one is scrolled into view.
+    strip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(strip, Qt::Key_End);
+    EXPECT_EQ(s->tab(), "gifs");
+    EXPECT_GT(strip->offset(), 0);
+    EXPECT_LE(strip->tabRect("gifs").right(), strip->width());
+    for (theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(b);
+        host.shot("shared-tabs-scrolled");
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
+    QTest::keyClick(strip, Qt::Key_Left);
+    EXPECT_EQ(s->tab(), "voice");
+    QTest::keyClick(strip, Qt::Key_Home);
+    EXPECT_EQ(s->tab(), "media");
+    EXPECT_EQ(strip->offset(), 0);
+    EXPECT_GE(strip->tabRect("media").left(), 0);
+
+    // The wheel and a drag scroll the row; a drag picks no tab.
+    QWheelEvent wheel(QPointF(20, 20), strip->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, -240), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(strip, &wheel);
+    const int wheeled = strip->offset();
+    EXPECT_GT(wheeled, 0);
+    const QPoint from(200, 20);
+    QTest::mousePress(strip, Qt::LeftButton, {}, from);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(from + QPoint(60, 0)), strip->mapToGlobal(QPointF(from + QPoint(60, 0))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(strip, &drag);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, from + QPoint(60, 0));
+    EXPECT_EQ(strip->offset(), std::max(0, wheeled - 60));
+    EXPECT_EQ(s->tab(), "media") << "the drag's release chose nothing";
+
+    // Under reduced motion the bar moves at once.
+    motion.fake->on = true;
+    s->pick("links");
+    EXPECT_EQ(strip->barWidth("links"), SharedTabStrip::kBar);
+    EXPECT_EQ(strip->barWidth("media"), 0);
 }

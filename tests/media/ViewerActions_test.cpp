@@ -256,6 +256,10 @@ TEST_F(ViewerActionsTest, ForwardOpensTheChooserWithTheOneMessageAndReplyClosesF
     EXPECT_EQ(bar->title(), "Forward to") << "one message";
     QTest::keyClicks(chooser->search(), "notes");
     EXPECT_EQ(chooser->list()->shown(), QList<qint64>{5}) << "the typed name narrows the list";
+    // The row leads with the chat's avatar: a disc where the row's margin is blank.
+    const QImage rows = chooser->list()->grab().toImage();
+    const QRect row = chooser->list()->rowRect(0);
+    EXPECT_NE(rows.pixelColor(16 + 4, row.top() + 30), rows.pixelColor(6, row.top() + 30)) << "an avatar is drawn";
     for (theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark}) {
         theme::CurrentTheme::instance().setBrightness(b);
         host.shot("forward-chooser");
@@ -273,13 +277,18 @@ TEST_F(ViewerActionsTest, ForwardOpensTheChooserWithTheOneMessageAndReplyClosesF
 
 TEST_F(ViewerActionsTest, ShareHandsACopyOfItsOwnTypeWithTheShareText)
 {
-    qputenv("QUILLMAR_DOWNLOAD_PAGE", "https://get.example/app");
+    // The download page is the build's setting; left empty, it is the web origin's "/download".
+    qputenv("QUILLMAR_WEB_ORIGIN", "https://get.example");
+    const QString page = QStringLiteral(QUILLMAR_BUILT_DOWNLOAD_PAGE).isEmpty()
+                             ? QStringLiteral("https://get.example/download")
+                             : QStringLiteral(QUILLMAR_BUILT_DOWNLOAD_PAGE);
+    EXPECT_EQ(Links::downloadPage(), page);
     hold({itemJson(1, 2, 9, "photo", 1, "  look at this  ")});
     FakeShareLayer layer;
     MediaGalleryScreen *screen = open(held(1, 2));
     run(shareViewed(screen, cache, ViewerItem::of(held(1, 2))));
     ASSERT_EQ(layer.shared.size(), 1);
-    EXPECT_EQ(layer.shared[0], "look at this\n\nShared from Quillmar. Get the app: https://get.example/app");
+    EXPECT_EQ(layer.shared[0], "look at this\n\nShared from Quillmar. Get the app: " + page);
     ASSERT_EQ(layer.files.size(), 1);
     const QString path = layer.files[0].section(' ', 0, 0);
     EXPECT_EQ(layer.files[0].section(' ', 1), "image/jpeg");
@@ -299,8 +308,8 @@ TEST_F(ViewerActionsTest, ShareHandsACopyOfItsOwnTypeWithTheShareText)
     EXPECT_EQ(host.notice(), "Couldn't load it. Check your connection.");
     EXPECT_TRUE(layer.files.isEmpty());
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), before);
-    qunsetenv("QUILLMAR_DOWNLOAD_PAGE");
-    EXPECT_EQ(Links::share(""), "Shared from Quillmar. Get the app: " + Links::downloadPage());
+    EXPECT_EQ(Links::share(""), "Shared from Quillmar. Get the app: " + page);
+    qunsetenv("QUILLMAR_WEB_ORIGIN");
 }
 
 TEST_F(ViewerActionsTest, TheDesktopPutsTheSharedFileAndTextOnTheClipboard)

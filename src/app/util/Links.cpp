@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#ifndef QUILLMAR_DOWNLOAD_PAGE
+#define QUILLMAR_DOWNLOAD_PAGE ""
+#endif
+
 namespace quillmar {
 
 namespace {
@@ -117,7 +121,7 @@ QString message(qint64 chatId, qint64 seq, const std::optional<QString> &usernam
 
 QString downloadPage()
 {
-    const QString set = qEnvironmentVariable("QUILLMAR_DOWNLOAD_PAGE").trimmed();
+    const QString set = QStringLiteral(QUILLMAR_DOWNLOAD_PAGE).trimmed();
     return set.isEmpty() ? webOrigin() + QStringLiteral("/download") : set;
 }
 

@@ -37,7 +37,8 @@ QString friendInvite(const QString &code);         // webOrigin + "/i/" + code
 QString chatMessage(const QString &description, bool channel, const QString &title, const QString &username);
 QString profileMessage(const QString &name, const QString &username, bool bot = false, bool mine = false);
 QString inviteMessage(const std::optional<QString> &inviteCode, const std::optional<QString> &username);
-// The address of the app's download page: QUILLMAR_DOWNLOAD_PAGE when set, else webOrigin + "/download".
+// The address of the app's download page: the build's QUILLMAR_DOWNLOAD_PAGE setting when it is
+// set, else webOrigin + "/download".
 QString downloadPage();
 // What goes with a shared photo or video: the message's text without surrounding blanks (when
 // any), a blank line, and "Shared from Quillmar. Get the app: " with the download page.

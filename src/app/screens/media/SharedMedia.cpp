@@ -4,6 +4,7 @@
 #include "api/ApiException.h"
 #include "media/MediaTools.h"
 #include "media/PlayQueue.h"
+#include "platform/ReduceMotion.h"
 #include "screens/chat/list/MessageRows.h"
 #include "screens/chat/menu/ForwardMessages.h"
 #include "screens/chat/menu/SaveMedia.h"
@@ -29,12 +30,17 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillmar {
 
@@ -295,6 +301,17 @@ SharedTabStrip::SharedTabStrip(SharedMedia &section) : QWidget(&section), m_sect
 {
     setObjectName(QStringLiteral("shared-tabs"));
     setAccessibleName(QStringLiteral("Shared media"));
+    setFocusPolicy(Qt::TabFocus);
+    m_barTo = section.tab();
+    m_bar = new QVariantAnimation(this);
+    m_bar->setStartValue(0.0);
+    m_bar->setEndValue(1.0);
+    m_bar->setDuration(kBarMs);
+    m_bar->setEasingCurve(theme::motion::standard());
+    connect(m_bar, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_barDone = value.toDouble();
+        update();
+    });
 }
 
 QStringList SharedTabStrip::shown() const
@@ -309,8 +326,17 @@ QRect SharedTabStrip::tabRect(const QString &key) const
 {
     for (const Placed &p : m_placed)
         if (p.key == key)
-            return p.rect;
+            return p.rect.translated(-m_offset, 0);
     return {};
+}
+
+double SharedTabStrip::barWidth(const QString &key) const
+{
+    if (key == m_barTo)
+        return kBar * m_barDone;
+    if (key == m_barFrom)
+        return kBar * (1 - m_barDone);
+    return 0;
 }
 
 QSize SharedTabStrip::sizeHint() const
@@ -338,8 +364,51 @@ void SharedTabStrip::refresh()
         x += w;
         m_placed.append(p);
     }
+    const QString current = m_section.tab();
+    if (current != m_barTo) {
+        // The bar shrinks away under the tab it was under and grows under the new one.
+        m_barFrom = m_barTo;
+        m_barTo = current;
+        m_bar->stop();
+        if (isVisible() && !motionReduced()) {
+            m_barDone = 0;
+            m_bar->start();
+        } else {
+            m_barDone = 1;
+        }
+        keepCurrentInView();
+    }
+    scrollTo(m_offset); // the tabs may have become narrower
     updateGeometry();
     update();
+}
+
+void SharedTabStrip::scrollTo(int offset)
+{
+    const int content = m_placed.isEmpty() ? 0 : m_placed.last().rect.right() + 1 + 8;
+    offset = std::clamp(offset, 0, std::max(0, content - width()));
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    update();
+}
+
+void SharedTabStrip::keepCurrentInView()
+{
+    for (const Placed &p : m_placed) {
+        if (p.key != m_section.tab())
+            continue;
+        if (p.rect.left() - m_offset < 0)
+            scrollTo(p.rect.left() - 8);
+        else if (p.rect.right() + 1 - m_offset > width())
+            scrollTo(p.rect.right() + 1 + 8 - width());
+    }
+}
+
+void SharedTabStrip::resizeEvent(QResizeEvent *)
+{
+    scrollTo(m_offset);
+    keepCurrentInView();
 }
 
 void SharedTabStrip::paintEvent(QPaintEvent *)
@@ -348,11 +417,12 @@ void SharedTabStrip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const Placed &p : m_placed) {
+        const QRect placed = p.rect.translated(-m_offset, 0);
         const bool on = p.key == m_section.tab();
         const QColor colour = on ? look.scheme.primary : look.scheme.onSurfaceVariant;
         const theme::TextStyle style = (on ? look.tabBar.selectedLabel : look.tabBar.unselectedLabel).withColor(colour);
         const double labelWidth = QFontMetricsF(style.font()).horizontalAdvance(p.label);
-        const QRectF r = QRectF(p.rect).adjusted(12, 0, -12, -3);
+        const QRectF r = QRectF(placed).adjusted(12, 0, -12, -3);
         ui::drawText(painter, r, style, p.label);
         if (!p.count.isEmpty()) {
             QColor faint = colour;
@@ -360,8 +430,10 @@ void SharedTabStrip::paintEvent(QPaintEvent *)
             ui::drawText(painter, r.adjusted(labelWidth + 4, 0, 0, 0), look.textTheme.labelSmall.withColor(faint),
                          p.count);
         }
-        if (on) {
-            const QRectF bar(p.rect.center().x() - 13, p.rect.bottom() - 2, 26, 3);
+        const double barWidth = this->barWidth(p.key);
+        if (barWidth > 0.01) {
+            // Rounded at the top only: a taller rounded shape cut at the strip's foot.
+            const QRectF bar(placed.center().x() + 0.5 - barWidth / 2, placed.bottom() - 2, barWidth, 3);
             QPainterPath path;
             path.addRoundedRect(bar.adjusted(0, 0, 0, 2), 2, 2);
             painter.save();
@@ -369,18 +441,87 @@ void SharedTabStrip::paintEvent(QPaintEvent *)
             painter.fillPath(path, look.scheme.primary);
             painter.restore();
         }
+        if (on && m_keyFocus && hasFocus())
+            ui::drawFocusRing(painter, ui::roundedRect(QRectF(placed).adjusted(3, 5, -3, -5), 10), look.scheme.primary);
     }
+}
+
+void SharedTabStrip::mousePressEvent(QMouseEvent *event)
+{
+    m_dragged = false;
+    m_dragFrom.reset();
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragFrom = int(event->position().x());
+    m_dragOffset = m_offset;
+}
+
+void SharedTabStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragFrom)
+        return;
+    const int moved = int(event->position().x()) - *m_dragFrom;
+    if (!m_dragged && std::abs(moved) <= 8)
+        return;
+    m_dragged = true;
+    scrollTo(m_dragOffset - moved);
 }
 
 void SharedTabStrip::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    const bool dragged = m_dragged;
+    m_dragFrom.reset();
+    m_dragged = false;
+    if (event->button() != Qt::LeftButton || dragged)
         return;
     for (const Placed &p : m_placed)
-        if (p.rect.contains(event->position().toPoint())) {
+        if (p.rect.translated(-m_offset, 0).contains(event->position().toPoint())) {
             m_section.pick(p.key);
             return;
         }
+}
+
+void SharedTabStrip::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const int before = m_offset;
+    scrollTo(m_offset - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+    // A wheel turn the row cannot use scrolls the page around it.
+    event->setAccepted(m_offset != before);
+}
+
+void SharedTabStrip::keyPressEvent(QKeyEvent *event)
+{
+    const QStringList keys = shown();
+    const int at = int(keys.indexOf(m_section.tab()));
+    int next = at;
+    if (event->key() == Qt::Key_Left)
+        next = at - 1;
+    else if (event->key() == Qt::Key_Right)
+        next = at + 1;
+    else if (event->key() == Qt::Key_Home)
+        next = 0;
+    else if (event->key() == Qt::Key_End)
+        next = int(keys.size()) - 1;
+    else
+        return QWidget::keyPressEvent(event);
+    if (next >= 0 && next < keys.size() && next != at)
+        m_section.pick(keys[next]);
+    event->accept();
+}
+
+void SharedTabStrip::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_keyFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void SharedTabStrip::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_keyFocus = false;
+    update();
 }
 
 // ---- the painted list
@@ -390,6 +531,16 @@ SharedBody::SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &pho
     : QWidget(&section), m_section(section), m_cache(cache), m_photos(photos), m_store(store), m_player(player)
 {
     setObjectName(QStringLiteral("shared-body"));
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(ui::RightClick::kLongPressMs);
+    connect(&m_hold, &QTimer::timeout, this, [this] {
+        if (m_holdIndex < 0 || m_holdIndex >= m_messages.size())
+            return;
+        m_held = true;
+        m_pressed = -1; // the tile's own press ends here
+        const MessagePtr message = m_messages[m_holdIndex];
+        m_section.showInChat(message);
+    });
     new ui::RightClick(this, [this](QPoint windowPos) {
         const int index = itemAt(mapFrom(window(), windowPos));
         if (index >= 0)
@@ -646,20 +797,31 @@ void SharedBody::paintEvent(QPaintEvent *event)
 void SharedBody::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = -1;
+    m_held = false;
+    m_hold.stop();
     if (event->button() != Qt::LeftButton)
         return;
     const int index = itemAt(event->position().toPoint());
+    bool taken = false;
     if (chat::ContentTile *tile = tileAt(index)) {
         const QRectF box = tileBox(index);
         if (box.contains(event->position())) {
-            tile->press(box, event->position());
+            taken = tile->press(box, event->position());
             m_pressed = index;
         }
+    }
+    // A drag the tile takes (seeking along an audio track) is no long press.
+    if (index >= 0 && !taken) {
+        m_holdIndex = index;
+        m_holdAt = event->position().toPoint();
+        m_hold.start();
     }
 }
 
 void SharedBody::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_hold.isActive() && (event->position().toPoint() - m_holdAt).manhattanLength() > 8)
+        m_hold.stop();
     if (chat::ContentTile *tile = tileAt(m_pressed))
         tile->move(tileBox(m_pressed), event->position());
 }
@@ -695,6 +857,11 @@ void SharedBody::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    m_hold.stop();
+    if (std::exchange(m_held, false)) {
+        m_pressed = -1;
+        return; // the press was a long press
+    }
     const int index = itemAt(event->position().toPoint());
     if (index >= 0 && tileAt(index))
         releaseOnTile(index, event->position());

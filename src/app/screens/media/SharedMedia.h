@@ -14,12 +14,16 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+
+class QVariantAnimation;
 
 namespace quillmar {
 
@@ -115,35 +119,61 @@ private:
     ui::Button *m_older;
 };
 
-// The tab row: each tab's label and count, the chosen one underlined.
+// The tab row: each tab's label and count, the chosen one underlined by a bar that grows in under
+// it (and shrinks away under the one left) over 180 ms. The row scrolls sideways (wheel or drag)
+// when its tabs are wider than the card, keeping the chosen one in view; from the keyboard, Left
+// and Right choose the neighbouring tab.
 class SharedTabStrip : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kBar = 26, kBarMs = 180;
     explicit SharedTabStrip(SharedMedia &section);
-    // The tabs on show and where each sits.
+    // The tabs on show and where each sits (as drawn, after the sideways scroll).
     QStringList shown() const;
     QRect tabRect(const QString &key) const;
+    // The width of the bar under the tab now: 26 under the chosen one, 0 under the others, and
+    // between while it grows or shrinks.
+    double barWidth(const QString &key) const;
+    int offset() const { return m_offset; }
+    void scrollTo(int offset);
     QSize sizeHint() const override;
     void refresh();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Placed {
         QString key, label, count;
-        QRect rect;
+        QRect rect; // before the scroll
     };
+    void keepCurrentInView();
     QList<Placed> m_placed;
     SharedMedia &m_section;
+    QString m_barTo, m_barFrom; // the bar grows under m_barTo and shrinks under m_barFrom
+    double m_barDone = 1;
+    QVariantAnimation *m_bar;
+    int m_offset = 0;
+    std::optional<int> m_dragFrom; // the press's x, and the offset then, while a drag may start
+    int m_dragOffset = 0;
+    bool m_dragged = false;
+    bool m_keyFocus = false;
 };
 
 // The tab's list, painted: a grid of three square cells for photos, videos and GIFs, else one row
 // per message. Cells and rows exist only as rectangles; the pictures of the cells drawn so far are
 // kept by message. A file, voice or audio row draws the chat's own tile (no widget) over its date:
 // a tap on the row opens the file or plays the message in the app's player, and the tile's own
-// button, waveform and track work as in the chat.
+// button, waveform and track work as in the chat. A press held still for half a second on any cell
+// or row shows the message in its chat instead, and the tap that would follow does nothing.
 class SharedBody : public QWidget {
     Q_OBJECT
 public:
@@ -188,6 +218,10 @@ private:
     VoicePlayer *m_player;
     std::map<QString, std::unique_ptr<chat::ContentTile>> m_tiles; // by gallery key; null: drawn plainly
     int m_pressed = -1; // the row whose tile took the press
+    QTimer m_hold; // a press held still on a cell or row
+    int m_holdIndex = -1;
+    QPoint m_holdAt;
+    bool m_held = false; // the press became a long press: its release does nothing
 };
 
 } // namespace quillmar

@@ -232,7 +232,10 @@ QCoro::Task<> copyViewedPicture(QWidget *context, MediaCache &cache, ViewerItem 
     if (!self || !file)
         co_return;
     const QString path = *file;
-    const QImage picture = co_await QtConcurrent::run([path] { return QImage(path); });
+    // Named first: g++ 12 destroys temporaries inside a co_await expression twice, and the
+    // lambda's copy of the path would let go of the string once too often.
+    QFuture<QImage> decoding = QtConcurrent::run([path] { return QImage(path); });
+    const QImage picture = co_await decoding;
     if (!self)
         co_return;
     if (picture.isNull()) {
