@@ -297,8 +297,10 @@ void DustRaster::add(const DustCloud &cloud, QPointF origin)
             cell.x1 = std::min(bx1, cell.u + width);
             cell.y1 = std::min(by1, cell.v + height);
         } else {
+            // A square shrunk below a hundredth of its side covers nothing one could see (and
+            // would overflow the fixed point).
             const double det = a * d - b * c;
-            if (std::abs(det) < 1e-9)
+            if (std::abs(det) < 1e-4)
                 continue;
             // The pixels whose centres the turned square may cover.
             // Its edges across (a, c) × width and down (b, d) × height from the corner at (e, f).
