@@ -1,17 +1,21 @@
 // The dust effect's cost per frame. A 12,000-cell cloud (a 360 x 300 bubble in 3 px cells) is
-// posed and drawn through the painter each frame, beside one drawPixmapFragments call of the
-// same 12,000 fragments posed and converted beforehand, on the same canvas, in the same run: the
-// difference is what posing and converting the packed arrays costs. Both draw at t = 0.3 s,
-// when most cells are in flight (rotated and scaled) and none has finished. Run it by hand;
-// compare the time per iteration of the pair.
+// posed and drawn through the painter each frame, beside Qt's own atlas drawing of the same
+// cells: one drawPixmapFragments call of the fragments posed and converted beforehand, on the same
+// canvas, in the same run. Both draw at t = 0.3 s, when most cells are in flight (rotated and
+// scaled) and none has finished. Run it by hand; compare the time per iteration of the pair.
 #include "screens/chat/list/Dust.h"
 
 #include "QtBenchMain.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 using namespace quillmar::chat;
 
@@ -63,18 +67,22 @@ void drawPosedFragments(benchmark::State &state)
     auto controller = cloudController();
     DustCloud &cloud = *controller->clouds()[0];
     cloud.pose(kAt);
-    // The same fragments, converted once.
-    QImage scratch(520, 480, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&scratch);
-        DustPainter::draw(p, cloud);
+    // The same cells as fragments, converted once: each centred on its place, turned and scaled.
+    std::vector<QPainter::PixmapFragment> fragments;
+    for (int i = 0; i < cloud.count; ++i) {
+        const quint32 alpha = cloud.colors[std::size_t(i)] >> 24;
+        const float *rect = &cloud.rects[std::size_t(i) * DustCloud::rectStride];
+        const float *xform = &cloud.xforms[std::size_t(i) * DustCloud::xformStride];
+        const double width = rect[2] - rect[0], height = rect[3] - rect[1];
+        if (alpha == 0 || width <= 0 || height <= 0)
+            continue;
+        const double c = xform[0], s = xform[1];
+        fragments.push_back(QPainter::PixmapFragment::create(
+            QPointF(xform[2] + c * width / 2 - s * height / 2, xform[3] + s * width / 2 + c * height / 2),
+            QRectF(rect[0], rect[1], width, height), std::hypot(c, s), std::hypot(c, s),
+            std::atan2(s, c) * 180 / std::numbers::pi, alpha / 255.0));
     }
-    int visible = 0;
-    for (int i = 0; i < cloud.count; ++i)
-        if (cloud.colors[std::size_t(i)] >> 24)
-            ++visible;
-    const std::vector<QPainter::PixmapFragment> fragments(cloud.fragments.begin(), cloud.fragments.begin() + visible);
-    const QPixmap pixmap = cloud.pixmap();
+    const QPixmap pixmap = QPixmap::fromImage(cloud.image);
     QImage canvas(520, 480, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         canvas.fill(Qt::transparent);
@@ -84,7 +92,7 @@ void drawPosedFragments(benchmark::State &state)
         p.drawPixmapFragments(fragments.data(), int(fragments.size()), pixmap);
     }
     state.counters["cells"] = double(fragments.size());
-    state.SetLabel("one drawPixmapFragments of the posed fragments");
+    state.SetLabel("Qt's atlas: one drawPixmapFragments of the posed cells");
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 // - scrolling 2,000 text messages from the bottom to the top, every row standing in its
 //   arrival (held at 90 % of its entrance: grown to full height, still scaled and risen), beside
 //   the same rows standing still, same steps (target: within 1.2x);
-// - ten rows on screen leaving at once (taken as they looked, their room closing over 300 ms),
-//   the time per frame while they leave beside plain repaints of the same rows before they
-//   left (target: within 2x).
+// - ten rows on screen leaving at once as on the chat screen: the list under its dust layer, the
+//   rows taken as they looked and turned to dust, their room closing over 460 ms; the time per
+//   frame of the window while the dust flies (until its layer has let the last cloud go) beside
+//   plain repaints of the same window and rows before they left (target: within 2x).
 // Run it by hand from the build folder.
 #include "BenchScroll.h"
 
+#include "screens/chat/list/Dust.h"
+#include "screens/chat/list/DustField.h"
 #include "theme/Theme.h"
 
 #include <QApplication>
@@ -59,31 +62,51 @@ struct LeaveFrames {
 
 LeaveFrames tenLeaving()
 {
-    chat::MessageListView list;
-    prepare(list);
+    // As the chat screen places them: the dust layer over the list, fed by the list's controller.
+    QWidget window;
+    window.resize(480, 760);
+    auto *list = new chat::MessageListView(&window);
+    list->setGeometry(window.rect());
+    chat::DustController dust;
+    auto *field = new chat::DustField(dust, &window);
+    field->setGeometry(window.rect());
+    field->raise();
+    list->setDust(&dust);
+    prepare(*list);
     const QList<MessagePtr> texts = meetingTexts(40);
-    showList(list, texts);
-    // The plain side: the same rows repainted as they stand.
+    window.show();
+    list->setSlid(true);
+    list->setMessages(texts);
+    QCoreApplication::processEvents();
+    // The plain side: the same window and rows repainted as they stand.
     std::vector<double> plain;
     QElapsedTimer clock;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
         clock.start();
         QCoreApplication::processEvents();
-        list.viewport()->repaint();
+        window.repaint();
         plain.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    // Ten of the newest rows (on screen) go at once.
-    QList<MessagePtr> kept = texts;
-    for (int i = 0; i < 10; ++i)
-        kept.removeAt(kept.size() - 2 - i);
+    // Ten rows wholly on screen, from the second newest up, go at once.
+    QSet<QString> going;
+    for (int row = list->rows().rowCount() - 2; row >= 0 && going.size() < 10; --row)
+        if (const MessagePtr &m = list->rows().row(row).message;
+            m && list->viewport()->rect().contains(list->visualRect(row)))
+            going.insert(chat::messageKey(*m));
+    QList<MessagePtr> kept;
+    for (const MessagePtr &m : texts)
+        if (!going.contains(chat::messageKey(*m)))
+            kept.append(m);
     std::vector<double> leaving;
-    list.setMessages(kept);
+    list->setMessages(kept);
+    if (dust.clouds().size() != 10)
+        std::printf("expected ten clouds, got %d\n", int(dust.clouds().size()));
     QElapsedTimer span;
     span.start();
-    while (span.elapsed() < 300) {
+    while (!dust.isEmpty() && span.elapsed() < 2000) {
         clock.start();
         QCoreApplication::processEvents();
-        list.viewport()->repaint();
+        window.repaint();
         leaving.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     return {statsOf(leaving), statsOf(plain), int(leaving.size())};
@@ -102,7 +125,7 @@ int main(int argc, char **argv)
                 arriving.median, arriving.p95, still.median, still.p95, arriving.median / still.median,
                 arriving.p95 / still.p95);
     const LeaveFrames leave = tenLeaving();
-    std::printf("ten rows leaving, %d frames: median %.3f ms p95 %.3f ms; plain repaint median %.3f ms p95 %.3f ms; "
+    std::printf("ten rows leaving as dust, %d frames: median %.3f ms p95 %.3f ms; plain repaint median %.3f ms p95 %.3f ms; "
                 "ratio %.2f (median), target 2\n",
                 leave.frames, leave.leaving.median, leave.leaving.p95, leave.plain.median, leave.plain.p95,
                 leave.leaving.median / leave.plain.median);

@@ -1,17 +1,21 @@
 // The dust of a removed row against small toy clouds: the budget shared among clouds that start
 // together, the cells and paths `seed` cuts (worked out here from the same generator and the same
-// rules), `pose` at rest, in flight and done, clipping to the snapshot, and the painter skipping
-// finished clouds. Pictures of one cloud at a few moments go to build/test/dust-shots.
+// rules), `pose` at rest, in flight and done, clipping to the snapshot, the painter skipping
+// finished clouds, drawing as Qt's atlas would and keeping to the clip. Pictures of one cloud at
+// a few moments go to build/test/dust-shots.
 #include "screens/chat/list/Dust.h"
 
 #include <QDir>
 #include <QPainter>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 using namespace quillmar::chat;
 
@@ -49,6 +53,59 @@ QImage canvasFor(QSize size)
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     return canvas;
+}
+
+
+// Qt's own atlas drawing of a posed cloud, as the dust was once drawn: one drawPixmapFragments
+// call, each cell centred on its place, turned and scaled, bilinear.
+void drawAsAtlas(QPainter &painter, const DustCloud &cloud)
+{
+    std::vector<QPainter::PixmapFragment> fragments;
+    for (int i = 0; i < cloud.count; ++i) {
+        const float *rect = rectOf(cloud, i), *xform = xformOf(cloud, i);
+        const double width = rect[2] - rect[0], height = rect[3] - rect[1];
+        if (alphaOf(cloud, i) == 0 || width <= 0 || height <= 0)
+            continue;
+        const double c = xform[0], s = xform[1];
+        fragments.push_back(QPainter::PixmapFragment::create(
+            QPointF(xform[2] + c * width / 2 - s * height / 2, xform[3] + s * width / 2 + c * height / 2),
+            QRectF(rect[0], rect[1], width, height), std::hypot(c, s), std::hypot(c, s),
+            std::atan2(s, c) * 180 / std::numbers::pi, alphaOf(cloud, i) / 255.0));
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmapFragments(fragments.data(), int(fragments.size()), QPixmap::fromImage(cloud.image));
+    painter.restore();
+}
+
+// A snapshot with sharp stripes over a gradient, so a cell turned or sampled wrongly shows.
+QImage stripes(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, (x / 5 + y / 3) % 2 ? qRgba(250, 240, 60 + x % 150, 255) : qRgba(30, 90, 200, 255));
+    return image;
+}
+
+struct Difference {
+    double mean = 0;   // per channel, over the whole canvas
+    double strong = 0; // the share of pixels off by more than 24 in some channel
+};
+Difference differenceOf(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    int strong = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d[4] = {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                              std::abs(qAlpha(p) - qAlpha(q))};
+            sum += d[0] + d[1] + d[2] + d[3];
+            strong += *std::max_element(d, d + 4) > 24;
+        }
+    const double pixels = double(a.width()) * a.height();
+    return {sum / pixels / 4, strong / pixels};
 }
 
 } // namespace
@@ -247,6 +304,79 @@ TEST(DustPainter, DrawsCloudsInFlightAndSkipsFinishedOnes)
     controller.scatter(toyImage(40, 20), QRectF(0, 0, 40, 20), QRectF(39.5, 0, 10, 20), 1);
     controller.scatter(toyImage(40, 20), QRectF(0, 0, 40, 20), QRectF(0, 0, 40, 20), 0);
     EXPECT_TRUE(controller.isEmpty());
+}
+
+TEST(DustPainter, DrawsAsQtsAtlasWouldAtEveryRatioAndKeepsToTheClip)
+{
+    // The same posed cloud through the painter and through Qt's atlas, at a few moments and pixel
+    // ratios: at rest the very snapshot (at whole ratios), in flight the same dust but for a few
+    // edge pixels that one takes and the other leaves.
+    for (double ratio : {1.0, 1.5, 2.0}) {
+        const QSizeF logical(200, 40);
+        DustController controller;
+        double now = 0;
+        DustPainter painter(&controller, [&] { return now; });
+        controller.scatter(stripes((logical * ratio).toSize()), QRectF(QPointF(30, 60), logical),
+                           QRectF(QPointF(0, 0), logical), ratio);
+        DustCloud &cloud = *controller.clouds()[0];
+        cloud.paintRect = QRectF(QPointF(30, 60), logical);
+        cloud.start = 0;
+        for (double t : {0.0, 0.2, 0.45, 0.8}) {
+            now = t;
+            QImage ours(QSize(300, 160) * ratio, QImage::Format_ARGB32_Premultiplied);
+            ours.setDevicePixelRatio(ratio);
+            ours.fill(Qt::transparent);
+            QImage atlas = ours;
+            {
+                QPainter p(&ours);
+                painter.paint(p, QSizeF(300, 160));
+            }
+            {
+                QPainter p(&atlas);
+                cloud.pose(t);
+                p.translate(cloud.paintRect.topLeft());
+                drawAsAtlas(p, cloud);
+            }
+            if (t == 0 && ratio != 1.5) {
+                EXPECT_EQ(ours, atlas) << "at rest, ratio " << ratio;
+                QImage snapshot = ours.copy(QRect(QPoint(30, 60) * ratio, cloud.image.size()));
+                snapshot.setDevicePixelRatio(cloud.image.devicePixelRatio());
+                EXPECT_EQ(snapshot, cloud.image) << ratio;
+                continue;
+            }
+            const Difference difference = differenceOf(ours, atlas);
+            EXPECT_LT(difference.mean, 0.6) << "ratio " << ratio << ", t " << t;
+            EXPECT_LT(difference.strong, 0.01) << "ratio " << ratio << ", t " << t;
+        }
+    }
+
+    // Clipped, only the clip changes, and as it would unclipped.
+    DustController controller;
+    DustPainter painter(&controller, [] { return 0.3; });
+    controller.scatter(stripes({200, 40}), QRectF(30, 60, 200, 40), QRectF(0, 0, 200, 40), 1);
+    controller.clouds()[0]->paintRect = QRectF(30, 60, 200, 40);
+    controller.clouds()[0]->start = 0;
+    const QImage empty = canvasFor({300, 160});
+    QImage whole = empty, clipped = empty;
+    {
+        QPainter p(&whole);
+        painter.paint(p, whole.size());
+    }
+    const QRect clip(100, 40, 60, 50);
+    {
+        QPainter p(&clipped);
+        p.setClipRect(clip);
+        painter.paint(p, clipped.size());
+    }
+    ASSERT_NE(whole.copy(clip), empty.copy(clip)) << "dust flies through the clip";
+    EXPECT_EQ(clipped.copy(clip), whole.copy(clip));
+    QImage outside = clipped;
+    {
+        QPainter p(&outside);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(clip, Qt::transparent);
+    }
+    EXPECT_EQ(outside, empty);
 }
 
 TEST(DustPictures, OneCloudAtAFewMoments)

@@ -1,9 +1,10 @@
 #pragma once
 // A removed message crumbles into dust. The row's snapshot becomes a cloud (DustController.scatter);
 // the painter cuts each new cloud into small square cells with a random path each (seed), places
-// every cell for the moment (pose) and draws the cloud in one drawPixmapFragments call. The cells
-// drift up and to the right, sweeping from the left edge to the right, fading and shrinking; the
-// last is gone 1.12 s after the start.
+// every cell for the moment (pose) and draws the cells of all clouds into one scratch picture in
+// device pixels, put on the canvas in one drawImage (DustRaster). The cells drift up and to the
+// right, sweeping from the left edge to the right, fading and shrinking; the last is gone 1.12 s
+// after the start.
 //
 // About 12,000 cells in all are shared among the clouds that start together, in proportion to
 // their areas (400 at least, 12,000 at most each); cells are never smaller than 1.4 logical or 2
@@ -13,9 +14,10 @@
 #include <QImage>
 #include <QObject>
 #include <QPainter>
-#include <QPixmap>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 #include <functional>
 #include <memory>
@@ -30,6 +32,7 @@ inline constexpr int minBudget = 400;
 inline constexpr double lastCell = 1.12; // seconds: the last cell finishes by then
 inline constexpr double lifetime = 1.15; // seconds: the field lets the cloud go then
 inline constexpr double reach = 80;      // clouds further off the canvas are neither posed nor drawn
+inline constexpr quint32 faintest = 4;   // fainter cells are not drawn: the eye cannot tell them from nothing
 } // namespace dust
 
 // One crumbling row.
@@ -52,8 +55,6 @@ struct DustCloud {
     std::vector<float> xforms;
     // Per cell, now: white with the cell's alpha in the top byte.
     std::vector<quint32> colors;
-    // Per cell: the fragment drawn, converted from xforms and colors just before drawing.
-    std::vector<QPainter::PixmapFragment> fragments;
 
     static constexpr int rectStride = 4, homeStride = 2, moveStride = 7, xformStride = 4;
 
@@ -61,11 +62,42 @@ struct DustCloud {
     void seed(int budget);
     // Places every cell `t` seconds after the start; true when at least one is visible.
     bool pose(double t);
-    // The snapshot as a pixmap, made once.
-    const QPixmap &pixmap();
+};
+
+// Draws posed cells the way an atlas of the snapshot would (each cell its source square, turned,
+// scaled and moved by its transform, bilinear, its colour's alpha fading it) into one scratch
+// picture in the canvas's device pixels, then puts that on the canvas with one drawImage. A cell
+// at rest on whole pixels is copied as it is, a run of them at a time. Only what lies inside the
+// canvas and its clip is drawn; cells that are empty, done or all but done (alpha below 4) are
+// skipped. The scratch picture and the list of cells are kept from frame to frame and only grow.
+class DustRaster {
+public:
+    // Starts a frame on `painter`: its transform and clip at this moment are the ones used.
+    void begin(const QPainter &painter);
+    // Adds the posed cells of `cloud`, its origin at `origin` in the painter's coordinates.
+    void add(const DustCloud &cloud, QPointF origin);
+    // Draws what was added and forgets it.
+    void end(QPainter &painter);
 
 private:
-    QPixmap m_pixmap;
+    struct Cell {
+        const quint32 *source; // the square's top-left pixel in the snapshot
+        qsizetype stride;      // the snapshot's pixels per line
+        int width, height;     // the square, image pixels
+        int x0, y0, x1, y1;    // the device pixels it may cover, clipped (x1 and y1 just past them)
+        // In 16.16 fixed point: where the centre of device pixel (x0, y0) falls in the square, less
+        // half a pixel (so whole values are pixel centres), and how that moves one pixel across and
+        // one down. A copy keeps the square's unclipped top-left in device pixels in u and v.
+        qint32 u, v, ux, uy, vx, vy;
+        quint32 alpha;
+        bool copy; // at rest on whole pixels: the square as it is
+    };
+    void drawCell(const Cell &cell, quint32 *bits, qsizetype pitch);
+
+    std::vector<Cell> m_cells;
+    QImage m_scratch;
+    QRect m_bounds, m_used;
+    QTransform m_device;
 };
 
 // The budget of each cloud that starts together with the others: its part's share of 12,000 by
@@ -106,11 +138,12 @@ public:
     // Seeds the clouds that have no cells yet, sharing the budget.
     static void seedNew(std::vector<std::shared_ptr<DustCloud>> &clouds);
     // Draws one posed cloud with its origin at the painter's origin.
-    static void draw(QPainter &painter, DustCloud &cloud);
+    static void draw(QPainter &painter, const DustCloud &cloud);
 
 private:
     DustController *m_controller;
     std::function<double()> m_clock;
+    DustRaster m_raster;
 };
 
 // A row of the list as the dust takes it: its snapshot at the device pixel ratio, its place on
