@@ -26,6 +26,7 @@ class Text;
 }
 
 class SearchModel;
+class SharedArt;
 class SearchTabs;
 
 class SearchScreen : public QWidget {
@@ -48,8 +49,9 @@ public:
     // What the tab on show says when it lists nothing ("No results"), or empty.
     QString emptyText() const;
 
-    // Opens row `row` of the tab on show (the "Try again" line retries); `remove` on a recent
-    // row forgets it instead.
+    // Opens result `row` of the tab on show (search().rows(tab())); the index past the last
+    // result is the "Try again" line, which retries. `remove` on a recent row forgets it instead.
+    // A list's line stands for one result, but for three in "Media"'s grid.
     QCoro::Task<> activate(int row, bool remove = false);
 
 protected:
@@ -74,6 +76,7 @@ private:
     QStackedLayout *m_pages;
     std::array<ui::ListView *, GlobalSearch::TabCount> m_lists{};
     std::array<SearchModel *, GlobalSearch::TabCount> m_models{};
+    SharedArt *m_art; // the pictures and tiles of the shared tabs
     ui::Text *m_empty;
     int m_pressX = -1; // where the last press on a list's rows was, in the list's viewport
 };
