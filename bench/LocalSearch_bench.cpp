@@ -3,14 +3,17 @@
 // connection opened, the statement prepared and its rows read, as the app does per search). Once
 // through the word index, once by the scan that serves while a file is indexed, each beside its
 // bare twin: an FTS5 MATCH joined back to `messages`, and a LIKE over every row. A rare word (5
-// hits) and a common one (a full first page). Target: within 2x of bare sqlite3. The debug test
-// build runs unoptimised beside an optimised SQLite: a Release build gives the numbers that count.
+// hits) and a common one (a full first page). Target: within 2x of bare sqlite3. Beside each, the
+// local search alone (LocalSearch::run on the calling thread), which tells the search's own cost
+// from the worker's hop, the rows and the paint. The debug test build runs unoptimised beside an
+// optimised SQLite: a Release build gives the numbers that count.
 //
 //   quillmar_LocalSearch_bench [runs]
 #include "BenchAccount.h"
 
 #include "api/ApiClient.h"
 #include "data/LocalDb.h"
+#include "data/LocalSearch.h"
 #include "media/MediaCache.h"
 #include "screens/search/GlobalSearch.h"
 #include "screens/search/SearchScreen.h"
@@ -197,18 +200,23 @@ int main(int argc, char **argv)
         for (const Query &query : queries) {
             int shown = 0, bareRows = 0;
             toFirstPainted(screen, query.text, shown); // once to warm the file's pages
-            std::vector<double> ours, bare;
+            std::vector<double> ours, bare, alone;
             for (int i = 0; i < runs; ++i) {
                 ours.push_back(toFirstPainted(screen, query.text, shown));
                 QElapsedTimer clock;
                 clock.start();
                 bareRows = bareSearch(bytes, index, query.bare);
                 bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+                clock.restart();
+                const LocalHits hits = LocalSearch::run(path, query.text, std::nullopt, GlobalSearch::kLocalHits);
+                alone.push_back(double(clock.nsecsElapsed()) / 1e6);
+                if (hits.byIndex != index)
+                    std::printf("  (the search took the %s)\n", hits.byIndex ? "index" : "scan");
             }
             const double a = median(ours), b = median(bare);
             std::printf("%-5s %-12s first results painted %8.3f ms   bare sqlite3 %8.3f ms   ratio %.2f (target 2x)   "
-                        "%d rows, bare %d\n",
-                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows);
+                        "%d rows, bare %d   (the local search alone %.3f ms)\n",
+                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows, median(alone));
         }
     }
     services.store().dispose();
