@@ -6,6 +6,7 @@
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/list/MessageRules.h"
+#include "screens/media/SharedPaint.h"
 #include "startup/ChatOpener.h"
 #include "state/ChatRoom.h"
 #include "ui/Button.h"
@@ -277,6 +278,7 @@ TEST_F(GlobalSearchTest, AMediaHitOpensItsChatAtItsSeqFromItsCellOfTheGrid)
     ASSERT_FALSE(second.isEmpty());
     const int cell = (list.viewport()->width() - 4) / 3;
     EXPECT_EQ(second.height(), cell + 2) << "a line is as tall as its square cells";
+    EXPECT_TRUE(waitUntil([&] { return page->sharedArt().pictures() == 5; }, 2s)) << "a picture per cell drawn";
 
     // The empty third cell of the last line opens nothing.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(2 * (cell + 2) + cell / 2, second.center().y()));
@@ -306,4 +308,12 @@ TEST_F(GlobalSearchTest, AMediaHitOpensItsChatAtItsSeqFromItsCellOfTheGrid)
             return shown && shown->list().highlightedKey() == eighth;
         },
         5s));
+
+    // Another query's hits replace the pictures of hits no longer listed.
+    shared = QJsonArray{sharedHitJson(2, "Anniversary", 3, "photo")};
+    page->line().setText("tea");
+    page->search().runNow();
+    ASSERT_TRUE(ran(GlobalSearch::Media));
+    list.viewport()->repaint();
+    EXPECT_LE(page->sharedArt().pictures(), 1) << "the five earlier pictures are let go";
 }

@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QWidget>
 
 namespace quillmar {
@@ -91,6 +92,22 @@ chat::ContentTile *SharedArt::tileOf(const MessagePtr &message)
         found = m_tiles.emplace(key, std::move(tile)).first;
     }
     return found->second.get();
+}
+
+void SharedArt::keepOnly(const QList<const ChatMessage *> &messages)
+{
+    QSet<QString> kept;
+    for (const ChatMessage *message : messages)
+        kept.insert(MediaGalleryScreen::galleryKey(*message));
+    for (auto it = m_pictures.begin(); it != m_pictures.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_pictures.erase(it);
+    }
+    std::erase_if(m_tiles, [&kept](const auto &entry) { return !kept.contains(entry.first); });
 }
 
 void SharedTile::paint(QPainter &painter, const QRect &cell, const ChatMessage &message, SharedArt &art)

@@ -50,6 +50,9 @@ public:
     chat::ContentTile *tileOf(const MessagePtr &message);
     // The same for a message held by value: a copy is made only with the tile.
     chat::ContentTile *tileOf(const ChatMessage &message);
+    // Lets go of the pictures and tiles of every message but `messages` (a view whose list is
+    // replaced keeps only what it still shows).
+    void keepOnly(const QList<const ChatMessage *> &messages);
 
 signals:
     void changed();

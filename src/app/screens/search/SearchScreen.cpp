@@ -449,6 +449,15 @@ SearchScreen::SearchScreen(Services &services, QString query, int tab, QWidget *
 
     connect(&services.photos(), &PhotoLoader::loaded, this, [this] { m_lists[std::size_t(this->tab())]->viewport()->update(); });
     connect(m_search, &GlobalSearch::rowsChanged, this, [this](int changed) {
+        if (!GlobalSearch::sharedKind(changed).isEmpty()) {
+            // The shared tabs' pictures and tiles last as long as their hits are listed.
+            QList<const ChatMessage *> listed;
+            for (int tab = GlobalSearch::Media; tab <= GlobalSearch::Voice; ++tab)
+                for (const SearchRow &row : m_search->rows(tab))
+                    if (row.hit)
+                        listed.append(&row.hit->message);
+            m_art->keepOnly(listed);
+        }
         m_models[std::size_t(changed)]->reset();
         if (changed == this->tab()) {
             syncShown();

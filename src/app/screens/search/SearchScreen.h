@@ -46,6 +46,8 @@ public:
     ui::ListView &list(int tab) const { return *m_lists[std::size_t(tab)]; }
     SearchTabs &tabs() const { return *m_tabs; }
     ui::Button &clearButton() const { return *m_clear; }
+    // The pictures and tiles of the shared tabs' hits.
+    SharedArt &sharedArt() const { return *m_art; }
     // What the tab on show says when it lists nothing ("No results"), or empty.
     QString emptyText() const;
 
