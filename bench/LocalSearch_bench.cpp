@@ -121,8 +121,9 @@ int bareSearch(const QByteArray &path, bool index, const QByteArray &word)
     return rows;
 }
 
-// From setting the query to the list repainted with its first rows, in ms.
-double toFirstPainted(SearchScreen &screen, const QString &query, int &shown)
+// From setting the query to the list repainted with its first rows, in ms; `listed`: to the rows
+// being listed, before the paint.
+double toFirstPainted(SearchScreen &screen, const QString &query, int &shown, double *listed = nullptr)
 {
     GlobalSearch &search = screen.search();
     screen.line().setText(QString());
@@ -133,6 +134,8 @@ double toFirstPainted(SearchScreen &screen, const QString &query, int &shown)
     screen.line().setText(query);
     search.runNow();
     runUntil([&] { return search.current(GlobalSearch::Messages) && !search.rows(GlobalSearch::Messages).isEmpty(); });
+    if (listed)
+        *listed = double(clock.nsecsElapsed()) / 1e6;
     screen.list(GlobalSearch::Messages).viewport()->repaint();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     shown = int(search.rows(GlobalSearch::Messages).size());
@@ -200,9 +203,11 @@ int main(int argc, char **argv)
         for (const Query &query : queries) {
             int shown = 0, bareRows = 0;
             toFirstPainted(screen, query.text, shown); // once to warm the file's pages
-            std::vector<double> ours, bare, alone;
+            std::vector<double> ours, bare, alone, listed;
             for (int i = 0; i < runs; ++i) {
-                ours.push_back(toFirstPainted(screen, query.text, shown));
+                double rowsListed = 0;
+                ours.push_back(toFirstPainted(screen, query.text, shown, &rowsListed));
+                listed.push_back(rowsListed);
                 QElapsedTimer clock;
                 clock.start();
                 bareRows = bareSearch(bytes, index, query.bare);
@@ -215,8 +220,8 @@ int main(int argc, char **argv)
             }
             const double a = median(ours), b = median(bare);
             std::printf("%-5s %-12s first results painted %8.3f ms   bare sqlite3 %8.3f ms   ratio %.2f (target 2x)   "
-                        "%d rows, bare %d   (the local search alone %.3f ms)\n",
-                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows, median(alone));
+                        "%d rows, bare %d   (listed before the paint %.3f ms, the local search alone %.3f ms)\n",
+                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows, median(listed), median(alone));
         }
     }
     services.store().dispose();
