@@ -7,6 +7,9 @@
 #include "ui/Look.h"
 
 #include "support/Pictures.h"
+#include "ui/ListView.h"
+
+#include <QTest>
 
 #include <QDir>
 
@@ -92,6 +95,13 @@ TEST_F(SearchTest, PicturesOfTheSharedTabs)
             ASSERT_TRUE(ran(tab.tab));
             ASSERT_EQ(page->search().rows(tab.tab).size(), tab.hits.size());
             settle(300ms);
+            if (tab.tab == GlobalSearch::Media) {
+                // The pointer over the second cell: that cell alone is shaded.
+                ui::ListView &list = page->list(tab.tab);
+                const QRect first = list.visualRect(0);
+                QTest::mouseMove(list.viewport(), QPoint(first.width() / 2, first.center().y()));
+                settle(50ms);
+            }
             EXPECT_TRUE(window->grab().save(QDir(kShots).filePath(QStringLiteral("shared-") + tab.name + suffix)));
         }
     }

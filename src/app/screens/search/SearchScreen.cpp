@@ -246,8 +246,10 @@ public:
         : m_model(model), m_owner(owner), m_photos(photos), m_art(art)
     {
     }
-    // The grid's keyboard cell in the current line (Left and Right move it).
+    // The grid's keyboard cell in the current line (Left and Right move it), and where the pointer
+    // is across the viewport (-1: not over it), for the cell it hovers or presses.
     mutable int column = 0;
+    mutable int pointerX = -1;
 
     static int cellSize(int width) { return std::max(1, (width - (SearchModel::kColumns - 1) * kGap) / SearchModel::kColumns); }
     int rowHeight(const QModelIndex &index, int width) const override
@@ -281,6 +283,9 @@ public:
                     continue;
                 const QRect box(rect.left() + column * (cell + kGap), rect.top(), cell, cell);
                 SharedTile::paint(painter, box, row->hit->message, m_art);
+                // Over a picture the shade needs more strength than over a row's plain ground.
+                if ((state.hovered || state.pressed) && pointerX >= 0 && column == pointerX / (cell + kGap))
+                    painter.fillRect(box, ui::withOpacity(scheme.onSurface, state.pressed ? 0.28 : 0.16));
                 if (state.current && state.focused && column == std::min(this->column, lastColumn(index.row()))) {
                     painter.fillRect(box, shade);
                     painter.setPen(QPen(scheme.primary, 2));
@@ -648,6 +653,15 @@ void SearchScreen::showEvent(QShowEvent *event)
 
 bool SearchScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (ui::ListView *shown = m_lists[std::size_t(tab())];
+        m_models[std::size_t(tab())]->grid() && watched == shown->viewport()
+        && (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::Leave)) {
+        // The grid shades the cell under the pointer.
+        static_cast<const SearchRows *>(shown->delegate())->pointerX =
+            type == QEvent::Leave ? -1 : int(static_cast<QMouseEvent *>(event)->position().x());
+        shown->viewport()->update();
+    }
     if (event->type() == QEvent::MouseButtonPress)
         if (auto *viewport = qobject_cast<QWidget *>(watched); viewport && viewport->parentWidget()
                                                               && qobject_cast<ui::ListView *>(viewport->parentWidget()))
