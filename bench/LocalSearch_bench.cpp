@@ -3,14 +3,17 @@
 // connection opened, the statement prepared and its rows read, as the app does per search). Once
 // through the word index, once by the scan that serves while a file is indexed, each beside its
 // bare twin: an FTS5 MATCH joined back to `messages`, and a LIKE over every row. A rare word (5
-// hits) and a common one (a full first page). Target: within 2x of bare sqlite3. The debug test
-// build runs unoptimised beside an optimised SQLite: a Release build gives the numbers that count.
+// hits) and a common one (a full first page). Target: within 2x of bare sqlite3. Beside each, the
+// local search alone (LocalSearch::run on the calling thread), which tells the search's own cost
+// from the worker's hop, the rows and the paint. The debug test build runs unoptimised beside an
+// optimised SQLite: a Release build gives the numbers that count.
 //
 //   quillmar_LocalSearch_bench [runs]
 #include "BenchAccount.h"
 
 #include "api/ApiClient.h"
 #include "data/LocalDb.h"
+#include "data/LocalSearch.h"
 #include "media/MediaCache.h"
 #include "screens/search/GlobalSearch.h"
 #include "screens/search/SearchScreen.h"
@@ -118,8 +121,9 @@ int bareSearch(const QByteArray &path, bool index, const QByteArray &word)
     return rows;
 }
 
-// From setting the query to the list repainted with its first rows, in ms.
-double toFirstPainted(SearchScreen &screen, const QString &query, int &shown)
+// From setting the query to the list repainted with its first rows, in ms; `listed`: to the rows
+// being listed, before the paint.
+double toFirstPainted(SearchScreen &screen, const QString &query, int &shown, double *listed = nullptr)
 {
     GlobalSearch &search = screen.search();
     screen.line().setText(QString());
@@ -130,6 +134,8 @@ double toFirstPainted(SearchScreen &screen, const QString &query, int &shown)
     screen.line().setText(query);
     search.runNow();
     runUntil([&] { return search.current(GlobalSearch::Messages) && !search.rows(GlobalSearch::Messages).isEmpty(); });
+    if (listed)
+        *listed = double(clock.nsecsElapsed()) / 1e6;
     screen.list(GlobalSearch::Messages).viewport()->repaint();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     shown = int(search.rows(GlobalSearch::Messages).size());
@@ -197,18 +203,25 @@ int main(int argc, char **argv)
         for (const Query &query : queries) {
             int shown = 0, bareRows = 0;
             toFirstPainted(screen, query.text, shown); // once to warm the file's pages
-            std::vector<double> ours, bare;
+            std::vector<double> ours, bare, alone, listed;
             for (int i = 0; i < runs; ++i) {
-                ours.push_back(toFirstPainted(screen, query.text, shown));
+                double rowsListed = 0;
+                ours.push_back(toFirstPainted(screen, query.text, shown, &rowsListed));
+                listed.push_back(rowsListed);
                 QElapsedTimer clock;
                 clock.start();
                 bareRows = bareSearch(bytes, index, query.bare);
                 bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+                clock.restart();
+                const LocalHits hits = LocalSearch::run(path, query.text, std::nullopt, GlobalSearch::kLocalHits);
+                alone.push_back(double(clock.nsecsElapsed()) / 1e6);
+                if (hits.byIndex != index)
+                    std::printf("  (the search took the %s)\n", hits.byIndex ? "index" : "scan");
             }
             const double a = median(ours), b = median(bare);
             std::printf("%-5s %-12s first results painted %8.3f ms   bare sqlite3 %8.3f ms   ratio %.2f (target 2x)   "
-                        "%d rows, bare %d\n",
-                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows);
+                        "%d rows, bare %d   (listed before the paint %.3f ms, the local search alone %.3f ms)\n",
+                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows, median(listed), median(alone));
         }
     }
     services.store().dispose();

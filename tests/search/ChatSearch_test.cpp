@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QTest>
 
+#include <cstring>
+#include <random>
+
 using namespace quillmar;
 using namespace quillmar::test;
 
@@ -48,13 +51,45 @@ TEST(MessageWords, EveryQueryWordMustBeginAWordOfTheText)
         {"🙂 hi", "hi there", true},                // an emoji is no word
         {"STRAßE", "die straße hier", true},
         {"𝐀bc", "𝐀bcd", true},                     // a letter outside the basic plane
+        {"unicode", "ÜNÏCÖDÉ rules", true},         // capitals with accents
+        {"ete", "L'ÉTÉ", true},
+        {"ete", "e\u0301te", false},                // a combining mark stays in its word
+        {"stanbul", "İstanbul", false},             // the dotted capital I folds to i and a mark
+        {"i", "İstanbul", true},
+        {"cd", "ab\xff" "cd", true},                // a malformed byte separates words
+        {"abcd", "ab\xff" "cd", false},
+        {"hi", "\xe2\x82 hi", true},               // a cut sequence, then a word
+        {"x", "x\xf0\x9f\x98", true},             // a sequence cut by the end
+        {"a", "\xc0\xa1 a", true},                 // an overlong form is no letter
+        {"ok", "\xed\xa0\x80ok", true},           // nor is an encoded surrogate
+        {"naïve caf", "NAÏVE, le café", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query);
-        EXPECT_EQ(wordsBegin(QString::fromUtf8(c.text), messageQueryWords(QString::fromUtf8(c.query))), c.matches)
-            << c.text;
+        const QStringList words = messageQueryWords(QString::fromUtf8(c.query));
+        EXPECT_EQ(wordsBegin(QString::fromUtf8(c.text), words), c.matches) << c.text;
+        // The scan's reading of the bytes in place agrees.
+        EXPECT_EQ(wordsBeginUtf8(c.text, qsizetype(std::strlen(c.text)), words), c.matches) << c.text << " (bytes)";
     }
     EXPECT_TRUE(wordsBegin(QString(5000, QLatin1Char('a')) + " end", messageQueryWords(QString(4000, QLatin1Char('a')))));
+    // Texts made of the awkward pieces agree both ways for queries made of them too.
+    const char *pieces[] = {"a", "B", "é", "É", "ß", "İ", "-", " ", "\xff", "😀", "ж", "Ж", "1", "\u0301", "𝐀", "\u212a", "ab", "\xe2\x82"};
+    std::mt19937 random(64);
+    const auto made = [&](int count) {
+        QByteArray bytes;
+        for (int k = 0; k < count; ++k)
+            bytes += pieces[random() % std::size(pieces)];
+        return bytes;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QByteArray text = made(1 + int(random() % 12));
+        const QStringList words = messageQueryWords(QString::fromUtf8(made(1 + int(random() % 3))));
+        ASSERT_EQ(wordsBeginUtf8(text.constData(), text.size(), words), wordsBegin(QString::fromUtf8(text), words))
+            << text.toHex().toStdString() << " for " << words.join('|').toStdString();
+    }
+    const QByteArray longText = QByteArray(5000, 'a') + " end";
+    EXPECT_TRUE(wordsBeginUtf8(longText.constData(), longText.size(), messageQueryWords(QString(4000, QLatin1Char('a')))));
+    EXPECT_FALSE(wordsBeginUtf8(longText.constData(), longText.size(), messageQueryWords(QString(5001, QLatin1Char('a')))));
     const QList<std::pair<int, int>> marks = begunWords("Photos of the photographer", messageQueryWords("photo"));
     EXPECT_EQ(marks, (QList<std::pair<int, int>>{{0, 6}, {14, 12}}));
 }

@@ -3,6 +3,10 @@
 #include "search/SearchFixture.h"
 
 #include "api/ApiClient.h"
+#include "screens/chat/ChatScreen.h"
+#include "screens/chat/list/MessageList.h"
+#include "screens/chat/list/MessageRules.h"
+#include "screens/media/SharedPaint.h"
 #include "startup/ChatOpener.h"
 #include "state/ChatRoom.h"
 #include "ui/Button.h"
@@ -253,4 +257,63 @@ TEST_F(GlobalSearchTest, MessagesKeptHereComeFirstAndTheServiceAddsOnlyWhatIsNew
     ASSERT_TRUE(store().chat(3) && store().chat(3)->photoUrl);
     EXPECT_EQ(page->search().rows(GlobalSearch::Messages).value(0).photoUrl, store().chat(3)->photoUrl)
         << "a found message shows its chat's picture";
+}
+
+TEST_F(GlobalSearchTest, AMediaHitOpensItsChatAtItsSeqFromItsCellOfTheGrid)
+{
+    QJsonArray kept;
+    shared = QJsonArray{};
+    for (qint64 seq = 9; seq >= 5; --seq)
+        shared.append(sharedHitJson(3, "Ann Lee", seq, "photo"));
+    for (qint64 seq = 1; seq <= 9; ++seq)
+        kept.append(sharedHitJson(3, "Ann Lee", seq, "photo").value("message"));
+    service.on("GET", "/v1/chats/3/messages", FakeReply::json(kept));
+    open();
+    openSearch("sea", GlobalSearch::Media);
+    ASSERT_TRUE(ran(GlobalSearch::Media));
+    ui::ListView &list = page->list(GlobalSearch::Media);
+    ASSERT_EQ(list.model()->rowCount(), 2) << "five hits, three to a line";
+    EXPECT_EQ(list.model()->index(1, 0).data(Qt::UserRole).toString(), "msg:3:6");
+    const QRect second = list.visualRect(1);
+    ASSERT_FALSE(second.isEmpty());
+    const int cell = (list.viewport()->width() - 4) / 3;
+    EXPECT_EQ(second.height(), cell + 2) << "a line is as tall as its square cells";
+    EXPECT_TRUE(waitUntil([&] { return page->sharedArt().pictures() == 5; }, 2s)) << "a picture per cell drawn";
+
+    // The empty third cell of the last line opens nothing.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(2 * (cell + 2) + cell / 2, second.center().y()));
+    settle(100ms);
+    EXPECT_FALSE(shell()->pane().chatId().has_value());
+
+    // Its second cell is the fifth hit, seq 5: the chat opens there and flashes it.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(cell + 2 + cell / 2, second.center().y()));
+    ASSERT_TRUE(waitUntil([&] { return shell()->pane().chatId() == std::optional<qint64>(3); }, 5s));
+    auto *chat = qobject_cast<ChatScreen *>(shell()->pane().screen());
+    ASSERT_NE(chat, nullptr);
+    const QString wanted = "m:" + chat::messageKey(ChatMessage::fromServiceJson(kept[4].toObject()));
+    EXPECT_TRUE(waitUntil([&] { return chat->list().highlightedKey() == wanted; }, 5s)) << chat->list().highlightedKey().toStdString();
+    EXPECT_EQ(store().found().size(), 1) << "remembered among the recent results";
+
+    // From the keyboard: Left and Right choose the cell of the line (kept within its hits),
+    // Enter opens it.
+    list.setFocus(Qt::TabFocusReason);
+    list.setCurrentRow(0);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left})
+        QTest::keyClick(&list, key);
+    QTest::keyClick(&list, Qt::Key_Return);
+    const QString eighth = "m:" + chat::messageKey(ChatMessage::fromServiceJson(kept[7].toObject()));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto *shown = qobject_cast<ChatScreen *>(shell()->pane().screen());
+            return shown && shown->list().highlightedKey() == eighth;
+        },
+        5s));
+
+    // Another query's hits replace the pictures of hits no longer listed.
+    shared = QJsonArray{sharedHitJson(2, "Anniversary", 3, "photo")};
+    page->line().setText("tea");
+    page->search().runNow();
+    ASSERT_TRUE(ran(GlobalSearch::Media));
+    list.viewport()->repaint();
+    EXPECT_LE(page->sharedArt().pictures(), 1) << "the five earlier pictures are let go";
 }

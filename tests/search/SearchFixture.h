@@ -46,6 +46,29 @@ inline QJsonObject hitJson(qint64 chatId, const QString &title, qint64 seq, cons
                                                {"created_at", "2026-01-02T09:30:00Z"}}}};
 }
 
+// A found message with media of `kind` ("photo", "video", "file", "voice", "audio"; a "note" is a
+// quick video), its media id "p" + chat id + "-" + seq.
+inline QJsonObject sharedHitJson(qint64 chatId, const QString &title, qint64 seq, const QString &kind,
+                                 const QString &name = {}, const QString &text = {})
+{
+    QJsonObject hit = hitJson(chatId, title, seq, text);
+    QJsonObject message = hit.value("message").toObject();
+    const bool note = kind == QLatin1String("note");
+    message.insert("kind", note ? QStringLiteral("video") : kind);
+    QJsonObject media{{"id", QStringLiteral("p%1-%2").arg(chatId).arg(seq)}, {"kind", note ? QStringLiteral("video") : kind},
+                      {"size", 48200 + 1000 * seq}, {"has_preview", kind == "photo" || kind == "video" || note},
+                      {"width", 300}, {"height", 300}};
+    if (!name.isEmpty())
+        media.insert("name", name);
+    if (kind == "video" || kind == "voice" || kind == "audio" || note)
+        media.insert("duration_ms", 15000 + 4000 * seq);
+    if (note)
+        media.insert("note", true);
+    message.insert("media", media);
+    hit.insert("message", message);
+    return hit;
+}
+
 inline QString queryValue(const FakeRequest &request, const QString &key)
 {
     return QUrlQuery(QUrl(request.path).query()).queryItemValue(key, QUrl::FullyDecoded);

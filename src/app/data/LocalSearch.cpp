@@ -11,8 +11,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cstdint>
-#include <vector>
 #include <memory>
 
 namespace quillmar {
@@ -31,83 +29,14 @@ constexpr const char *kScanSql = QUILLMAR_SEARCH_SELECT QUILLMAR_SEARCH_ORDER;
 constexpr const char *kIndexSql = QUILLMAR_SEARCH_SELECT
     "AND rowid IN (SELECT rowid FROM message_words WHERE message_words MATCH ?5)" QUILLMAR_SEARCH_ORDER;
 
-// The search's words, and the same as bytes when every one is plain ASCII: most kept texts are
-// ASCII, and for them folding is lower-casing, so they are matched on their bytes without a copy.
-struct Matcher {
-    QStringList words;
-    std::vector<QByteArray> ascii; // empty unless every word is ASCII (and there are at most 64)
-
-    explicit Matcher(QStringList folded) : words(std::move(folded))
-    {
-        if (words.size() > 64)
-            return;
-        for (const QString &word : std::as_const(words)) {
-            const QByteArray bytes = word.toUtf8();
-            if (bytes.size() != word.size()) {
-                ascii.clear();
-                return;
-            }
-            ascii.push_back(bytes);
-        }
-    }
-};
-
-bool asciiLetter(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// One pass over `text`: false at its first non-ASCII byte before every word is found (the text is
-// then matched the general way); otherwise true, with `matched` saying whether every word begins
-// a word of it. Words found before that byte are found either way: a word's start depends only on
-// the bytes before it.
-bool asciiWordsBegin(const unsigned char *text, int length, const std::vector<QByteArray> &words, bool &matched)
-{
-    const std::size_t count = words.size();
-    std::uint64_t left = count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
-    for (int i = 0; i < length && left != 0;) {
-        const unsigned char c = text[i];
-        if (c >= 0x80)
-            return false;
-        if (!asciiLetter(c)) {
-            ++i;
-            continue;
-        }
-        int end = i + 1;
-        while (end < length && asciiLetter(text[end]))
-            ++end;
-        for (std::size_t w = 0; w < count; ++w) {
-            if (!(left & (std::uint64_t(1) << w)))
-                continue;
-            const char *word = words[w].constData();
-            const int size = int(words[w].size());
-            if (size > end - i)
-                continue;
-            int k = 0;
-            while (k < size && char(text[i + k] | ((text[i + k] >= 'A' && text[i + k] <= 'Z') ? 0x20 : 0)) == word[k])
-                ++k;
-            if (k == size)
-                left &= ~(std::uint64_t(1) << w);
-        }
-        i = end;
-    }
-    matched = left == 0;
-    return true;
-}
-
-// qm_words_begin(text): 1 when the search's words (the function's own data) all begin words of it.
+// qm_words_begin(text): 1 when the search's words (the function's own data) all begin words of
+// it. Read in place as UTF-8: every row of a scan passes through here.
 void wordsBeginFunction(sqlite3_context *context, int, sqlite3_value **values)
 {
-    const auto *matcher = static_cast<const Matcher *>(sqlite3_user_data(context));
-    const auto *text = sqlite3_value_text(values[0]);
+    const auto *words = static_cast<const QStringList *>(sqlite3_user_data(context));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
     const int length = sqlite3_value_bytes(values[0]);
-    bool matched = false;
-    if (!matcher->ascii.empty() && text && asciiWordsBegin(text, length, matcher->ascii, matched)) {
-        sqlite3_result_int(context, matched ? 1 : 0);
-        return;
-    }
-    const QString decoded = text ? QString::fromUtf8(reinterpret_cast<const char *>(text), length) : QString();
-    sqlite3_result_int(context, wordsBegin(decoded, matcher->words) ? 1 : 0);
+    sqlite3_result_int(context, text && wordsBeginUtf8(text, length, *words) ? 1 : 0);
 }
 
 QVariant columnValue(sqlite3_stmt *stmt, int column)
@@ -135,8 +64,8 @@ LocalHits LocalSearch::run(const QString &path, const QString &query, std::optio
                            LocalSearchWay way)
 {
     LocalHits hits;
-    const Matcher matcher(messageQueryWords(query));
-    if (matcher.words.isEmpty() || limit <= 0)
+    const QStringList words = messageQueryWords(query);
+    if (words.isEmpty() || limit <= 0)
         return hits;
     sqlite3 *raw = nullptr;
     const int opened = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -145,11 +74,11 @@ LocalHits LocalSearch::run(const QString &path, const QString &query, std::optio
         return hits;
     sqlite3_busy_timeout(db.get(), 2000);
     if (sqlite3_create_function_v2(db.get(), "qm_words_begin", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   const_cast<Matcher *>(&matcher), wordsBeginFunction, nullptr, nullptr, nullptr)
+                                   const_cast<QStringList *>(&words), wordsBeginFunction, nullptr, nullptr, nullptr)
         != SQLITE_OK)
         return hits;
     // The index query is only ever bound: each word a quoted string, so its syntax is text.
-    const QByteArray indexQuery = messageWords::indexQuery(matcher.words).toUtf8();
+    const QByteArray indexQuery = messageWords::indexQuery(words).toUtf8();
     hits.byIndex = way == LocalSearchWay::best && !indexQuery.isEmpty() && messageWords::complete(db.get());
     sqlite3_stmt *rawStmt = nullptr;
     if (sqlite3_prepare_v2(db.get(), hits.byIndex ? kIndexSql : kScanSql, -1, &rawStmt, nullptr) != SQLITE_OK) {

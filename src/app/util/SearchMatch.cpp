@@ -69,19 +69,8 @@ public:
             char32_t code = unit;
             if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
                 code = QChar::surrogateToUcs4(unit, text[++i].unicode());
-            if (code == 0x0130) {
-                m_units.append(u'i');
-                m_units.append(u'\u0307');
-                continue;
-            }
-            const char32_t lower = QChar::toLower(code);
-            if (QChar::requiresSurrogates(lower)) {
-                m_units.append(QChar::highSurrogate(lower));
-                m_units.append(QChar::lowSurrogate(lower));
-                continue;
-            }
-            const char16_t plain = foldedUnit(char16_t(lower));
-            m_units.append(plain ? plain : char16_t(lower));
+            char16_t folded[2];
+            m_units.append(folded, foldCharacter(code, folded));
         }
     }
 
@@ -187,6 +176,28 @@ bool startsLaterWord(QStringView name, QStringView word)
 }
 
 } // namespace
+
+int foldCharacter(char32_t code, char16_t out[2])
+{
+    if (code < 0x80) {
+        out[0] = (code >= u'A' && code <= u'Z') ? char16_t(code + (u'a' - u'A')) : char16_t(code);
+        return 1;
+    }
+    if (code == 0x0130) {
+        out[0] = u'i';
+        out[1] = u'\u0307';
+        return 2;
+    }
+    const char32_t lower = QChar::toLower(code);
+    if (QChar::requiresSurrogates(lower)) {
+        out[0] = QChar::highSurrogate(lower);
+        out[1] = QChar::lowSurrogate(lower);
+        return 2;
+    }
+    const char16_t plain = foldedUnit(char16_t(lower));
+    out[0] = plain ? plain : char16_t(lower);
+    return 1;
+}
 
 QString foldForSearch(const QString &text)
 {

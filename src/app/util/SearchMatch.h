@@ -20,6 +20,10 @@ namespace quillmar {
 // Full Unicode lower-casing, then each of the 61 marked Latin letters of the folding table (ß
 // among them) to its plain letter. Lone surrogates stay as they are.
 QString foldForSearch(const QString &text);
+// One character (not a surrogate) folded as foldForSearch folds it, written to `out` as UTF-16
+// units: one, or two (a character outside the basic plane, or the dotted capital I's "i" and
+// combining dot). How many.
+int foldCharacter(char32_t code, char16_t out[2]);
 
 // The folded words of a query; "@" counts as a blank, so "@anna" searches for "anna".
 QStringList searchWords(const QString &text);

@@ -19,6 +19,11 @@ QStringList messageQueryWords(const QString &query);
 // Every one of `words` (from messageQueryWords) begins a word of `text`; false for no words.
 bool wordsBegin(const QString &text, const QStringList &words);
 
+// The same over `length` bytes of UTF-8 text, read in place: what the scan of the kept messages
+// asks of every row, so it makes no string, copy or allocation. A malformed byte separates words,
+// as the replacement character it decodes to would.
+bool wordsBeginUtf8(const char *text, qsizetype length, const QStringList &words);
+
 // The words of `text` that one of `words` begins, as (start, length) in `text`'s UTF-16 units,
 // in order: what a result row marks.
 QList<std::pair<int, int>> begunWords(const QString &text, const QStringList &words);

@@ -2,7 +2,6 @@
 
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
-#include "media/MediaTools.h"
 #include "media/PlayQueue.h"
 #include "platform/ReduceMotion.h"
 #include "screens/chat/list/MessageRows.h"
@@ -11,10 +10,9 @@
 #include "screens/chat/parts/LinkPreview.h"
 #include "screens/chat/parts/AudioTile.h"
 #include "screens/chat/parts/FileTile.h"
-#include "screens/chat/parts/MediaImage.h"
-#include "screens/chat/parts/TileFactory.h"
 #include "screens/chat/parts/VoiceTile.h"
 #include "screens/media/MediaGalleryScreen.h"
+#include "screens/media/SharedPaint.h"
 #include "screens/media/SharedRows.h"
 #include "screens/media/ViewerTools.h"
 #include "screens/text/OpenAnyLink.h"
@@ -26,7 +24,6 @@
 #include "ui/Progress.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
-#include "util/Duration.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -58,11 +55,6 @@ QCoro::Task<T> twice(std::function<QCoro::Task<T>()> request, std::function<bool
             throw;
     }
     co_return co_await request();
-}
-
-QString dayOf(const ChatMessage &message)
-{
-    return chat::dayLabel(message.createdAt.dateTime());
 }
 
 } // namespace
@@ -528,7 +520,7 @@ void SharedTabStrip::focusOutEvent(QFocusEvent *event)
 
 SharedBody::SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &photos, ChatStore &store,
                        VoicePlayer *player)
-    : QWidget(&section), m_section(section), m_cache(cache), m_photos(photos), m_store(store), m_player(player)
+    : QWidget(&section), m_section(section), m_art(new SharedArt(cache, photos, store, player, this))
 {
     setObjectName(QStringLiteral("shared-body"));
     m_hold.setSingleShot(true);
@@ -541,6 +533,7 @@ SharedBody::SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &pho
         const MessagePtr message = m_messages[m_holdIndex];
         m_section.showInChat(message);
     });
+    connect(m_art, &SharedArt::changed, this, qOverload<>(&QWidget::update));
     new ui::RightClick(this, [this](QPoint windowPos) {
         const int index = itemAt(mapFrom(window(), windowPos));
         if (index >= 0)
@@ -549,6 +542,11 @@ SharedBody::SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &pho
 }
 
 SharedBody::~SharedBody() = default;
+
+int SharedBody::pictures() const
+{
+    return m_art->pictures();
+}
 
 void SharedBody::setMessages(QString tab, QList<MessagePtr> messages)
 {
@@ -577,7 +575,7 @@ int SharedBody::heightForWidth(int width) const
         const int rows = (n + 2) / 3;
         return rows * cell + (rows - 1) * kGap;
     }
-    return n * (m_tab == QLatin1String("links") ? kLinkRow : kFileRow);
+    return n * (m_tab == QLatin1String("links") ? SharedLinkRow::kHeight : SharedFileRow::kHeight);
 }
 
 QSize SharedBody::sizeHint() const
@@ -598,7 +596,7 @@ QRect SharedBody::itemRect(int index) const
         const int row = index / 3, column = index % 3;
         return {column * (cell + kGap), row * (cell + kGap), cell, cell};
     }
-    const int h = m_tab == QLatin1String("links") ? kLinkRow : kFileRow;
+    const int h = m_tab == QLatin1String("links") ? SharedLinkRow::kHeight : SharedFileRow::kHeight;
     return {0, index * h, width(), h};
 }
 
@@ -610,164 +608,17 @@ int SharedBody::itemAt(QPoint at) const
     return -1;
 }
 
-chat::MediaImage &SharedBody::pictureOf(const ChatMessage &message)
-{
-    const QString key = MediaGalleryScreen::galleryKey(message);
-    chat::MediaImage *&picture = m_pictures[key];
-    if (!picture) {
-        picture = new chat::MediaImage(m_cache, m_photos, this);
-        chat::MediaImage::Inputs inputs;
-        inputs.media = message.media;
-        if (message.local)
-            inputs.localPath = message.local->path;
-        inputs.preview = true;
-        inputs.showGone = true;
-        picture->setInputs(inputs);
-        connect(picture, &chat::MediaImage::changed, this, qOverload<>(&QWidget::update));
-        picture->show();
-    }
-    return *picture;
-}
-
-void SharedBody::paintTile(QPainter &painter, const QRect &cell, const ChatMessage &message)
-{
-    const theme::Theme &look = theme::themeOf(this);
-    const bool video = message.media && message.media->kind == QLatin1String("video");
-    if (!message.media || (video && !message.media->hasPreview)) {
-        painter.fillRect(cell, look.scheme.surfaceContainerHighest);
-    } else {
-        painter.save();
-        painter.setClipRect(cell);
-        pictureOf(message).paint(painter, QRectF(cell), devicePixelRatioF());
-        painter.restore();
-    }
-    if (!video)
-        return;
-    QString label;
-    if (message.media->animated)
-        label = QStringLiteral("GIF");
-    else if (message.media->durationMs)
-        label = formatDuration(message.media->durationMs);
-    const theme::TextStyle style = look.textTheme.labelSmall.withColor(Qt::white);
-    const double textWidth = label.isEmpty() ? 0 : QFontMetricsF(style.font()).horizontalAdvance(label) + 4;
-    const QRectF pill(cell.left() + 4, cell.bottom() - 4 - 20, 20 + textWidth + 4, 20);
-    QPainterPath path;
-    path.addRoundedRect(pill, 6, 6);
-    painter.fillPath(path, QColor(0, 0, 0, 138));
-    ui::drawIcon(painter, QRectF(pill.left() + 2, pill.top() + 2, 16, 16), QStringLiteral("play_arrow"), Qt::white, 16);
-    if (!label.isEmpty())
-        ui::drawText(painter, QRectF(pill.left() + 20, pill.top(), textWidth, pill.height()), style, label);
-}
-
-void SharedBody::paintLink(QPainter &painter, const QRect &row, const ChatMessage &message)
-{
-    const theme::Theme &look = theme::themeOf(this);
-    const SharedLinkLine line = sharedLinkLine(message);
-    const QRectF square(row.left() + 16, row.top() + 12, 40, 40);
-    QColor tint = look.scheme.primary;
-    tint.setAlphaF(0.12);
-    QPainterPath path;
-    path.addRoundedRect(square, 10, 10);
-    painter.fillPath(path, tint);
-    ui::drawText(painter, square, look.textTheme.titleMedium.withWeight(700).withColor(look.scheme.primary),
-                 line.initial, Qt::AlignCenter);
-    const double left = square.right() + 12, width = row.right() - 16 - left;
-    double y = row.top() + 8;
-    ui::drawText(painter, QRectF(left, y, width, 20), look.textTheme.bodyLarge.withColor(look.scheme.primary),
-                 line.shown);
-    y += 20;
-    if (!line.rest.isEmpty()) {
-        ui::drawText(painter, QRectF(left, y, width, 18), look.textTheme.bodyMedium.withColor(look.scheme.onSurface),
-                     line.rest);
-        y += 18;
-    }
-    ui::drawText(painter, QRectF(left, y, width, 16),
-                 look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), dayOf(message));
-}
-
 chat::ContentTile *SharedBody::tileAt(int index)
 {
     if (index < 0 || index >= m_messages.size() || grid() || m_tab == QLatin1String("links"))
         return nullptr;
-    const MessagePtr &message = m_messages[index];
-    const QString key = MediaGalleryScreen::galleryKey(*message);
-    auto found = m_tiles.find(key);
-    if (found == m_tiles.end()) {
-        std::unique_ptr<chat::ContentTile> tile;
-        const chat::TileFactory::Kind *kind = chat::TileFactory::kindFor(*message, 1);
-        const bool playable = kind && (kind->name == QLatin1String("voice") || kind->name == QLatin1String("audio"));
-        // A playing row needs the app's player; without one it is drawn plainly.
-        if (kind && (kind->name == QLatin1String("file") || (playable && m_player))) {
-            chat::ContentTileContext context;
-            context.cache = &m_cache;
-            context.photos = &m_photos;
-            context.store = &m_store;
-            context.player = m_player;
-            context.view = this;
-            tile = chat::TileFactory::make(*kind, std::move(context));
-            tile->setMessages({message});
-            connect(tile.get(), &chat::ContentTile::changed, this, qOverload<>(&QWidget::update));
-        }
-        found = m_tiles.emplace(key, std::move(tile)).first;
-    }
-    return found->second.get();
+    return m_art->tileOf(m_messages[index]);
 }
 
 QRectF SharedBody::tileBox(int index)
 {
     chat::ContentTile *tile = tileAt(index);
-    if (!tile)
-        return {};
-    const QRect row = itemRect(index);
-    const double height = std::min(tile->size(width()).height(), double(kFileRow - 8 - 20));
-    return {row.left() + 16.0, row.top() + 8.0, std::max(0.0, row.width() - 32.0), height};
-}
-
-void SharedBody::paintFile(QPainter &painter, const QRect &row, const ChatMessage &message)
-{
-    const theme::Theme &look = theme::themeOf(this);
-    const std::optional<MediaInfo> &media = message.media;
-    const bool note = media && media->note;
-    const std::optional<PlayKind> play = playKindOf(message);
-    QString icon = QStringLiteral("description"), title, subtitle;
-    if (note) {
-        icon = QStringLiteral("videocam");
-        title = QStringLiteral("Video message");
-        if (media->durationMs)
-            title += QStringLiteral("  ·  ") + formatDuration(media->durationMs);
-    } else if (m_tab == QLatin1String("voice")) {
-        icon = QStringLiteral("mic");
-        title = QStringLiteral("Voice message");
-        subtitle = media ? formatDuration(media->durationMs) : QString();
-    } else {
-        if (play == PlayKind::audio)
-            icon = QStringLiteral("music_note");
-        title = media ? media->name : QStringLiteral("File");
-        subtitle = media ? formatBytes(media->size) : QString();
-    }
-    const QRectF disc(row.left() + 16, row.top() + 8, 44, 44);
-    if (note && media && media->hasPreview) {
-        QPainterPath round;
-        round.addEllipse(disc);
-        painter.save();
-        painter.setClipPath(round);
-        pictureOf(message).paint(painter, disc, devicePixelRatioF());
-        painter.restore();
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(note ? look.scheme.surfaceContainerHighest : look.scheme.primary);
-        painter.drawEllipse(disc);
-        ui::drawIcon(painter, disc.adjusted(10, 10, -10, -10), icon,
-                     note ? look.scheme.onSurfaceVariant : look.scheme.onPrimary, 24);
-    }
-    const double left = disc.right() + 12, width = row.right() - 16 - left;
-    ui::drawText(painter, QRectF(left, row.top() + 10, width, 20),
-                 look.textTheme.bodyLarge.withColor(look.scheme.onSurface), title);
-    if (!subtitle.isEmpty())
-        ui::drawText(painter, QRectF(left, row.top() + 31, width, 18),
-                     look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), subtitle);
-    ui::drawText(painter, QRectF(row.left() + 16, row.top() + 56, row.width() - 32, 16),
-                 look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), dayOf(message));
+    return tile ? SharedFileRow::tileBox(itemRect(index), *tile) : QRectF();
 }
 
 void SharedBody::paintEvent(QPaintEvent *event)
@@ -779,18 +630,11 @@ void SharedBody::paintEvent(QPaintEvent *event)
         if (!r.intersects(event->rect()))
             continue;
         if (grid())
-            paintTile(painter, r, *m_messages[i]);
+            SharedTile::paint(painter, r, *m_messages[i], *m_art);
         else if (m_tab == QLatin1String("links"))
-            paintLink(painter, r, *m_messages[i]);
-        else if (chat::ContentTile *tile = tileAt(i)) {
-            const theme::Theme &look = theme::themeOf(this);
-            const QRectF box = tileBox(i);
-            tile->paint(painter, box, look.scheme.onSurface, devicePixelRatioF());
-            ui::drawText(painter, QRectF(r.left() + 16, box.bottom() + 4, r.width() - 32, 16),
-                         look.textTheme.bodySmall.withColor(look.scheme.onSurfaceVariant), dayOf(*m_messages[i]));
-        } else {
-            paintFile(painter, r, *m_messages[i]);
-        }
+            SharedLinkRow::paint(painter, r, *m_messages[i], this);
+        else
+            SharedFileRow::paint(painter, r, *m_messages[i], m_tab == QLatin1String("voice"), *m_art);
     }
 }
 

@@ -33,6 +33,7 @@ class ChatStore;
 class MediaCache;
 class PhotoLoader;
 class Services;
+class SharedArt;
 class SharedBody;
 class SharedTabStrip;
 class VoicePlayer;
@@ -168,16 +169,16 @@ private:
     bool m_keyFocus = false;
 };
 
-// The tab's list, painted: a grid of three square cells for photos, videos and GIFs, else one row
-// per message. Cells and rows exist only as rectangles; the pictures of the cells drawn so far are
-// kept by message. A file, voice or audio row draws the chat's own tile (no widget) over its date:
+// The tab's list, painted by the shared painters (SharedPaint.h): a grid of three square cells for
+// photos, videos and GIFs, else one row per message. Cells and rows exist only as rectangles; the
+// pictures and tiles drawn so far are kept by message. A file, voice or audio row draws the chat's own tile (no widget) over its date:
 // a tap on the row opens the file or plays the message in the app's player, and the tile's own
 // button, waveform and track work as in the chat. A press held still for half a second on any cell
 // or row shows the message in its chat instead, and the tap that would follow does nothing.
 class SharedBody : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kGap = 2, kLinkRow = 68, kFileRow = 84;
+    static constexpr int kGap = 2;
     SharedBody(SharedMedia &section, MediaCache &cache, PhotoLoader &photos, ChatStore &store, VoicePlayer *player);
     ~SharedBody() override;
     void setMessages(QString tab, QList<MessagePtr> messages);
@@ -185,7 +186,7 @@ public:
     bool grid() const;
     QRect itemRect(int index) const;
     int itemAt(QPoint at) const;
-    int pictures() const { return int(m_pictures.size()); }
+    int pictures() const;
     // The tile drawn in row `index` (made on first use), or none for a row drawn plainly.
     chat::ContentTile *tileAt(int index);
     // Where row `index`'s tile sits.
@@ -203,20 +204,11 @@ protected:
 
 private:
     void releaseOnTile(int index, const QPointF &at);
-    chat::MediaImage &pictureOf(const ChatMessage &message);
-    void paintTile(QPainter &painter, const QRect &cell, const ChatMessage &message);
-    void paintLink(QPainter &painter, const QRect &row, const ChatMessage &message);
-    void paintFile(QPainter &painter, const QRect &row, const ChatMessage &message);
 
     SharedMedia &m_section;
-    MediaCache &m_cache;
-    PhotoLoader &m_photos;
+    SharedArt *m_art; // child of this view
     QString m_tab;
     QList<MessagePtr> m_messages;
-    QHash<QString, chat::MediaImage *> m_pictures; // by gallery key, children of this view
-    ChatStore &m_store;
-    VoicePlayer *m_player;
-    std::map<QString, std::unique_ptr<chat::ContentTile>> m_tiles; // by gallery key; null: drawn plainly
     int m_pressed = -1; // the row whose tile took the press
     QTimer m_hold; // a press held still on a cell or row
     int m_holdIndex = -1;

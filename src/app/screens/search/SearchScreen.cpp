@@ -5,7 +5,7 @@
 #include "media/PhotoLoader.h"
 #include "models/Chat.h"
 #include "screens/groups/ChannelPreviewScreen.h"
-#include "screens/media/SharedRows.h"
+#include "screens/media/SharedPaint.h"
 #include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatRoom.h"
@@ -38,43 +38,66 @@
 
 namespace quillmar {
 
-// One tab's rows, and one more line at the end while the tab's run failed ("Try again").
+// One tab's rows, and one more line at the end while the tab's run failed ("Try again"). The
+// "Media" tab lists its results as a grid, kColumns to a line.
 class SearchModel : public QAbstractListModel {
 public:
+    static constexpr int kColumns = 3;
+
     SearchModel(const GlobalSearch &search, int tab, QObject *parent) : QAbstractListModel(parent), m_search(search), m_tab(tab) {}
 
+    int tab() const { return m_tab; }
+    bool grid() const { return m_tab == GlobalSearch::Media; }
+    int columns() const { return grid() ? kColumns : 1; }
+    // The lines the results take.
+    int lines() const { return (int(rows().size()) + columns() - 1) / columns(); }
     int rowCount(const QModelIndex &parent = {}) const override
     {
         if (parent.isValid())
             return 0;
-        return int(rows().size()) + (m_search.failure(m_tab) ? 1 : 0);
+        return lines() + (m_search.failure(m_tab) ? 1 : 0);
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid())
             return {};
-        if (index.row() >= rows().size()) {
+        if (index.row() >= lines()) {
             if (role == Qt::UserRole)
                 return QStringLiteral("retry");
             if (role == Qt::AccessibleTextRole)
                 return m_search.failure(m_tab).value_or(QString()) + QStringLiteral(". Try again");
             return {};
         }
-        const SearchRow &row = rows().at(index.row());
+        const SearchRow &row = rows().at(index.row() * columns());
         if (role == Qt::UserRole)
             return row.key;
-        if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
-            return row.detail.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.detail;
+        if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
+            QStringList said;
+            for (int column = 0; column < columns(); ++column)
+                if (const SearchRow *cell = rowAt(index.row() * columns() + column))
+                    said.append(cell->detail.isEmpty() ? cell->title : cell->title + QStringLiteral(", ") + cell->detail);
+            return said.join(QStringLiteral("; "));
+        }
         return {};
     }
     const QList<SearchRow> &rows() const { return m_search.rows(m_tab); }
+    // Result `row` (not a line of the list).
     const SearchRow *rowAt(int row) const { return row >= 0 && row < rows().size() ? &rows()[row] : nullptr; }
+    // The result at column `column` of line `line`, as an index of rows(); rows().size() for the
+    // "Try again" line, -1 for none.
+    int resultAt(int line, int column) const
+    {
+        if (line >= lines())
+            return line == lines() && m_search.failure(m_tab) ? int(rows().size()) : -1;
+        const int row = line * columns() + std::clamp(column, 0, columns() - 1);
+        return row < rows().size() ? row : -1;
+    }
     void reset()
     {
         beginResetModel();
         endResetModel();
     }
-    void changed(int row) { emit dataChanged(index(row), index(row)); }
+    void changed(int row) { emit dataChanged(index(row / columns()), index(row / columns())); }
 
 private:
     const GlobalSearch &m_search;
@@ -212,27 +235,69 @@ private:
 namespace {
 
 // Avatar, name and second line; a found message adds its date at the right; a recent row its
-// remove cross; the failure line reads its words and "Try again".
+// remove cross; the failure line reads its words and "Try again". Shared results are drawn as
+// the shared-media section draws them: three tiles to a line in "Media", link rows and file,
+// voice and audio rows (their chat's title on the date line) in the others.
 class SearchRows : public ui::ListRowDelegate {
 public:
-    SearchRows(const SearchModel &model, const QWidget *owner, PhotoLoader &photos)
-        : m_model(model), m_owner(owner), m_photos(photos)
+    static constexpr int kGap = 2;
+
+    SearchRows(const SearchModel &model, const QWidget *owner, PhotoLoader &photos, SharedArt &art)
+        : m_model(model), m_owner(owner), m_photos(photos), m_art(art)
     {
     }
-    int rowHeight(const QModelIndex &index, int) const override
+    // The grid's keyboard cell in the current line (Left and Right move it), and where the pointer
+    // is across the viewport (-1: not over it), for the cell it hovers or presses.
+    mutable int column = 0;
+    mutable int pointerX = -1;
+
+    static int cellSize(int width) { return std::max(1, (width - (SearchModel::kColumns - 1) * kGap) / SearchModel::kColumns); }
+    int rowHeight(const QModelIndex &index, int width) const override
     {
-        const SearchRow *row = m_model.rowAt(index.row());
-        if (!row)
+        if (index.row() >= m_model.lines())
             return 56;
+        if (m_model.grid())
+            return cellSize(width) + kGap;
+        const SearchRow *row = m_model.rowAt(index.row());
+        if (row->kind == SearchRow::Kind::Shared && row->hit)
+            return m_model.tab() == GlobalSearch::Links ? SharedLinkRow::kHeight : SharedFileRow::kHeight;
         return row->hit ? SearchScreen::kHitHeight : SearchScreen::kRowHeight;
+    }
+    // The last column line `line` of the grid fills.
+    int lastColumn(int line) const
+    {
+        return std::max(0, std::min(SearchModel::kColumns, int(m_model.rows().size()) - line * SearchModel::kColumns) - 1);
     }
     void paintRow(QPainter &painter, const QRect &rect, const QModelIndex &index, const ui::ListRowState &state) const override
     {
         const theme::ColorScheme scheme = ui::schemeOf(m_owner);
         const theme::TextTheme &type = ui::lookOf(m_owner).textTheme;
-        if (state.hovered || state.pressed || (state.current && state.focused))
-            painter.fillRect(rect, ui::withOpacity(scheme.onSurface, state.pressed ? 0.1 : 0.06));
-        const SearchRow *row = m_model.rowAt(index.row());
+        const QColor shade = ui::withOpacity(scheme.onSurface, state.pressed ? 0.1 : 0.06);
+        const bool shaded = state.hovered || state.pressed || (state.current && state.focused);
+        if (m_model.grid() && index.row() < m_model.lines()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            const int cell = cellSize(rect.width());
+            for (int column = 0; column < SearchModel::kColumns; ++column) {
+                const SearchRow *row = m_model.rowAt(index.row() * SearchModel::kColumns + column);
+                if (!row || !row->hit)
+                    continue;
+                const QRect box(rect.left() + column * (cell + kGap), rect.top(), cell, cell);
+                SharedTile::paint(painter, box, row->hit->message, m_art);
+                // Over a picture the shade needs more strength than over a row's plain ground.
+                if ((state.hovered || state.pressed) && pointerX >= 0 && column == pointerX / (cell + kGap))
+                    painter.fillRect(box, ui::withOpacity(scheme.onSurface, state.pressed ? 0.28 : 0.16));
+                if (state.current && state.focused && column == std::min(this->column, lastColumn(index.row()))) {
+                    painter.fillRect(box, shade);
+                    painter.setPen(QPen(scheme.primary, 2));
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(QRectF(box).adjusted(1, 1, -1, -1));
+                }
+            }
+            return;
+        }
+        if (shaded)
+            painter.fillRect(rect, shade);
+        const SearchRow *row = index.row() < m_model.lines() ? m_model.rowAt(index.row()) : nullptr;
         if (!row) {
             const QRectF box = QRectF(rect).adjusted(16, 0, -16, 0);
             const QString action = QStringLiteral("Try again");
@@ -243,20 +308,22 @@ public:
             ui::drawText(painter, box, type.labelLarge, action, Qt::AlignRight | Qt::AlignVCenter, 1, scheme.primary);
             return;
         }
+        if (row->kind == SearchRow::Kind::Shared && row->hit) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (m_model.tab() == GlobalSearch::Links)
+                SharedLinkRow::paint(painter, rect, row->hit->message, m_owner, row->title);
+            else
+                SharedFileRow::paint(painter, rect, row->hit->message, m_model.tab() == GlobalSearch::Voice, m_art,
+                                     row->title);
+            return;
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF avatar(rect.left() + 16, rect.top() + (rect.height() - 44) / 2.0, 44, 44);
         QPixmap photo;
         if (const std::optional<QString> address = widgets::Avatar::photoAddressFor(row->photoUrl, 22))
             photo = m_photos.photo(*address, QSize(88, 88));
-        if (row->kind == SearchRow::Kind::Shared && row->hit && row->hit->message.media) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(scheme.surfaceContainerHighest);
-            painter.drawRoundedRect(avatar, 10, 10);
-            ui::drawIcon(painter, avatar, iconOf(row->hit->message), scheme.onSurfaceVariant, 22);
-        } else {
-            widgets::Avatar::paintListed(painter, avatar, theme::ChatListColors::of(m_owner), row->id, row->title,
-                                         row->notes, photo);
-        }
+        widgets::Avatar::paintListed(painter, avatar, theme::ChatListColors::of(m_owner), row->id, row->title, row->notes,
+                                     photo);
         double right = rect.right() - 16;
         if (row->kind == SearchRow::Kind::Recent) {
             ui::drawIcon(painter, QRectF(right - 24, rect.top(), 24, rect.height()), QStringLiteral("close"),
@@ -272,7 +339,7 @@ public:
                          Qt::AlignRight | Qt::AlignVCenter, 1, scheme.onSurfaceVariant);
             ui::drawText(painter, QRectF(left, mid - 24, right - whenWidth - 8 - left, 22), type.titleSmall, row->title,
                          Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurface);
-            ui::drawText(painter, QRectF(left, mid, right - left, 22), type.bodyMedium, hitLine(*row),
+            ui::drawText(painter, QRectF(left, mid, right - left, 22), type.bodyMedium, row->detail,
                          Qt::AlignLeft | Qt::AlignVCenter, 1, scheme.onSurfaceVariant);
             return;
         }
@@ -288,32 +355,11 @@ public:
     }
 
 private:
-    static QString iconOf(const ChatMessage &message)
-    {
-        const QString kind = message.media ? message.media->kind : QString();
-        if (kind == QLatin1String("photo"))
-            return QStringLiteral("image");
-        if (kind == QLatin1String("video"))
-            return QStringLiteral("movie");
-        if (kind == QLatin1String("voice") || kind == QLatin1String("audio"))
-            return QStringLiteral("mic");
-        return QStringLiteral("description");
-    }
-    static QString hitLine(const SearchRow &row)
-    {
-        if (row.kind == SearchRow::Kind::Shared && row.hit) {
-            const SharedLinkLine link = sharedLinkLine(row.hit->message);
-            if (!link.link.isEmpty())
-                return link.shown;
-            if (row.hit->message.media && row.hit->message.media->kind == QLatin1String("file"))
-                return row.hit->message.media->name;
-        }
-        return row.detail;
-    }
 
     const SearchModel &m_model;
     const QWidget *m_owner;
     PhotoLoader &m_photos;
+    SharedArt &m_art;
 };
 
 } // namespace
@@ -365,6 +411,9 @@ SearchScreen::SearchScreen(Services &services, QString query, int tab, QWidget *
     recentRow->addWidget(m_clear);
     column->addWidget(m_recentBar);
 
+    m_art = new SharedArt(services.media(), services.photos(), services.store(), &services.voice(), this);
+    connect(m_art, &SharedArt::changed, this, [this] { m_lists[std::size_t(this->tab())]->viewport()->update(); });
+
     auto *pages = new QWidget(this);
     m_pages = new QStackedLayout(pages);
     for (int i = 0; i < GlobalSearch::TabCount; ++i) {
@@ -374,15 +423,23 @@ SearchScreen::SearchScreen(Services &services, QString query, int tab, QWidget *
         list->setAccessibleName(GlobalSearch::tabLabels()[i]);
         list->setKeyRole(Qt::UserRole);
         list->setModel(model);
-        list->setDelegate(std::make_unique<SearchRows>(*model, this, services.photos()));
+        list->setDelegate(std::make_unique<SearchRows>(*model, this, services.photos(), *m_art));
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
-        connect(list, &ui::ListView::rowClicked, this, [this](int row) {
-            const bool remove = m_pressX >= 0 && m_pressX > m_lists[std::size_t(this->tab())]->viewport()->width() - 52;
-            startDetached(activate(row, remove), QStringLiteral("SearchScreen.activate"));
+        connect(list, &ui::ListView::rowClicked, this, [this, model, list](int line) {
+            const int width = list->viewport()->width();
+            const int column = model->grid() ? std::max(0, m_pressX) / (SearchRows::cellSize(width) + SearchRows::kGap) : 0;
+            const int row = model->resultAt(line, column);
+            static_cast<const SearchRows *>(list->delegate())->column = column;
+            const bool remove = m_pressX >= 0 && m_pressX > width - 52;
+            if (row >= 0)
+                startDetached(activate(row, remove), QStringLiteral("SearchScreen.activate"));
         });
-        connect(list, &ui::ListView::rowActivated, this,
-                [this](int row) { startDetached(activate(row), QStringLiteral("SearchScreen.activate")); });
+        connect(list, &ui::ListView::rowActivated, this, [this, model, list](int line) {
+            const auto *rows = static_cast<const SearchRows *>(list->delegate());
+            if (const int row = model->resultAt(line, std::min(rows->column, rows->lastColumn(line))); row >= 0)
+                startDetached(activate(row), QStringLiteral("SearchScreen.activate"));
+        });
         connect(list, &ui::ListView::scrolled, this, [this, i] { loadMoreIfNear(i); });
         m_models[std::size_t(i)] = model;
         m_lists[std::size_t(i)] = list;
@@ -397,6 +454,15 @@ SearchScreen::SearchScreen(Services &services, QString query, int tab, QWidget *
 
     connect(&services.photos(), &PhotoLoader::loaded, this, [this] { m_lists[std::size_t(this->tab())]->viewport()->update(); });
     connect(m_search, &GlobalSearch::rowsChanged, this, [this](int changed) {
+        if (!GlobalSearch::sharedKind(changed).isEmpty()) {
+            // The shared tabs' pictures and tiles last as long as their hits are listed.
+            QList<const ChatMessage *> listed;
+            for (int tab = GlobalSearch::Media; tab <= GlobalSearch::Voice; ++tab)
+                for (const SearchRow &row : m_search->rows(tab))
+                    if (row.hit)
+                        listed.append(&row.hit->message);
+            m_art->keepOnly(listed);
+        }
         m_models[std::size_t(changed)]->reset();
         if (changed == this->tab()) {
             syncShown();
@@ -473,7 +539,7 @@ QCoro::Task<> SearchScreen::activate(int row, bool remove)
     const int shown = tab();
     const SearchRow *found = m_models[std::size_t(shown)]->rowAt(row);
     if (!found) {
-        if (row == m_models[std::size_t(shown)]->rowCount() - 1 && m_search->failure(shown))
+        if (row == m_models[std::size_t(shown)]->rows().size() && m_search->failure(shown))
             co_await m_search->retry(shown);
         co_return;
     }
@@ -587,6 +653,15 @@ void SearchScreen::showEvent(QShowEvent *event)
 
 bool SearchScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (ui::ListView *shown = m_lists[std::size_t(tab())];
+        m_models[std::size_t(tab())]->grid() && watched == shown->viewport()
+        && (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::Leave)) {
+        // The grid shades the cell under the pointer.
+        static_cast<const SearchRows *>(shown->delegate())->pointerX =
+            type == QEvent::Leave ? -1 : int(static_cast<QMouseEvent *>(event)->position().x());
+        shown->viewport()->update();
+    }
     if (event->type() == QEvent::MouseButtonPress)
         if (auto *viewport = qobject_cast<QWidget *>(watched); viewport && viewport->parentWidget()
                                                               && qobject_cast<ui::ListView *>(viewport->parentWidget()))
@@ -599,9 +674,18 @@ bool SearchScreen::eventFilter(QObject *watched, QEvent *event)
             list->setCurrentRow(0);
             return true;
         }
-        const SearchRow *current = m_models[std::size_t(tab())]->rowAt(list->currentRow());
+        const SearchModel *model = m_models[std::size_t(tab())];
+        const SearchRow *current = model->rowAt(model->resultAt(list->currentRow(), 0));
         if (watched == list && key->key() == Qt::Key_Delete && current && current->entry) {
-            startDetached(activate(list->currentRow(), true), QStringLiteral("SearchScreen.remove"));
+            startDetached(activate(model->resultAt(list->currentRow(), 0), true), QStringLiteral("SearchScreen.remove"));
+            return true;
+        }
+        if (watched == list && model->grid() && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)
+            && list->currentRow() >= 0 && list->currentRow() < model->lines()) {
+            const auto *rows = static_cast<const SearchRows *>(list->delegate());
+            const int last = rows->lastColumn(list->currentRow());
+            rows->column = std::clamp(std::min(rows->column, last) + (key->key() == Qt::Key_Left ? -1 : 1), 0, last);
+            list->viewport()->update();
             return true;
         }
         if (watched == list && key->key() == Qt::Key_Up && list->currentRow() <= 0) {

@@ -26,6 +26,7 @@ class Text;
 }
 
 class SearchModel;
+class SharedArt;
 class SearchTabs;
 
 class SearchScreen : public QWidget {
@@ -45,11 +46,14 @@ public:
     ui::ListView &list(int tab) const { return *m_lists[std::size_t(tab)]; }
     SearchTabs &tabs() const { return *m_tabs; }
     ui::Button &clearButton() const { return *m_clear; }
+    // The pictures and tiles of the shared tabs' hits.
+    SharedArt &sharedArt() const { return *m_art; }
     // What the tab on show says when it lists nothing ("No results"), or empty.
     QString emptyText() const;
 
-    // Opens row `row` of the tab on show (the "Try again" line retries); `remove` on a recent
-    // row forgets it instead.
+    // Opens result `row` of the tab on show (search().rows(tab())); the index past the last
+    // result is the "Try again" line, which retries. `remove` on a recent row forgets it instead.
+    // A list's line stands for one result, but for three in "Media"'s grid.
     QCoro::Task<> activate(int row, bool remove = false);
 
 protected:
@@ -74,6 +78,7 @@ private:
     QStackedLayout *m_pages;
     std::array<ui::ListView *, GlobalSearch::TabCount> m_lists{};
     std::array<SearchModel *, GlobalSearch::TabCount> m_models{};
+    SharedArt *m_art; // the pictures and tiles of the shared tabs
     ui::Text *m_empty;
     int m_pressX = -1; // where the last press on a list's rows was, in the list's viewport
 };
