@@ -13,6 +13,7 @@
 
 #include "live_signal.pb.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <QWebSocket>
 
@@ -56,13 +57,19 @@ struct MediaRoom {
         auto *receiver = qobject_cast<GstPeerConnection *>(server.receiver());
         return receiver ? receiver->framesReceived(kind) : 0;
     }
-    // The frames of a remote participant's first video publication so far (-1: none held).
-    qint64 remoteFrames(const QString &identity) const
+    // A remote participant's first video publication's pictures (null: none held).
+    FrameSink *remoteSink(const QString &identity) const
     {
         for (const LiveParticipant &p : room->remoteParticipants())
-            if (p.identity == identity && !p.videos.isEmpty() && p.videos.first().sink)
-                return p.videos.first().sink->pushed();
-        return -1;
+            if (p.identity == identity && !p.videos.isEmpty())
+                return p.videos.first().sink;
+        return nullptr;
+    }
+    // Its frames so far (-1: none held).
+    qint64 remoteFrames(const QString &identity) const
+    {
+        FrameSink *sink = remoteSink(identity);
+        return sink ? sink->pushed() : -1;
     }
 };
 
@@ -82,10 +89,14 @@ TEST(LiveMedia, WhatTheClientPublishesArrivesAndTheOthersPicturesBecomeFrames)
     run(m.room->setCamera(true), 15s);
     EXPECT_TRUE(m.room->microphoneOn());
     EXPECT_TRUE(m.room->cameraOn());
-    EXPECT_EQ(m.server.announced, (QStringList{"audio0", "video0"}));
+    // Each announced under the id its offer's msid gives it (the server checks every offer).
+    ASSERT_EQ(m.server.announced.size(), 2);
+    EXPECT_NE(m.server.announced[0], m.server.announced[1]);
+    for (const QString &cid : m.server.announced)
+        EXPECT_TRUE(m.server.offers.last().contains(" " + cid + "\r\n")) << cid.toStdString() << " is the offer's msid";
     ASSERT_TRUE(m.room->localParticipant());
     ASSERT_EQ(m.room->localParticipant()->videos.size(), 1);
-    EXPECT_EQ(m.room->localParticipant()->videos.first().trackId, "TR_me_video0");
+    EXPECT_EQ(m.room->localParticipant()->videos.first().trackId, "TR_me_" + m.server.announced[1]);
     EXPECT_TRUE(m.room->localParticipant()->videos.first().sink);
     ASSERT_TRUE(waitUntil([&] { return m.framesAtServer("video") > 0 && m.framesAtServer("audio") > 0; }, 15s));
     EXPECT_TRUE(m.server.faults.isEmpty()) << m.server.faults.join("; ").toStdString();
@@ -166,6 +177,54 @@ TEST(LiveMedia, TheFlipMovesToTheOtherCameraAndThePictureGoesOn)
     ASSERT_TRUE(waitUntil([&] { return m.framesAtServer("video") > before + 5; }, 10s)) << "the other camera's picture arrives";
 }
 
+// Every camera in the room is a publication with pictures of its own; a muted one holds none, and
+// a camera that comes later is offered on the same subscriber connection.
+TEST(LiveMedia, EachCameraInTheRoomHasPicturesOfItsOwn)
+{
+    MediaRoom m;
+    m.server.people = {{.sid = "PA_a", .identity = "ann", .name = "Ann", .video = true},
+                       {.sid = "PA_b", .identity = "bo", .name = "Bo", .video = true},
+                       {.sid = "PA_c", .identity = "cy", .name = "Cy", .video = true},
+                       {.sid = "PA_d", .identity = "di", .name = "Di", .video = true, .videoMuted = true}};
+    run(m.room->connectTo(m.server.url(), "room-token-1"));
+    const QStringList cameras{"ann", "bo", "cy"};
+    const auto allShow = [&](const QStringList &who) {
+        return std::all_of(who.begin(), who.end(), [&](const QString &identity) { return m.remoteFrames(identity) > 0; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return allShow(cameras); }, 20s)) << m.server.faults.join("; ").toStdString();
+    EXPECT_NE(m.remoteSink("ann"), m.remoteSink("bo"));
+    EXPECT_NE(m.remoteSink("bo"), m.remoteSink("cy"));
+    EXPECT_NE(m.remoteSink("ann"), m.remoteSink("cy"));
+    EXPECT_EQ(m.remoteFrames("di"), -1) << "a muted camera holds no pictures";
+
+    // Each keeps its own pictures coming.
+    QHash<QString, qint64> before;
+    for (const QString &identity : cameras)
+        before.insert(identity, m.remoteFrames(identity));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(cameras.begin(), cameras.end(), [&](const QString &i) { return m.remoteFrames(i) > before.value(i) + 3; });
+    }, 10s));
+
+    // Someone who comes later joins the same connection; the others go on.
+    PeerConnection *subscriber = m.server.sender();
+    m.server.addPerson({.sid = "PA_e", .identity = "eve", .name = "Eve", .video = true});
+    ASSERT_TRUE(waitUntil([&] { return m.remoteFrames("eve") > 0; }, 20s)) << m.server.faults.join("; ").toStdString();
+    EXPECT_EQ(m.server.sender(), subscriber) << "offered again on the connection there was";
+    const qint64 annBefore = m.remoteFrames("ann");
+    ASSERT_TRUE(waitUntil([&] { return m.remoteFrames("ann") > annBefore + 3; }, 10s));
+
+    // Muting one stops only its pictures; unmuting brings them back into the same sink.
+    FrameSink *bo = m.remoteSink("bo");
+    m.server.muteTrack("TR_PA_b", true);
+    ASSERT_TRUE(waitUntil([&] { return m.remoteFrames("bo") == -1; }, 2s));
+    EXPECT_GT(m.remoteFrames("cy"), 0);
+    m.server.muteTrack("TR_PA_b", false);
+    ASSERT_TRUE(waitUntil([&] { return m.remoteSink("bo") == bo; }, 2s));
+    const qint64 boBefore = bo->pushed();
+    ASSERT_TRUE(waitUntil([&] { return bo->pushed() > boBefore + 3; }, 10s));
+    EXPECT_TRUE(m.server.faults.isEmpty()) << m.server.faults.join("; ").toStdString();
+}
+
 TEST(LiveMedia, SomeoneWhoTurnsUpLaterIsOfferedAndShows)
 {
     MediaRoom m;
@@ -235,12 +294,23 @@ TEST(LiveMedia, TheServerKeepsTheProtocolsOrder)
     EXPECT_FALSE(server.receiver());
     EXPECT_FALSE(heard.contains(QString::number(quillmar::room::SignalResponse::kAnswer)));
 
+    // Announced, but under another id than the offer's msid: no answer either.
+    quillmar::room::SignalRequest add;
+    add.mutable_add_track()->set_cid("camera-1");
+    add.mutable_add_track()->set_type(quillmar::room::VIDEO);
+    sendRequest(add);
+    sendRequest(early);
+    ASSERT_TRUE(waitUntil([&] { return server.faults.size() == 2; }, 5s));
+    EXPECT_EQ(server.faults.last(), "a track offered under an id that was not announced");
+    EXPECT_FALSE(server.receiver());
+    EXPECT_FALSE(heard.contains(QString::number(quillmar::room::SignalResponse::kAnswer)));
+
     // An answer where no offer was made is refused too.
     quillmar::room::SignalRequest stray;
     stray.mutable_answer()->set_type("answer");
     stray.mutable_answer()->set_sdp(offer.sdp.toStdString());
     sendRequest(stray);
-    ASSERT_TRUE(waitUntil([&] { return server.faults.size() == 2; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return server.faults.size() == 3; }, 5s));
     EXPECT_EQ(server.faults.last(), "an answer without an offer");
     publisher->close();
 }
@@ -273,13 +343,13 @@ TEST(LiveMedia, TheServersOfferAnsweredOnThePublisherConnectionGetsNoMedia)
     ASSERT_TRUE(waitUntil([&] { return has(quillmar::room::SignalResponse::kOffer); }, 10s));
 
     // Published in order: announced, then offered; the server answers.
-    quillmar::room::SignalRequest add;
-    add.mutable_add_track()->set_cid("video0");
-    add.mutable_add_track()->set_type(quillmar::room::VIDEO);
-    sendRequest(add);
     auto publisher = peers.create({});
     auto stream = run(pictures.getUserMedia(MediaRequest{.audio = false, .video = true}));
     publisher->addTrack(stream->tracks.first());
+    quillmar::room::SignalRequest add;
+    add.mutable_add_track()->set_cid(publisher->offeredTrackId(*stream->tracks.first()).toStdString());
+    add.mutable_add_track()->set_type(quillmar::room::VIDEO);
+    sendRequest(add);
     const SessionDescription offer = run(publisher->createOffer(false));
     run(publisher->setLocalDescription(offer));
     quillmar::room::SignalRequest offered;

@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace quillmar;
@@ -519,7 +521,8 @@ TEST_F(LiveTest, OurRoomClientOverLoopbackToTheFakeRoomServer)
 }
 
 // With media over loopback: the starter goes on with microphone and camera and they arrive at the
-// room server; the other camera is a tile with frames, and the own one follows it.
+// room server; each other camera is a tile with frames of its own, a muted one is none, and the
+// own one follows them.
 TEST_F(LiveTest, WithMediaTheStarterPublishesAndTheOtherCameraIsATileWithFrames)
 {
     GstPeerOptions options;
@@ -530,7 +533,9 @@ TEST_F(LiveTest, WithMediaTheStarterPublishesAndTheOtherCameraIsATileWithFrames)
     FakeRoomServer server;
     server.peers = &serverPeers;
     server.pictures = &pictures;
-    server.people = {{.sid = "PA_a", .identity = "ann", .name = "Ann", .video = true}};
+    server.people = {{.sid = "PA_a", .identity = "ann", .name = "Ann", .video = true},
+                     {.sid = "PA_b", .identity = "bo", .name = "Bo", .video = true},
+                     {.sid = "PA_c", .identity = "cy", .name = "Cy", .video = true, .videoMuted = true}};
     open();
     tree->liveRooms = [options] {
         LiveMedia media;
@@ -550,14 +555,30 @@ TEST_F(LiveTest, WithMediaTheStarterPublishesAndTheOtherCameraIsATileWithFrames)
     ASSERT_TRUE(waitUntil([&] { return framesAtServer() > 0; }, 15s)) << "the own test camera arrives at the room";
     ASSERT_TRUE(waitUntil([&] {
         const QList<live::LiveTile> tiles = live->tiles();
-        return tiles.size() == 2 && tiles[0].participant.identity == "ann" && tiles[0].video.sink->pushed() > 0;
-    }, 15s)) << "Ann's test picture is a tile with frames";
-    EXPECT_TRUE(live->tiles()[1].participant.local);
+        return tiles.size() == 3 && std::all_of(tiles.begin(), tiles.end(), [](const live::LiveTile &t) {
+            return t.video.sink && t.video.sink->pushed() > 0;
+        });
+    }, 20s)) << "Ann's and Bo's test pictures and the own camera are tiles with frames";
+    const QList<live::LiveTile> tiles = live->tiles();
+    EXPECT_EQ(tiles[0].participant.identity, "ann");
+    EXPECT_EQ(tiles[1].participant.identity, "bo");
+    EXPECT_TRUE(tiles[2].participant.local);
+    EXPECT_NE(tiles[0].video.sink, tiles[1].video.sink) << "each camera has pictures of its own";
     EXPECT_EQ(live->controlLabels(), (QStringList{"Mute", "Camera off", "Flip", "Leave", "End"}));
     settle(300ms);
     const QString shots = QDir::current().filePath("live-shots");
     QDir().mkpath(shots);
-    EXPECT_TRUE(stackWindow->grab().save(shots + "/live-media.png"));
+    EXPECT_TRUE(stackWindow->grab().save(shots + "/live-media-three-tiles.png"));
+
+    // Someone who comes later on camera is a fourth tile.
+    server.addPerson({.sid = "PA_d", .identity = "di", .name = "Di", .video = true});
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<live::LiveTile> now = live->tiles();
+        return std::any_of(now.begin(), now.end(), [](const live::LiveTile &t) {
+            return t.participant.identity == "di" && t.video.sink && t.video.sink->pushed() > 0;
+        });
+    }, 20s)) << server.faults.join("; ").toStdString();
+    EXPECT_EQ(live->tiles().size(), 4);
 
     tap("live-leave");
     answer("Just leave");

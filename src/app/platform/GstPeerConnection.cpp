@@ -22,7 +22,12 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUuid>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <map>
+#include <utility>
 
 
 namespace quillmar {
@@ -220,6 +225,25 @@ struct GstPeerConnection::Shared {
     // close, before the pipeline stops, so nothing is pushed afterwards.
     std::atomic<FrameSink *> localFrames{nullptr};
     std::atomic<FrameSink *> remoteFrames{nullptr};
+    // Each video track of the other side by its id: where its frames go, and whether it was
+    // given a renderer of its own (else it follows the remote one). Kept until the end, as the
+    // branches hold their target.
+    struct TrackFrames {
+        std::atomic<FrameSink *> sink{nullptr};
+        bool own = false;
+    };
+    QMutex tracksLock;
+    std::map<QString, std::unique_ptr<TrackFrames>> trackFrames;
+    std::atomic<FrameSink *> *framesOf(const QString &trackId)
+    {
+        QMutexLocker lock(&tracksLock);
+        std::unique_ptr<TrackFrames> &slot = trackFrames[trackId];
+        if (!slot) {
+            slot = std::make_unique<TrackFrames>();
+            slot->sink = remoteFrames.load();
+        }
+        return &slot->sink;
+    }
     // With a processed microphone: the playback chain made up front (the echo canceller needs its
     // probe at start), whose free queue the other side's decoded sound links into.
     GstElement *playback = nullptr;
@@ -308,7 +332,7 @@ void syncBranch(GstElement *queue)
 }
 
 // A decoded stream of the other side: play the sound, count the frames.
-void onDecoded(GstElement *, GstPad *pad, gpointer data)
+void onDecoded(GstElement *decodebin, GstPad *pad, gpointer data)
 {
     const SharedPtr &shared = sharedOf(data);
     if (shared->closed)
@@ -330,7 +354,9 @@ void onDecoded(GstElement *, GstPad *pad, gpointer data)
         gst_object_unref(gst_object_ref_sink(convert));
         gst_object_unref(gst_object_ref_sink(queue));
         GstElement *appsink = nullptr;
-        GstElement *first = gstFrameBranch(shared->pipeline, &shared->remoteFrames, &appsink);
+        const auto *trackId = static_cast<const char *>(g_object_get_data(G_OBJECT(decodebin), "quillmar-track"));
+        std::atomic<FrameSink *> *target = shared->framesOf(QString::fromUtf8(trackId ? trackId : ""));
+        GstElement *first = gstFrameBranch(shared->pipeline, target, &appsink);
         if (!first)
             return;
         GstPad *counted = gst_element_get_static_pad(appsink, "sink");
@@ -388,7 +414,43 @@ void onDecoded(GstElement *, GstPad *pad, gpointer data)
     gst_element_sync_state_with_parent(queue);
 }
 
-void onIncomingPad(GstElement *, GstPad *pad, gpointer data)
+// The id of the track arriving on `pad`: the track id of its m-line's msid in the remote
+// description ("a=msid:<stream> <track>", or the same after an "a=ssrc:<n> msid:"), else the mid.
+QString trackIdOf(GstElement *webrtc, GstPad *pad)
+{
+    GObject *transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (!transceiver)
+        return {};
+    gchar *mid = nullptr;
+    g_object_get(transceiver, "mid", &mid, nullptr);
+    gst_object_unref(transceiver);
+    const QString found = QString::fromUtf8(mid ? mid : "");
+    g_free(mid);
+    QString msid;
+    GstWebRTCSessionDescription *remote = nullptr;
+    g_object_get(webrtc, "remote-description", &remote, nullptr);
+    if (remote) {
+        for (guint i = 0; i < gst_sdp_message_medias_len(remote->sdp) && msid.isEmpty(); ++i) {
+            const GstSDPMedia *media = gst_sdp_message_get_media(remote->sdp, i);
+            const gchar *itsMid = gst_sdp_media_get_attribute_val(media, "mid");
+            if (!itsMid || found != QString::fromUtf8(itsMid))
+                continue;
+            for (guint a = 0; a < gst_sdp_media_attributes_len(media) && msid.isEmpty(); ++a) {
+                const GstSDPAttribute *attribute = gst_sdp_media_get_attribute(media, a);
+                const QString value = QString::fromUtf8(attribute->value ? attribute->value : "");
+                if (g_strcmp0(attribute->key, "msid") == 0)
+                    msid = value.section(QLatin1Char(' '), 1, 1);
+                else if (g_strcmp0(attribute->key, "ssrc") == 0 && value.contains(QLatin1String(" msid:")))
+                    msid = value.section(QLatin1String(" msid:"), 1).section(QLatin1Char(' '), 1, 1);
+            }
+        }
+        gst_webrtc_session_description_free(remote);
+    }
+    return msid.trimmed().isEmpty() ? found : msid.trimmed();
+}
+
+void onIncomingPad(GstElement *webrtc, GstPad *pad, gpointer data)
 {
     const SharedPtr &shared = sharedOf(data);
     if (shared->closed || GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
@@ -406,16 +468,23 @@ void onIncomingPad(GstElement *, GstPad *pad, gpointer data)
     }
     gst_caps_unref(caps);
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, notePacket, holdShared(shared), dropSharedPlain);
+    const QString trackId = trackIdOf(webrtc, pad);
     GstElement *decode = gst_element_factory_make("decodebin", nullptr);
     if (!decode)
         return;
+    g_object_set_data_full(G_OBJECT(decode), "quillmar-track", g_strdup(trackId.toUtf8().constData()), g_free);
     g_signal_connect_data(decode, "pad-added", G_CALLBACK(onDecoded), holdShared(shared), dropShared, GConnectFlags(0));
     gst_bin_add(GST_BIN(shared->pipeline), decode);
     gst_element_sync_state_with_parent(decode);
     GstPad *sinkPad = gst_element_get_static_pad(decode, "sink");
     gst_pad_link(pad, sinkPad);
     gst_object_unref(sinkPad);
-    shared->post([kind](GstPeerConnection &pc) { Q_EMIT pc.remoteTrack(kind, 1); }, shared);
+    shared->post(
+        [kind, trackId](GstPeerConnection &pc) {
+            Q_EMIT pc.remoteTrack(kind, 1);
+            Q_EMIT pc.remoteTrackId(kind, trackId);
+        },
+        shared);
 }
 
 void onIceCandidate(GstElement *webrtc, guint mline, gchar *candidate, gpointer data)
@@ -646,7 +715,8 @@ int GstPeerConnection::livePipelines()
 }
 
 GstPeerConnection::GstPeerConnection(const QJsonObject &configuration, GstPeerOptions options)
-    : m_shared(std::make_shared<Shared>()), m_options(std::move(options))
+    : m_shared(std::make_shared<Shared>()), m_options(std::move(options)),
+      m_streamId(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1())
 {
     ensureGstreamer();
     m_shared->owner = this;
@@ -746,11 +816,21 @@ void GstPeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
     // its place among the m-lines is taken now.
     GstPad *sink = gst_element_request_pad_simple(m_shared->webrtc, "sink_%u");
     m_senderKinds << track->kind;
+    // Every track of ours is in one stream; its id in the msid is its transceiver's name.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "msid"))
+        g_object_set(sink, "msid", m_streamId.constData(), nullptr);
+    GObject *transceiver = nullptr;
+    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    const QString offeredId = transceiver ? QString::fromUtf8(GST_OBJECT_NAME(transceiver)) : QString();
+    if (transceiver)
+        gst_object_unref(transceiver);
+    m_offeredIds.insert(track.get(), offeredId);
+    m_senderIds << offeredId;
+    m_senderPads << GST_PAD(gst_object_ref(sink));
     if (track->kind == QLatin1String("video")) {
-        if (m_videoSink)
-            gst_object_unref(m_videoSink);
-        m_videoSink = sink;
-        m_videoTrack = track;
+        if (!m_videoTrack)
+            m_videoTrack = track;
+        m_pendingVideo.append(PendingVideo{sink, track});
         return;
     }
     _linkTrack(*track, sink, QStringLiteral("OPUS"), 111);
@@ -759,13 +839,15 @@ void GstPeerConnection::addTrack(std::shared_ptr<LocalTrack> track)
 
 void GstPeerConnection::_linkVideo(const QString &codec, int payload)
 {
-    if (!m_videoSink || m_closed)
+    if (m_pendingVideo.isEmpty() || m_closed)
         return;
     m_videoCodec = codec;
     m_videoPayload = payload;
-    _linkTrack(*m_videoTrack, m_videoSink, codec, payload);
-    gst_object_unref(m_videoSink);
-    m_videoSink = nullptr;
+    const QList<PendingVideo> pending = std::exchange(m_pendingVideo, {});
+    for (const PendingVideo &video : pending) {
+        _linkTrack(*video.track, video.sink, codec, payload);
+        gst_object_unref(video.sink);
+    }
 }
 
 void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const QString &codec, int payload)
@@ -877,7 +959,17 @@ void GstPeerConnection::_linkTrack(const LocalTrack &track, GstPad *sink, const 
     GstPad *out = gst_element_get_static_pad(last, "src");
     gst_element_add_pad(bin, gst_ghost_pad_new("src", out));
     gst_object_unref(out);
-    gst_object_set_name(GST_OBJECT(bin), (track.kind + QStringLiteral("-out")).toUtf8().constData());
+    // The first track of a kind is "<kind>-out", a further one "<kind>-out-<n>" (a bin takes no
+    // two children of one name).
+    QString binName = track.kind + QStringLiteral("-out");
+    for (int n = 1;; ++n) {
+        GstElement *taken = gst_bin_get_by_name(GST_BIN(m_shared->pipeline), binName.toUtf8().constData());
+        if (!taken)
+            break;
+        gst_object_unref(taken);
+        binName = track.kind + QStringLiteral("-out-") + QString::number(n);
+    }
+    gst_object_set_name(GST_OBJECT(bin), binName.toUtf8().constData());
     gst_bin_add(GST_BIN(m_shared->pipeline), bin);
     GstPad *binPad = gst_element_get_static_pad(bin, "src");
     gst_pad_link(binPad, sink);
@@ -933,15 +1025,38 @@ void GstPeerConnection::setRenderers(FrameSink *local, FrameSink *remote)
     if (m_closed)
         return;
     m_shared->localFrames = local;
+    QMutexLocker lock(&m_shared->tracksLock);
     m_shared->remoteFrames = remote;
+    for (auto &[id, slot] : m_shared->trackFrames)
+        if (!slot->own)
+            slot->sink = remote;
+}
+
+void GstPeerConnection::setTrackRenderer(const QString &trackId, FrameSink *sink)
+{
+    if (m_closed)
+        return;
+    std::atomic<FrameSink *> *target = m_shared->framesOf(trackId);
+    QMutexLocker lock(&m_shared->tracksLock);
+    m_shared->trackFrames[trackId]->own = true;
+    *target = sink;
+}
+
+QString GstPeerConnection::offeredTrackId(const LocalTrack &track) const
+{
+    return m_offeredIds.value(&track);
 }
 
 bool GstPeerConnection::replaceVideoTrack(std::shared_ptr<LocalTrack> track)
 {
     if (m_closed || !m_videoTrack)
         return false;
-    if (m_videoSink) {
+    for (PendingVideo &video : m_pendingVideo) {
+        if (video.track != m_videoTrack)
+            continue;
         // Not linked yet (the codec is not known): the new track is linked in its place later.
+        m_offeredIds.insert(track.get(), m_offeredIds.value(m_videoTrack.get()));
+        video.track = track;
         m_videoTrack = std::move(track);
         return true;
     }
@@ -957,6 +1072,7 @@ bool GstPeerConnection::replaceVideoTrack(std::shared_ptr<LocalTrack> track)
     gst_element_set_state(bin, GST_STATE_NULL);
     gst_bin_remove(GST_BIN(m_shared->pipeline), bin);
     gst_object_unref(bin);
+    m_offeredIds.insert(track.get(), m_offeredIds.value(m_videoTrack.get()));
     m_videoTrack = std::move(track);
     if (sender) {
         _linkTrack(*m_videoTrack, sender, m_videoCodec, m_videoPayload);
@@ -1091,12 +1207,79 @@ QCoro::Task<SessionDescription> GstPeerConnection::createOffer(bool iceRestart)
     _ensurePlaying();
     if (iceRestart)
         _restartStreams();
+    co_await _senderCaps();
     SessionDescription offer = co_await _create(true);
+    if (!m_closed)
+        offer.sdp = _withTrackIds(offer.sdp);
     if (iceRestart && !m_closed) {
         offer.sdp = _withAgentCredentials(offer.sdp);
         m_readdRemote = true;
     }
     co_return offer;
+}
+
+// An offer names each sent stream's SSRC (and with it the track's msid) only once its sender
+// has caps: the offer waits for them a little (a track that never starts is offered without).
+QCoro::Task<> GstPeerConnection::_senderCaps()
+{
+    const auto ready = [this] {
+        for (GstPad *pad : std::as_const(m_senderPads)) {
+            if (!gst_pad_is_linked(pad))
+                continue;
+            GstCaps *caps = gst_pad_get_current_caps(pad);
+            const bool named = caps && gst_structure_has_field(gst_caps_get_structure(caps, 0), "ssrc");
+            if (caps)
+                gst_caps_unref(caps);
+            if (!named)
+                return false;
+        }
+        return true;
+    };
+    QPointer<GstPeerConnection> self(this);
+    for (int waited = 0; waited < 2000 && !ready(); waited += 10) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!self || m_closed)
+            throw PeerError("the connection is closed");
+    }
+}
+
+// webrtcbin writes a track's msid only once its sender has caps (an "a=ssrc:<n> msid:" line),
+// so an offer made as the track starts names none: each sending m-line without one gets
+// "a=msid:<stream> <track>". Our offers' m-lines follow the senders' order (webrtcbin keeps
+// the earlier lines' places and adds new ones after them), checked by kind.
+QString GstPeerConnection::_withTrackIds(const QString &sdp) const
+{
+    QStringList lines = sdp.split(QStringLiteral("\r\n"));
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QLatin1String("m=")))
+            starts << i;
+    for (qsizetype section = qsizetype(starts.size()) - 1; section >= 0; --section) {
+        if (section >= m_senderIds.size() || m_senderIds[section].isEmpty())
+            continue;
+        const qsizetype from = starts[section];
+        const qsizetype to = section + 1 < starts.size() ? starts[section + 1] : lines.size();
+        const QString kind = lines[from].mid(2).section(QLatin1Char(' '), 0, 0);
+        if (kind != m_senderKinds.value(section))
+            continue;
+        bool named = false;
+        bool sending = true;
+        qsizetype midAt = -1;
+        for (qsizetype i = from + 1; i < to; ++i) {
+            const QString &line = lines[i];
+            if (line.startsWith(QLatin1String("a=msid:")) || (line.startsWith(QLatin1String("a=ssrc:")) && line.contains(QLatin1String(" msid:"))))
+                named = true;
+            else if (line == QLatin1String("a=recvonly") || line == QLatin1String("a=inactive"))
+                sending = false;
+            else if (line.startsWith(QLatin1String("a=mid:")))
+                midAt = i;
+        }
+        if (named || !sending)
+            continue;
+        const qsizetype at = midAt >= 0 ? midAt + 1 : (to == lines.size() && lines.last().isEmpty() ? to - 1 : to);
+        lines.insert(at, QStringLiteral("a=msid:") + QString::fromLatin1(m_streamId) + QLatin1Char(' ') + m_senderIds[section]);
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QCoro::Task<SessionDescription> GstPeerConnection::createAnswer()
@@ -1139,7 +1322,7 @@ QCoro::Task<> GstPeerConnection::setRemoteDescription(SessionDescription descrip
         throw PeerError("the connection is closed");
     const std::optional<QString> ufrag = ufragOf(description.sdp);
     const bool offer = description.type == QLatin1String("offer");
-    if (offer && m_videoSink) {
+    if (offer && !m_pendingVideo.isEmpty()) {
         // VP8 when the other side offers it; H.264 only when it offers no VP8.
         static const QRegularExpression vp8(QStringLiteral("a=rtpmap:(\\d+) VP8/90000"), QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression h264(QStringLiteral("a=rtpmap:(\\d+) H264/90000"), QRegularExpression::CaseInsensitiveOption);
@@ -1229,13 +1412,19 @@ void GstPeerConnection::close()
     m_closed = true;
     m_shared->closed = true;
     m_shared->localFrames = nullptr;
-    m_shared->remoteFrames = nullptr;
-    m_watch.stop();
-    if (m_videoSink) {
-        gst_element_release_request_pad(m_shared->webrtc, m_videoSink);
-        gst_object_unref(m_videoSink);
-        m_videoSink = nullptr;
+    {
+        QMutexLocker lock(&m_shared->tracksLock);
+        m_shared->remoteFrames = nullptr;
+        for (auto &[id, slot] : m_shared->trackFrames)
+            slot->sink = nullptr;
     }
+    m_watch.stop();
+    for (const PendingVideo &video : std::exchange(m_pendingVideo, {})) {
+        gst_element_release_request_pad(m_shared->webrtc, video.sink);
+        gst_object_unref(video.sink);
+    }
+    for (GstPad *pad : std::exchange(m_senderPads, {}))
+        gst_object_unref(pad);
     for (GstPad *pad : m_shared->dropPads)
         gst_object_unref(pad);
     m_shared->dropPads.clear();

@@ -12,6 +12,7 @@
 
 #include "platform/PeerConnection.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -44,6 +45,10 @@ public:
     void trackChanged(const LocalTrack &track) override;
     bool replaceVideoTrack(std::shared_ptr<LocalTrack> track) override;
     void setRenderers(FrameSink *local, FrameSink *remote) override;
+    void setTrackRenderer(const QString &trackId, FrameSink *sink) override;
+    // webrtcbin 1.22 names the track of each msid after its transceiver ("webrtctransceiver0"),
+    // and lets no one else name it: that name.
+    QString offeredTrackId(const LocalTrack &track) const override;
     QCoro::Task<SessionDescription> createOffer(bool iceRestart) override;
     QCoro::Task<SessionDescription> createAnswer() override;
     QCoro::Task<> setLocalDescription(SessionDescription description) override;
@@ -82,6 +87,8 @@ private:
     QList<unsigned> _streams() const;
     void _restartStreams();
     QString _withAgentCredentials(QString sdp) const;
+    QString _withTrackIds(const QString &sdp) const;
+    QCoro::Task<> _senderCaps();
     void _resendLocalCandidates();
     void _watch();
     _GstElement *_encoder() const; // a new reference, or null
@@ -97,8 +104,17 @@ private:
     QList<IceCandidate> m_remoteCandidates;
     QStringList m_remoteMids;
     QStringList m_unmapped;
-    _GstPad *m_videoSink = nullptr; // requested, linked once the codec is known
-    std::shared_ptr<LocalTrack> m_videoTrack;
+    // Video tracks whose sender pads are requested, linked once the codec is known.
+    struct PendingVideo {
+        _GstPad *sink = nullptr;
+        std::shared_ptr<LocalTrack> track;
+    };
+    QList<PendingVideo> m_pendingVideo;
+    std::shared_ptr<LocalTrack> m_videoTrack; // the first video track (the camera)
+    QHash<const LocalTrack *, QString> m_offeredIds;
+    QList<_GstPad *> m_senderPads; // held until close
+    QStringList m_senderIds;  // the msid track id of each sender, in order (as m_senderKinds)
+    QByteArray m_streamId;    // the msid stream id of every track of ours
     QString m_videoCodec = QStringLiteral("VP8");
     QString m_probeName;
     int m_videoPayload = 96;

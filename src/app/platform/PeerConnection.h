@@ -154,6 +154,13 @@ public:
     virtual bool replaceVideoTrack(std::shared_ptr<LocalTrack>) { return false; }
     // Where the own camera's and the other side's frames go (either may be null).
     virtual void setRenderers(FrameSink * /*local*/, FrameSink * /*remote*/) {}
+    // The pictures of one video track of the other side (named as remoteTrackId names it) go to
+    // `sink` in place of the remote renderer; null drops them. Tracks given none follow the
+    // remote renderer.
+    virtual void setTrackRenderer(const QString & /*trackId*/, FrameSink * /*sink*/) {}
+    // The id an added track carries in this connection's offers (the track id of its msid);
+    // empty when the stack gives none.
+    virtual QString offeredTrackId(const LocalTrack &) const { return {}; }
     // With iceRestart, the offer carries fresh ICE credentials.
     virtual QCoro::Task<SessionDescription> createOffer(bool iceRestart) = 0;
     virtual QCoro::Task<SessionDescription> createAnswer() = 0;
@@ -175,6 +182,9 @@ public:
 Q_SIGNALS:
     void localCandidate(const quillmar::IceCandidate &candidate);
     void remoteTrack(const QString &kind, int streams);
+    // The same arrival with the track's id: the track id of its msid in the remote description,
+    // else its m-line's mid.
+    void remoteTrackId(const QString &kind, const QString &trackId);
     void connectionState(quillmar::PeerState state);
     // Names as the W3C model spells them without their prefix: "Checking", "Connected", ...
     void iceConnectionState(const QString &state);

@@ -47,7 +47,7 @@ QByteArray encoded(const quillmar::room::SignalRequest &request)
 
 WireLiveRoom::WireLiveRoom(SocketMaker makeSocket, std::chrono::milliseconds joinTimeout, LiveMedia media)
     : m_makeSocket(std::move(makeSocket)), m_joinTimeout(joinTimeout), m_media(std::move(media)),
-      m_localFrames(new FrameSink(this)), m_remoteFrames(new FrameSink(this))
+      m_localFrames(new FrameSink(this))
 {
     m_localFrames->setMirrored(true);
     QObject::connect(&m_ping, &QTimer::timeout, this, &WireLiveRoom::sendPing);
@@ -382,10 +382,23 @@ QCoro::Task<> WireLiveRoom::publish(QString kind)
     Published &published = video ? m_camera : m_mic;
     published = Published{stream, track, {}};
 
-    // Announced first; offered once the server has published it.
+    // Added, then announced under the id the offer gives it (its msid's track id); offered once
+    // the server has published it.
+    PeerConnection *publisher = nullptr;
+    try {
+        publisher = peer(false);
+        publisher->addTrack(track);
+    } catch (const std::exception &e) {
+        stream->release();
+        published = {};
+        throw LiveRoomError(std::string("the track could not be added: ") + e.what());
+    }
+    QString cid = publisher->offeredTrackId(*track);
+    if (cid.isEmpty())
+        cid = track->id;
     quillmar::room::SignalRequest announce;
     quillmar::room::AddTrackRequest *add = announce.mutable_add_track();
-    add->set_cid(track->id.toStdString());
+    add->set_cid(cid.toStdString());
     add->set_name(video ? "camera" : "microphone");
     add->set_type(video ? quillmar::room::VIDEO : quillmar::room::AUDIO);
     add->set_source(video ? quillmar::room::CAMERA : quillmar::room::MICROPHONE);
@@ -394,19 +407,19 @@ QCoro::Task<> WireLiveRoom::publish(QString kind)
         add->set_height(240);
     }
     send(encoded(announce));
-    if (!m_publishedSids.contains(track->id))
+    if (!m_publishedSids.contains(cid))
         co_await qCoro(this, &WireLiveRoom::trackPublished, m_joinTimeout);
     if (goneSince())
         throw LiveRoomError("the room went away");
-    if (!m_publishedSids.contains(track->id)) {
+    if (!m_publishedSids.contains(cid)) {
         stream->release();
         published = {};
         throw LiveRoomError("the room did not publish the track");
     }
-    published.sid = m_publishedSids.value(track->id);
+    published.sid = m_publishedSids.value(cid);
 
     try {
-        co_await offerPublished(track);
+        co_await offerPublished();
     } catch (const std::exception &e) {
         if (goneSince())
             throw LiveRoomError("the room went away");
@@ -422,12 +435,11 @@ QCoro::Task<> WireLiveRoom::publish(QString kind)
     Q_EMIT changed();
 }
 
-QCoro::Task<> WireLiveRoom::offerPublished(std::shared_ptr<LocalTrack> track)
+QCoro::Task<> WireLiveRoom::offerPublished()
 {
     QPointer<WireLiveRoom> self(this);
     const auto goneSince = [&] { return !self || m_disposed || m_cancelled || !m_joined; };
     PeerConnection *publisher = peer(false);
-    publisher->addTrack(track);
     const SessionDescription offer = co_await publisher->createOffer(false);
     if (goneSince())
         throw LiveRoomError("the room went away");
@@ -465,13 +477,15 @@ PeerConnection *WireLiveRoom::peer(bool subscriber)
     QObject::connect(made, &PeerConnection::localCandidate, this,
                      [this, subscriber](const IceCandidate &candidate) { sendTrickle(candidate, subscriber); });
     if (subscriber) {
-        made->setRenderers(nullptr, m_remoteFrames);
-        QObject::connect(made, &PeerConnection::remoteTrack, this, [this](const QString &kind, int) {
-            if (kind != QLatin1String("video"))
+        // Each video track of the others to its own pictures; none to a shared renderer.
+        made->setRenderers(nullptr, nullptr);
+        QObject::connect(made, &PeerConnection::remoteTrackId, this, [this](const QString &kind, const QString &trackId) {
+            if (kind != QLatin1String("video") || trackId.isEmpty())
                 return;
-            m_remoteVideoArrived = true;
+            m_arrivedVideo.insert(trackId);
             holdRemoteVideo();
             Q_EMIT trackSubscribed();
+            Q_EMIT changed();
         });
     } else {
         made->setRenderers(m_localFrames, nullptr);
@@ -563,18 +577,26 @@ void WireLiveRoom::send(const QByteArray &frame)
 
 void WireLiveRoom::holdRemoteVideo()
 {
-    // The subscriber's pictures belong to the first remote video that is not muted.
-    const QString held = m_remoteVideoSid;
-    m_remoteVideoSid.clear();
+    // A publication holds pictures while its track has arrived and is not muted; a muted one's
+    // frames are dropped at the subscriber.
+    QSet<QString> held;
     for (Remote &r : m_remotes)
         for (LiveVideo &v : r.participant.videos) {
             v.sink = nullptr;
-            if (m_remoteVideoArrived && m_remoteVideoSid.isEmpty() && !v.muted) {
-                v.sink = m_remoteFrames;
-                m_remoteVideoSid = v.trackId;
-            }
+            if (!m_arrivedVideo.contains(v.trackId) || v.muted)
+                continue;
+            FrameSink *&frames = m_remoteFrames[v.trackId];
+            if (!frames)
+                frames = new FrameSink(this);
+            v.sink = frames;
+            held.insert(v.trackId);
         }
-    if (!held.isEmpty() && m_remoteVideoSid.isEmpty())
+    if (m_subscriber)
+        for (const QString &trackId : m_arrivedVideo)
+            m_subscriber->setTrackRenderer(trackId, held.contains(trackId) ? m_remoteFrames.value(trackId) : nullptr);
+    const bool lost = !(m_heldVideo - held).isEmpty();
+    m_heldVideo = held;
+    if (lost)
         Q_EMIT trackUnsubscribed();
 }
 
@@ -596,7 +618,11 @@ void WireLiveRoom::dropMedia()
     }
     m_micOn = m_cameraOn = false;
     m_local.videos.clear();
-    m_remoteVideoArrived = false;
+    m_arrivedVideo.clear();
+    m_heldVideo.clear();
+    for (Remote &r : m_remotes)
+        for (LiveVideo &v : r.participant.videos)
+            v.sink = nullptr;
     m_publishedSids.clear();
     m_publisherAnswer.reset();
 }

@@ -8,8 +8,9 @@
 // beyond the socket.
 //
 // Media go over two peer connections: the publisher carries the own microphone and camera (each
-// track announced with add_track and offered only once the server has published it, one video
-// layer), the subscriber receives what the server offers and answers it. Candidates of each go
+// track announced with add_track under the id the offer's msid gives it, and offered only once
+// the server has published it; one video layer), the subscriber receives what the server offers and answers it, each video track (known by
+// its msid's track id, the publication's sid) into pictures of its own. Candidates of each go
 // with their target. A switched-off track stays published and muted. Without peer connections
 // (no media on this machine) switching on fails.
 
@@ -20,6 +21,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -89,7 +91,7 @@ private:
     void sendMute(const QString &sid, bool muted);
     QCoro::Task<> setTrack(QString kind, bool on);
     QCoro::Task<> publish(QString kind);
-    QCoro::Task<> offerPublished(std::shared_ptr<LocalTrack> track);
+    QCoro::Task<> offerPublished();
     QCoro::Task<> answerOffer(SessionDescription offer);
     PeerConnection *peer(bool subscriber);
     void holdRemoteVideo();
@@ -130,9 +132,11 @@ private:
     QHash<QString, QString> m_publishedSids; // cid -> the server's track sid
     std::optional<SessionDescription> m_publisherAnswer;
     FrameSink *m_localFrames = nullptr;
-    FrameSink *m_remoteFrames = nullptr;
-    QString m_remoteVideoSid; // the remote video the subscriber's pictures belong to
-    bool m_remoteVideoArrived = false;
+    // The others' video by track sid: the tracks that arrived on the subscriber connection, the
+    // ones held (arrived and not muted) and each one's pictures.
+    QSet<QString> m_arrivedVideo;
+    QSet<QString> m_heldVideo;
+    QHash<QString, FrameSink *> m_remoteFrames;
     bool m_front = true;
     QJsonArray m_iceServers; // from the join answer
 };

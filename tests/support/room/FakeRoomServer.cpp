@@ -14,6 +14,7 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillmar::test {
 
@@ -63,6 +64,56 @@ void fill(room::ParticipantInfo &info, const FakeRoomServer::Person &person, roo
         track->set_width(640);
         track->set_height(480);
     }
+}
+
+// The track ids of the sending m-lines of an offer, from "a=msid:<stream> <track>" or
+// "a=ssrc:<n> msid:<stream> <track>" (empty for one that names none).
+QStringList offeredTrackIds(const QString &sdp)
+{
+    QStringList ids;
+    QList<std::pair<bool, QString>> lines; // per m-line: sending, track id
+    for (const QString &raw : sdp.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("m=")))
+            lines.append({true, QString()});
+        else if (lines.isEmpty())
+            continue;
+        else if (line == QLatin1String("a=recvonly") || line == QLatin1String("a=inactive"))
+            lines.last().first = false;
+        else if (line.startsWith(QLatin1String("a=msid:")) && lines.last().second.isEmpty())
+            lines.last().second = line.mid(7).section(QLatin1Char(' '), 1, 1);
+        else if (line.startsWith(QLatin1String("a=ssrc:")) && line.contains(QLatin1String(" msid:")) && lines.last().second.isEmpty())
+            lines.last().second = line.section(QLatin1String(" msid:"), 1).section(QLatin1Char(' '), 1, 1);
+    }
+    for (const auto &[isSending, id] : lines)
+        if (isSending)
+            ids << id;
+    return ids;
+}
+
+// The subscriber offer as the room server sends it: each m-line's msid names the participant and
+// the track whose camera it carries ("" leaves the line as it is).
+QString withRoomIds(const QString &sdp, const QStringList &owners)
+{
+    QStringList out;
+    int line = -1;
+    QString owner;
+    for (const QString &raw : sdp.split(QStringLiteral("\r\n"))) {
+        if (raw.startsWith(QLatin1String("m="))) {
+            ++line;
+            owner = owners.value(line);
+        }
+        if (!owner.isEmpty() && raw.startsWith(QLatin1String("a=ssrc:")) && raw.contains(QLatin1String(" msid:"))) {
+            out << raw.section(QLatin1String(" msid:"), 0, 0) + QStringLiteral(" msid:") + owner + QStringLiteral(" TR_") + owner;
+            continue;
+        }
+        if (!owner.isEmpty() && raw.startsWith(QLatin1String("a=msid:")))
+            continue;
+        out << raw;
+        if (!owner.isEmpty() && raw.startsWith(QLatin1String("a=mid:")))
+            out << QStringLiteral("a=msid:") + owner + QStringLiteral(" TR_") + owner;
+    }
+    return out.join(QStringLiteral("\r\n"));
 }
 
 QString kindOf(const room::SignalRequest &request)
@@ -184,6 +235,8 @@ void FakeRoomServer::onRequest(const QByteArray &frame)
                     if (self)
                         self->faults << QStringLiteral("an answer that does not fit the subscriber's offer");
                 }
+                if (self && self->m_sender.get() == peer)
+                    self->offerAnswered();
             }(sender, answer, QPointer<FakeRoomServer>(this));
         } else {
             faults << QStringLiteral("an answer without an offer");
@@ -243,13 +296,19 @@ void FakeRoomServer::answerPublisherDetached(const QString &sdp)
 
 QCoro::Task<> FakeRoomServer::answerPublisher(QString sdp)
 {
-    // The protocol's order: every track in the offer was announced before it.
+    // The protocol's order: every track in the offer was announced before it, under the id the
+    // offer's msid gives it.
     offers << sdp;
-    const int offered = int(sdp.count(QStringLiteral("\nm=audio"))) + int(sdp.count(QStringLiteral("\nm=video")));
-    if (offered > announced.size()) {
+    const QStringList ids = offeredTrackIds(sdp);
+    if (ids.size() > announced.size()) {
         faults << QStringLiteral("an offer before its track was announced");
         co_return;
     }
+    for (const QString &id : ids)
+        if (!announced.contains(id)) {
+            faults << QStringLiteral("a track offered under an id that was not announced");
+            co_return;
+        }
     if (!peers)
         co_return;
     m_publisherUfrag = ufragOf(sdp);
@@ -291,36 +350,61 @@ void FakeRoomServer::startDetachedOffer()
 
 QCoro::Task<> FakeRoomServer::offerPictures()
 {
-    // One test picture for the others' cameras, offered once someone in the room has video on.
-    if (!peers || !pictures || m_sender || m_sockets.isEmpty())
+    // Each camera in the room is a test picture of its own, offered once its owner has video on;
+    // a camera that comes later is added and offered again (one offer at a time).
+    if (!peers || !pictures || m_sockets.isEmpty())
         co_return;
-    const bool anyVideo = std::any_of(people.begin(), people.end(), [](const Person &p) { return p.video; });
-    if (!anyVideo)
+    if (m_offering) {
+        m_offerAgain = true;
         co_return;
+    }
+    QList<Person> fresh;
+    for (const Person &person : people)
+        if (person.video && !m_offeredPeople.contains(person.sid))
+            fresh << person;
+    if (fresh.isEmpty())
+        co_return;
+    m_offering = true;
     QPointer<FakeRoomServer> self(this);
-    m_sender = peers->create(QJsonObject{{"iceServers", QJsonArray()}});
+    if (!m_sender) {
+        m_sender = peers->create(QJsonObject{{"iceServers", QJsonArray()}});
+        connect(m_sender.get(), &PeerConnection::localCandidate, this,
+                [this](const IceCandidate &candidate) { sendCandidate(candidate, true); });
+    }
     PeerConnection *sender = m_sender.get();
-    connect(sender, &PeerConnection::localCandidate, this,
-            [this](const IceCandidate &candidate) { sendCandidate(candidate, true); });
-    MediaRequest request;
-    request.audio = true;
-    request.video = true;
-    std::shared_ptr<LocalStream> stream = co_await pictures->getUserMedia(request);
-    if (!self || m_sender.get() != sender)
-        co_return;
-    for (const std::shared_ptr<LocalTrack> &track : stream->tracks)
-        sender->addTrack(track);
+    const auto gone = [&] { return !self || m_sender.get() != sender; };
+    for (const Person &person : fresh) {
+        MediaRequest request;
+        request.audio = m_lineOwners.isEmpty(); // the room's tone, once
+        request.video = true;
+        std::shared_ptr<LocalStream> stream = co_await pictures->getUserMedia(request);
+        if (gone())
+            co_return;
+        for (const std::shared_ptr<LocalTrack> &track : stream->tracks) {
+            sender->addTrack(track);
+            m_lineOwners << (track->kind == QLatin1String("video") ? person.sid : QString());
+        }
+        m_offeredPeople << person.sid;
+    }
     const SessionDescription offer = co_await sender->createOffer(false);
-    if (!self || m_sender.get() != sender)
+    if (gone())
         co_return;
     co_await sender->setLocalDescription(offer);
-    if (!self || m_sender.get() != sender)
+    if (gone())
         co_return;
     m_offered = true;
     room::SignalResponse response;
     response.mutable_offer()->set_type("offer");
-    response.mutable_offer()->set_sdp(offer.sdp.toStdString());
+    response.mutable_offer()->set_sdp(withRoomIds(offer.sdp, m_lineOwners).toStdString());
     send(bytesOf(response));
+}
+
+void FakeRoomServer::offerAnswered()
+{
+    // The next camera's offer waited for this answer.
+    m_offering = false;
+    if (std::exchange(m_offerAgain, false))
+        startDetachedOffer();
 }
 
 void FakeRoomServer::dropMedia()
@@ -334,6 +418,10 @@ void FakeRoomServer::dropMedia()
         connection->release()->deleteLater();
     }
     m_offered = false;
+    m_offering = false;
+    m_offerAgain = false;
+    m_offeredPeople.clear();
+    m_lineOwners.clear();
     m_publisherUfrag.clear();
     announced.clear();
 }

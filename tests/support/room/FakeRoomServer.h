@@ -7,10 +7,11 @@
 //
 // Given peer connections, it serves media as the room server does: it publishes each announced
 // track (add_track) and answers the client's publisher offer with a receiving end of its own,
-// but only when every track in the offer was announced before; and it offers the others' test
-// pictures on the subscriber connection, taking the client's answer there (not one made by the
-// client's publisher connection). Candidates go with
-// their target. Without peer connections no media are served.
+// but only when every track in the offer was announced before under the id the offer's msid
+// gives it; and it offers each other participant's camera as a test picture of its own on the
+// subscriber connection (its msid "<participant sid> <track sid>"; someone who comes later is
+// offered again), taking the client's answer there (not one made by the client's publisher
+// connection). Candidates go with their target. Without peer connections no media are served.
 
 #include <QObject>
 #include <QStringList>
@@ -95,6 +96,7 @@ private:
     QCoro::Task<> offerPictures();
     void answerPublisherDetached(const QString &sdp);
     void startDetachedOffer();
+    void offerAnswered();
     void dropMedia();
 
     std::unique_ptr<QWebSocketServer> m_server;
@@ -102,6 +104,10 @@ private:
     std::unique_ptr<PeerConnection> m_receiver;
     std::unique_ptr<PeerConnection> m_sender;
     bool m_offered = false;
+    bool m_offering = false;    // an offer is being made: a further one waits for it
+    bool m_offerAgain = false;
+    QStringList m_offeredPeople; // the sids whose camera the subscriber connection carries
+    QStringList m_lineOwners;    // per m-line of the subscriber offer: the sid whose camera it is ("" for the tone)
     QString m_publisherUfrag; // the client's publisher connection, from its offer
 };
 
