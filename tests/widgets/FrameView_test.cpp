@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace quillmar;
@@ -126,7 +127,11 @@ TEST(FrameView, APremaskedRoundViewShowsEachNewFrameInsideItsCircleOnly)
         QPainter(&frame).fillRect(0, 0, 80, 100, left);
         return frame;
     };
-    const QColor outside = view.grab().toImage().pixelColor(1, 1); // nothing drawn there
+    // The shots are in device pixels: points are given in the view's own and scaled.
+    auto at = [](const QImage &shot, QPointF point) {
+        return shot.pixelColor((point * shot.devicePixelRatio()).toPoint());
+    };
+    const QColor outside = at(view.grab().toImage(), {1, 1}); // nothing drawn there
     struct Case {
         const char *name;
         QImage frame;
@@ -143,16 +148,19 @@ TEST(FrameView, APremaskedRoundViewShowsEachNewFrameInsideItsCircleOnly)
         view.setMirrored(c.mirrored);
         view.setFrame(c.frame);
         const QImage shot = view.grab().toImage();
-        EXPECT_EQ(shot.pixelColor(20, 50), c.left);
-        EXPECT_EQ(shot.pixelColor(80, 50), c.right);
-        EXPECT_EQ(shot.pixelColor(45, 4), c.left) << "the circle's top, just left of the middle";
+        EXPECT_EQ(at(shot, {20, 50}), c.left);
+        EXPECT_EQ(at(shot, {80, 50}), c.right);
+        EXPECT_EQ(at(shot, {45, 4}), c.left) << "the circle's top, just left of the middle";
         // Outside the circle: what lies beneath, in every corner.
-        for (const QPoint corner : {QPoint(1, 1), QPoint(98, 1), QPoint(1, 98), QPoint(98, 98)})
-            EXPECT_EQ(shot.pixelColor(corner), outside) << corner.x() << "," << corner.y();
+        for (const QPointF corner : {QPointF(1, 1), QPointF(98, 1), QPointF(1, 98), QPointF(98, 98)})
+            EXPECT_EQ(at(shot, corner), outside) << corner.x() << "," << corner.y();
     }
     // The edge is smooth: on the circle's rim, at 45 degrees, neither the frame nor the ground.
     view.setFrame(halves(Qt::red, Qt::blue));
-    const QColor rim = view.grab().toImage().pixelColor(14, 14);
+    const QImage shot = view.grab().toImage();
+    const int r = int(50 * shot.devicePixelRatio());
+    const int onRim = int(std::floor(r - r / std::sqrt(2.0))); // the device pixel the rim crosses
+    const QColor rim = shot.pixelColor(onRim, onRim);
     EXPECT_NE(rim, outside);
     EXPECT_NE(rim, QColor(Qt::red));
 }

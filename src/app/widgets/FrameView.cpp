@@ -194,11 +194,16 @@ void FrameView::paintPremasked()
     if (m_frame.isNull())
         return;
     const qreal ratio = devicePixelRatioF();
+    if (m_coverage.size() != (QSizeF(size()) * ratio).toSize())
+        updateEdge(); // moved to a screen of another pixel ratio
+    if (m_rows.empty())
+        return;
     const QSize pixels = m_coverage.size();
     const bool mirrored = isMirrored();
     if (m_scaledKey != m_frame.cacheKey() || m_scaled.size() != pixels || m_scaledMirrored != mirrored) {
         if (m_scaled.size() != pixels || m_scaled.format() != QImage::Format_ARGB32_Premultiplied)
             m_scaled = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_scaled.setDevicePixelRatio(1); // painted in its own pixels
         const QRectF box(QPointF(0, 0), QSizeF(pixels));
         const QSizeF size =
             QSizeF(m_frame.size()).scaled(box.size(), m_cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
