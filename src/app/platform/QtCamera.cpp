@@ -1,5 +1,6 @@
 #include "platform/QtCamera.h"
 
+#include "platform/GstCameraCapture.h"
 #include "util/SignalWait.h"
 
 #include <QAudioInput>
@@ -27,6 +28,11 @@ namespace quillmar {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether Qt's recorder has written what quick videos need so far: each of its recordings is
+// decoded back, and after one that does not fit (other rates or codecs) the cameras record
+// through GStreamer pipelines of ours instead.
+bool g_qtRecordingsFit = true;
 
 LensDirection directionOf(const QCameraDevice &device)
 {
@@ -183,6 +189,8 @@ public:
         const QString written = m_recorder.actualLocation().toLocalFile();
         if (written.isEmpty() || !QFileInfo::exists(written))
             throw std::runtime_error(m_error.isEmpty() ? "the camera recorded nothing" : m_error.toStdString());
+        if (!recordingFits(written, m_settings.framesPerSecond, m_settings.sound))
+            g_qtRecordingsFit = false; // this one is sent as it is; the next go through GStreamer
         co_return written;
     }
     void release() override
@@ -229,6 +237,9 @@ public:
         const std::optional<QCameraDevice> device = deviceOf(camera);
         if (!device)
             throw CameraError(QStringLiteral("CameraNotFound"), QStringLiteral("the camera went away"));
+        if (!g_qtRecordingsFit && !settings.photo)
+            return std::make_unique<GstCameraCapture>(QStringLiteral("v4l2src"), QStringLiteral("pulsesrc"),
+                                                      QString::fromUtf8(device->id()), settings);
         return std::make_unique<QtCapture>(*device, settings);
     }
 };
