@@ -1,8 +1,10 @@
 // The floating note's cost of one frame: a 640×480 test stream (colour bars that move, 60
 // frames made up front) handed to the held player frame by frame and painted into the floating
-// player's circle (its FrameView, the veil and the shadow), beside a bare widget that paints the
-// same frames with one plain drawImage into a circle-sized rectangle, in the same run. The
-// counters give the time per frame of each and their ratio (the target is at most 1.5).
+// player's circle (its FrameView, the progress line, what else the repaint reaches), beside a
+// bare widget that paints the same frames with one plain drawImage into a circle-sized
+// rectangle, in the same run. Both go through their window's pending repaint, as in the
+// program. The counters give the time per frame of each and their ratio (the target is at most
+// 1.5), and the cost of repainting the whole player once (on a drag or a raise).
 #include "media/FloatingNote.h"
 #include "widgets/FloatingNoteLayer.h"
 #include "widgets/FrameView.h"
@@ -100,27 +102,52 @@ void floatingNoteFrames(benchmark::State &state)
         qint64 floatingNs = 0;
         qint64 bareNs = 0;
         qint64 showNs = 0;
-        qint64 videoNs = 0;
+        qint64 wholeNs = 0;
+        qint64 videoPaints = 0;
         QElapsedTimer timer;
+        // Each frame goes the way it goes in the program: the notice asks for the repaints it
+        // needs, and the window's pending repaint paints them (and copies them to the window).
+        auto paintPending = [](QWidget &window) {
+            QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+        };
+        paintPending(layer);
         for (int i = 0; i < kFrames; ++i) {
             const QImage &frame = frames[size_t(i) % frames.size()];
+            const qint64 paintsBefore = floating->video()->paints();
             timer.start();
             player->show(frame);
             showNs += timer.nsecsElapsed();
-            floating->repaint();
+            paintPending(layer);
             floatingNs += timer.nsecsElapsed();
+            videoPaints += floating->video()->paints() - paintsBefore;
+            timer.start();
+            bare.frame = frame;
+            bare.update();
+            paintPending(bareWindow);
+            bareNs += timer.nsecsElapsed();
+        }
+        // The whole player painted with what lies beneath it, as on a drag: not per frame.
+        for (int i = 0; i < 60; ++i) {
+            timer.start();
+            floating->repaint();
+            wholeNs += timer.nsecsElapsed();
+        }
+        qint64 videoNs = 0;
+        for (int i = 0; i < 60; ++i) {
+            floating->video()->setFrame(frames[size_t(i) % frames.size()].copy());
             timer.start();
             floating->video()->repaint();
             videoNs += timer.nsecsElapsed();
-            timer.start();
-            bare.frame = frame;
-            bare.repaint();
-            bareNs += timer.nsecsElapsed();
+        }
+        state.counters["video_repaint_us"] = double(videoNs) / 60 / 1000.0;
+        if (videoPaints != kFrames) {
+            state.SkipWithError("the floating player did not paint every frame");
+            return;
         }
         state.counters["floating_us_per_frame"] = double(floatingNs) / kFrames / 1000.0;
         state.counters["bare_us_per_frame"] = double(bareNs) / kFrames / 1000.0;
         state.counters["notice_us_per_frame"] = double(showNs) / kFrames / 1000.0;
-        state.counters["video_alone_us_per_frame"] = double(videoNs) / kFrames / 1000.0;
+        state.counters["whole_player_us"] = double(wholeNs) / 60 / 1000.0;
         state.counters["ratio"] = double(floatingNs) / double(std::max<qint64>(bareNs, 1));
     }
 }

@@ -2,6 +2,7 @@
 // dialog and what comes back of the answer, and that nothing opens or is chosen while no windows
 // are there; over Qt's own file dialog, driven as a user does, a file chosen and opened comes back
 // to the one who asked, a cancelled dialog gives nothing, and no dialog is left behind either way.
+#include "platform/CameraShots.h"
 #include "platform/FileDialogs.h"
 #include "platform/FilePicker.h"
 #include "widgets/FileDialogs.h"
@@ -9,8 +10,12 @@
 #include "support/FileDialogs.h"
 #include "support/Pictures.h"
 #include "support/RunTask.h"
+#include "support/TestCameraLayer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,7 +36,8 @@ public:
         asked << title + " | " + filter + (choose == Choose::files ? " | files" : " | one");
         co_return answer;
     }
-    QCoro::Task<bool> whileRecording() override { co_return true; }
+    bool keep = true; // the recording window's answer
+    QCoro::Task<bool> whileRecording() override { co_return keep; }
 };
 
 class DesktopPicker : public ::testing::Test {
@@ -126,4 +132,79 @@ TEST(DesktopFilePicker, TheFileChosenInTheDialogComesBack)
     dialog->reject();
     EXPECT_TRUE(run(std::move(cancelled), 5s).isEmpty());
     EXPECT_TRUE(waitUntil([] { return openDialogs() == 0; }, 2s)) << "every answered dialog is deleted";
+}
+
+// The picker's "Camera" and "Record video" over the camera layer: the back camera where there is
+// one, the file where it was asked for, nothing left behind when cancelled or failed, and the
+// camera let go every time.
+TEST(CameraShots, APhotoAndAVideoComeFromTheBackCameraAndTheCameraIsLetGoEveryTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    if (!test::recordTestClip(dir.path(), QStringLiteral("probe")))
+        GTEST_SKIP() << "GStreamer's gst-launch-1.0 with x264enc and voaacenc is needed";
+    const CameraDescription front = TestCameraLayer::camera(QStringLiteral("front-1"), LensDirection::front);
+    const CameraDescription back = TestCameraLayer::camera(QStringLiteral("back-1"), LensDirection::back);
+    const CameraDescription usb = TestCameraLayer::camera(QStringLiteral("usb-1"), LensDirection::external);
+    enum class Shot { photo, video };
+    struct Case {
+        const char *name;
+        Shot shot;
+        QList<CameraDescription> cameras;
+        bool keep = true;
+        bool windows = true;
+        bool noFile = false;
+        std::optional<CameraError> openFailure;
+        QStringList log;
+        bool fileAtTarget = false;
+        bool throws = false;
+    };
+    const CameraError refused(QStringLiteral("CameraAccessDenied"), QStringLiteral("no"));
+    const Case cases[] = {
+        {"a photo, the back camera", Shot::photo, {front, back}, true, true, false, {}, {"open back-1", "release"}, true},
+        {"a photo, no back camera: the first", Shot::photo, {usb, front}, true, true, false, {}, {"open usb-1", "release"}, true},
+        {"a photo, the camera refused", Shot::photo, {back}, true, true, false, refused, {"open back-1", "release"}, false, true},
+        {"a photo, no camera", Shot::photo, {}, true, true, false, {}, {}, false, true},
+        {"a video kept", Shot::video, {front, back}, true, true, false, {}, {"open back-1", "start", "stop", "release"}, true},
+        {"a video cancelled", Shot::video, {back}, false, true, false, {}, {"open back-1", "start", "stop", "release"}},
+        {"a video with no window to stop it", Shot::video, {back}, true, false, false, {}, {"open back-1", "start", "stop", "release"}},
+        {"a video that wrote nothing", Shot::video, {back}, true, true, true, {}, {"open back-1", "start", "stop", "release"}, false, true},
+        {"a video, the camera refused", Shot::video, {back}, true, true, false, refused, {"open back-1", "release"}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = std::make_shared<TestCameraLayer>();
+        layer->script.cameras = c.cameras;
+        layer->script.folder = dir.path();
+        layer->script.noFile = c.noFile;
+        layer->script.openFailure = c.openFailure;
+        ScriptedDialogs dialogs;
+        dialogs.keep = c.keep;
+        const QString target = QDir(dir.path()).filePath(c.shot == Shot::photo ? "shot.jpg" : "shot.mp4");
+        QFile::remove(target);
+        std::optional<QString> got;
+        bool threw = false;
+        try {
+            got = c.shot == Shot::photo ? test::run(takePhotoWith(layer, target))
+                                        : test::run(recordVideoWith(layer, target, c.windows ? &dialogs : nullptr));
+        } catch (const std::exception &) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.throws);
+        EXPECT_EQ(layer->log, c.log);
+        EXPECT_EQ(QFile::exists(target), c.fileAtTarget);
+        EXPECT_EQ(got.has_value(), c.fileAtTarget);
+        if (c.fileAtTarget) {
+            EXPECT_EQ(*got, target);
+            EXPECT_GT(QFileInfo(target).size(), 0);
+            if (c.shot == Shot::photo) {
+                EXPECT_EQ(QImage(target).size(), QSize(640, 480)) << "the preview's picture";
+                EXPECT_FALSE(layer->lastSettings.sound);
+                EXPECT_TRUE(layer->lastSettings.photo);
+            }
+        }
+        // The recordings the camera wrote are moved or deleted, never left where it wrote them.
+        for (const QString &written : layer->written)
+            EXPECT_FALSE(QFile::exists(written)) << written.toStdString();
+    }
 }

@@ -9,9 +9,12 @@
 #include <QSet>
 #include <QThread>
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace quillmar;
@@ -94,20 +97,72 @@ TEST(FrameView, ACoverFitFrameFillsTheViewMirroredOnRequestAndAClearEmptiesIt)
 TEST(FrameView, ARoundedContainedFrameLeavesItsLetterboxEmpty)
 {
     // A wide frame in a square view, whole and rounded: bands above and below, no second copy.
-    for (const bool hardEdge : {false, true}) {
+    for (const bool premasked : {false, true}) {
         widgets::FrameView view;
         view.resize(200, 200);
         view.setCover(false);
         view.setCornerRadius(12);
-        view.setHardEdge(hardEdge);
+        view.setPremasked(premasked);
         QImage frame(100, 50, QImage::Format_RGB32);
         frame.fill(Qt::blue);
         view.setFrame(frame);
         const QImage shot = view.grab().toImage();
-        EXPECT_EQ(shot.pixelColor(100, 100), QColor(Qt::blue)) << hardEdge;
-        EXPECT_NE(shot.pixelColor(100, 20), QColor(Qt::blue)) << hardEdge << ": the band above";
-        EXPECT_NE(shot.pixelColor(100, 180), QColor(Qt::blue)) << hardEdge << ": the band below";
+        EXPECT_EQ(shot.pixelColor(100, 100), QColor(Qt::blue)) << premasked;
+        EXPECT_NE(shot.pixelColor(100, 20), QColor(Qt::blue)) << premasked << ": the band above";
+        EXPECT_NE(shot.pixelColor(100, 180), QColor(Qt::blue)) << premasked << ": the band below";
     }
+}
+
+TEST(FrameView, APremaskedRoundViewShowsEachNewFrameInsideItsCircleOnly)
+{
+    // Red left, blue right, wider than the view (cover crops the sides); each frame is cut to
+    // the circle in a buffer kept from frame to frame, so a stale buffer or a missed cut shows.
+    widgets::FrameView view;
+    view.resize(100, 100);
+    view.setCornerRadius(50);
+    view.setPremasked(true);
+    auto halves = [](QColor left, QColor right) {
+        QImage frame(160, 100, QImage::Format_RGB32);
+        frame.fill(right);
+        QPainter(&frame).fillRect(0, 0, 80, 100, left);
+        return frame;
+    };
+    // The shots are in device pixels: points are given in the view's own and scaled.
+    auto at = [](const QImage &shot, QPointF point) {
+        return shot.pixelColor((point * shot.devicePixelRatio()).toPoint());
+    };
+    const QColor outside = at(view.grab().toImage(), {1, 1}); // nothing drawn there
+    struct Case {
+        const char *name;
+        QImage frame;
+        bool mirrored;
+        QColor left, right;
+    } cases[] = {
+        {"red and blue", halves(Qt::red, Qt::blue), false, Qt::red, Qt::blue},
+        {"the same mirrored", halves(Qt::red, Qt::blue), true, Qt::blue, Qt::red},
+        {"a new frame, mirrored", halves(Qt::green, Qt::yellow), true, Qt::yellow, Qt::green},
+        {"a new frame, straight", halves(Qt::white, Qt::black), false, Qt::white, Qt::black},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setMirrored(c.mirrored);
+        view.setFrame(c.frame);
+        const QImage shot = view.grab().toImage();
+        EXPECT_EQ(at(shot, {20, 50}), c.left);
+        EXPECT_EQ(at(shot, {80, 50}), c.right);
+        EXPECT_EQ(at(shot, {45, 4}), c.left) << "the circle's top, just left of the middle";
+        // Outside the circle: what lies beneath, in every corner.
+        for (const QPointF corner : {QPointF(1, 1), QPointF(98, 1), QPointF(1, 98), QPointF(98, 98)})
+            EXPECT_EQ(at(shot, corner), outside) << corner.x() << "," << corner.y();
+    }
+    // The edge is smooth: on the circle's rim, at 45 degrees, neither the frame nor the ground.
+    view.setFrame(halves(Qt::red, Qt::blue));
+    const QImage shot = view.grab().toImage();
+    const int r = int(50 * shot.devicePixelRatio());
+    const int onRim = int(std::floor(r - r / std::sqrt(2.0))); // the device pixel the rim crosses
+    const QColor rim = shot.pixelColor(onRim, onRim);
+    EXPECT_NE(rim, outside);
+    EXPECT_NE(rim, QColor(Qt::red));
 }
 
 TEST(FrameView, DecodedFramesArriveAsImagesAndASizeChangeMidStreamShowsAtOnce)

@@ -36,6 +36,8 @@ struct CaptureSettings {
     int videoBitRate = 1'500'000;
     int audioBitRate = 64'000;
     bool sound = true;
+    // A still photo is wanted (the camera's own size, not the video's).
+    bool photo = false;
 };
 
 class CameraError : public std::runtime_error {
@@ -71,6 +73,9 @@ public:
     virtual QCoro::Task<> switchTo(CameraDescription camera) = 0;
     // Stops recording and yields the file written; throws when there is none.
     virtual QCoro::Task<QString> stopRecording() = 0;
+    // A still picture written to `target` (the camera may choose another name: the answer is the
+    // file written); throws when there is none. By default the preview's newest frame.
+    virtual QCoro::Task<QString> takePhoto(QString target);
     // Lets the camera go; never fails, and a second call does nothing.
     virtual void release() = 0;
     // The preview's size as the camera delivers it (empty while unknown) and its frames.

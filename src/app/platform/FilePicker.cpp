@@ -1,5 +1,6 @@
 #include "platform/FilePicker.h"
 
+#include "platform/CameraShots.h"
 #include "platform/FileDialogs.h"
 #include "platform/MediaStack.h"
 
@@ -54,17 +55,17 @@ public:
         co_return files.constFirst();
     }
 
-    // The camera's parts are the media stack's, loaded at the first photo or video taken.
+    // The camera layer is the media stack's, loaded at the first photo or video taken.
     QCoro::Task<std::optional<QString>> takePhoto(QString target) override
     {
-        MediaStack &stack = mediaStack();
-        co_return co_await stack.takePhoto(std::move(target));
+        std::shared_ptr<CameraLayer> layer = mediaStack().cameraLayer();
+        co_return co_await takePhotoWith(std::move(layer), std::move(target));
     }
 
     QCoro::Task<std::optional<QString>> recordVideo(QString target) override
     {
-        MediaStack &stack = mediaStack();
-        co_return co_await stack.recordVideo(std::move(target));
+        std::shared_ptr<CameraLayer> layer = mediaStack().cameraLayer();
+        co_return co_await recordVideoWith(std::move(layer), std::move(target), fileDialogs());
     }
 };
 

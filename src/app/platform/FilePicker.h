@@ -1,8 +1,8 @@
 #pragma once
 // The system's pickers of files to send: pictures, a video or any file from the user's folders,
 // and a photo or a video from the camera. On the desktop the files come from a file dialog (the
-// installed FileDialogs) and the camera through Qt Multimedia's capture classes; start-up or a
-// test can put another in place.
+// installed FileDialogs) and the camera through the media stack's camera layer (CameraShots);
+// start-up or a test can put another in place.
 
 #include <QString>
 #include <QStringList>

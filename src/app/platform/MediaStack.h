@@ -44,13 +44,10 @@ public:
     virtual std::unique_ptr<AudioOutputs> audioOutputs() = 0;
     virtual std::unique_ptr<VideoPlayer> videoPlayer(const QString &path) = 0;
     virtual std::unique_ptr<GifPlayer> gifPlayer(const QString &path) = 0;
-    // A photo or a video from the camera written near `target` (see FilePicker).
-    virtual QCoro::Task<std::optional<QString>> takePhoto(QString target) = 0;
-    virtual QCoro::Task<std::optional<QString>> recordVideo(QString target) = 0;
     // Short sounds on the default output, and the default camera as a feed of pictures.
     virtual std::unique_ptr<SoundPlayer> soundPlayer() = 0;
     virtual std::unique_ptr<CameraFeed> cameraFeed() = 0;
-    // The cameras that record quick videos.
+    // The cameras: quick videos, and the file picker's photos and videos.
     virtual std::shared_ptr<CameraLayer> cameraLayer() = 0;
     // Where the device is, over the host's geolocation service (see Positions.h).
     virtual std::shared_ptr<PositionSource> positions(const QString &desktopId) = 0;

@@ -1,6 +1,6 @@
 #include "platform/QtCamera.h"
 
-#include "platform/FileDialogs.h"
+#include "platform/GstCameraCapture.h"
 #include "util/SignalWait.h"
 
 #include <QAudioInput>
@@ -29,98 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCameraDevice cameraOrThrow()
-{
-    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-    if (cameras.isEmpty())
-        throw std::runtime_error("no camera found");
-    // The default one first, a back camera where the system tells.
-    for (const QCameraDevice &device : cameras)
-        if (device.position() == QCameraDevice::BackFace)
-            return device;
-    return QMediaDevices::defaultVideoInput().isNull() ? cameras.first() : QMediaDevices::defaultVideoInput();
-}
-
-} // namespace
-
-QCoro::Task<std::optional<QString>> qtTakePhoto(QString target)
-{
-    const QCameraDevice device = cameraOrThrow();
-    auto camera = std::make_unique<QCamera>(device);
-    auto capture = std::make_unique<QImageCapture>();
-    QMediaCaptureSession session;
-    session.setCamera(camera.get());
-    session.setImageCapture(capture.get());
-    QString saved;
-    QString failure;
-    QObject::connect(capture.get(), &QImageCapture::imageSaved, capture.get(),
-                     [&saved](int, const QString &file) { saved = file; });
-    QObject::connect(capture.get(), &QImageCapture::errorOccurred, capture.get(),
-                     [&failure](int, QImageCapture::Error, const QString &text) { failure = text; });
-    camera->start();
-    if (!capture->isReadyForCapture()) {
-        const auto ready = co_await signalWithin(capture.get(), &QImageCapture::readyForCaptureChanged, 5s);
-        if (!ready || !capture->isReadyForCapture())
-            throw std::runtime_error("the camera did not start");
-    }
-    capture->captureToFile(target);
-    while (saved.isEmpty() && failure.isEmpty()) {
-        const auto done = co_await signalWithin(capture.get(), &QImageCapture::imageSaved, 10s);
-        if (!done && saved.isEmpty() && failure.isEmpty())
-            throw std::runtime_error("the camera took no photo");
-    }
-    camera->stop();
-    if (!failure.isEmpty())
-        throw std::runtime_error(failure.toStdString());
-    co_return saved;
-}
-
-QCoro::Task<std::optional<QString>> qtRecordVideo(QString target)
-{
-    const QCameraDevice device = cameraOrThrow();
-    auto camera = std::make_unique<QCamera>(device);
-    auto recorder = std::make_unique<QMediaRecorder>();
-    QMediaCaptureSession session;
-    session.setCamera(camera.get());
-    session.setRecorder(recorder.get());
-    recorder->setOutputLocation(QUrl::fromLocalFile(target));
-    QString failure;
-    QObject::connect(recorder.get(), &QMediaRecorder::errorOccurred, recorder.get(),
-                     [&failure](QMediaRecorder::Error, const QString &text) { failure = text; });
-
-    camera->start();
-    recorder->record();
-    // The window with the stop and cancel buttons; none installed: cancelled at once.
-    FileDialogs *dialogs = fileDialogs();
-    const bool keep = dialogs && co_await dialogs->whileRecording();
-    if (recorder->recorderState() != QMediaRecorder::StoppedState) {
-        recorder->stop();
-        co_await signalWithin(recorder.get(), &QMediaRecorder::recorderStateChanged, 5s);
-    }
-    camera->stop();
-    const QString written = recorder->actualLocation().toLocalFile();
-    if (!failure.isEmpty())
-        throw std::runtime_error(failure.toStdString());
-    if (!keep) {
-        if (!written.isEmpty())
-            QFile::remove(written);
-        co_return std::nullopt;
-    }
-    if (written.isEmpty() || !QFileInfo::exists(written))
-        throw std::runtime_error("the camera recorded nothing");
-    co_return written;
-}
-
-} // namespace quillmar
-
-// ---------------------------------------------------------------------------------------------
-// The quick-video layer
-
-namespace quillmar {
-
-namespace {
-
-using namespace std::chrono_literals;
+// Whether Qt's recorder has written what quick videos need so far: each of its recordings is
+// decoded back, and after one that does not fit (other rates or codecs) the cameras record
+// through GStreamer pipelines of ours instead.
+bool g_qtRecordingsFit = true;
 
 LensDirection directionOf(const QCameraDevice &device)
 {
@@ -163,8 +75,11 @@ public:
     QtCapture(QCameraDevice device, CaptureSettings settings) : m_settings(settings)
     {
         m_camera = std::make_unique<QCamera>(device);
-        if (const std::optional<QCameraFormat> format = mediumFormat(device, settings.framesPerSecond))
+        if (settings.photo) {
+            m_session.setImageCapture(&m_stills);
+        } else if (const std::optional<QCameraFormat> format = mediumFormat(device, settings.framesPerSecond)) {
             m_camera->setCameraFormat(*format);
+        }
         m_session.setCamera(m_camera.get());
         if (settings.sound) {
             m_audio = std::make_unique<QAudioInput>();
@@ -220,6 +135,39 @@ public:
             throw CameraError(QStringLiteral("RecordingNotStarted"),
                               m_error.isEmpty() ? QStringLiteral("the recording did not start") : m_error);
     }
+    QCoro::Task<QString> takePhoto(QString target) override
+    {
+        QPointer<QtCapture> self(this);
+        if (!m_settings.photo)
+            co_return co_await CameraCapture::takePhoto(std::move(target));
+        if (!m_stills.isReadyForCapture()) {
+            co_await signalWithin(&m_stills, &QImageCapture::readyForCaptureChanged, 5s);
+            if (!self)
+                co_return QString();
+            if (!m_stills.isReadyForCapture())
+                throw CameraError(QStringLiteral("PhotoNotTaken"), QStringLiteral("the camera did not get ready"));
+        }
+        QString saved;
+        QString failure;
+        const QMetaObject::Connection done = QObject::connect(&m_stills, &QImageCapture::imageSaved, this,
+                                                              [&saved](int, const QString &file) { saved = file; });
+        const QMetaObject::Connection failed =
+            QObject::connect(&m_stills, &QImageCapture::errorOccurred, this,
+                             [&failure](int, QImageCapture::Error, const QString &text) { failure = text; });
+        m_stills.captureToFile(target);
+        while (saved.isEmpty() && failure.isEmpty()) {
+            const auto arrived = co_await signalWithin(&m_stills, &QImageCapture::imageSaved, 10s);
+            if (!self)
+                co_return QString();
+            if (!arrived && saved.isEmpty() && failure.isEmpty())
+                failure = QStringLiteral("the camera took no photo");
+        }
+        QObject::disconnect(done);
+        QObject::disconnect(failed);
+        if (!failure.isEmpty())
+            throw CameraError(QStringLiteral("PhotoNotTaken"), failure);
+        co_return saved;
+    }
     bool recording() const override { return !m_released && m_recorder.recorderState() == QMediaRecorder::RecordingState; }
     QCoro::Task<> switchTo(CameraDescription camera) override
     {
@@ -241,6 +189,8 @@ public:
         const QString written = m_recorder.actualLocation().toLocalFile();
         if (written.isEmpty() || !QFileInfo::exists(written))
             throw std::runtime_error(m_error.isEmpty() ? "the camera recorded nothing" : m_error.toStdString());
+        if (!recordingFits(written, m_settings.framesPerSecond, m_settings.sound))
+            g_qtRecordingsFit = false; // this one is sent as it is; the next go through GStreamer
         co_return written;
     }
     void release() override
@@ -266,6 +216,7 @@ private:
     std::unique_ptr<QAudioInput> m_audio;
     QMediaCaptureSession m_session;
     QMediaRecorder m_recorder;
+    QImageCapture m_stills;
     QVideoSink m_sink;
     QString m_error;
     QSize m_size;
@@ -286,6 +237,9 @@ public:
         const std::optional<QCameraDevice> device = deviceOf(camera);
         if (!device)
             throw CameraError(QStringLiteral("CameraNotFound"), QStringLiteral("the camera went away"));
+        if (!g_qtRecordingsFit && !settings.photo)
+            return std::make_unique<GstCameraCapture>(QStringLiteral("v4l2src"), QStringLiteral("pulsesrc"),
+                                                      QString::fromUtf8(device->id()), settings);
         return std::make_unique<QtCapture>(*device, settings);
     }
 };

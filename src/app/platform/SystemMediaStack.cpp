@@ -56,11 +56,6 @@ public:
         return std::make_unique<QtVideoPlayer>(path);
     }
     std::unique_ptr<GifPlayer> gifPlayer(const QString &path) override { return std::make_unique<QtGifPlayer>(path); }
-    QCoro::Task<std::optional<QString>> takePhoto(QString target) override { return qtTakePhoto(std::move(target)); }
-    QCoro::Task<std::optional<QString>> recordVideo(QString target) override
-    {
-        return qtRecordVideo(std::move(target));
-    }
     std::unique_ptr<SoundPlayer> soundPlayer() override { return makeQtSoundPlayer(); }
     std::unique_ptr<CameraFeed> cameraFeed() override { return makeQtCameraFeed(); }
     std::shared_ptr<CameraLayer> cameraLayer() override { return makeQtCameraLayer(); }

@@ -26,7 +26,9 @@ double clampLow(double value, double low, double high)
     return std::max(low, std::min(value, std::max(low, high)));
 }
 
-// The small dark disc with a white close icon at the circle's corner.
+// The small dark disc with a white close icon at the circle's corner, drawn once for each look
+// (its hover shade, the pixel ratio) and kept: it lies partly over the video, so it is repainted
+// with each frame.
 class CloseDisc : public ui::Control {
 public:
     explicit CloseDisc(QWidget *parent) : ui::Control(parent)
@@ -38,22 +40,47 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        const qreal ratio = devicePixelRatioF();
+        const double shade = overlayOpacity();
+        if (m_drawn.isNull() || m_drawn.devicePixelRatio() != ratio || m_shade != shade) {
+            m_drawn = QPixmap((QSizeF(size()) * ratio).toSize());
+            m_drawn.setDevicePixelRatio(ratio);
+            m_drawn.fill(Qt::transparent);
+            m_shade = shade;
+            QPainter painter(&m_drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
+            painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
+            painter.setBrush(QColor(0, 0, 0, int(255 * std::min(1.0, 0.75 + shade))));
+            painter.drawEllipse(disc);
+            ui::drawIcon(painter, disc, QStringLiteral("close"), Qt::white, 16);
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
-        painter.setBrush(QColor(0, 0, 0, int(255 * (0.75 + overlayOpacity()))));
-        painter.drawEllipse(disc);
-        ui::drawIcon(painter, disc, QStringLiteral("close"), Qt::white, 16);
+        painter.drawPixmap(0, 0, m_drawn);
     }
+
+private:
+    QPixmap m_drawn;
+    double m_shade = -1;
 };
 
-// What lies over the video: the dim veil with a play icon while paused, the progress line.
+// What lies over the video: the dim veil with a play icon while paused, the progress line. While
+// the note plays only the progress line's strip is repainted as it moves.
 class Veil : public QWidget {
 public:
     Veil(FloatingNote &note, QWidget *parent) : QWidget(parent), m_note(note)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void noteChanged()
+    {
+        if (m_note.paused() != m_paused) {
+            m_paused = m_note.paused();
+            update();
+        } else {
+            update(track().toAlignedRect());
+        }
     }
 
 protected:
@@ -64,40 +91,45 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = rect();
-        // The circle's smooth edge over the video's hard one.
-        painter.setPen(QPen(QColor(0x16, 0x18, 0x1C), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
         painter.setPen(Qt::NoPen);
+        const QRectF box = rect();
         if (m_note.paused()) {
             painter.setBrush(QColor(0, 0, 0, int(255 * 0.38)));
-            painter.drawEllipse(box);
+            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
             ui::drawIcon(painter, QRectF(box.center() - QPointF(22, 22), QSizeF(44, 44)), QStringLiteral("play_arrow"),
                          Qt::white, 44);
         }
-        // The progress line near the bottom, across the circle's chord there.
+        const QRectF line = track();
+        if (line.isEmpty())
+            return;
         const qint64 duration = player->duration();
         const double fraction =
             duration < 1 ? 0.0 : std::clamp(double(player->position()) / double(duration), 0.0, 1.0);
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.45)));
+        painter.drawRoundedRect(line, 1.5, 1.5);
+        if (fraction > 0) {
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(QRectF(line.left(), line.top(), line.width() * fraction, 3), 1.5, 1.5);
+        }
+    }
+
+private:
+    // The progress line near the bottom, across the circle's chord there (empty when it has no
+    // room).
+    QRectF track() const
+    {
+        const QRectF box = rect();
         const double r = box.width() / 2;
         const double y = box.bottom() - 16;
         const double dy = y + 1.5 - box.center().y();
         const double half = std::sqrt(std::max(0.0, r * r - dy * dy)) - 10;
         if (half <= 0)
-            return;
-        const QRectF track(box.center().x() - half, y, half * 2, 3);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, int(255 * 0.45)));
-        painter.drawRoundedRect(track, 1.5, 1.5);
-        if (fraction > 0) {
-            painter.setBrush(Qt::white);
-            painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, 3), 1.5, 1.5);
-        }
+            return {};
+        return QRectF(box.center().x() - half, y, half * 2, 3);
     }
 
-private:
     FloatingNote &m_note;
+    bool m_paused = false;
 };
 
 } // namespace
@@ -116,16 +148,17 @@ FloatingPlayer::FloatingPlayer(FloatingNote &note, FloatingNoteLayer &layer)
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_video->setCover(true);
     m_video->setCornerRadius(side / 2.0);
-    m_video->setHardEdge(true); // the veil draws the smooth edge
+    m_video->setPremasked(true); // cut to the circle once a frame, its edge smooth
     m_video->setGeometry(circle());
-    m_veil = new Veil(note, this);
-    m_veil->setGeometry(circle());
+    auto *veil = new Veil(note, this);
+    veil->setGeometry(circle());
+    m_veil = veil;
     auto *close = new CloseDisc(this);
     close->move(margin + side - close->width() + 4, margin - 6);
     connect(close, &ui::Control::clicked, &note, &FloatingNote::close);
     m_close = close;
     connect(&note, &FloatingNote::frameChanged, this, &FloatingPlayer::takeFrame);
-    connect(&note, &FloatingNote::changed, m_veil, qOverload<>(&QWidget::update));
+    connect(&note, &FloatingNote::changed, veil, &Veil::noteChanged);
     takeFrame();
 }
 
@@ -136,7 +169,7 @@ void FloatingPlayer::takeFrame()
         m_video->setFrame(player->frame());
 }
 
-void FloatingPlayer::paintEvent(QPaintEvent *)
+void FloatingPlayer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -158,7 +191,12 @@ void FloatingPlayer::paintEvent(QPaintEvent *)
         body.setBrush(QColor(0x16, 0x18, 0x1C));
         body.drawEllipse(c);
     }
-    painter.drawPixmap(0, 0, m_body);
+    // The square inside the circle is the video's own, every pixel opaque: the body is painted
+    // round it, so a frame repaints little of it.
+    const double inner = side / std::sqrt(2.0) - 2;
+    const QRect hidden = QRectF(c.center() - QPointF(inner / 2, inner / 2), QSizeF(inner, inner)).toAlignedRect().adjusted(1, 1, -1, -1);
+    for (const QRect &part : QRegion(event->rect()) - QRegion(hidden))
+        painter.drawPixmap(QRectF(part), m_body, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
     if (hasFocus()) {
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(Qt::NoBrush);
@@ -245,7 +283,10 @@ void FloatingNoteLayer::refresh()
         m_player->show();
     }
     m_player->takeFrame();
-    m_player->raise();
+    // Raised only when something covers it: a raise repaints the whole player and what lies
+    // beneath it, and notices come with every move of the position.
+    if (children().constLast() != m_player.data())
+        m_player->raise();
     place();
 }
 

@@ -7,10 +7,10 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QRegion>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace quillmar::widgets {
 
@@ -27,9 +27,10 @@ public:
     // Cover: fill the rectangle, cropping; otherwise the whole frame, letterboxed.
     void setCover(bool cover);
     void setCornerRadius(double radius);
-    // Clips to the rounded shape's whole pixels, with no smoothing of its edge (the owner draws a
-    // smooth edge over it): far cheaper per frame than the smoothed shape.
-    void setHardEdge(bool hard);
+    // A rounded view that shows a moving picture: each frame is scaled once, into a buffer kept
+    // from frame to frame, and cut to the shape there (smooth edge included), then drawn as one
+    // unscaled image. Far cheaper per frame than drawing through the shape.
+    void setPremasked(bool premasked);
     // A frame handed in directly (no sink).
     void setFrame(const QImage &frame);
 
@@ -42,21 +43,31 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void take();
+    void updateFrame();
+    // The shape's coverage for the premasked buffer, at the view's pixel size.
+    void updateEdge();
+    void paintPremasked();
 
     QPointer<FrameSink> m_sink;
     QMetaObject::Connection m_arrivals;
     QImage m_frame;
-    QImage m_scaled; // a rounded view's frame scaled to its place
+    QImage m_scaled; // a rounded view's frame scaled to its place, reused from frame to frame
     qint64 m_scaledKey = 0;
-    bool m_hardEdge = false;
-    QRegion m_edge; // the hard edge's clip, for m_edgeSize and m_edgeRadius
-    QSize m_edgeSize;
-    double m_edgeRadius = 0;
+    bool m_premasked = false;
+    bool m_scaledMirrored = false;
+    // The premasked shape: its coverage (alpha) and, for each row, the columns where it is
+    // neither empty nor full ([first, inside) and [insideEnd, last)).
+    QImage m_coverage;
+    struct Row {
+        int first = 0, inside = 0, insideEnd = 0, last = 0;
+    };
+    std::vector<Row> m_rows;
     std::optional<bool> m_mirrored;
     bool m_cover = true;
     double m_radius = 0;
