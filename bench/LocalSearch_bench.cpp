@@ -1,6 +1,8 @@
 // The search over 100,000 kept messages, from the query to its first results painted in the
 // search's "Messages" tab, beside bare sqlite3 running the same search on the same file (its own
-// connection opened, the statement prepared and its rows read, as the app does per search). Once
+// connection opened, the statement prepared and its rows read, as the app does per search) and
+// the same rows' texts painted in a plain QListView of the same size, so both sides show what they
+// found. Once
 // through the word index, once by the scan that serves while a file is indexed, each beside its
 // bare twin: an FTS5 MATCH joined back to `messages`, and a LIKE over every row. A rare word (5
 // hits) and a common one (a full first page). Target: within 2x of bare sqlite3. Beside each, the
@@ -30,6 +32,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListView>
+#include <QStringListModel>
 #include <QWebSocket>
 
 #include <sqlite3.h>
@@ -95,8 +99,9 @@ void execOn(const QString &path, const char *sql)
     sqlite3_close(db);
 }
 
-// The bare side: the same columns, order and page, on a connection of its own.
-int bareSearch(const QByteArray &path, bool index, const QByteArray &word)
+// The bare side: the same columns, order and page, on a connection of its own; the texts of the
+// rows found.
+QStringList bareSearch(const QByteArray &path, bool index, const QByteArray &word)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -113,12 +118,12 @@ int bareSearch(const QByteArray &path, bool index, const QByteArray &word)
     const QByteArray pattern = index ? "\"" + word + "\"*" : "%" + word + "%";
     sqlite3_bind_text(stmt, 1, pattern.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(stmt, 2, GlobalSearch::kLocalHits);
-    int rows = 0;
+    QStringList texts;
     while (sqlite3_step(stmt) == SQLITE_ROW)
-        ++rows;
+        texts.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4))));
     sqlite3_finalize(stmt);
     sqlite3_close_v2(db);
-    return rows;
+    return texts;
 }
 
 // From setting the query to the list repainted with its first rows, in ms; `listed`: to the rows
@@ -187,6 +192,11 @@ int main(int argc, char **argv)
     SearchScreen screen(services, QString(), GlobalSearch::Messages);
     screen.resize(480, 760);
     screen.show();
+    QStringListModel plainRows;
+    QListView plain;
+    plain.setModel(&plainRows);
+    plain.resize(480, 760);
+    plain.show();
     idleFor(200);
 
     const QByteArray bytes = QFile::encodeName(path);
@@ -203,15 +213,21 @@ int main(int argc, char **argv)
         for (const Query &query : queries) {
             int shown = 0, bareRows = 0;
             toFirstPainted(screen, query.text, shown); // once to warm the file's pages
-            std::vector<double> ours, bare, alone, listed;
+            std::vector<double> ours, bare, bareQuery, alone, listed;
             for (int i = 0; i < runs; ++i) {
                 double rowsListed = 0;
                 ours.push_back(toFirstPainted(screen, query.text, shown, &rowsListed));
                 listed.push_back(rowsListed);
+                plainRows.setStringList({});
+                plain.viewport()->repaint();
                 QElapsedTimer clock;
                 clock.start();
-                bareRows = bareSearch(bytes, index, query.bare);
+                const QStringList found = bareSearch(bytes, index, query.bare);
+                bareQuery.push_back(double(clock.nsecsElapsed()) / 1e6);
+                plainRows.setStringList(found);
+                plain.viewport()->repaint();
                 bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+                bareRows = int(found.size());
                 clock.restart();
                 const LocalHits hits = LocalSearch::run(path, query.text, std::nullopt, GlobalSearch::kLocalHits);
                 alone.push_back(double(clock.nsecsElapsed()) / 1e6);
@@ -219,9 +235,11 @@ int main(int argc, char **argv)
                     std::printf("  (the search took the %s)\n", hits.byIndex ? "index" : "scan");
             }
             const double a = median(ours), b = median(bare);
-            std::printf("%-5s %-12s first results painted %8.3f ms   bare sqlite3 %8.3f ms   ratio %.2f (target 2x)   "
-                        "%d rows, bare %d   (listed before the paint %.3f ms, the local search alone %.3f ms)\n",
-                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows, median(listed), median(alone));
+            std::printf("%-5s %-12s first results painted %8.3f ms   bare sqlite3 and a plain list %8.3f ms   ratio %.2f "
+                        "(target 2x)   %d rows, bare %d   (bare query alone %.3f ms; ours listed before the paint "
+                        "%.3f ms, the local search alone %.3f ms)\n",
+                        index ? "FTS5" : "scan", query.name, a, b, a / b, shown, bareRows, median(bareQuery),
+                        median(listed), median(alone));
         }
     }
     services.store().dispose();
