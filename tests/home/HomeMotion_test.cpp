@@ -1,6 +1,7 @@
 // The compact home's motion on a stepped clock: a tab switch (the pages sliding, the strip's
 // indicator gliding on the ease curve, the current label and badge changing on the way), the
-// arrange list's lift and the preview's width; each standing at once under reduced motion.
+// floating button's shrink and growth, the arrange list's lift, a switched-off row's fade and the
+// preview's width; each standing at once under reduced motion.
 // Pictures of a switch halfway and of a lifted row go to "home-shots", light and dark.
 #include "home/HomeFixture.h"
 
@@ -298,7 +299,7 @@ TEST_F(HomeMotionTest, ADraggedRowLiftsTheOthersMakeRoomAndItSettlesOnTheDrop)
     motion.fake->on = false;
 }
 
-TEST_F(HomeMotionTest, ThePreviewsRowGlidesToItsNewWidthFromTheLeft)
+TEST_F(HomeMotionTest, ASwitchedOffKindFadesItsRowAndThePreviewGlidesToItsNewWidth)
 {
     openSteppedHome();
     ArrangeSheet sheet(homeTabs(), &store(), nullptr);
@@ -314,16 +315,20 @@ TEST_F(HomeMotionTest, ThePreviewsRowGlidesToItsNewWidthFromTheLeft)
     const double narrow = sheet.previewTargetWidth();
     EXPECT_LT(narrow, full - 40);
     const QEasingCurve curve = theme::motion::easeOutCubic();
-    for (const qint64 ms : {0, 55, 110, 220, 300}) {
+    for (const qint64 ms : {0, 55, 90, 110, 180, 220, 300}) {
         SCOPED_TRACE(ms);
         clock = start + ms;
         EXPECT_NEAR(sheet.previewWidth(), full + (narrow - full) * curve.valueForProgress(std::min(ms, qint64(220)) / 220.0),
                     1e-6);
+        // The kind's row (built anew for the change) fades to its switched-off look, linearly.
+        EXPECT_NEAR(sheet.list()->offFadeOf("channel"), std::min(ms, qint64(180)) / 180.0, 1e-9);
+        EXPECT_DOUBLE_EQ(sheet.list()->offFadeOf("user"), 0);
     }
     // Under reduced motion it stands at its width at once.
     motion.fake->on = true;
     homeTabs().setTabHidden(HomeTab::Channel, false);
     EXPECT_DOUBLE_EQ(sheet.previewWidth(), full);
+    EXPECT_DOUBLE_EQ(sheet.list()->offFadeOf("channel"), 0);
     motion.fake->on = false;
 }
 

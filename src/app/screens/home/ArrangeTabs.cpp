@@ -35,6 +35,13 @@ namespace {
 
 const QString kFolderPrefix = QStringLiteral("folder-");
 
+QColor mixed(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 qint64 steadyNow()
 {
     using namespace std::chrono;
@@ -58,7 +65,7 @@ class ArrangeRow : public QWidget {
 public:
     ArrangeRow(QString key, QString icon, QString label, std::optional<bool> shown, QString detail, QWidget *parent)
         : QWidget(parent), m_icon(std::move(icon)), m_label(std::move(label)), m_detail(std::move(detail)),
-          m_off(shown && !*shown)
+          m_off(shown && !*shown), m_offFade(m_off ? 1 : 0)
     {
         setObjectName(QStringLiteral("arrange-") + key);
         setAccessibleName(m_label);
@@ -72,6 +79,15 @@ public:
     }
 
     ui::Switch *toggle() const { return m_switch; }
+    bool off() const { return m_off; }
+    // How far the row has faded to its switched-off look (0 shown, 1 off).
+    void setOffFade(double fade)
+    {
+        if (fade == m_offFade)
+            return;
+        m_offFade = fade;
+        update();
+    }
     // How far the row is lifted off the list: 0 resting, 1 at the full elevation.
     void setLift(double lift)
     {
@@ -107,7 +123,7 @@ protected:
         const QRectF circle(ArrangeList::kHandleWidth, (height() - 38) / 2.0, 38, 38);
         QColor fill = palette.accent;
         fill.setAlphaF(palette.dark ? 0.18 : 0.10);
-        painter.setOpacity(m_off ? 0.45 : 1.0);
+        painter.setOpacity(1 - 0.55 * m_offFade);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(circle);
@@ -130,7 +146,7 @@ protected:
         label.setPixelSize(17);
         label.setWeight(QFont::DemiBold);
         painter.setFont(label);
-        painter.setPen(m_off ? palette.subtitle : palette.title);
+        painter.setPen(mixed(palette.title, palette.subtitle, m_offFade));
         painter.drawText(QRectF(left, 0, right - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(label).elidedText(m_label, Qt::ElideRight, right - left));
     }
@@ -138,6 +154,7 @@ protected:
 private:
     QString m_icon, m_label, m_detail;
     bool m_off = false;
+    double m_offFade = 0;
     double m_lift = 0;
     ui::Switch *m_switch = nullptr;
 };
@@ -308,10 +325,18 @@ void ArrangeList::setRows(QList<QWidget *> rows)
     }
     m_rows = std::move(rows);
     m_pressed = m_dragged = -1;
+    const qint64 now = m_clock();
     for (QWidget *row : std::as_const(m_rows)) {
         row->setParent(this);
         row->installEventFilter(this);
         row->show();
+        RowMotion &motion = motionOf(row);
+        const bool off = static_cast<ArrangeRow *>(row)->off();
+        if (!motion.wasOff || motionReduced())
+            motion.off.jump(off ? 1 : 0);
+        else
+            motion.off.moveTo(off ? 1 : 0, now, kOffFadeMs, QEasingCurve::Linear);
+        motion.wasOff = off;
     }
     setFixedHeight(int(m_rows.size()) * kRowHeight);
     place();
@@ -328,6 +353,12 @@ int ArrangeList::target() const
 }
 
 ArrangeList::RowMotion &ArrangeList::motionOf(const QWidget *row) { return m_motion[row->objectName()]; }
+
+double ArrangeList::offFadeOf(const QString &key) const
+{
+    const auto it = m_motion.constFind(QStringLiteral("arrange-") + key);
+    return it == m_motion.cend() ? 0 : it->off.at(m_clock());
+}
 
 double ArrangeList::elevationOf(const QString &key) const
 {
@@ -371,9 +402,10 @@ void ArrangeList::follow()
         const RowMotion &motion = motionOf(row);
         row->setGeometry(0, int(std::lround(motion.y.at(now))), width(), kRowHeight);
         static_cast<ArrangeRow *>(row)->setLift(motion.lift.at(now));
+        static_cast<ArrangeRow *>(row)->setOffFade(motion.off.at(now));
         if (motion.lift.at(now) > 0)
             row->raise();
-        moving = moving || motion.y.running(now) || motion.lift.running(now);
+        moving = moving || motion.y.running(now) || motion.lift.running(now) || motion.off.running(now);
     }
     if (moving)
         m_frames.start();

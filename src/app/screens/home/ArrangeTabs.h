@@ -77,7 +77,8 @@ private:
 // "arrange-show-" + its key. A press on a row's handle starts a drag at once; anywhere else on
 // the row, a hold does. The dragged row lifts off the list (its elevation rises to 6 on the
 // ease-out curve) and follows the pointer; the others glide aside to open its place, and on the
-// drop it settles into that place and comes down. Under reduced motion all of it stands at once.
+// drop it settles into that place and comes down. A kind switched off or on fades its row to its
+// new look. Under reduced motion all of it stands at once.
 class ArrangeList : public QWidget {
     Q_OBJECT
 public:
@@ -86,6 +87,7 @@ public:
     static constexpr int kLiftMs = 200;
     static constexpr int kGlideMs = 200;
     static constexpr double kLiftElevation = 6;
+    static constexpr int kOffFadeMs = 180;
 
     explicit ArrangeList(QWidget *parent = nullptr);
     void setRows(QList<QWidget *> rows);
@@ -94,6 +96,8 @@ public:
     void setClock(std::function<qint64()> clock);
     // A row's elevation now (0 resting, 6 lifted), by the row's key.
     double elevationOf(const QString &key) const;
+    // How far a kind's row has faded to switched off (0 shown, 1 off; 180 ms, linear).
+    double offFadeOf(const QString &key) const;
     // Shows the rows as they stand on the clock now; frames call it while anything moves.
     void follow();
 
@@ -108,6 +112,8 @@ private:
     struct RowMotion {
         ui::Tween y;
         ui::Tween lift;
+        ui::Tween off;
+        std::optional<bool> wasOff; // as the row of this key was last built
         bool placed = false;
     };
     void place();
