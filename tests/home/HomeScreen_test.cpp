@@ -388,7 +388,7 @@ TEST_F(HomeTest, TheNewButtonShrinksAwayWithASelectionAndItsMenuOpensFindPeople)
     HomeScreen &h = *home();
     EXPECT_TRUE(h.newButton()->isVisible());
     h.selection().toggle(1);
-    EXPECT_FALSE(h.newButton()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !h.newButton()->isVisible(); }, 1s)); // once it has shrunk away
     h.selection().clear();
     clickPage(HomeScreen::callsPage);
     EXPECT_FALSE(h.newButton()->isVisible());
@@ -570,8 +570,11 @@ TEST_F(HomeTest, ConnectingShowsOnlyAfterTheLinkIsDownTwoAndAHalfSecondsAndAClic
     chats = QJsonArray{shellChat(1, "private", "Ann")};
     openHome();
     HomeScreen &h = *home();
+    qint64 clock = 5000;
+    h.setMotionClock([&] { return clock; });
     ASSERT_TRUE(waitUntil([&] { return store().connectionStatus() == ConnectionStatus::online; }, 5s));
     EXPECT_FALSE(h.showsConnecting());
+    EXPECT_DOUBLE_EQ(h.connectingFade(), 0);
 
     // The service refuses the link from now on: the top bar keeps the name for 2.5 s.
     service.setWebSocketUpgrade(false);
@@ -582,12 +585,22 @@ TEST_F(HomeTest, ConnectingShowsOnlyAfterTheLinkIsDownTwoAndAHalfSecondsAndAClic
     down.start();
     ASSERT_TRUE(waitUntil([&] { return h.showsConnecting(); }, 6s));
     EXPECT_GE(down.elapsed(), 2400);
+    // The name fades into "Connecting…" over 220 ms, linearly, on the motion clock.
+    EXPECT_DOUBLE_EQ(h.connectingFade(), 0);
+    clock += 55;
+    EXPECT_NEAR(h.connectingFade(), 0.25, 1e-9);
+    clock += 165;
+    EXPECT_DOUBLE_EQ(h.connectingFade(), 1);
 
     // A click on "Connecting…" tries again at once; the link comes back and the name returns.
     service.setWebSocketUpgrade(true);
     QTest::mouseClick(h.topBar(), Qt::LeftButton, {}, QPoint(40, h.topBar()->height() / 2));
     ASSERT_TRUE(waitUntil([&] { return service.webSockets().size() > sockets; }, 1500ms));
     ASSERT_TRUE(waitUntil([&] { return !h.showsConnecting(); }, 5s));
+    clock += 110;
+    EXPECT_NEAR(h.connectingFade(), 0.5, 1e-9);
+    clock += 110;
+    EXPECT_DOUBLE_EQ(h.connectingFade(), 0);
 }
 
 TEST_F(HomeTest, TheHomeAsksForContactSyncOnceAndTakesTheServicesLayout)

@@ -7,6 +7,7 @@
 #include "platform/HostChannel.h"
 #include "platform/PackageInfo.h"
 #include "screens/updates/UpdatePopup.h"
+#include "theme/Theme.h"
 #include "ui/Button.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
@@ -15,8 +16,10 @@
 #include "support/FakeUrlLauncher.h"
 #include "support/RunTask.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -187,12 +190,30 @@ TEST_F(PhoneUpdates, ThePopupOpensOncePerProcessForBuildsBelowThePromptAndSaysHo
     EXPECT_TRUE(popup->texts().contains("Version 2.2 is ready. Your chats, settings and login stay as they are."));
     EXPECT_TRUE(popup->texts().contains("Calls"));
     EXPECT_TRUE(popup->texts().contains("Tap Update now. The new version downloads."));
+    // A picture of the popup as it stands, light and dark.
+    const auto pictures = [&](const QString &state) {
+        QDir().mkpath(QUILLMAR_PHONE_SHOTS_DIR);
+        for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            theme::CurrentTheme::instance().setBrightness(brightness);
+            QTest::qWait(450);
+            const QString look = brightness == Brightness::Dark ? "dark" : "light";
+            EXPECT_TRUE(root.grab().save(QDir(QUILLMAR_PHONE_SHOTS_DIR).filePath("update-popup-" + state + "-" + look + ".png")));
+        }
+        theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+    };
+    QTest::qWait(400); // the popup's entrance
+    pictures("offered");
 
     // A failed start says why and stays; a started one says how to finish.
     launcher.succeeds = false;
     popup->updateButton()->click();
     ASSERT_TRUE(waitUntil([&] { return popup->failed(); }, 3s));
     EXPECT_TRUE(popup->texts().contains("Couldn't start the download. Check your connection and try again."));
+    // The card grows for the added line rather than squeezing its content.
+    QWidget *card = popup->parentWidget();
+    const auto fits = [&] { return card->height() == card->heightForWidth(card->width()); };
+    EXPECT_TRUE(waitUntil(fits, 1s)) << card->height() << " for " << card->heightForWidth(card->width());
+    pictures("failed");
     launcher.succeeds = true;
     popup->updateButton()->click();
     ASSERT_TRUE(waitUntil([&] { return popup->started(); }, 3s));
@@ -202,6 +223,8 @@ TEST_F(PhoneUpdates, ThePopupOpensOncePerProcessForBuildsBelowThePromptAndSaysHo
     EXPECT_FALSE(popup->texts().contains("Tap Update now. The new version downloads."));
     EXPECT_EQ(popup->updateButton()->label(), "Download again");
     EXPECT_EQ(popup->laterButton()->label(), "Done");
+    EXPECT_TRUE(waitUntil(fits, 1s)) << "and shrinks for the shorter steps, leaving no gaps";
+    pictures("started");
     popup->laterButton()->click();
     ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }, 3s));
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,67 @@ TEST_F(OpeningTest, ATargetHidesUnderTheCoverAndItemsRiseAfterTheLanding)
     EXPECT_FALSE(tile->isHidden());
     target.reset();
     EXPECT_EQ(Opening::instance().target(), nullptr);
+}
+
+TEST_F(OpeningTest, PicturesOfASignedOutOpeningLandingInItsTile)
+{
+    // Over an app of each brightness with the welcome tile in the middle: the mark fading in, the
+    // egg wobbling, and the landing on its way and near its end, as "opening-<frame>-<look>.png".
+    const std::optional<OpeningPictures> pictures = OpeningPictures::load();
+    ASSERT_TRUE(pictures);
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("screenshots");
+    QDir().mkpath(folder);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Opening::instance().reset();
+        OpeningShow show(pictures, inputs(false));
+        show.resize(412, 900);
+        show.layer()->stopClock();
+        show.show();
+        ASSERT_TRUE(test::waitUntil([&] { return show.layer()->timeline().started(); }, 5s));
+        auto *app = new QWidget;
+        app->setAutoFillBackground(true);
+        QPalette palette = app->palette();
+        palette.setColor(QPalette::Window, dark ? QColor(0x12, 0x18, 0x20) : QColor(0xF7, 0xF9, 0xFB));
+        app->setPalette(palette);
+        auto *column = new QVBoxLayout(app);
+        auto *tile = new QLabel;
+        tile->setFixedSize(104, 104);
+        tile->setAutoFillBackground(true);
+        QPalette tilePalette = tile->palette();
+        tilePalette.setColor(QPalette::Window, QColor(0x1A, 0x73, 0xE8));
+        tile->setPalette(tilePalette);
+        column->addStretch(1);
+        column->addWidget(new OpeningTarget(tile), 0, Qt::AlignHCenter);
+        column->addStretch(2);
+        show.setApp(app);
+        QCoreApplication::processEvents();
+        const auto save = [&](const QString &frame) {
+            EXPECT_TRUE(show.grab().save(
+                QDir(folder).filePath("opening-" + frame + (dark ? "-dark" : "-light") + ".png")));
+        };
+        show.layer()->tickTo(0.1);
+        save("fade-in");
+        for (int i = 11; i <= 50; ++i)
+            show.layer()->tickTo(i / 100.0);
+        save("wobble");
+        Opening::markReady(Qt::white);
+        double t = 0.51;
+        for (; t < 3 && !show.layer()->timeline().endTime(); t += 0.01)
+            show.layer()->tickTo(t);
+        ASSERT_TRUE(show.layer()->timeline().endTime());
+        // The landing starts once the wobble under way has ended and lasts 0.55 s.
+        const double landing = *show.layer()->timeline().endTime();
+        for (; t < landing + 0.2; t += 0.01)
+            show.layer()->tickTo(t);
+        save("landing");
+        for (; t < landing + 0.45; t += 0.01)
+            show.layer()->tickTo(t);
+        save("landed");
+        for (; t < landing + 0.7 && show.layer(); t += 0.01)
+            show.layer()->tickTo(t);
+        ASSERT_TRUE(test::waitUntil([&] { return show.done(); }, 2s));
+    }
 }
 
 } // namespace

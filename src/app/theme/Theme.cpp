@@ -372,6 +372,7 @@ QEasingCurve easeOutBack() { return cubicBezier(0.175, 0.885, 0.32, 1.275); }
 QEasingCurve standard() { return cubicBezier(0.2, 0, 0, 1); }
 QEasingCurve emphasizedDecelerate() { return cubicBezier(0.05, 0.7, 0.1, 1); }
 QEasingCurve emphasizedAccelerate() { return cubicBezier(0.3, 0, 0.8, 0.15); }
+QEasingCurve ease() { return cubicBezier(0.25, 0.1, 0.25, 1); }
 double interval(const QEasingCurve &curve, double a, double b, double t)
 {
     if (t <= a)

@@ -52,6 +52,16 @@ int DialogCard::heightForWidth(int width) const
     return sizeHint().height();
 }
 
+bool DialogCard::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && parentWidget() && isVisible()) {
+        const QRect placed = placeDialog(parentWidget()->rect(), this);
+        if (placed != geometry())
+            setGeometry(placed);
+    }
+    return QWidget::event(event);
+}
+
 void DialogCard::resizeEvent(QResizeEvent *)
 {
     m_content->setGeometry(rect().adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding));

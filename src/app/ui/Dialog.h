@@ -64,6 +64,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
 
 protected:
+    // A content that changes its size (a rebuilt body, a line of error added) has the card placed
+    // again, so nothing in it is squeezed or left with a gap.
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

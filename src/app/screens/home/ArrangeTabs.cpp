@@ -3,11 +3,13 @@
 #include "api/FailureText.h"
 #include "models/ChatFolder.h"
 #include "platform/Haptics.h"
+#include "platform/ReduceMotion.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/HomeActions.h"
 #include "state/ChatStore.h"
 #include "state/HomeTab.h"
 #include "state/HomeTabs.h"
+#include "theme/Theme.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/Look.h"
@@ -20,15 +22,31 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace quillmar::home {
 
 namespace {
 
 const QString kFolderPrefix = QStringLiteral("folder-");
+
+QColor mixed(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+qint64 steadyNow()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 QString kindIcon(HomeTab tab)
 {
@@ -47,7 +65,7 @@ class ArrangeRow : public QWidget {
 public:
     ArrangeRow(QString key, QString icon, QString label, std::optional<bool> shown, QString detail, QWidget *parent)
         : QWidget(parent), m_icon(std::move(icon)), m_label(std::move(label)), m_detail(std::move(detail)),
-          m_off(shown && !*shown)
+          m_off(shown && !*shown), m_offFade(m_off ? 1 : 0)
     {
         setObjectName(QStringLiteral("arrange-") + key);
         setAccessibleName(m_label);
@@ -61,9 +79,21 @@ public:
     }
 
     ui::Switch *toggle() const { return m_switch; }
-    void setLifted(bool lifted)
+    bool off() const { return m_off; }
+    // How far the row has faded to its switched-off look (0 shown, 1 off).
+    void setOffFade(double fade)
     {
-        m_lifted = lifted;
+        if (fade == m_offFade)
+            return;
+        m_offFade = fade;
+        update();
+    }
+    // How far the row is lifted off the list: 0 resting, 1 at the full elevation.
+    void setLift(double lift)
+    {
+        if (lift == m_lift)
+            return;
+        m_lift = lift;
         update();
     }
 
@@ -81,8 +111,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ChatsPalette &palette = ChatsPalette::of(this);
-        if (m_lifted) {
-            ui::paintSoftShadow(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 14, 6, 0.25);
+        if (m_lift > 0) {
+            ui::paintSoftShadow(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 14,
+                                ArrangeList::kLiftElevation * m_lift, 0.25);
             painter.setPen(Qt::NoPen);
             painter.setBrush(ui::schemeOf(this).surface);
             painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 14, 14);
@@ -92,7 +123,7 @@ protected:
         const QRectF circle(ArrangeList::kHandleWidth, (height() - 38) / 2.0, 38, 38);
         QColor fill = palette.accent;
         fill.setAlphaF(palette.dark ? 0.18 : 0.10);
-        painter.setOpacity(m_off ? 0.45 : 1.0);
+        painter.setOpacity(1 - 0.55 * m_offFade);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(circle);
@@ -115,7 +146,7 @@ protected:
         label.setPixelSize(17);
         label.setWeight(QFont::DemiBold);
         painter.setFont(label);
-        painter.setPen(m_off ? palette.subtitle : palette.title);
+        painter.setPen(mixed(palette.title, palette.subtitle, m_offFade));
         painter.drawText(QRectF(left, 0, right - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(label).elidedText(m_label, Qt::ElideRight, right - left));
     }
@@ -123,19 +154,52 @@ protected:
 private:
     QString m_icon, m_label, m_detail;
     bool m_off = false;
-    bool m_lifted = false;
+    double m_offFade = 0;
+    double m_lift = 0;
     ui::Switch *m_switch = nullptr;
 };
 
 // The strip as it will look: "All" with its bar, then the shown tabs' labels, clipped at the box.
+// When the labels change, the row's width glides to its new width (220 ms, ease-out cubic),
+// anchored at the left: a label that came is uncovered, one that went is covered up.
 class TabsPreview : public QWidget {
 public:
-    TabsPreview(QString all, QStringList labels, QWidget *parent)
-        : QWidget(parent), m_all(std::move(all)), m_labels(std::move(labels))
+    static constexpr int kResizeMs = 220;
+
+    explicit TabsPreview(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("arrange-preview"));
         setFixedHeight(10 + 24 + 8 + 3 + 10);
+        m_frames.setInterval(16);
+        connect(&m_frames, &QTimer::timeout, this, [this] {
+            if (!m_width.running(m_clock()))
+                m_frames.stop();
+            update();
+        });
     }
+
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    void setLabels(QString all, QStringList labels)
+    {
+        if (all == m_all && labels == m_labels && m_set)
+            return;
+        m_all = std::move(all);
+        m_labels = std::move(labels);
+        const double width = rowWidth();
+        if (!m_set || motionReduced()) {
+            m_width.jump(width);
+        } else {
+            m_width.moveTo(width, m_clock(), kResizeMs, theme::motion::easeOutCubic());
+            m_frames.start();
+        }
+        m_set = true;
+        update();
+    }
+
+    // The row's width now and the width it is going to.
+    double rowWidthNow() const { return m_width.at(m_clock()); }
+    double rowWidthTarget() const { return m_width.target(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -147,14 +211,13 @@ protected:
         painter.setPen(QPen(palette.line, 1));
         painter.setBrush(palette.bar);
         painter.drawRoundedRect(box, 14, 14);
-        painter.setClipRect(box.adjusted(14, 0, -14, 0));
+        const QRectF row(14, 0, rowWidthNow(), height());
+        painter.setClipRect(box.adjusted(14, 0, -14, 0).intersected(row));
         double x = 14;
         for (int i = 0; i <= m_labels.size(); ++i) {
             const bool first = i == 0;
             const QString text = first ? m_all : m_labels.at(i - 1);
-            QFont font;
-            font.setPixelSize(15);
-            font.setWeight(first ? QFont::Bold : QFont::Medium);
+            const QFont font = labelFont(first);
             const double w = QFontMetricsF(font).horizontalAdvance(text);
             painter.setFont(font);
             painter.setPen(first ? palette.accent : palette.tabText);
@@ -169,8 +232,27 @@ protected:
     }
 
 private:
+    static QFont labelFont(bool first)
+    {
+        QFont font;
+        font.setPixelSize(15);
+        font.setWeight(first ? QFont::Bold : QFont::Medium);
+        return font;
+    }
+    double rowWidth() const
+    {
+        double width = 0;
+        for (int i = 0; i <= m_labels.size(); ++i)
+            width += QFontMetricsF(labelFont(i == 0)).horizontalAdvance(i == 0 ? m_all : m_labels.at(i - 1)) + 18;
+        return width;
+    }
+
     QString m_all;
     QStringList m_labels;
+    bool m_set = false;
+    ui::Tween m_width;
+    std::function<qint64()> m_clock = steadyNow;
+    QTimer m_frames;
 };
 
 } // namespace
@@ -211,18 +293,28 @@ std::optional<QList<ChatFolder>> folderOrderAfter(const QStringList &keys, const
 
 // ---- the list ---------------------------------------------------------------------------------
 
-ArrangeList::ArrangeList(QWidget *parent) : QWidget(parent)
+ArrangeList::ArrangeList(QWidget *parent) : QWidget(parent), m_clock(steadyNow)
 {
     setObjectName(QStringLiteral("arrange-rows"));
     m_hold.setSingleShot(true);
     m_hold.setInterval(500);
     connect(&m_hold, &QTimer::timeout, this, &ArrangeList::startDrag);
+    m_frames.setInterval(16);
+    connect(&m_frames, &QTimer::timeout, this, &ArrangeList::follow);
 }
+
+void ArrangeList::setClock(std::function<qint64()> clock) { m_clock = clock ? std::move(clock) : steadyNow; }
 
 void ArrangeList::setRows(QList<QWidget *> rows)
 {
     // Old rows go at once from view and from lookups by name; they are deleted later because one
-    // of them may be delivering the event that rebuilt the list.
+    // of them may be delivering the event that rebuilt the list. A new row of the same key takes
+    // over the old one's motion (the rows are rebuilt right after a drop, while one settles).
+    QSet<QString> names;
+    for (QWidget *row : std::as_const(rows))
+        names.insert(row->objectName());
+    for (auto it = m_motion.begin(); it != m_motion.end();)
+        it = names.contains(it.key()) ? std::next(it) : m_motion.erase(it);
     for (QWidget *row : std::as_const(m_rows)) {
         row->removeEventFilter(this);
         row->hide();
@@ -233,10 +325,18 @@ void ArrangeList::setRows(QList<QWidget *> rows)
     }
     m_rows = std::move(rows);
     m_pressed = m_dragged = -1;
+    const qint64 now = m_clock();
     for (QWidget *row : std::as_const(m_rows)) {
         row->setParent(this);
         row->installEventFilter(this);
         row->show();
+        RowMotion &motion = motionOf(row);
+        const bool off = static_cast<ArrangeRow *>(row)->off();
+        if (!motion.wasOff || motionReduced())
+            motion.off.jump(off ? 1 : 0);
+        else
+            motion.off.moveTo(off ? 1 : 0, now, kOffFadeMs, QEasingCurve::Linear);
+        motion.wasOff = off;
     }
     setFixedHeight(int(m_rows.size()) * kRowHeight);
     place();
@@ -252,22 +352,65 @@ int ArrangeList::target() const
     return std::clamp(int(std::lround(m_dragY / kRowHeight)), 0, std::max(int(m_rows.size()) - 1, 0));
 }
 
+ArrangeList::RowMotion &ArrangeList::motionOf(const QWidget *row) { return m_motion[row->objectName()]; }
+
+double ArrangeList::offFadeOf(const QString &key) const
+{
+    const auto it = m_motion.constFind(QStringLiteral("arrange-") + key);
+    return it == m_motion.cend() ? 0 : it->off.at(m_clock());
+}
+
+double ArrangeList::elevationOf(const QString &key) const
+{
+    const auto it = m_motion.constFind(QStringLiteral("arrange-") + key);
+    return it == m_motion.cend() ? 0 : kLiftElevation * it->lift.at(m_clock());
+}
+
 void ArrangeList::place()
 {
+    // Where each row is going; the dragged one is under the pointer.
+    const qint64 now = m_clock();
+    const bool reduced = motionReduced();
     const int to = m_dragged >= 0 ? target() : -1;
     int slot = 0;
     for (int i = 0; i < m_rows.size(); ++i) {
-        QWidget *row = m_rows.at(i);
+        RowMotion &motion = motionOf(m_rows.at(i));
         if (i == m_dragged) {
-            row->setGeometry(0, int(m_dragY), width(), kRowHeight);
-            row->raise();
+            motion.y.jump(m_dragY);
+            motion.placed = true;
             continue;
         }
         if (slot == to)
             ++slot;
-        row->setGeometry(0, slot * kRowHeight, width(), kRowHeight);
+        const double y = slot * kRowHeight;
+        if (!motion.placed || reduced)
+            motion.y.jump(y);
+        else
+            motion.y.moveTo(y, now, kGlideMs, theme::motion::easeInOutCubic());
+        motion.placed = true;
         ++slot;
     }
+    follow();
+}
+
+void ArrangeList::follow()
+{
+    const qint64 now = m_clock();
+    bool moving = false;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        QWidget *row = m_rows.at(i);
+        const RowMotion &motion = motionOf(row);
+        row->setGeometry(0, int(std::lround(motion.y.at(now))), width(), kRowHeight);
+        static_cast<ArrangeRow *>(row)->setLift(motion.lift.at(now));
+        static_cast<ArrangeRow *>(row)->setOffFade(motion.off.at(now));
+        if (motion.lift.at(now) > 0)
+            row->raise();
+        moving = moving || motion.y.running(now) || motion.lift.running(now) || motion.off.running(now);
+    }
+    if (moving)
+        m_frames.start();
+    else
+        m_frames.stop();
 }
 
 void ArrangeList::startDrag()
@@ -276,7 +419,7 @@ void ArrangeList::startDrag()
         return;
     m_dragged = m_pressed;
     m_dragY = m_dragged * kRowHeight;
-    static_cast<ArrangeRow *>(m_rows.at(m_dragged))->setLifted(true);
+    motionOf(m_rows.at(m_dragged)).lift.moveTo(1, m_clock(), motionReduced() ? 0 : kLiftMs, theme::motion::easeOut());
     place();
 }
 
@@ -317,7 +460,12 @@ bool ArrangeList::eventFilter(QObject *watched, QEvent *event)
             break;
         const int from = std::exchange(m_dragged, -1);
         const int to = target();
-        static_cast<ArrangeRow *>(m_rows.at(from))->setLifted(false);
+        // The row settles from under the pointer into its place and comes down.
+        RowMotion &motion = motionOf(m_rows.at(from));
+        const qint64 now = m_clock();
+        const int ms = motionReduced() ? 0 : kLiftMs;
+        motion.lift.moveTo(0, now, ms, theme::motion::easeOut());
+        motion.y.moveTo(to * kRowHeight, now, ms, theme::motion::easeOut());
         m_rows.move(from, to);
         place();
         emit dropped(from, to);
@@ -352,6 +500,8 @@ ArrangeSheet::ArrangeSheet(HomeTabs &settings, ChatStore *store, QWidget *notice
     m_preview->setFixedHeight(55);
     auto *previewBox = new QVBoxLayout(m_preview);
     previewBox->setContentsMargins(0, 0, 0, 0);
+    m_previewRow = new TabsPreview(m_preview);
+    previewBox->addWidget(m_previewRow);
     column->addWidget(m_preview);
     column->addSpacing(14);
     m_list = new ArrangeList(this);
@@ -408,9 +558,7 @@ void ArrangeSheet::rebuild()
             m_previewLabels.append(folder->name);
     }
     static_cast<ui::Text *>(m_hint)->setText(arrangeHint(!folders.isEmpty()));
-    for (QWidget *old : m_preview->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
-    m_preview->layout()->addWidget(new TabsPreview(m_settings.allLabel(), m_previewLabels, m_preview));
+    static_cast<TabsPreview *>(m_previewRow)->setLabels(m_settings.allLabel(), m_previewLabels);
 
     QList<QWidget *> rows;
     for (const QString &key : std::as_const(m_rows)) {
@@ -430,6 +578,16 @@ void ArrangeSheet::rebuild()
     m_list->setRows(rows);
     m_reset->setEnabled(!m_settings.tabsAsDefault());
 }
+
+void ArrangeSheet::setClock(std::function<qint64()> clock)
+{
+    m_list->setClock(clock);
+    static_cast<TabsPreview *>(m_previewRow)->setClock(clock ? std::move(clock) : std::function<qint64()>(steadyNow));
+}
+
+double ArrangeSheet::previewWidth() const { return static_cast<TabsPreview *>(m_previewRow)->rowWidthNow(); }
+
+double ArrangeSheet::previewTargetWidth() const { return static_cast<TabsPreview *>(m_previewRow)->rowWidthTarget(); }
 
 void ArrangeSheet::drop(int from, int to)
 {

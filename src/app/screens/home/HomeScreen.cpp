@@ -33,6 +33,7 @@
 #include "screens/home/HomeTabStrip.h"
 #include "screens/home/TabMenu.h"
 #include "platform/Haptics.h"
+#include "platform/ReduceMotion.h"
 #include "screens/home/AccountsCard.h"
 #include "screens/home/UpwardSwipe.h"
 #include "screens/home/NewMenu.h"
@@ -44,9 +45,11 @@
 #include "state/HomeTab.h"
 #include "state/Appearance.h"
 #include "state/HomeTabs.h"
+#include "theme/Theme.h"
 #include "ui/Badge.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
+#include "ui/Tween.h"
 #include "screens/search/SearchScreen.h"
 #include "screens/stories/NewStory.h"
 #include "screens/stories/StoriesTab.h"
@@ -135,10 +138,32 @@ TabRule::Move TabRule::apply(const QStringList &keys, const std::optional<QStrin
 
 class HomeTopBar : public QWidget {
 public:
-    HomeTopBar(HomeScreen &home, ChatStore &store, QWidget *parent) : QWidget(parent), m_home(home), m_store(store)
+    static constexpr int kFadeMs = 220;
+
+    HomeTopBar(HomeScreen &home, ChatStore &store, std::function<qint64()> clock, QWidget *parent)
+        : QWidget(parent), m_home(home), m_store(store), m_clock(std::move(clock)),
+          m_connecting(store.showConnecting() ? 1 : 0)
     {
         setFixedHeight(56);
+        m_frames.setInterval(16);
+        connect(&m_frames, &QTimer::timeout, this, [this] {
+            if (!m_connecting.running(m_clock()))
+                m_frames.stop();
+            update();
+        });
     }
+
+    // The product name and the connecting row cross-fade (220 ms, linear) as the store asks.
+    void followConnecting()
+    {
+        m_connecting.moveTo(m_store.showConnecting() ? 1 : 0, m_clock(), motionReduced() ? 0 : kFadeMs,
+                            QEasingCurve::Linear);
+        if (m_connecting.running(m_clock()))
+            m_frames.start();
+        update();
+    }
+    // How far the connecting row has come in (0: the name, 1: "Connecting…").
+    double connectingFade() const { return m_connecting.at(m_clock()); }
 
     QString title() const
     {
@@ -187,11 +212,6 @@ protected:
         if (chats && m_home.selection().active()) {
             ui::drawIcon(painter, leadRect(), QStringLiteral("close"), palette.title, 24);
             text.setLeft(64);
-        } else if (chats && m_store.showConnecting()) {
-            QPen pen(palette.accent, 2);
-            painter.setPen(pen);
-            painter.drawArc(QRectF(20, height() / 2.0 - 7, 14, 14), 90 * 16, 270 * 16);
-            text.setLeft(44);
         }
         if (chats) {
             const QStringList actions = m_home.barActions();
@@ -206,10 +226,28 @@ protected:
                              23);
             }
         }
-        const bool brand = chats && !m_home.selection().active() && !m_store.showConnecting();
-        painter.setFont(brand ? fontOf(22, 700) : fontOf(20, 500));
         painter.setPen(palette.title);
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title());
+        if (!chats || m_home.selection().active()) {
+            painter.setFont(fontOf(20, 500));
+            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title());
+            return;
+        }
+        // The name and the connecting row, one fading into the other.
+        const double fade = connectingFade();
+        if (fade < 1) {
+            painter.setOpacity(1 - fade);
+            painter.setFont(fontOf(22, 700));
+            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quillmar"));
+        }
+        if (fade > 0) {
+            painter.setOpacity(fade);
+            painter.setPen(QPen(palette.accent, 2));
+            painter.drawArc(QRectF(20, height() / 2.0 - 7, 14, 14), 90 * 16, 270 * 16);
+            painter.setPen(palette.title);
+            painter.setFont(fontOf(20, 500));
+            painter.drawText(text.adjusted(24, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Connecting…"));
+        }
+        painter.setOpacity(1);
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -235,6 +273,9 @@ protected:
 private:
     HomeScreen &m_home;
     ChatStore &m_store;
+    std::function<qint64()> m_clock;
+    ui::Tween m_connecting;
+    QTimer m_frames;
 };
 
 // ---- the bottom bar ---------------------------------------------------------------------------
@@ -356,20 +397,61 @@ private:
 
 class NewChatButton : public QWidget {
 public:
-    NewChatButton(std::function<void()> onTap, QWidget *parent, QString icon = QStringLiteral("edit"),
-                  QString tooltip = QStringLiteral("New chat or group"))
-        : QWidget(parent), m_onTap(std::move(onTap)), m_icon(std::move(icon))
+    static constexpr int kScaleMs = 180;
+
+    NewChatButton(std::function<void()> onTap, std::function<qint64()> clock, QWidget *parent,
+                  QString icon = QStringLiteral("edit"), QString tooltip = QStringLiteral("New chat or group"))
+        : QWidget(parent), m_onTap(std::move(onTap)), m_clock(std::move(clock)), m_icon(std::move(icon))
     {
         setFixedSize(56, 56);
         ui::Tooltip::attach(this, tooltip);
         setAccessibleName(tooltip);
         setCursor(Qt::PointingHandCursor);
+        m_frames.setInterval(16);
+        connect(&m_frames, &QTimer::timeout, this, &NewChatButton::follow);
+    }
+
+    // Scales the button in (to 1) or away (to 0) over 180 ms on the ease-out-back curve; away, it
+    // takes no press and goes from view once it has shrunk. Off its page it goes at once.
+    void scaleTo(bool in, bool onPage)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents, !in);
+        if (!onPage || motionReduced()) {
+            m_scale.jump(in ? 1 : 0);
+            setVisible(onPage && in);
+            m_frames.stop();
+            return;
+        }
+        if (in)
+            show();
+        m_scale.moveTo(in ? 1 : 0, m_clock(), kScaleMs, theme::motion::easeOutBack());
+        follow();
+    }
+    // The scale drawn now (the curve's overshoot past 0 is held at 0).
+    double scaleNow() const { return std::max(0.0, m_scale.at(m_clock())); }
+    void follow()
+    {
+        const bool moving = m_scale.running(m_clock());
+        if (moving)
+            m_frames.start();
+        else
+            m_frames.stop();
+        if (!moving && m_scale.target() == 0)
+            hide();
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        const double scale = scaleNow();
+        if (scale <= 0)
+            return;
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
         paintFloatingDisc(painter, *this, m_icon);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -380,13 +462,17 @@ protected:
 
 private:
     std::function<void()> m_onTap;
+    std::function<qint64()> m_clock;
     QString m_icon;
+    ui::Tween m_scale{1};
+    QTimer m_frames;
 };
 
 // ---- the home ---------------------------------------------------------------------------------
 
 HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidget *parent)
-    : QWidget(parent), m_services(services), m_now(nowMs ? std::move(nowMs) : std::function<qint64()>(steadyMs))
+    : QWidget(parent), m_services(services), m_now(nowMs ? std::move(nowMs) : std::function<qint64()>(steadyMs)),
+      m_motionClock(steadyMs)
 {
     setObjectName(QStringLiteral("home"));
     setFocusPolicy(Qt::StrongFocus);
@@ -398,7 +484,7 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_top = new HomeTopBar(*this, services.store(), this);
+    m_top = new HomeTopBar(*this, services.store(), [this] { return m_motionClock(); }, this);
     column->addWidget(m_top);
     m_strip = new HomeTabStrip(services.store(), &services.homeTabs(), this);
     m_strip->onChoose = [this](int index) {
@@ -412,7 +498,9 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     m_nav = new HomeNavBar(*this, this);
     column->addWidget(m_nav);
 
-    m_newButton = new NewChatButton([this] { startDetached(openNewMenu(), QStringLiteral("home new menu")); }, this);
+    const auto motionNow = [this] { return m_motionClock(); };
+    m_newButton = new NewChatButton([this] { startDetached(openNewMenu(), QStringLiteral("home new menu")); }, motionNow,
+                                    this);
 
     m_chats = new QWidget;
     auto *chatsColumn = new QVBoxLayout(m_chats);
@@ -422,14 +510,17 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     // Above the tab pages: the update strip and the host of the phone's update popup.
     chatsColumn->addWidget(new updates::UpdateStrip(m_services.updates(), m_chats));
     chatsColumn->addWidget(new updates::UpdatePopupHost(m_services.updates(), m_chats));
-    m_tabPages = new QStackedWidget(m_chats);
-    chatsColumn->addWidget(m_tabPages);
+    m_tabPages = new TabPager(m_chats);
+    chatsColumn->addWidget(m_tabPages, 1);
+    m_frames = new QTimer(this);
+    m_frames->setInterval(16);
+    connect(m_frames, &QTimer::timeout, this, &HomeScreen::followTabMotion);
     m_pages->addWidget(m_chats);
     auto *stories = new StoriesTab(services);
     m_pages->addWidget(stories);
     // The stories page's floating button: the camera, "New story".
     m_storyButton = new NewChatButton([this] { startDetached(newStory(this, m_services), QStringLiteral("home new story")); },
-                                      this, QStringLiteral("photo_camera"), QStringLiteral("New story"));
+                                      motionNow, this, QStringLiteral("photo_camera"), QStringLiteral("New story"));
     m_storyButton->setObjectName(QStringLiteral("home-new-story"));
     m_storyButton->hide();
     connect(&services.store(), &ChatStore::storiesChanged, m_nav, qOverload<>(&QWidget::update));
@@ -442,7 +533,7 @@ HomeScreen::HomeScreen(Services &services, std::function<qint64()> nowMs, QWidge
     connect(&store, &ChatStore::foldersChanged, this, &HomeScreen::refreshTabs);
     connect(&services.homeTabs(), &HomeTabs::tabsChanged, this, &HomeScreen::refreshTabs);
     connect(&services.homeTabs(), &HomeTabs::defaultTabChanged, this, &HomeScreen::refreshTabs);
-    connect(&store, &ChatStore::connectionStatusChanged, m_top, qOverload<>(&QWidget::update));
+    connect(&store, &ChatStore::connectionStatusChanged, m_top, &HomeTopBar::followConnecting);
     connect(&store, &ChatStore::chatChanged, this, &HomeScreen::unreadChanged);
     connect(&store, &ChatStore::chatsReset, this, &HomeScreen::unreadChanged);
     connect(m_selection, &ChatSelection::changed, this, &HomeScreen::selectionChanged);
@@ -532,7 +623,37 @@ void HomeScreen::showTab(const QString &key)
     if (at < 0 || at == currentTab())
         return;
     m_rule.index = at;
-    placeTabPages();
+    switchTab(at, true);
+}
+
+double HomeScreen::connectingFade() const { return m_top->connectingFade(); }
+
+double HomeScreen::newButtonScale() const { return static_cast<NewChatButton *>(m_newButton)->scaleNow(); }
+
+void HomeScreen::followButtons() { static_cast<NewChatButton *>(m_newButton)->follow(); }
+
+void HomeScreen::setMotionClock(std::function<qint64()> clock)
+{
+    m_motionClock = clock ? std::move(clock) : std::function<qint64()>(steadyMs);
+    m_strip->setClock(m_motionClock);
+}
+
+void HomeScreen::switchTab(int index, bool animate)
+{
+    m_switch.start(index, m_motionClock(), animate);
+    followTabMotion();
+}
+
+void HomeScreen::followTabMotion()
+{
+    const qint64 now = m_motionClock();
+    const double t = m_switch.progress(now);
+    m_tabPages->place(m_switch.from(), m_switch.to(), t);
+    m_strip->setMotion(m_switch.from(), m_switch.to(), t);
+    if (m_switch.running(now))
+        m_frames->start();
+    else
+        m_frames->stop();
 }
 
 ChatListView *HomeScreen::listOf(const QString &key) const
@@ -597,6 +718,7 @@ void HomeScreen::refreshTabs()
         m_strip->setTabs(keys, currentTab());
         return;
     }
+    // The same tabs glide to the rule's choice; new or reordered tabs stand on it at once.
     // Pages of keys that went are dropped; the others are kept with their scroll and state.
     for (auto it = m_tabWidgets.begin(); it != m_tabWidgets.end();) {
         if (!keys.contains(it.key())) {
@@ -607,15 +729,16 @@ void HomeScreen::refreshTabs()
             ++it;
         }
     }
-    while (m_tabPages->count() > 0)
-        m_tabPages->removeWidget(m_tabPages->widget(0));
+    QList<QWidget *> pages;
     for (const QString &key : keys) {
         QPointer<QWidget> &page = m_tabWidgets[key];
         if (!page)
             page = makeTabPage(key);
-        m_tabPages->addWidget(page);
+        pages.append(page);
     }
-    placeTabPages();
+    m_tabPages->setPages(pages);
+    m_strip->setTabs(m_rule.tabKeys, currentTab());
+    switchTab(currentTab(), move == TabRule::Move::animate);
 }
 
 QWidget *HomeScreen::makeTabPage(const QString &key)
@@ -669,13 +792,6 @@ QWidget *HomeScreen::makeTabPage(const QString &key)
     return list;
 }
 
-void HomeScreen::placeTabPages()
-{
-    const int index = currentTab();
-    if (index < m_tabPages->count())
-        m_tabPages->setCurrentIndex(index);
-    m_strip->setTabs(m_rule.tabKeys, index);
-}
 
 void HomeScreen::selectionChanged()
 {
@@ -709,7 +825,7 @@ void HomeScreen::layoutPages()
     m_top->setVisible(page != settingsPage);
     m_strip->setVisible(page == chatsPage);
     m_nav->setVisible(!m_selection->active());
-    m_newButton->setVisible(page == chatsPage && !m_selection->active());
+    static_cast<NewChatButton *>(m_newButton)->scaleTo(!m_selection->active(), page == chatsPage);
     m_newButton->raise();
     m_storyButton->setVisible(page == storiesPage && !m_selection->active());
     m_storyButton->raise();

@@ -8,6 +8,7 @@
 // flag, the strip's settings) and rebuilds its tabs only when the tab keys change; one chat's
 // change repaints the badge only when the total changed.
 
+#include "screens/home/TabPager.h"
 #include "ui/Menu.h"
 
 #include <QCoro/QCoroTask>
@@ -21,6 +22,7 @@
 #include <optional>
 
 class QStackedWidget;
+class QTimer;
 
 namespace quillmar {
 class ChatSelection;
@@ -88,9 +90,19 @@ public:
     QString chatsBadge() const;
     // Whether the top bar shows "Connecting…" in place of the product name.
     bool showsConnecting() const;
+    // How far the top bar's title has faded from the name to "Connecting…" (220 ms, linear).
+    double connectingFade() const;
     QWidget *topBar() const;
     QWidget *bottomBar() const;
     HomeTabStrip *tabStrip() const { return m_strip; }
+    TabPager *tabPager() const { return m_tabPages; }
+    // The switch between tabs (a tap on the strip, `showTab`, the rule's glide) and the clock its
+    // motion reads (the steady clock by default; tests step their own). `followTabMotion` shows
+    // the pages and the strip as they stand now; frames call it while the switch runs.
+    const TabSwitch &tabSwitch() const { return m_switch; }
+    void setMotionClock(std::function<qint64()> clock);
+    qint64 motionNow() const { return m_motionClock(); }
+    void followTabMotion();
 
     // The back action: false when the home would be left (nothing selected, on Chats); otherwise
     // it clears the selection or goes back to Chats and answers true.
@@ -114,6 +126,10 @@ public:
     // The floating "New chat or group" button (Chats only, hidden while something is selected)
     // and what a choice of its new menu does.
     QWidget *newButton() const { return m_newButton; }
+    // The floating button's scale now: it shrinks away while something is selected and grows
+    // back (180 ms, ease-out back, on the motion clock); `followButtons` shows it as it stands.
+    double newButtonScale() const;
+    void followButtons();
     QWidget *storyButton() const { return m_storyButton; }
     // The Stories destination's dot: someone else's story not yet seen.
     bool storiesDot() const;
@@ -141,7 +157,7 @@ protected:
 private:
     QStringList wantedKeys() const;
     QWidget *makeTabPage(const QString &key);
-    void placeTabPages();
+    void switchTab(int index, bool animate);
     void selectionChanged();
     void unreadChanged();
     void layoutPages();
@@ -171,7 +187,10 @@ private:
     QWidget *m_storyButton = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_chats = nullptr;
-    QStackedWidget *m_tabPages = nullptr;
+    TabPager *m_tabPages = nullptr;
+    TabSwitch m_switch;
+    std::function<qint64()> m_motionClock;
+    QTimer *m_frames = nullptr;
     QHash<QString, QPointer<QWidget>> m_tabWidgets;
     QHash<int, QPointer<QWidget>> m_built;
 };

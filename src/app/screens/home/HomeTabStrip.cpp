@@ -1,5 +1,6 @@
 #include "screens/home/HomeTabStrip.h"
 
+#include "platform/ReduceMotion.h"
 #include "screens/home/ChatsPalette.h"
 #include "screens/home/TabMenu.h"
 #include "state/ChatStore.h"
@@ -14,6 +15,9 @@
 #include <QPainter>
 #include <QSet>
 #include <QWheelEvent>
+
+#include <chrono>
+#include <cmath>
 
 namespace quillmar::home {
 
@@ -37,6 +41,19 @@ QFont badgeFont()
     return font;
 }
 
+qint64 steadyNow()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QColor mixed(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 QString countText(int count) { return count > 99 ? QStringLiteral("99+") : QString::number(count); }
 
 int badgeWidth(int count) { return std::max(18, QFontMetrics(badgeFont()).horizontalAdvance(countText(count)) + 10); }
@@ -56,15 +73,89 @@ HomeTabStrip::HomeTabStrip(ChatStore &store, HomeTabs *settings, QWidget *parent
     m_holdTimer.setSingleShot(true);
     m_holdTimer.setInterval(ui::RightClick::kLongPressMs);
     connect(&m_holdTimer, &QTimer::timeout, this, &HomeTabStrip::hold);
+    m_clock = steadyNow;
+    m_badgeFrames.setInterval(16);
+    connect(&m_badgeFrames, &QTimer::timeout, this, &HomeTabStrip::followBadges);
 }
+
+void HomeTabStrip::setClock(std::function<qint64()> clock) { m_clock = clock ? std::move(clock) : steadyNow; }
 
 void HomeTabStrip::setTabs(const QStringList &keys, int current)
 {
     if (keys == m_keys && current == m_current)
         return;
+    const bool sameKeys = keys == m_keys;
     m_keys = keys;
     m_current = current;
+    if (!sameKeys) {
+        // Other tabs: whatever was switching stands on the current tab.
+        m_from = m_shown = current;
+        m_t = 1;
+        m_badgeLeft = -1;
+        m_badgeTurn.jump(1);
+    }
     relayout();
+}
+
+void HomeTabStrip::setMotion(int from, int to, double t)
+{
+    m_from = from;
+    m_t = std::clamp(t, 0.0, 1.0);
+    if (to != m_current) {
+        m_current = to;
+        keepCurrentInView();
+    }
+    const int shown = int(std::lround(from + (to - from) * m_t));
+    if (shown != m_shown) {
+        m_badgeLeft = m_shown;
+        m_shown = shown;
+        const qint64 now = m_clock();
+        m_badgeTurn.jump(0);
+        m_badgeTurn.moveTo(1, now, motionReduced() ? 0 : kBadgeFillMs, QEasingCurve::Linear);
+        relayout(); // the current label is the bolder one
+        followBadges();
+    }
+    update();
+}
+
+void HomeTabStrip::followBadges()
+{
+    if (m_badgeTurn.running(m_clock()))
+        m_badgeFrames.start();
+    else
+        m_badgeFrames.stop();
+    update();
+}
+
+double HomeTabStrip::badgeAccent(int index) const
+{
+    const double t = m_badgeTurn.at(m_clock());
+    if (index == m_shown)
+        return t;
+    return index == m_badgeLeft ? 1 - t : 0;
+}
+
+QRectF HomeTabStrip::labelRect(int index) const
+{
+    const QRect r = m_rects.value(index);
+    if (r.isNull())
+        return {};
+    const QString key = m_keys.value(index);
+    if (key == QLatin1String("new"))
+        return QRectF(r.left() + 10, 0, 20, kHeight);
+    return QRectF(r.left() + 10, 0, QFontMetrics(tabFont(index == m_shown)).horizontalAdvance(labelOf(key)), kHeight);
+}
+
+QRectF HomeTabStrip::indicatorRect() const
+{
+    const QRectF to = labelRect(m_current);
+    if (to.isNull())
+        return {};
+    const QRectF from = m_t < 1 ? labelRect(m_from) : to;
+    const QRectF base = from.isNull() ? to : from;
+    const double left = base.left() + (to.left() - base.left()) * m_t;
+    const double width = base.width() + (to.width() - base.width()) * m_t;
+    return QRectF(left - m_offset, kHeight - 2.5, width, 2.5);
 }
 
 QString HomeTabStrip::labelOf(const QString &key) const
@@ -157,7 +248,7 @@ void HomeTabStrip::relayout()
         if (key == QLatin1String("new")) {
             w = 20 + 20;
         } else {
-            w = QFontMetrics(tabFont(i == m_current)).horizontalAdvance(labelOf(key)) + 20;
+            w = QFontMetrics(tabFont(i == m_shown)).horizontalAdvance(labelOf(key)) + 20;
             if (const int count = countOf(key); count > 0 && key != QLatin1String("all"))
                 w += 5 + badgeWidth(count);
         }
@@ -180,7 +271,7 @@ void HomeTabStrip::paintEvent(QPaintEvent *)
     for (int i = 0; i < m_keys.size() && i < m_rects.size(); ++i) {
         const QString &key = m_keys.at(i);
         const QRect r = m_rects.at(i);
-        const bool current = i == m_current;
+        const bool current = i == m_shown;
         if (key == QLatin1String("new")) {
             ui::drawIcon(painter, r, QStringLiteral("create_new_folder"), current ? palette.accent : palette.tabText, 20);
             continue;
@@ -192,21 +283,27 @@ void HomeTabStrip::paintEvent(QPaintEvent *)
         painter.setPen(current ? palette.accent : palette.tabText);
         const QRect text(r.left() + 10, 0, labelWidth, kHeight);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, label);
-        if (current) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(palette.accent);
-            painter.drawRoundedRect(QRectF(text.left(), kHeight - 2.5, labelWidth, 2.5), 1.2, 1.2);
-        }
         const int count = key == QLatin1String("all") ? 0 : countOf(key);
         if (count > 0) {
             const QRectF box(text.right() + 6, (kHeight - 18) / 2.0, badgeWidth(count), 18);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(current ? palette.accent : palette.tabBadge);
+            painter.setBrush(mixed(palette.tabBadge, palette.accent, badgeAccent(i)));
             painter.drawRoundedRect(box, 9, 9);
             painter.setFont(badgeFont());
             painter.setPen(current || !palette.dark ? QColor(Qt::white) : palette.title);
             painter.drawText(box, Qt::AlignCenter, countText(count));
         }
+    }
+    painter.resetTransform();
+    // The indicator: its two top corners rounded, flat on the strip's bottom edge.
+    const QRectF line = indicatorRect();
+    if (!line.isNull()) {
+        painter.save();
+        painter.setClipRect(line);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.accent);
+        painter.drawRoundedRect(line.adjusted(0, 0, 0, 2.5), 2.5, 2.5);
+        painter.restore();
     }
 }
 

@@ -4,8 +4,14 @@
 // (muted ones count, chats only marked unread do not, the notes chat never does), a bot's chat
 // only under "bot". The counts follow the chats one at a time, as the desktop rail's do; the strip
 // repaints only when one of them changed.
+//
+// While the tabs switch, the indicator glides from the label it leaves to the chosen one, taking
+// on its width, and the tab standing nearest the switch's value is drawn as the current one; a
+// count badge's fill turns to the accent (or from it) over 200 ms as its tab becomes (or stops
+// being) that tab.
 
 #include "models/ChatFolder.h"
+#include "ui/Tween.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,7 +39,19 @@ public:
 
     HomeTabStrip(ChatStore &store, HomeTabs *settings, QWidget *parent = nullptr);
 
+    static constexpr int kBadgeFillMs = 200;
+
     void setTabs(const QStringList &keys, int current);
+    // The switch from tab `from` to tab `to`, at eased progress `t` (1: standing on `to`).
+    void setMotion(int from, int to, double t);
+    // The steady clock (milliseconds) of the badges' fill; tests step their own.
+    void setClock(std::function<qint64()> clock);
+    // The tab drawn as the current one: the switch's value rounded.
+    int shownTab() const { return m_shown; }
+    // The indicator under the labels now, in the strip's coordinates as scrolled.
+    QRectF indicatorRect() const;
+    // How far a tab's badge fill has turned to the accent (0: `tabBadge`, 1: `accent`).
+    double badgeAccent(int index) const;
     const QStringList &keys() const { return m_keys; }
     int current() const { return m_current; }
     QString labelOf(const QString &key) const;
@@ -68,11 +86,20 @@ private:
     void relayout();
     void scrollTo(int offset);
     void keepCurrentInView();
+    QRectF labelRect(int index) const; // unscrolled
+    void followBadges();
 
     ChatStore &m_store;
     QPointer<HomeTabs> m_settings;
     QStringList m_keys;
     int m_current = 0;
+    int m_from = 0;
+    double m_t = 1;
+    int m_shown = 0;
+    int m_badgeLeft = -1; // the tab whose badge fill turns away from the accent
+    ui::Tween m_badgeTurn{1};
+    std::function<qint64()> m_clock;
+    QTimer m_badgeFrames;
     UnreadCounts *m_counts;
     QStringList m_countKeys; // the key of each counted place, by index
     QList<ChatFolder> m_countedFolders;
