@@ -6,6 +6,7 @@
 
 #include "media/MediaCache.h"
 #include "media/MediaTools.h"
+#include "platform/FreedMemory.h"
 #include "util/Detached.h"
 
 #include <QJsonObject>
@@ -444,6 +445,9 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
             _needUsersFor(chat, {chat->lastMessage});
     }
     notifyListeners();
+    // The decoded list and the answer it came in are gone: their pages go back to the system now,
+    // and again once the chats' own catch-ups are done.
+    returnFreedMemory();
 
     for (const ChatPtr &chat : std::as_const(fetched)) {
         co_await _catchUp(chat);
@@ -454,6 +458,7 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
             _catchUpFloor.remove(chat->id);
     }
     _resendPending();
+    returnFreedMemory();
     if (openChatId) {
         const qint64 open = *openChatId;
         markRead(open);
