@@ -6,6 +6,10 @@
 
 namespace quillmar {
 
+// Returns once the pages are handed back.
 void returnFreedMemory();
+// The same on a worker thread, so the caller's thread goes on at once; a call while one is still
+// running adds nothing.
+void returnFreedMemorySoon();
 
 } // namespace quillmar

@@ -447,7 +447,7 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
     notifyListeners();
     // The decoded list and the answer it came in are gone: their pages go back to the system now,
     // and again once the chats' own catch-ups are done.
-    returnFreedMemory();
+    returnFreedMemorySoon();
 
     for (const ChatPtr &chat : std::as_const(fetched)) {
         co_await _catchUp(chat);
@@ -458,7 +458,7 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
             _catchUpFloor.remove(chat->id);
     }
     _resendPending();
-    returnFreedMemory();
+    returnFreedMemorySoon();
     if (openChatId) {
         const qint64 open = *openChatId;
         markRead(open);
