@@ -400,6 +400,9 @@ TEST_F(DesktopSignIn, LeavingTheQrStepDropsALaterLoginAndComingBackStartsAgain)
     QSignalSpy signedIn(&screen, &DesktopSignInScreen::signedIn);
     ASSERT_TRUE(test::waitUntil([&] { return !service.requestsTo(kWait).isEmpty(); }));
     const quint64 before = screen.generation();
+    // Only the QR step is made for the first screen: the other steps' text fields cost more to
+    // make than the rest of the page, and a QR sign-in never needs them.
+    EXPECT_TRUE(screen.findChildren<QLineEdit *>().isEmpty());
 
     press("to-number");
     EXPECT_EQ(screen.step(), DesktopSignInScreen::Step::number);

@@ -85,6 +85,13 @@ TEST(Theme, ColourRolesReplaceTheGeneratedOnes)
     // outlines, in both the tertiary and error roles.
     for (const auto b : {D, L}) {
         const ColorScheme generated = generatedScheme(kSeedColor, b);
+        // The start reads the seed's scheme from a table worked out beforehand: it must be the
+        // generator's, role for role.
+        const ColorScheme baked = seedScheme(b);
+        EXPECT_EQ(baked.brightness, b);
+#define QUILLMAR_CHECK_BAKED(name) EXPECT_EQ(baked.name.rgba(), generated.name.rgba()) << #name;
+        QUILLMAR_COLOR_ROLES(QUILLMAR_CHECK_BAKED)
+#undef QUILLMAR_CHECK_BAKED
         const ColorScheme built = buildTheme(b).scheme;
         EXPECT_EQ(built.tertiary, generated.tertiary);
         EXPECT_EQ(built.error, generated.error);

@@ -51,6 +51,26 @@ TEST(TimestampParse, ZonesAndForms)
                             "\xd9\xa2\xd9\xa0\xd9\xa2\xd9\xa4-07-01"}) {
         EXPECT_EQ(Timestamp::parse(QString::fromUtf8(bad)), std::nullopt) << bad;
     }
+    // The service's own form ("...Z") is read by a shortcut: it must read every such time as the
+    // general reading does the same time written with "+00:00".
+    for (const char *text : {"2024-07-01T09:30:00Z", "2024-07-01t09:30:00z", "2024-07-01 09:30:00Z",
+                             "2024-02-29T23:59:59.999999Z", "2024-07-01T09:30:00,5Z", "2024-07-01T09:30:00.000123Z",
+                             "2024-07-01T09:30:00.123456789Z", "0001-01-01T00:00:00Z", "2023-02-29T00:00:00Z",
+                             "2024-07-01T24:00:00Z", "2024-07-01T09:60:00Z", "2024-07-01T09:30:00.Z",
+                             "2024-07-01T09:30:0aZ", "2024-07-01T09:30:00ZZ"}) {
+        const QString shortcut = QString::fromLatin1(text);
+        QString general = shortcut;
+        general.chop(1);
+        general += QStringLiteral("+00:00");
+        const auto read = Timestamp::parse(shortcut);
+        const auto expected = Timestamp::parse(general);
+        ASSERT_EQ(read.has_value(), expected.has_value()) << text;
+        if (read) {
+            EXPECT_EQ(*read, *expected) << text;
+            EXPECT_EQ(read->microsBelowMs(), expected->microsBelowMs()) << text;
+            EXPECT_EQ(read->dateTime().timeSpec(), Qt::LocalTime) << text;
+        }
+    }
 }
 
 TEST(TimestampWrite, UtcWithMillisAndMicrosWhenSet)

@@ -356,15 +356,35 @@ void DesktopSignInScreen::build()
             [this](const QVariant &value) { static_cast<Fade *>(m_fade)->setOpacity(value.toDouble()); });
     connect(m_fadeMotion, &QVariantAnimation::finished, this, [this] { static_cast<Fade *>(m_fade)->finish(); });
 
-    using ui::Gap;
-    const auto textButton = [this](const QString &label, const char *name, Step to, QWidget *parent) {
-        auto *button = new ui::Button(ui::Button::Kind::Text, label, parent);
-        button->setObjectName(QLatin1String(name));
-        connect(button, &ui::Button::clicked, this, [this, to] { go(to); });
-        return button;
-    };
+    // The first step now; the other two when they are first gone to (their text fields cost more
+    // to make than the rest of the page).
+    m_pages = {nullptr, nullptr, nullptr};
+    buildQrStep();
+}
 
-    // The QR step.
+ui::Button *DesktopSignInScreen::stepButton(const QString &label, const char *name, Step to, QWidget *parent)
+{
+    auto *button = new ui::Button(ui::Button::Kind::Text, label, parent);
+    button->setObjectName(QLatin1String(name));
+    connect(button, &ui::Button::clicked, this, [this, to] { go(to); });
+    return button;
+}
+
+void DesktopSignInScreen::ensureStep(Step step)
+{
+    if (m_pages[qsizetype(step)])
+        return;
+    if (step == Step::number) {
+        buildNumberStep();
+    } else if (step == Step::code) {
+        ensureStep(Step::number); // the code step names the number typed there
+        buildCodeStep();
+    }
+}
+
+void DesktopSignInScreen::buildQrStep()
+{
+    using ui::Gap;
     {
         auto *page = new ui::Sections(Gap::normal, m_steps);
         auto *card = new QrCard(m_look, page);
@@ -390,13 +410,16 @@ void DesktopSignInScreen::build()
         page->add(steps);
         m_qrErrorLine = errorWords(page);
         page->add(m_qrErrorLine);
-        page->add(textButton(QStringLiteral("Sign in with phone number or email"), "to-number", Step::number, page),
+        page->add(stepButton(QStringLiteral("Sign in with phone number or email"), "to-number", Step::number, page),
                   Qt::AlignHCenter);
         m_steps->add(page);
-        m_pages.append(page);
+        m_pages[qsizetype(Step::qr)] = page;
     }
+}
 
-    // The number step.
+void DesktopSignInScreen::buildNumberStep()
+{
+    using ui::Gap;
     {
         auto *page = new ui::Sections(Gap::normal, m_steps);
         page->add(words(QStringLiteral("Your phone number"), Role::headlineMedium, 600));
@@ -419,13 +442,17 @@ void DesktopSignInScreen::build()
         connect(m_send, &ui::Button::clicked, this,
                 [this] { startDetached(sendCode(), QStringLiteral("DesktopSignInScreen._sendCode")); });
         page->add(m_send);
-        page->add(textButton(QStringLiteral("Use the QR code instead"), "number-to-qr", Step::qr, page), Qt::AlignHCenter,
+        page->add(stepButton(QStringLiteral("Use the QR code instead"), "number-to-qr", Step::qr, page), Qt::AlignHCenter,
                   Gap::tight);
+        page->hide();
         m_steps->add(page);
-        m_pages.append(page);
+        m_pages[qsizetype(Step::number)] = page;
     }
+}
 
-    // The code step.
+void DesktopSignInScreen::buildCodeStep()
+{
+    using ui::Gap;
     {
         auto *page = new ui::Sections(Gap::normal, m_steps);
         page->add(words(QStringLiteral("Check Quillmar on your phone"), Role::headlineMedium, 600));
@@ -447,11 +474,12 @@ void DesktopSignInScreen::build()
         page->add(m_codeSpinner, Qt::AlignHCenter, Gap::tight);
         page->add(words(QStringLiteral("Not getting it? Open Quillmar on your phone: it's in the chat with Quillmar."),
                         Role::bodyMedium, 0, Qt::AlignHCenter, &theme::ColorScheme::onSurfaceVariant));
-        page->add(textButton(QStringLiteral("Change number"), "change-number", Step::number, page), Qt::AlignHCenter);
-        page->add(textButton(QStringLiteral("Use the QR code instead"), "code-to-qr", Step::qr, page), Qt::AlignHCenter,
+        page->add(stepButton(QStringLiteral("Change number"), "change-number", Step::number, page), Qt::AlignHCenter);
+        page->add(stepButton(QStringLiteral("Use the QR code instead"), "code-to-qr", Step::qr, page), Qt::AlignHCenter,
                   Gap::none);
+        page->hide();
         m_steps->add(page);
-        m_pages.append(page);
+        m_pages[qsizetype(Step::code)] = page;
     }
 }
 
@@ -481,16 +509,21 @@ QrArt *DesktopSignInScreen::qrArt() const
 void DesktopSignInScreen::render()
 {
     for (qsizetype i = 0; i < m_pages.size(); ++i)
-        m_pages[i]->setVisible(i == qsizetype(m_step));
+        if (m_pages[i])
+            m_pages[i]->setVisible(i == qsizetype(m_step));
     static_cast<QrCard *>(m_card)->showCode(m_qrText);
     showError(m_qrErrorLine, m_qrError);
-    showError(m_numberError, m_step == Step::number ? m_error : std::nullopt);
-    showError(m_codeError, m_step == Step::code ? m_error : std::nullopt);
-    m_send->setLabel(m_busy ? QStringLiteral("Sending…") : QStringLiteral("Send code"));
-    m_send->setEnabled(!m_busy);
-    m_codeSpinner->setVisible(m_busy && m_step == Step::code);
-    m_codeSentTo->setText(QStringLiteral("We sent a code to your chat with Quillmar, on the phone you use for ")
-                  + m_numberField->text().trimmed() + QLatin1Char('.'));
+    if (m_numberField) {
+        showError(m_numberError, m_step == Step::number ? m_error : std::nullopt);
+        m_send->setLabel(m_busy ? QStringLiteral("Sending…") : QStringLiteral("Send code"));
+        m_send->setEnabled(!m_busy);
+    }
+    if (m_codeField) {
+        showError(m_codeError, m_step == Step::code ? m_error : std::nullopt);
+        m_codeSpinner->setVisible(m_busy && m_step == Step::code);
+        m_codeSentTo->setText(QStringLiteral("We sent a code to your chat with Quillmar, on the phone you use for ")
+                              + m_numberField->text().trimmed() + QLatin1Char('.'));
+    }
     m_backBar->setVisible(adding());
     // The reason the last session ended (a sign-out from another device, a ban, ...).
     const std::optional<QString> reason =
@@ -531,6 +564,7 @@ void DesktopSignInScreen::crossFade()
 void DesktopSignInScreen::go(Step step)
 {
     crossFade();
+    ensureStep(step);
     m_step = step;
     m_error.reset(); // the QR error line stays
     if (step == Step::qr)
@@ -567,7 +601,8 @@ void DesktopSignInScreen::accountsChanged()
 void DesktopSignInScreen::setBusy(bool busy)
 {
     m_busy = busy;
-    m_codeField->setReadOnly(busy);
+    if (m_codeField)
+        m_codeField->setReadOnly(busy);
     render();
 }
 
@@ -666,6 +701,7 @@ QCoro::Task<> DesktopSignInScreen::sendCode()
         const QString requestId = co_await api.desktopCodeSend(typed, computerName());
         if (self) {
             self->m_requestId = requestId;
+            self->ensureStep(Step::code);
             self->m_codeField->setText(QString());
             self->go(Step::code);
         }

@@ -102,6 +102,12 @@ protected:
 
 private:
     void build();
+    void buildQrStep();
+    void buildNumberStep();
+    void buildCodeStep();
+    // Builds the page of `step` the first time it is needed.
+    void ensureStep(Step step);
+    ui::Button *stepButton(const QString &label, const char *name, Step to, QWidget *parent);
     void render();
     void go(Step step);
     void startQr();
@@ -137,7 +143,7 @@ private:
     QWidget *m_backBar = nullptr;
     ui::Sections *m_steps = nullptr;
     ui::Text *m_reason = nullptr; // why the last session ended
-    QList<QWidget *> m_pages; // by step
+    QList<QWidget *> m_pages; // by step, null until first shown
     QWidget *m_fade = nullptr;
     QVariantAnimation *m_fadeMotion = nullptr;
     // The QR step.

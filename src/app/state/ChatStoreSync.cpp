@@ -6,6 +6,7 @@
 
 #include "media/MediaCache.h"
 #include "media/MediaTools.h"
+#include "platform/FreedMemory.h"
 #include "util/Detached.h"
 
 #include <QJsonObject>
@@ -391,33 +392,33 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
     fetched.reserve(list.size());
     fetchedIds.reserve(list.size());
     for (Chat &entry : list) {
-        auto chat = std::make_shared<Chat>(std::move(entry));
-        const ChatPtr known = _chats.value(chat->id);
+        const ChatPtr known = _chats.value(entry.id);
         // A flag changed here while the list was read: the list's copy predates the change.
-        if (const ChatPtr then = before.value(chat->id); known && then && known != then) {
+        if (const ChatPtr then = before.value(entry.id); known && then && known != then) {
             if (known->archived != then->archived)
-                chat->archived = known->archived;
+                entry.archived = known->archived;
             if (known->pinned != then->pinned)
-                chat->pinned = known->pinned;
+                entry.pinned = known->pinned;
             if (known->starred != then->starred)
-                chat->starred = known->starred;
+                entry.starred = known->starred;
             if (known->markedUnread != then->markedUnread)
-                chat->markedUnread = known->markedUnread;
+                entry.markedUnread = known->markedUnread;
             if (known->mutedUntil != then->mutedUntil)
-                chat->mutedUntil = known->mutedUntil;
+                entry.mutedUntil = known->mutedUntil;
         }
         if (known && isPending(known->lastMessage)) {
-            const Timestamp fetchedTime = chat->lastMessage ? chat->lastMessage->createdAt : Timestamp();
+            const Timestamp fetchedTime = entry.lastMessage ? entry.lastMessage->createdAt : Timestamp();
             if (known->lastMessage->createdAt > fetchedTime)
-                chat->lastMessage = known->lastMessage;
+                entry.lastMessage = known->lastMessage;
         }
-        _keepNewer(known, *chat);
-        // An unchanged copy keeps the record the views hold.
-        if (known && *known == *chat) {
+        _keepNewer(known, entry);
+        // An unchanged copy keeps the record the views hold, and no new record is made for it.
+        if (known && *known == entry) {
             fetched.append(known);
-            fetchedIds.insert(chat->id);
+            fetchedIds.insert(entry.id);
             continue;
         }
+        auto chat = std::make_shared<Chat>(std::move(entry));
         _putChat(chat);
         fetched.append(chat);
         changed.append(chat);
@@ -444,6 +445,9 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
             _needUsersFor(chat, {chat->lastMessage});
     }
     notifyListeners();
+    // The decoded list and the answer it came in are gone: their pages go back to the system now,
+    // and again once the chats' own catch-ups are done.
+    returnFreedMemorySoon();
 
     for (const ChatPtr &chat : std::as_const(fetched)) {
         co_await _catchUp(chat);
@@ -454,6 +458,7 @@ QCoro::Task<> ChatStore::_syncSteps(Run run)
             _catchUpFloor.remove(chat->id);
     }
     _resendPending();
+    returnFreedMemorySoon();
     if (openChatId) {
         const qint64 open = *openChatId;
         markRead(open);

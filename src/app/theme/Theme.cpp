@@ -40,7 +40,7 @@ QColor orFallback(const QColor &color, const QColor &fallback) { return color.is
 
 ColorScheme schemeFor(Brightness brightness, bool chat)
 {
-    ColorScheme s = generatedScheme(kSeedColor, brightness);
+    ColorScheme s = seedScheme(brightness);
     auto pick = [chat](QColor normal, QColor inChat) { return chat ? inChat : normal; };
     if (brightness == Brightness::Dark) {
         s.primary = hex(0xFF5DCBFA);

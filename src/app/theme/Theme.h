@@ -68,6 +68,8 @@ ColorScheme generatedScheme(QRgb seed, Brightness brightness);
 
 // The app's seed colour.
 inline constexpr QRgb kSeedColor = 0xFF1A9BE6;
+// generatedScheme(kSeedColor, brightness), without working it out again.
+ColorScheme seedScheme(Brightness brightness);
 
 // The text families and their fallbacks.
 namespace fonts {

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
+
 namespace quillmar {
 
 namespace {
@@ -25,6 +27,62 @@ std::pair<qint64, int> splitMicros(qint64 micros)
 // ISO-8601 years count a year 0 (1 BC); QDate does not.
 int qtYear(int isoYear) { return isoYear <= 0 ? isoYear - 1 : isoYear; }
 int isoYear(int qtYear) { return qtYear < 0 ? qtYear + 1 : qtYear; }
+
+// The `count` ASCII digits at `at` of `text` as a number, or -1.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The service's own form, "2024-07-01T09:30:00[.fraction]Z", read without the general pattern:
+// nearly every time read is in it. Null when the text is in another form; the time when it is in
+// this one, null inside when its date or time does not exist.
+std::optional<std::optional<Timestamp>> readServiceForm(QStringView text)
+{
+    if (text.size() < 20 || text[4] != u'-' || text[7] != u'-' || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const char16_t separator = text[10].unicode();
+    if (separator != u'T' && separator != u't' && separator != u' ')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    qsizetype at = 19;
+    int micros = 0;
+    if (text[at] == u'.' || text[at] == u',') {
+        ++at;
+        const qsizetype first = at;
+        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
+            if (at - first < 6)
+                micros = micros * 10 + (text[at].unicode() - u'0');
+            ++at;
+        }
+        if (at == first)
+            return std::nullopt;
+        for (qsizetype kept = std::min<qsizetype>(at - first, 6); kept < 6; ++kept)
+            micros *= 10;
+    }
+    if (at + 1 != text.size() || (text[at] != u'Z' && text[at] != u'z'))
+        return std::nullopt;
+    const QDate date(qtYear(year), month, day);
+    const QTime time(hour, minute, second, micros / 1000);
+    if (!date.isValid() || !time.isValid())
+        return std::optional<Timestamp>();
+    const QDateTime moment(date, time, Qt::UTC);
+    if (!moment.isValid())
+        return std::optional<Timestamp>();
+    return std::optional<Timestamp>(Timestamp(moment, micros % 1000));
+}
 
 } // namespace
 
@@ -62,6 +120,8 @@ qint64 Timestamp::microsSinceEpoch() const
 
 std::optional<Timestamp> Timestamp::parse(QStringView text)
 {
+    if (std::optional<std::optional<Timestamp>> read = readServiceForm(text))
+        return *read;
     // year, month, day [T|blank hour[:minute[:second[.fraction]]] [Z | ±hh[[:]mm]]]
     static const QRegularExpression pattern(QStringLiteral(
         "^([+-]\\d{6}|\\d{4})-?(\\d\\d)-?(\\d\\d)"
