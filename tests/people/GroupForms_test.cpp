@@ -226,7 +226,7 @@ TEST_F(Forms, PhotoAndLinkRules)
     pickerOfPictures.answer(QStringList{photo});
     run(group->photoChoice("gallery"));
     EXPECT_TRUE(group->canRemovePhoto());
-    EXPECT_TRUE(group->page()->findChild<widgets::CleanNote *>());
+    EXPECT_TRUE(group->page()->findChild<ui::CleanNote *>());
     run(group->photoChoice("remove"));
     EXPECT_FALSE(group->newPhotoPath());
     pickerOfPictures.answer(QStringList{photo});

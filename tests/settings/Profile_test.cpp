@@ -250,7 +250,7 @@ TEST_F(Profile, TheNameHasTheKeysAndAMissingCameraSaysSoAndLeavesThePhoto)
     FakeFilePicker picker;
     open();
     auto *page = show(new EditProfileScreen(services()));
-    auto *name = page->findChild<widgets::CleanField *>("profile-name");
+    auto *name = page->findChild<ui::CleanField *>("profile-name");
     ASSERT_TRUE(name);
     EXPECT_TRUE(waitUntil([&] { return name->lineEdit()->hasFocus(); }, 2s)) << "the keys go to the name at once";
     picker.answer(FakeFilePicker::Fail{});

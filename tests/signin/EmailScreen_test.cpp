@@ -47,13 +47,13 @@ protected:
         service.on("POST", kNewVerify, FakeReply::json(test::meJson(7, true, QStringLiteral("new@example.com"))));
         return screen;
     }
-    widgets::CodePage *codePage()
+    ui::CodePage *codePage()
     {
-        widgets::CodePage *page = nullptr;
-        test::waitUntil([&] { return (page = qobject_cast<widgets::CodePage *>(navigator->topRoute()->page())); }, 3s);
+        ui::CodePage *page = nullptr;
+        test::waitUntil([&] { return (page = qobject_cast<ui::CodePage *>(navigator->topRoute()->page())); }, 3s);
         return page;
     }
-    static void enter(widgets::CodePage *page)
+    static void enter(ui::CodePage *page)
     {
         for (const QString digit : {"1", "2", "3", "4", "5", "6"})
             page->digit(digit);
@@ -67,7 +67,7 @@ protected:
     bool newAddressPageOnTop()
     {
         return test::waitUntil([&] {
-            auto *page = qobject_cast<widgets::CodePage *>(navigator->topRoute()->page());
+            auto *page = qobject_cast<ui::CodePage *>(navigator->topRoute()->page());
             return page && page->head()->title()->text() == "Check your email" && page->isVisible();
         }, 3s);
     }
@@ -135,7 +135,7 @@ TEST_F(EmailTest, WithoutAnEmailOneCodeToTheNewAddressAddsIt)
     EXPECT_EQ(sent(kStart), 0);
 
     send(screen, "  new@example.com ");
-    widgets::CodePage *page = codePage();
+    ui::CodePage *page = codePage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->pad()->mainButton()->label(), "Confirm");
     EXPECT_EQ(service.requestsTo(kStart).at(0).json().toObject(), (QJsonObject{{"email", "new@example.com"}}));
@@ -153,7 +153,7 @@ TEST_F(EmailTest, ChangingProvesOwnershipFirstAndKeepsTheProofUntilTheChange)
     EXPECT_EQ(screen->page()->subtitleText()->text(), "Now: ada@example.com");
     shoot("email-change");
     send(screen, "new@example.com");
-    widgets::CodePage *proof = codePage();
+    ui::CodePage *proof = codePage();
     ASSERT_NE(proof, nullptr);
     EXPECT_EQ(proof->head()->title()->text(), "Confirm it is you");
     EXPECT_EQ(sent(kStart), 0);

@@ -229,8 +229,8 @@ TEST_F(GateTest, WithARecoveryAddressACodeLeadsToANewPasswordOrNone)
     service.on("POST", confirm, FakeReply::json(QJsonObject{{"enabled", true}, {"locked", true}}));
     service.on("POST", reset, FakeReply::json(QJsonObject{{"enabled", true}, {"locked", false}}));
     QTest::mouseClick(buttonIn(asked(), "Send code"), Qt::LeftButton);
-    widgets::CodePage *code = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (code = qobject_cast<widgets::CodePage *>(navigator->topRoute()->page())); }, 3s));
+    ui::CodePage *code = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (code = qobject_cast<ui::CodePage *>(navigator->topRoute()->page())); }, 3s));
     EXPECT_EQ(code->head()->title()->text(), "Check your email");
     for (const QString digit : {"4", "2", "4", "2", "4", "2"})
         code->digit(digit);

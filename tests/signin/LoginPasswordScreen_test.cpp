@@ -131,7 +131,7 @@ TEST_F(PasswordSettingsTest, RefusalsLandUnderTheFieldTheyAreAbout)
         change->current()->setText(" old ");
         fill(change->fields(), "newpass", "newpass", "newpass");
         change->save();
-        widgets::CleanField *fields[] = {change->current(), change->fields().password, change->fields().hint};
+        ui::CleanField *fields[] = {change->current(), change->fields().password, change->fields().hint};
         ASSERT_TRUE(test::waitUntil([&] { return fields[where]->showsError(); }, 3s)) << code;
         EXPECT_FALSE(change->busy());
         for (int i = 0; i < 3; ++i)

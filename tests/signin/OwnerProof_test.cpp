@@ -192,7 +192,7 @@ TEST_F(OwnerProofTest, AFailureThatIsNotARefusalLeavesTheDialogUsableAndIsReport
     type(dialog, "secret");
     ASSERT_TRUE(test::waitUntil([&] { return errorReportCount() == reportsBefore + 1; }, 3s));
     EXPECT_FALSE(dialog->busy());
-    EXPECT_EQ(dialog->error(), widgets::CodePage::kOtherFailure);
+    EXPECT_EQ(dialog->error(), ui::CodePage::kOtherFailure);
     EXPECT_TRUE(dialog->cancelButton()->isEnabled());
     EXPECT_TRUE(dialog->confirmButton()->isEnabled());
     EXPECT_EQ(dialog->confirmButton()->label(), "Delete");
@@ -210,7 +210,7 @@ TEST_F(OwnerProofTest, WithEmailedCodesTheCodePageCarriesTheAction)
                                            {"recovery_email", "ada@example.com"}}));
     service.on("POST", kOwnerCode, FakeReply::json(QJsonObject{{"sent_to", "a•••@example.com"}}));
     auto answer = start(startPage());
-    widgets::CodePage *page = waitTop<widgets::CodePage>();
+    ui::CodePage *page = waitTop<ui::CodePage>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->head()->title()->text(), "Delete the group?");
     EXPECT_EQ(page->pad()->mainButton()->label(), "Delete");

@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace quillmar;
-using namespace quillmar::widgets;
+using namespace quillmar::ui;
 using namespace std::chrono_literals;
 
 namespace {

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace quillmar;
-using namespace quillmar::widgets;
+using namespace quillmar::ui;
 using namespace std::chrono_literals;
 
 namespace {

@@ -455,11 +455,11 @@ struct Gallery {
 
     void pushCodePage()
     {
-        widgets::CodePageOptions options;
+        ui::CodePageOptions options;
         options.text = "We sent a 6-digit code to ada@example.com. It works for 10 minutes.";
         options.onCode = [](QString) -> QCoro::Task<> { co_return; };
         options.onResend = []() -> QCoro::Task<> { co_return; };
-        auto *page = new widgets::CodePage(std::move(options));
+        auto *page = new ui::CodePage(std::move(options));
         navigator->push(page, {.name = "code", .popOnEscape = true});
         page->digit("4");
         page->digit("2");

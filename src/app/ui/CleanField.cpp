@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace quillmar::widgets {
+namespace quillmar::ui {
 
 int graphemeCount(const QString &text)
 {
@@ -399,4 +399,4 @@ bool CleanField::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace quillmar::widgets
+} // namespace quillmar::ui

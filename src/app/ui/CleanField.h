@@ -25,7 +25,7 @@ class IconButton;
 class Text;
 } // namespace quillmar::ui
 
-namespace quillmar::widgets {
+namespace quillmar::ui {
 
 // The number of grapheme clusters of `text`.
 int graphemeCount(const QString &text);
@@ -120,4 +120,4 @@ private:
     bool m_limiting = false;
 };
 
-} // namespace quillmar::widgets
+} // namespace quillmar::ui

@@ -20,7 +20,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace quillmar::widgets {
+namespace quillmar::ui {
 
 QColor cleanLine(const QWidget *widget)
 {
@@ -647,4 +647,4 @@ QCoro::Task<std::optional<QString>> askPhotoSource(QWidget *context, const QStri
     co_return answer->toString();
 }
 
-} // namespace quillmar::widgets
+} // namespace quillmar::ui

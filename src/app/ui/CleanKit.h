@@ -28,7 +28,7 @@ class ScrollPage;
 class Text;
 } // namespace quillmar::ui
 
-namespace quillmar::widgets {
+namespace quillmar::ui {
 
 // The kit's shared style functions, read from the widget's theme.
 QColor cleanLine(const QWidget *widget);  // outline variant at 60 %
@@ -269,4 +269,4 @@ private:
 // "remove"; none when dismissed. `name` names the sheet's content (for tests and accessibility).
 QCoro::Task<std::optional<QString>> askPhotoSource(QWidget *context, const QString &name, bool canRemove);
 
-} // namespace quillmar::widgets
+} // namespace quillmar::ui

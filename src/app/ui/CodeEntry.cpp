@@ -26,7 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace quillmar::widgets {
+namespace quillmar::ui {
 
 std::chrono::milliseconds CodePage::tick{1000};
 
@@ -46,7 +46,7 @@ public:
 
 QAccessibleInterface *codeBoxesFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("quillmar::widgets::CodeBoxes") && object && object->isWidgetType())
+    if (className == QLatin1String("quillmar::ui::CodeBoxes") && object && object->isWidgetType())
         return new CodeBoxesAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
@@ -589,8 +589,8 @@ QCoro::Task<> CodePage::resend()
         if (self) {
             m_code.clear();
             count();
-            if (TopNoticeMessenger *host = TopNoticeMessenger::maybeOf(this)) {
-                NoticeRequest request;
+            if (widgets::TopNoticeMessenger *host = widgets::TopNoticeMessenger::maybeOf(this)) {
+                widgets::NoticeRequest request;
                 request.text = QStringLiteral("A new code is on its way");
                 host->showNotice(std::move(request));
             }
@@ -627,4 +627,4 @@ QCoro::Task<bool> showCodePage(ui::Navigator &navigator, CodePageOptions options
     co_return result && result->toBool();
 }
 
-} // namespace quillmar::widgets
+} // namespace quillmar::ui

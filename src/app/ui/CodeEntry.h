@@ -22,7 +22,7 @@ class Text;
 } // namespace ui
 } // namespace quillmar
 
-namespace quillmar::widgets {
+namespace quillmar::ui {
 
 class CleanButton;
 class CleanNote;
@@ -184,4 +184,4 @@ private:
 // the user left it any other way.
 QCoro::Task<bool> showCodePage(ui::Navigator &navigator, CodePageOptions options);
 
-} // namespace quillmar::widgets
+} // namespace quillmar::ui

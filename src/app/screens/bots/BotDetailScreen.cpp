@@ -196,12 +196,12 @@ BotDetailScreen::BotDetailScreen(Services &services, BotAccount bot, QWidget *pa
     m_photoSlot->layout()->setContentsMargins(0, 8, 0, 0);
     page->addSection(m_photoSlot);
 
-    m_name = new widgets::CleanField({.label = QStringLiteral("Name"),
+    m_name = new ui::CleanField({.label = QStringLiteral("Name"),
                                       .initialText = m_bot.user.name,
                                       .showCounter = false,
                                       .maxLength = 64});
     m_name->setObjectName(QStringLiteral("bot-name"));
-    m_about = new widgets::CleanField({.label = QStringLiteral("About"),
+    m_about = new ui::CleanField({.label = QStringLiteral("About"),
                                        .initialText = m_bot.user.bio,
                                        .showCounter = false,
                                        .maxLength = 140,
@@ -209,7 +209,7 @@ BotDetailScreen::BotDetailScreen(Services &services, BotAccount bot, QWidget *pa
     m_about->setObjectName(QStringLiteral("bot-about"));
     page->addSection(new widgets::SectionCard(
         {.children = {inset(m_name), inset(m_about)}, .footer = QStringLiteral("About is shown in an empty chat with the bot.")}));
-    m_commands = new widgets::CleanField({.label = QStringLiteral("Commands"),
+    m_commands = new ui::CleanField({.label = QStringLiteral("Commands"),
                                           .initialText = botCommandsText(m_bot.commands),
                                           .hint = QStringLiteral("start - Start the bot\nhelp - How to use it"),
                                           .showCounter = false,

@@ -16,12 +16,10 @@ class Services;
 namespace ui {
 class AppBar;
 class Button;
+class CleanField;
 class Switch;
 } // namespace ui
 
-namespace widgets {
-class CleanField;
-}
 
 // The dialog with a new key: "Copy key" copies it (the dialog stays), only "Done" closes it, and a
 // click beside it does nothing. Completes when it closes.
@@ -37,9 +35,9 @@ public:
     const BotAccount &bot() const { return m_bot; }
     bool privacy() const { return m_privacy; }
     bool saving() const { return m_saving; }
-    widgets::CleanField *nameField() const { return m_name; }
-    widgets::CleanField *aboutField() const { return m_about; }
-    widgets::CleanField *commandsField() const { return m_commands; }
+    ui::CleanField *nameField() const { return m_name; }
+    ui::CleanField *aboutField() const { return m_about; }
+    ui::CleanField *commandsField() const { return m_commands; }
     ui::Switch *privacySwitch() const { return m_privacySwitch; }
 
     QCoro::Task<> save();
@@ -65,9 +63,9 @@ private:
     ui::Button *m_save;
     QWidget *m_photoSlot;
     QWidget *m_settingsSlot;
-    widgets::CleanField *m_name;
-    widgets::CleanField *m_about;
-    widgets::CleanField *m_commands;
+    ui::CleanField *m_name;
+    ui::CleanField *m_about;
+    ui::CleanField *m_commands;
     ui::Switch *m_privacySwitch = nullptr;
 };
 

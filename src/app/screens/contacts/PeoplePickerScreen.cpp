@@ -256,7 +256,7 @@ PeoplePickerScreen::PeoplePickerScreen(Services &services, PeoplePickerOptions o
     connect(searchButton, &ui::Control::clicked, this, [this] { startDetached(find(), QStringLiteral("people picker")); });
     endRow->addWidget(ring);
     endRow->addWidget(searchButton);
-    m_field = new widgets::CleanField({.label = QStringLiteral("Add by username"),
+    m_field = new ui::CleanField({.label = QStringLiteral("Add by username"),
                                        .prefixText = QStringLiteral("@"),
                                        .showCounter = false,
                                        .suffix = m_searchEnd,

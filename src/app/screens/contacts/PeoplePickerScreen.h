@@ -25,14 +25,12 @@ class Services;
 struct SyncedContact;
 
 namespace ui {
+class CleanField;
 class FloatingButton;
 class ListView;
 class Text;
 } // namespace ui
 
-namespace widgets {
-class CleanField;
-}
 
 struct PeoplePickerOptions {
     QString title;
@@ -68,7 +66,7 @@ public:
     // Closes the page with the chosen users.
     void finish();
 
-    widgets::CleanField *usernameField() const { return m_field; }
+    ui::CleanField *usernameField() const { return m_field; }
     ui::ListView *list() const { return m_list; }
     QList<UserRef> candidates() const;
     ui::Text *messageText() const { return m_message; }
@@ -100,7 +98,7 @@ private:
     bool m_searching = false;
     int m_rebuilds = 0;
 
-    widgets::CleanField *m_field = nullptr;
+    ui::CleanField *m_field = nullptr;
     QWidget *m_searchEnd = nullptr;
     ui::Text *m_message = nullptr;
     ui::Text *m_count = nullptr;

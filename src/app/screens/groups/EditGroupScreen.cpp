@@ -53,15 +53,15 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
     new QVBoxLayout(m_photoSlot);
     m_photoSlot->layout()->setContentsMargins(0, 0, 0, 0);
     m_photoSlot->layout()->setSpacing(0);
-    m_title = new widgets::CleanField({.label = channel ? QStringLiteral("Channel name") : QStringLiteral("Group name"),
+    m_title = new ui::CleanField({.label = channel ? QStringLiteral("Channel name") : QStringLiteral("Group name"),
                                        .initialText = m_chat.title,
                                        .maxLength = 128});
-    m_description = new widgets::CleanField({.label = QStringLiteral("Description"),
+    m_description = new ui::CleanField({.label = QStringLiteral("Description"),
                                              .initialText = m_chat.description,
                                              .hint = QStringLiteral("What is it about?"),
                                              .maxLength = 255,
                                              .maxLines = 4});
-    QList<QWidget *> children{m_photoSlot, new widgets::CleanSection(channel ? QStringLiteral("Channel") : QStringLiteral("Group")),
+    QList<QWidget *> children{m_photoSlot, new ui::CleanSection(channel ? QStringLiteral("Channel") : QStringLiteral("Group")),
                               m_title, m_description};
     if (channel) {
         m_join = new groups::WhoCanJoin(services.api(),
@@ -73,7 +73,7 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
         children << m_join;
     }
     QPointer<EditGroupScreen> self(this);
-    m_page = new widgets::CleanPage(
+    m_page = new ui::CleanPage(
         {.title = QStringLiteral("Edit ") + (channel ? QStringLiteral("channel") : QStringLiteral("group")),
          .actionLabel = QStringLiteral("Save"),
          .onAction = [self] {
@@ -98,7 +98,7 @@ void EditGroupScreen::showPhoto()
     QPointer<EditGroupScreen> self(this);
     const std::optional<QString> chatPhoto = m_removePhoto ? std::nullopt : absoluteUrl(m_chat.photoUrl);
     const bool picture = m_newPhotoPath || chatPhoto;
-    m_photoSlot->layout()->addWidget(new widgets::CleanPhoto(
+    m_photoSlot->layout()->addWidget(new ui::CleanPhoto(
         groupPhotoView(m_newPhotoPath, chatPhoto, m_services.photos()),
         picture ? QStringLiteral("Change photo") : QStringLiteral("Add a photo"), [self] {
             if (self)
@@ -106,7 +106,7 @@ void EditGroupScreen::showPhoto()
         }));
     if (m_newPhotoPath)
         m_photoSlot->layout()->addWidget(
-            new widgets::CleanNote(QStringLiteral("New photo: ") + formatBytes(QFileInfo(*m_newPhotoPath).size())));
+            new ui::CleanNote(QStringLiteral("New photo: ") + formatBytes(QFileInfo(*m_newPhotoPath).size())));
 }
 
 void EditGroupScreen::setPublic(bool isPublic)
@@ -133,7 +133,7 @@ signin::UsernameField *EditGroupScreen::linkField() const
 QCoro::Task<> EditGroupScreen::photoMenu()
 {
     QPointer<EditGroupScreen> self(this);
-    const std::optional<QString> choice = co_await widgets::askPhotoSource(this, QStringLiteral("group-photo-menu"), canRemovePhoto());
+    const std::optional<QString> choice = co_await ui::askPhotoSource(this, QStringLiteral("group-photo-menu"), canRemovePhoto());
     if (!self || !choice)
         co_return;
     co_await photoChoice(*choice);

@@ -19,10 +19,10 @@ class Services;
 namespace groups {
 class WhoCanJoin;
 }
-namespace widgets {
+namespace ui {
 class CleanField;
 class CleanPage;
-} // namespace widgets
+} // namespace ui
 
 class EditGroupScreen : public QWidget {
     Q_OBJECT
@@ -37,9 +37,9 @@ public:
     bool canRemovePhoto() const;
     void setPublic(bool isPublic);
 
-    widgets::CleanPage *page() const { return m_page; }
-    widgets::CleanField *nameField() const { return m_title; }
-    widgets::CleanField *descriptionField() const { return m_description; }
+    ui::CleanPage *page() const { return m_page; }
+    ui::CleanField *nameField() const { return m_title; }
+    ui::CleanField *descriptionField() const { return m_description; }
     signin::UsernameField *linkField() const;
     // "Who can join", for channels only.
     QWidget *joinSection() const;
@@ -59,10 +59,10 @@ private:
     bool m_removePhoto = false;
     bool m_busy = false;
 
-    widgets::CleanPage *m_page;
+    ui::CleanPage *m_page;
     QWidget *m_photoSlot;
-    widgets::CleanField *m_title;
-    widgets::CleanField *m_description;
+    ui::CleanField *m_title;
+    ui::CleanField *m_description;
     groups::WhoCanJoin *m_join = nullptr;
 };
 

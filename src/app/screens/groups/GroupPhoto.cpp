@@ -64,7 +64,7 @@ QWidget *groupPhotoView(const std::optional<QString> &localPath, const std::opti
         avatar->setPhotos(&photos);
         return avatar;
     }
-    auto *blank = new widgets::CleanPhotoBlank(kSide);
+    auto *blank = new ui::CleanPhotoBlank(kSide);
     blank->setObjectName(QStringLiteral("group-photo-blank"));
     return blank;
 }

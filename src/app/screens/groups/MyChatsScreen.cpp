@@ -169,7 +169,7 @@ QCoro::Task<> MyChatsScreen::awayActions(Chat chat)
     ui::RouteResult result = ui::showBottomSheet(*navigator, content);
     QPointer<ui::Route> route = result.route();
     const auto entry = [&](const QString &id, const QString &icon, const QString &title, const QString &subtitle, bool danger) {
-        auto *tile = new widgets::CleanTile({.icon = icon, .title = title, .subtitle = subtitle, .onTap = [route, id] {
+        auto *tile = new ui::CleanTile({.icon = icon, .title = title, .subtitle = subtitle, .onTap = [route, id] {
                                                  if (route && route->isActive())
                                                      route->pop(QVariant(id));
                                              },

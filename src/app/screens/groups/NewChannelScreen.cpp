@@ -51,14 +51,14 @@ NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("new-channel"));
     m_photoSlot = slot();
     m_join = new groups::WhoCanJoin(services.api(), {.publicLine = QStringLiteral("Anyone can find it in search and join")});
-    m_name = new widgets::CleanField({.label = QStringLiteral("Channel name"), .hint = QStringLiteral("Name your channel"),
+    m_name = new ui::CleanField({.label = QStringLiteral("Channel name"), .hint = QStringLiteral("Name your channel"),
                                       .maxLength = 128});
-    m_description = new widgets::CleanField({.label = QStringLiteral("Description (optional)"),
+    m_description = new ui::CleanField({.label = QStringLiteral("Description (optional)"),
                                              .hint = QStringLiteral("What is it about?"),
                                              .maxLength = 255,
                                              .maxLines = 3});
     QPointer<NewChannelScreen> self(this);
-    m_page = new widgets::CleanPage(
+    m_page = new ui::CleanPage(
         {.title = QStringLiteral("New channel"),
          .subtitle = QStringLiteral("A place to post to many people at once. Only you and the admins you choose can post."),
          .actionLabel = QStringLiteral("Create channel"),
@@ -66,7 +66,7 @@ NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidge
              if (self)
                  startDetached(self->create(), kPlace);
          }},
-        {m_photoSlot, new widgets::CleanSection(QStringLiteral("Channel")), m_name, m_description, m_join}, this);
+        {m_photoSlot, new ui::CleanSection(QStringLiteral("Channel")), m_name, m_description, m_join}, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_page);
@@ -77,7 +77,7 @@ void NewChannelScreen::showPhoto()
 {
     clear(m_photoSlot);
     QPointer<NewChannelScreen> self(this);
-    m_photoSlot->layout()->addWidget(new widgets::CleanPhoto(
+    m_photoSlot->layout()->addWidget(new ui::CleanPhoto(
         groupPhotoView(m_photoPath, std::nullopt, m_services.photos()),
         m_photoPath ? QStringLiteral("Change photo") : QStringLiteral("Add a photo"), [self] {
             if (self)

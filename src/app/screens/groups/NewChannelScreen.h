@@ -19,10 +19,10 @@ class Services;
 namespace groups {
 class WhoCanJoin;
 }
-namespace widgets {
+namespace ui {
 class CleanField;
 class CleanPage;
-} // namespace widgets
+} // namespace ui
 
 class NewChannelScreen : public QWidget {
     Q_OBJECT
@@ -35,9 +35,9 @@ public:
 
     bool isPublic() const;
     bool busy() const { return m_busy; }
-    widgets::CleanPage *page() const { return m_page; }
-    widgets::CleanField *nameField() const { return m_name; }
-    widgets::CleanField *descriptionField() const { return m_description; }
+    ui::CleanPage *page() const { return m_page; }
+    ui::CleanField *nameField() const { return m_name; }
+    ui::CleanField *descriptionField() const { return m_description; }
     // The link field while "Public" is chosen.
     signin::UsernameField *linkField() const;
     std::optional<QString> photoPath() const { return m_photoPath; }
@@ -49,11 +49,11 @@ private:
     Services &m_services;
     std::optional<QString> m_photoPath;
     bool m_busy = false;
-    widgets::CleanPage *m_page;
+    ui::CleanPage *m_page;
     QWidget *m_photoSlot;
     groups::WhoCanJoin *m_join;
-    widgets::CleanField *m_name;
-    widgets::CleanField *m_description;
+    ui::CleanField *m_name;
+    ui::CleanField *m_description;
 };
 
 } // namespace quillmar

@@ -52,14 +52,14 @@ NewGroupScreen::NewGroupScreen(Services &services, QList<PublicUser> people, QWi
     m_photoSlot = new QWidget;
     new QVBoxLayout(m_photoSlot);
     m_photoSlot->layout()->setContentsMargins(0, 0, 0, 0);
-    m_name = new widgets::CleanField({.label = QStringLiteral("Group name"), .hint = QStringLiteral("Name your group"),
+    m_name = new ui::CleanField({.label = QStringLiteral("Group name"), .hint = QStringLiteral("Name your group"),
                                       .maxLength = 128});
-    m_description = new widgets::CleanField({.label = QStringLiteral("Description (optional)"),
+    m_description = new ui::CleanField({.label = QStringLiteral("Description (optional)"),
                                              .hint = QStringLiteral("What is it about?"),
                                              .maxLength = 255,
                                              .maxLines = 3});
     const qsizetype count = m_people.size() + 1;
-    m_members = new widgets::CleanSection(QString::number(count) + QLatin1Char(' ')
+    m_members = new ui::CleanSection(QString::number(count) + QLatin1Char(' ')
                                           + (count == 1 ? QStringLiteral("member") : QStringLiteral("members")));
     QStringList names{QStringLiteral("You")};
     for (const PublicUser &person : std::as_const(m_people))
@@ -70,7 +70,7 @@ NewGroupScreen::NewGroupScreen(Services &services, QList<PublicUser> people, QWi
     m_names->setMaxLines(4);
 
     QPointer<NewGroupScreen> self(this);
-    m_page = new widgets::CleanPage(
+    m_page = new ui::CleanPage(
         {.title = QStringLiteral("New group"),
          .subtitle = QStringLiteral("Name it and it is ready. Everyone in the group can write."),
          .actionLabel = QStringLiteral("Create group"),
@@ -78,7 +78,7 @@ NewGroupScreen::NewGroupScreen(Services &services, QList<PublicUser> people, QWi
              if (self)
                  startDetached(self->create(), kPlace);
          }},
-        {m_photoSlot, new widgets::CleanSection(QStringLiteral("Group")), m_name, m_description, m_members, m_names},
+        {m_photoSlot, new ui::CleanSection(QStringLiteral("Group")), m_name, m_description, m_members, m_names},
         this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +94,7 @@ void NewGroupScreen::showPhoto()
         delete item;
     }
     QPointer<NewGroupScreen> self(this);
-    slot->addWidget(new widgets::CleanPhoto(groupPhotoView(m_photoPath, std::nullopt, m_services.photos()),
+    slot->addWidget(new ui::CleanPhoto(groupPhotoView(m_photoPath, std::nullopt, m_services.photos()),
                                             m_photoPath ? QStringLiteral("Change photo") : QStringLiteral("Add a photo"),
                                             [self] {
                                                 if (self)

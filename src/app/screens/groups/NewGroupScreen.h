@@ -17,14 +17,12 @@ namespace quillmar {
 class Services;
 
 namespace ui {
-class Text;
-}
-
-namespace widgets {
 class CleanField;
 class CleanPage;
 class CleanSection;
-} // namespace widgets
+class Text;
+} // namespace ui
+
 
 // Runs both steps from `context`; returns when the flow is over.
 QCoro::Task<> startNewGroup(QWidget *context, Services &services);
@@ -40,10 +38,10 @@ public:
     QCoro::Task<> create();
     QCoro::Task<> pickPhoto();
 
-    widgets::CleanPage *page() const { return m_page; }
-    widgets::CleanField *nameField() const { return m_name; }
-    widgets::CleanField *descriptionField() const { return m_description; }
-    widgets::CleanSection *membersSection() const { return m_members; }
+    ui::CleanPage *page() const { return m_page; }
+    ui::CleanField *nameField() const { return m_name; }
+    ui::CleanField *descriptionField() const { return m_description; }
+    ui::CleanSection *membersSection() const { return m_members; }
     ui::Text *namesLine() const { return m_names; }
     std::optional<QString> photoPath() const { return m_photoPath; }
     bool busy() const { return m_busy; }
@@ -57,11 +55,11 @@ private:
     QList<PublicUser> m_people;
     std::optional<QString> m_photoPath;
     bool m_busy = false;
-    widgets::CleanPage *m_page;
+    ui::CleanPage *m_page;
     QWidget *m_photoSlot;
-    widgets::CleanField *m_name;
-    widgets::CleanField *m_description;
-    widgets::CleanSection *m_members;
+    ui::CleanField *m_name;
+    ui::CleanField *m_description;
+    ui::CleanSection *m_members;
     ui::Text *m_names;
 };
 

@@ -33,13 +33,13 @@ void WhoCanJoin::build()
         delete item;
     }
     m_link = nullptr;
-    column->addWidget(new widgets::CleanSection(QStringLiteral("Who can join")));
+    column->addWidget(new ui::CleanSection(QStringLiteral("Who can join")));
     QPointer<WhoCanJoin> self(this);
-    column->addWidget(new widgets::CleanChoice(QStringLiteral("Public"), m_options.publicLine, m_options.isPublic, [self] {
+    column->addWidget(new ui::CleanChoice(QStringLiteral("Public"), m_options.publicLine, m_options.isPublic, [self] {
         if (self)
             self->setPublic(true);
     }));
-    column->addWidget(new widgets::CleanChoice(QStringLiteral("Private"), QStringLiteral("Only people with an invite link"),
+    column->addWidget(new ui::CleanChoice(QStringLiteral("Private"), QStringLiteral("Only people with an invite link"),
                                                !m_options.isPublic, [self] {
                                                    if (self)
                                                        self->setPublic(false);

@@ -115,7 +115,7 @@ EditProfileScreen::EditProfileScreen(Services &services, QWidget *parent)
     m_photoSlot = new QWidget;
     auto *photoRow = new QHBoxLayout(m_photoSlot);
     photoRow->setContentsMargins(0, 8, 0, 0);
-    m_name = new widgets::CleanField({.label = QStringLiteral("Name"),
+    m_name = new ui::CleanField({.label = QStringLiteral("Name"),
                                       .initialText = m_me.name,
                                       .showCounter = false,
                                       .maxLength = 64});
@@ -131,16 +131,16 @@ EditProfileScreen::EditProfileScreen(Services &services, QWidget *parent)
                                  m_usernameStatus = status;
                              }});
     m_usernameField->setObjectName(QStringLiteral("profile-username"));
-    m_bio = new widgets::CleanField({.label = QStringLiteral("Bio"),
+    m_bio = new ui::CleanField({.label = QStringLiteral("Bio"),
                                      .initialText = m_me.bio,
                                      .hint = QStringLiteral("A few words about you"),
                                      .maxLength = 140,
                                      .maxLines = 3});
     m_bio->setObjectName(QStringLiteral("profile-bio"));
-    m_page = new widgets::CleanPage({.barTitle = QStringLiteral("Edit profile"),
+    m_page = new ui::CleanPage({.barTitle = QStringLiteral("Edit profile"),
                                      .actionLabel = QStringLiteral("Save"),
                                      .onAction = [this] { startDetached(save(), kPlace); }},
-                                    {m_photoSlot, new widgets::CleanSection(QStringLiteral("About you")), m_name,
+                                    {m_photoSlot, new ui::CleanSection(QStringLiteral("About you")), m_name,
                                      m_usernameField, m_bio});
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +228,7 @@ QCoro::Task<> EditProfileScreen::changePhoto()
     QPointer<EditProfileScreen> self(this);
     const Me now = m_services.session().user().value_or(m_me);
     const std::optional<QString> choice =
-        co_await widgets::askPhotoSource(this, QStringLiteral("profile-photo-menu"), now.photoUrl && !now.photoUrl->isEmpty());
+        co_await ui::askPhotoSource(this, QStringLiteral("profile-photo-menu"), now.photoUrl && !now.photoUrl->isEmpty());
     if (!self || !choice)
         co_return;
     co_await photoChoice(*choice);

@@ -16,14 +16,14 @@ namespace quillmar {
 
 class Services;
 
-namespace widgets {
-class Avatar;
+namespace ui {
 class CleanField;
 class CleanPage;
-} // namespace widgets
-namespace ui {
 class Progress;
-}
+} // namespace ui
+namespace widgets {
+class Avatar;
+} // namespace widgets
 
 class EditProfileScreen : public QWidget {
     Q_OBJECT
@@ -40,10 +40,10 @@ public:
     bool saving() const { return m_saving; }
     bool photoBusy() const { return m_photoBusy; }
     const std::optional<QString> &localPhoto() const { return m_localPhoto; }
-    widgets::CleanField *nameField() const { return m_name; }
-    widgets::CleanField *bioField() const { return m_bio; }
+    ui::CleanField *nameField() const { return m_name; }
+    ui::CleanField *bioField() const { return m_bio; }
     signin::UsernameField *usernameField() const { return m_usernameField; }
-    widgets::CleanPage *page() const { return m_page; }
+    ui::CleanPage *page() const { return m_page; }
 
 private:
     void showPhoto();
@@ -56,9 +56,9 @@ private:
     bool m_saving = false;
     bool m_photoBusy = false;
     std::optional<QString> m_localPhoto;
-    widgets::CleanPage *m_page = nullptr;
-    widgets::CleanField *m_name = nullptr;
-    widgets::CleanField *m_bio = nullptr;
+    ui::CleanPage *m_page = nullptr;
+    ui::CleanField *m_name = nullptr;
+    ui::CleanField *m_bio = nullptr;
     signin::UsernameField *m_usernameField = nullptr;
     QWidget *m_photoSlot = nullptr;
 };

@@ -176,12 +176,12 @@ ShareToScreen::ShareToScreen(Services &services, IncomingShare share, QWidget *p
         subject->setObjectName(QStringLiteral("share-subject"));
         page->addSection(subject);
     }
-    widgets::CleanFieldOptions options;
+    ui::CleanFieldOptions options;
     options.label = QStringLiteral("Message");
     options.initialText = m_share.text;
     options.maxLines = 4;
     options.showCounter = false;
-    m_text = new widgets::CleanField(options, page);
+    m_text = new ui::CleanField(options, page);
     m_text->setObjectName(QStringLiteral("share-text"));
     page->addSection(m_text);
     const QList<SharedFile> files = m_share.files.mid(0, chat::ChatSending::kDropMax);

@@ -21,13 +21,13 @@ namespace quillmar {
 
 class Services;
 
-namespace widgets {
-class ChatPickList;
-class CleanField;
-}
 namespace ui {
 class Button;
+class CleanField;
 class SearchLine;
+} // namespace ui
+namespace widgets {
+class ChatPickList;
 }
 
 class ShareFileRows;
@@ -67,7 +67,7 @@ private:
 
     Services &m_services;
     IncomingShare m_share;
-    widgets::CleanField *m_text = nullptr;
+    ui::CleanField *m_text = nullptr;
     ShareFileRows *m_files = nullptr;
     ui::SearchLine *m_search = nullptr;
     widgets::ChatPickList *m_chats = nullptr;

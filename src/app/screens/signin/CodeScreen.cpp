@@ -45,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), widgets::codePageBackground(this));
+        painter.fillRect(rect(), ui::codePageBackground(this));
     }
 };
 
@@ -140,18 +140,18 @@ CodeScreen::CodeScreen(ApiClient &api, SessionController &session, CodeSent sent
     const QString title = isApp(channel) ? QStringLiteral("Check Quillmar")
                           : isWhatsApp(channel) ? QStringLiteral("Check WhatsApp")
                                                 : QStringLiteral("Check your messages");
-    m_head = new widgets::CodeHead(icon, title, m_body, content);
-    widgets::followThemeColours(m_body, [this] { refreshHead(); });
+    m_head = new ui::CodeHead(icon, title, m_body, content);
+    ui::followThemeColours(m_body, [this] { refreshHead(); });
     rows->addWidget(m_head);
     rows->addSpacing(20);
     const QString from = isApp(channel) ? QStringLiteral("from Quillmar")
                          : isWhatsApp(channel) ? QStringLiteral("from WhatsApp")
                                                : QStringLiteral("from the message");
-    m_boxes = new widgets::CodeBoxes(m_code, int(m_sent.codeLength), false, false, QStringLiteral("Code ") + from, content);
+    m_boxes = new ui::CodeBoxes(m_code, int(m_sent.codeLength), false, false, QStringLiteral("Code ") + from, content);
     rows->addWidget(m_boxes);
-    m_note = new widgets::CleanNote({}, false, true, content);
+    m_note = new ui::CleanNote({}, false, true, content);
     rows->addWidget(m_note);
-    m_waitNote = new widgets::CleanNote({}, false, true, content);
+    m_waitNote = new ui::CleanNote({}, false, true, content);
     m_waitNote->setObjectName(QStringLiteral("code-wait-note"));
     rows->addWidget(m_waitNote);
     m_sentPill = new SentNote(content);
@@ -166,13 +166,13 @@ CodeScreen::CodeScreen(ApiClient &api, SessionController &session, CodeSent sent
     rows->addStretch(1);
     column->addWidget(content, 1);
 
-    widgets::CodePadHandlers handlers;
+    ui::CodePadHandlers handlers;
     handlers.onDigit = [this](const QString &d) { digit(d); };
     handlers.onPaste = [this] { paste(); };
     handlers.onBackspace = [this] { back(); };
     handlers.onClear = [this] { clear(); };
     handlers.onAction = [this] { verify(); };
-    m_pad = new widgets::CodePad(std::move(handlers), QStringLiteral("Continue"), false, false, this);
+    m_pad = new ui::CodePad(std::move(handlers), QStringLiteral("Continue"), false, false, this);
     column->addWidget(m_pad);
     rebuildLinks();
     count();
@@ -196,7 +196,7 @@ void CodeScreen::refreshHead()
     m_body->setText(QStringLiteral("<span style=\"color:%1\">%2<span style=\"color:%3\">%4</span>. "
                                    "<a href=\"wrong\" style=\"color:%5; font-weight:600; text-decoration:none\">"
                                    "Wrong number?</a></span>")
-                        .arg(widgets::cleanMuted(this).name(), before.toHtmlEscaped(), scheme.onSurface.name(),
+                        .arg(ui::cleanMuted(this).name(), before.toHtmlEscaped(), scheme.onSurface.name(),
                              pretty.toHtmlEscaped(), scheme.primary.name()));
     m_body->setAccessibleName(before + pretty + QStringLiteral(". Wrong number?"));
 }
@@ -539,7 +539,7 @@ QCoro::Task<> CodeScreen::runAsk(QString channel)
 void CodeScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), widgets::codePageBackground(this));
+    painter.fillRect(rect(), ui::codePageBackground(this));
 }
 
 } // namespace quillmar::signin

@@ -23,13 +23,11 @@ class ApiClient;
 class SessionController;
 namespace ui {
 class Button;
-}
-namespace widgets {
 class CleanNote;
 class CodeBoxes;
 class CodeHead;
 class CodePad;
-} // namespace widgets
+} // namespace ui
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -59,9 +57,9 @@ public:
     // Whether the sent note shows in place of the wait note.
     bool showsSentNote() const;
     QList<ui::Button *> askLinks() const { return m_links; }
-    widgets::CodeBoxes *boxes() const { return m_boxes; }
-    widgets::CodePad *pad() const { return m_pad; }
-    widgets::CodeHead *head() const { return m_head; }
+    ui::CodeBoxes *boxes() const { return m_boxes; }
+    ui::CodePad *pad() const { return m_pad; }
+    ui::CodeHead *head() const { return m_head; }
     QLabel *body() const { return m_body; }
 
     void digit(const QString &digit);
@@ -101,16 +99,16 @@ private:
     QPointer<QTimer> m_noteTimer;
     bool m_opened = false;
 
-    widgets::CodeHead *m_head = nullptr;
+    ui::CodeHead *m_head = nullptr;
     QLabel *m_body = nullptr;
-    widgets::CodeBoxes *m_boxes = nullptr;
-    widgets::CleanNote *m_note = nullptr;
-    widgets::CleanNote *m_waitNote = nullptr;
+    ui::CodeBoxes *m_boxes = nullptr;
+    ui::CleanNote *m_note = nullptr;
+    ui::CleanNote *m_waitNote = nullptr;
     SentNote *m_sentPill = nullptr;
     QWidget *m_linkRow = nullptr;
     QHBoxLayout *m_linkLayout = nullptr;
     QList<ui::Button *> m_links;
-    widgets::CodePad *m_pad = nullptr;
+    ui::CodePad *m_pad = nullptr;
 };
 
 } // namespace quillmar::signin

@@ -139,7 +139,7 @@ CountryPickerScreen::CountryPickerScreen(Country current, QWidget *parent)
     m_search->setPlaceholderText(QStringLiteral("Search country or code"));
     m_search->setAccessibleName(QStringLiteral("Search country or code"));
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
-    widgets::followThemeColours(m_search, [this] {
+    ui::followThemeColours(m_search, [this] {
         const theme::ColorScheme scheme = ui::schemeOf(this);
         QPalette palette = m_search->palette();
         palette.setColor(QPalette::Base, Qt::transparent);

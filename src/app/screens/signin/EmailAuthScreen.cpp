@@ -37,27 +37,27 @@ EmailAuthScreen::EmailAuthScreen(SessionController &session, QWidget *parent) : 
     auto *page = new ui::ScrollPage(this);
     page->setPageMargins(QMarginsF(24, 8, 24, 24));
     page->setColumnWidth(440);
-    widgets::CleanFieldOptions email;
+    ui::CleanFieldOptions email;
     email.label = QStringLiteral("Email");
     email.showCounter = false;
     email.autofocus = true;
     email.onChanged = [this](const QString &) { m_email->setErrorText({}); };
-    m_email = new widgets::CleanField(std::move(email));
+    m_email = new ui::CleanField(std::move(email));
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
     page->addSection(m_email, {}, ui::Gap::none);
-    widgets::CleanFieldOptions password;
+    ui::CleanFieldOptions password;
     password.label = QStringLiteral("Password");
     password.obscure = true;
     password.showCounter = false;
     password.onChanged = [this](const QString &) { m_password->setErrorText({}); };
     // Return submits, busy or not: a running submit ignores it.
     password.onSubmitted = [this](const QString &) { submit(); };
-    m_password = new widgets::CleanField(std::move(password));
+    m_password = new ui::CleanField(std::move(password));
     page->addSection(m_password, {}, ui::Gap::none);
     m_forgot = new ui::Button(ui::Button::Kind::Text, QStringLiteral("Forgot password?"));
     connect(m_forgot, &ui::Control::clicked, this, &EmailAuthScreen::forgotPassword);
     page->addSection(m_forgot, Qt::AlignRight, ui::Gap::tight);
-    m_main = new widgets::CleanButton(QString(), [this] { submit(); });
+    m_main = new ui::CleanButton(QString(), [this] { submit(); });
     page->addSection(m_main, {}, ui::Gap::wide);
     m_switch = new ui::Button(ui::Button::Kind::Text, QString());
     connect(m_switch, &ui::Control::clicked, this, [this] {

@@ -10,11 +10,9 @@ class SessionController;
 namespace ui {
 class AppBar;
 class Button;
-} // namespace ui
-namespace widgets {
 class CleanButton;
 class CleanField;
-} // namespace widgets
+} // namespace ui
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -31,9 +29,9 @@ public:
 
     bool createMode() const { return m_create; }
     bool busy() const { return m_busy; }
-    widgets::CleanField *emailField() const { return m_email; }
-    widgets::CleanField *passwordField() const { return m_password; }
-    widgets::CleanButton *mainButton() const { return m_main; }
+    ui::CleanField *emailField() const { return m_email; }
+    ui::CleanField *passwordField() const { return m_password; }
+    ui::CleanButton *mainButton() const { return m_main; }
     ui::Button *switchButton() const { return m_switch; }
     ui::Button *forgotButton() const { return m_forgot; }
 
@@ -55,10 +53,10 @@ private:
     bool m_create = false;
     bool m_busy = false;
     ui::AppBar *m_bar = nullptr;
-    widgets::CleanField *m_email = nullptr;
-    widgets::CleanField *m_password = nullptr;
+    ui::CleanField *m_email = nullptr;
+    ui::CleanField *m_password = nullptr;
     ui::Button *m_forgot = nullptr;
-    widgets::CleanButton *m_main = nullptr;
+    ui::CleanButton *m_main = nullptr;
     ui::Button *m_switch = nullptr;
 };
 

@@ -119,13 +119,13 @@ void EmailScreen::build(int view)
     m_google = nullptr;
     m_errorNote = nullptr;
     const std::optional<QString> email = emailOf(m_session);
-    widgets::CleanPageOptions options;
+    ui::CleanPageOptions options;
     options.barTitle = QStringLiteral("Email");
     QList<QWidget *> children;
     if (view == 0) {
         options.title = QStringLiteral("Email");
         options.subtitle = QStringLiteral("You sign in to this account with this email and its password.");
-        children << new widgets::CleanTile({.icon = QStringLiteral("mail"), .title = *email});
+        children << new ui::CleanTile({.icon = QStringLiteral("mail"), .title = *email});
     } else {
         options.title = email ? QStringLiteral("Change email") : QStringLiteral("Add email");
         options.subtitle = email ? QStringLiteral("Now: ") + *email
@@ -138,8 +138,8 @@ void EmailScreen::build(int view)
             options.secondaryDanger = true;
             options.onSecondary = [this] { remove(); };
         }
-        children << new widgets::CleanSection(email ? QStringLiteral("New email") : QStringLiteral("Your email"));
-        widgets::CleanFieldOptions field;
+        children << new ui::CleanSection(email ? QStringLiteral("New email") : QStringLiteral("Your email"));
+        ui::CleanFieldOptions field;
         field.label = QStringLiteral("Email address");
         field.hint = kSample;
         field.help = QStringLiteral("We send a 6-digit code to this address to confirm it is yours.");
@@ -151,18 +151,18 @@ void EmailScreen::build(int view)
             }
         };
         field.onSubmitted = [this](const QString &) { sendCode(); };
-        m_field = new widgets::CleanField(std::move(field));
+        m_field = new ui::CleanField(std::move(field));
         if (auto *line = qobject_cast<QLineEdit *>(m_field->input()))
             line->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-        children << m_field << new widgets::CleanOr;
-        m_google = new widgets::GoogleButton([this] { google(); });
+        children << m_field << new ui::CleanOr;
+        m_google = new ui::GoogleButton([this] { google(); });
         children << m_google;
-        children << new widgets::CleanNote(
+        children << new ui::CleanNote(
             QStringLiteral("With a Google account, \u201cContinue with Google\u201d also opens this account."), false, true);
-        m_errorNote = new widgets::CleanNote({}, true, true);
+        m_errorNote = new ui::CleanNote({}, true, true);
         children << m_errorNote;
     }
-    m_page = new widgets::CleanPage(std::move(options), children);
+    m_page = new ui::CleanPage(std::move(options), children);
     m_content = m_page;
     layout()->addWidget(m_page);
 }
@@ -223,14 +223,14 @@ QCoro::Task<bool> EmailScreen::prove(QString verb)
     ui::Navigator *navigator = self ? ui::Navigator::of(this) : nullptr;
     if (!navigator)
         co_return false;
-    widgets::CodePageOptions code;
+    ui::CodePageOptions code;
     code.title = QStringLiteral("Confirm it is you");
     code.text = QStringLiteral("To ") + verb + QStringLiteral(" this email, enter the 6-digit code we sent to ") + sentTo
         + QStringLiteral(". It works for 10 minutes.");
     ApiClient *api = &m_api;
     code.onResend = [api]() -> QCoro::Task<> { co_await api->emailCode(); };
     code.onCode = [api](QString digits) -> QCoro::Task<> { co_await api->emailVerify(std::move(digits)); };
-    const bool yes = co_await widgets::showCodePage(*navigator, std::move(code));
+    const bool yes = co_await ui::showCodePage(*navigator, std::move(code));
     if (yes && self)
         m_proved = true;
     co_return yes && self;
@@ -262,7 +262,7 @@ QCoro::Task<> EmailScreen::runSendCode(QString address)
         ui::Navigator *navigator = self ? ui::Navigator::of(this) : nullptr;
         if (!navigator)
             co_return;
-        widgets::CodePageOptions code;
+        ui::CodePageOptions code;
         code.text = QStringLiteral("We sent a 6-digit code to ") + sentTo + QStringLiteral(". It works for 10 minutes.");
         code.action = QStringLiteral("Confirm");
         ApiClient *api = &m_api;
@@ -271,7 +271,7 @@ QCoro::Task<> EmailScreen::runSendCode(QString address)
         code.onCode = [api, session](QString digits) -> QCoro::Task<> {
             session->updateMe(co_await api->emailNewVerify(std::move(digits)));
         };
-        const bool yes = co_await widgets::showCodePage(*navigator, std::move(code));
+        const bool yes = co_await ui::showCodePage(*navigator, std::move(code));
         if (!yes || !self)
             co_return;
         m_proved = false;

@@ -14,12 +14,12 @@
 namespace quillmar {
 class ApiClient;
 class SessionController;
-namespace widgets {
+namespace ui {
 class CleanField;
 class CleanNote;
 class CleanPage;
 class GoogleButton;
-} // namespace widgets
+} // namespace ui
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -40,9 +40,9 @@ public:
     bool proved() const { return m_proved; }
     const std::optional<QString> &pageError() const { return m_pageError; }
     // The page shown now, its field (null on the read-only view) and the page error's note.
-    widgets::CleanPage *page() const { return m_page; }
-    widgets::CleanField *field() const { return m_field; }
-    widgets::GoogleButton *googleButton() const { return m_google; }
+    ui::CleanPage *page() const { return m_page; }
+    ui::CleanField *field() const { return m_field; }
+    ui::GoogleButton *googleButton() const { return m_google; }
     bool readOnly() const;
 
     void sendCode();
@@ -75,11 +75,11 @@ private:
     std::optional<QString> m_fieldError;
     std::optional<QString> m_pageError;
     int m_view = -1;
-    widgets::CleanNote *m_errorNote = nullptr;
+    ui::CleanNote *m_errorNote = nullptr;
     QWidget *m_content = nullptr;
-    widgets::CleanPage *m_page = nullptr;
-    widgets::CleanField *m_field = nullptr;
-    widgets::GoogleButton *m_google = nullptr;
+    ui::CleanPage *m_page = nullptr;
+    ui::CleanField *m_field = nullptr;
+    ui::GoogleButton *m_google = nullptr;
 };
 
 } // namespace quillmar::signin

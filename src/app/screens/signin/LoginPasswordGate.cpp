@@ -124,12 +124,12 @@ QCoro::Task<std::optional<LoginPasswordState>> resetPasswordByEmail(QWidget *con
     }
     if (!view || !navigator)
         co_return std::nullopt;
-    widgets::CodePageOptions code;
+    ui::CodePageOptions code;
     code.text = QStringLiteral("We sent a 6-digit code to ") + address + QStringLiteral(". It works for 10 minutes.");
     ApiClient *client = &api;
     code.onResend = [client]() -> QCoro::Task<> { co_await client->forgotLoginPasswordByEmail(); };
     code.onCode = [client](QString typed) -> QCoro::Task<> { co_await client->forgotLoginPasswordConfirm(typed); };
-    const bool accepted = co_await widgets::showCodePage(*navigator, std::move(code));
+    const bool accepted = co_await ui::showCodePage(*navigator, std::move(code));
     if (!accepted || !view || !navigator)
         co_return std::nullopt;
     co_return co_await pushPasswordPage(*navigator, new NewPasswordPage(api));
@@ -231,19 +231,19 @@ void LoginPasswordGate::buildForm()
     explain->setColorRole(&theme::ColorScheme::onSurfaceVariant);
     page->addSection(explain, {}, ui::Gap::tight);
 
-    widgets::CleanFieldOptions field;
+    ui::CleanFieldOptions field;
     field.label = QStringLiteral("Password");
     field.obscure = true;
     field.autofocus = true;
     field.showCounter = false;
     field.maxLength = 128;
     field.onSubmitted = [this](const QString &) { submit(); };
-    m_field = new widgets::CleanField(std::move(field));
+    m_field = new ui::CleanField(std::move(field));
     page->addSection(m_field, {}, ui::Gap::none);
 
-    m_open = new widgets::CleanButton(QStringLiteral("Open my account"), [this] { submit(); });
+    m_open = new ui::CleanButton(QStringLiteral("Open my account"), [this] { submit(); });
     page->addSection(m_open, {}, ui::Gap::wide);
-    m_note = new widgets::CleanNote({}, false, true);
+    m_note = new ui::CleanNote({}, false, true);
     page->addSection(m_note, {}, ui::Gap::none);
     m_forgot = new ui::Button(ui::Button::Kind::Text, QStringLiteral("I forgot it"));
     connect(m_forgot, &ui::Control::clicked, this, &LoginPasswordGate::forgot);

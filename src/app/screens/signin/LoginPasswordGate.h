@@ -23,14 +23,12 @@ class ApiException;
 class SessionController;
 namespace ui {
 class Button;
-class Progress;
-class ScrollPage;
-} // namespace ui
-namespace widgets {
 class CleanButton;
 class CleanField;
 class CleanNote;
-} // namespace widgets
+class Progress;
+class ScrollPage;
+} // namespace ui
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -64,8 +62,8 @@ public:
     // The form (null while the first answer is awaited) and its parts.
     QWidget *form() const { return m_form; }
     ui::Progress *spinner() const { return m_spinner; }
-    widgets::CleanField *field() const { return m_field; }
-    widgets::CleanButton *openButton() const { return m_open; }
+    ui::CleanField *field() const { return m_field; }
+    ui::CleanButton *openButton() const { return m_open; }
     ui::Button *forgotButton() const { return m_forgot; }
     ui::Button *otherAccountButton() const { return m_other; }
     // The pending-removal note, empty when none is shown.
@@ -93,9 +91,9 @@ private:
 
     ui::Progress *m_spinner = nullptr;
     QWidget *m_form = nullptr;
-    widgets::CleanField *m_field = nullptr;
-    widgets::CleanButton *m_open = nullptr;
-    widgets::CleanNote *m_note = nullptr;
+    ui::CleanField *m_field = nullptr;
+    ui::CleanButton *m_open = nullptr;
+    ui::CleanNote *m_note = nullptr;
     ui::Button *m_forgot = nullptr;
     ui::Button *m_other = nullptr;
 };

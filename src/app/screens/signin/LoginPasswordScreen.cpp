@@ -31,28 +31,28 @@ const QString kHintHint = QStringLiteral("Something only you would understand");
 const QString kHintHelp = QStringLiteral("Shown when the password is asked for.");
 const QString kHintGivesItAway = QStringLiteral("hint_gives_it_away");
 
-widgets::CleanField *passwordField(QString label, QString hint, bool autofocus = false)
+ui::CleanField *passwordField(QString label, QString hint, bool autofocus = false)
 {
-    widgets::CleanFieldOptions options;
+    ui::CleanFieldOptions options;
     options.label = std::move(label);
     options.hint = std::move(hint);
     options.obscure = true;
     options.autofocus = autofocus;
     options.maxLength = 128;
     options.showCounter = false;
-    return new widgets::CleanField(std::move(options));
+    return new ui::CleanField(std::move(options));
 }
 
-widgets::CleanField *hintField(QString text = {})
+ui::CleanField *hintField(QString text = {})
 {
-    widgets::CleanFieldOptions options;
+    ui::CleanFieldOptions options;
     options.label = QStringLiteral("Hint (optional)");
     options.initialText = std::move(text);
     options.hint = kHintHint;
     options.help = kHintHelp;
     options.maxLength = 64;
     options.showCounter = true;
-    return new widgets::CleanField(std::move(options));
+    return new ui::CleanField(std::move(options));
 }
 
 PasswordFields newFields(QString firstLabel, bool autofocus)
@@ -74,7 +74,7 @@ void pop(QWidget *page, std::optional<QVariant> value)
 // Runs `request` under the busy look of `page` (a password page whose `busy` flag and fields live
 // as long as it does) and closes the page with the answer. A refusal goes to `refused`; any other
 // failure frees the page, says so under `fallback` and goes on to be reported.
-QCoro::Task<> sendFromPage(QWidget *page, widgets::CleanPage *look, bool *busy, widgets::CleanField *fallback,
+QCoro::Task<> sendFromPage(QWidget *page, ui::CleanPage *look, bool *busy, ui::CleanField *fallback,
                            QCoro::Task<LoginPasswordState> request, std::function<void(const ApiException &)> refused)
 {
     QPointer<QWidget> self(page);
@@ -94,7 +94,7 @@ QCoro::Task<> sendFromPage(QWidget *page, widgets::CleanPage *look, bool *busy, 
         if (self) {
             *busy = false;
             look->setBusy(false);
-            fallback->setErrorText(widgets::CodePage::kOtherFailure);
+            fallback->setErrorText(ui::CodePage::kOtherFailure);
         }
         throw;
     }
@@ -240,11 +240,11 @@ QCoro::Task<> LoginPasswordScreen::load()
     render();
 }
 
-widgets::CleanTile *LoginPasswordScreen::tile(const QString &title) const
+ui::CleanTile *LoginPasswordScreen::tile(const QString &title) const
 {
     if (!m_page)
         return nullptr;
-    for (auto *found : m_page->findChildren<widgets::CleanTile *>())
+    for (auto *found : m_page->findChildren<ui::CleanTile *>())
         if (found->titleText()->text() == title)
             return found;
     return nullptr;
@@ -257,7 +257,7 @@ QString LoginPasswordScreen::warning() const
 
 QWidget *LoginPasswordScreen::emailTile()
 {
-    widgets::CleanTileOptions options;
+    ui::CleanTileOptions options;
     options.accent = true;
     options.onTap = [this] { openEmail(); };
     if (m_state->recoveryEmail) {
@@ -272,7 +272,7 @@ QWidget *LoginPasswordScreen::emailTile()
                                             : QStringLiteral("We ask for it when you turn the password on");
         options.trailing = QStringLiteral("Add");
     }
-    return new widgets::CleanTile(std::move(options));
+    return new ui::CleanTile(std::move(options));
 }
 
 void LoginPasswordScreen::render()
@@ -318,7 +318,7 @@ void LoginPasswordScreen::render()
 
     const LoginPasswordState &state = *m_state;
     QList<QWidget *> children;
-    widgets::CleanPageOptions options;
+    ui::CleanPageOptions options;
     options.barTitle = QStringLiteral("Login password");
     const bool byEmail = state.canRecoverByEmail();
     if (state.enabled) {
@@ -329,23 +329,23 @@ void LoginPasswordScreen::render()
                 + whenText(*state.resetAt) + QStringLiteral(".");
             children << new RemovalWarning(m_warning, [this] { keep(); });
         }
-        children << new widgets::CleanTile({.icon = QStringLiteral("key"),
+        children << new ui::CleanTile({.icon = QStringLiteral("key"),
                                             .title = QStringLiteral("Change password"),
                                             .onTap = [this] { change(); }});
-        children << new widgets::CleanTile({.icon = QStringLiteral("lightbulb"),
+        children << new ui::CleanTile({.icon = QStringLiteral("lightbulb"),
                                             .title = QStringLiteral("Hint"),
                                             .subtitle = state.hint.isEmpty() ? QStringLiteral("None") : state.hint,
                                             .onTap = [this] { change(); }});
         if (state.emailCodes)
             children << emailTile();
-        children << new widgets::CleanSection(QStringLiteral("Forgot it?"));
-        children << new widgets::CleanTile(
+        children << new ui::CleanSection(QStringLiteral("Forgot it?"));
+        children << new ui::CleanTile(
             {.icon = QStringLiteral("help"),
              .title = byEmail ? QStringLiteral("Reset with a code") : QStringLiteral("Remove after 7 days"),
              .subtitle = byEmail ? QStringLiteral("We email a code to ") + *state.recoveryEmail
                                  : QStringLiteral("This account has no email to send a code to"),
              .onTap = [this] { forgot(); }});
-        children << new widgets::CleanTile({.icon = QStringLiteral("lock_open"),
+        children << new ui::CleanTile({.icon = QStringLiteral("lock_open"),
                                             .title = QStringLiteral("Turn off"),
                                             .subtitle = QStringLiteral("The code alone will open your account"),
                                             .onTap = [this] { turnOff(); },
@@ -359,17 +359,17 @@ void LoginPasswordScreen::render()
         options.onAction = [this] { save(); };
         options.busy = m_busy;
         if (state.emailCodes)
-            children << new widgets::CleanSection(QStringLiteral("Reset codes go to")) << emailTile();
-        children << new widgets::CleanSection(QStringLiteral("Choose a password"));
+            children << new ui::CleanSection(QStringLiteral("Reset codes go to")) << emailTile();
+        children << new ui::CleanSection(QStringLiteral("Choose a password"));
         m_fields = newFields(QStringLiteral("Password"), false);
         m_fields.password->setText(typed[0]);
         m_fields.repeat->setText(typed[1]);
         m_fields.hint->setText(typed[2]);
         children << m_fields.password << m_fields.repeat << m_fields.hint;
         if (!state.emailCodes)
-            children << new widgets::CleanNote(QStringLiteral("If you forget it, it can only be removed after a 7-day wait."));
+            children << new ui::CleanNote(QStringLiteral("If you forget it, it can only be removed after a 7-day wait."));
     }
-    m_page = new widgets::CleanPage(std::move(options), children);
+    m_page = new ui::CleanPage(std::move(options), children);
     m_content = m_page;
     layout()->addWidget(m_page);
 }
@@ -407,7 +407,7 @@ QCoro::Task<> LoginPasswordScreen::runSave(bool again)
             if (m_page)
                 m_page->setBusy(false);
             if (m_fields.password)
-                m_fields.password->setErrorText(widgets::CodePage::kOtherFailure);
+                m_fields.password->setErrorText(ui::CodePage::kOtherFailure);
         }
         throw;
     }
@@ -567,15 +567,15 @@ ChangePasswordPage::ChangePasswordPage(ApiClient &api, LoginPasswordState state,
     m_current = passwordField(QStringLiteral("Current password"), QStringLiteral("The one you use now"), true);
     m_fields = newFields(QStringLiteral("New password"), false);
     m_fields.hint->setText(m_state.hint);
-    widgets::CleanPageOptions options;
+    ui::CleanPageOptions options;
     options.title = QStringLiteral("Change password");
     options.subtitle = QStringLiteral("Enter the password you use now, then the new one.");
     options.actionLabel = QStringLiteral("Change password");
     options.onAction = [this] { save(); };
     options.secondaryLabel = QStringLiteral("Forgot password?");
     options.onSecondary = [this] { forgot(); };
-    m_page = new widgets::CleanPage(std::move(options),
-                                    {m_current, new widgets::CleanSection(QStringLiteral("New password")),
+    m_page = new ui::CleanPage(std::move(options),
+                                    {m_current, new ui::CleanSection(QStringLiteral("New password")),
                                      m_fields.password, m_fields.repeat, m_fields.hint},
                                     this);
     auto *column = new QVBoxLayout(this);
@@ -637,7 +637,7 @@ NewPasswordPage::NewPasswordPage(ApiClient &api, QWidget *parent) : QWidget(pare
     ui::followTheme(this);
     setObjectName(QStringLiteral("new-password"));
     m_fields = newFields(QStringLiteral("New password"), true);
-    widgets::CleanPageOptions options;
+    ui::CleanPageOptions options;
     options.title = QStringLiteral("Email confirmed");
     options.subtitle = QStringLiteral("Set a new login password, or take it off the account.");
     options.actionLabel = QStringLiteral("Save new password");
@@ -645,8 +645,8 @@ NewPasswordPage::NewPasswordPage(ApiClient &api, QWidget *parent) : QWidget(pare
     options.secondaryLabel = QStringLiteral("Remove the password instead");
     options.onSecondary = [this] { remove(); };
     options.secondaryDanger = true;
-    m_page = new widgets::CleanPage(std::move(options),
-                                    {new widgets::CleanSection(QStringLiteral("Choose a new password")),
+    m_page = new ui::CleanPage(std::move(options),
+                                    {new ui::CleanSection(QStringLiteral("Choose a new password")),
                                      m_fields.password, m_fields.repeat, m_fields.hint},
                                     this);
     auto *column = new QVBoxLayout(this);

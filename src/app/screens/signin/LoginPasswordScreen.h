@@ -15,14 +15,12 @@ namespace quillmar {
 class ApiClient;
 class SessionController;
 namespace ui {
-class Navigator;
-class Progress;
-} // namespace ui
-namespace widgets {
 class CleanField;
 class CleanPage;
 class CleanTile;
-} // namespace widgets
+class Navigator;
+class Progress;
+} // namespace ui
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -33,9 +31,9 @@ constexpr int kMinPassword = 6;
 
 // The three fields every page that chooses a password has: the password, its repeat and the hint.
 struct PasswordFields {
-    widgets::CleanField *password = nullptr;
-    widgets::CleanField *repeat = nullptr;
-    widgets::CleanField *hint = nullptr;
+    ui::CleanField *password = nullptr;
+    ui::CleanField *repeat = nullptr;
+    ui::CleanField *hint = nullptr;
     // Clears the three errors and sets the local ones; true when none was set.
     bool check();
     // Puts a refusal under the hint when it is about the hint, else under the password.
@@ -52,10 +50,10 @@ public:
     const std::optional<QString> &loadError() const { return m_loadError; }
     bool busy() const { return m_busy; }
     // The page now shown (null while loading or after a failed load).
-    widgets::CleanPage *page() const { return m_page; }
+    ui::CleanPage *page() const { return m_page; }
     const PasswordFields &fields() const { return m_fields; }
     // The tile titled `title` on the page, or null.
-    widgets::CleanTile *tile(const QString &title) const;
+    ui::CleanTile *tile(const QString &title) const;
     // The pending removal's warning text, empty when none shows.
     QString warning() const;
 
@@ -88,7 +86,7 @@ private:
     bool m_busy = false;
     QWidget *m_content = nullptr;
     ui::Progress *m_spinner = nullptr;
-    widgets::CleanPage *m_page = nullptr;
+    ui::CleanPage *m_page = nullptr;
     PasswordFields m_fields;
     QString m_warning;
 };
@@ -98,8 +96,8 @@ class ChangePasswordPage : public QWidget {
     Q_OBJECT
 public:
     ChangePasswordPage(ApiClient &api, LoginPasswordState state, QWidget *parent = nullptr);
-    widgets::CleanPage *page() const { return m_page; }
-    widgets::CleanField *current() const { return m_current; }
+    ui::CleanPage *page() const { return m_page; }
+    ui::CleanField *current() const { return m_current; }
     const PasswordFields &fields() const { return m_fields; }
     bool busy() const { return m_busy; }
     void save();
@@ -112,8 +110,8 @@ private:
 
     ApiClient &m_api;
     LoginPasswordState m_state;
-    widgets::CleanPage *m_page;
-    widgets::CleanField *m_current;
+    ui::CleanPage *m_page;
+    ui::CleanField *m_current;
     PasswordFields m_fields;
     bool m_busy = false;
 };
@@ -124,7 +122,7 @@ class NewPasswordPage : public QWidget {
     Q_OBJECT
 public:
     explicit NewPasswordPage(ApiClient &api, QWidget *parent = nullptr);
-    widgets::CleanPage *page() const { return m_page; }
+    ui::CleanPage *page() const { return m_page; }
     const PasswordFields &fields() const { return m_fields; }
     bool busy() const { return m_busy; }
     void save();
@@ -135,7 +133,7 @@ private:
     QCoro::Task<> runRemove();
 
     ApiClient &m_api;
-    widgets::CleanPage *m_page;
+    ui::CleanPage *m_page;
     PasswordFields m_fields;
     bool m_busy = false;
 };

@@ -80,7 +80,7 @@ std::function<QCoro::Task<>(QString)> byPassword(OwnerRun run)
     };
 }
 
-widgets::CodeHandler byCode(OwnerRun run)
+ui::CodeHandler byCode(OwnerRun run)
 {
     return [run](QString code) -> QCoro::Task<> {
         OwnerSecret secret;
@@ -190,7 +190,7 @@ PasswordPromptDialog::PasswordPromptDialog(PasswordPromptOptions options, QWidge
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
     if (m_options.danger)
-        widgets::followThemeColours(this, [this] { paintButtons(); });
+        ui::followThemeColours(this, [this] { paintButtons(); });
     render();
 }
 
@@ -216,7 +216,7 @@ void PasswordPromptDialog::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_nudge) {
         m_field->lineEdit()->setFocus(Qt::OtherFocusReason);
-        m_nudge = widgets::nudgeKeyboard(m_field->lineEdit(), this);
+        m_nudge = ui::nudgeKeyboard(m_field->lineEdit(), this);
     }
 }
 
@@ -288,7 +288,7 @@ QCoro::Task<> PasswordPromptDialog::submit(QString password)
         // Not a refusal: the dialog stays usable and the error goes on to be reported.
         if (self) {
             m_busy = false;
-            m_error = widgets::CodePage::kOtherFailure;
+            m_error = ui::CodePage::kOtherFailure;
             render();
         }
         throw;
@@ -361,7 +361,7 @@ QCoro::Task<bool> withOwnerPassword(QWidget *context, ApiClient &api, SessionCon
     }
     if (!page || !navigator)
         co_return false;
-    widgets::CodePageOptions code;
+    ui::CodePageOptions code;
     code.title = proof.title;
     code.text = proof.message + QStringLiteral("\n\nWe emailed a 6-digit code to ") + address
         + QStringLiteral(". Enter it to confirm.");
@@ -370,7 +370,7 @@ QCoro::Task<bool> withOwnerPassword(QWidget *context, ApiClient &api, SessionCon
     ApiClient *client = &api;
     code.onResend = [client]() -> QCoro::Task<> { co_await client->ownerCode(); };
     code.onCode = byCode(run);
-    co_return co_await widgets::showCodePage(*navigator, std::move(code));
+    co_return co_await ui::showCodePage(*navigator, std::move(code));
 }
 
 } // namespace quillmar::signin

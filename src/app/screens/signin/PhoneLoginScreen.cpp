@@ -64,7 +64,7 @@ public:
                 [](QString where) -> QCoro::Task<> { co_await urlLauncher().open(QUrl(webOrigin() + where)); }(path),
                 QStringLiteral("PhoneLoginScreen._TermsText"));
         });
-        widgets::followThemeColours(this, [this] { refresh(); });
+        ui::followThemeColours(this, [this] { refresh(); });
     }
 
 private:
@@ -165,7 +165,7 @@ PhoneLoginScreen::PhoneLoginScreen(ApiClient &api, SessionController &session, b
     : QWidget(parent), m_api(api), m_session(session), m_addPhone(addPhone), m_country(MyCountry::fromLanguage())
 {
     ui::followTheme(this);
-    widgets::CleanPageOptions options;
+    ui::CleanPageOptions options;
     options.title = QStringLiteral("Your phone number");
     if (!addPhone)
         options.subtitle = QStringLiteral("We'll send a code to check it's you.");
@@ -189,7 +189,7 @@ PhoneLoginScreen::PhoneLoginScreen(ApiClient &api, SessionController &session, b
     m_pickSlot->setContentsMargins(0, 0, 0, 0);
     m_pickSlot->setSpacing(0);
 
-    widgets::CleanFieldOptions field;
+    ui::CleanFieldOptions field;
     field.label = QStringLiteral("Phone number");
     field.hint = m_country.example;
     field.prefixLabel = QLatin1Char('+') + m_country.dial;
@@ -200,7 +200,7 @@ PhoneLoginScreen::PhoneLoginScreen(ApiClient &api, SessionController &session, b
         if (!m_busy)
             send();
     };
-    m_field = new widgets::CleanField(std::move(field));
+    m_field = new ui::CleanField(std::move(field));
     QLineEdit *line = m_field->lineEdit();
     line->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     line->setObjectName(QStringLiteral("phone-number"));
@@ -212,7 +212,7 @@ PhoneLoginScreen::PhoneLoginScreen(ApiClient &api, SessionController &session, b
     QList<QWidget *> children{pickHolder, m_field};
     if (!addPhone)
         children.append(new TermsText(nullptr));
-    m_page = new widgets::CleanPage(std::move(options), children, this);
+    m_page = new ui::CleanPage(std::move(options), children, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_page);
@@ -228,7 +228,7 @@ void PhoneLoginScreen::rebuildPick()
     auto *flag = new ui::Text(m_country.flag(), ui::Text::Role::bodyLarge);
     theme::TextStyle big = theme::TextRoles::sheetTitle(ui::lookOf(this).textTheme);
     flag->setStyle(big);
-    m_pick = new widgets::CleanPick(QStringLiteral("Country"), m_country.name, flag, [this] {
+    m_pick = new ui::CleanPick(QStringLiteral("Country"), m_country.name, flag, [this] {
         if (!m_busy)
             pickCountry();
     });

@@ -20,9 +20,9 @@ namespace quillmar {
 class ApiClient;
 class ApiException;
 class SessionController;
-namespace widgets {
+namespace ui {
 class CleanField;
-} // namespace widgets
+} // namespace ui
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -68,9 +68,9 @@ public:
     // The number as it is sent: "+", the dial code and the digits without leading zeros, or
     // the typed international number.
     QString fullNumber() const;
-    widgets::CleanField *field() const { return m_field; }
-    widgets::CleanPage *page() const { return m_page; }
-    widgets::CleanPick *countryRow() const { return m_pick; }
+    ui::CleanField *field() const { return m_field; }
+    ui::CleanPage *page() const { return m_page; }
+    ui::CleanPick *countryRow() const { return m_pick; }
 
     // The field's own edit, as if the user had typed it: `text` with the caret at `caret`.
     void userEdit(const QString &text, int caret);
@@ -100,9 +100,9 @@ private:
     bool m_hintAsked = false;
     std::optional<QString> m_error;
     QString m_shown; // the field's text before the edit being handled
-    widgets::CleanPage *m_page = nullptr;
-    widgets::CleanField *m_field = nullptr;
-    QPointer<widgets::CleanPick> m_pick;
+    ui::CleanPage *m_page = nullptr;
+    ui::CleanField *m_field = nullptr;
+    QPointer<ui::CleanPick> m_pick;
     QVBoxLayout *m_pickSlot = nullptr;
 };
 

@@ -48,13 +48,13 @@ ProfileSetupScreen::ProfileSetupScreen(ApiClient &api, SessionController &sessio
     m_name = new ui::TextField;
     m_name->setLabel(QStringLiteral("Your name"));
     if (const auto &me = m_session.user())
-        m_name->setText(widgets::firstGraphemes(me->name, kNameLength));
+        m_name->setText(ui::firstGraphemes(me->name, kNameLength));
     connect(m_name, &ui::TextField::textChanged, this, [this](const QString &text) {
         // At most 64 characters as people count them.
-        if (widgets::graphemeCount(text) > kNameLength) {
+        if (ui::graphemeCount(text) > kNameLength) {
             QLineEdit *edit = m_name->lineEdit();
             const int caret = edit->cursorPosition();
-            const QString kept = widgets::firstGraphemes(text, kNameLength);
+            const QString kept = ui::firstGraphemes(text, kNameLength);
             edit->setText(kept);
             edit->setCursorPosition(std::min<int>(caret, int(kept.size())));
             return;
@@ -75,7 +75,7 @@ ProfileSetupScreen::ProfileSetupScreen(ApiClient &api, SessionController &sessio
     m_username = new UsernameField(m_api, std::move(username));
     page->addSection(m_username);
 
-    m_continue = new widgets::CleanButton(QStringLiteral("Continue"), [this] { save(); });
+    m_continue = new ui::CleanButton(QStringLiteral("Continue"), [this] { save(); });
     page->addSection(m_continue, {}, ui::Gap::wide);
     column->addWidget(page, 1);
     render();

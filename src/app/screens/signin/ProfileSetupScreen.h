@@ -14,11 +14,9 @@ class ApiClient;
 class SessionController;
 namespace ui {
 class Button;
+class CleanButton;
 class TextField;
 } // namespace ui
-namespace widgets {
-class CleanButton;
-}
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -34,7 +32,7 @@ public:
     bool busy() const { return m_busy; }
     ui::TextField *nameField() const { return m_name; }
     UsernameField *usernameField() const { return m_username; }
-    widgets::CleanButton *continueButton() const { return m_continue; }
+    ui::CleanButton *continueButton() const { return m_continue; }
     void save();
 
 protected:
@@ -51,7 +49,7 @@ private:
     bool m_busy = false;
     ui::TextField *m_name = nullptr;
     UsernameField *m_username = nullptr;
-    widgets::CleanButton *m_continue = nullptr;
+    ui::CleanButton *m_continue = nullptr;
 };
 
 } // namespace quillmar::signin

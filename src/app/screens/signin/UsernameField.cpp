@@ -98,7 +98,7 @@ UsernameField::UsernameField(ApiClient &api, UsernameFieldOptions options, QWidg
     m_mark = mark;
     if (m_options.clean) {
         const bool link = m_options.label == QLatin1String("Link");
-        widgets::CleanFieldOptions field;
+        ui::CleanFieldOptions field;
         field.label = m_options.label;
         field.initialText = m_options.initial;
         field.hint = link ? QStringLiteral("link") : QStringLiteral("username");
@@ -108,7 +108,7 @@ UsernameField::UsernameField(ApiClient &api, UsernameFieldOptions options, QWidg
         field.maxLength = kMaxLength;
         field.suffix = mark;
         field.onChanged = [this](const QString &) { onText(); };
-        m_clean = new widgets::CleanField(std::move(field), this);
+        m_clean = new ui::CleanField(std::move(field), this);
         column->addWidget(m_clean);
     } else {
         m_plain = new ui::TextField(this);

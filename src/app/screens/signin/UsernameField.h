@@ -22,11 +22,9 @@
 namespace quillmar {
 class ApiClient;
 namespace ui {
-class TextField;
-}
-namespace widgets {
 class CleanField;
-}
+class TextField;
+} // namespace ui
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -62,7 +60,7 @@ public:
     bool showsError() const;
     // The input that takes the keys.
     QWidget *input() const;
-    widgets::CleanField *cleanField() const { return m_clean; }
+    ui::CleanField *cleanField() const { return m_clean; }
     ui::TextField *plainField() const { return m_plain; }
 
     // The message for a refusal with this reason.
@@ -80,7 +78,7 @@ private:
 
     ApiClient &m_api;
     UsernameFieldOptions m_options;
-    widgets::CleanField *m_clean = nullptr;
+    ui::CleanField *m_clean = nullptr;
     ui::TextField *m_plain = nullptr;
     QWidget *m_at = nullptr;
     QWidget *m_mark = nullptr;

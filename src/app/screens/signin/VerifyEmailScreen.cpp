@@ -65,7 +65,7 @@ VerifyEmailScreen::VerifyEmailScreen(SessionController &session, QWidget *parent
     auto *buttons = new QVBoxLayout(bottom);
     buttons->setContentsMargins(26, 6, 26, 14);
     buttons->setSpacing(8);
-    m_verified = new widgets::CleanButton(QStringLiteral("I've verified"), [this] { check(false); }, false, bottom);
+    m_verified = new ui::CleanButton(QStringLiteral("I've verified"), [this] { check(false); }, false, bottom);
     buttons->addWidget(m_verified);
     m_resend = new ui::Button(ui::Button::Kind::Outlined, QString(), bottom);
     connect(m_resend, &ui::Control::clicked, this, &VerifyEmailScreen::resend);

@@ -16,11 +16,9 @@ namespace quillmar {
 class SessionController;
 namespace ui {
 class Button;
+class CleanButton;
 class Text;
 } // namespace ui
-namespace widgets {
-class CleanButton;
-}
 } // namespace quillmar
 
 namespace quillmar::signin {
@@ -42,7 +40,7 @@ public:
     // "your email" when the session knows no address.
     QString address() const { return m_address; }
     ui::Button *resendButton() const { return m_resend; }
-    widgets::CleanButton *verifiedButton() const { return m_verified; }
+    ui::CleanButton *verifiedButton() const { return m_verified; }
 
     void check(bool quiet = false);
     void resend();
@@ -64,7 +62,7 @@ private:
     int m_cooldown = kCooldown;
     bool m_checking = false;
     ui::Button *m_resend = nullptr;
-    widgets::CleanButton *m_verified = nullptr;
+    ui::CleanButton *m_verified = nullptr;
 };
 
 } // namespace quillmar::signin
