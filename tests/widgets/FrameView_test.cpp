@@ -110,6 +110,10 @@ TEST(FrameView, ARoundedContainedFrameLeavesItsLetterboxEmpty)
         EXPECT_EQ(shot.pixelColor(100, 100), QColor(Qt::blue)) << premasked;
         EXPECT_NE(shot.pixelColor(100, 20), QColor(Qt::blue)) << premasked << ": the band above";
         EXPECT_NE(shot.pixelColor(100, 180), QColor(Qt::blue)) << premasked << ": the band below";
+        // The picture is rounded where it ends, not where the view does.
+        EXPECT_EQ(shot.pixelColor(100, 52), QColor(Qt::blue)) << premasked;
+        EXPECT_NE(shot.pixelColor(1, 51), QColor(Qt::blue)) << premasked << ": the picture's own corner";
+        EXPECT_NE(shot.pixelColor(198, 148), QColor(Qt::blue)) << premasked << ": the picture's own corner";
     }
 }
 

@@ -95,19 +95,28 @@ void FrameView::updateEdge()
 {
     m_rows.clear();
     m_coverage = QImage();
+    m_edgeShape = QRect();
     m_scaledKey = 0;
     if (!m_premasked || m_radius <= 0 || width() < 1 || height() < 1)
         return;
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    // The whole view until a frame says where its picture lies.
+    buildEdge(QRect(QPoint(0, 0), pixels), pixels);
+}
+
+void FrameView::buildEdge(const QRect &shape, const QSize &pixels)
+{
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    m_edgeShape = shape;
+    m_scaledKey = 0;
     m_coverage = QImage(pixels, QImage::Format_Alpha8);
     m_coverage.fill(0);
     {
-        QPainter shape(&m_coverage);
-        shape.setRenderHint(QPainter::Antialiasing);
-        shape.setPen(Qt::NoPen);
-        shape.setBrush(Qt::black);
-        shape.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), m_radius * ratio, m_radius * ratio);
+        QPainter edge(&m_coverage);
+        edge.setRenderHint(QPainter::Antialiasing);
+        edge.setPen(Qt::NoPen);
+        edge.setBrush(Qt::black);
+        edge.drawRoundedRect(QRectF(shape), m_radius * ratio, m_radius * ratio);
     }
     m_rows.resize(size_t(pixels.height()));
     for (int y = 0; y < pixels.height(); ++y) {
@@ -200,15 +209,18 @@ void FrameView::paintPremasked()
         return;
     const QSize pixels = m_coverage.size();
     const bool mirrored = isMirrored();
+    const QRectF box(QPointF(0, 0), QSizeF(pixels));
+    const QSizeF size =
+        QSizeF(m_frame.size()).scaled(box.size(), m_cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    const QRectF shown = box.intersected(target);
+    // The corners belong to the picture itself: a letterboxed frame is rounded where it ends.
+    if (const QRect shape = shown.toAlignedRect().intersected(box.toRect()); !shape.isEmpty() && shape != m_edgeShape)
+        buildEdge(shape, pixels);
     if (m_scaledKey != m_frame.cacheKey() || m_scaled.size() != pixels || m_scaledMirrored != mirrored) {
         if (m_scaled.size() != pixels || m_scaled.format() != QImage::Format_ARGB32_Premultiplied)
             m_scaled = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_scaled.setDevicePixelRatio(1); // painted in its own pixels
-        const QRectF box(QPointF(0, 0), QSizeF(pixels));
-        const QSizeF size =
-            QSizeF(m_frame.size()).scaled(box.size(), m_cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-        const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        const QRectF shown = box.intersected(target);
         if (!m_cover || m_frame.hasAlphaChannel())
             m_scaled.fill(Qt::transparent); // the letterbox stays empty
         if (!shown.isEmpty()) {

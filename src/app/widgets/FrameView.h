@@ -52,6 +52,8 @@ private:
     void updateFrame();
     // The shape's coverage for the premasked buffer, at the view's pixel size.
     void updateEdge();
+    // The premasked shape: the rounded rectangle `shape` (device pixels) in a view of `pixels`.
+    void buildEdge(const QRect &shape, const QSize &pixels);
     void paintPremasked();
 
     QPointer<FrameSink> m_sink;
@@ -64,6 +66,7 @@ private:
     // The premasked shape: its coverage (alpha) and, for each row, the columns where it is
     // neither empty nor full ([first, inside) and [insideEnd, last)).
     QImage m_coverage;
+    QRect m_edgeShape; // what the coverage was drawn for: the picture's own rectangle
     struct Row {
         int first = 0, inside = 0, insideEnd = 0, last = 0;
     };

@@ -96,6 +96,7 @@ public:
         m_view = new widgets::FrameView(this);
         m_view->setCover(small);
         m_view->setCornerRadius(small ? 12 : 20); // the big one within the stage's corners
+        m_view->setPremasked(true); // a moving picture: cut to its corners once per frame
         m_label = new Fill(QColor(0, 0, 0, 0x8A), 10, this);
         auto *row = new QHBoxLayout(m_label);
         row->setContentsMargins(8, 3, 8, 3);
