@@ -1067,6 +1067,34 @@ TEST(MessageListView, ARowThatComesBackFromLeavingStandsWhole)
     EXPECT_EQ(f.view.rowRect(row).height(), height) << "full size at once";
 }
 
+TEST(MessageListView, AnArrivingRowShowsWhatChangesWhileItArrives)
+{
+    // An arriving row is drawn from a picture of itself: an edit made meanwhile must show, not
+    // the picture taken before it.
+    ListFixture f;
+    QList<MessagePtr> all = range(1, 12);
+    f.view.setMessages(all);
+    const QString key = "m:" + messageKey(*all.last());
+    f.view.transitions().animate(key, RowTransitions::Channel::enter, 0.9, 0.9, std::chrono::hours(1), QEasingCurve::Linear);
+    f.view.viewport()->repaint();
+    const QRect before = f.view.rowRect(f.view.rows().rowOfKey(key));
+    all.last() = messageAt(12, -1, QString("A much longer message now, edited while it arrives. ").repeated(8));
+    f.view.setMessages(all);
+    QTest::qWait(500); // its room grows to the new text
+    f.view.viewport()->repaint();
+    const QRect after = f.view.rowRect(f.view.rows().rowOfKey(key));
+    ASSERT_GT(after.height(), before.height() + 40);
+    const QImage shot = f.view.viewport()->grab().toImage();
+    const double ratio = shot.devicePixelRatio();
+    // Low in the grown row, across its width, something of the bubble is drawn.
+    const int y = int((after.bottom() - 24) * ratio);
+    const QColor ground = shot.pixelColor(shot.width() - 1, y);
+    int drawn = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        drawn += shot.pixelColor(x, y) != ground;
+    EXPECT_GT(drawn, 100) << "the edited row's bubble reaches its new bottom";
+}
+
 TEST(RowTransitions, ARunHeldAtOneValueMovesItsRowOnceAndItsEndAgain)
 {
     RowTransitions clock;

@@ -10,6 +10,7 @@
 #include "ui/ListView.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QSet>
 
 #include <functional>
@@ -137,6 +138,19 @@ public:
     void paintRow(QPainter &painter, const QRect &rect, const QModelIndex &index, const ui::ListRowState &) const override;
 
     void paintLayout(QPainter &painter, const MessageRow &row, const RowLayout &layout, const theme::Theme &theme) const;
+
+    // A plain text row scaled in its arrival is drawn from a picture of itself taken once, not
+    // drawn again through the scale every frame (scaled text is slow to draw). Rows whose content
+    // moves or loads (tiles, notes, stickers, cards, photos) are always drawn live.
+    bool paintFromShot(QPainter &painter, const MessageRow &row, const std::shared_ptr<RowLayout> &layout,
+                       const theme::Theme &theme) const;
+    struct RowShot {
+        std::shared_ptr<RowLayout> layout; // the layout it shows: a new one takes a new picture
+        bool dark = false;
+        qreal ratio = 1;
+        QPixmap picture;
+    };
+    mutable QHash<QString, RowShot> shots;
 
     // How far the selection column moves a row's content: others' messages stand right of it.
     double shiftOf(const RowLayout &l) const { return l.mine || !l.chipText.isEmpty() || !l.message ? 0 : column; }

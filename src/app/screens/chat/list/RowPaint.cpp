@@ -61,9 +61,49 @@ void MessageRowDelegate::paintRow(QPainter &painter, const QRect &rect, const QM
         painter.translate(pivot);
         painter.scale(look.scale, look.scale);
         painter.translate(-pivot);
+        if (look.scale != 1 && paintFromShot(painter, row, l, theme)) {
+            painter.restore();
+            return;
+        }
+    } else if (!shots.isEmpty()) {
+        shots.remove(row.key); // come to rest: drawn live again
     }
     paintLayout(painter, row, *l, theme);
     painter.restore();
+}
+
+bool MessageRowDelegate::paintFromShot(QPainter &painter, const MessageRow &row, const std::shared_ptr<RowLayout> &l,
+                                       const theme::Theme &theme) const
+{
+    if (!l->message || l->tile || l->note || l->sticker || l->card || l->side || l->avatarPhoto || column > 0)
+        return false;
+    // What else paints differently from frame to frame stays live too.
+    if ((highlight && *highlight == row.key) || (selected && selected->contains(messageKey(*l->message)))
+        || (pressedKey && *pressedKey == row.key) || (pressedHead && pressedHead->first == row.key))
+        return false;
+    using Channel = RowTransitions::Channel;
+    if (transitions && transitions->valueOr(row.key, Channel::tint, 0) > 0)
+        return false;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    RowShot &shot = shots[row.key];
+    if (shot.layout != l || shot.dark != dark || shot.ratio != ratio || shot.picture.isNull()) {
+        if (shots.size() > 64) { // many rows arriving at once: keep only this one's
+            shots.clear();
+            return paintFromShot(painter, row, l, theme);
+        }
+        QPixmap picture(QSize(int(std::ceil(l->width * ratio)), int(std::ceil(l->height * ratio))).expandedTo(QSize(1, 1)));
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter into(&picture);
+            into.setRenderHint(QPainter::Antialiasing);
+            paintLayout(into, row, *l, theme);
+        }
+        shot = {l, dark, ratio, std::move(picture)};
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QPointF(0, 0), shot.picture);
+    return true;
 }
 
 void MessageRowDelegate::paintLayout(QPainter &painter, const MessageRow &row, const RowLayout &layout, const theme::Theme &theme) const
