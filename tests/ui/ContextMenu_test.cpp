@@ -9,9 +9,14 @@
 #include "support/RunTask.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace quillmar;
 using namespace quillmar::ui;
@@ -202,5 +207,50 @@ TEST(ContextMenu, IsAsWideAsItsLongestLabelInEitherStyle)
             EXPECT_FALSE(layText(text, label, box.width(), 1)->isElided()) << label.toStdString();
             EXPECT_LE(box.right(), menu.width());
         }
+    }
+}
+
+// The one card painter: every menu card's frame, the popup's and the slash suggestions'.
+TEST(MenuCard, FramePaintsItsShapeShadowAndHairline)
+{
+    const QColor fill(0x20, 0x40, 0x60);
+    const QColor shadow(0, 0, 0, 24);
+    const QColor hairline(Qt::red);
+    struct Case {
+        const char *name;
+        MenuCardFrame frame;
+        QPoint topLeft, bottomLeft, topMiddle; // what each of these shows
+        QColor topLeftIs, bottomLeftIs, topMiddleIs;
+    };
+    const Case cases[] = {
+        {"rounded all round", {.radius = 16, .fill = fill}, {0, 0}, {0, 59}, {50, 0}, QColor(), QColor(), fill},
+        {"rounded at the top, shadow above", {.radius = 18, .topCornersOnly = true, .fill = fill, .topShadow = shadow},
+         {0, 0}, {0, 59}, {50, 0}, QColor(), fill, shadow},
+        {"hairline", {.radius = 16, .hairlineInset = true, .fill = fill, .outline = hairline}, {0, 0}, {0, 59}, {50, 0},
+         QColor(), QColor(), hairline},
+    };
+    for (const Case &c : cases) {
+        QImage image(100, 60, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainterPath shape;
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            shape = paintMenuCard(painter, QRectF(0, 0, 100, 60), c.frame);
+        }
+        const auto near = [&](QPoint at, QColor want) {
+            const QColor got = image.pixelColor(at);
+            if (!want.isValid())
+                return got.alpha() == 0;
+            return std::abs(got.red() - want.red()) <= 40 && std::abs(got.green() - want.green()) <= 40
+                && std::abs(got.blue() - want.blue()) <= 40 && std::abs(got.alpha() - want.alpha()) <= 40;
+        };
+        EXPECT_TRUE(near(c.topLeft, c.topLeftIs)) << c.name;
+        EXPECT_TRUE(near(c.bottomLeft, c.bottomLeftIs)) << c.name;
+        EXPECT_TRUE(near(c.topMiddle, c.topMiddleIs)) << c.name;
+        EXPECT_EQ(image.pixelColor(50, 30), fill) << c.name;
+        // The shape answered is the fill's, for the rows to be clipped to.
+        EXPECT_TRUE(shape.contains(QPointF(50, 30))) << c.name;
+        EXPECT_FALSE(shape.contains(QPointF(0.5, 0.5))) << c.name;
     }
 }

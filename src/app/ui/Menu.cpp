@@ -324,6 +324,28 @@ void PopupMenu::showEvent(QShowEvent *)
     setFocus(Qt::PopupFocusReason);
 }
 
+QPainterPath paintMenuCard(QPainter &painter, const QRectF &rect, const MenuCardFrame &frame)
+{
+    const auto shapeIn = [&frame](const QRectF &box) {
+        return frame.topCornersOnly ? topRoundedRect(box, frame.radius) : roundedRect(box, frame.radius);
+    };
+    QRectF box = frame.hairlineInset ? rect.adjusted(0.5, 0.5, -0.5, -0.5) : rect;
+    if (frame.topShadow.isValid()) {
+        painter.fillPath(shapeIn(box), frame.topShadow);
+        box.adjust(0, 1, 0, 0);
+    }
+    const QPainterPath shape = shapeIn(box);
+    painter.fillPath(shape, frame.fill);
+    if (frame.outline.isValid()) {
+        painter.save();
+        painter.setPen(QPen(frame.outline, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+        painter.restore();
+    }
+    return shape;
+}
+
 void PopupMenu::paintEvent(QPaintEvent *)
 {
     const auto &look = lookOf(this);
@@ -334,20 +356,17 @@ void PopupMenu::paintEvent(QPaintEvent *)
     const theme::DesktopColors &colours = theme::DesktopColors::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = desktop ? roundedRect(QRectF(rect()), m.radius)
-                                       : roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m.radius);
-    painter.fillPath(shape, m_card.fill        ? m_card.fill(this)
-                            : desktop          ? colours.menu
-                            : dark             ? QColor(0x1C2630)
-                                               : QColor(Qt::white));
-    const QColor outline = m_card.outline                       ? m_card.outline(this)
-                           : !desktop && dark && !m_card.fill ? withOpacity(QColor(Qt::white), 0.06)
-                                                              : QColor();
-    if (outline.isValid()) {
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(shape);
-    }
+    MenuCardFrame frame;
+    frame.radius = m.radius;
+    frame.hairlineInset = !desktop;
+    frame.fill = m_card.fill ? m_card.fill(this)
+                 : desktop   ? colours.menu
+                 : dark      ? QColor(0x1C2630)
+                             : QColor(Qt::white);
+    frame.outline = m_card.outline                       ? m_card.outline(this)
+                    : !desktop && dark && !m_card.fill ? withOpacity(QColor(Qt::white), 0.06)
+                                                       : QColor();
+    const QPainterPath shape = paintMenuCard(painter, QRectF(rect()), frame);
     painter.setClipPath(shape);
     const QColor line = m_card.divider ? m_card.divider(this)
                         : desktop      ? withOpacity(scheme.outlineVariant, dark ? 0.35 : 0.6)

@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPainterPath>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -60,6 +61,21 @@ struct MenuMetrics {
 
     static const MenuMetrics &of(MenuStyle style);
 };
+
+// The frame every menu card is painted with: a fill in a shape of rounded corners (all four, or
+// only the top two for a card that rises from an edge), a hairline round it, and a soft line of
+// shadow along its top for a card whose layer casts no shadow of its own. `PopupMenu` paints its
+// card with it, and so do the cards that list live rows of their own (the slash suggestions).
+struct MenuCardFrame {
+    double radius = 0;
+    bool topCornersOnly = false;
+    bool hairlineInset = false; // the shape half a pixel in, so a hairline falls on whole pixels
+    QColor fill;
+    QColor outline;   // invalid: no hairline
+    QColor topShadow; // invalid: none; one pixel of it shows above the fill
+};
+// Paints the frame in `rect` and answers the card's shape, to clip the rows to.
+QPainterPath paintMenuCard(QPainter &painter, const QRectF &rect, const MenuCardFrame &frame);
 
 // A card on the menu with a look of its own: its measures in place of the style's, its colours
 // (fill, a hairline round it, the highlighted row's and the dividers'), whether it casts the

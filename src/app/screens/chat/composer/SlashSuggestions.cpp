@@ -7,6 +7,7 @@
 #include "ui/Accessible.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
+#include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
 #include "ui/ScrollArea.h"
@@ -244,14 +245,11 @@ QSize SlashSuggestions::sizeHint() const
 
 void SlashSuggestions::paintEvent(QPaintEvent *)
 {
+    // The kit's menu card, raised on the surface: a soft line of shadow above the rounded top.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    // Raised on the surface: a soft line of shadow above the rounded top.
-    painter.setBrush(QColor(0, 0, 0, 24));
-    painter.drawPath(ui::topRoundedRect(QRectF(rect()), 18));
-    painter.setBrush(current().scheme.surface);
-    painter.drawPath(ui::topRoundedRect(QRectF(rect()).adjusted(0, 1, 0, 0), 18));
+    ui::paintMenuCard(painter, QRectF(rect()),
+                      {.radius = 18, .topCornersOnly = true, .fill = current().scheme.surface, .topShadow = QColor(0, 0, 0, 24)});
 }
 
 // ---- BotMenu -------------------------------------------------------------------------------------
