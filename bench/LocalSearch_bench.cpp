@@ -10,7 +10,10 @@
 // from the worker's hop, the rows and the paint. The debug test build runs unoptimised beside an
 // optimised SQLite: a Release build gives the numbers that count.
 //
-//   quillmar_LocalSearch_bench [runs]
+//   quillmar_LocalSearch_bench [runs] [case]
+//
+// `case`, when given, runs only the cases whose name holds it ("FTS5 rare", "scan"), as for
+// profiling one of them.
 #include "BenchAccount.h"
 
 #include "api/ApiClient.h"
@@ -155,6 +158,7 @@ int main(int argc, char **argv)
     const BenchHome home;
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("building %d messages in %d chats...\n", kMessages, kChatsHere);
@@ -211,6 +215,8 @@ int main(int argc, char **argv)
         execOn(path, index ? "DELETE FROM message_words_backlog"
                            : "DELETE FROM message_words_backlog; INSERT INTO message_words_backlog VALUES (1, 0)");
         for (const Query &query : queries) {
+            if (!(QLatin1String(index ? "FTS5 " : "scan ") + QLatin1String(query.name)).contains(only))
+                continue;
             int shown = 0, bareRows = 0;
             toFirstPainted(screen, query.text, shown); // once to warm the file's pages
             std::vector<double> ours, bare, bareQuery, alone, listed;
@@ -219,12 +225,16 @@ int main(int argc, char **argv)
                 ours.push_back(toFirstPainted(screen, query.text, shown, &rowsListed));
                 listed.push_back(rowsListed);
                 plainRows.setStringList({});
+                plain.doItemsLayout();
                 plain.viewport()->repaint();
                 QElapsedTimer clock;
                 clock.start();
                 const QStringList found = bareSearch(bytes, index, query.bare);
                 bareQuery.push_back(double(clock.nsecsElapsed()) / 1e6);
                 plainRows.setStringList(found);
+                // A reset list lays its rows out on a timer of its own: done here, so that its
+                // paint draws them now rather than later, inside the next measure of ours.
+                plain.doItemsLayout();
                 plain.viewport()->repaint();
                 bare.push_back(double(clock.nsecsElapsed()) / 1e6);
                 bareRows = int(found.size());

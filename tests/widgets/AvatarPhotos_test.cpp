@@ -5,6 +5,7 @@
 
 #include "api/ApiClient.h"
 #include "media/PhotoLoader.h"
+#include "theme/Palettes.h"
 #include "theme/Theme.h"
 
 #include "support/FakeService.h"
@@ -13,6 +14,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,4 +71,61 @@ TEST(AvatarPhotos, AvatarsShowTheirPhotoWhenItArrivesAndKeepTheInitialsWhenItFai
         EXPECT_EQ(centreOf(*broken), initials);
     }
     EXPECT_EQ(service.requestsTo("/v1/media/face").size(), 1) << "both kinds of avatar share the picture's file";
+}
+
+// The chat list's look is drawn once per circle and then copied: the copy must be what drawing in
+// place gives, wherever inside a pixel the row puts the circle, for letters, the notes bookmark
+// and a photo, in light and dark. A scale a hair off 1 (the same pixels once rounded) makes the
+// painter draw in place.
+TEST(AvatarPhotos, AKeptListedCircleMatchesTheOneDrawnInPlace)
+{
+    QImage picture(80, 80, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(3 * x, 2 * y, 200 - x - y));
+    const QPixmap face = QPixmap::fromImage(picture);
+    struct Case {
+        const char *name;
+        QPointF at;
+        double side;
+        qint64 id;
+        QString title;
+        bool notes;
+        bool photo;
+    };
+    const Case cases[] = {
+        {"whole pixels", {16, 6}, 44, 3, QStringLiteral("Group 8"), false, false},
+        {"half a pixel down", {16, 6.5}, 44, 4, QStringLiteral("Ana Lopez"), false, false},
+        {"off both ways", {16.3, 7.7}, 44, 5, QStringLiteral("é"), false, false},
+        {"notes", {8.25, 4.5}, 54, 6, QStringLiteral("Saved"), true, false},
+        {"photo over the letters", {10.5, 3.25}, 44, 7, QStringLiteral("Bo"), false, true},
+    };
+    for (const theme::ChatListColors *palette : {&theme::ChatListColors::lightSet(), &theme::ChatListColors::darkSet()}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (palette->dark ? " dark" : " light"));
+            const auto draw = [&](double scale) {
+                QImage image(80, 70, QImage::Format_RGB32);
+                image.fill(palette->background);
+                QPainter painter(&image);
+                painter.scale(scale, scale);
+                widgets::Avatar::paintListed(painter, QRectF(c.at, QSizeF(c.side, c.side)), *palette, c.id, c.title,
+                                             c.notes, c.photo ? face : QPixmap());
+                return image;
+            };
+            const QImage inPlace = draw(1 + 1e-6);
+            for (int pass = 0; pass < 2; ++pass) { // drawn and kept, then from the kept copy
+                SCOPED_TRACE(pass);
+                const QImage kept = draw(1.0);
+                int worst = 0;
+                for (int y = 0; y < inPlace.height(); ++y)
+                    for (int x = 0; x < inPlace.width(); ++x) {
+                        const QRgb a = inPlace.pixel(x, y), b = kept.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+                    }
+                EXPECT_LE(worst, 2);
+                EXPECT_NE(kept.pixel(int(c.at.x() + c.side / 2), int(c.at.y() + 2)), palette->background.rgb());
+            }
+        }
+    }
 }

@@ -8,11 +8,14 @@
 #include "ui/Paint.h"
 #include "widgets/Initials.h"
 
+#include <QCache>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+#include <memory>
 
 namespace quillmar::widgets {
 
@@ -66,29 +69,100 @@ void Avatar::setListed(qint64 id, bool notes)
     update();
 }
 
-void Avatar::paintListed(QPainter &painter, const QRectF &box, const theme::ChatListColors &palette, qint64 id,
-                         const QString &name, bool notes, const QPixmap &photo)
+namespace {
+
+// The circle and its initials (or the notes bookmark) of the chat list's look, drawn at `box`.
+void paintListedCircle(QPainter &painter, const QRectF &box, const QColor &fill, const QColor &ink, bool notes,
+                       const QString &initials)
 {
     const double r = box.width() / 2;
-    const auto [fill, ink] = notes ? std::pair(palette.notesFill, palette.notesIcon) : palette.avatarFor(id);
-    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(box);
     if (notes) {
         ui::drawIcon(painter, box, QStringLiteral("bookmark"), ink, 0.95 * r);
-    } else {
-        const QString initials = initialsFor(name);
-        theme::TextStyle style;
-        style.families = theme::fonts::nameFamilies();
-        style.weight = 700;
-        style.lineHeight = 1.0;
-        style.size = (initials.size() < 2 ? 0.76 : 0.66) * r;
-        ui::drawText(painter, box, style, initials, Qt::AlignCenter, 1, ink);
-        if (!photo.isNull())
-            drawPhoto(painter, box, photo);
+        return;
     }
+    theme::TextStyle style;
+    style.families = theme::fonts::nameFamilies();
+    style.weight = 700;
+    style.lineHeight = 1.0;
+    style.size = (initials.size() < 2 ? 0.76 : 0.66) * r;
+    ui::drawText(painter, box, style, initials, Qt::AlignCenter, 1, ink);
+}
+
+// Listed circles drawn once and kept, by what they are drawn from and where they fall inside a
+// device pixel: a list paints the same few chats' avatars row after row, query after query, and
+// an antialiased circle and its letters cost far more than copying their pixels. Kept at the same
+// fraction of a pixel as the row asks, the copy matches what drawing in place gives.
+struct CircleKey {
+    QRgb fill;
+    QRgb ink;
+    bool notes;
+    QString initials;
+    int side; // in 1/64 px
+    int dx;   // where the box starts inside its device pixel, in 1/64 px
+    int dy;
+    bool operator==(const CircleKey &) const = default;
+};
+
+size_t qHash(const CircleKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.fill, key.ink, key.notes, key.initials, key.side, key.dx, key.dy);
+}
+
+QCache<CircleKey, QImage> &keptCircles()
+{
+    static QCache<CircleKey, QImage> kept(4096); // in KiB
+    return kept;
+}
+
+} // namespace
+
+void Avatar::paintListed(QPainter &painter, const QRectF &box, const theme::ChatListColors &palette, qint64 id,
+                         const QString &name, bool notes, const QPixmap &photo)
+{
+    const auto [fill, ink] = notes ? std::pair(palette.notesFill, palette.notesIcon) : palette.avatarFor(id);
+    const QString initials = notes ? QString() : initialsFor(name);
+    painter.save();
+    // A kept copy is only the same picture where it lands on whole device pixels unscaled, over
+    // the ordinary blend, at full opacity.
+    const QTransform &device = painter.deviceTransform();
+    if (device.type() <= QTransform::TxTranslate && painter.opacity() >= 1.0
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver && box.width() > 0 && box.width() <= 256) {
+        const QPointF at = device.map(box.topLeft());
+        const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+        const QPointF within = at - whole;
+        const CircleKey key{fill.rgba(), ink.rgba(), notes, initials, int(std::lround(box.width() * 64)),
+                            int(std::lround(within.x() * 64)), int(std::lround(within.y() * 64))};
+        QImage *kept = keptCircles().object(key);
+        if (!kept) {
+            auto drawn = std::make_unique<QImage>(int(std::ceil(within.x() + box.width())),
+                                                  int(std::ceil(within.y() + box.height())),
+                                                  QImage::Format_ARGB32_Premultiplied);
+            drawn->fill(Qt::transparent);
+            QPainter circle(drawn.get());
+            paintListedCircle(circle, QRectF(within, box.size()), fill, ink, notes, initials);
+            circle.end();
+            const int cost = std::max<int>(1, int(drawn->sizeInBytes() / 1024));
+            kept = drawn.get();
+            if (!keptCircles().insert(key, drawn.release(), cost))
+                kept = nullptr;
+        }
+        if (kept) {
+            painter.drawImage(box.topLeft() - within, *kept);
+            if (!notes && !photo.isNull()) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                drawPhoto(painter, box, photo);
+            }
+            painter.restore();
+            return;
+        }
+    }
+    paintListedCircle(painter, box, fill, ink, notes, initials);
+    if (!notes && !photo.isNull())
+        drawPhoto(painter, box, photo);
     painter.restore();
 }
 
