@@ -9,6 +9,7 @@
 
 #include "support/FakeUrlLauncher.h"
 #include "support/Pictures.h"
+#include "support/UpdateOffer.h"
 #include "screens/home/ChatListView.h"
 #include "ui/Button.h"
 #include "widgets/TopNotice.h"
@@ -26,19 +27,13 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        qputenv("QUILLMAR_WEB_DOMAIN", "quillmar.example");
-        qunsetenv("QUILLMAR_WEB_ORIGIN");
-        setPackageInfo(PackageInfo{"1.59.75", "15975", {}});
         chats = {shellChat(1, "private", "Ada"), shellChat(2, "private", "Grace", 2)};
-        service.on("GET", "/v1/desktop/version",
-                   FakeReply::json(QJsonObject{{"build", 16000},
-                                               {"version", "1.60.0"},
-                                               {"url", "https://quillmar.example/get/Quillmar-Setup.exe"}}));
+        offerNewerDesktopBuild(service);
     }
     void TearDown() override
     {
         ShellTest::TearDown();
-        setPackageInfo(std::nullopt);
+        forgetPackageInfo();
     }
     // The tree's update service counts unforced checks; the real check runs through its base.
     void checkNow() { run(tree->services->updates().AppUpdates::check(true)); }

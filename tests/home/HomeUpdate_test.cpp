@@ -9,6 +9,7 @@
 #include "state/AppUpdates.h"
 #include "state/ThemeSettings.h"
 #include "support/Pictures.h"
+#include "support/UpdateOffer.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -23,18 +24,12 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        qputenv("QUILLMAR_WEB_DOMAIN", "quillmar.example");
-        qunsetenv("QUILLMAR_WEB_ORIGIN");
-        setPackageInfo(PackageInfo{"1.59.75", "15975", {}});
-        service.on("GET", "/v1/desktop/version",
-                   FakeReply::json(QJsonObject{{"build", 16000},
-                                               {"version", "1.60.0"},
-                                               {"url", "https://quillmar.example/get/Quillmar-Setup.exe"}}));
+        offerNewerDesktopBuild(service);
     }
     void TearDown() override
     {
         HomeTest::TearDown();
-        setPackageInfo(std::nullopt);
+        forgetPackageInfo();
     }
 };
 

@@ -97,6 +97,30 @@ protected:
     {
         return waitUntil([&] { return !section->loading(key); }, 5s);
     }
+    // The section over `files`, `opener` and `player`, showing `tab` with its one item: its body
+    // once laid out, or null (with the failure) when it does not get there.
+    SharedBody *showOne(MediaCache &files, ChatOpener *opener, VoicePlayer &player, const QString &tab)
+    {
+        section = std::make_unique<SharedMedia>(SharedMedia::Deps{*store, api, files, photos, opener, nullptr, &player}, 1,
+                                                host.place);
+        section->setGeometry(0, 0, 420, 700);
+        section->show();
+        if (!settled("media")) {
+            ADD_FAILURE() << "the first tab never settled";
+            return nullptr;
+        }
+        section->pick(tab);
+        if (!settled(tab) || section->items(tab).size() != 1) {
+            ADD_FAILURE() << "the tab " << tab.toStdString() << " did not show its one item";
+            return nullptr;
+        }
+        SharedBody *body = section->body();
+        if (!waitUntil([&] { return body->isVisible() && body->height() > 0; }, 2s)) {
+            ADD_FAILURE() << "the body was never laid out";
+            return nullptr;
+        }
+        return body;
+    }
 
     QTemporaryDir home;
     QByteArray previousHome;
@@ -338,17 +362,8 @@ TEST_F(SharedMediaTest, ATapOnAFileVoiceOrAudioRowOpensOrPlaysItThroughItsChatTi
         m.insert("media", QJsonObject{{"id", "m7"}, {"kind", c.kind}, {"size", 2048}, {"name", c.name},
                                       {"mime", c.mime}, {"duration_ms", 61000}});
         answers = {FakeReply::json(QJsonArray()), FakeReply::json(QJsonArray{m})};
-        section = std::make_unique<SharedMedia>(SharedMedia::Deps{*store, api, cache, photos, nullptr, nullptr, &player},
-                                                1, host.place);
-        section->setGeometry(0, 0, 420, 700);
-        section->show();
-        SharedMedia *s = section.get();
-        ASSERT_TRUE(settled("media"));
-        s->pick(c.tab);
-        ASSERT_TRUE(settled(c.tab));
-        ASSERT_EQ(s->items(c.tab).size(), 1);
-        SharedBody *body = s->body();
-        ASSERT_TRUE(waitUntil([&] { return body->isVisible() && body->height() > 0; }, 2s));
+        SharedBody *body = showOne(cache, nullptr, player, c.tab);
+        ASSERT_TRUE(body);
         chat::ContentTile *tile = body->tileAt(0);
         ASSERT_NE(tile, nullptr) << "the row draws the chat's tile";
         EXPECT_EQ(tile->kind(), c.tile);
@@ -436,17 +451,8 @@ TEST_F(SharedMediaTest, APressHeldOnACellOrRowShowsTheMessageInItsChatAndItsRele
         if (c.tab != "media")
             answers.push_back(FakeReply::json(QJsonArray{m}));
         RecordingOpener opener;
-        section = std::make_unique<SharedMedia>(
-            SharedMedia::Deps{*store, api, cache, photos, &opener, nullptr, &player}, 1, host.place);
-        section->setGeometry(0, 0, 420, 700);
-        section->show();
-        SharedMedia *s = section.get();
-        ASSERT_TRUE(settled("media"));
-        s->pick(c.tab);
-        ASSERT_TRUE(settled(c.tab));
-        ASSERT_EQ(s->items(c.tab).size(), 1);
-        SharedBody *body = s->body();
-        ASSERT_TRUE(waitUntil([&] { return body->isVisible() && body->height() > 0; }, 2s));
+        SharedBody *body = showOne(cache, &opener, player, c.tab);
+        ASSERT_TRUE(body);
         const QRect item = body->itemRect(0);
         // Off the tile's own button and waveform: the date line under a row, a grid cell's middle.
         const QPoint at = c.tab == "media" ? item.center() : QPoint(item.center().x(), item.bottom() - 6);

@@ -105,16 +105,10 @@ QCoro::Task<> GstCameraCapture::run(bool record)
 {
     ensureGstreamer();
     tearDown();
-    GError *parseError = nullptr;
-    const QByteArray description = pipelineFor(m_video, m_audio, m_settings, record).toUtf8();
-    GstElement *element = gst_parse_launch(description.constData(), &parseError);
-    if (parseError) {
-        const QString text = QString::fromUtf8(parseError->message);
-        g_error_free(parseError);
-        if (element)
-            gst_object_unref(element);
+    QString text;
+    GstElement *element = parsePipeline(pipelineFor(m_video, m_audio, m_settings, record).toUtf8(), text);
+    if (!element)
         throw CameraError(QStringLiteral("CameraNotStarted"), text);
-    }
     m_pipeline = std::make_unique<Pipeline>();
     m_pipeline->element = element;
     m_pipeline->bus = gst_element_get_bus(element);

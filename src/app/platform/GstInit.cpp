@@ -10,4 +10,18 @@ void ensureGstreamer()
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
+GstElement *parsePipeline(const QByteArray &description, QString &error)
+{
+    ensureGstreamer();
+    GError *parseError = nullptr;
+    GstElement *element = gst_parse_launch(description.constData(), &parseError);
+    if (!parseError)
+        return element;
+    error = QString::fromUtf8(parseError->message);
+    g_error_free(parseError);
+    if (element)
+        gst_object_unref(element);
+    return nullptr;
+}
+
 } // namespace quillmar

@@ -8,9 +8,16 @@
 #include <gst/gst.h>
 #pragma pop_macro("signals")
 
+#include <QByteArray>
+#include <QString>
+
 namespace quillmar {
 
 // Starts GStreamer the first time it is called; later calls return at once.
 void ensureGstreamer();
+
+// A pipeline made from our own description (never from outside text: names and paths go in as
+// properties afterwards), or null with the parser's reason in `error`.
+GstElement *parsePipeline(const QByteArray &description, QString &error);
 
 } // namespace quillmar

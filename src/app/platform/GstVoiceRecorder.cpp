@@ -149,16 +149,10 @@ QCoro::Task<> GstVoiceRecorder::start(QString path, VoiceRecordSettings settings
 {
     ensureGstreamer();
     tearDown();
-    GError *parseError = nullptr;
-    const QByteArray description = pipelineFor(m_source, settings).toUtf8();
-    GstElement *element = gst_parse_launch(description.constData(), &parseError);
-    if (parseError) {
-        const QString text = QString::fromUtf8(parseError->message);
-        g_error_free(parseError);
-        if (element)
-            gst_object_unref(element);
+    QString text;
+    GstElement *element = parsePipeline(pipelineFor(m_source, settings).toUtf8(), text);
+    if (!element)
         throw VoiceRecorderError(text.toStdString());
-    }
     m_pipeline = std::make_unique<Pipeline>();
     m_pipeline->element = element;
     m_pipeline->owner = this;
