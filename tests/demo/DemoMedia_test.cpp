@@ -91,7 +91,12 @@ TEST(DemoMedia, TheSharedMediaOfAChatPagesBothWaysAndMatchesItsCount)
 
     const QList<ChatMessage> newest = run(api.sharedMessages(1, "media", std::nullopt, 40));
     ASSERT_FALSE(newest.isEmpty());
-    EXPECT_EQ(*newest.last().seq, media.last());
+    EXPECT_EQ(*newest.first().seq, media.last()) << "newest first, as the section shows them";
+    // The next older page starts below the last item this one holds: nothing twice.
+    const QList<ChatMessage> first = run(api.sharedMessages(1, "media", std::nullopt, 1));
+    const QList<ChatMessage> next = run(api.sharedMessages(1, "media", *first.last().seq, 1));
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_EQ(*next.first().seq, media[media.size() - 2]);
     const QList<ChatMessage> older = run(api.sharedMessages(1, "media", media.last(), 1));
     ASSERT_EQ(older.size(), 1);
     EXPECT_EQ(*older.first().seq, media[media.size() - 2]) << "the one right below the bound";

@@ -1,6 +1,6 @@
 // Polls against quillmar-demo-service: a poll the user sends comes back as a poll, counts a vote
 // and moves it, lists who voted; a quiz tells its right answer once answered; a closed poll takes
-// no votes; a poll of one answer is refused.
+// no votes; a poll of one answer is refused. The seeded chats hold a named poll and a quiz.
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "models/PollVote.h"
@@ -63,4 +63,29 @@ TEST(DemoPolls, VotesQuizVotersClosingAndSending)
     } catch (const ApiException &error) {
         EXPECT_EQ(error.status, 400);
     }
+}
+
+TEST(DemoPolls, TheSeededChatsHoldAPollAndAQuiz)
+{
+    DemoProcess demo;
+    ASSERT_FALSE(demo.baseUrl.isEmpty()) << demo.err.toStdString();
+    ApiClient api(true, nullptr, tokenOf(signInTo(demo.baseUrl)));
+    const auto pollIn = [&](qint64 chatId) -> std::optional<ChatMessage> {
+        for (const ChatMessage &m : run(api.getMessages(chatId, 20)))
+            if (m.kind == "poll" && m.poll())
+                return m;
+        return std::nullopt;
+    };
+    // The family's poll names its voters.
+    const std::optional<ChatMessage> family = pollIn(22);
+    ASSERT_TRUE(family);
+    EXPECT_EQ(family->poll()->options.size(), 3);
+    EXPECT_EQ(family->poll()->totalVoters, 3);
+    EXPECT_FALSE(run(api.pollVoters(22, *family->seq)).value(1).isEmpty());
+    // The book club's quiz tells its answer once answered.
+    const std::optional<ChatMessage> quiz = pollIn(23);
+    ASSERT_TRUE(quiz);
+    const PollVote answered = run(api.vote(23, *quiz->seq, {1}));
+    ASSERT_TRUE(answered.quizAnswer);
+    EXPECT_EQ(answered.quizAnswer->value("correct_option").toInteger(), 0);
 }

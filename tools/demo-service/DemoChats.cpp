@@ -62,9 +62,10 @@ FakeReply DemoService::sharedRoute(const FakeRequest &request, const Chat &chat,
             if (m->seq > *after && (!before || m->seq < *before) && kindOf(*m) == kind && picked.size() < count)
                 picked.append(m);
     } else {
+        // Paged backwards, newest first: the last item a page holds is where the next one starts.
         for (auto it = visible.rbegin(); it != visible.rend() && picked.size() < count; ++it)
             if ((!before || (*it)->seq < *before) && kindOf(**it) == kind)
-                picked.prepend(*it);
+                picked.append(*it);
     }
     QJsonArray page;
     for (const Message *m : picked)

@@ -14,19 +14,6 @@ using test::FakeRequest;
 
 namespace {
 
-QJsonObject pollOf(const QString &question, const QStringList &answers, const QList<int> &votes, bool anonymous,
-                   bool multiple, bool quiz)
-{
-    QJsonArray options;
-    int total = 0;
-    for (qsizetype i = 0; i < answers.size(); ++i) {
-        options.append(QJsonObject{{"text", answers[i]}, {"voters", votes.value(i)}});
-        total += votes.value(i);
-    }
-    return QJsonObject{{"id", 1},           {"question", question}, {"options", options}, {"total_voters", total},
-                       {"anonymous", anonymous}, {"multiple", multiple}, {"quiz", quiz}, {"closed", false}};
-}
-
 Message *pollMessage(Chat &chat, const QString &seq)
 {
     bool ok = false;
@@ -38,6 +25,19 @@ Message *pollMessage(Chat &chat, const QString &seq)
 }
 
 } // namespace
+
+QJsonObject pollRecord(const QString &question, const QStringList &answers, const QList<int> &votes, bool anonymous,
+                   bool multiple, bool quiz)
+{
+    QJsonArray options;
+    int total = 0;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        options.append(QJsonObject{{"text", answers[i]}, {"voters", votes.value(i)}});
+        total += votes.value(i);
+    }
+    return QJsonObject{{"id", 1},           {"question", question}, {"options", options}, {"total_voters", total},
+                       {"anonymous", anonymous}, {"multiple", multiple}, {"quiz", quiz}, {"closed", false}};
+}
 
 std::optional<FakeReply> DemoService::pollRoute(const FakeRequest &request, Chat &chat, const QStringList &rest)
 {
@@ -57,7 +57,7 @@ std::optional<FakeReply> DemoService::pollRoute(const FakeRequest &request, Chat
         Message &poll = m_world.append(chat, m_world.me.id, question, QDateTime::currentDateTimeUtc());
         poll.kind = QStringLiteral("poll");
         poll.clientMsgId = body->value(QLatin1String("client_msg_id")).toString();
-        poll.poll = pollOf(question, answers, {}, asked.value(QLatin1String("anonymous")).toBool(true),
+        poll.poll = pollRecord(question, answers, {}, asked.value(QLatin1String("anonymous")).toBool(true),
                            asked.value(QLatin1String("multiple")).toBool(), asked.value(QLatin1String("quiz")).toBool());
         if (asked.value(QLatin1String("correct_option")).isDouble())
             poll.quizRight = asked.value(QLatin1String("correct_option")).toInteger();
@@ -80,7 +80,13 @@ std::optional<FakeReply> DemoService::pollRoute(const FakeRequest &request, Chat
         if (poll.value(QLatin1String("anonymous")).toBool(true))
             return FakeReply::error(403, QStringLiteral("anonymous_poll"), QStringLiteral("This poll is anonymous."));
         QJsonArray answer;
-        const QList<User> people = m_world.users.values();
+        // Voters are the chat's own members where it has them.
+        QList<User> people;
+        for (qint64 member : std::as_const(chat.memberIds))
+            if (const User *user = m_world.user(member); user && member != m_world.me.id)
+                people.append(*user);
+        if (people.isEmpty())
+            people = m_world.users.values();
         int next = 0;
         for (qsizetype i = 0; i < options.size(); ++i) {
             QJsonArray users;

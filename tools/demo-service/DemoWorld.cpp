@@ -489,6 +489,26 @@ World World::fromSeed(const QByteArray &json, const QDateTime &now)
             }
             if (const QJsonValue entities = entry.value(QLatin1String("entities")); entities.isArray())
                 message.entities = entities.toArray();
+            // A poll or quiz: {"options": [...], "votes": [...], "anonymous", "multiple", "right",
+            // "explanation"}, its question the entry's text. A quiz is one with a right answer.
+            if (const QJsonValue poll = entry.value(QLatin1String("poll")); poll.isObject()) {
+                const QJsonObject asked = poll.toObject();
+                QStringList answers;
+                QList<int> votes;
+                for (const QJsonValue &answer : asked.value(QLatin1String("options")).toArray())
+                    answers << answer.toString();
+                for (const QJsonValue &count : asked.value(QLatin1String("votes")).toArray())
+                    votes << count.toInt();
+                if (message.text.isEmpty() || answers.size() < 2)
+                    fail(at + QStringLiteral(".poll"), QStringLiteral("a question (the text) and two answers or more"));
+                const bool quiz = asked.value(QLatin1String("right")).isDouble();
+                message.kind = QStringLiteral("poll");
+                message.poll = pollRecord(message.text, answers, votes, asked.value(QLatin1String("anonymous")).toBool(true),
+                                          asked.value(QLatin1String("multiple")).toBool(), quiz);
+                if (quiz)
+                    message.quizRight = asked.value(QLatin1String("right")).toInteger();
+                message.quizExplanation = asked.value(QLatin1String("explanation")).toString();
+            }
             if (chat.type == QLatin1String("channel"))
                 message.views = 300 + random.bounded(9000);
         }

@@ -177,4 +177,8 @@ QString mediaUrl(const QString &id);
 // Where a custom emoji's file is served, without sign-in: "/v1/emoji/files/" + id + "." + format.
 QString customEmojiPath(const CustomEmoji &emoji);
 
+// A poll as the service sends it inside a message's "extra": its answers with their vote counts.
+QJsonObject pollRecord(const QString &question, const QStringList &answers, const QList<int> &votes, bool anonymous,
+                       bool multiple, bool quiz);
+
 } // namespace quillmar::demo
