@@ -219,6 +219,19 @@ TEST_F(GlobalSearchTest, OpenedResultsAreRememberedNewestFirstOneEntryPerKey)
     EXPECT_EQ(page->emptyText(), "No recent searches");
 }
 
+TEST_F(GlobalSearchTest, EnterInTheFieldOpensTheFirstResult)
+{
+    open();
+    openSearch("ann");
+    ASSERT_TRUE(ran(GlobalSearch::Chats));
+    const QString first = keys(GlobalSearch::Chats).value(0);
+    ASSERT_FALSE(first.isEmpty());
+    page->line().setFocus();
+    QTest::keyClick(&page->line(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !store().found().isEmpty(); }, 3s)) << "nothing opened";
+    EXPECT_EQ(store().found().first().key(), first);
+}
+
 TEST_F(GlobalSearchTest, AStoredResultWhoseChatIsGoneSaysSoAndIsForgotten)
 {
     service.on("GET", "/v1/chats/77", FakeReply::error(404, "not_found"));

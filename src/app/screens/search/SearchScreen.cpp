@@ -675,6 +675,12 @@ bool SearchScreen::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         const SearchModel *model = m_models[std::size_t(tab())];
+        // Enter in the field opens the first result, as Down then Enter would.
+        if (watched == m_line && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && model->rowAt(model->resultAt(0, 0))) {
+            startDetached(activate(model->resultAt(0, 0)), QStringLiteral("SearchScreen.first"));
+            return true;
+        }
         const SearchRow *current = model->rowAt(model->resultAt(list->currentRow(), 0));
         if (watched == list && key->key() == Qt::Key_Delete && current && current->entry) {
             startDetached(activate(model->resultAt(list->currentRow(), 0), true), QStringLiteral("SearchScreen.remove"));
