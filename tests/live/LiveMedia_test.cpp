@@ -35,17 +35,51 @@ GstPeerOptions loopback()
     return options;
 }
 
-// The server's ends and test pictures, and a client with media of its own.
-struct MediaRoom {
-    GstPeerConnectionFactory serverPeers{loopback()};
-    TestMediaSource serverPictures;
+// The server, with its ends and test pictures.
+struct ServedRoom {
+    GstPeerConnectionFactory peers{loopback()};
+    TestMediaSource pictures;
     FakeRoomServer server;
+
+    ServedRoom()
+    {
+        server.peers = &peers;
+        server.pictures = &pictures;
+    }
+};
+
+// A toy client on a socket of its own, sending requests by hand and keeping every response.
+struct ToyClient : ServedRoom {
+    QWebSocket toy;
+    QList<quillmar::room::SignalResponse> heard;
+
+    ToyClient()
+    {
+        QObject::connect(&toy, &QWebSocket::binaryMessageReceived, [this](const QByteArray &frame) {
+            quillmar::room::SignalResponse response;
+            if (response.ParseFromArray(frame.constData(), int(frame.size())))
+                heard << response;
+        });
+    }
+    void open() { toy.open(QUrl(server.url() + "rtc?access_token=t&protocol=9")); }
+    bool has(quillmar::room::SignalResponse::MessageCase which) const
+    {
+        return std::any_of(heard.begin(), heard.end(), [&](const auto &r) { return r.message_case() == which; });
+    }
+    void send(const quillmar::room::SignalRequest &request)
+    {
+        std::string bytes;
+        request.SerializeToString(&bytes);
+        toy.sendBinaryMessage(QByteArray::fromStdString(bytes));
+    }
+};
+
+// The server, and a client with media of its own.
+struct MediaRoom : ServedRoom {
     std::unique_ptr<WireLiveRoom> room;
 
     MediaRoom()
     {
-        server.peers = &serverPeers;
-        server.pictures = &serverPictures;
         LiveMedia media;
         media.peers = [] { return std::make_unique<GstPeerConnectionFactory>(loopback()); };
         media.source = [] { return std::make_unique<TestMediaSource>(); };
@@ -260,112 +294,77 @@ TEST(LiveMedia, DisposingDuringAPublishLeavesNothingPublished)
 // A toy client that breaks the protocol's order: the server answers none of it.
 TEST(LiveMedia, TheServerKeepsTheProtocolsOrder)
 {
-    GstPeerConnectionFactory peers(loopback());
-    TestMediaSource pictures;
-    FakeRoomServer server;
-    server.peers = &peers;
-    server.pictures = &pictures;
-    QWebSocket toy;
-    toy.open(QUrl(server.url() + "rtc?access_token=t&protocol=9"));
-    ASSERT_TRUE(waitUntil([&] { return toy.state() == QAbstractSocket::ConnectedState; }, 5s));
-    QStringList heard;
-    QObject::connect(&toy, &QWebSocket::binaryMessageReceived, [&](const QByteArray &frame) {
-        quillmar::room::SignalResponse response;
-        if (response.ParseFromArray(frame.constData(), int(frame.size())))
-            heard << QString::number(response.message_case());
-    });
-    const auto sendRequest = [&](const quillmar::room::SignalRequest &request) {
-        std::string bytes;
-        request.SerializeToString(&bytes);
-        toy.sendBinaryMessage(QByteArray::fromStdString(bytes));
-    };
+    ToyClient c;
+    c.open();
+    ASSERT_TRUE(waitUntil([&] { return c.toy.state() == QAbstractSocket::ConnectedState; }, 5s));
 
     // A track offered before it was announced gets no answer and no receiving end.
-    auto publisher = peers.create({});
-    auto stream = run(pictures.getUserMedia(MediaRequest{.audio = false, .video = true}));
+    auto publisher = c.peers.create({});
+    auto stream = run(c.pictures.getUserMedia(MediaRequest{.audio = false, .video = true}));
     publisher->addTrack(stream->tracks.first());
     const SessionDescription offer = run(publisher->createOffer(false));
     quillmar::room::SignalRequest early;
     early.mutable_offer()->set_type("offer");
     early.mutable_offer()->set_sdp(offer.sdp.toStdString());
-    sendRequest(early);
-    ASSERT_TRUE(waitUntil([&] { return !server.faults.isEmpty(); }, 5s));
-    EXPECT_EQ(server.faults.first(), "an offer before its track was announced");
-    EXPECT_FALSE(server.receiver());
-    EXPECT_FALSE(heard.contains(QString::number(quillmar::room::SignalResponse::kAnswer)));
+    c.send(early);
+    ASSERT_TRUE(waitUntil([&] { return !c.server.faults.isEmpty(); }, 5s));
+    EXPECT_EQ(c.server.faults.first(), "an offer before its track was announced");
+    EXPECT_FALSE(c.server.receiver());
+    EXPECT_FALSE(c.has(quillmar::room::SignalResponse::kAnswer));
 
     // Announced, but under another id than the offer's msid: no answer either.
     quillmar::room::SignalRequest add;
     add.mutable_add_track()->set_cid("camera-1");
     add.mutable_add_track()->set_type(quillmar::room::VIDEO);
-    sendRequest(add);
-    sendRequest(early);
-    ASSERT_TRUE(waitUntil([&] { return server.faults.size() == 2; }, 5s));
-    EXPECT_EQ(server.faults.last(), "a track offered under an id that was not announced");
-    EXPECT_FALSE(server.receiver());
-    EXPECT_FALSE(heard.contains(QString::number(quillmar::room::SignalResponse::kAnswer)));
+    c.send(add);
+    c.send(early);
+    ASSERT_TRUE(waitUntil([&] { return c.server.faults.size() == 2; }, 5s));
+    EXPECT_EQ(c.server.faults.last(), "a track offered under an id that was not announced");
+    EXPECT_FALSE(c.server.receiver());
+    EXPECT_FALSE(c.has(quillmar::room::SignalResponse::kAnswer));
 
     // An answer where no offer was made is refused too.
     quillmar::room::SignalRequest stray;
     stray.mutable_answer()->set_type("answer");
     stray.mutable_answer()->set_sdp(offer.sdp.toStdString());
-    sendRequest(stray);
-    ASSERT_TRUE(waitUntil([&] { return server.faults.size() == 3; }, 5s));
-    EXPECT_EQ(server.faults.last(), "an answer without an offer");
+    c.send(stray);
+    ASSERT_TRUE(waitUntil([&] { return c.server.faults.size() == 3; }, 5s));
+    EXPECT_EQ(c.server.faults.last(), "an answer without an offer");
     publisher->close();
 }
 
 // A toy client that answers the server's offer with its publisher connection's description.
 TEST(LiveMedia, TheServersOfferAnsweredOnThePublisherConnectionGetsNoMedia)
 {
-    GstPeerConnectionFactory peers(loopback());
-    TestMediaSource pictures;
-    FakeRoomServer server;
-    server.peers = &peers;
-    server.pictures = &pictures;
-    server.people = {{.sid = "PA_a", .identity = "ann", .name = "Ann", .video = true}};
-    QWebSocket toy;
-    QList<quillmar::room::SignalResponse> heard;
-    QObject::connect(&toy, &QWebSocket::binaryMessageReceived, [&](const QByteArray &frame) {
-        quillmar::room::SignalResponse response;
-        if (response.ParseFromArray(frame.constData(), int(frame.size())))
-            heard << response;
-    });
-    const auto has = [&](quillmar::room::SignalResponse::MessageCase which) {
-        return std::any_of(heard.begin(), heard.end(), [&](const auto &r) { return r.message_case() == which; });
-    };
-    const auto sendRequest = [&](const quillmar::room::SignalRequest &request) {
-        std::string bytes;
-        request.SerializeToString(&bytes);
-        toy.sendBinaryMessage(QByteArray::fromStdString(bytes));
-    };
-    toy.open(QUrl(server.url() + "rtc?access_token=t&protocol=9"));
-    ASSERT_TRUE(waitUntil([&] { return has(quillmar::room::SignalResponse::kOffer); }, 10s));
+    ToyClient c;
+    c.server.people = {{.sid = "PA_a", .identity = "ann", .name = "Ann", .video = true}};
+    c.open();
+    ASSERT_TRUE(waitUntil([&] { return c.has(quillmar::room::SignalResponse::kOffer); }, 10s));
 
     // Published in order: announced, then offered; the server answers.
-    auto publisher = peers.create({});
-    auto stream = run(pictures.getUserMedia(MediaRequest{.audio = false, .video = true}));
+    auto publisher = c.peers.create({});
+    auto stream = run(c.pictures.getUserMedia(MediaRequest{.audio = false, .video = true}));
     publisher->addTrack(stream->tracks.first());
     quillmar::room::SignalRequest add;
     add.mutable_add_track()->set_cid(publisher->offeredTrackId(*stream->tracks.first()).toStdString());
     add.mutable_add_track()->set_type(quillmar::room::VIDEO);
-    sendRequest(add);
+    c.send(add);
     const SessionDescription offer = run(publisher->createOffer(false));
     run(publisher->setLocalDescription(offer));
     quillmar::room::SignalRequest offered;
     offered.mutable_offer()->set_type("offer");
     offered.mutable_offer()->set_sdp(offer.sdp.toStdString());
-    sendRequest(offered);
-    ASSERT_TRUE(waitUntil([&] { return has(quillmar::room::SignalResponse::kAnswer); }, 10s));
-    EXPECT_TRUE(server.faults.isEmpty()) << server.faults.join("; ").toStdString();
+    c.send(offered);
+    ASSERT_TRUE(waitUntil([&] { return c.has(quillmar::room::SignalResponse::kAnswer); }, 10s));
+    EXPECT_TRUE(c.server.faults.isEmpty()) << c.server.faults.join("; ").toStdString();
 
     // The server's offer "answered" with the publisher connection's own description.
     quillmar::room::SignalRequest wrong;
     wrong.mutable_answer()->set_type("answer");
     wrong.mutable_answer()->set_sdp(offer.sdp.toStdString());
-    sendRequest(wrong);
-    ASSERT_TRUE(waitUntil([&] { return !server.faults.isEmpty(); }, 5s));
-    EXPECT_EQ(server.faults.first(), "the subscriber's offer answered on the publisher connection");
-    EXPECT_EQ(server.faults.size(), 1) << "not taken as the subscriber's answer";
+    c.send(wrong);
+    ASSERT_TRUE(waitUntil([&] { return !c.server.faults.isEmpty(); }, 5s));
+    EXPECT_EQ(c.server.faults.first(), "the subscriber's offer answered on the publisher connection");
+    EXPECT_EQ(c.server.faults.size(), 1) << "not taken as the subscriber's answer";
     publisher->close();
 }

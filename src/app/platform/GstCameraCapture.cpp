@@ -25,16 +25,6 @@ constexpr auto kPoll = 20ms;
 constexpr qint64 kStartLimitMs = 5000;
 constexpr qint64 kStopLimitMs = 3000;
 
-QString errorText(GstMessage *message)
-{
-    GError *gerror = nullptr;
-    gst_message_parse_error(message, &gerror, nullptr);
-    const QString text = gerror ? QString::fromUtf8(gerror->message) : QStringLiteral("the pipeline failed");
-    if (gerror)
-        g_error_free(gerror);
-    return text;
-}
-
 } // namespace
 
 struct GstCameraCapture::Pipeline {
@@ -59,7 +49,7 @@ struct GstCameraCapture::Pipeline {
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
                 eos = true;
             else if (error.isEmpty())
-                error = errorText(message);
+                error = errorTextOf(message, QStringLiteral("the pipeline failed"));
             gst_message_unref(message);
         }
     }

@@ -24,4 +24,15 @@ GstElement *parsePipeline(const QByteArray &description, QString &error)
     return nullptr;
 }
 
+QString errorTextOf(GstMessage *message, const QString &fallback)
+{
+    GError *gerror = nullptr;
+    gst_message_parse_error(message, &gerror, nullptr);
+    if (!gerror)
+        return fallback;
+    const QString text = QString::fromUtf8(gerror->message);
+    g_error_free(gerror);
+    return text;
+}
+
 } // namespace quillmar

@@ -20,4 +20,7 @@ void ensureGstreamer();
 // properties afterwards), or null with the parser's reason in `error`.
 GstElement *parsePipeline(const QByteArray &description, QString &error);
 
+// The text of a bus's error message, or `fallback` when it carries none.
+QString errorTextOf(GstMessage *message, const QString &fallback);
+
 } // namespace quillmar

@@ -57,15 +57,10 @@ struct GstVoiceRecorder::Pipeline {
         case GST_MESSAGE_EOS:
             type = kEos;
             break;
-        case GST_MESSAGE_ERROR: {
-            GError *gerror = nullptr;
-            gst_message_parse_error(message, &gerror, nullptr);
-            error = QString::fromUtf8(gerror ? gerror->message : "unknown error");
-            if (gerror)
-                g_error_free(gerror);
+        case GST_MESSAGE_ERROR:
+            error = errorTextOf(message, QStringLiteral("unknown error"));
             type = kError;
             break;
-        }
         case GST_MESSAGE_ELEMENT: {
             const GstStructure *s = gst_message_get_structure(message);
             if (!s || !gst_structure_has_name(s, "level"))

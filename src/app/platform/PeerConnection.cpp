@@ -2,6 +2,26 @@
 
 namespace quillmar {
 
+QJsonObject candidateInit(const IceCandidate &candidate)
+{
+    QJsonObject init{{QStringLiteral("candidate"), candidate.candidate}};
+    if (candidate.sdpMid)
+        init.insert(QStringLiteral("sdpMid"), *candidate.sdpMid);
+    if (candidate.sdpMLineIndex)
+        init.insert(QStringLiteral("sdpMLineIndex"), *candidate.sdpMLineIndex);
+    return init;
+}
+
+IceCandidate candidateOf(const QJsonObject &init)
+{
+    IceCandidate found{init.value(QStringLiteral("candidate")).toString(), std::nullopt, std::nullopt};
+    if (init.value(QStringLiteral("sdpMid")).isString())
+        found.sdpMid = init.value(QStringLiteral("sdpMid")).toString();
+    if (init.value(QStringLiteral("sdpMLineIndex")).isDouble())
+        found.sdpMLineIndex = init.value(QStringLiteral("sdpMLineIndex")).toInt();
+    return found;
+}
+
 QList<std::shared_ptr<LocalTrack>> LocalStream::tracksOf(const QString &kind) const
 {
     QList<std::shared_ptr<LocalTrack>> found;

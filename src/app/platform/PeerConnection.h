@@ -29,6 +29,11 @@ struct IceCandidate {
     std::optional<int> sdpMLineIndex;
 };
 
+// A candidate as JSON in the W3C RTCIceCandidateInit shape: "candidate", with "sdpMid" and
+// "sdpMLineIndex" when known; and back, leaving out a field of the wrong type.
+QJsonObject candidateInit(const IceCandidate &candidate);
+IceCandidate candidateOf(const QJsonObject &init);
+
 enum class PeerState { New, Connecting, Connected, Disconnected, Failed, Closed };
 
 // A failure of the WebRTC stack. Its text never holds an SDP or a credential.

@@ -522,23 +522,17 @@ QCoro::Task<> WireLiveRoom::answerOffer(SessionDescription offer)
 
 void WireLiveRoom::sendTrickle(const IceCandidate &candidate, bool subscriber)
 {
-    QJsonObject init{{QStringLiteral("candidate"), candidate.candidate}};
-    if (candidate.sdpMid)
-        init.insert(QStringLiteral("sdpMid"), *candidate.sdpMid);
-    if (candidate.sdpMLineIndex)
-        init.insert(QStringLiteral("sdpMLineIndex"), *candidate.sdpMLineIndex);
     quillmar::room::SignalRequest request;
-    request.mutable_trickle()->set_candidateinit(QJsonDocument(init).toJson(QJsonDocument::Compact).toStdString());
+    request.mutable_trickle()->set_candidateinit(QJsonDocument(candidateInit(candidate)).toJson(QJsonDocument::Compact).toStdString());
     request.mutable_trickle()->set_target(subscriber ? quillmar::room::SUBSCRIBER : quillmar::room::PUBLISHER);
     send(encoded(request));
 }
 
 void WireLiveRoom::addCandidate(const QString &init, bool subscriber)
 {
-    const QJsonObject object = QJsonDocument::fromJson(init.toUtf8()).object();
-    const QString candidate = object.value(QStringLiteral("candidate")).toString();
+    const IceCandidate found = candidateOf(QJsonDocument::fromJson(init.toUtf8()).object());
     // The server's candidates for the subscriber may come before its offer.
-    if (subscriber && !m_subscriber && m_media.peers && !candidate.isEmpty()) {
+    if (subscriber && !m_subscriber && m_media.peers && !found.candidate.isEmpty()) {
         try {
             peer(true);
         } catch (const std::exception &) {
@@ -546,16 +540,11 @@ void WireLiveRoom::addCandidate(const QString &init, bool subscriber)
         }
     }
     PeerConnection *connection = subscriber ? m_subscriber.get() : m_publisher.get();
-    if (candidate.isEmpty() || !connection) {
-        if (candidate.isEmpty())
+    if (found.candidate.isEmpty() || !connection) {
+        if (found.candidate.isEmpty())
             logNote(QStringLiteral("live room: a candidate without its text was dropped"));
         return;
     }
-    IceCandidate found{candidate, std::nullopt, std::nullopt};
-    if (object.value(QStringLiteral("sdpMid")).isString())
-        found.sdpMid = object.value(QStringLiteral("sdpMid")).toString();
-    if (object.value(QStringLiteral("sdpMLineIndex")).isDouble())
-        found.sdpMLineIndex = object.value(QStringLiteral("sdpMLineIndex")).toInt();
     startDetached(connection->addIceCandidate(found), QStringLiteral("WireLiveRoom.candidate"));
 }
 

@@ -245,13 +245,9 @@ void FakeRoomServer::onRequest(const QByteArray &frame)
     case room::SignalRequest::kTrickle: {
         const bool subscriber = request.trickle().target() == room::SUBSCRIBER;
         PeerConnection *peer = subscriber ? m_sender.get() : m_receiver.get();
-        const QJsonObject init = QJsonDocument::fromJson(QByteArray::fromStdString(request.trickle().candidateinit())).object();
         if (peer) {
-            IceCandidate candidate{init.value("candidate").toString(), std::nullopt, std::nullopt};
-            if (init.value("sdpMid").isString())
-                candidate.sdpMid = init.value("sdpMid").toString();
-            if (init.value("sdpMLineIndex").isDouble())
-                candidate.sdpMLineIndex = init.value("sdpMLineIndex").toInt();
+            const IceCandidate candidate = quillmar::candidateOf(
+                QJsonDocument::fromJson(QByteArray::fromStdString(request.trickle().candidateinit())).object());
             [](PeerConnection *p, IceCandidate c) -> QCoro::Task<> {
                 try {
                     co_await p->addIceCandidate(c);
@@ -269,13 +265,8 @@ void FakeRoomServer::onRequest(const QByteArray &frame)
 
 void FakeRoomServer::sendCandidate(const IceCandidate &candidate, bool subscriber)
 {
-    QJsonObject init{{"candidate", candidate.candidate}};
-    if (candidate.sdpMid)
-        init.insert("sdpMid", *candidate.sdpMid);
-    if (candidate.sdpMLineIndex)
-        init.insert("sdpMLineIndex", *candidate.sdpMLineIndex);
     room::SignalResponse response;
-    response.mutable_trickle()->set_candidateinit(QJsonDocument(init).toJson(QJsonDocument::Compact).toStdString());
+    response.mutable_trickle()->set_candidateinit(QJsonDocument(quillmar::candidateInit(candidate)).toJson(QJsonDocument::Compact).toStdString());
     response.mutable_trickle()->set_target(subscriber ? room::SUBSCRIBER : room::PUBLISHER);
     send(bytesOf(response));
 }
