@@ -170,12 +170,7 @@ void CallService::_createPeer()
             return;
         if (candidate.candidate.contains(QLatin1String(" typ relay")))
             m_relay = true;
-        QJsonObject data{{QStringLiteral("candidate"), candidate.candidate}};
-        if (candidate.sdpMid)
-            data.insert(QStringLiteral("sdpMid"), *candidate.sdpMid);
-        if (candidate.sdpMLineIndex)
-            data.insert(QStringLiteral("sdpMLineIndex"), *candidate.sdpMLineIndex);
-        calls::detachQuietly(_sendSignal(m_call->id, QStringLiteral("ice"), data));
+        calls::detachQuietly(_sendSignal(m_call->id, QStringLiteral("ice"), candidateInit(candidate)));
     });
     connect(pc, &PeerConnection::remoteTrack, this, [this](const QString &kind, int streams) {
         _note(QStringLiteral("track"), {{QStringLiteral("kind"), kind}, {QStringLiteral("streams"), streams}});
