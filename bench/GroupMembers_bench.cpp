@@ -9,22 +9,17 @@
 //
 //   quillmar_GroupMembers_bench
 #include "BenchContacts.h"
+#include "BenchServices.h"
 
-#include "api/ApiClient.h"
-#include "media/MediaCache.h"
 #include "screens/groups/GroupInfoScreen.h"
 #include "screens/groups/PeopleList.h"
 #include "startup/Services.h"
-#include "state/Accounts.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
-#include "state/PushService.h"
-#include "state/ThemeSettings.h"
 
 #include "support/FakeService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QListView>
 #include <QStringListModel>
@@ -86,15 +81,7 @@ void members(const QString &folder)
     const QJsonArray answer = memberList();
     service.on("GET", QStringLiteral("/v1/chats/%1/members").arg(kGroup), test::FakeReply::json(answer));
     buildAccount(kUser, accountChats());
-    Services::Parts parts;
-    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName), &platformAuthOf);
-    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
-        co_return QString("tok");
-    });
-    parts.push = std::make_unique<PushService>(*parts.api);
-    parts.media = std::make_unique<MediaCache>();
-    parts.theme = ThemeSettings::loadFrom(folder);
-    Services services(std::move(parts));
+    Services services(benchParts(folder));
     QObject owner;
     auto started = services.store().start(kUser, &owner);
     runUntil([&] { return services.store().chats().size() == kChats; });
