@@ -94,12 +94,13 @@ void members(const QString &folder)
         names.append(member.toObject().value("user").toObject().value("name").toString());
 
     std::unique_ptr<groups::GroupInfoScreen> page;
-    const double ours = medianMs(kRuns, [&] {
+    const auto firstPaint = [&] {
         page = std::make_unique<groups::GroupInfoScreen>(services, kGroup, true);
         page->resize(480, 760);
         page->show();
         paintNow(page.get());
-    });
+    };
+    const double ours = medianMs(kRuns, firstPaint);
     const qsizetype listed = page->memberList()->people().rows().size();
     // Where the first paint goes: making the page, and showing and painting it.
     page.reset();
@@ -109,15 +110,10 @@ void members(const QString &folder)
     });
     std::printf("  of which making the page %8.3f ms\n", made);
     page.reset();
-    const double oursCpu = medianCpuMs(kRuns, [&] {
-        page = std::make_unique<groups::GroupInfoScreen>(services, kGroup, true);
-        page->resize(480, 760);
-        page->show();
-        paintNow(page.get());
-    });
+    const double oursCpu = medianCpuMs(kRuns, firstPaint);
     QStringListModel model;
     std::unique_ptr<QListView> bareView;
-    const double bare = medianMs(kRuns, [&] {
+    const auto bareFirstPaint = [&] {
         bareView = std::make_unique<QListView>();
         bareView->setUniformItemSizes(true);
         model.setStringList(names);
@@ -125,17 +121,10 @@ void members(const QString &folder)
         bareView->resize(480, 760);
         bareView->show();
         paintNow(bareView.get());
-    });
+    };
+    const double bare = medianMs(kRuns, bareFirstPaint);
     std::printf("First paint %8.3f ms   bare %8.3f ms   ratio %.2f   (%lld rows)\n", ours, bare, ours / bare, qlonglong(listed));
-    const double bareCpu = medianCpuMs(kRuns, [&] {
-        bareView = std::make_unique<QListView>();
-        bareView->setUniformItemSizes(true);
-        model.setStringList(names);
-        bareView->setModel(&model);
-        bareView->resize(480, 760);
-        bareView->show();
-        paintNow(bareView.get());
-    });
+    const double bareCpu = medianCpuMs(kRuns, bareFirstPaint);
     std::printf("  in CPU time %8.3f ms   bare %8.3f ms   ratio %.2f\n", oursCpu, bareCpu, oursCpu / bareCpu);
 
     int round = 0;
