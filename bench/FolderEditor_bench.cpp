@@ -8,21 +8,16 @@
 //
 //   quillmar_FolderEditor_bench
 #include "BenchContacts.h"
+#include "BenchServices.h"
 
-#include "api/ApiClient.h"
-#include "media/MediaCache.h"
 #include "screens/settings/FolderEditScreen.h"
 #include "startup/Services.h"
-#include "state/Accounts.h"
 #include "state/ChatStore.h"
-#include "state/PushService.h"
-#include "state/ThemeSettings.h"
 #include "ui/ListView.h"
 
 #include "support/FakeService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QSortFilterProxyModel>
@@ -43,15 +38,7 @@ void keystrokes(const QString &folder)
     test::FakeService service;
     qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
     buildAccount(kUser, accountChats());
-    Services::Parts parts;
-    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName), &platformAuthOf);
-    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
-        co_return QString("tok");
-    });
-    parts.push = std::make_unique<PushService>(*parts.api);
-    parts.media = std::make_unique<MediaCache>();
-    parts.theme = ThemeSettings::loadFrom(folder);
-    Services services(std::move(parts));
+    Services services(benchParts(folder));
     QObject owner;
     auto started = services.store().start(kUser, &owner);
     runUntil([&] { return services.store().chats().size() == kChats; });

@@ -9,22 +9,17 @@
 //
 //   quillmar_GroupMembers_bench
 #include "BenchContacts.h"
+#include "BenchServices.h"
 
-#include "api/ApiClient.h"
-#include "media/MediaCache.h"
 #include "screens/groups/GroupInfoScreen.h"
 #include "screens/groups/PeopleList.h"
 #include "startup/Services.h"
-#include "state/Accounts.h"
 #include "state/ChatRoom.h"
 #include "state/ChatStore.h"
-#include "state/PushService.h"
-#include "state/ThemeSettings.h"
 
 #include "support/FakeService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QListView>
 #include <QStringListModel>
@@ -86,15 +81,7 @@ void members(const QString &folder)
     const QJsonArray answer = memberList();
     service.on("GET", QStringLiteral("/v1/chats/%1/members").arg(kGroup), test::FakeReply::json(answer));
     buildAccount(kUser, accountChats());
-    Services::Parts parts;
-    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName), &platformAuthOf);
-    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
-        co_return QString("tok");
-    });
-    parts.push = std::make_unique<PushService>(*parts.api);
-    parts.media = std::make_unique<MediaCache>();
-    parts.theme = ThemeSettings::loadFrom(folder);
-    Services services(std::move(parts));
+    Services services(benchParts(folder));
     QObject owner;
     auto started = services.store().start(kUser, &owner);
     runUntil([&] { return services.store().chats().size() == kChats; });
@@ -107,12 +94,13 @@ void members(const QString &folder)
         names.append(member.toObject().value("user").toObject().value("name").toString());
 
     std::unique_ptr<groups::GroupInfoScreen> page;
-    const double ours = medianMs(kRuns, [&] {
+    const auto firstPaint = [&] {
         page = std::make_unique<groups::GroupInfoScreen>(services, kGroup, true);
         page->resize(480, 760);
         page->show();
         paintNow(page.get());
-    });
+    };
+    const double ours = medianMs(kRuns, firstPaint);
     const qsizetype listed = page->memberList()->people().rows().size();
     // Where the first paint goes: making the page, and showing and painting it.
     page.reset();
@@ -122,15 +110,10 @@ void members(const QString &folder)
     });
     std::printf("  of which making the page %8.3f ms\n", made);
     page.reset();
-    const double oursCpu = medianCpuMs(kRuns, [&] {
-        page = std::make_unique<groups::GroupInfoScreen>(services, kGroup, true);
-        page->resize(480, 760);
-        page->show();
-        paintNow(page.get());
-    });
+    const double oursCpu = medianCpuMs(kRuns, firstPaint);
     QStringListModel model;
     std::unique_ptr<QListView> bareView;
-    const double bare = medianMs(kRuns, [&] {
+    const auto bareFirstPaint = [&] {
         bareView = std::make_unique<QListView>();
         bareView->setUniformItemSizes(true);
         model.setStringList(names);
@@ -138,17 +121,10 @@ void members(const QString &folder)
         bareView->resize(480, 760);
         bareView->show();
         paintNow(bareView.get());
-    });
+    };
+    const double bare = medianMs(kRuns, bareFirstPaint);
     std::printf("First paint %8.3f ms   bare %8.3f ms   ratio %.2f   (%lld rows)\n", ours, bare, ours / bare, qlonglong(listed));
-    const double bareCpu = medianCpuMs(kRuns, [&] {
-        bareView = std::make_unique<QListView>();
-        bareView->setUniformItemSizes(true);
-        model.setStringList(names);
-        bareView->setModel(&model);
-        bareView->resize(480, 760);
-        bareView->show();
-        paintNow(bareView.get());
-    });
+    const double bareCpu = medianCpuMs(kRuns, bareFirstPaint);
     std::printf("  in CPU time %8.3f ms   bare %8.3f ms   ratio %.2f\n", oursCpu, bareCpu, oursCpu / bareCpu);
 
     int round = 0;

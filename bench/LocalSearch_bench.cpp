@@ -15,25 +15,20 @@
 // `case`, when given, runs only the cases whose name holds it ("FTS5 rare", "scan"), as for
 // profiling one of them.
 #include "BenchAccount.h"
+#include "BenchServices.h"
 
-#include "api/ApiClient.h"
 #include "data/LocalDb.h"
 #include "data/LocalSearch.h"
-#include "media/MediaCache.h"
 #include "screens/search/GlobalSearch.h"
 #include "screens/search/SearchScreen.h"
 #include "startup/Services.h"
-#include "state/Accounts.h"
 #include "state/ChatStore.h"
-#include "state/PushService.h"
-#include "state/ThemeSettings.h"
 #include "ui/ListView.h"
 #include "ui/SearchLine.h"
 
 #include "support/FakeService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QStringListModel>
@@ -179,15 +174,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, socket, [socket] { socket->sendTextMessage(R"({"type":"ready"})"); });
     });
 
-    Services::Parts parts;
-    parts.accounts = Accounts::loadFrom(QDir(home.path()).filePath(Accounts::kFileName), &platformAuthOf);
-    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
-        co_return QString("tok");
-    });
-    parts.push = std::make_unique<PushService>(*parts.api);
-    parts.media = std::make_unique<MediaCache>();
-    parts.theme = ThemeSettings::loadFrom(home.path());
-    Services services(std::move(parts));
+    Services services(benchParts(home.path()));
     services.store().setPlaySound([](const QString &) {});
     QObject owner;
     auto started = services.store().start(kUser, &owner);

@@ -10,6 +10,7 @@
 //
 //   quillmar_PeoplePicker_bench
 #include "BenchContacts.h"
+#include "BenchServices.h"
 
 #include "api/ApiClient.h"
 #include "config/AppConfig.h"
@@ -18,16 +19,12 @@
 #include "models/SyncedContact.h"
 #include "screens/contacts/PeoplePickerScreen.h"
 #include "startup/Services.h"
-#include "state/Accounts.h"
 #include "state/ChatStore.h"
 #include "state/ContactsService.h"
-#include "state/PushService.h"
-#include "state/ThemeSettings.h"
 
 #include "support/FakeService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 
@@ -95,14 +92,7 @@ void oneChat(const QString &folder)
     test::FakeService service;
     qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
     buildAccount(kUser, accountChats());
-    Services::Parts parts;
-    parts.accounts = Accounts::loadFrom(QDir(folder).filePath(Accounts::kFileName), &platformAuthOf);
-    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
-        co_return QString("tok");
-    });
-    parts.push = std::make_unique<PushService>(*parts.api);
-    parts.media = std::make_unique<MediaCache>();
-    parts.theme = ThemeSettings::loadFrom(folder);
+    Services::Parts parts = benchParts(folder);
     BenchStore *store = nullptr;
     parts.store = [&store](ApiClient &api, MediaCache &media) {
         auto made = std::make_unique<BenchStore>(api, media);

@@ -11,23 +11,18 @@
 //   quillmar_Selection_bench [frames, default 3000]
 #include "BenchAccount.h"
 #include "BenchScroll.h"
+#include "BenchServices.h"
 
-#include "api/ApiClient.h"
-#include "media/MediaCache.h"
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/menu/Selection.h"
 #include "startup/Services.h"
-#include "state/Accounts.h"
 #include "state/ChatStore.h"
-#include "state/PushService.h"
-#include "state/ThemeSettings.h"
 #include "ui/Navigator.h"
 
 #include "support/FakeService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -102,15 +97,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, socket, [socket] { socket->sendTextMessage(R"({"type":"ready"})"); });
     });
 
-    Services::Parts parts;
-    parts.accounts = Accounts::loadFrom(QDir(home.path()).filePath(Accounts::kFileName), &platformAuthOf);
-    parts.api = std::make_unique<ApiClient>(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> {
-        co_return QString("tok");
-    });
-    parts.push = std::make_unique<PushService>(*parts.api);
-    parts.media = std::make_unique<MediaCache>();
-    parts.theme = ThemeSettings::loadFrom(home.path());
-    Services services(std::move(parts));
+    Services services(benchParts(home.path()));
     services.store().setPlaySound([](const QString &) {});
     QObject owner;
     auto started = services.store().start(kUser, &owner);

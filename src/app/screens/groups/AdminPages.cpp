@@ -34,6 +34,16 @@ namespace {
 
 const QString kPlace = QStringLiteral("chat administration");
 
+// "Try again" for a page's `load`: runs it once more while the page is still there.
+template<typename Page>
+std::function<void()> loadAgain(Page *page, QCoro::Task<> (Page::*load)())
+{
+    return [self = QPointer<Page>(page), load] {
+        if (self)
+            startDetached((self.data()->*load)(), kPlace);
+    };
+}
+
 // "Something went wrong (code)" or the service's words.
 QString refusal(const ApiException &error)
 {
@@ -108,10 +118,7 @@ AdminsScreen::AdminsScreen(Services &services, qint64 chatId, QWidget *parent)
 QCoro::Task<> AdminsScreen::load()
 {
     QPointer<AdminsScreen> self(this);
-    std::function<void()> again = [self] {
-        if (self)
-            startDetached(self->load(), kPlace);
-    };
+    std::function<void()> again = loadAgain(this, &AdminsScreen::load);
     const std::optional<QList<Member>> got = co_await fetch(m_room->members(true), std::move(again));
     if (got && self)
         show();
@@ -188,10 +195,7 @@ RemovedPeopleScreen::RemovedPeopleScreen(Services &services, qint64 chatId, QWid
 QCoro::Task<> RemovedPeopleScreen::load()
 {
     QPointer<RemovedPeopleScreen> self(this);
-    std::function<void()> again = [self] {
-        if (self)
-            startDetached(self->load(), kPlace);
-    };
+    std::function<void()> again = loadAgain(this, &RemovedPeopleScreen::load);
     const std::optional<QList<PublicUser>> got = co_await fetch(m_services.api().removedPeople(m_chatId), std::move(again));
     if (!got || !self)
         co_return;
@@ -275,10 +279,7 @@ InviteLinksScreen::InviteLinksScreen(Services &services, qint64 chatId, QWidget 
 QCoro::Task<> InviteLinksScreen::load()
 {
     QPointer<InviteLinksScreen> self(this);
-    std::function<void()> again = [self] {
-        if (self)
-            startDetached(self->load(), kPlace);
-    };
+    std::function<void()> again = loadAgain(this, &InviteLinksScreen::load);
     const std::optional<QList<InviteLinkInfo>> got = co_await fetch(m_services.api().inviteLinks(m_chatId), std::move(again));
     if (!got || !self)
         co_return;
@@ -456,10 +457,7 @@ JoinRequestsScreen::JoinRequestsScreen(Services &services, qint64 chatId, std::o
 QCoro::Task<> JoinRequestsScreen::load()
 {
     QPointer<JoinRequestsScreen> self(this);
-    std::function<void()> again = [self] {
-        if (self)
-            startDetached(self->load(), kPlace);
-    };
+    std::function<void()> again = loadAgain(this, &JoinRequestsScreen::load);
     const std::optional<QList<JoinRequestInfo>> got = co_await fetch(m_services.api().joinRequests(m_chatId, m_linkId), std::move(again));
     if (!got || !self)
         co_return;

@@ -414,22 +414,7 @@ QCoro::Task<> FolderEditScreen::save()
     } else {
         list << saved;
     }
-    QPointer<FolderEditScreen> self(this);
-    setSaving(true);
-    std::exception_ptr failure;
-    try {
-        co_await store.saveFolders(list);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        setSaving(false);
-        widgets::say(this, whyFailed(failure));
-        co_return;
-    }
-    close(saved.id);
+    co_await send(std::move(list), saved.id);
 }
 
 QCoro::Task<> FolderEditScreen::remove()
@@ -446,15 +431,20 @@ QCoro::Task<> FolderEditScreen::remove()
     const bool yes = co_await ui::confirmed(ui::showQuestion(*navigator, question));
     if (!yes || !self)
         co_return;
-    ChatStore &store = m_services.store();
     QList<ChatFolder> list;
-    for (const ChatFolder &entry : store.folders())
+    for (const ChatFolder &entry : m_services.store().folders())
         if (entry.id != m_folder->id)
             list << entry;
+    co_await send(std::move(list), -1);
+}
+
+QCoro::Task<> FolderEditScreen::send(QList<ChatFolder> list, qint64 result)
+{
+    QPointer<FolderEditScreen> self(this);
     setSaving(true);
     std::exception_ptr failure;
     try {
-        co_await store.saveFolders(list);
+        co_await m_services.store().saveFolders(list);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -465,7 +455,7 @@ QCoro::Task<> FolderEditScreen::remove()
         widgets::say(this, whyFailed(failure));
         co_return;
     }
-    close(-1);
+    close(result);
 }
 
 } // namespace quillmar

@@ -72,6 +72,9 @@ private:
     void refresh();
     void setSaving(bool saving);
     void close(qint64 result);
+    // Sends `list` as the account's folders and closes with `result`; a failure says why and
+    // leaves the page open.
+    QCoro::Task<> send(QList<ChatFolder> list, qint64 result);
 
     Services &m_services;
     std::optional<ChatFolder> m_folder;

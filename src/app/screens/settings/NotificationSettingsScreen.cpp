@@ -83,15 +83,10 @@ QCoro::Task<> NotificationSettingsScreen::setOther(bool on)
 
 void NotificationSettingsScreen::rebuild()
 {
-    if (m_loader->error()) {
-        m_frame->showFailed(*m_loader->error(), [this] { m_loader->retry(); });
+    const UserSettings *shown = m_loader->shownIn(*m_frame);
+    if (!shown)
         return;
-    }
-    if (!m_loader->settings()) {
-        m_frame->showLoading();
-        return;
-    }
-    const UserSettings &settings = *m_loader->settings();
+    const UserSettings &settings = *shown;
     auto server = [this](widgets::SettingsRowOptions options, const QString &key, bool on) {
         auto *row = switchRow(std::move(options), on, true,
                               [this, key](bool value) { startDetached(change(key, value), kPlace); });

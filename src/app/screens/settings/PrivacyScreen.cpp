@@ -234,15 +234,10 @@ QCoro::Task<> PrivacyScreen::openDeletion()
 
 void PrivacyScreen::rebuild()
 {
-    if (m_loader->error()) {
-        m_frame->showFailed(*m_loader->error(), [this] { m_loader->retry(); });
+    const UserSettings *shown = m_loader->shownIn(*m_frame);
+    if (!shown)
         return;
-    }
-    if (!m_loader->settings()) {
-        m_frame->showLoading();
-        return;
-    }
-    const UserSettings &settings = *m_loader->settings();
+    const UserSettings &settings = *shown;
     auto row = [this](widgets::SettingsRowOptions options) {
         auto *made = new widgets::SettingsRow(std::move(options));
         made->setObjectName(made->key());

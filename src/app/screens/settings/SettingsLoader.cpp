@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "api/ApiException.h"
 #include "api/FailureText.h"
+#include "screens/settings/SettingsFrame.h"
 #include "util/Detached.h"
 #include "widgets/TopNotice.h"
 
@@ -11,6 +12,19 @@
 namespace quillmar {
 
 SettingsLoader::SettingsLoader(ApiClient &api, QWidget *page) : QObject(page), m_api(api), m_page(page) {}
+
+const UserSettings *SettingsLoader::shownIn(SettingsFrame &frame)
+{
+    if (m_error) {
+        frame.showFailed(*m_error, [this] { retry(); });
+        return nullptr;
+    }
+    if (!m_settings) {
+        frame.showLoading();
+        return nullptr;
+    }
+    return &*m_settings;
+}
 
 QCoro::Task<> SettingsLoader::load()
 {

@@ -20,6 +20,7 @@ class QWidget;
 namespace quillmar {
 
 class ApiClient;
+class SettingsFrame;
 
 class SettingsLoader : public QObject {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     QCoro::Task<> load();
     // Clears the error and loads again (started, not awaited).
     void retry();
+    // The record once it is there; until then none, and `frame` shows the loading panel or the
+    // failure with a retry.
+    const UserSettings *shownIn(SettingsFrame &frame);
     // Sends the keys given; completes normally also when the service refused.
     QCoro::Task<> change(QJsonObject changes);
     // As change, but answers whether the service took it.
