@@ -21,6 +21,7 @@
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "ui/ScreenSize.h"
+#include "widgets/NowPlayingBar.h"
 #include "widgets/Opening.h"
 #include "widgets/SeamPage.h"
 #include "widgets/TopNotice.h"
@@ -79,6 +80,9 @@ TEST_F(Pane, ChatsOpenInThePaneFreshEachTimeAndCloseEverythingOverTheShell)
     EXPECT_TRUE(!backdrop || !backdrop->isVisible());
     // The screens in the pane see the pane's size as the screen's.
     EXPECT_EQ(ui::screenSizeOf(shown()), s.paneView()->size());
+    // What plays shows once, above the list: the chat beside it keeps no bar of its own.
+    EXPECT_EQ(window->findChildren<NowPlayingBar *>().size(), 1);
+    EXPECT_TRUE(shown()->findChildren<NowPlayingBar *>().isEmpty());
     // Their snack bars have a host over the window.
     ui::SnackBarHost *snacks = ui::SnackBarHost::of(shown());
     ASSERT_NE(snacks, nullptr);

@@ -76,6 +76,9 @@ void DesktopPane::show(QWidget *screen)
         return;
     drop();
     m_screen = screen;
+    // The shell's column above the chat list shows what plays, for every chat.
+    if (auto *chat = qobject_cast<ChatScreen *>(screen))
+        chat->dropNowPlayingBar();
     ++m_serial;
     emit changed();
 }

@@ -94,7 +94,8 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
                                       multi ? std::nullopt : std::optional<qint64>(chatId), this);
         m_backdrop->lower();
     }
-    layout->addWidget(new NowPlayingBar(&services.voice(), this)); // what the voice player plays, atop the column
+    m_nowPlaying = new NowPlayingBar(&services.voice(), this); // what the voice player plays, atop the column
+    layout->addWidget(m_nowPlaying);
     // Under the header: the pinned messages, then the live banner, each in its growing slot.
     m_pinned = new chat::PinnedBar(this);
     m_pinned->hide();
@@ -451,6 +452,12 @@ void ChatScreen::refreshPinned()
         m_pinned->setShown(*shown, chat->canPin());
     if (m_pinned->isHidden() == bool(shown))
         m_pinned->setVisible(bool(shown));
+}
+
+void ChatScreen::dropNowPlayingBar()
+{
+    delete m_nowPlaying;
+    m_nowPlaying = nullptr;
 }
 
 void ChatScreen::tapPinned()

@@ -26,6 +26,7 @@ namespace quillmar {
 
 class ChatRoom;
 class Services;
+class NowPlayingBar;
 
 namespace chat {
 class BotChat;
@@ -81,6 +82,9 @@ public:
     chat::ListTouch &touch() const { return *m_touch; }
     // The bar of the chat's pinned messages, and the taps on it so far.
     chat::PinnedBar &pinnedBar() const { return *m_pinned; }
+    // Beside the desktop's chat list, whose column already shows what plays, the chat keeps no
+    // now-playing bar of its own.
+    void dropNowPlayingBar();
     int pinIndex() const { return m_pinIndex; }
     // The message menu for `message` (at a window point when a tap opened it).
     void openActions(MessagePtr message, std::optional<QPointF> windowAt = std::nullopt);
@@ -182,6 +186,7 @@ private:
     chat::JoinMute *m_joinMute = nullptr;
     chat::JoinRequestsBar *m_requests = nullptr;
     chat::PinnedBar *m_pinned = nullptr;
+    NowPlayingBar *m_nowPlaying = nullptr;
     int m_pinIndex = 0; // taps on the pinned bar
     chat::DustController *m_dust = nullptr;
     chat::DustField *m_dustField = nullptr;
