@@ -108,7 +108,8 @@ TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineNorMediaStackOnTheWay
 
     // Started, painted and the sign-in screen up: nothing of the browser engine or its GL driver
     // is mapped into the program, nothing of the media stack (calls, players, recorder, camera),
-    // nor the image plugins (the bundled pictures are read without them).
+    // nor the image plugins (the bundled pictures are read without them), nor the archive and QR
+    // readers' module with what it brings (libzip, its bzip2, ZXing).
     ASSERT_TRUE(steps.contains("app in the window")) << err.toStdString();
     program->waitForFinished(1000);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(program->processId()));
@@ -117,7 +118,7 @@ TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineNorMediaStackOnTheWay
     EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps were read";
     for (const char *library : {"libQt6WebEngine", "libQt6Quick", "swrast_dri", "libquillmar-media",
                                 "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice", "libQt6Multimedia", "libQt6Positioning",
-                                "imageformats/libq"})
+                                "imageformats/libq", "libquillmar-codecs", "libzip", "libbz2", "libZXing"})
         EXPECT_FALSE(mapped.contains(library)) << library;
     endsCleanly(*program);
 }

@@ -1,11 +1,13 @@
 #include "media/QrScanner.h"
 
+#include "platform/Codecs.h"
 #include "platform/FrameSink.h"
+#include "util/Log.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <ZXing/ReadBarcode.h>
+#include <atomic>
 
 namespace quillmar {
 
@@ -13,25 +15,16 @@ std::chrono::milliseconds QrScanner::spacing{250};
 
 QList<std::optional<QString>> readQrCodes(const QImage &picture)
 {
-    QList<std::optional<QString>> codes;
     if (picture.isNull())
-        return codes;
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid())
-            continue;
-        const std::string text = result.text();
-        if (text.empty())
-            codes.append(std::nullopt);
-        else
-            codes.append(QString::fromStdString(text));
+        return {};
+    try {
+        return codecs().readQrCodes(picture);
+    } catch (const CodecsMissing &missing) {
+        static std::atomic_bool said = false; // once, not at every frame
+        if (!said.exchange(true))
+            logNote(QString::fromStdString(missing.what()));
+        return {};
     }
-    return codes;
 }
 
 QrScanner::QrScanner(FrameSink &frames, QObject *parent) : QObject(parent), m_frames(&frames)
