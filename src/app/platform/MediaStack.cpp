@@ -1,14 +1,9 @@
 #include "platform/MediaStack.h"
 
 #include "media/AudioPlayer.h"
+#include "platform/LoadedModule.h"
 #include "platform/PeerConnection.h"
 #include "platform/VoiceRecorder.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-
-#include <dlfcn.h>
 
 #include <mutex>
 
@@ -20,23 +15,10 @@ using MakeStack = MediaStack *(*)();
 
 MediaStack *g_stack = nullptr;
 
-// libquillmar-media.so in the folder this library was loaded from.
-QString moduleFile()
-{
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void *>(&mediaStackLoaded), &info) == 0 || !info.dli_fname)
-        return QStringLiteral("libquillmar-media.so");
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir().filePath(QStringLiteral("libquillmar-media.so"));
-}
-
 MediaStack *loadStack(QString &failure)
 {
-    auto *module = new QLibrary(moduleFile()); // kept for the process: the stack is never unloaded
-    if (auto make = reinterpret_cast<MakeStack>(module->resolve("quillmarMediaStack")))
-        return make();
-    failure = module->errorString();
-    delete module;
-    return nullptr;
+    auto make = reinterpret_cast<MakeStack>(moduleEntry(QStringLiteral("libquillmar-media.so"), "quillmarMediaStack", failure));
+    return make ? make() : nullptr;
 }
 
 class DeferredMediaSource : public MediaSource {
