@@ -17,12 +17,14 @@
 #include "state/ThemeSettings.h"
 #include "support/FakeHaptics.h"
 #include "ui/Dialog.h"
+#include "ui/ListView.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Tooltip.h"
 #include "util/Time.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 using namespace quillmar;
@@ -632,4 +634,45 @@ TEST_F(HomeTest, TheHomeAsksForContactSyncOnceAndTakesTheServicesLayout)
     openHome();
     settle(2500ms);
     EXPECT_FALSE(asking());
+}
+
+TEST_F(HomeTest, TheLastChatScrollsClearOfTheNewButton)
+{
+    chats = QJsonArray{};
+    for (qint64 id = 1; id <= 24; ++id)
+        chats.append(shellChat(id, "group", QStringLiteral("Group %1").arg(id), id));
+    for (qint64 id = 31; id <= 44; ++id)
+        chats.append(shellChat(id, "private", QStringLiteral("Bot %1").arg(id), id, false, /*bot*/ true));
+    openHome();
+    HomeScreen &h = *home();
+    const QString shots = QDir(QCoreApplication::applicationDirPath()).filePath("home-shots");
+    QDir().mkpath(shots);
+
+    for (const QString key : {"all", "group", "bot"}) {
+        h.showTab(key);
+        settle(450ms);
+        ChatListView *list = h.listOf(key);
+        ASSERT_NE(list, nullptr) << key.toStdString();
+        const qint64 last = list->mainChats().last()->id;
+        ASSERT_EQ(list->tileLook(last).badge, ChatTileLook::Badge::count) << key.toStdString();
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            theme().set(mode);
+            settle(300ms);
+            ui::ListView &rows = *list->listView();
+            rows.scrollToBottom();
+            settle(300ms);
+            ASSERT_TRUE(rows.atBottom());
+            ASSERT_TRUE(h.newButton()->isVisible());
+            const QRect row = rows.visualRect(list->rowOfChat(last));
+            ASSERT_FALSE(row.isEmpty()) << key.toStdString() << ": the last chat is on screen";
+            // The badge sits at the row's right end: the whole row clears the button.
+            const QRect rowInHome(rows.viewport()->mapTo(&h, row.topLeft()), row.size());
+            EXPECT_FALSE(rowInHome.intersects(h.newButton()->geometry()))
+                << key.toStdString() << ": the row ends at " << rowInHome.bottom() << ", the button starts at "
+                << h.newButton()->y();
+            window->grab().save(QDir(shots).filePath(QStringLiteral("list-end-") + key +
+                                                     (mode == ThemeMode::Dark ? "-dark.png" : "-light.png")));
+        }
+    }
+    theme().set(ThemeMode::Light);
 }

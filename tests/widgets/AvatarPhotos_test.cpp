@@ -129,3 +129,43 @@ TEST(AvatarPhotos, AKeptListedCircleMatchesTheOneDrawnInPlace)
         }
     }
 }
+
+// A person painted without a widget (the people lists): the initial on the untinted colours until
+// the photo arrives, then the photo, kept inside the circle.
+TEST(AvatarPhotos, APaintedPersonShowsTheInitialThenThePhotoInsideTheCircle)
+{
+    FakeService service;
+    qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+    service.on("GET", "/v1/media/face", FakeReply::raw(200, test::solid(Qt::red, 160, 120), "image/png"));
+    ApiClient api(false, nullptr, [](bool) -> QCoro::Task<std::optional<QString>> { co_return QString("t"); });
+    QTemporaryDir dir;
+    PhotoLoader photos(api, dir.filePath("photos"));
+    const theme::Theme &look = theme::CurrentTheme::instance().theme();
+    const QRectF box(4, 4, 40, 40);
+    const auto draw = [&](const std::optional<QString> &route) {
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        widgets::Avatar::paintPerson(painter, box, look.scheme, look.textTheme.titleMedium.withWeight(600), "ann",
+                                     route, photos);
+        return image;
+    };
+    const QColor fill = widgets::Avatar::fillColour(look.scheme, std::nullopt);
+    const QPoint insideAboveTheLetter(24, 8), outside(5, 5);
+    for (const std::optional<QString> &route : {std::optional<QString>(), std::optional<QString>("/v1/media/face")})
+        EXPECT_EQ(draw(route).pixelColor(insideAboveTheLetter), fill.toRgb()) << "before any photo";
+    const QImage initial = draw(std::nullopt);
+    bool letter = false;
+    for (int y = 16; y < 32; ++y)
+        for (int x = 16; x < 32; ++x)
+            letter = letter || initial.pixelColor(x, y) != fill.toRgb();
+    EXPECT_TRUE(letter) << "the initial is drawn on the fill";
+
+    ASSERT_TRUE(test::waitUntil([&] { return draw(QString("/v1/media/face")).pixelColor(insideAboveTheLetter) == QColor(Qt::red); }, 10s));
+    const QImage shown = draw(QString("/v1/media/face"));
+    EXPECT_EQ(shown.pixelColor(24, 24), QColor(Qt::red)) << "the photo covers the initial";
+    EXPECT_EQ(shown.pixelColor(outside), QColor(Qt::white)) << "nothing of the photo outside the circle";
+    EXPECT_EQ(service.requestsTo("/v1/media/face").size(), 1);
+    EXPECT_TRUE(service.requestsTo("/v1/media/face").first().path.contains("variant=preview"));
+}

@@ -22,6 +22,7 @@
 #include "theme/Theme.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -473,10 +474,7 @@ private:
     // The accounts list afresh from the accounts store.
     void fillAccounts()
     {
-        while (QLayoutItem *item = m_accountRows->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        ui::clearLayout(m_accountRows, ui::Dropped::now);
         Accounts &accounts = m_services.accounts();
         for (const AccountRow &row : accountRows(m_services.session(), accounts)) {
             auto *account = new AccountEntry(row, row.slot ? accounts.waiting().value(*row.slot) : 0, &m_services.photos());

@@ -4,6 +4,7 @@
 #include "state/SessionController.h"
 #include "ui/Button.h"
 #include "ui/Icon.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
 #include "ui/Progress.h"
@@ -107,11 +108,7 @@ void ErrorScreen::rebuild()
 {
     m_message->setText(m_session.errorText().value_or(kFallback));
     auto *actions = static_cast<QVBoxLayout *>(m_actions->layout());
-    while (QLayoutItem *item = actions->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    ui::clearLayout(actions, ui::Dropped::later);
     SessionController *session = &m_session;
     const auto refresh = [session] { startDetached(session->refresh(), kPlace); };
     if (m_session.unreachable()) {

@@ -3,7 +3,8 @@
 // no photo, and the photo over both once it has loaded. A photo that can't be loaded is never
 // shown and the initial stays. In the chat list's look (setListed) it shows the chat's initials on
 // a colour picked by the chat id instead, or the notes chat's bookmark on its own colour; the
-// painted lists draw that look without a widget (paintListed).
+// painted lists draw that look without a widget (paintListed), and a person's photo or initial on
+// the scheme's colours (paintPerson).
 
 #include <QColor>
 #include <QPixmap>
@@ -21,6 +22,7 @@ class PhotoLoader;
 namespace quillmar::theme {
 struct ColorScheme;
 struct ChatListColors;
+struct TextStyle;
 }
 
 namespace quillmar::widgets {
@@ -57,6 +59,11 @@ public:
     // Draws the chat list's look as a circle in `box` (a square), the photo over it when given.
     static void paintListed(QPainter &painter, const QRectF &box, const theme::ChatListColors &palette, qint64 id,
                             const QString &name, bool notes, const QPixmap &photo = {});
+    // Draws a person as a circle in `box` (a square): the photo at `photoUrl` once `photos` has
+    // it, else the initial of `name` in `initial` on the scheme's untinted avatar colours.
+    static void paintPerson(QPainter &painter, const QRectF &box, const theme::ColorScheme &scheme,
+                            const theme::TextStyle &initial, const QString &name,
+                            const std::optional<QString> &photoUrl, PhotoLoader &photos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

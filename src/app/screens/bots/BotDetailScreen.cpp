@@ -14,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/CleanField.h"
 #include "ui/Dialog.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -63,17 +64,6 @@ QWidget *inset(QWidget *field)
     column->setContentsMargins(16, 4, 16, 4);
     column->addWidget(field);
     return box;
-}
-
-void clear(QWidget *slot)
-{
-    while (QLayoutItem *item = slot->layout()->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // The bot's photo with a camera badge at its lower right; a tap changes the photo.
@@ -253,7 +243,7 @@ void BotDetailScreen::paintEvent(QPaintEvent *)
 
 void BotDetailScreen::rebuild()
 {
-    clear(m_photoSlot);
+    ui::clearLayout(m_photoSlot->layout(), ui::Dropped::hiddenLater);
     QPointer<BotDetailScreen> self(this);
     auto *photo = new PhotoButton(m_bot, m_services.photos());
     connect(photo, &ui::Control::clicked, this, [self] {
@@ -265,7 +255,7 @@ void BotDetailScreen::rebuild()
     photoRow->addWidget(photo);
     photoRow->addStretch();
 
-    clear(m_settingsSlot);
+    ui::clearLayout(m_settingsSlot->layout(), ui::Dropped::hiddenLater);
     m_privacySwitch = new ui::Switch;
     m_privacySwitch->setObjectName(QStringLiteral("bot-privacy-switch"));
     m_privacySwitch->setAccessibleName(QStringLiteral("Only see commands in groups"));

@@ -8,6 +8,7 @@
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "ui/Bars.h"
+#include "ui/Layouts.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
 #include "ui/ScrollPage.h"
@@ -101,13 +102,7 @@ void ChooseChatScreen::scheduleRebuild()
 void ChooseChatScreen::rebuild()
 {
     QLayout *slot = m_body->layout();
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(slot, ui::Dropped::hiddenLater);
     const QList<ChatPtr> all = eligible();
     // Counted before the search, so the field does not vanish while it narrows the list.
     const bool withSearch = all.size() >= kSearchFrom;

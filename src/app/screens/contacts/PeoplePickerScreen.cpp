@@ -150,22 +150,8 @@ public:
 
         const QString name = user->displayName();
         const QRectF avatar(row.left() + 16, row.center().y() - 20, 40, 40);
-        QPainterPath circle;
-        circle.addEllipse(avatar);
-        QPixmap photo;
-        if (const std::optional<QString> address = widgets::Avatar::photoAddressFor(user->photoUrl, 20))
-            photo = m_photos.photo(*address, (avatar.size() * painter.device()->devicePixelRatioF()).toSize());
-        if (!photo.isNull()) {
-            painter.save();
-            painter.setClipPath(circle);
-            painter.drawPixmap(avatar, photo, QRectF(photo.rect()));
-            painter.restore();
-        } else {
-            painter.fillPath(circle, widgets::Avatar::fillColour(scheme, std::nullopt));
-            theme::TextStyle initial = look.textTheme.titleMedium.withWeight(600);
-            ui::drawText(painter, avatar, initial, widgets::Avatar::initialOf(name), Qt::AlignCenter, 1,
-                         widgets::Avatar::inkColour(scheme, std::nullopt));
-        }
+        widgets::Avatar::paintPerson(painter, avatar, scheme, look.textTheme.titleMedium.withWeight(600), name,
+                                     user->photoUrl, m_photos);
 
         const double textLeft = avatar.right() + 16;
         const QRectF box(row.right() - 16 - 20, row.center().y() - 10, 20, 20);

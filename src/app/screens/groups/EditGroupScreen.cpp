@@ -10,6 +10,7 @@
 #include "startup/Services.h"
 #include "state/ChatStore.h"
 #include "ui/BottomSheet.h"
+#include "ui/Layouts.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
 #include "util/Detached.h"
@@ -28,15 +29,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kPlace = QStringLiteral("edit group");
-
-void clear(QWidget *slot)
-{
-    QLayout *layout = slot->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -94,7 +86,7 @@ bool EditGroupScreen::canRemovePhoto() const
 
 void EditGroupScreen::showPhoto()
 {
-    clear(m_photoSlot);
+    ui::clearLayout(m_photoSlot->layout(), ui::Dropped::now);
     QPointer<EditGroupScreen> self(this);
     const std::optional<QString> chatPhoto = m_removePhoto ? std::nullopt : absoluteUrl(m_chat.photoUrl);
     const bool picture = m_newPhotoPath || chatPhoto;

@@ -23,6 +23,7 @@
 #include "ui/Button.h"
 #include "ui/Dialog.h"
 #include "ui/Icon.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -498,13 +499,7 @@ void GroupInfoScreen::rebuildInfo(const Chat &chat)
     }
 
     // The cards above the shared media are made again from the chat as it stands.
-    while (QLayoutItem *item = m_cardsColumn->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(m_cardsColumn, ui::Dropped::hiddenLater);
     for (const QString &key : {QStringLiteral("about"), QStringLiteral("notifications"), QStringLiteral("manage"),
                                QStringLiteral("permissions")})
         m_cards.remove(key);

@@ -13,6 +13,7 @@
 #include "ui/Bars.h"
 #include "ui/Button.h"
 #include "ui/Icon.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -141,13 +142,7 @@ QCoro::Task<> MyBotsScreen::openBot(BotAccount bot)
 void MyBotsScreen::rebuild()
 {
     QLayout *slot = m_body->layout();
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(slot, ui::Dropped::hiddenLater);
     m_pull = nullptr;
     QPointer<MyBotsScreen> self(this);
     if (m_error) {

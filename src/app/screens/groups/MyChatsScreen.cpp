@@ -15,6 +15,7 @@
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
 #include "ui/CleanKit.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -235,13 +236,7 @@ QCoro::Task<> MyChatsScreen::deleteAway(Chat chat)
 void MyChatsScreen::rebuild()
 {
     QLayout *slot = m_body->layout();
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(slot, ui::Dropped::hiddenLater);
     QPointer<MyChatsScreen> self(this);
     const QList<ChatPtr> mine = owned(), run = administered();
     auto *page = new ui::ScrollPage;

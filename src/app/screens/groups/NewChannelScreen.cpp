@@ -11,6 +11,7 @@
 #include "state/ChatStore.h"
 #include "ui/CleanField.h"
 #include "ui/CleanKit.h"
+#include "ui/Layouts.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
 #include "util/Detached.h"
@@ -34,14 +35,6 @@ QWidget *slot()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     return box;
-}
-
-void clear(QWidget *box)
-{
-    while (QLayoutItem *item = box->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace
@@ -75,7 +68,7 @@ NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidge
 
 void NewChannelScreen::showPhoto()
 {
-    clear(m_photoSlot);
+    ui::clearLayout(m_photoSlot->layout(), ui::Dropped::now);
     QPointer<NewChannelScreen> self(this);
     m_photoSlot->layout()->addWidget(new ui::CleanPhoto(
         groupPhotoView(m_photoPath, std::nullopt, m_services.photos()),

@@ -9,6 +9,7 @@
 #include "startup/ChatOpener.h"
 #include "startup/Services.h"
 #include "state/ChatStore.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Route.h"
@@ -89,10 +90,7 @@ NewGroupScreen::NewGroupScreen(Services &services, QList<PublicUser> people, QWi
 void NewGroupScreen::showPhoto()
 {
     QLayout *slot = m_photoSlot->layout();
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::clearLayout(slot, ui::Dropped::now);
     QPointer<NewGroupScreen> self(this);
     slot->addWidget(new ui::CleanPhoto(groupPhotoView(m_photoPath, std::nullopt, m_services.photos()),
                                             m_photoPath ? QStringLiteral("Change photo") : QStringLiteral("Add a photo"),

@@ -9,7 +9,6 @@
 #include "widgets/Avatar.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace quillmar::groups {
 
@@ -115,22 +114,8 @@ public:
             painter.fillRect(row, ui::withOpacity(scheme.onSurface, state.pressed ? 0.10 : 0.05));
 
         const QRectF avatar(row.left() + 14, row.center().y() - 18, 36, 36);
-        QPainterPath circle;
-        circle.addEllipse(avatar);
-        QPixmap photo;
-        if (const std::optional<QString> address = widgets::Avatar::photoAddressFor(person->user.photoUrl, 18))
-            photo = m_photos.photo(*address, (avatar.size() * painter.device()->devicePixelRatioF()).toSize());
-        if (!photo.isNull()) {
-            painter.save();
-            painter.setClipPath(circle);
-            painter.drawPixmap(avatar, photo, QRectF(photo.rect()));
-            painter.restore();
-        } else {
-            painter.fillPath(circle, widgets::Avatar::fillColour(scheme, std::nullopt));
-            ui::drawText(painter, avatar, look.textTheme.titleSmall.withWeight(600),
-                         widgets::Avatar::initialOf(person->user.displayName()), Qt::AlignCenter, 1,
-                         widgets::Avatar::inkColour(scheme, std::nullopt));
-        }
+        widgets::Avatar::paintPerson(painter, avatar, scheme, look.textTheme.titleSmall.withWeight(600),
+                                     person->user.displayName(), person->user.photoUrl, m_photos);
 
         double right = row.right() - 14;
         if (!person->chip.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "config/AppConfig.h"
 #include "ui/CleanKit.h"
+#include "ui/Layouts.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -28,10 +29,7 @@ void WhoCanJoin::setPublic(bool isPublic)
 void WhoCanJoin::build()
 {
     QLayout *column = layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::clearLayout(column, ui::Dropped::now);
     m_link = nullptr;
     column->addWidget(new ui::CleanSection(QStringLiteral("Who can join")));
     QPointer<WhoCanJoin> self(this);

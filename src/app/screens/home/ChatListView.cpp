@@ -207,6 +207,8 @@ public:
     {
         switch (m_view.m_model->keys[std::size_t(index.row())].kind) {
         case RowKind::padTop: return 4;
+        // Room under the last row, so it scrolls clear of the compact home's floating button (56
+        // high, 16 above the bottom bar).
         case RowKind::padBottom: return 84;
         case RowKind::suggested: return kSuggestedHeight;
         case RowKind::emptyText: return 56 + 20 + 28;

@@ -7,6 +7,7 @@
 #include "state/ChatStore.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
 #include "ui/ScrollArea.h"
@@ -158,11 +159,7 @@ FoldersTab::FoldersTab(ChatStore &store, QWidget *parent) : QWidget(parent), m_s
 
 void FoldersTab::rebuild()
 {
-    while (QLayoutItem *item = m_rowsColumn->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    ui::clearLayout(m_rowsColumn, ui::Dropped::later);
     const QList<ChatFolder> folders = m_store.folders();
     for (const ChatFolder &folder : folders) {
         auto *row = new FolderRow(folder.name, folderChatsText(m_store, folder), m_rows);

@@ -24,6 +24,7 @@
 #include "ui/Bars.h"
 #include "ui/Button.h"
 #include "ui/Icon.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -455,13 +456,7 @@ void UserProfileScreen::rebuild()
     SharedMedia *shared = m_body->findChild<SharedMedia *>(QString(), Qt::FindDirectChildrenOnly);
     if (shared)
         m_bodyColumn->removeWidget(shared);
-    while (QLayoutItem *item = m_bodyColumn->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(m_bodyColumn, ui::Dropped::hiddenLater);
     m_rowKeys.clear();
     m_rows.clear();
     m_actionLabels.clear();

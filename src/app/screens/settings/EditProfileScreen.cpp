@@ -11,6 +11,7 @@
 #include "ui/CleanField.h"
 #include "ui/CleanKit.h"
 #include "ui/Icon.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
 #include "ui/Progress.h"
@@ -154,15 +155,7 @@ EditProfileScreen::EditProfileScreen(Services &services, QWidget *parent)
 
 void EditProfileScreen::showPhoto()
 {
-    QLayoutItem *old = m_photoSlot->layout()->takeAt(0);
-    while (old) {
-        if (QWidget *widget = old->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete old;
-        old = m_photoSlot->layout()->takeAt(0);
-    }
+    ui::clearLayout(m_photoSlot->layout(), ui::Dropped::hiddenLater);
     auto *photo = new ProfilePhoto(m_services.session().user().value_or(m_me), m_localPhoto, m_photoBusy, &m_services.photos());
     connect(photo, &ui::Control::clicked, this, [this] {
         if (!m_photoBusy)

@@ -8,6 +8,7 @@
 #include "theme/Theme.h"
 #include "ui/Bars.h"
 #include "ui/Button.h"
+#include "ui/Layouts.h"
 #include "ui/ListRow.h"
 #include "ui/Look.h"
 #include "ui/Progress.h"
@@ -124,7 +125,7 @@ void StaffOverview::retry()
 
 void StaffOverview::rebuild()
 {
-    staff::clearLayout(layout());
+    ui::clearLayout(layout(), ui::Dropped::hiddenLater);
     QPointer<StaffOverview> self(this);
     if (m_error) {
         layout()->addWidget(new LoadFailed(*m_error, [self] {
@@ -273,7 +274,7 @@ QCoro::Task<> StaffUsers::toggleBan(AdminUser account)
 
 void StaffUsers::rebuild()
 {
-    staff::clearLayout(m_searchSlot->layout());
+    ui::clearLayout(m_searchSlot->layout(), ui::Dropped::hiddenLater);
     QPointer<StaffUsers> self(this);
     if (m_searching) {
         auto *ring = new ui::Progress(ui::Progress::Shape::Circular);
@@ -290,7 +291,7 @@ void StaffUsers::rebuild()
         });
         m_searchSlot->layout()->addWidget(go);
     }
-    staff::clearLayout(m_list->layout());
+    ui::clearLayout(m_list->layout(), ui::Dropped::hiddenLater);
     for (const AdminUser &account : std::as_const(m_results)) {
         const QString name = account.user.displayName() + (account.user.isBot ? QStringLiteral(" 🤖") : QString());
         auto *row = new ui::ListRow({.icon = account.user.isBot ? QStringLiteral("smart_toy") : QStringLiteral("person"),

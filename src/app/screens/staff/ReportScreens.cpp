@@ -14,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/Dialog.h"
 #include "ui/Icon.h"
+#include "ui/Layouts.h"
 #include "ui/ListRow.h"
 #include "ui/Look.h"
 #include "ui/Navigator.h"
@@ -257,7 +258,7 @@ QCoro::Task<> StaffReportList::open(AdminReport report)
 
 void StaffReportList::rebuild()
 {
-    staff::clearLayout(layout());
+    ui::clearLayout(layout(), ui::Dropped::hiddenLater);
     QPointer<StaffReportList> self(this);
     if (m_error) {
         layout()->addWidget(new LoadFailed(*m_error, [self] {
@@ -383,7 +384,7 @@ void ReportDetailScreen::notice(const QString &text)
 void ReportDetailScreen::rebuild()
 {
     auto *rows = static_cast<QVBoxLayout *>(m_body->layout());
-    staff::clearLayout(rows);
+    ui::clearLayout(rows, ui::Dropped::hiddenLater);
     const AdminReport &r = m_report;
     ui::Text *headline = line(reportReasonLabel(r.reason) + QStringLiteral(" · ") + r.targetType, ui::Text::Role::titleMedium);
     headline->setObjectName(QStringLiteral("report-headline"));

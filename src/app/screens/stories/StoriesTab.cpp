@@ -13,6 +13,7 @@
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/Icon.h"
+#include "ui/Layouts.h"
 #include "ui/Look.h"
 #include "ui/Paint.h"
 #include "ui/PullToRefresh.h"
@@ -168,11 +169,7 @@ StoriesTab::StoriesTab(Services &services, QWidget *parent) : QWidget(parent), m
 void StoriesTab::rebuild()
 {
     auto *layout = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    ui::clearLayout(layout, ui::Dropped::later);
     layout->setSpacing(16);
     const Sections sections = sectionsOf(m_services.store().stories());
     Services *services = &m_services;

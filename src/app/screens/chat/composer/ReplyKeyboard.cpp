@@ -2,6 +2,7 @@
 
 #include "screens/chat/composer/PanelColumn.h"
 #include "theme/Theme.h"
+#include "ui/Layouts.h"
 #include "ui/ScrollArea.h"
 
 #include <QFontMetricsF>
@@ -132,15 +133,7 @@ void ReplyKeyboardView::setRows(const QList<QJsonArray> &rows)
     m_rows = rows;
     m_keys.clear();
     auto *column = static_cast<QVBoxLayout *>(m_inner->layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QLayout *line = item->layout()) {
-            while (QLayoutItem *key = line->takeAt(0)) {
-                delete key->widget();
-                delete key;
-            }
-        }
-        delete item;
-    }
+    ui::clearLayout(column, ui::Dropped::now);
     for (const QJsonArray &row : m_rows) {
         if (row.isEmpty())
             continue; // an empty row takes no space

@@ -7,6 +7,7 @@
 #include "ui/Accessible.h"
 #include "ui/BottomSheet.h"
 #include "ui/Button.h"
+#include "ui/Layouts.h"
 #include "ui/Menu.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
@@ -352,13 +353,7 @@ void BotMenu::setQuery(const QString &query)
 void BotMenu::rebuild()
 {
     retireRows(m_rows);
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(m_list, ui::Dropped::hiddenLater);
     const QList<BotCommandChoice> shown = filtered(m_commands, m_query);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (i > 0) {
