@@ -59,6 +59,19 @@ std::vector<QImage> testStream()
     return frames;
 }
 
+// Reads the whole frame, so that each side finds it in the cache as a frame just decoded would
+// be, whichever side read it first: a 640x480 frame is 1.2 MB, and the side reading it from
+// memory paid more for that than for its painting.
+void warm(const QImage &frame)
+{
+    const uchar *bits = frame.constBits();
+    const qsizetype bytes = frame.sizeInBytes();
+    uchar sum = 0;
+    for (qsizetype i = 0; i < bytes; i += 64)
+        sum = uchar(sum + bits[i]);
+    benchmark::DoNotOptimize(sum);
+}
+
 class BareView : public QWidget {
 public:
     QImage frame;
@@ -114,12 +127,14 @@ void floatingNoteFrames(benchmark::State &state)
         for (int i = 0; i < kFrames; ++i) {
             const QImage &frame = frames[size_t(i) % frames.size()];
             const qint64 paintsBefore = floating->video()->paints();
+            warm(frame);
             timer.start();
             player->show(frame);
             showNs += timer.nsecsElapsed();
             paintPending(layer);
             floatingNs += timer.nsecsElapsed();
             videoPaints += floating->video()->paints() - paintsBefore;
+            warm(frame);
             timer.start();
             bare.frame = frame;
             bare.update();
