@@ -1,13 +1,13 @@
 // The floating note's cost of one frame: a 640×480 test stream (colour bars that move, 60
 // frames made up front) handed to the held player frame by frame and painted into the floating
-// player's circle (its FrameView, the progress line, what else the repaint reaches), beside a
+// player's circle (the video, the progress line, what else the repaint reaches), beside a
 // bare widget that paints the same frames with one plain drawImage into a circle-sized
 // rectangle, in the same run. Both go through their window's pending repaint, as in the
-// program. The counters give the time per frame of each and their ratio (the target is at most
-// 1.5), and the cost of repainting the whole player once (on a drag or a raise).
+// program; each finds the frame in the cache, and they take turns at going first. The counters
+// give the time per frame of each (mean and median) and their ratio (the target is at most 1.5),
+// and the cost of repainting the whole player once (on a drag or a raise).
 #include "media/FloatingNote.h"
 #include "widgets/FloatingNoteLayer.h"
-#include "widgets/FrameView.h"
 
 #include "support/ToyVideoPlayer.h"
 
@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace quillmar;
@@ -57,6 +58,25 @@ std::vector<QImage> testStream()
         frames.push_back(frame);
     }
     return frames;
+}
+
+// Reads the whole frame, so that each side finds it in the cache as a frame just decoded would
+// be, whichever side read it first: a 640x480 frame is 1.2 MB, and the side reading it from
+// memory paid more for that than for its painting.
+void warm(const QImage &frame)
+{
+    const uchar *bits = frame.constBits();
+    const qsizetype bytes = frame.sizeInBytes();
+    uchar sum = 0;
+    for (qsizetype i = 0; i < bytes; i += 64)
+        sum = uchar(sum + bits[i]);
+    benchmark::DoNotOptimize(sum);
+}
+
+double median(std::vector<qint64> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0.0 : double(times[times.size() / 2]);
 }
 
 class BareView : public QWidget {
@@ -104,6 +124,8 @@ void floatingNoteFrames(benchmark::State &state)
         qint64 showNs = 0;
         qint64 wholeNs = 0;
         qint64 videoPaints = 0;
+        // Each frame's times too: on a loaded machine the medians are steadier than the means.
+        std::vector<qint64> floatingEach, bareEach;
         QElapsedTimer timer;
         // Each frame goes the way it goes in the program: the notice asks for the repaints it
         // needs, and the window's pending repaint paints them (and copies them to the window).
@@ -113,18 +135,34 @@ void floatingNoteFrames(benchmark::State &state)
         paintPending(layer);
         for (int i = 0; i < kFrames; ++i) {
             const QImage &frame = frames[size_t(i) % frames.size()];
-            const qint64 paintsBefore = floating->video()->paints();
-            timer.start();
-            player->show(frame);
-            showNs += timer.nsecsElapsed();
-            paintPending(layer);
-            floatingNs += timer.nsecsElapsed();
-            videoPaints += floating->video()->paints() - paintsBefore;
-            timer.start();
-            bare.frame = frame;
-            bare.update();
-            paintPending(bareWindow);
-            bareNs += timer.nsecsElapsed();
+            auto floatingSide = [&] {
+                const qint64 paintsBefore = floating->paints();
+                warm(frame);
+                timer.start();
+                player->show(frame);
+                showNs += timer.nsecsElapsed();
+                paintPending(layer);
+                floatingEach.push_back(timer.nsecsElapsed());
+                floatingNs += floatingEach.back();
+                videoPaints += floating->paints() - paintsBefore;
+            };
+            auto bareSide = [&] {
+                warm(frame);
+                timer.start();
+                bare.frame = frame;
+                bare.update();
+                paintPending(bareWindow);
+                bareEach.push_back(timer.nsecsElapsed());
+                bareNs += bareEach.back();
+            };
+            // Neither side gains from the other having just run.
+            if (i % 2 == 0) {
+                floatingSide();
+                bareSide();
+            } else {
+                bareSide();
+                floatingSide();
+            }
         }
         // The whole player painted with what lies beneath it, as on a drag: not per frame.
         for (int i = 0; i < 60; ++i) {
@@ -134,9 +172,10 @@ void floatingNoteFrames(benchmark::State &state)
         }
         qint64 videoNs = 0;
         for (int i = 0; i < 60; ++i) {
-            floating->video()->setFrame(frames[size_t(i) % frames.size()].copy());
+            player->picture = frames[size_t(i) % frames.size()].copy();
+            floating->takeFrame();
             timer.start();
-            floating->video()->repaint();
+            floating->repaint(floating->circle());
             videoNs += timer.nsecsElapsed();
         }
         state.counters["video_repaint_us"] = double(videoNs) / 60 / 1000.0;
@@ -149,6 +188,11 @@ void floatingNoteFrames(benchmark::State &state)
         state.counters["notice_us_per_frame"] = double(showNs) / kFrames / 1000.0;
         state.counters["whole_player_us"] = double(wholeNs) / 60 / 1000.0;
         state.counters["ratio"] = double(floatingNs) / double(std::max<qint64>(bareNs, 1));
+        const double floatingMedian = median(floatingEach);
+        const double bareMedian = median(bareEach);
+        state.counters["floating_median_us"] = floatingMedian / 1000.0;
+        state.counters["bare_median_us"] = bareMedian / 1000.0;
+        state.counters["median_ratio"] = floatingMedian / std::max(bareMedian, 1.0);
     }
 }
 

@@ -756,7 +756,7 @@ TEST_F(RoundNoteTest, ARealNoteFloatsOverTheChatAndClosesItselfAtItsEnd)
     EXPECT_EQ(layer.circleRect(), QRect(500 - 12 - 132, 118, 132, 132));
     floating.toggle();
     EXPECT_TRUE(floating.paused());
-    ASSERT_TRUE(test::waitUntil([&] { return !layer.player()->video()->currentFrame().isNull(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return !layer.player()->currentFrame().isNull(); }, 5s));
     const QString shots = QStringLiteral(QUILLMAR_PLAYING_SHOTS_DIR);
     QDir().mkpath(shots);
     for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {

@@ -1,13 +1,15 @@
 // The floating note and its layer against a toy player: when notices go out, what ends a held
-// note, pausing, the place of the round player and how dragging, a tap and its close button act.
+// note, pausing, the place of the round player, what its circle shows and how dragging, a tap and
+// its close disc act.
 
 #include "media/FloatingNote.h"
 #include "widgets/FloatingNoteLayer.h"
-#include "widgets/FrameView.h"
 
 #include "support/RunTask.h"
 #include "support/ToyVideoPlayer.h"
 
+#include <QLineF>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -174,7 +176,7 @@ TEST_F(LayerTest, ThePlayerFloatsAtTwelveByOneHundredEighteenAndStaysInsideSmall
     EXPECT_EQ(layer->circleRect(), QRect(800 - 12 - 132, 118, 132, 132));
     EXPECT_EQ(layer->player()->geometry().topLeft() + layer->player()->circle().topLeft(), layer->circleRect().topLeft());
     player->frameChanged();
-    EXPECT_EQ(layer->player()->video()->currentFrame().pixelColor(5, 5), QColor(40, 160, 90)) << "frames reach the circle";
+    EXPECT_EQ(layer->player()->currentFrame().pixelColor(5, 5), QColor(40, 160, 90)) << "frames reach the circle";
 
     struct Case {
         QSize window;
@@ -221,7 +223,7 @@ TEST_F(LayerTest, DraggingMovesItWithinSixOfTheEdgesAndATapPausesAndPlays)
 TEST_F(LayerTest, TheCloseButtonAndTheEndTakeThePlayerAway)
 {
     float_();
-    QTest::mouseClick(layer->player()->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(layer->player(), Qt::LeftButton, {}, layer->player()->closeRect().center());
     EXPECT_FALSE(note.isOpen());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(player.isNull()) << "the closed note's player is disposed";
@@ -232,6 +234,56 @@ TEST_F(LayerTest, TheCloseButtonAndTheEndTakeThePlayerAway)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(layer->player(), nullptr) << "a note that ended closes by itself";
     EXPECT_TRUE(player.isNull());
+}
+
+TEST_F(LayerTest, TheCloseDiscTakesItsOwnPressesAndIsReadOutAsAButton)
+{
+    float_();
+    FloatingPlayer *p = layer->player();
+    const QRect disc = p->closeRect();
+    // Pressed on the disc, let go on the circle: neither a close nor a tap.
+    QTest::mousePress(p, Qt::LeftButton, {}, disc.center());
+    QTest::mouseRelease(p, Qt::LeftButton, {}, p->circle().center());
+    EXPECT_TRUE(note.isOpen());
+    EXPECT_FALSE(note.paused());
+
+    const std::vector<ui::AccessibleItem> items = p->accessibleItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name, "Close");
+    EXPECT_EQ(items[0].rect, disc);
+    EXPECT_EQ(items[0].role, QAccessible::Button);
+
+    // The disc lies over the circle's edge: a press there closes, it does not pause.
+    const QPoint overCircle = disc.bottomLeft() + QPoint(1, -1);
+    ASSERT_LT(QLineF(overCircle, QRectF(p->circle()).center()).length(), FloatingPlayer::side / 2.0);
+    QTest::mouseClick(p, Qt::LeftButton, {}, overCircle);
+    EXPECT_FALSE(note.isOpen());
+    EXPECT_FALSE(note.paused());
+}
+
+TEST_F(LayerTest, ANewFrameRepaintsTheCircleOverItsShadowAndThePageBeneath)
+{
+    const QColor page(236, 240, 244);
+    QPalette palette = child->palette();
+    palette.setColor(QPalette::Window, page);
+    child->setPalette(palette);
+    child->setAutoFillBackground(true);
+    float_();
+    player->frameChanged();
+    const QRect c = layer->circleRect();
+    // Only the circle's square, as a new frame repaints it, over a ground that shows what was
+    // left unpainted.
+    QImage shot(layer->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::magenta);
+    layer->render(&shot, c.topLeft(), QRegion(c));
+    const QPointF centre = QRectF(c).center();
+    EXPECT_EQ(shot.pixelColor(centre.toPoint()), QColor(40, 160, 90)) << "the frame";
+    EXPECT_EQ(shot.pixelColor(c.topLeft() + QPoint(1, 1)), page) << "the square's corner, beyond the shadow";
+    // Just outside the circle: the shadow over the page, grey and a little darker than it.
+    const QColor shadow = shot.pixelColor((centre + QPointF(-1, -1) * (69 / std::sqrt(2.0))).toPoint());
+    EXPECT_LT(shadow.red(), page.red());
+    EXPECT_GT(shadow.red(), page.red() - 40);
+    EXPECT_LE(std::abs(shadow.red() - shadow.blue() - (page.red() - page.blue())), 6) << "grey, not a colour";
 }
 
 } // namespace

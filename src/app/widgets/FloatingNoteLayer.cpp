@@ -1,14 +1,11 @@
 #include "widgets/FloatingNoteLayer.h"
 
 #include "media/FloatingNote.h"
-#include "ui/Control.h"
 #include "ui/Paint.h"
-#include "widgets/FrameView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
 #include <algorithm>
@@ -26,111 +23,9 @@ double clampLow(double value, double low, double high)
     return std::max(low, std::min(value, std::max(low, high)));
 }
 
-// The small dark disc with a white close icon at the circle's corner, drawn once for each look
-// (its hover shade, the pixel ratio) and kept: it lies partly over the video, so it is repainted
-// with each frame.
-class CloseDisc : public ui::Control {
-public:
-    explicit CloseDisc(QWidget *parent) : ui::Control(parent)
-    {
-        setFixedSize(26, 26);
-        setAccessibleName(QStringLiteral("Close"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const qreal ratio = devicePixelRatioF();
-        const double shade = overlayOpacity();
-        if (m_drawn.isNull() || m_drawn.devicePixelRatio() != ratio || m_shade != shade) {
-            m_drawn = QPixmap((QSizeF(size()) * ratio).toSize());
-            m_drawn.setDevicePixelRatio(ratio);
-            m_drawn.fill(Qt::transparent);
-            m_shade = shade;
-            QPainter painter(&m_drawn);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
-            painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
-            painter.setBrush(QColor(0, 0, 0, int(255 * std::min(1.0, 0.75 + shade))));
-            painter.drawEllipse(disc);
-            ui::drawIcon(painter, disc, QStringLiteral("close"), Qt::white, 16);
-        }
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, m_drawn);
-    }
-
-private:
-    QPixmap m_drawn;
-    double m_shade = -1;
-};
-
-// What lies over the video: the dim veil with a play icon while paused, the progress line. While
-// the note plays only the progress line's strip is repainted as it moves.
-class Veil : public QWidget {
-public:
-    Veil(FloatingNote &note, QWidget *parent) : QWidget(parent), m_note(note)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void noteChanged()
-    {
-        if (m_note.paused() != m_paused) {
-            m_paused = m_note.paused();
-            update();
-        } else {
-            update(track().toAlignedRect());
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        VideoPlayer *player = m_note.player();
-        if (!player)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF box = rect();
-        if (m_note.paused()) {
-            painter.setBrush(QColor(0, 0, 0, int(255 * 0.38)));
-            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
-            ui::drawIcon(painter, QRectF(box.center() - QPointF(22, 22), QSizeF(44, 44)), QStringLiteral("play_arrow"),
-                         Qt::white, 44);
-        }
-        const QRectF line = track();
-        if (line.isEmpty())
-            return;
-        const qint64 duration = player->duration();
-        const double fraction =
-            duration < 1 ? 0.0 : std::clamp(double(player->position()) / double(duration), 0.0, 1.0);
-        painter.setBrush(QColor(0, 0, 0, int(255 * 0.45)));
-        painter.drawRoundedRect(line, 1.5, 1.5);
-        if (fraction > 0) {
-            painter.setBrush(Qt::white);
-            painter.drawRoundedRect(QRectF(line.left(), line.top(), line.width() * fraction, 3), 1.5, 1.5);
-        }
-    }
-
-private:
-    // The progress line near the bottom, across the circle's chord there (empty when it has no
-    // room).
-    QRectF track() const
-    {
-        const QRectF box = rect();
-        const double r = box.width() / 2;
-        const double y = box.bottom() - 16;
-        const double dy = y + 1.5 - box.center().y();
-        const double half = std::sqrt(std::max(0.0, r * r - dy * dy)) - 10;
-        if (half <= 0)
-            return {};
-        return QRectF(box.center().x() - half, y, half * 2, 3);
-    }
-
-    FloatingNote &m_note;
-    bool m_paused = false;
-};
+// The close disc's shade: a little darker under the pointer, more while pressed.
+constexpr double kCloseHovered = 0.06;
+constexpr double kClosePressed = 0.14;
 
 } // namespace
 
@@ -144,43 +39,61 @@ FloatingPlayer::FloatingPlayer(FloatingNote &note, FloatingNoteLayer &layer)
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(side + 2 * margin, side + 2 * margin);
     setCursor(Qt::PointingHandCursor);
-    m_video = new widgets::FrameView(this);
-    m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_video->setCover(true);
-    m_video->setCornerRadius(side / 2.0);
-    m_video->setPremasked(true); // cut to the circle once a frame, its edge smooth
-    m_video->setGeometry(circle());
-    auto *veil = new Veil(note, this);
-    veil->setGeometry(circle());
-    m_veil = veil;
-    auto *close = new CloseDisc(this);
-    close->move(margin + side - close->width() + 4, margin - 6);
-    connect(close, &ui::Control::clicked, &note, &FloatingNote::close);
-    m_close = close;
+    setMouseTracking(true); // the close disc's hover shade
+    m_paused = note.paused();
     connect(&note, &FloatingNote::frameChanged, this, &FloatingPlayer::takeFrame);
-    connect(&note, &FloatingNote::changed, veil, &Veil::noteChanged);
+    connect(&note, &FloatingNote::changed, this, &FloatingPlayer::noteChanged);
     takeFrame();
 }
 
 void FloatingPlayer::takeFrame()
 {
     VideoPlayer *player = m_note.player();
-    if (player)
-        m_video->setFrame(player->frame());
+    if (!player)
+        return;
+    const QImage frame = player->frame();
+    if (!frame.isNull() && frame.cacheKey() == m_frame.cacheKey())
+        return; // the frame shown already
+    m_frame = frame;
+    update(circle());
 }
 
-void FloatingPlayer::paintEvent(QPaintEvent *event)
+void FloatingPlayer::noteChanged()
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // While the note plays only the progress line's strip is repainted as it moves.
+    if (m_note.paused() != m_paused) {
+        m_paused = m_note.paused();
+        update(circle());
+    } else {
+        update(track().toAlignedRect());
+    }
+}
+
+std::vector<ui::AccessibleItem> FloatingPlayer::accessibleItems() const
+{
+    return {{QStringLiteral("Close"), {}, closeRect(), QAccessible::Button}};
+}
+
+QRectF FloatingPlayer::track() const
+{
+    const QRectF box = circle();
+    const double r = box.width() / 2;
+    const double y = box.bottom() - 16;
+    const double dy = y + 1.5 - box.center().y();
+    const double half = std::sqrt(std::max(0.0, r * r - dy * dy)) - 10;
+    if (half <= 0)
+        return {};
+    return QRectF(box.center().x() - half, y, half * 2, 3);
+}
+
+void FloatingPlayer::makeBody(qreal ratio)
+{
+    // A soft shadow (rings fading outwards, a little below the circle) and the dark fill.
     const QRectF c = circle();
-    // A soft shadow (rings fading outwards, a little below the circle) and the dark fill, drawn
-    // once for the window's pixel ratio.
-    const qreal ratio = devicePixelRatioF();
-    if (m_body.isNull() || m_body.devicePixelRatio() != ratio) {
-        m_body = QPixmap((QSizeF(size()) * ratio).toSize());
-        m_body.setDevicePixelRatio(ratio);
-        m_body.fill(Qt::transparent);
+    m_body = QPixmap((QSizeF(size()) * ratio).toSize());
+    m_body.setDevicePixelRatio(ratio);
+    m_body.fill(Qt::transparent);
+    {
         QPainter body(&m_body);
         body.setRenderHint(QPainter::Antialiasing);
         body.setPen(Qt::NoPen);
@@ -191,23 +104,127 @@ void FloatingPlayer::paintEvent(QPaintEvent *event)
         body.setBrush(QColor(0x16, 0x18, 0x1C));
         body.drawEllipse(c);
     }
-    // The square inside the circle is the video's own, every pixel opaque: the body is painted
-    // round it, so a frame repaints little of it.
-    const double inner = side / std::sqrt(2.0) - 2;
-    const QRect hidden = QRectF(c.center() - QPointF(inner / 2, inner / 2), QSizeF(inner, inner)).toAlignedRect().adjusted(1, 1, -1, -1);
-    for (const QRect &part : QRegion(event->rect()) - QRegion(hidden))
+    // The video is composed over this part, so nothing is painted beneath it.
+    const QSize pixels = (QSizeF(c.size()) * ratio).toSize();
+    const QPoint at = (c.topLeft() * ratio).toPoint();
+    m_under = m_body.toImage()
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                  .copy(QRect(at, pixels));
+    m_under.setDevicePixelRatio(1);
+}
+
+const QPixmap &FloatingPlayer::closeDisc(qreal ratio)
+{
+    // Drawn once for each shade and pixel ratio and kept: it lies partly over the video, so it is
+    // painted again with each frame.
+    const double shade = m_closePressed ? kClosePressed : m_closeHovered ? kCloseHovered : 0.0;
+    if (m_close.isNull() || m_close.devicePixelRatio() != ratio || m_closeShade != shade) {
+        const QRectF box(QPointF(0, 0), QSizeF(closeRect().size()));
+        m_close = QPixmap((box.size() * ratio).toSize());
+        m_close.setDevicePixelRatio(ratio);
+        m_close.fill(Qt::transparent);
+        m_closeShade = shade;
+        QPainter painter(&m_close);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc = box.adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
+        painter.setBrush(QColor(0, 0, 0, int(255 * std::min(1.0, 0.75 + shade))));
+        painter.drawEllipse(disc);
+        ui::drawIcon(painter, disc, QStringLiteral("close"), Qt::white, 16);
+    }
+    return m_close;
+}
+
+const QPixmap &FloatingPlayer::trackLine(qreal ratio)
+{
+    // The line's dark track, drawn once at its own (fractional) place in the pixels round it.
+    const QRectF line = track();
+    const QRect aligned = line.toAlignedRect();
+    if (m_track.isNull() || m_track.devicePixelRatio() != ratio || m_trackAt != aligned) {
+        m_track = QPixmap((QSizeF(aligned.size()) * ratio).toSize());
+        m_track.setDevicePixelRatio(ratio);
+        m_track.fill(Qt::transparent);
+        m_trackAt = aligned;
+        QPainter painter(&m_track);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.45)));
+        painter.drawRoundedRect(line.translated(-aligned.topLeft()), 1.5, 1.5);
+    }
+    return m_track;
+}
+
+void FloatingPlayer::setCloseHovered(bool hovered)
+{
+    if (hovered == m_closeHovered)
+        return;
+    m_closeHovered = hovered;
+    update(closeRect());
+}
+
+void FloatingPlayer::paintEvent(QPaintEvent *event)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_body.isNull() || m_body.devicePixelRatio() != ratio)
+        makeBody(ratio);
+    const QRect c = circle();
+    const QRect dirty = event->rect();
+    // The video with the body beneath it composed in, every pixel of the circle's square.
+    const QImage *picture = nullptr;
+    if (dirty.intersects(c)) {
+        const QImage &made = m_round.picture(m_frame, {QSizeF(c.size()), ratio, side / 2.0, true, false}, &m_under);
+        if (!made.isNull())
+            picture = &made;
+    }
+    QPainter painter(this);
+    const QRegion body = picture ? QRegion(dirty) - QRegion(c) : QRegion(dirty);
+    for (const QRect &part : body)
         painter.drawPixmap(QRectF(part), m_body, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    if (picture) {
+        painter.drawImage(QPointF(c.topLeft()), *picture);
+        ++m_paints;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
     if (hasFocus()) {
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(c.adjusted(-3, -3, 3, 3));
+        painter.drawEllipse(QRectF(c).adjusted(-3, -3, 3, 3));
     }
+    // What lies over the video: the dim veil with a play icon while paused, the progress line.
+    if (VideoPlayer *player = m_note.player(); player && dirty.intersects(c)) {
+        painter.setPen(Qt::NoPen);
+        const QRectF box = c;
+        if (m_note.paused()) {
+            painter.setBrush(QColor(0, 0, 0, int(255 * 0.38)));
+            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+            ui::drawIcon(painter, QRectF(box.center() - QPointF(22, 22), QSizeF(44, 44)), QStringLiteral("play_arrow"),
+                         Qt::white, 44);
+        }
+        const QRectF line = track();
+        if (!line.isEmpty() && dirty.intersects(line.toAlignedRect())) {
+            const qint64 duration = player->duration();
+            const double fraction =
+                duration < 1 ? 0.0 : std::clamp(double(player->position()) / double(duration), 0.0, 1.0);
+            painter.drawPixmap(line.toAlignedRect().topLeft(), trackLine(ratio));
+            if (fraction > 0) {
+                painter.setBrush(Qt::white);
+                painter.drawRoundedRect(QRectF(line.left(), line.top(), line.width() * fraction, 3), 1.5, 1.5);
+            }
+        }
+    }
+    if (dirty.intersects(closeRect()))
+        painter.drawPixmap(closeRect().topLeft(), closeDisc(ratio));
 }
 
 void FloatingPlayer::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
+        return;
+    }
+    if (closeRect().contains(event->position().toPoint())) {
+        m_closePressed = true;
+        update(closeRect());
         return;
     }
     m_pressed = true;
@@ -217,6 +234,7 @@ void FloatingPlayer::mousePressEvent(QMouseEvent *event)
 
 void FloatingPlayer::mouseMoveEvent(QMouseEvent *event)
 {
+    setCloseHovered(closeRect().contains(event->position().toPoint()));
     if (!m_pressed)
         return;
     const QPointF at = event->globalPosition();
@@ -230,6 +248,14 @@ void FloatingPlayer::mouseMoveEvent(QMouseEvent *event)
 
 void FloatingPlayer::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_closePressed) {
+        m_closePressed = false;
+        update(closeRect());
+        // Released off the disc: no close, as with any button.
+        if (event->button() == Qt::LeftButton && closeRect().contains(event->position().toPoint()))
+            m_note.close();
+        return;
+    }
     const bool tap = m_pressed && !m_dragging && event->button() == Qt::LeftButton;
     m_pressed = m_dragging = false;
     if (!tap)
@@ -238,6 +264,11 @@ void FloatingPlayer::mouseReleaseEvent(QMouseEvent *event)
     const QPointF v = event->position() - centre;
     if (std::hypot(v.x(), v.y()) <= side / 2.0)
         m_note.toggle();
+}
+
+void FloatingPlayer::leaveEvent(QEvent *)
+{
+    setCloseHovered(false);
 }
 
 void FloatingPlayer::keyPressEvent(QKeyEvent *event)

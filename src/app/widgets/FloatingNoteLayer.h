@@ -5,6 +5,10 @@
 // window (below the top padding, above the bottom one). It can be dragged anywhere within that
 // band; a tap pauses or plays the note, its close button closes it.
 
+#include "ui/Accessible.h"
+#include "widgets/RoundFrame.h"
+
+#include <QImage>
 #include <QMargins>
 #include <QPixmap>
 #include <QPointF>
@@ -12,19 +16,17 @@
 #include <QRect>
 #include <QWidget>
 
+#include <vector>
+
 namespace quillmar {
 
 class FloatingNote;
-
-namespace widgets {
-class FrameView;
-}
-
 class FloatingNoteLayer;
 
-// The round player itself: the circle with its shadow, the video (a FrameView), the pause veil and
-// the progress line, and the close button at its top-right corner.
-class FloatingPlayer : public QWidget {
+// The round player itself: the circle with its shadow, the video, the pause veil and the
+// progress line, and the close disc at its top-right corner. It paints all of them itself, so a
+// new frame repaints this one widget over what lies beneath it.
+class FloatingPlayer : public QWidget, public ui::AccessibleItems {
     Q_OBJECT
 public:
     static constexpr int side = 132;
@@ -33,29 +35,53 @@ public:
     FloatingPlayer(FloatingNote &note, FloatingNoteLayer &layer);
     // The circle inside the widget.
     QRect circle() const { return QRect(margin, margin, side, side); }
-    widgets::FrameView *video() const { return m_video; }
-    QWidget *closeButton() const { return m_close; }
+    // The close disc: a press there closes the note (as Escape does).
+    QRect closeRect() const { return QRect(margin + side - 22, margin - 6, 26, 26); }
+    // The frame of the held player shown now, and how many times the circle has been painted.
+    const QImage &currentFrame() const { return m_frame; }
+    qint64 paints() const { return m_paints; }
     // The frame of the held player shown now.
     void takeFrame();
+
+    std::vector<ui::AccessibleItem> accessibleItems() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void noteChanged();
+    // The shadow and the dark circle, and the part of them beneath the video, for `ratio`.
+    void makeBody(qreal ratio);
+    const QPixmap &closeDisc(qreal ratio);
+    const QPixmap &trackLine(qreal ratio);
+    // The progress line near the circle's bottom, across its chord there (empty when it has no
+    // room).
+    QRectF track() const;
+    void setCloseHovered(bool hovered);
+
     FloatingNote &m_note;
     FloatingNoteLayer &m_layer;
-    widgets::FrameView *m_video;
-    QWidget *m_veil;
-    QWidget *m_close;
+    widgets::RoundFrame m_round;
+    QImage m_frame;
+    qint64 m_paints = 0;
+    bool m_paused = false;
     bool m_pressed = false;
     bool m_dragging = false;
+    bool m_closePressed = false;
+    bool m_closeHovered = false;
     QPointF m_pressAt;
     QPointF m_last;
-    QPixmap m_body; // the shadow and the dark circle
+    QPixmap m_body;  // the shadow and the dark circle
+    QImage m_under;  // the body within the circle's square, in device pixels
+    QPixmap m_close; // the close disc for m_closeShade
+    double m_closeShade = -1;
+    QPixmap m_track; // the progress line's dark track, at m_trackAt
+    QRect m_trackAt;
 };
 
 class FloatingNoteLayer : public QWidget {

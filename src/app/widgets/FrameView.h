@@ -4,13 +4,13 @@
 // one repaint, and frames arriving before that repaint replace each other.
 
 #include "platform/FrameSink.h"
+#include "widgets/RoundFrame.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
-#include <vector>
 
 namespace quillmar::widgets {
 
@@ -50,10 +50,6 @@ protected:
 private:
     void take();
     void updateFrame();
-    // The shape's coverage for the premasked buffer, at the view's pixel size.
-    void updateEdge();
-    // The premasked shape: the rounded rectangle `shape` (device pixels) in a view of `pixels`.
-    void buildEdge(const QRect &shape, const QSize &pixels);
     void paintPremasked();
 
     QPointer<FrameSink> m_sink;
@@ -62,15 +58,7 @@ private:
     QImage m_scaled; // a rounded view's frame scaled to its place, reused from frame to frame
     qint64 m_scaledKey = 0;
     bool m_premasked = false;
-    bool m_scaledMirrored = false;
-    // The premasked shape: its coverage (alpha) and, for each row, the columns where it is
-    // neither empty nor full ([first, inside) and [insideEnd, last)).
-    QImage m_coverage;
-    QRect m_edgeShape; // what the coverage was drawn for: the picture's own rectangle
-    struct Row {
-        int first = 0, inside = 0, insideEnd = 0, last = 0;
-    };
-    std::vector<Row> m_rows;
+    RoundFrame m_round; // the premasked picture
     std::optional<bool> m_mirrored;
     bool m_cover = true;
     double m_radius = 0;
