@@ -761,11 +761,13 @@ TEST_F(RoundNoteTest, ARealNoteFloatsOverTheChatAndClosesItselfAtItsEnd)
     QDir().mkpath(shots);
     for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
         theme::CurrentTheme::instance().setBrightness(brightness);
+        view->setDark(brightness == theme::Brightness::Dark); // as the chat screen has its list follow the theme
         QTest::qWait(350);
         layer.grab().save(QDir(shots).filePath(
             QStringLiteral("floating-note-%1.png").arg(brightness == theme::Brightness::Dark ? "dark" : "light")));
     }
     theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
+    view->setDark(false);
     QTest::qWait(300);
     EXPECT_TRUE(layer.player()) << "a paused note stays";
 
