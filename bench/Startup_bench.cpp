@@ -1,14 +1,18 @@
 // A cold start of the real quillmar program to its first painted sign-in QR code, beside an empty
 // Qt Widgets window of the same size started the same way (quillmar_empty_window, a program that
-// links Qt Widgets alone: a QApplication, one QWidget shown, its first paint). Both are timed from the launch to
-// the line the program prints at that paint; a fresh home folder each time, the service the fake
-// one of the tests on a loopback port. The program runs with QUILLMAR_TRACE_START=1, and the steps
-// of its median run are printed. Target: within 1.5x of the empty window.
+// links Qt Widgets alone: a QApplication, one QWidget shown, its first paint), and beside the same
+// window holding one QLabel of text in the theme's body font (the first text of any kind makes Qt
+// build its font database and load a font: a cost of Qt's, not ours). All are timed from the
+// launch to the line the program prints at that paint; a fresh home folder each time, the service
+// the fake one of the tests on a loopback port. The program runs with QUILLMAR_TRACE_START=1, and
+// the steps of its median run are printed. Target: within 1.5x of the empty window; the ratio to
+// the labelled window is printed beside it.
 //
 //   quillmar_Startup_bench [runs, default 7]
 // The platform is the environment's (QT_QPA_PLATFORM), offscreen when none is set; for figures
 // that match a desktop run it under Xvfb with QT_QPA_PLATFORM=xcb.
 #include "support/FakeService.h"
+#include "theme/Theme.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,9 +21,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
+using namespace quillmar;
 using namespace quillmar::test;
 using namespace std::chrono_literals;
 
@@ -110,7 +116,12 @@ int main(int argc, char **argv)
     pending.headDelay = 20s;
     service.on("POST", "/v1/desktop/qr/wait", pending);
 
-    std::vector<double> ours, bare, ourCpu, bareCpu;
+    // The theme's body text, as the labelled window shows it.
+    const theme::TextStyle body = theme::buildTextTheme(theme::seedScheme(Brightness::Light)).bodyMedium;
+    const QStringList labelArguments{QStringLiteral("--label"), body.family(),
+                                     QString::number(int(std::lround(body.size)))};
+
+    std::vector<double> ours, bare, ourCpu, bareCpu, labelled, labelledCpu;
     std::vector<Run> ourRuns;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
@@ -122,7 +133,13 @@ int main(int argc, char **argv)
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillmar-bench-no-bus");
         const Run emptyRun =
             timed(QStringLiteral(QUILLMAR_EMPTY_WINDOW), {}, environment, "empty window painted");
+        const Run labelRun = timed(QStringLiteral(QUILLMAR_EMPTY_WINDOW), labelArguments, environment,
+                                   "window with a label painted");
         const Run ourRun = timed(QStringLiteral(QUILLMAR_PROGRAM), {}, environment, "sign-in QR painted");
+        if (labelRun.ms > 0)
+            labelled.push_back(labelRun.ms);
+        if (labelRun.cpuMs > 0)
+            labelledCpu.push_back(labelRun.cpuMs);
         if (emptyRun.ms > 0)
             bare.push_back(emptyRun.ms);
         if (emptyRun.cpuMs > 0)
@@ -141,12 +158,18 @@ int main(int argc, char **argv)
     std::printf("cold start to the first painted QR code: median %.1f ms of %zu runs\n", ourMedian, ours.size());
     std::printf("  an empty Qt Widgets window to its first paint: median %.1f ms of %zu runs\n", bareMedian, bare.size());
     std::printf("  ratio %.2fx (target 1.5x)\n", bareMedian > 0 ? ourMedian / bareMedian : 0.0);
+    const double labelMedian = median(labelled);
+    std::printf("  the same window with one label of body text: median %.1f ms of %zu runs, ratio %.2fx\n", labelMedian,
+                labelled.size(), labelMedian > 0 ? ourMedian / labelMedian : 0.0);
     // On a busy machine the wall clock counts other programs' turns too; the processor time each
     // program used by its paint does not.
     const double ourCpuMedian = median(ourCpu);
     const double bareCpuMedian = median(bareCpu);
-    std::printf("  processor time used by the paint: %.1f ms beside %.1f ms, ratio %.2fx\n", ourCpuMedian, bareCpuMedian,
-                bareCpuMedian > 0 ? ourCpuMedian / bareCpuMedian : 0.0);
+    const double labelCpuMedian = median(labelledCpu);
+    std::printf("  processor time used by the paint: %.1f ms beside %.1f ms, ratio %.2fx; beside %.1f ms with the label, "
+                "ratio %.2fx\n",
+                ourCpuMedian, bareCpuMedian, bareCpuMedian > 0 ? ourCpuMedian / bareCpuMedian : 0.0, labelCpuMedian,
+                labelCpuMedian > 0 ? ourCpuMedian / labelCpuMedian : 0.0);
     if (!ourRuns.empty()) {
         std::sort(ourRuns.begin(), ourRuns.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
         std::printf("  the median run's steps:\n");

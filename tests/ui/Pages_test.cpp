@@ -9,6 +9,7 @@
 
 #include "support/RunTask.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -106,6 +107,33 @@ TEST(ScrollPage, ScrollsWithTheKitsScrollBarInBothThemes)
         EXPECT_LT(std::abs(handle.lightness() - page0.lightness()), 140) << "a soft handle, not a stripe";
     }
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+}
+
+TEST(ScrollPage, ItsSizeHintIsItsContentsUpToThirtySixByTwentyFourLinesOfBodyText)
+{
+    // A long page asks for no more than a bounded size, measured in the theme's body lines.
+    struct Case {
+        const char *what;
+        int blocks;
+        int columnWidth;
+        bool bounded;
+    };
+    for (const Case &c : {Case{"a short, narrow page", 1, 200, false}, Case{"a long, wide page", 40, 1400, true}}) {
+        SCOPED_TRACE(c.what);
+        ScrollPage page;
+        for (int i = 0; i < c.blocks; ++i)
+            page.addSection(block(80));
+        page.setColumnWidth(c.columnWidth);
+        const int line = QFontMetrics(lookOf(&page).textTheme.bodyMedium.font()).height();
+        const QSize content = page.scrollArea()->widget()->sizeHint();
+        const QSize hint = page.scrollArea()->sizeHint();
+        if (c.bounded) {
+            EXPECT_EQ(hint, QSize(36 * line, 24 * line));
+        } else {
+            EXPECT_EQ(hint, content);
+            EXPECT_LT(hint.height(), 24 * line);
+        }
+    }
 }
 
 TEST(EmptyState, ShowsItsIconTitleTextAndRunsItsAction)

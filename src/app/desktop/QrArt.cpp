@@ -60,6 +60,119 @@ void addModule(QPainterPath &path, const QRectF &r, double radius, bool topLeft,
     path.closeSubpath();
 }
 
+// The data modules' coverage of each device pixel, worked out exactly from the shapes instead of
+// rasterising their path. The joined shape is a union of disjoint pieces, each inside its own
+// module's square: a dark module's square less the rounded-off corner pieces, and a light module's
+// fillets. Each pixel's coverage is the sum of its overlap with those pieces, and a corner piece's
+// overlap is an integral of the circle in closed form. A code of ~2,400 modules costs a few
+// million instructions this way, where the rasteriser took ten times that.
+class Coverage {
+public:
+    Coverage(int width, int height) : m_width(width), m_height(height), m_cells(std::size_t(width) * height, 0.0) {}
+
+    // Adds (sign +1) or removes (−1) the rectangle [x0, x1] × [y0, y1].
+    void rect(double x0, double y0, double x1, double y1, double sign)
+    {
+        const int i0 = std::max(0, int(std::floor(x0)));
+        const int i1 = std::min(m_width, int(std::ceil(x1)));
+        const int j0 = std::max(0, int(std::floor(y0)));
+        const int j1 = std::min(m_height, int(std::ceil(y1)));
+        for (int j = j0; j < j1; ++j) {
+            const double wy = std::min(y1, j + 1.0) - std::max(y0, double(j));
+            if (wy <= 0)
+                continue;
+            double *row = &m_cells[std::size_t(j) * m_width];
+            for (int i = i0; i < i1; ++i) {
+                const double wx = std::min(x1, i + 1.0) - std::max(x0, double(i));
+                if (wx > 0)
+                    row[i] += sign * wx * wy;
+            }
+        }
+    }
+
+    // Adds or removes the corner piece at (cx, cy) reaching `size` into the directions sx and sy
+    // (±1): the square of side `size` there minus the disc of radius `size` centred at the
+    // square's opposite corner.
+    void cornerPiece(double cx, double cy, int sx, int sy, double size, double sign)
+    {
+        const double xa = sx > 0 ? cx : cx - size, xb = xa + size;
+        const double ya = sy > 0 ? cy : cy - size, yb = ya + size;
+        const int i0 = std::max(0, int(std::floor(xa)));
+        const int i1 = std::min(m_width, int(std::ceil(xb)));
+        const int j0 = std::max(0, int(std::floor(ya)));
+        const int j1 = std::min(m_height, int(std::ceil(yb)));
+        for (int j = j0; j < j1; ++j) {
+            const double py0 = std::max(ya, double(j)), py1 = std::min(yb, j + 1.0);
+            if (py1 <= py0)
+                continue;
+            // Distances from the disc's centre row: v runs from the centre (0) to the corner (size).
+            const double v0 = sy > 0 ? (cy + size) - py1 : py0 - (cy - size);
+            const double v1 = sy > 0 ? (cy + size) - py0 : py1 - (cy - size);
+            for (int i = i0; i < i1; ++i) {
+                const double px0 = std::max(xa, double(i)), px1 = std::min(xb, i + 1.0);
+                if (px1 <= px0)
+                    continue;
+                const double u0 = sx > 0 ? (cx + size) - px1 : px0 - (cx - size);
+                const double u1 = sx > 0 ? (cx + size) - px0 : px1 - (cx - size);
+                const double piece = (u1 - u0) * (v1 - v0) - inDisc(u0, u1, v0, v1, size);
+                if (piece > 0)
+                    m_cells[std::size_t(j) * m_width + i] += sign * piece;
+            }
+        }
+    }
+
+    // The picture: each pixel the premultiplied colour at its coverage.
+    QImage image(const QColor &colour) const
+    {
+        QImage out(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
+        const QRgb premultiplied = qPremultiply(colour.rgba());
+        for (int j = 0; j < m_height; ++j) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(j));
+            const double *row = &m_cells[std::size_t(j) * m_width];
+            for (int i = 0; i < m_width; ++i) {
+                const int alpha = int(std::clamp(row[i], 0.0, 1.0) * 255 + 0.5);
+                line[i] = alpha == 0 ? 0 : alpha == 255 ? premultiplied : scaled(premultiplied, alpha);
+            }
+        }
+        return out;
+    }
+
+private:
+    // The area of [u0, u1] × [v0, v1] (inside [0, s]²) that lies in the disc u² + v² ≤ s².
+    static double inDisc(double u0, double u1, double v0, double v1, double s)
+    {
+        const double s2 = s * s;
+        if (u0 * u0 + v0 * v0 >= s2)
+            return 0; // wholly outside
+        if (u1 * u1 + v1 * v1 <= s2)
+            return (u1 - u0) * (v1 - v0); // wholly inside
+        // Below ua the circle is above v1; between ua and ub it crosses the rectangle; beyond ub it
+        // is below v0.
+        const double ua = std::sqrt(std::max(0.0, s2 - v1 * v1));
+        const double ub = std::sqrt(std::max(0.0, s2 - v0 * v0));
+        double area = (v1 - v0) * std::max(0.0, std::min(u1, ua) - u0);
+        const double a = std::max(u0, ua), b = std::min(u1, ub);
+        if (b > a) {
+            const auto primitive = [s, s2](double u) {
+                const double t = std::clamp(u / s, -1.0, 1.0);
+                return 0.5 * (u * std::sqrt(std::max(0.0, s2 - u * u)) + s2 * std::asin(t));
+            };
+            area += primitive(b) - primitive(a) - v0 * (b - a);
+        }
+        return area;
+    }
+
+    static QRgb scaled(QRgb premultiplied, int alpha)
+    {
+        const auto channel = [alpha](int value) { return (value * alpha + 127) / 255; };
+        return qRgba(channel(qRed(premultiplied)), channel(qGreen(premultiplied)), channel(qBlue(premultiplied)),
+                     channel(qAlpha(premultiplied)));
+    }
+
+    int m_width, m_height;
+    std::vector<double> m_cells;
+};
+
 // Draws the code with the module colour; the painter is given the matrix, the look, the colour
 // and the hole side.
 class QrPainter {
@@ -81,7 +194,12 @@ public:
         painter.setPen(Qt::NoPen);
         switch (m_look) {
         case QrLook::joined:
-            fillJoined(painter, m);
+            // Worked out per pixel wherever the painter only scales and moves; the rasteriser
+            // otherwise.
+            if (painter.deviceTransform().type() <= QTransform::TxScale)
+                drawJoinedCoverage(painter, m);
+            else
+                fillJoined(painter, m);
             break;
         }
         // The eyes go over the data modules.
@@ -95,34 +213,67 @@ public:
     }
 
 private:
-    // The data modules as one shape, filled a band of device pixel rows at a time: a band clips
-    // to its whole pixel rows and fills only the module rows that reach into them, so every pixel
-    // gets exactly the coverage one fill of the whole shape gives it. The rasteriser's time grows
-    // faster than the shape: one fill of a whole code took 25-150 ms, the bands take half to a
-    // third of that.
+    // The data modules as a picture of their exact coverage, drawn onto whole device pixels.
+    void drawJoinedCoverage(QPainter &painter, double m) const
+    {
+        const QTransform device = painter.deviceTransform();
+        const double sx = device.m11(), sy = device.m22();
+        if (sx <= 0 || sy <= 0)
+            return fillJoined(painter, m);
+        // The picture starts at the whole device pixel at or before the code; the fraction left
+        // over moves the shapes inside it.
+        const QPointF start(std::floor(device.dx()), std::floor(device.dy()));
+        const QPointF shift(device.dx() - start.x(), device.dy() - start.y());
+        const double mx = m * sx, my = m * sy;
+        const int width = int(std::ceil(shift.x() + n() * mx)) + 1;
+        const int height = int(std::ceil(shift.y() + n() * my)) + 1;
+        Coverage coverage(width, height);
+        // Isotropic in practice; the smaller scale keeps the round pieces inside their modules.
+        const double r = 0.5 * m * std::min(sx, sy);
+        const double f = 0.55 * r;
+        for (int y = 0; y < n(); ++y) {
+            for (int x = 0; x < n(); ++x) {
+                const bool up = on(x, y - 1), down = on(x, y + 1), left = on(x - 1, y), right = on(x + 1, y);
+                const double x0 = shift.x() + x * mx, x1 = shift.x() + (x + 1) * mx;
+                const double y0 = shift.y() + y * my, y1 = shift.y() + (y + 1) * my;
+                if (on(x, y)) {
+                    // A corner stays square where a neighbour on one of its sides continues the shape.
+                    coverage.rect(x0, y0, x1, y1, 1);
+                    if (!(up || left))
+                        coverage.cornerPiece(x0, y0, 1, 1, r, -1);
+                    if (!(up || right))
+                        coverage.cornerPiece(x1, y0, -1, 1, r, -1);
+                    if (!(down || right))
+                        coverage.cornerPiece(x1, y1, -1, -1, r, -1);
+                    if (!(down || left))
+                        coverage.cornerPiece(x0, y1, 1, -1, r, -1);
+                    continue;
+                }
+                // A light module wrapped by dark ones at a corner rounds that inside corner.
+                if (up && left && on(x - 1, y - 1))
+                    coverage.cornerPiece(x0, y0, 1, 1, f, 1);
+                if (up && right && on(x + 1, y - 1))
+                    coverage.cornerPiece(x1, y0, -1, 1, f, 1);
+                if (down && right && on(x + 1, y + 1))
+                    coverage.cornerPiece(x1, y1, -1, -1, f, 1);
+                if (down && left && on(x - 1, y + 1))
+                    coverage.cornerPiece(x0, y1, 1, -1, f, 1);
+            }
+        }
+        painter.save();
+        // One picture pixel on each device pixel, whatever density scale the painter adds.
+        painter.resetTransform();
+        painter.setWorldTransform(painter.deviceTransform().inverted());
+        painter.drawImage(start, coverage.image(m_colour));
+        painter.restore();
+    }
+
+    bool on(int x, int y) const { return qrart::on(m_matrix, m_hole, x, y); }
+
+    // The data modules as one shape, through the rasteriser (a painter that turns or shears).
     void fillJoined(QPainter &painter, double m) const
     {
-        constexpr int kBandRows = 4;
-        const QTransform device = painter.deviceTransform();
-        const double scale = device.m22() > 0 ? device.m22() : 1.0;
-        const double origin = device.dy();
-        // Whole device columns too, so that the clip stays a plain rectangle of pixels.
-        const double left = (std::floor(device.dx()) - 1 - device.dx()) / scale;
-        const double right = (std::ceil(device.dx() + n() * m * scale) + 1 - device.dx()) / scale;
-        for (int first = 0; first < n(); first += kBandRows) {
-            const int end = std::min(n(), first + kBandRows);
-            // The band's device rows: from the row where its first module row starts to the one
-            // where the next band's starts, so bands share no pixel row and leave none out.
-            const double top = (first == 0 ? std::floor(origin) - 1 : std::floor(origin + first * m * scale)) - origin;
-            const double bottom =
-                (end == n() ? std::ceil(origin + end * m * scale) + 1 : std::floor(origin + end * m * scale)) - origin;
-            painter.save();
-            painter.setClipRect(QRectF(QPointF(left, top / scale), QPointF(right, bottom / scale)), Qt::IntersectClip);
-            painter.fillPath(qrart::joinedModuleRows(m_matrix, m_hole, m, std::max(0, first - 1),
-                                                     std::min(n(), end + 1)),
-                             m_colour);
-            painter.restore();
-        }
+        painter.fillPath(qrart::joinedModules(m_matrix, m_hole, m), m_colour);
     }
 
     const QrMatrix &m_matrix;
@@ -204,7 +355,11 @@ QPainterPath fillet(QPointF corner, Qt::Corner which, double size)
     QTransform transform;
     transform.translate(corner.x(), corner.y());
     transform.scale(sx, sy);
-    return transform.map(topLeftFillet(size));
+    // One mirror turns the outline the other way round: turned back, every piece of the shape
+    // runs the same way, so that where a fillet meets a module inside one pixel the two add up
+    // instead of cancelling in the rasteriser's coverage (a notch at the meeting).
+    const QPainterPath mirrored = transform.map(topLeftFillet(size));
+    return sx * sy < 0 ? mirrored.toReversed() : mirrored;
 }
 
 QPainterPath joinedModules(const QrMatrix &matrix, int hole, double m)

@@ -3,7 +3,10 @@
 #include "ui/Look.h"
 #include "ui/TextCache.h"
 
+#include "platform/FontFiles.h"
+
 #include <QCache>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QGlyphRun>
@@ -493,7 +496,18 @@ double tabularWidth(const QFont &font, const QString &text)
 
 QFont iconFont(double pixelSize)
 {
-    QFont font(QStringLiteral("Material Icons"));
+    static const QString family = [] {
+        const QString installed = QStringLiteral("Material Icons");
+        // The font configuration may list the family's WOFF2 file first, and the font database
+        // keeps the first: that file is decompressed at every start. The TrueType file, where
+        // there is one, is registered again so that it is the one used.
+        const QString file = plainFontFileOf(installed);
+        if (file.isEmpty())
+            return installed;
+        const QStringList registered = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file));
+        return registered.contains(installed) ? installed : registered.value(0, installed);
+    }();
+    QFont font(family);
     font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     font.setStyleStrategy(QFont::NoFontMerging); // an unknown name must not fall back to letters
     return font;

@@ -7,8 +7,10 @@
 #include "ui/Text.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -88,6 +90,34 @@ bool Sections::event(QEvent *event)
 
 namespace quillmar::ui {
 
+namespace {
+
+// A scroll area whose size hint is bounded by lines of the theme's body text instead of its own
+// default font's: the same measure as Qt's (the content's hint, at most 36 × 24 lines), without
+// loading a font that nothing on the page draws with.
+class PageScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        QSize size(frame, frame);
+        const int line = QFontMetrics(lookOf(this).textTheme.bodyMedium.font()).height();
+        if (QWidget *content = widget())
+            size += widgetResizable() ? content->sizeHint() : content->size();
+        else
+            size += QSize(12 * line, 8 * line);
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            size.rwidth() += verticalScrollBar()->sizeHint().width();
+        if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            size.rheight() += horizontalScrollBar()->sizeHint().height();
+        return size.boundedTo(QSize(36 * line, 24 * line));
+    }
+};
+
+} // namespace
+
 // ---- ScrollPage
 
 ScrollPage::ScrollPage(QWidget *parent) : QWidget(parent)
@@ -95,7 +125,7 @@ ScrollPage::ScrollPage(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = new PageScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
