@@ -34,8 +34,8 @@ packages=(
   libbenchmark-dev
   # the emoji asset's data: Unicode's emoji list and CLDR's names and search words
   unicode-data unicode-cldr-core
-  # the widget kit's icons
-  fonts-material-design-icons-iconfont
+  # the widget kit's icons, and fontconfig to find the icon font's TrueType file
+  fonts-material-design-icons-iconfont libfontconfig-dev
   # calls: GStreamer's webrtcbin over libnice, Opus and VP8 (H.264 only when the other side
   # offers no VP8)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
