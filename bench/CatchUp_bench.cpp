@@ -5,11 +5,14 @@
 // parsed with QJsonDocument, every chat compared with the stored JSON held in memory, and the
 // differing rows written with sqlite3 in one transaction. Target: within 2x of the bare loop.
 // Also printed: the resident memory before and after, and the time to the end of the whole
-// catch-up (the per-chat history check included).
+// catch-up (the per-chat history check included), and the time of the read of the pending
+// messages the catch-up ends with, over the 200,000 stored messages.
 //
 //   quillmar_CatchUp_bench [runs, default 5]
 #include "BenchSignedIn.h"
 #include "BenchStore.h"
+
+#include "data/LocalDb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace quillmar;
@@ -135,12 +139,26 @@ int main(int argc, char **argv)
     }
     sqlite3_close(db);
     idleFor(1000);
+    std::vector<double> pendingReads;
+    {
+        const std::unique_ptr<LocalDb> second = LocalDb::openFile(LocalDb::pathFor(kUser));
+        for (int i = 0; i < 9; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const QList<ChatMessage> pending = second->pendingMessages();
+            pendingReads.push_back(clock.nsecsElapsed() / 1e6);
+            if (!pending.isEmpty())
+                std::printf("%d pending messages stored\n", int(pending.size()));
+        }
+    }
     const double ourMs = median(ours), bareMs = median(bare);
     std::printf("catch-up of %d chats with %d changed, to the last change told: median %.1f ms of %d runs\n", kChats,
                 kChanged, ourMs, runs);
     std::printf("  to the end of the whole catch-up: median %.1f ms\n", median(whole));
     std::printf("  bare fetch + parse + compare + write of the %d rows: median %.1f ms\n", kChanged, bareMs);
     std::printf("  ratio %.2fx (target 2x)\n", ourMs / bareMs);
+    std::printf("  the pending messages' read over %d stored messages: median %.3f ms of 9\n",
+                kChats * kMessagesPerChat, median(pendingReads));
     std::printf("  resident memory: %.1f MB once started, %.1f MB after %d catch-ups\n", settled, residentMb(), runs);
     return 0;
 }

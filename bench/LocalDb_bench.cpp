@@ -33,12 +33,13 @@ constexpr const char *kSchema =
     "deleted INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL, kind TEXT NOT NULL DEFAULT 'text', media TEXT, "
     "local TEXT, extra TEXT, PRIMARY KEY (chat_id, sender_id, client_msg_id));"
     "CREATE INDEX ix_messages_seq ON messages (chat_id, seq);"
+    "CREATE INDEX ix_messages_pending ON messages (created_at) WHERE status = 'pending';"
     "CREATE TABLE users (id INTEGER PRIMARY KEY, data TEXT NOT NULL);"
     "CREATE TABLE drafts (chat_id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
     "CREATE TABLE found (key TEXT PRIMARY KEY, data TEXT NOT NULL, at INTEGER NOT NULL);"
     "CREATE VIRTUAL TABLE message_words USING fts5(words, tokenize = 'unicode61 remove_diacritics 0');"
     "CREATE TABLE message_words_backlog (next_rowid INTEGER NOT NULL, last_rowid INTEGER NOT NULL);"
-    "PRAGMA user_version = 6;";
+    "PRAGMA user_version = 7;";
 #define COLUMNS                                                                                    \
     "chat_id, sender_id, client_msg_id, seq, text, reply_to_seq, created_at, edited_at, deleted, " \
     "status, kind, media, local, extra"

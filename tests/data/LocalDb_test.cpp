@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <utility>
 
 using namespace quillmar;
 
@@ -76,15 +79,16 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// The schema as sqlite3 reports it: tables in creation order, each column with its type,
-// NOT NULL, default and place in the primary key, then the table's indexes and their columns.
+// The schema as sqlite3 reports it: tables by name (an upgrade may make one again, which moves it
+// to the end of the file's own list), each column with its type, NOT NULL, default and place in
+// the primary key, then the table's indexes and their columns (a partial one with its condition).
 QString schemaOf(const QString &path)
 {
     RawDb raw(path);
     QStringList lines;
     // The word index's own tables belong to SQLite's FTS5: only the index itself is listed.
     static const QRegularExpression shadow(QStringLiteral("^message_words_(data|idx|content|docsize|config)$"));
-    for (const QString &table : raw.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"))) {
+    for (const QString &table : raw.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
         if (shadow.match(table).hasMatch())
             continue;
         lines.append(QStringLiteral("table ") + table);
@@ -99,12 +103,17 @@ QString schemaOf(const QString &path)
                 line += QStringLiteral(" PK") + parts[4];
             lines.append(line);
         }
-        for (const QString &index : raw.rows(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1') ORDER BY name").arg(table))) {
+        for (const QString &index : raw.rows(QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list('%1') ORDER BY name").arg(table))) {
             const QStringList parts = index.split(QLatin1Char('|'));
             const QStringList columns = raw.rows(QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno").arg(parts[0]));
-            lines.append(QStringLiteral("  %1index %2 (%3)")
-                             .arg(parts[1] == QLatin1String("1") ? QStringLiteral("unique ") : QString(), parts[0],
-                                  columns.join(QStringLiteral(", "))));
+            QString line = QStringLiteral("  %1index %2 (%3)")
+                               .arg(parts[1] == QLatin1String("1") ? QStringLiteral("unique ") : QString(), parts[0],
+                                    columns.join(QStringLiteral(", ")));
+            if (parts[2] == QLatin1String("1")) {
+                const QString sql = raw.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(parts[0]));
+                line += sql.mid(sql.lastIndexOf(QLatin1String(" WHERE ")));
+            }
+            lines.append(line);
         }
     }
     return lines.join(QLatin1Char('\n'));
@@ -114,6 +123,19 @@ const char *const kSchema = R"(table chats
   id INTEGER PK1
   data TEXT NOT NULL
   sort_key INTEGER NOT NULL
+table drafts
+  chat_id INTEGER PK1
+  text TEXT NOT NULL
+table found
+  key TEXT PK1
+  data TEXT NOT NULL
+  at INTEGER NOT NULL
+  unique index sqlite_autoindex_found_1 (key)
+table message_words
+  words 
+table message_words_backlog
+  next_rowid INTEGER NOT NULL
+  last_rowid INTEGER NOT NULL
 table messages
   chat_id INTEGER NOT NULL PK1
   sender_id INTEGER NOT NULL PK2
@@ -129,24 +151,12 @@ table messages
   media TEXT
   local TEXT
   extra TEXT
+  index ix_messages_pending (created_at) WHERE status = 'pending'
   index ix_messages_seq (chat_id, seq)
   unique index sqlite_autoindex_messages_1 (chat_id, sender_id, client_msg_id)
 table users
   id INTEGER PK1
-  data TEXT NOT NULL
-table drafts
-  chat_id INTEGER PK1
-  text TEXT NOT NULL
-table found
-  key TEXT PK1
-  data TEXT NOT NULL
-  at INTEGER NOT NULL
-  unique index sqlite_autoindex_found_1 (key)
-table message_words
-  words 
-table message_words_backlog
-  next_rowid INTEGER NOT NULL
-  last_rowid INTEGER NOT NULL)";
+  data TEXT NOT NULL)";
 
 // The files earlier versions of the client made, step by step.
 const char *const kVersion1 =
@@ -161,11 +171,13 @@ const char *const kTo2 = "ALTER TABLE messages ADD COLUMN kind TEXT NOT NULL DEF
 const char *const kTo3 = "ALTER TABLE messages ADD COLUMN extra TEXT;";
 const char *const kTo4 = "CREATE TABLE drafts (chat_id INTEGER PRIMARY KEY, text TEXT NOT NULL);";
 const char *const kTo5 = "CREATE TABLE found (key TEXT PRIMARY KEY, data TEXT NOT NULL, at INTEGER NOT NULL);";
+const char *const kTo6 = "CREATE VIRTUAL TABLE message_words USING fts5(words, tokenize = 'unicode61 remove_diacritics 0');"
+                         "CREATE TABLE message_words_backlog (next_rowid INTEGER NOT NULL, last_rowid INTEGER NOT NULL);";
 
 void buildVersion(const QString &path, int version)
 {
     RawDb raw(path);
-    const char *const steps[] = {kVersion1, kTo2, kTo3, kTo4, kTo5};
+    const char *const steps[] = {kVersion1, kTo2, kTo3, kTo4, kTo5, kTo6};
     for (int i = 0; i < version; ++i)
         raw.exec(QString::fromLatin1(steps[i]));
     raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
@@ -260,6 +272,50 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// The text of every statement that the process's SQLite connections opened from now on finish
+// while it lives.
+class StatementLog {
+public:
+    StatementLog()
+    {
+        {
+            const std::lock_guard lock(s_mutex);
+            s_log = this;
+        }
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&attach));
+    }
+    ~StatementLog()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&attach));
+        const std::lock_guard lock(s_mutex);
+        s_log = nullptr;
+    }
+    QStringList take()
+    {
+        const std::lock_guard lock(s_mutex);
+        return std::exchange(m_runs, {});
+    }
+
+private:
+    static int attach(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &finished, nullptr);
+        return SQLITE_OK;
+    }
+    static int finished(unsigned, void *, void *statement, void *)
+    {
+        auto *stmt = static_cast<sqlite3_stmt *>(statement);
+        const std::lock_guard lock(s_mutex);
+        if (s_log)
+            s_log->m_runs.append(QString::fromUtf8(sqlite3_sql(stmt)));
+        return 0;
+    }
+
+    static inline std::mutex s_mutex;
+    static inline StatementLog *s_log = nullptr;
+    QStringList m_runs;
+};
+
 class LocalDbTest : public ::testing::Test {
 protected:
     QString path() const { return m_dir.filePath(QStringLiteral("quillmar_7.db")); }
@@ -287,7 +343,7 @@ TEST_F(LocalDbTest, OpensTheUsersFileInTheDatabasesFolder)
     EXPECT_TRUE(db->closed());
 
     RawDb raw(expected);
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "6");
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "7");
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")), "wal");
     EXPECT_EQ(raw.value(QStringLiteral("SELECT text FROM drafts WHERE chat_id = 3")), "kept");
 }
@@ -322,7 +378,7 @@ TEST_F(LocalDbTest, NewAndUpgradedFilesHaveTheSameSchema)
         auto db = openDb();
         db->close();
         EXPECT_EQ(schemaOf(path()), kSchema);
-        EXPECT_EQ(RawDb(path()).value(QStringLiteral("PRAGMA user_version")), "6");
+        EXPECT_EQ(RawDb(path()).value(QStringLiteral("PRAGMA user_version")), "7");
 
         if (version >= 1) {
             // A row written before the newer columns existed reads with their defaults.
@@ -338,14 +394,14 @@ TEST_F(LocalDbTest, NewAndUpgradedFilesHaveTheSameSchema)
 }
 
 // A newer client's file: no table is touched, its pending messages and drafts still read,
-// and the version goes back to 6.
+// and the version goes back to 7.
 TEST_F(LocalDbTest, FileOfANewerVersionIsUsedAsItStands)
 {
     buildVersion(path(), 5);
     {
         RawDb raw(path());
         raw.exec(QStringLiteral("ALTER TABLE messages ADD COLUMN ttl INTEGER; CREATE TABLE stickers (id TEXT);"
-                                "PRAGMA user_version = 7"));
+                                "PRAGMA user_version = 8"));
     }
     const QString before = RawDb(path()).rows(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY rowid")).join('\n');
     {
@@ -362,8 +418,68 @@ TEST_F(LocalDbTest, FileOfANewerVersionIsUsedAsItStands)
     db->close();
 
     RawDb raw(path());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "6");
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "7");
     EXPECT_EQ(raw.rows(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY rowid")).join('\n'), before);
+}
+
+// A file of the version before, as it left it or as it sets back a newer file (the index of
+// pending messages already made): it opens with its rows and their statuses as they were, gains
+// the index, and hands the pending messages out oldest first from it, never walking the others.
+TEST_F(LocalDbTest, AnOlderFileGainsTheIndexOfPendingMessages)
+{
+    const struct {
+        const char *name;
+        const char *before;
+    } cases[] = {
+        {"as version 6 left it", ""},
+        {"set back to 6 with the index", "CREATE INDEX ix_messages_pending ON messages (created_at) WHERE status = 'pending';"},
+    };
+    int file = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString old = m_dir.filePath(QStringLiteral("old_%1.db").arg(++file));
+        buildVersion(old, 6);
+        RawDb(old).exec(QStringLiteral(
+                            "BEGIN;"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                            "INSERT INTO messages (chat_id, sender_id, client_msg_id, seq, text, created_at, status) "
+                            "SELECT i % 3 + 1, 5, 's' || i, i, 'sent ' || i, i * 10, 'sent' FROM n;"
+                            "INSERT INTO messages (chat_id, sender_id, client_msg_id, text, created_at, status) VALUES "
+                            "(2, 5, 'late', 'third', 29000, 'pending'), (1, 5, 'early', 'first', 5, 'pending'), "
+                            "(3, 5, 'gave up', 'failed one', 7, 'failed'), (3, 5, 'middle', 'second', 12000, 'pending');"
+                            "%1 COMMIT")
+                            .arg(QString::fromLatin1(c.before)));
+        const QString statusesBefore =
+            RawDb(old).rows(QStringLiteral("SELECT client_msg_id, status FROM messages ORDER BY rowid")).join(' ');
+
+        StatementLog log;
+        auto db = LocalDb::openFile(old);
+        for (int i = 0; i < 1000 && db->indexing(); ++i)
+            QThread::msleep(10); // the worker's statements stay out of what is looked at below
+        log.take();
+        const QList<ChatMessage> pending = db->pendingMessages();
+        const QStringList runs = log.take();
+
+        EXPECT_EQ(idsOf(pending), (QStringList{"early", "middle", "late"}));
+        EXPECT_EQ(pending.value(1).text, "second");
+        EXPECT_EQ(pending.value(1).chatId, 3);
+        for (const ChatMessage &message : pending)
+            EXPECT_EQ(message.status, SendStatus::pending);
+        ASSERT_FALSE(runs.isEmpty());
+        RawDb raw(old);
+        for (const QString &sql : runs) {
+            // Read from the index alone: no scan of the messages, no sort of what it found.
+            const QString plan = raw.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql).join('\n');
+            EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX ix_messages_pending")) && !plan.contains(QLatin1String("B-TREE")))
+                << sql.toStdString() << '\n' << plan.toStdString();
+        }
+        db->close();
+
+        EXPECT_EQ(raw.rows(QStringLiteral("SELECT client_msg_id, status FROM messages ORDER BY rowid")).join(' '),
+                  statusesBefore);
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")), "7");
+        EXPECT_EQ(schemaOf(old), kSchema);
+    }
 }
 
 // A file SQLite cannot read is moved aside whole (with its journal files) and a fresh cache

@@ -206,7 +206,7 @@ TEST_F(LocalSearchTest, AFileOfTheVersionBeforeTheIndexIsIndexedOnAWorkerAndSear
     BothWays found = searchBoth(path, "zebra");
     EXPECT_TRUE(found.index.byIndex);
     EXPECT_EQ(seqsOf(found.index), expected);
-    EXPECT_EQ(Raw(path).number("PRAGMA user_version"), 6);
+    EXPECT_EQ(Raw(path).number("PRAGMA user_version"), 7);
 
     // Stopped half way (another client holds the file): the scan answers until the worker ends.
     db.reset();

@@ -34,6 +34,11 @@ constexpr const char *createMessages =
     "status TEXT NOT NULL, kind TEXT NOT NULL DEFAULT 'text', media TEXT, local TEXT, extra TEXT, "
     "PRIMARY KEY (chat_id, sender_id, client_msg_id))";
 constexpr const char *createSeqIndex = "CREATE INDEX ix_messages_seq ON messages (chat_id, seq)";
+// Only the rows still waiting to go out, oldest first: the catch-up's resend reads them without
+// walking every stored message. "IF NOT EXISTS": an older client sets a file it found newer back
+// to its own version, so a file of version 6 may already have it.
+constexpr const char *createPendingIndex =
+    "CREATE INDEX IF NOT EXISTS ix_messages_pending ON messages (created_at) WHERE status = 'pending'";
 constexpr const char *createUsers = "CREATE TABLE users (id INTEGER PRIMARY KEY, data TEXT NOT NULL)";
 constexpr const char *createDrafts = "CREATE TABLE drafts (chat_id INTEGER PRIMARY KEY, text TEXT NOT NULL)";
 constexpr const char *createFound =
@@ -86,8 +91,10 @@ constexpr std::string_view sqlSeqsBetween =
     "SELECT seq FROM messages WHERE chat_id = ?1 AND seq IS NOT NULL AND seq BETWEEN ?2 AND ?3";
 constexpr std::string_view sqlMaxSeq =
     "SELECT seq FROM messages WHERE chat_id = ?1 AND seq IS NOT NULL ORDER BY seq DESC LIMIT 1";
+// The status is written out, not bound: SQLite takes a partial index only for a query whose
+// terms match its own, and a bound value is not known when the plan is made.
 constexpr std::string_view sqlPending =
-    "SELECT " QUILLMAR_MESSAGE_COLUMNS " FROM messages WHERE status = ?1 ORDER BY created_at ASC";
+    "SELECT " QUILLMAR_MESSAGE_COLUMNS " FROM messages WHERE status = 'pending' ORDER BY created_at ASC";
 constexpr std::string_view sqlDeleteMessage =
     "DELETE FROM messages WHERE chat_id = ?1 AND sender_id = ?2 AND client_msg_id = ?3";
 constexpr std::string_view sqlDeleteBySeq = "DELETE FROM messages WHERE chat_id = ?1 AND seq = ?2";
@@ -390,7 +397,8 @@ void LocalDb::prepareFile()
     Transaction transaction(*this);
     const int version = userVersion(); // again under the lock: another client may have moved it
     if (version == 0) {
-        for (const char *sql : {createChats, createMessages, createSeqIndex, createUsers, createDrafts, createFound})
+        for (const char *sql :
+             {createChats, createMessages, createSeqIndex, createPendingIndex, createUsers, createDrafts, createFound})
             exec(sql);
     } else if (version > 0 && version < schemaVersion) {
         if (version < 2) {
@@ -405,6 +413,8 @@ void LocalDb::prepareFile()
             exec(createDrafts);
         if (version < 5)
             exec(createFound);
+        if (version < 7)
+            exec(createPendingIndex);
     }
     // An older client wrote messages without their words: they are indexed again. A newer
     // client's file is left as it is, its index (if any) unused.
@@ -415,7 +425,8 @@ void LocalDb::prepareFile()
     // A newer client's file keeps its tables as they are: it still holds this device's pending
     // messages and drafts, and every column read here exists in it.
     if (version != schemaVersion)
-        exec("PRAGMA user_version = 6");
+        exec("PRAGMA user_version = 7");
+    static_assert(schemaVersion == 7, "the version written above");
     transaction.commit();
     startIndexing();
 }
@@ -810,7 +821,6 @@ QList<ChatMessage> LocalDb::pendingMessages()
 {
     return guarded([&] {
         Statement select(*this, sqlPending);
-        select.bind(1, sendStatusName(SendStatus::pending));
         return readMessages(select.get());
     });
 }

@@ -53,7 +53,7 @@ private:
 
 class LocalDb {
 public:
-    static constexpr int schemaVersion = 6;
+    static constexpr int schemaVersion = 7;
     static constexpr std::chrono::milliseconds defaultBusyTimeout{2000};
     static constexpr int pageSize = 60; // messagesBefore and the default of latestMessages
     static constexpr int foundKept = 50;
