@@ -4,7 +4,6 @@
 // frames while a code is handled change nothing.
 #include "screens/signin/LinkDesktopScreen.h"
 
-#include "desktop/QrArt.h"
 #include "media/QrScanner.h"
 #include "state/Appearance.h"
 #include "theme/Theme.h"
@@ -13,11 +12,11 @@
 #include "widgets/TopNotice.h"
 
 #include "support/FakeCameraFeed.h"
+#include "support/QrFrame.h"
 
 #include "SigninFixture.h"
 
 #include <QDir>
-#include <QPainter>
 
 using namespace quillmar;
 using namespace quillmar::signin;
@@ -29,18 +28,6 @@ namespace {
 const QString kToken = QStringLiteral("Zq7_Rt-4kLm9Np2sVx8w");
 const QString kInfo = QStringLiteral("/v1/desktop/qr/") + kToken;
 const QString kApprove = kInfo + QStringLiteral("/approve");
-
-// A camera frame with the QR code a computer draws for `text`.
-QImage frameWith(const QString &text)
-{
-    desktop::QrArt art(text, desktop::QrLook::joined, 260, Qt::black, QImage());
-    art.resize(260, 260);
-    QImage frame(640, 480, QImage::Format_RGB32);
-    frame.fill(Qt::white);
-    QPainter painter(&frame);
-    art.render(&painter, QPoint(190, 110));
-    return frame;
-}
 
 class LinkTest : public test::SigninFixture {
 protected:
@@ -94,7 +81,7 @@ TEST_F(LinkTest, TheComputersCodeOpensTheSheetAndApprovingSignsItIn)
     LinkDesktopScreen *screen = open();
     EXPECT_TRUE(camera->active());
     EXPECT_EQ(screen->shownText(), LinkDesktopScreen::kInstruction);
-    camera->feed(frameWith("https://example.com/not-a-sign-in"));
+    camera->feed(test::qrCameraFrame("https://example.com/not-a-sign-in"));
     ASSERT_TRUE(test::waitUntil([&] { return screen->shownText() == LinkDesktopScreen::kNotOurs; }, 3s));
     QDir().mkpath(QUILLMAR_PHONE_SHOTS_DIR);
     for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
@@ -106,7 +93,7 @@ TEST_F(LinkTest, TheComputersCodeOpensTheSheetAndApprovingSignsItIn)
     theme::CurrentTheme::instance().setBrightness(Brightness::Light);
     EXPECT_TRUE(service.requests().isEmpty() || service.requestsTo(kInfo).isEmpty());
 
-    camera->feed(frameWith("quillmar://login?token=" + kToken));
+    camera->feed(test::qrCameraFrame("quillmar://login?token=" + kToken));
     ASSERT_TRUE(test::waitUntil([&] { return sheet() != nullptr; }, 3s));
     EXPECT_TRUE(screen->handling());
     EXPECT_FALSE(camera->active());
@@ -134,7 +121,7 @@ TEST_F(LinkTest, CancellingStartsTheCameraAgainAndFramesMeanwhileDoNothing)
 {
     service.on("GET", kInfo, FakeReply::json(QJsonObject{{"device", "Office PC"}, {"ip", "10.0.0.5"}, {"country", "Norway"}}));
     LinkDesktopScreen *screen = open();
-    const QImage code = frameWith("  quillmar://login?token=" + kToken + "  ");
+    const QImage code = test::qrCameraFrame("  quillmar://login?token=" + kToken + "  ");
     camera->feed(code);
     ASSERT_TRUE(test::waitUntil([&] { return sheet() != nullptr; }, 3s));
     EXPECT_TRUE(sheetTexts().contains("Norway · 10.0.0.5"));

@@ -1,15 +1,15 @@
 // The archive and QR readers (libzip, ZXing) are loaded at their first use, not at start-up: this
 // folder's executable links neither, so its maps show what loading did. The first archive opened
 // and the first picture scanned then read as they should.
-#include "desktop/QrArt.h"
 #include "media/QrScanner.h"
 #include "platform/Codecs.h"
 #include "state/ExportArchive.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QPainter>
 #include <QTemporaryDir>
+
+#include "support/QrFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -83,15 +83,7 @@ TEST(Codecs, NothingIsMappedUntilTheFirstScanAndArchiveWhichThenRead)
 
     // The first scanned frame loads the module: the code a computer draws reads back.
     const QString text = QStringLiteral("quillmar://login?token=Zq7_Rt-4kLm9Np2sVx8w");
-    desktop::QrArt art(text, desktop::QrLook::joined, 260, Qt::black, QImage());
-    art.resize(260, 260);
-    QImage frame(640, 480, QImage::Format_RGB32);
-    frame.fill(Qt::white);
-    {
-        QPainter painter(&frame);
-        art.render(&painter, QPoint(190, 110));
-    }
-    EXPECT_EQ(readQrCodes(frame), (QList<std::optional<QString>>{text}));
+    EXPECT_EQ(readQrCodes(test::qrCameraFrame(text)), (QList<std::optional<QString>>{text}));
     EXPECT_TRUE(codecsLoaded());
 
     // The first archive: unpacked into a fresh folder under the imports.
