@@ -13,6 +13,7 @@
 #include "ui/Text.h"
 #include "widgets/TopNotice.h"
 
+#include "support/MappedLibraries.h"
 #include "support/PointedService.h"
 #include "support/RunTask.h"
 #include "util/Detached.h"
@@ -41,8 +42,8 @@ namespace {
 // Whether a library of the browser engine is mapped into this process.
 bool engineMapped()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+    const char *const engine[] = {"libQt6WebEngineCore"};
+    return !test::mappedOf(engine).isEmpty();
 }
 
 struct DoubleLog {

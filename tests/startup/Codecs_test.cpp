@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/MappedLibraries.h"
 #include "support/QrFrame.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,7 @@ namespace {
 // The module and the libraries only it brings in.
 const char *const kCodecLibraries[] = {"libquillmar-codecs.so", "libzip.so", "libbz2.so", "libZXing.so"};
 
-QStringList mappedCodecLibraries()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {QStringLiteral("(the maps can't be read)")};
-    const QByteArray mapped = maps.readAll();
-    QStringList found;
-    for (const char *library : kCodecLibraries)
-        if (mapped.contains(library))
-            found << QString::fromLatin1(library);
-    return found;
-}
+QStringList mappedCodecLibraries() { return test::mappedOf(kCodecLibraries); }
 
 quint32 crc32Of(const QByteArray &bytes)
 {

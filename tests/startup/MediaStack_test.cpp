@@ -9,6 +9,7 @@
 #include "platform/PeerConnection.h"
 #include "platform/VoiceRecorder.h"
 
+#include "support/MappedLibraries.h"
 #include "support/MadeBytes.h"
 #include "support/RunTask.h"
 
@@ -27,18 +28,7 @@ namespace {
 const char *const kStackLibraries[] = {"libquillmar-media.so", "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice",
                                        "libQt6Multimedia", "libQt6Positioning"};
 
-QStringList mappedStackLibraries()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {QStringLiteral("(the maps can't be read)")};
-    const QByteArray mapped = maps.readAll();
-    QStringList found;
-    for (const char *library : kStackLibraries)
-        if (mapped.contains(library))
-            found << QString::fromLatin1(library);
-    return found;
-}
+QStringList mappedStackLibraries() { return test::mappedOf(kStackLibraries); }
 
 } // namespace
 

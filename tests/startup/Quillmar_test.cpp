@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "support/MappedLibraries.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,14 +114,14 @@ TEST(QuillmarProgram, TracesItsStartAndLoadsNoBrowserEngineNorMediaStackOnTheWay
     // readers' module with what it brings (libzip, its bzip2, ZXing).
     ASSERT_TRUE(steps.contains("app in the window")) << err.toStdString();
     program->waitForFinished(1000);
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(program->processId()));
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps were read";
-    for (const char *library : {"libQt6WebEngine", "libQt6Quick", "swrast_dri", "libquillmar-media",
-                                "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice", "libQt6Multimedia", "libQt6Positioning",
-                                "imageformats/libq", "libquillmar-codecs", "libzip", "libbz2", "libZXing"})
-        EXPECT_FALSE(mapped.contains(library)) << library;
+    const QString pid = QString::number(program->processId());
+    const char *const widgets[] = {"libQt6Widgets"};
+    EXPECT_EQ(quillmar::test::mappedOf(widgets, pid).size(), 1) << "the maps were read";
+    const char *const unused[] = {"libQt6WebEngine", "libQt6Quick", "swrast_dri", "libquillmar-media",
+                                  "libgstreamer-1.0", "libgstwebrtc-1.0", "libnice", "libQt6Multimedia",
+                                  "libQt6Positioning", "imageformats/libq", "libquillmar-codecs", "libzip",
+                                  "libbz2", "libZXing"};
+    EXPECT_EQ(quillmar::test::mappedOf(unused, pid), QStringList());
     endsCleanly(*program);
 }
 
