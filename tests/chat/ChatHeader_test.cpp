@@ -643,6 +643,32 @@ TEST_F(HeaderTest, TheCallButtonsPlaceACallToThePeer)
     ASSERT_TRUE(waitUntil([&] { return bar.videoCall()->isHidden() && bar.voiceCall()->isHidden(); }, 2s));
 }
 
+TEST_F(HeaderTest, ALongTitleEndsBeforeTheHeaderButtonsInANarrowWindow)
+{
+    // Muted, so the speaker mark shows where the title's line ends.
+    chats.append(shellChat(5, "private", "Bartholomew Fitzgerald-Ravenscroft (work)", 0, true));
+    chats.append(shellChat(6, "group", "The Extraordinarily Long Weekend Hikers Club", 0, true));
+    for (const qint64 id : {5, 6})
+        service.on("GET", QStringLiteral("/v1/chats/%1/messages").arg(id), FakeReply::json(QJsonArray()));
+    open();
+    root();
+    stackWindow->resize(420, 760);
+    stack->setGeometry(stackWindow->rect());
+    for (const qint64 id : {5, 6}) {
+        screen = new ChatScreen(*tree->services, id);
+        stack->push(screen, {.name = "chat"});
+        ASSERT_TRUE(waitUntil([&] { return screen->loaded() && !stack->isTransitioning(); }, 5s)) << id;
+        ChatHeaderBar &bar = screen->headerBar();
+        QWidget *first = bar.videoCall()->isVisible() ? bar.videoCall() : bar.search();
+        EXPECT_EQ(first == bar.videoCall(), id == 5) << "calls for the person only";
+        auto *speaker = screen->findChild<QWidget *>(QStringLiteral("header-muted"));
+        ASSERT_TRUE(speaker && speaker->isVisible()) << id;
+        EXPECT_LT(speaker->geometry().right(), first->mapTo(screen, QPoint(0, 0)).x())
+            << id << ": the title and its marks stop before the buttons";
+        EXPECT_TRUE(screen->grab().save(QStringLiteral(QUILLMAR_MENU_SHOTS_DIR "/narrow-header-%1.png").arg(id)));
+    }
+}
+
 TEST_F(HeaderTest, TheSelectionBarCrossFadesWithTheChatHeader)
 {
     showChat();

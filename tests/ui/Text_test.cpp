@@ -149,6 +149,33 @@ TEST(TextCache, EmojiDrawInTheColourEmojiFont)
     EXPECT_TRUE(familiesAt(*tail, 0, 2).contains(theme::fonts::kColorEmoji));
 }
 
+TEST(TextCache, ALineWithTabularFiguresIsCutWithAnEllipsisToItsWidth)
+{
+    theme::TextStyle style = body();
+    style.tabularFigures = true;
+    const QString line = QStringLiteral("Incoming  \u00B7  Yesterday, 3:10 PM  \u00B7  62:05");
+    const auto whole = layText(style, line, 0, 1);
+    EXPECT_FALSE(whole->isElided());
+    EXPECT_EQ(whole->lastLine(), line);
+
+    const double narrow = whole->naturalWidth() - 30;
+    const auto cut = layText(style, line, narrow, 1);
+    EXPECT_TRUE(cut->isElided());
+    EXPECT_LE(cut->naturalWidth(), narrow + 0.5) << "it ends inside its width";
+    EXPECT_TRUE(cut->lastLine().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(line.startsWith(cut->lastLine().chopped(1))) << cut->lastLine().toStdString();
+    EXPECT_GT(cut->lastLine().size(), line.size() / 2) << "as much as fits is kept";
+
+    // Drawn, no ink passes the right edge of its box.
+    QImage image = canvas({int(whole->naturalWidth()) + 40, 30});
+    QPainter painter(&image);
+    drawText(painter, QRectF(0, 0, narrow, 30), style, line, Qt::AlignLeft | Qt::AlignVCenter, 1, Qt::black);
+    painter.end();
+    for (int x = int(std::ceil(narrow)) + 1; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            ASSERT_EQ(image.pixelColor(x, y), Qt::white) << x << "," << y;
+}
+
 TEST(Text, ShowsItsRoleAndColourRoleAndIsLaidOutOnlyWhenSomethingChanges)
 {
     QWidget window;

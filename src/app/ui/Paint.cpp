@@ -231,29 +231,51 @@ LaidText::LaidText(const theme::TextStyle &style, const QString &text, double wi
         m_tabular = true;
         m_lines = text.isEmpty() ? 0 : 1;
         const double cell = digitCell(QFontMetricsF(font));
-        double x = 0;
-        QString run;
-        auto flush = [&] {
-            if (run.isEmpty())
-                return;
-            Piece piece{lineLayout(run, font), x};
-            x += lineWidth(*piece.layout);
-            m_pieces.push_back(std::move(piece));
-            run.clear();
-        };
-        for (QChar c : text) {
-            if (isAsciiDigit(c)) {
-                flush();
-                Piece piece{lineLayout(QString(c), font), 0};
-                piece.x = x + (cell - lineWidth(*piece.layout)) / 2;
-                x += cell;
+        const auto layPieces = [&](const QString &shown) {
+            m_pieces.clear();
+            double x = 0;
+            QString run;
+            auto flush = [&] {
+                if (run.isEmpty())
+                    return;
+                Piece piece{lineLayout(run, font), x};
+                x += lineWidth(*piece.layout);
                 m_pieces.push_back(std::move(piece));
-            } else {
-                run += c;
+                run.clear();
+            };
+            for (QChar c : shown) {
+                if (isAsciiDigit(c)) {
+                    flush();
+                    Piece piece{lineLayout(QString(c), font), 0};
+                    piece.x = x + (cell - lineWidth(*piece.layout)) / 2;
+                    x += cell;
+                    m_pieces.push_back(std::move(piece));
+                } else {
+                    run += c;
+                }
             }
+            flush();
+            return x;
+        };
+        m_natural = layPieces(text);
+        if (width > 0 && m_natural > width + 0.5) {
+            // Too long for its width: the longest start that fits with an ellipsis after it.
+            m_elided = true;
+            const auto cutAt = [&text](qsizetype keep) {
+                if (keep > 0 && keep < text.size() && text.at(keep - 1).isHighSurrogate())
+                    --keep;
+                QString shown = text.left(keep);
+                while (!shown.isEmpty() && shown.back().isSpace())
+                    shown.chop(1);
+                return shown + QChar(0x2026);
+            };
+            qsizetype fits = 0, over = text.size();
+            while (over - fits > 1) {
+                const qsizetype mid = (fits + over) / 2;
+                (layPieces(cutAt(mid)) <= width + 0.5 ? fits : over) = mid;
+            }
+            m_natural = layPieces(cutAt(fits));
         }
-        flush();
-        m_natural = x;
         return;
     }
     QString plain = text;

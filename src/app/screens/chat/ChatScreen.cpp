@@ -625,6 +625,13 @@ int ChatScreen::titleLeft() const
     return m_face && m_face->avatar() ? avatarLeft + 40 + 10 : avatarLeft + 4;
 }
 
+int ChatScreen::titleRight() const
+{
+    // Before the header's buttons (the calls, the search and the menu), with a small gap.
+    const int barRight = width() - 8 - 40;
+    return std::max(titleLeft(), barRight - m_headerBar->buttonsWidth() - 8);
+}
+
 void ChatScreen::goBack()
 {
     auto *navigator = ui::Navigator::of(this);
@@ -657,11 +664,12 @@ void ChatScreen::layOutHeader()
         // The seal and the speaker follow the title where it ends.
         const theme::Theme &theme = theme::CurrentTheme::instance().theme();
         const int left = titleLeft();
-        const double room = std::max(0.0, width() - left - 16 - m_face->marksWidth());
+        const double room = std::max(0.0, titleRight() - left - m_face->marksWidth());
         const double titleWidth =
             std::min(room, ui::textSize(theme::ChatType::headerTitle(theme.scheme.onSurface), m_title).width());
         m_face->placeMarks(left, std::ceil(titleWidth), m_subtitle.isEmpty() ? headerHeight / 2.0 : 8 + 11);
     }
+    update(0, 0, width(), headerHeight);
 }
 
 void ChatScreen::resizeEvent(QResizeEvent *event)
@@ -837,15 +845,16 @@ void ChatScreen::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), theme.scheme.surface);
     painter.fillRect(QRect(0, 0, width(), headerHeight), theme.scheme.surfaceContainer);
     const int left = titleLeft();
+    const int right = titleRight();
     const double marks = m_face ? m_face->marksWidth() : 0;
     if (m_subtitle.isEmpty()) {
-        ui::drawText(painter, QRectF(left, 0, std::max(0.0, width() - left - 16 - marks), headerHeight),
+        ui::drawText(painter, QRectF(left, 0, std::max(0.0, right - left - marks), headerHeight),
                      theme::ChatType::headerTitle(theme.scheme.onSurface), m_title);
     } else {
-        ui::drawText(painter, QRectF(left, 8, std::max(0.0, width() - left - 16 - marks), 22),
+        ui::drawText(painter, QRectF(left, 8, std::max(0.0, right - left - marks), 22),
                      theme::ChatType::headerTitle(theme.scheme.onSurface), m_title);
         const QColor colour = m_subtitlePrimary ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
-        ui::drawText(painter, QRectF(left, 30, width() - left - 16, 18), theme::ChatType::headerSubtitle(colour),
+        ui::drawText(painter, QRectF(left, 30, right - left, 18), theme::ChatType::headerSubtitle(colour),
                      m_subtitle);
     }
     const QString empty = emptyText();

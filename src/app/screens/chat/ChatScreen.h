@@ -151,6 +151,7 @@ private:
     void refreshMessages();
     void goBack();
     int titleLeft() const;
+    int titleRight() const;
     void layOutHeader();
     void afterSlide();
     void holdEntrance();

@@ -600,6 +600,15 @@ void ChatHeaderBar::resizeEvent(QResizeEvent *)
     layoutButtons();
 }
 
+int ChatHeaderBar::buttonsWidth() const
+{
+    int width = 0;
+    for (const ui::IconButton *button : {m_search, m_voice, m_video})
+        if (!button->isHidden())
+            width += 40;
+    return width;
+}
+
 void ChatHeaderBar::layoutButtons()
 {
     int right = width();

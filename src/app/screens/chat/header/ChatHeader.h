@@ -113,6 +113,8 @@ public:
     ui::IconButton *videoCall() const { return m_video; }
     ui::IconButton *voiceCall() const { return m_voice; }
     ui::IconButton *search() const { return m_search; }
+    // The width the shown buttons take at the bar's right end; the title ends before it.
+    int buttonsWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
