@@ -5,7 +5,9 @@
 #include "people/PeopleFixture.h"
 
 #include "screens/contacts/PeoplePickerScreen.h"
+#include "startup/ChatOpener.h"
 #include "screens/groups/EditGroupScreen.h"
+#include "screens/groups/NewChannelScreen.h"
 #include "screens/groups/NewGroupScreen.h"
 #include "ui/Text.h"
 #include "util/Detached.h"
@@ -161,6 +163,51 @@ TEST_F(Forms, NobodyChosenMakesAOneMemberGroupAndRefusalsKeepTheForm)
     run(form->create());
     ASSERT_TRUE(waitUntil([&] { return paneChat() && paneChat()->chatId() == 70; }, 3s));
     EXPECT_EQ(noticeText(), QString());
+}
+
+// Opened over a chat whose composer holds the keys, each form takes them in its name field, and
+// Enter there does what its main button does.
+TEST_F(Forms, EachFormTakesTheKeysInItsNameAndEnterThereRunsIt)
+{
+    openWithContacts();
+    service.on("POST", "/v1/chats/group", FakeReply::json(shellChat(70, "group", "Trip")));
+    service.on("POST", "/v1/chats/channel", FakeReply::json(shellChat(71, "channel", "Trip")));
+    service.on("GET", "/v1/chats/71/messages", FakeReply::json(QJsonArray{}));
+    struct Case {
+        const char *what;
+        std::function<ui::CleanField *()> open;
+        QString route;
+        QJsonValue title;
+    } cases[] = {
+        {"new group", [&] { return throughPicker({})->nameField(); }, "/v1/chats/group", "Trip"},
+        {"new channel",
+         [&] {
+             auto *form = new NewChannelScreen(*tree->services);
+             closed = openCompact(shell(), form);
+             EXPECT_TRUE(waitUntil([&] { return shownScreen<NewChannelScreen>() == form; }, 3s));
+             settle();
+             form->setPublic(false);
+             return form->nameField();
+         },
+         "/v1/chats/channel", "Trip"},
+        {"editing a group", [&] { return openEdit(2)->nameField(); }, "/v1/chats/2", "FamilyTrip"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->services->chats().openChat(shell(), 2);
+        ASSERT_TRUE(waitUntil([&] { return paneChat() && paneChat()->isVisible(); }, 3s));
+        ASSERT_TRUE(waitUntil([] { return ui::isTextInput(QApplication::focusWidget()); }, 3s)) << "the composer";
+        ui::CleanField *name = c.open();
+        ASSERT_TRUE(waitUntil([&] { return name->isAncestorOf(QApplication::focusWidget()); }, 2s))
+            << "the name field has the keys";
+        QTest::keyClicks(QApplication::focusWidget(), "Trip");
+        const qsizetype before = service.requestsTo(c.route).size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return service.requestsTo(c.route).size() == before + 1; }, 3s));
+        EXPECT_EQ(lastBody(c.route).value("title"), c.title);
+        ASSERT_TRUE(waitUntil([&] { return card() == nullptr; }, 3s));
+        settle(300ms);
+    }
 }
 
 TEST_F(Forms, CancellingThePickerEndsTheFlow)

@@ -45,9 +45,16 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
     new QVBoxLayout(m_photoSlot);
     m_photoSlot->layout()->setContentsMargins(0, 0, 0, 0);
     m_photoSlot->layout()->setSpacing(0);
+    QPointer<EditGroupScreen> self(this);
+    // The name takes the keys at once, and Enter in it saves.
     m_title = new ui::CleanField({.label = channel ? QStringLiteral("Channel name") : QStringLiteral("Group name"),
-                                       .initialText = m_chat.title,
-                                       .maxLength = 128});
+                                  .initialText = m_chat.title,
+                                  .autofocus = true,
+                                  .maxLength = 128,
+                                  .onSubmitted = [self](const QString &) {
+                                      if (self)
+                                          startDetached(self->save(), kPlace);
+                                  }});
     m_description = new ui::CleanField({.label = QStringLiteral("Description"),
                                              .initialText = m_chat.description,
                                              .hint = QStringLiteral("What is it about?"),
@@ -64,7 +71,6 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
                                          .status = signin::UsernameStatus::available});
         children << m_join;
     }
-    QPointer<EditGroupScreen> self(this);
     m_page = new ui::CleanPage(
         {.title = QStringLiteral("Edit ") + (channel ? QStringLiteral("channel") : QStringLiteral("group")),
          .actionLabel = QStringLiteral("Save"),

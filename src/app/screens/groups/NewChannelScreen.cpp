@@ -44,13 +44,20 @@ NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidge
     setObjectName(QStringLiteral("new-channel"));
     m_photoSlot = slot();
     m_join = new groups::WhoCanJoin(services.api(), {.publicLine = QStringLiteral("Anyone can find it in search and join")});
-    m_name = new ui::CleanField({.label = QStringLiteral("Channel name"), .hint = QStringLiteral("Name your channel"),
-                                      .maxLength = 128});
+    QPointer<NewChannelScreen> self(this);
+    // The name takes the keys at once, and Enter in it creates the channel.
+    m_name = new ui::CleanField({.label = QStringLiteral("Channel name"),
+                                 .hint = QStringLiteral("Name your channel"),
+                                 .autofocus = true,
+                                 .maxLength = 128,
+                                 .onSubmitted = [self](const QString &) {
+                                     if (self)
+                                         startDetached(self->create(), kPlace);
+                                 }});
     m_description = new ui::CleanField({.label = QStringLiteral("Description (optional)"),
                                              .hint = QStringLiteral("What is it about?"),
                                              .maxLength = 255,
                                              .maxLines = 3});
-    QPointer<NewChannelScreen> self(this);
     m_page = new ui::CleanPage(
         {.title = QStringLiteral("New channel"),
          .subtitle = QStringLiteral("A place to post to many people at once. Only you and the admins you choose can post."),

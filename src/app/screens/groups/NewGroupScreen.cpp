@@ -53,8 +53,16 @@ NewGroupScreen::NewGroupScreen(Services &services, QList<PublicUser> people, QWi
     m_photoSlot = new QWidget;
     new QVBoxLayout(m_photoSlot);
     m_photoSlot->layout()->setContentsMargins(0, 0, 0, 0);
-    m_name = new ui::CleanField({.label = QStringLiteral("Group name"), .hint = QStringLiteral("Name your group"),
-                                      .maxLength = 128});
+    QPointer<NewGroupScreen> self(this);
+    // The name takes the keys at once, and Enter in it creates the group.
+    m_name = new ui::CleanField({.label = QStringLiteral("Group name"),
+                                 .hint = QStringLiteral("Name your group"),
+                                 .autofocus = true,
+                                 .maxLength = 128,
+                                 .onSubmitted = [self](const QString &) {
+                                     if (self)
+                                         startDetached(self->create(), kPlace);
+                                 }});
     m_description = new ui::CleanField({.label = QStringLiteral("Description (optional)"),
                                              .hint = QStringLiteral("What is it about?"),
                                              .maxLength = 255,
@@ -70,7 +78,6 @@ NewGroupScreen::NewGroupScreen(Services &services, QList<PublicUser> people, QWi
     m_names->setColorRole(&theme::ColorScheme::onSurfaceVariant);
     m_names->setMaxLines(4);
 
-    QPointer<NewGroupScreen> self(this);
     m_page = new ui::CleanPage(
         {.title = QStringLiteral("New group"),
          .subtitle = QStringLiteral("Name it and it is ready. Everyone in the group can write."),
