@@ -3,6 +3,7 @@
 // field; and, against toys, why the candidates skip service and deleted messages and why the keys
 // are not window shortcuts.
 #include "desktop/ShellFixture.h"
+#include "support/Press.h"
 #include "state/ChatStoreFixture.h"
 
 #include "screens/chat/ChatKeys.h"
@@ -214,6 +215,33 @@ TEST_F(KeysTest, PageUpPagesTheListFromTheFieldAndCtrlPageUpDoesNot)
     QTest::keyClick(&field(), Qt::Key_PageDown);
     ASSERT_TRUE(waitUntil([&] { return !list.isScrollAnimating(); }, 2s));
     EXPECT_NEAR(list.distanceToEnd(5000), page, 3);
+}
+
+// The "Newest messages" button brings the end back and leaves the typing where it was: a press
+// with the mouse does not take the focus, and the keyboard's press hands it back to the field as
+// the button goes.
+TEST_F(KeysTest, TheNewestButtonKeepsTheFocusInTheField)
+{
+    serve(60);
+    showChat();
+    MessageListView &list = screen->list();
+    ASSERT_TRUE(waitUntil([&] { return list.atBottom(); }, 3s));
+    QWidget &newest = screen->newestButton();
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "by the keyboard" : "by the mouse");
+        list.scrollToTop();
+        ASSERT_TRUE(waitUntil([&] { return newest.isVisible(); }, 3s));
+        ASSERT_TRUE(field().hasFocus());
+        if (byKeyboard) {
+            newest.setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(newest.hasFocus());
+            QTest::keyClick(&newest, Qt::Key_Space);
+        } else {
+            test::clickAsUser(&newest);
+        }
+        ASSERT_TRUE(waitUntil([&] { return list.atBottom() && !newest.isVisible(); }, 3s));
+        EXPECT_TRUE(field().hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
 }
 
 // Keys bound to the window fire wherever its focus is; the chat's keys only inside the chat.

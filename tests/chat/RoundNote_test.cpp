@@ -556,6 +556,49 @@ TEST_F(RoundNoteTest, InAListANoteGrowsItsRowLeavesWhileFloatingAndReturnsGrown)
     EXPECT_TRUE(player.playing()) << "a drag is no tap";
 }
 
+// A grown note that is dropped and comes back idle (it ended while it floated, or it was paused
+// when it left, so nothing floated) stands small in a row of its small height: no empty space is
+// left where it had grown.
+TEST_F(RoundNoteTest, ANoteThatComesBackIdleTakesItsSmallRowAgain)
+{
+    enum class Away { endsWhileFloating, pausedWhenItLeft };
+    for (const Away away : {Away::endsWhileFloating, Away::pausedWhenItLeft}) {
+        SCOPED_TRACE(away == Away::endsWhileFloating ? "ends while floating" : "paused when it left");
+        QList<MessagePtr> messages{noteMessage("n1", 9, 1)};
+        messages.append(chatLines(2, 40));
+        MessageListView view;
+        showNotes(view, messages);
+        view.scrollToTop();
+        QTest::qWait(50);
+        const QString key = "m:9:c-n1";
+        const int row = view.rows().rowOfKey(key);
+        const int smallHeight = view.visualRect(row).height();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.noteRect(row).center().toPoint());
+        RoundNote *shown = view.roundNotes()->existing(key);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(test::waitUntil([&] { return shown->player() && shown->grown() == 1; }, 3s));
+        ASSERT_TRUE(test::waitUntil([&] { return view.visualRect(row).height() > smallHeight; }, 2s));
+        if (away == Away::pausedWhenItLeft)
+            shown->tap();
+
+        view.scrollToBottom();
+        ASSERT_TRUE(test::waitUntil([&] { return !view.roundNotes()->existing(key); }, 2s));
+        if (away == Away::endsWhileFloating) {
+            ASSERT_TRUE(floating.isOpen());
+            floating.close();
+        }
+        EXPECT_FALSE(floating.isOpen());
+
+        view.scrollToTop();
+        ASSERT_TRUE(test::waitUntil([&] { return view.roundNotes()->existing(key) != nullptr; }, 2s));
+        QTest::qWait(300);
+        RoundNote *again = view.roundNotes()->existing(key);
+        EXPECT_FALSE(again->player());
+        EXPECT_EQ(again->grown(), 0);
+        EXPECT_EQ(view.visualRect(view.rows().rowOfKey(key)).height(), smallHeight);
+    }
+}
+
 namespace {
 
 // A two-second 96×96 H.264 video with AAC sound made by GStreamer, as a phone sends a quick video.

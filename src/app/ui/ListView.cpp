@@ -139,6 +139,20 @@ void ListView::invalidateHeights()
     settle();
 }
 
+void ListView::forgetHeight(int row)
+{
+    if (row < 0 || row >= int(m_heights.size()))
+        return;
+    if (m_keyRole >= 0)
+        m_keyHeights.remove(rowKey(row));
+    int &height = m_heights[std::size_t(row)];
+    if (height < 0)
+        return;
+    m_measuredSum -= height;
+    --m_measuredCount;
+    height = -1;
+}
+
 void ListView::settle()
 {
     if (m_edge == AnchorEdge::Bottom)

@@ -148,6 +148,9 @@ public:
 
     // Drops measured heights (after a change the model did not report, such as a font change).
     void invalidateHeights();
+    // Drops the measured height of one row without measuring it again now: it is measured when it
+    // is next needed (a row whose look changed while it was away from the screen).
+    void forgetHeight(int row);
     // False while a resize is pending (a view not yet shown, or resized while hidden): its
     // viewport still has its old size, so changes keep the anchor and measure no rows until the
     // resize places them.

@@ -157,13 +157,19 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_face = new chat::HeaderFace(m_services, this);
     m_newest = new ui::IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Newest messages"), this);
     m_newest->setFilled(true);
+    // A press with the mouse leaves the focus where the user types; the keyboard still reaches it.
+    m_newest->setFocusPolicy(Qt::TabFocus);
     ui::Tooltip::attach(m_newest, QStringLiteral("Newest messages"));
     m_newest->hide();
     connect(m_newest, &ui::Control::clicked, m_list, &chat::MessageListView::toBottom);
     auto followScroll = [this] {
         const bool wanted = m_list->wantsNewestButton();
-        if (wanted != m_newest->isVisible())
-            m_newest->setVisible(wanted);
+        if (wanted == m_newest->isVisible())
+            return;
+        const bool hadFocus = m_newest->hasFocus();
+        m_newest->setVisible(wanted);
+        if (hadFocus) // pressed from the keyboard: the typing goes on in the field
+            focusComposer();
     };
     connect(m_list, &ui::ListView::scrolled, this, followScroll);
 

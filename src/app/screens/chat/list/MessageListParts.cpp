@@ -105,7 +105,12 @@ void MessageListView::setRoundNotes(RoundNoteContext context)
     });
     // A growing note measures its row again each frame, without the row's own size transition.
     connect(m_notes, &RoundNotes::resized, this, &MessageListView::measureAgain);
-    connect(m_notes, &RoundNotes::dropped, this, [this](const QString &key) { m_delegate->layouts.remove(key); });
+    // A dropped note may come back otherwise (small once it ended or was let go while away): its row
+    // is measured afresh when it is next needed, not kept at the height it had.
+    connect(m_notes, &RoundNotes::dropped, this, [this](const QString &key) {
+        m_delegate->layouts.remove(key);
+        forgetHeight(m_model.rowOfKey(key));
+    });
     connect(m_notes, &RoundNotes::growDone, this, [this](const QString &key) {
         const int row = m_model.rowOfKey(key);
         const QRectF face = row < 0 ? QRectF() : noteRect(row);
