@@ -244,6 +244,34 @@ TEST_F(KeysTest, TheNewestButtonKeepsTheFocusInTheField)
     }
 }
 
+// The panel under the composer pushes the list up; the "Newest messages" button goes with the
+// list's lower corner instead of staying over the panel.
+TEST_F(KeysTest, TheNewestButtonFollowsTheListsCornerWhenThePanelOpensAndCloses)
+{
+    serve(60);
+    showChat();
+    MessageListView &list = screen->list();
+    ASSERT_TRUE(waitUntil([&] { return list.atBottom(); }, 3s));
+    list.scrollToTop();
+    QWidget &newest = screen->newestButton();
+    ASSERT_TRUE(waitUntil([&] { return newest.isVisible(); }, 3s));
+    auto atCorner = [&] {
+        const QRect area = list.geometry();
+        return newest.geometry().bottomRight() == area.bottomRight() - QPoint(12, 12);
+    };
+    ASSERT_TRUE(atCorner());
+    QWidget *emojiButton = screen->findChild<QWidget *>("composer-emoji");
+    ASSERT_TRUE(emojiButton);
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "panel open" : "panel closed");
+        const int listBottom = list.geometry().bottom();
+        test::clickAsUser(emojiButton);
+        ASSERT_TRUE(waitUntil([&] { return open ? list.geometry().bottom() < listBottom : list.geometry().bottom() > listBottom; }, 3s));
+        QTest::qWait(50);
+        EXPECT_TRUE(atCorner()) << "button " << newest.geometry().bottom() << ", list " << list.geometry().bottom();
+    }
+}
+
 // Keys bound to the window fire wherever its focus is; the chat's keys only inside the chat.
 TEST_F(KeysTest, WindowShortcutsFireOutsideTheChatTheChatsKeysDoNot)
 {
