@@ -10,6 +10,7 @@
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/composer/ChatSending.h"
 #include "screens/chat/composer/Composer.h"
+#include "screens/chat/composer/KeyboardSpace.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/menu/Selection.h"
 #include "screens/search/ChatSearchScreen.h"
@@ -270,6 +271,23 @@ TEST_F(KeysTest, TheNewestButtonFollowsTheListsCornerWhenThePanelOpensAndCloses)
         QTest::qWait(50);
         EXPECT_TRUE(atCorner()) << "button " << newest.geometry().bottom() << ", list " << list.geometry().bottom();
     }
+}
+
+// Escape closes the panel under the composer there and then: it slides away without waiting for
+// an on-screen keyboard, and the chat stays with the typing in its field.
+TEST_F(KeysTest, EscapeSlidesThePanelAwayAtOnce)
+{
+    serve(8);
+    showChat();
+    chat::KeyboardSpace &space = screen->composer().keyboardSpace();
+    test::clickAsUser(screen->findChild<QWidget *>("composer-emoji"));
+    ASSERT_TRUE(waitUntil([&] { return space.openness() == 1 && !space.moving(); }, 3s));
+    ASSERT_TRUE(field().hasFocus());
+    QTest::keyClick(&field(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->sending().panelOpen());
+    EXPECT_TRUE(waitUntil([&] { return space.spaceHeight() == 0; }, 450ms)) << "still " << space.spaceHeight();
+    EXPECT_TRUE(field().hasFocus());
+    EXPECT_EQ(stack->topRoute()->page(), screen) << "the chat stays";
 }
 
 // Keys bound to the window fire wherever its focus is; the chat's keys only inside the chat.
