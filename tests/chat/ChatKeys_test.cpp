@@ -10,6 +10,7 @@
 #include "screens/chat/ChatScreen.h"
 #include "screens/chat/composer/ChatSending.h"
 #include "screens/chat/composer/Composer.h"
+#include "screens/chat/composer/KeyboardSpace.h"
 #include "screens/chat/list/MessageList.h"
 #include "screens/chat/menu/Selection.h"
 #include "screens/search/ChatSearchScreen.h"
@@ -242,6 +243,51 @@ TEST_F(KeysTest, TheNewestButtonKeepsTheFocusInTheField)
         ASSERT_TRUE(waitUntil([&] { return list.atBottom() && !newest.isVisible(); }, 3s));
         EXPECT_TRUE(field().hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     }
+}
+
+// The panel under the composer pushes the list up; the "Newest messages" button goes with the
+// list's lower corner instead of staying over the panel.
+TEST_F(KeysTest, TheNewestButtonFollowsTheListsCornerWhenThePanelOpensAndCloses)
+{
+    serve(60);
+    showChat();
+    MessageListView &list = screen->list();
+    ASSERT_TRUE(waitUntil([&] { return list.atBottom(); }, 3s));
+    list.scrollToTop();
+    QWidget &newest = screen->newestButton();
+    ASSERT_TRUE(waitUntil([&] { return newest.isVisible(); }, 3s));
+    auto atCorner = [&] {
+        const QRect area = list.geometry();
+        return newest.geometry().bottomRight() == area.bottomRight() - QPoint(12, 12);
+    };
+    ASSERT_TRUE(atCorner());
+    QWidget *emojiButton = screen->findChild<QWidget *>("composer-emoji");
+    ASSERT_TRUE(emojiButton);
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "panel open" : "panel closed");
+        const int listBottom = list.geometry().bottom();
+        test::clickAsUser(emojiButton);
+        ASSERT_TRUE(waitUntil([&] { return open ? list.geometry().bottom() < listBottom : list.geometry().bottom() > listBottom; }, 3s));
+        QTest::qWait(50);
+        EXPECT_TRUE(atCorner()) << "button " << newest.geometry().bottom() << ", list " << list.geometry().bottom();
+    }
+}
+
+// Escape closes the panel under the composer there and then: it slides away without waiting for
+// an on-screen keyboard, and the chat stays with the typing in its field.
+TEST_F(KeysTest, EscapeSlidesThePanelAwayAtOnce)
+{
+    serve(8);
+    showChat();
+    chat::KeyboardSpace &space = screen->composer().keyboardSpace();
+    test::clickAsUser(screen->findChild<QWidget *>("composer-emoji"));
+    ASSERT_TRUE(waitUntil([&] { return space.openness() == 1 && !space.moving(); }, 3s));
+    ASSERT_TRUE(field().hasFocus());
+    QTest::keyClick(&field(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->sending().panelOpen());
+    EXPECT_TRUE(waitUntil([&] { return space.spaceHeight() == 0; }, 450ms)) << "still " << space.spaceHeight();
+    EXPECT_TRUE(field().hasFocus());
+    EXPECT_EQ(stack->topRoute()->page(), screen) << "the chat stays";
 }
 
 // Keys bound to the window fire wherever its focus is; the chat's keys only inside the chat.

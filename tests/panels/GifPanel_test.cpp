@@ -4,10 +4,15 @@
 
 #include "media/PhotoLoader.h"
 #include "screens/emoji/GifPanel.h"
+#include "theme/Theme.h"
+#include "ui/Look.h"
+#include "ui/ScrollBars.h"
 #include "support/Pictures.h"
 #include "ui/Navigator.h"
 
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -271,4 +276,34 @@ TEST_F(GifPanelTest, OnlyWebPreviewsAreFetchedAndWithoutTheToken)
     EXPECT_TRUE(photos.photo(huge, QSize(40, 30)).isNull());
     for (const FakeRequest &r : service.requests())
         EXPECT_FALSE(r.path.contains("hostname")) << r.path.toStdString();
+}
+
+// The list's scroll bar is the kit's in both themes: no light groove of the platform's over the
+// dark panel, a handle in the theme's muted colour.
+TEST_F(GifPanelTest, TheScrollBarTakesTheThemesColoursLightAndDark)
+{
+    for (const theme::Brightness brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        theme::CurrentTheme::instance().setBrightness(brightness);
+        ASSERT_TRUE(waitUntil([] { return !ui::ThemeAnimator::instance().isAnimating(); }));
+        SCOPED_TRACE(brightness == theme::Brightness::Light ? "light" : "dark");
+        auto panel = makePanel();
+        panel->resize(360, 200); // shorter than its tiles
+        ASSERT_TRUE(waitUntil([&] { return panel->list().verticalScrollBar()->maximum() > 0; }));
+        QScrollBar *bar = panel->list().verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const theme::ColorScheme scheme = ui::schemeOf(panel.get());
+        QImage image(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(scheme.surface);
+        {
+            QPainter painter(&image);
+            panel->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        const QRect box(bar->mapTo(panel.get(), QPoint()), bar->size());
+        const QPoint below = box.topLeft() + QPoint(box.width() / 2, box.height() - 6);
+        if (brightness == theme::Brightness::Dark) {
+            EXPECT_LT(image.pixelColor(below).lightness(), 100) << "no light groove: " << image.pixelColor(below).name().toStdString();
+        }
+        EXPECT_EQ(bar->width(), ui::kScrollBarWidth);
+    }
+    theme::CurrentTheme::instance().setBrightness(theme::Brightness::Light);
 }

@@ -63,7 +63,7 @@ bool ChatKeys::key(QObject *watched, const QKeyEvent &event, bool act)
     };
     // Escape with the emoji panel open closes the panel, before anything else it would do.
     if (!ctrl && !alt && k == Qt::Key_Escape && m_sending.panelOpen())
-        return done([this] { m_sending.togglePanel(); });
+        return done([this] { m_sending.closePanel(); });
     if (selecting && !ctrl && !alt && k == Qt::Key_Escape)
         return done([this] { m_selection.clear(); });
     if (selecting && !ctrl && !alt && k == Qt::Key_Delete && !fieldSelection)

@@ -161,6 +161,7 @@ ChatScreen::ChatScreen(Services &services, qint64 chatId, QWidget *parent, std::
     m_newest->setFocusPolicy(Qt::TabFocus);
     ui::Tooltip::attach(m_newest, QStringLiteral("Newest messages"));
     m_newest->hide();
+    m_list->installEventFilter(this);
     connect(m_newest, &ui::Control::clicked, m_list, &chat::MessageListView::toBottom);
     auto followScroll = [this] {
         const bool wanted = m_list->wantsNewestButton();
@@ -682,12 +683,25 @@ void ChatScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layOutHeader();
-    const QRect list = m_list->geometry();
     m_backdrop->setGeometry(0, headerHeight, width(), height() - headerHeight);
     m_dustField->setGeometry(0, headerHeight, width(), height() - headerHeight);
     m_dustField->raise();
+    placeNewest();
+}
+
+void ChatScreen::placeNewest()
+{
+    const QRect list = m_list->geometry();
     m_newest->setGeometry(list.right() - 12 - 40 + 1, list.bottom() - 12 - 40 + 1, 40, 40);
     m_newest->raise();
+}
+
+bool ChatScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list also moves and shrinks without the screen resizing (the panel under the composer).
+    if (watched == m_list && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeNewest();
+    return QWidget::eventFilter(watched, event);
 }
 
 MessagePtr ChatScreen::messageAt(QPoint viewportPos) const

@@ -145,6 +145,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -153,6 +154,7 @@ private:
     int titleLeft() const;
     int titleRight() const;
     void layOutHeader();
+    void placeNewest(); // the "Newest messages" button at the list's lower right
     void afterSlide();
     void holdEntrance();
     void saveDraft();

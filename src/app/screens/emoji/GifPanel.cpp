@@ -12,6 +12,7 @@
 #include "ui/Dialog.h"
 #include "ui/Navigator.h"
 #include "ui/Paint.h"
+#include "ui/ScrollBars.h"
 #include "ui/SearchLine.h"
 #include "util/Detached.h"
 #include "widgets/TopNotice.h"
@@ -232,6 +233,7 @@ GifList::GifList(GifPanel &panel) : QAbstractScrollArea(&panel), m_panel(panel)
     setObjectName(QStringLiteral("gif-list"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::useKitScrollBars(this); // in the theme's colours, not the platform's light bar
     viewport()->setAutoFillBackground(false);
     m_hold = new QTimer(this);
     m_hold->setSingleShot(true);

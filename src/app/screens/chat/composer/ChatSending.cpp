@@ -468,6 +468,17 @@ void ChatSending::togglePanel()
     emit panelToggled();
 }
 
+void ChatSending::closePanel()
+{
+    if (!m_panelOpen)
+        return;
+    m_panelOpen = false;
+    m_keyboardWanted = false;
+    render();
+    m_composer.field().setFocus();
+    emit panelToggled();
+}
+
 QString ChatSending::quote(const ChatMessage &message)
 {
     if (message.deleted)

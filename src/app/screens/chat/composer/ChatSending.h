@@ -87,6 +87,8 @@ public:
     void insertEmoji(const QString &emoji);
     void backspace();
     void togglePanel();
+    // Closed in any way other than turning to the keyboard (Escape): it slides away at once.
+    void closePanel();
     static QString quote(const ChatMessage &message);
     void replyBySwipe(MessagePtr message);
     // The message menu's "reply" and "edit", and the composer's cancel.
