@@ -6,6 +6,7 @@
 #include "desktop/ShortcutsScreen.h"
 
 #include "desktop/CompactPage.h"
+#include "state/ChatRoom.h"
 #include "screens/contacts/FindPeopleScreen.h"
 #include "ui/Menu.h"
 #include "screens/home/ArchivedChatsScreen.h"
@@ -109,6 +110,27 @@ TEST_F(Pane, ChatsOpenInThePaneFreshEachTimeAndCloseEverythingOverTheShell)
     pane.close();
     EXPECT_EQ(told.count(), 0);
     EXPECT_EQ(pane.serial(), serial + 2);
+}
+
+TEST_F(Pane, AChatThatGoesFromTheStoreLeavesThePaneEmpty)
+{
+    chats.append(shellChat(4, "group", "Hikers"));
+    for (const int id : {2, 4})
+        service.on("POST", QString("/v1/chats/%1/leave").arg(id), FakeReply::json(QJsonObject{}));
+    open();
+    DesktopPane &pane = shell()->pane();
+    quillmar::openChat(shell(), new ChatScreen(*tree->services, 2));
+    ASSERT_TRUE(waitUntil([&] { return shown() && shown()->chatId() == 2; }, 2s));
+
+    // Another chat going leaves the shown one where it is.
+    run(store().room(4)->leaveGroup());
+    settle(300ms);
+    EXPECT_EQ(pane.chatId(), std::optional<qint64>(2));
+
+    run(store().room(2)->leaveGroup());
+    ASSERT_TRUE(waitUntil([&] { return pane.isEmpty(); }, 2s)) << "the left group is not left open";
+    EXPECT_EQ(shell()->chatList()->paneChat(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return shown() == nullptr; }, 2s));
 }
 
 TEST_F(Pane, ChatPagesPushedOnTheRootOrInsideTheShownChatMoveIntoThePane)

@@ -96,6 +96,30 @@ TEST(Dialog, AlertHandsBackTheChosenActionOrNothing)
     EXPECT_EQ(host.navigator->depth(), 2);
 }
 
+// Enter, pressed as soon as a question shows, gives its confirming answer; Tab then Enter the other.
+TEST(Dialog, EnterChoosesTheQuestionsConfirmingAnswer)
+{
+    Host host;
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    struct Case {
+        const char *what;
+        std::vector<Qt::Key> keys;
+        bool answer;
+    } cases[] = {{"Enter", {Qt::Key_Return}, true}, {"Shift+Tab then Enter", {Qt::Key_Backtab, Qt::Key_Return}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteResult asked =
+            showQuestion(*host.navigator, {.title = "Leave the group?", .confirm = "Leave", .destructive = true, .primary = false});
+        ASSERT_TRUE(host.settle());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        for (const Qt::Key key : c.keys)
+            press(key);
+        EXPECT_EQ(test::run(confirmed(std::move(asked))), c.answer);
+        ASSERT_TRUE(host.settle());
+        EXPECT_EQ(host.navigator->depth(), 1);
+    }
+}
+
 TEST(BottomSheet, PullingDownPastHalfClosesAndAShortPullSpringsBack)
 {
     Host host;

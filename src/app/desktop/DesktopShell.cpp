@@ -482,6 +482,12 @@ DesktopShell::DesktopShell(Services &services, ui::Navigator *rootNavigator, QWi
         if (m_list)
             m_list->setPaneChat(m_pane->chatId());
     });
+    // A chat that went from the store (left, deleted, removed from it) leaves the pane empty,
+    // not open with a composer whose messages can no longer be sent.
+    connect(&store, &ChatStore::chatChanged, this, [this](qint64 chatId) {
+        if (m_pane->chatId() == chatId && !m_services.store().chat(chatId))
+            m_pane->close();
+    });
     rebuild();
     m_counts->reset();
 }

@@ -152,6 +152,13 @@ void AlertContent::layOutButtons()
     }
 }
 
+void AlertContent::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_buttons.empty())
+        m_buttons.back()->setFocus(Qt::OtherFocusReason);
+}
+
 void AlertContent::paintEvent(QPaintEvent *)
 {
     const auto &look = lookOf(this);

@@ -88,6 +88,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The last action, the alert's main answer, takes the focus: Enter chooses it.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void layOutButtons();
