@@ -18,6 +18,8 @@
 #include "screens/chat/list/QuickReactionTaps.h"
 #include "screens/chat/menu/Selection.h"
 #include "state/QuickReaction.h"
+#include "theme/TextRoles.h"
+#include "theme/Theme.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
 #include "util/Detached.h"
@@ -228,6 +230,26 @@ TEST_F(TapsTest, TheSheetSavesThePickAndShowsAnOutsideChoiceFirst)
     run(QuickReaction::choose(QStringLiteral("🦄")));
     QuickReactionSheet again([](const QString &) {});
     EXPECT_EQ(again.choices().first(), QStringLiteral("🦄"));
+}
+
+TEST(QuickReactionSample, TheSampleMessageWrapsInItsBubbleInsteadOfBeingCut)
+{
+    theme::CurrentTheme::instance().setBrightness(Brightness::Light);
+    QuickReactionSheet sheet([](const QString &) {});
+    sheet.resize(420, sheet.heightForWidth(420));
+    QImage image(sheet.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    sheet.render(&image);
+    // The bubble's text starts 119 down and 46 in; its second line holds the last word in dark ink
+    // (the reaction chip below it is blue, red and white).
+    const double line = theme::TextRoles::entry(theme::themeOf(&sheet).textTheme).lineHeightPx();
+    int ink = 0;
+    for (int y = int(119 + line + 2); y < int(119 + 2 * line - 2); ++y)
+        for (int x = 46; x < 46 + 236; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink += c.red() < 90 && c.green() < 90 && c.blue() < 90;
+        }
+    EXPECT_GT(ink, 20) << "the sample's last word shows on a second line";
 }
 
 TEST_F(TapsTest, TheSettingsRowShowsTheChoiceAndOpensTheSheet)

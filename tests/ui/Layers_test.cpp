@@ -8,11 +8,13 @@
 #include "ui/Paint.h"
 #include "ui/Navigator.h"
 #include "ui/SnackBar.h"
+#include "ui/Text.h"
 #include "ui/Tooltip.h"
 
 #include "support/RunTask.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace quillmar;
 using namespace quillmar::ui;
@@ -118,6 +120,29 @@ TEST(Dialog, EnterChoosesTheQuestionsConfirmingAnswer)
         ASSERT_TRUE(host.settle());
         EXPECT_EQ(host.navigator->depth(), 1);
     }
+}
+
+TEST(BottomSheet, ANarrowSheetGrowsForItsWrappedTextSoNothingIsSqueezed)
+{
+    Host host;
+    host.window.resize(360, 640);
+    host.navigator->setGeometry(host.window.rect());
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *top = new QWidget;
+    top->setFixedSize(68, 68);
+    column->addWidget(top, 0, Qt::AlignHCenter);
+    auto *words = new Text(QStringLiteral("Anyone with your link can open a chat with you, in Quillmar or a browser. "
+                                          "It works from any phone or computer."),
+                           Text::Role::bodyMedium);
+    words->setMaxLines(0);
+    column->addWidget(words);
+    showBottomSheet(*host.navigator, content);
+    ASSERT_TRUE(host.settle());
+    ASSERT_GT(words->heightForWidth(words->width()), int(std::ceil(words->style().lineHeightPx())))
+        << "the text wraps at this width";
+    EXPECT_EQ(top->height(), 68) << "the fixed block keeps its height";
+    EXPECT_GE(words->height(), words->heightForWidth(words->width())) << "every wrapped line has room";
 }
 
 TEST(BottomSheet, PullingDownPastHalfClosesAndAShortPullSpringsBack)

@@ -33,6 +33,14 @@ QSize BottomSheet::sizeHint() const
     return {std::max(content.width(), 320), content.height() + topInset() + 16};
 }
 
+int BottomSheet::heightForWidth(int width) const
+{
+    int content = m_content->sizeHint().height();
+    if (m_content->hasHeightForWidth())
+        content = std::max(content, m_content->heightForWidth(width));
+    return content + topInset() + 16;
+}
+
 void BottomSheet::resizeEvent(QResizeEvent *)
 {
     m_content->setGeometry(0, topInset(), width(), std::max(0, height() - topInset() - 16));
@@ -121,7 +129,7 @@ RouteResult showBottomSheet(Navigator &navigator, QWidget *content, SheetOptions
     const double maxHeight = options.maxHeightFraction;
     popup.place = [maxWidth, maxHeight](const QRect &area, QWidget *widget) {
         const int width = std::min(area.width(), maxWidth);
-        const int height = std::min(widget->sizeHint().height(), int(area.height() * maxHeight));
+        const int height = std::min(widget->heightForWidth(width), int(area.height() * maxHeight));
         return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
     };
     return navigator.pushPopup(sheet, std::move(popup));

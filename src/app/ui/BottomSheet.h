@@ -27,6 +27,9 @@ public:
     BottomSheet(QWidget *content, SheetOptions options, QWidget *parent = nullptr);
     QWidget *content() const { return m_content; }
     QSize sizeHint() const override;
+    // At least the hinted height, more when the content's wrapped texts need it at `width`.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
     // Speed (px/s, downward) above which letting go closes the sheet whatever its position.
     static constexpr double flingVelocity = 700;

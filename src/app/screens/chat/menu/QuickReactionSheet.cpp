@@ -15,6 +15,9 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillmar::chat {
 
 namespace {
@@ -26,6 +29,22 @@ constexpr int kPreview = 96;
 constexpr int kMore = 40;
 
 const QString kHelpText = QStringLiteral("Double-tap any message to react with it. Double-tap again to take it back.");
+const QString kSample = QStringLiteral("Double-tap a message like this one");
+constexpr double kSampleWidth = 260.0 - 24; // the bubble is at most 260 wide
+
+theme::TextStyle sampleStyle(const QWidget *widget)
+{
+    const theme::Theme &theme = theme::themeOf(widget);
+    return theme::TextRoles::entry(theme.textTheme).withColor(theme.scheme.onSurface);
+}
+
+// The sample wraps rather than being cut: the preview grows by the lines after the first.
+int sampleExtra(const QWidget *widget)
+{
+    const theme::TextStyle style = sampleStyle(widget);
+    const int lines = std::max(1, ui::layText(style, kSample, kSampleWidth, 2)->lineCount());
+    return (lines - 1) * int(std::ceil(style.lineHeightPx()));
+}
 
 bool dark(const QWidget *widget)
 {
@@ -114,7 +133,7 @@ int QuickReactionSheet::cellSide(int width) const
 
 int QuickReactionSheet::gridTop() const
 {
-    return kTitle + 6 + kHelp + 18 + kPreview + 18;
+    return kTitle + 6 + kHelp + 18 + kPreview + sampleExtra(this) + 18;
 }
 
 int QuickReactionSheet::heightForWidth(int width) const
@@ -161,25 +180,28 @@ void QuickReactionSheet::paintEvent(QPaintEvent *)
                  theme.textTheme.bodyMedium.withColor(scheme.onSurfaceVariant), kHelpText,
                  Qt::AlignHCenter | Qt::AlignTop, 2);
     // The preview: a panel with a sample incoming bubble wearing the choice.
-    const QRectF panel(kSide, kTitle + 6 + kHelp + 18, width() - 2 * kSide, kPreview);
+    const int extra = sampleExtra(this);
+    const QRectF panel(kSide, kTitle + 6 + kHelp + 18, width() - 2 * kSide, kPreview + extra);
     QColor panelColour = scheme.surfaceContainerHighest;
     panelColour.setAlphaF(dark(this) ? 0.6f : 0.7f);
     painter.setPen(Qt::NoPen);
     painter.setBrush(panelColour);
     painter.drawRoundedRect(panel, 18, 18);
-    const QString sample = QStringLiteral("Double-tap a message like this one");
-    const theme::TextStyle sampleStyle = theme::TextRoles::entry(theme::themeOf(this).textTheme).withColor(scheme.onSurface);
-    const double textWidth = std::min(260.0 - 24, ui::textSize(sampleStyle, sample).width() + 1);
+    const theme::TextStyle style = sampleStyle(this);
+    const double textWidth = std::min(kSampleWidth, ui::textSize(style, kSample, kSampleWidth, 2).width() + 1);
     const QRectF bubble(panel.left() + 14, panel.top() + 16, textWidth + 24, panel.height() - 32);
     QPainterPath shape;
     shape.addRoundedRect(bubble, 16, 16);
     painter.setBrush(dark(this) ? QColor(0x1C, 0x26, 0x30) : QColor(Qt::white));
     painter.drawPath(shape);
-    ui::drawText(painter, QRectF(bubble.left() + 12, bubble.top() + 9, textWidth, 20), sampleStyle, sample);
+    const double lines = std::max(20.0, std::ceil(style.lineHeightPx())) + extra;
+    ui::drawText(painter, QRectF(bubble.left() + 12, bubble.top() + 9, textWidth, lines), style, kSample,
+                 Qt::AlignLeft | Qt::AlignTop, 2);
     const QString chip = m_chosen + QStringLiteral(" 1");
     const theme::TextStyle chipStyle = theme::TextRoles::caption(theme::themeOf(this).textTheme).withWeight(600).withColor(scheme.onPrimary);
     const QSizeF chipText = ui::textSize(chipStyle, chip);
-    const QRectF chipBox(bubble.left() + 12, bubble.top() + 9 + 20 + 7, chipText.width() + 16, chipText.height() + 6);
+    const QRectF chipBox(bubble.left() + 12, bubble.top() + 9 + 20 + extra + 7, chipText.width() + 16,
+                         chipText.height() + 6);
     painter.setBrush(scheme.primary);
     painter.drawRoundedRect(chipBox, chipBox.height() / 2, chipBox.height() / 2);
     ui::drawText(painter, chipBox, chipStyle, chip, Qt::AlignCenter);
