@@ -24,6 +24,7 @@
 #include "support/TestServices.h"
 
 #include <QFile>
+#include <QCursor>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -71,6 +72,9 @@ protected:
     void SetUp() override
     {
         qputenv("QUILLMAR_API_BASE", service.baseUrl().toUtf8());
+        // The pointer starts away from where the window opens: one a test left over a button
+        // would show that button hovered in the next test's pictures.
+        QCursor::setPos(QPoint(-1000, -1000));
         secure = std::make_shared<FakeSecureStore>();
         DesktopAuth::useStore(secure);
         for (const QString &slot : Accounts::accountSlots)
