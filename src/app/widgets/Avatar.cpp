@@ -170,17 +170,16 @@ void Avatar::paintPerson(QPainter &painter, const QRectF &box, const theme::Colo
                          const theme::TextStyle &initial, const QString &name, const std::optional<QString> &photoUrl,
                          PhotoLoader &photos)
 {
-    QPainterPath circle;
-    circle.addEllipse(box);
     QPixmap photo;
     if (const std::optional<QString> address = photoAddressFor(photoUrl, box.width() / 2))
         photo = photos.photo(*address, (box.size() * painter.device()->devicePixelRatioF()).toSize());
     if (!photo.isNull()) {
         painter.save();
-        painter.setClipPath(circle);
-        painter.drawPixmap(box, photo, QRectF(photo.rect()));
+        drawPhoto(painter, box, photo);
         painter.restore();
     } else {
+        QPainterPath circle;
+        circle.addEllipse(box);
         painter.fillPath(circle, fillColour(scheme, std::nullopt));
         ui::drawText(painter, box, initial, initialOf(name), Qt::AlignCenter, 1, inkColour(scheme, std::nullopt));
     }

@@ -46,15 +46,16 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
     m_photoSlot->layout()->setContentsMargins(0, 0, 0, 0);
     m_photoSlot->layout()->setSpacing(0);
     QPointer<EditGroupScreen> self(this);
+    const auto run = [self] {
+        if (self)
+            startDetached(self->save(), kPlace);
+    };
     // The name takes the keys at once, and Enter in it saves.
     m_title = new ui::CleanField({.label = channel ? QStringLiteral("Channel name") : QStringLiteral("Group name"),
                                   .initialText = m_chat.title,
                                   .autofocus = true,
                                   .maxLength = 128,
-                                  .onSubmitted = [self](const QString &) {
-                                      if (self)
-                                          startDetached(self->save(), kPlace);
-                                  }});
+                                  .onSubmitted = [run](const QString &) { run(); }});
     m_description = new ui::CleanField({.label = QStringLiteral("Description"),
                                              .initialText = m_chat.description,
                                              .hint = QStringLiteral("What is it about?"),
@@ -74,10 +75,7 @@ EditGroupScreen::EditGroupScreen(Services &services, qint64 chatId, QWidget *par
     m_page = new ui::CleanPage(
         {.title = QStringLiteral("Edit ") + (channel ? QStringLiteral("channel") : QStringLiteral("group")),
          .actionLabel = QStringLiteral("Save"),
-         .onAction = [self] {
-             if (self)
-                 startDetached(self->save(), kPlace);
-         }},
+         .onAction = run},
         children, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

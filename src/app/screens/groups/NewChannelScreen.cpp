@@ -45,15 +45,16 @@ NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidge
     m_photoSlot = slot();
     m_join = new groups::WhoCanJoin(services.api(), {.publicLine = QStringLiteral("Anyone can find it in search and join")});
     QPointer<NewChannelScreen> self(this);
+    const auto run = [self] {
+        if (self)
+            startDetached(self->create(), kPlace);
+    };
     // The name takes the keys at once, and Enter in it creates the channel.
     m_name = new ui::CleanField({.label = QStringLiteral("Channel name"),
                                  .hint = QStringLiteral("Name your channel"),
                                  .autofocus = true,
                                  .maxLength = 128,
-                                 .onSubmitted = [self](const QString &) {
-                                     if (self)
-                                         startDetached(self->create(), kPlace);
-                                 }});
+                                 .onSubmitted = [run](const QString &) { run(); }});
     m_description = new ui::CleanField({.label = QStringLiteral("Description (optional)"),
                                              .hint = QStringLiteral("What is it about?"),
                                              .maxLength = 255,
@@ -62,10 +63,7 @@ NewChannelScreen::NewChannelScreen(Services &services, QWidget *parent) : QWidge
         {.title = QStringLiteral("New channel"),
          .subtitle = QStringLiteral("A place to post to many people at once. Only you and the admins you choose can post."),
          .actionLabel = QStringLiteral("Create channel"),
-         .onAction = [self] {
-             if (self)
-                 startDetached(self->create(), kPlace);
-         }},
+         .onAction = run},
         {m_photoSlot, new ui::CleanSection(QStringLiteral("Channel")), m_name, m_description, m_join}, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

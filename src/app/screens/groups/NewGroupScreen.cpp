@@ -54,15 +54,16 @@ NewGroupScreen::NewGroupScreen(Services &services, QList<PublicUser> people, QWi
     new QVBoxLayout(m_photoSlot);
     m_photoSlot->layout()->setContentsMargins(0, 0, 0, 0);
     QPointer<NewGroupScreen> self(this);
+    const auto run = [self] {
+        if (self)
+            startDetached(self->create(), kPlace);
+    };
     // The name takes the keys at once, and Enter in it creates the group.
     m_name = new ui::CleanField({.label = QStringLiteral("Group name"),
                                  .hint = QStringLiteral("Name your group"),
                                  .autofocus = true,
                                  .maxLength = 128,
-                                 .onSubmitted = [self](const QString &) {
-                                     if (self)
-                                         startDetached(self->create(), kPlace);
-                                 }});
+                                 .onSubmitted = [run](const QString &) { run(); }});
     m_description = new ui::CleanField({.label = QStringLiteral("Description (optional)"),
                                              .hint = QStringLiteral("What is it about?"),
                                              .maxLength = 255,
@@ -82,10 +83,7 @@ NewGroupScreen::NewGroupScreen(Services &services, QList<PublicUser> people, QWi
         {.title = QStringLiteral("New group"),
          .subtitle = QStringLiteral("Name it and it is ready. Everyone in the group can write."),
          .actionLabel = QStringLiteral("Create group"),
-         .onAction = [self] {
-             if (self)
-                 startDetached(self->create(), kPlace);
-         }},
+         .onAction = run},
         {m_photoSlot, new ui::CleanSection(QStringLiteral("Group")), m_name, m_description, m_members, m_names},
         this);
     auto *column = new QVBoxLayout(this);
